@@ -126,8 +126,22 @@ private Q_SLOTS:
         exchange->setCurrentIndex(exchange->findText(QStringLiteral("USE")));
         QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250616.M01"));
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250617.M01"));
+        QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
+    }
+
+    // Without a capital-market database the settlement boxes keep what the
+    // operator typed when the date changes (they were emptied).
+    void settlementsTypedStayWithoutACapitalMarketDatabase()
+    {
+        Company c;
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        ctl<QComboBox>(form, "Combo3")->setCurrentText(QStringLiteral("NN2025111"));
+        ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
+        form.applyMarginDate();
+        QCOMPARE(ctl<QComboBox>(form, "Combo3")->currentText(), QStringLiteral("NN2025111"));
         QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
     }
 
@@ -143,7 +157,7 @@ private Q_SLOTS:
                   {day, day});
         ScopedRecorder rec;
         MarginEditNew form(c.session);
-        form.ShowMargins();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         QCOMPARE(grid->rows(), 16); // the heading and 15 rows
         QCOMPARE(grid->cellText(1, MarginEditNew::ClientName), QStringLiteral("SAMPLE CLIENT"));
@@ -178,7 +192,7 @@ private Q_SLOTS:
                   {day});
         ScopedRecorder rec;
         MarginEditNew form(c.session);
-        form.ShowMargins();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("700"));
         form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(true);
@@ -189,6 +203,63 @@ private Q_SLOTS:
         ctl<QPushButton>(form, "Command3")->click();
         QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully")), qPrintable(rec.last()));
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{"700"});
+    }
+
+    // Each menu item opens its own desk's editor: Show loads the desk's two
+    // margin columns, Esc asks before typed cells are lost, and Save writes a
+    // typed one into the desk's own column and no other.
+    void eachMenuItemsEditorLoadsAndSavesItsOwnColumns_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QStringList>("shown"); // headings and cells of the fifth and sixth columns
+        QTest::addColumn<QString>("saved");     // MTMVALUE|INITMARGIN|REGMGN|SPLMGN after Save
+        QTest::newRow("NSE+BSE+USE") << "m_marginedit" << "NSE"
+                                     << QStringList{"Extreme Loss", "Initial Margin", "100.00", "200.00"} << "100|450|300|400";
+        QTest::newRow("MCX") << "m_margineditMCX" << "MCX"
+                             << QStringList{"Regular Margin", "Special Margin", "300.00", "400.00"} << "100|200|300|450";
+    }
+    void eachMenuItemsEditorLoadsAndSavesItsOwnColumns()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, exchange);
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, MTMVALUE, "
+                                 "INITMARGIN, REGMGN, SPLMGN, DEPOSITMARGIN) VALUES (?, ?, 'MG13', 'C001', 'C001', 1000, 100, 200, "
+                                 "300, 400, 0)"),
+                  {QDate(2025, 6, 16), exchange});
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(item)(c.session, nullptr));
+        ctl<QComboBox>(*form, "Combo2")->setCurrentIndex(ctl<QComboBox>(*form, "Combo2")->findText(exchange));
+        ctl<QPushButton>(*form, "Command1")->click();
+        auto *grid = ctl<ui::Grid>(*form, "Grid1");
+        QTEST((QStringList{grid->cellText(0, 5), grid->cellText(0, 6), grid->cellText(1, 5), grid->cellText(1, 6)}), "shown");
+        grid->setCellText(1, 6, QStringLiteral("450"));
+        Q_EMIT grid->cellEdited(1, 6);
+        rec.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Escape); // typed cells are not dropped unasked
+        QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
+        ctl<QPushButton>(*form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully\n1 row(s) updated")), qPrintable(rec.last()));
+        QTEST(c.rows(QStringLiteral("SELECT MTMVALUE, INITMARGIN, REGMGN, SPLMGN FROM {CUMARGIN}")).join(QString()), "saved");
+    }
+
+    // The MCX desk's Save refuses the bulk setting without the right before
+    // it writes the grid's rows too (it saved them first, then refused).
+    void mcxBulkSaveWithoutTheRightWritesNothing()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, DEPOSITMARGIN) "
+                                 "VALUES (?, 'MCX', 'MG13', 'C001', 'C001', 1000, 0)"),
+                  {QDate(2025, 6, 16)});
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_margineditMCX"))(c.session, nullptr));
+        ctl<QPushButton>(*form, "Command1")->click();
+        ctl<ui::Grid>(*form, "Grid1")->setCellText(1, MarginEditMCX::DepositMarginCol, QStringLiteral("700"));
+        ctl<QCheckBox>(*form, "Check2")->setChecked(true);
+        ctl<QPushButton>(*form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("You have no right")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")), QStringList{"0|0"});
     }
 
     // The Options menu opens the penalty windows found by their names and the
@@ -229,7 +300,7 @@ private Q_SLOTS:
         };
         const QList<int> keys{MarginEditNew::RowId, MarginEditNew::Version};
         QCOMPARE(hidden(), keys);
-        form.ShowMargins();
+        form.showMargins();
         QCOMPARE(hidden(), keys);
         QCOMPARE(grid->cellText(1, MarginEditNew::Version), QStringLiteral("0"));
         ctl<QPushButton>(form, "Command6")->click();
@@ -258,7 +329,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         MarginEditNew form(c.session);
         ctl<QLineEdit>(form, "Text1")->setText(marginDate);
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         QTEST(text(form, "Text8"), "t1");
     }
 
@@ -277,7 +348,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         MarginEditNew form(c.session);
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("13-06-2025"));
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         ctl<QLineEdit>(form, "Text7")->setText(out.path());
         auto *kind = ctl<QComboBox>(form, "Option1");
         kind->setCurrentIndex(kind->findText(QStringLiteral("Daily Margin")));

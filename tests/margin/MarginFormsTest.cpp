@@ -152,7 +152,7 @@ private Q_SLOTS:
         setText(form, "Text3", test::writeFile(c.t.folder(), "X_MG13.lis", "15-12-2026,C001,1,0,0,0,1,1\n"));
         setText(form, "Text5", QString());
         c.t->exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE FILETYPE = 'MG18'"));
-        form.Command2_Click(true);
+        form.importMarginFiles(true);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList());
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         click(form, "Command1");
         QCOMPARE(rec.texts(), QStringList{"Margin Not Posted Previous Date! Do U Want to Proceed"});
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 2);
-        form.Command1_Click(true); // the unattended run asks nothing
+        form.postMargins(true); // the unattended run asks nothing
         QCOMPARE(rec.texts().size(), 1);
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 4);
         tick(form, "Check1", true);

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(ctl<QComboBox>(form, "Combo2")->currentText(), QStringLiteral("MCX"));
         QCOMPARE(text(form, "Text5"), QDir(folder).filePath(QStringLiteral("MSEI_MARGIN_20250616.M01")));
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("151226"));
-        form.Text1_LostFocus();
+        form.applyMarginDate();
         QCOMPARE(text(form, "Text1"), QStringLiteral("15-12-2026"));
         QCOMPARE(text(form, "Text5"), QDir(folder).filePath(QStringLiteral("MSEI_MARGIN_20261215.M01")));
         QCOMPARE(text(form, "Text6"), QStringLiteral("15-12-2026"));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         c.addRows(margins, -500);
         ScopedRecorder rec;
         MarginEditMCX form(c.session);
-        form.Command1_Click();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         QCOMPARE(grid->rows() - 1, rows);
         QCOMPARE(grid->cellText(0, MarginEditMCX::NseCurrency), QStringLiteral("NSE Currency"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         c.addRows(1);
         ScopedRecorder rec;
         MarginEditMCX form(c.session);
-        form.Command1_Click();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         grid->setCellText(1, MarginEditMCX::SpecialMargin, QStringLiteral("450"));
         grid->setCellText(2, MarginEditMCX::FileCode, QStringLiteral("c002"));

@@ -43,10 +43,11 @@ constexpr int kListRows = 25;
 
 using namespace billlists_detail;
 
-brokcheck::brokcheck(const QList<QStringList> &rows, QWidget *parent) : QDialog(parent)
+brokcheck::brokcheck(const QList<QStringList> &rows, QWidget *parent)
+    : QDialog(parent), m_kit(this, QStringLiteral("Brokerage Check "))
 {
     setObjectName(QStringLiteral("brokcheck"));
-    auto *kit = new ui::FormKit(this, QStringLiteral("Brokerage Check "));
+    auto *kit = &m_kit;
     Grid1 = listGrid(this, "Grid1");
     kit->widget(Grid1);
     kit->button({QStringLiteral("Command4"), QStringLiteral("Continue"), {}, [this] {
@@ -60,10 +61,11 @@ brokcheck::brokcheck(const QList<QStringList> &rows, QWidget *parent) : QDialog(
     FillList(*Grid1, {QStringLiteral("Code"), QStringLiteral("Reason")}, rows);
 }
 
-GSTStatecode::GSTStatecode(const QString &message, const QList<QStringList> &rows, QWidget *parent) : QDialog(parent)
+GSTStatecode::GSTStatecode(const QString &message, const QList<QStringList> &rows, QWidget *parent)
+    : QDialog(parent), m_kit(this, QStringLiteral("GST State"))
 {
     setObjectName(QStringLiteral("GSTStatecode"));
-    auto *kit = new ui::FormKit(this, QStringLiteral("GST State"));
+    auto *kit = &m_kit;
     auto *label = new QLabel(message, this);
     label->setObjectName(QStringLiteral("Label1"));
     kit->widget(label);
@@ -81,38 +83,37 @@ GSTStatecode::GSTStatecode(const QString &message, const QList<QStringList> &row
 }
 
 DETAIL::DETAIL(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client, QWidget *parent)
-    : QDialog(parent), m_db(db), m_date(tradeDate), m_exchange(exchange), m_client(client)
+    : QDialog(parent), m_db(db), m_date(tradeDate), m_exchange(exchange), m_client(client), m_kit(this, QStringLiteral("Client Taxes Detail "))
 {
     setObjectName(QStringLiteral("DETAIL"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Client Taxes Detail "));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Trade_date")).readonly());
-    m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).readonly());
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Tax1 Include")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Tax2 Include")));
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Trade_date")).readonly());
+    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).readonly());
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Tax1 Include")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Tax2 Include")));
     m_grid = listGrid(this, "grid");
-    m_kit->widget(m_grid);
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Continue"), {}, [this] {
+    m_kit.widget(m_grid);
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Continue"), {}, [this] {
                        cont = true;
                        accept();
                    }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("&Exit"), {}, [this] {
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Exit"), {}, [this] {
                        cont = false;
                        reject();
                    }});
-    m_kit->exitsWithoutAsking(ui::Holds::Display);
-    m_kit->build();
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
+    m_kit.build();
     setWindowTitle(QStringLiteral("Client Taxes Detail "));
-    m_kit->setText(QStringLiteral("Text1"), tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
-    m_kit->setText(QStringLiteral("Text2"), client);
+    m_kit.setText(QStringLiteral("Text1"), tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
+    m_kit.setText(QStringLiteral("Text2"), client);
     for (const char *box : {"Check1", "Check2"})
-        connect(m_kit->as<QCheckBox>(QString::fromLatin1(box)), &QCheckBox::toggled, this, [this] { m_kit->guarded([this] { showdata(); }); });
+        connect(m_kit.as<QCheckBox>(QString::fromLatin1(box)), &QCheckBox::toggled, this, [this] { m_kit.guarded([this] { showdata(); }); });
     showdata();
 }
 
 void DETAIL::showdata()
 {
-    const bool tax1 = m_kit->checked(QStringLiteral("Check1")), tax2 = m_kit->checked(QStringLiteral("Check2"));
+    const bool tax1 = m_kit.checked(QStringLiteral("Check1")), tax2 = m_kit.checked(QStringLiteral("Check2"));
     FillList(*m_grid, {QStringLiteral("Code"), QStringLiteral("Stax"), QStringLiteral("NseTax"), QStringLiteral("Stamp Duty"),
                        QStringLiteral("Tax1"), QStringLiteral("Tax2")},
              TaxesDetailRows(m_db, m_date, m_exchange, m_client, tax1, tax2));
@@ -121,28 +122,27 @@ void DETAIL::showdata()
 }
 
 Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &finTo, const QDate &today, QWidget *parent)
-    : QDialog(parent), m_db(db)
+    : QDialog(parent), m_db(db), m_kit(this, QStringLiteral("Missing Posting"))
 {
     setObjectName(QStringLiteral("Postingcheck"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Missing Posting"));
-    m_kit->section(QStringLiteral("Missing Posting Check"), 2);
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
-    m_kit->field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
+    m_kit.section(QStringLiteral("Missing Posting Check"), 2);
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
+    m_kit.field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
     m_grid1 = listGrid(this, "Grid1");
-    m_kit->widget(m_grid1);
-    m_kit->section(QStringLiteral("Position Vs BF Qty / As on Vs Same Day"), 2);
-    m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("As on")));
+    m_kit.widget(m_grid1);
+    m_kit.section(QStringLiteral("Position Vs BF Qty / As on Vs Same Day"), 2);
+    m_kit.field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("As on")));
     m_grid2 = listGrid(this, "Grid2");
-    m_kit->widget(m_grid2);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { listUnpostedTrades(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Show"), {}, [this] { listPositionDifferences(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
+    m_kit.widget(m_grid2);
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { listUnpostedTrades(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Show"), {}, [this] { listPositionDifferences(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
     setWindowTitle(QStringLiteral("Missing Posting"));
-    m_kit->setDate(QStringLiteral("Text1"), finFrom);
-    m_kit->setDate(QStringLiteral("Text2"), finTo);
-    m_kit->setDate(QStringLiteral("Text3"), today);
+    m_kit.setDate(QStringLiteral("Text1"), finFrom);
+    m_kit.setDate(QStringLiteral("Text2"), finTo);
+    m_kit.setDate(QStringLiteral("Text3"), today);
     FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")}, {},
              kListRows);
     FillList(*m_grid2, {QStringLiteral("Exch"), QStringLiteral("Code"), QStringLiteral("Sec."), QStringLiteral("BF Qty"),
@@ -153,14 +153,14 @@ Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &
 void Postingcheck::listUnpostedTrades()
 {
     FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")},
-             UnpostedTrades(m_db, m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2"))), kListRows);
+             UnpostedTrades(m_db, m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text2"))), kListRows);
 }
 
 void Postingcheck::listPositionDifferences()
 {
     FillList(*m_grid2, {QStringLiteral("Exch"), QStringLiteral("Code"), QStringLiteral("Sec."), QStringLiteral("BF Qty"),
                         QStringLiteral("Qty."), QStringLiteral("Diff Qty.")},
-             PositionVsBroughtForward(m_db, m_kit->date(QStringLiteral("Text3"))), kListRows);
+             PositionVsBroughtForward(m_db, m_kit.date(QStringLiteral("Text3"))), kListRows);
 }
 
 } // namespace kovra::billing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QDate>
 #include <QDialog>
 #include <QList>
@@ -31,6 +32,7 @@ class brokcheck : public QDialog {
 public:
     brokcheck(const QList<QStringList> &rows, QWidget *parent = nullptr);
     bool ContFlag = false;
+    ui::FormKit m_kit;
     ui::Grid *Grid1;
 };
 
@@ -39,6 +41,7 @@ class GSTStatecode : public QDialog {
     Q_OBJECT
 public:
     GSTStatecode(const QString &message, const QList<QStringList> &rows, QWidget *parent = nullptr);
+    ui::FormKit m_kit;
     ui::Grid *Grid1;
 };
 
@@ -55,7 +58,7 @@ private:
     db::Database &m_db;
     QDate m_date;
     QString m_exchange, m_client;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
 };
 
@@ -70,7 +73,7 @@ public:
 
 private:
     db::Database &m_db;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid1, *m_grid2;
 };
 

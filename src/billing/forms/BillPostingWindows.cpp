@@ -47,14 +47,13 @@ posting::posting(Session &session, QWidget *parent) : posting(session, PostingKi
 Option_Posting::Option_Posting(Session &session, QWidget *parent) : posting(session, PostingKind::options(), parent) {}
 
 posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kind(kind), m_billType(kind.dailyType)
+    : QWidget(parent), m_session(session), m_kind(kind), m_billType(kind.dailyType), m_kit(this, kind.title)
 {
     setObjectName(kind.objectName);
     setWindowTitle(kind.title);
     const charges::CompanySettings company = charges::CompanySettings::load(session.CompPrefix);
-    m_kit = new ui::FormKit(this, kind.title);
-    m_kit->section(QStringLiteral("Bill Posting"), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    m_kit.section(QStringLiteral("Bill Posting"), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     auto *kinds = new QWidget(this);
     kinds->setObjectName(QStringLiteral("Frame2"));
     auto *kindRow = new QHBoxLayout(kinds);
@@ -67,38 +66,38 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     kindRow->addWidget(m_expiry);
     kindRow->addStretch();
     m_daily->setChecked(true);
-    m_kit->widget(kinds);
-    m_kit->field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Trade Date")));
-    m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
-    m_kit->field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
-    m_kit->field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
+    m_kit.widget(kinds);
+    m_kit.field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Trade Date")));
+    m_kit.field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
+    m_kit.field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
+    m_kit.field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
     // Under the posting date: why the expiry bills post a day later than the daily ones.
-    m_postingMove = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
-    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
+    m_postingMove = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());
     if (kind.clientHelp)
-        m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3)
+        m_kit.field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3)
                          .tip(QStringLiteral("Client Help (F3)")));
-    m_kit->section(QString(), 3);
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Brokerage on Expiry")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Ignore Brokerage Check")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check5"), QStringLiteral("Stamp Master Wise")));
-    m_kit->section(QString(), 1);
-    m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postBills(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
-    auto *menu = m_kit->optionsMenu();
+    m_kit.section(QString(), 3);
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Brokerage on Expiry")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Ignore Brokerage Check")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check5"), QStringLiteral("Stamp Master Wise")));
+    m_kit.section(QString(), 1);
+    m_status = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postBills(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
+    auto *menu = m_kit.optionsMenu();
     if (menu && kind.dailyType == charges::kDlyMtm) {
         // The option bills of the same day, from the futures bills' form.
         auto *options = menu->addAction(QStringLiteral("Option Bill Posting"));
         options->setObjectName(QStringLiteral("m_optbilpost"));
         connect(options, &QAction::triggered, this, [this] {
-            m_kit->guarded([this] {
+            m_kit.guarded([this] {
                 if (const auto factory = ui::formFor(QStringLiteral("mnuoptbillpost"))) {
                     QWidget *w = factory(m_session, nullptr);
                     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -111,7 +110,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
         auto *missing = menu->addAction(QStringLiteral("Missing Posting"));
         missing->setObjectName(QStringLiteral("m_misspos"));
         connect(missing, &QAction::triggered, this, [this] {
-            m_kit->guarded([this] {
+            m_kit.guarded([this] {
                 const QDate today = db::Clock::today(m_session.db());
                 Postingcheck check(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo, today, this);
                 ui::runModal(check);
@@ -124,27 +123,27 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     if (auto *l = findChild<QLabel *>(QStringLiteral("lblDTP2")))
         l->setObjectName(QStringLiteral("Label2"));
 
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
-    m_kit->setDate(QStringLiteral("DTP1"), today);
-    m_kit->setDate(QStringLiteral("DTP2"), today);
-    m_kit->setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));
-    m_kit->setChecked(QStringLiteral("Check4"), session.NewBillSys == QLatin1String("Y"));
-    m_kit->guarded([this] { placeDates(); });
+    m_kit.setDate(QStringLiteral("DTP1"), today);
+    m_kit.setDate(QStringLiteral("DTP2"), today);
+    m_kit.setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));
+    m_kit.setChecked(QStringLiteral("Check4"), session.NewBillSys == QLatin1String("Y"));
+    m_kit.guarded([this] { placeDates(); });
 
     connect(m_daily, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(m_kind.dailyType); });
+            m_kit.guarded([this] { setBillType(m_kind.dailyType); });
     });
     connect(m_expiry, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(m_kind.expiryType); });
+            m_kit.guarded([this] { setBillType(m_kind.expiryType); });
     });
-    m_kit->onLeave(QStringLiteral("DTP1"), [this] {
-        m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
+    m_kit.onLeave(QStringLiteral("DTP1"), [this] {
+        m_kit.setDate(QStringLiteral("DTP2"), m_kit.date(QStringLiteral("DTP1")));
         placeDates();
     });
-    m_kit->onLeave(QStringLiteral("Combo1"), [this] { placeDates(); });
+    m_kit.onLeave(QStringLiteral("Combo1"), [this] { placeDates(); });
     resize(560, 420);
 }
 
@@ -154,8 +153,8 @@ void posting::setBillType(const QString &type)
     const bool daily = type == m_kind.dailyType;
     if (auto *l = findChild<QLabel *>(QStringLiteral("Label1")))
         l->setText(daily ? QStringLiteral("Trade Date From") : QStringLiteral("Expiry Date"));
-    m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
-    m_kit->control(QStringLiteral("DTP2"))->setVisible(daily);
+    m_kit.setDate(QStringLiteral("DTP2"), m_kit.date(QStringLiteral("DTP1")));
+    m_kit.control(QStringLiteral("DTP2"))->setVisible(daily);
     if (auto *l = findChild<QLabel *>(QStringLiteral("Label2")))
         l->setVisible(daily);
     placeDates();
@@ -163,30 +162,30 @@ void posting::setBillType(const QString &type)
 
 void posting::placeDates()
 {
-    const QDate trade = m_kit->date(QStringLiteral("DTP1"));
-    const QString exchange = m_kit->text(QStringLiteral("Combo1"));
+    const QDate trade = m_kit.date(QStringLiteral("DTP1"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     if (!trade.isValid() || exchange.isEmpty())
         return;
     const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
-    m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
-    m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+    m_kit.setDate(QStringLiteral("DTP3"), d.postingDate);
+    m_kit.setDate(QStringLiteral("DTP9"), d.previousDay);
     m_postingMove->setText(postingMoveText(m_session.db(), exchange, trade, m_billType, d));
 }
 
 BillRunRequest posting::request() const
 {
     BillRunRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.tradeDate = m_kit->date(QStringLiteral("DTP1"));
-    r.postingDate = m_kit->date(QStringLiteral("DTP3"));
-    r.previousDay = m_kit->date(QStringLiteral("DTP9"));
-    r.client = m_kit->text(QStringLiteral("Text1"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.tradeDate = m_kit.date(QStringLiteral("DTP1"));
+    r.postingDate = m_kit.date(QStringLiteral("DTP3"));
+    r.previousDay = m_kit.date(QStringLiteral("DTP9"));
+    r.client = m_kit.text(QStringLiteral("Text1"));
     r.billType = m_billType;
-    r.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
-    r.brokerageOnExpiry = m_kit->checked(QStringLiteral("Check2"));
-    r.ignoreBrokerageCheck = m_kit->checked(QStringLiteral("Check3"));
-    r.newSystem = m_kit->checked(QStringLiteral("Check4"));
-    r.stampMasterWise = m_kit->checked(QStringLiteral("Check5"));
+    r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
+    r.brokerageOnExpiry = m_kit.checked(QStringLiteral("Check2"));
+    r.ignoreBrokerageCheck = m_kit.checked(QStringLiteral("Check3"));
+    r.newSystem = m_kit.checked(QStringLiteral("Check4"));
+    r.stampMasterWise = m_kit.checked(QStringLiteral("Check5"));
     r.user = m_session.LoginUser;
     r.loginId = m_session.LoginId;
     r.machine = m_session.MachineIp;
@@ -221,7 +220,7 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
                 ui::runModal(list);
             }
             if (!refusal.field().isEmpty())
-                m_kit->focus(refusal.field());
+                m_kit.focus(refusal.field());
         }
         return out;
     }
@@ -315,7 +314,7 @@ void posting::showOutcome(const DayOutcome &o)
 void posting::pickClient()
 {
     const auto picked = masters::pickClient(m_session, this);
-    m_kit->setText(QStringLiteral("Text1"), picked ? picked->code : QString());
+    m_kit.setText(QStringLiteral("Text1"), picked ? picked->code : QString());
 }
 
 void posting::postBills()
@@ -333,7 +332,7 @@ void posting::postBills()
     const BillRunRequest base = request();
     if (base.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select Exchange"), QStringLiteral("Combo1"));
-    const QDate from = base.tradeDate, to = m_kit->date(QStringLiteral("DTP2"));
+    const QDate from = base.tradeDate, to = m_kit.date(QStringLiteral("DTP2"));
     if (!from.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
     m_outcomes.clear();
@@ -354,9 +353,9 @@ void posting::postBills()
         const DayDates d = DatesOf(m_session.db(), r.exchange, date, r.billType, company, true);
         r.postingDate = d.postingDate;
         r.previousDay = d.previousDay;
-        m_kit->setDate(QStringLiteral("DTP1"), date);
-        m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
-        m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+        m_kit.setDate(QStringLiteral("DTP1"), date);
+        m_kit.setDate(QStringLiteral("DTP3"), d.postingDate);
+        m_kit.setDate(QStringLiteral("DTP9"), d.previousDay);
         bool goOn = false;
         m_outcomes.append(runOne(r, true, &goOn));
         if (!goOn)

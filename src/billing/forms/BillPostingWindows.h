@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/BillRun.h"
 
 #include <QWidget>
@@ -9,9 +10,6 @@ class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::billing {
@@ -59,11 +57,11 @@ private:
 
     Session &m_session;
     PostingKind m_kind;
-    ui::FormKit *m_kit;
+    QString m_billType;
+    ui::FormKit m_kit;
     QRadioButton *m_daily, *m_expiry;
     QLabel *m_status;
     QLabel *m_postingMove = nullptr;
-    QString m_billType;
     QList<DayOutcome> m_outcomes;
 };
 

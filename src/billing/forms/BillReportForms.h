@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/BillReports.h"
 
 #include <QWidget>
@@ -8,9 +9,6 @@ class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::billing {
@@ -38,7 +36,7 @@ private:
     void pickClient(const QStringList &boxes);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_future, *m_option, *m_all;
 };
 
@@ -57,7 +55,7 @@ public:
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_future, *m_option;
 };
 

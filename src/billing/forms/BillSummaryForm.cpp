@@ -30,26 +30,25 @@ QRadioButton *fosumm::radio(QWidget *box, const char *name, const char *caption)
     return b;
 }
 
-fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bill Summary"))
 {
     setObjectName(QStringLiteral("fosumm"));
     setWindowTitle(QStringLiteral("Bill Summary"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Bill Summary"));
     db::Database &db = session.db();
     QStringList exchanges = session.exchanges;
     exchanges << QStringLiteral("All");
-    m_kit->section(QString(), 3);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), exchanges));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));
-    m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("To Date")));
-    m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client"), 10).upper().onNewRow());
-    m_kit->field(ui::Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { pickClient(); }));
+    m_kit.section(QString(), 3);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), exchanges));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));
+    m_kit.field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("To Date")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client"), 10).upper().onNewRow());
+    m_kit.field(ui::Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { pickClient(); }));
     const BillSummaryChoices lists = LoadBillSummaryChoices(db);
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("A/c Group"), lists.accountGroups).upper());
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo3"), QStringLiteral("Branch"), QStringList{QString()} + lists.branches)
+    m_kit.field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("A/c Group"), lists.accountGroups).upper());
+    m_kit.field(ui::Field::combo(QStringLiteral("Combo3"), QStringLiteral("Branch"), QStringList{QString()} + lists.branches)
                      .upper()
                      .onNewRow());
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo4"), QStringLiteral("Group"), QStringList{QString()} + lists.groups).upper());
+    m_kit.field(ui::Field::combo(QStringLiteral("Combo4"), QStringLiteral("Group"), QStringList{QString()} + lists.groups).upper());
     auto *choices = new QWidget(this);
     auto *row = new QHBoxLayout(choices);
     row->setContentsMargins(0, 0, 0, 0);
@@ -68,35 +67,35 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     row->addWidget(grouping);
     m_all->setChecked(true);
     m_clientWise->setChecked(true);
-    m_kit->widget(choices, 6);
+    m_kit.widget(choices, 6);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("Label1"));
     m_title->setStyleSheet(QStringLiteral("font-weight: bold"));
-    m_kit->widget(m_title, 6);
+    m_kit.widget(m_title, 6);
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(29);
     m_grid->setEditable(false);
     m_grid->setMinimumHeight(300);
-    m_kit->widget(m_grid, 6);
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Show"), {}, [this] { showSummary(); }});
-    m_kit->button({QStringLiteral("Command9"), QStringLiteral("X&LS"), {}, [this] { exportSpreadsheet(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewSummary(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printSummary(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportSummary(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit(Esc)")));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->key(Qt::Key_F3, [this] { pickClient(); });
-    m_kit->build();
+    m_kit.widget(m_grid, 6);
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show"), {}, [this] { showSummary(); }});
+    m_kit.button({QStringLiteral("Command9"), QStringLiteral("X&LS"), {}, [this] { exportSpreadsheet(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewSummary(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printSummary(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportSummary(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit(Esc)")));
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.key(Qt::Key_F3, [this] { pickClient(); });
+    m_kit.build();
 
-    m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Sundry Debtors/Creditors"));
-    m_kit->setText(QStringLiteral("Combo2"), session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Sundry Debtors/Creditors"));
+    m_kit.setText(QStringLiteral("Combo2"), session.exchange);
     const QDate today = db::Clock::today(db);
-    m_kit->setDate(QStringLiteral("Text1"), today);
-    m_kit->setDate(QStringLiteral("Text3"), today);
-    m_kit->onLeave(QStringLiteral("Text1"), [this] {
-        if (m_kit->date(QStringLiteral("Text1")).isValid())
-            m_kit->setDate(QStringLiteral("Text3"), m_kit->date(QStringLiteral("Text1")));
+    m_kit.setDate(QStringLiteral("Text1"), today);
+    m_kit.setDate(QStringLiteral("Text3"), today);
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (m_kit.date(QStringLiteral("Text1")).isValid())
+            m_kit.setDate(QStringLiteral("Text3"), m_kit.date(QStringLiteral("Text1")));
     });
     resize(1300, 700);
 }
@@ -104,20 +103,20 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
 void fosumm::pickClient()
 {
     if (const auto picked = masters::pickClient(m_session, this))
-        m_kit->setText(QStringLiteral("Text2"), picked->code);
+        m_kit.setText(QStringLiteral("Text2"), picked->code);
 }
 
 BillSummaryRequest fosumm::request() const
 {
     BillSummaryRequest r;
-    r.from = m_kit->date(QStringLiteral("Text1"));
-    r.to = m_kit->date(QStringLiteral("Text3"));
-    r.exchange = m_kit->text(QStringLiteral("Combo2"));
+    r.from = m_kit.date(QStringLiteral("Text1"));
+    r.to = m_kit.date(QStringLiteral("Text3"));
+    r.exchange = m_kit.text(QStringLiteral("Combo2"));
     if (r.exchange.isEmpty())
         r.exchange = QStringLiteral("All");
-    r.client = m_kit->text(QStringLiteral("Text2"));
-    r.branch = m_kit->text(QStringLiteral("Combo3"));
-    r.group = m_kit->text(QStringLiteral("Combo4"));
+    r.client = m_kit.text(QStringLiteral("Text2"));
+    r.branch = m_kit.text(QStringLiteral("Combo3"));
+    r.group = m_kit.text(QStringLiteral("Combo4"));
     r.billPrefix = m_futMtm->isChecked()   ? QStringLiteral("DLYMTM")
                    : m_futExp->isChecked() ? QStringLiteral("DLYEXP")
                    : m_optDly->isChecked() ? QStringLiteral("OPTDLY")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/BillSummary.h"
 
 #include <QWidget>
@@ -16,7 +17,6 @@ namespace kovra::report {
 class Report;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -46,7 +46,7 @@ private:
     QRadioButton *radio(QWidget *box, const char *name, const char *caption);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QLabel *m_title;
     QRadioButton *m_all, *m_futMtm, *m_futExp, *m_optDly, *m_optExp, *m_clientWise, *m_dateWise;

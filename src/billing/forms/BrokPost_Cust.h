@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -22,7 +22,7 @@ public:
     void postCustodialCharges(); // Proceed
     void showCharges();          // Show
     void exportShown();          // export
-    ui::FormKit *kit() const { return m_kit; }
+    ui::FormKit *kit() { return &m_kit; }
     ui::Grid *grid() const { return m_grid; }
     // Where the export is written.
     static QString exportPath();
@@ -31,7 +31,7 @@ private:
     void showTotal();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
 };
 

@@ -17,19 +17,18 @@
 
 namespace kovra::billing {
 
-OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Option MTM Posting"))
 {
     setObjectName(QStringLiteral("OPTMTM_Post"));
     setWindowTitle(QStringLiteral("Option MTM Posting"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Option MTM Posting"));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Position as on")));
-    m_kit->field(ui::Field::date(QStringLiteral("Text5"), QStringLiteral("Reversal Date")));
-    m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Control A/c"))
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Position as on")));
+    m_kit.field(ui::Field::date(QStringLiteral("Text5"), QStringLiteral("Reversal Date")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Control A/c"))
                      .column(schema::column(QStringLiteral("CUPARA"), QStringLiteral("OPTMTMCONTROLAC")))
                      .upper());
-    m_kit->section(QStringLiteral("Closing Rate"), 1, QStringLiteral("Frame1"));
+    m_kit.section(QStringLiteral("Closing Rate"), 1, QStringLiteral("Frame1"));
     auto *prices = new QWidget(this);
     auto *row = new QHBoxLayout(prices);
     row->setContentsMargins(0, 0, 0, 0);
@@ -41,20 +40,20 @@ OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m
     row->addWidget(m_riskParameters);
     row->addStretch();
     m_closingFile->setChecked(true);
-    m_kit->widget(prices, 1);
-    m_kit->section(QString(), 1);
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postOptionMtm(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
+    m_kit.widget(prices, 1);
+    m_kit.section(QString(), 1);
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postOptionMtm(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
 
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
-    m_kit->guarded([this] { exchangeLeft(); });
-    m_kit->onLeave(QStringLiteral("Combo1"), [this] { exchangeLeft(); });
-    m_kit->onLeave(QStringLiteral("Text1"), [this] { placeReversalDate(); });
-    m_kit->onLeave(QStringLiteral("Text2"), [this] {
-        const QString code = m_kit->text(QStringLiteral("Text2"));
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.guarded([this] { exchangeLeft(); });
+    m_kit.onLeave(QStringLiteral("Combo1"), [this] { exchangeLeft(); });
+    m_kit.onLeave(QStringLiteral("Text1"), [this] { placeReversalDate(); });
+    m_kit.onLeave(QStringLiteral("Text2"), [this] {
+        const QString code = m_kit.text(QStringLiteral("Text2"));
         if (!code.isEmpty() && !ClientExists(m_session.db(), code))
             throw Refusal(QStringLiteral("Invalid Code"), QStringLiteral("Text2"));
     });
@@ -64,26 +63,26 @@ OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m
 void OPTMTM_Post::exchangeLeft()
 {
     // A newly chosen exchange starts again from today's positions.
-    m_kit->setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
-    m_kit->setText(QStringLiteral("Text2"), OptionMtmControlAccount(m_session.db(), m_kit->text(QStringLiteral("Combo1"))));
+    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setText(QStringLiteral("Text2"), OptionMtmControlAccount(m_session.db(), m_kit.text(QStringLiteral("Combo1"))));
     placeReversalDate();
 }
 
 void OPTMTM_Post::placeReversalDate()
 {
-    m_kit->setDate(QStringLiteral("Text5"), LatestOptionMtmBefore(m_session.db(), m_kit->text(QStringLiteral("Combo1")),
-                                                                  m_kit->date(QStringLiteral("Text1"))));
+    m_kit.setDate(QStringLiteral("Text5"), LatestOptionMtmBefore(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
+                                                                  m_kit.date(QStringLiteral("Text1"))));
 }
 
 void OPTMTM_Post::postOptionMtm()
 {
     OptionMtmRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.positionDate = m_kit->date(QStringLiteral("Text1"));
-    r.reversalDate = m_kit->date(QStringLiteral("Text5"));
-    r.controlAccount = m_kit->text(QStringLiteral("Text2"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.positionDate = m_kit.date(QStringLiteral("Text1"));
+    r.reversalDate = m_kit.date(QStringLiteral("Text5"));
+    r.controlAccount = m_kit.text(QStringLiteral("Text2"));
     r.prices = m_riskParameters->isChecked() ? OptionMtmPrices::RiskParameters : OptionMtmPrices::ClosingFile;
-    r.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
+    r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     r.user = m_session.LoginUser;
     const OptionMtmOutcome out = PostOptionMtm(m_session.db(), r);
     QString text = out.message;
@@ -95,31 +94,30 @@ void OPTMTM_Post::postOptionMtm()
     placeReversalDate();
 }
 
-BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Brokerage Account Posting"))
 {
     setObjectName(QStringLiteral("BrokAcPost"));
     setWindowTitle(QStringLiteral("Brokerage Account Posting"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Account Posting"));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).spanning(3));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
-    m_kit->field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
-    m_kit->field(ui::Field::label(QStringLiteral("Label4")).onNewRow().spanning(3));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { transferBrokerage(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
-    if (auto *status = qobject_cast<QLabel *>(m_kit->control(QStringLiteral("Label4"))))
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).spanning(3));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
+    m_kit.field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
+    m_kit.field(ui::Field::label(QStringLiteral("Label4")).onNewRow().spanning(3));
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { transferBrokerage(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
+    if (auto *status = qobject_cast<QLabel *>(m_kit.control(QStringLiteral("Label4"))))
         status->setStyleSheet(QStringLiteral("color: blue"));
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = db::Clock::today(session.db());
-    m_kit->setDate(QStringLiteral("Text1"), today);
-    m_kit->setDate(QStringLiteral("Text2"), today);
+    m_kit.setDate(QStringLiteral("Text1"), today);
+    m_kit.setDate(QStringLiteral("Text2"), today);
     // A one-day run needs only its first date.
-    m_kit->onLeave(QStringLiteral("Text1"), [this] {
-        if (m_kit->date(QStringLiteral("Text1")).isValid())
-            m_kit->setDate(QStringLiteral("Text2"), m_kit->date(QStringLiteral("Text1")));
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (m_kit.date(QStringLiteral("Text1")).isValid())
+            m_kit.setDate(QStringLiteral("Text2"), m_kit.date(QStringLiteral("Text1")));
     });
     resize(460, 220);
 }
@@ -127,12 +125,12 @@ BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_s
 void BrokAcPost::transferBrokerage()
 {
     BrokerageTransferRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.from = m_kit->date(QStringLiteral("Text1"));
-    r.to = m_kit->date(QStringLiteral("Text2"));
-    r.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.from = m_kit.date(QStringLiteral("Text1"));
+    r.to = m_kit.date(QStringLiteral("Text2"));
+    r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     r.user = m_session.LoginUser;
-    auto *status = qobject_cast<QLabel *>(m_kit->control(QStringLiteral("Label4")));
+    auto *status = qobject_cast<QLabel *>(m_kit.control(QStringLiteral("Label4")));
     const BrokerageTransferOutcome out = PostBrokerageTransfers(m_session.db(), r, [status](const QDate &d) {
         if (status) {
             status->setText(d.toString(QStringLiteral("dd-MM-yyyy")));

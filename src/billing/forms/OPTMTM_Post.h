@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::billing {
@@ -28,7 +26,7 @@ private:
     void placeReversalDate();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_closingFile, *m_riskParameters;
 };
 
@@ -43,7 +41,7 @@ public:
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::billing

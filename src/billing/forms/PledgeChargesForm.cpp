@@ -16,21 +16,20 @@ const QStringList kGridHeadings{QStringLiteral("Exch"), QStringLiteral("Code"), 
                                 QStringLiteral("OPT_BUY"), QStringLiteral("OPT_SELL")};
 }
 
-PLEDGE_TXN_COM::PLEDGE_TXN_COM(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+PLEDGE_TXN_COM::PLEDGE_TXN_COM(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("PLEDGE/TXN Posting"))
 {
     setObjectName(QStringLiteral("PLEDGE_TXN_COM"));
     setWindowTitle(QStringLiteral("PLEDGE/TXN Posting"));
-    m_kit = new ui::FormKit(this, QStringLiteral("PLEDGE/TXN Posting"));
-    m_kit->section(QStringLiteral("Txn/Pledge Chrg"), 2, QStringLiteral("Frame2"));
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Type"), {kTxnCharge, kPledgeCharge, kRepledgeCharge}));
-    m_kit->field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")).onNewRow());
-    m_kit->field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
-    m_kit->field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Code"), 10).upper().onNewRow());
-    m_kit->field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Control A/C"), 10).upper());
-    m_kit->field(ui::Field::date(QStringLiteral("Text5"), QStringLiteral("Posting Date")).onNewRow());
-    m_kit->field(ui::Field::text(QStringLiteral("Text6"), QStringLiteral("Working Days")).readonly());
-    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Delete Posting")).onNewRow());
+    m_kit.section(QStringLiteral("Txn/Pledge Chrg"), 2, QStringLiteral("Frame2"));
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Type"), {kTxnCharge, kPledgeCharge, kRepledgeCharge}));
+    m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")).onNewRow());
+    m_kit.field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Code"), 10).upper().onNewRow());
+    m_kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Control A/C"), 10).upper());
+    m_kit.field(ui::Field::date(QStringLiteral("Text5"), QStringLiteral("Posting Date")).onNewRow());
+    m_kit.field(ui::Field::text(QStringLiteral("Text6"), QStringLiteral("Working Days")).readonly());
+    m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Delete Posting")).onNewRow());
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(10);
@@ -46,25 +45,25 @@ PLEDGE_TXN_COM::PLEDGE_TXN_COM(Session &session, QWidget *parent) : QWidget(pare
     m_grid->setMinimumHeight(260);
     connect(m_grid, &ui::Grid::cellEdited, this, [this] {
         m_gridEdited = true;
-        m_kit->markDirty();
+        m_kit.markDirty();
     });
-    m_kit->widget(m_grid, 4);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { showCharges(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("UPDATE"), {}, [this] { updateCharges(); }});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Posting"), {}, [this] { postCharges(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("&Exit(Esc)")));
-    m_kit->build();
+    m_kit.widget(m_grid, 4);
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { showCharges(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("UPDATE"), {}, [this] { updateCharges(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Posting"), {}, [this] { postCharges(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("&Exit(Esc)")));
+    m_kit.build();
 
-    m_kit->setText(QStringLiteral("Combo1"), kTxnCharge);
-    m_kit->setText(QStringLiteral("Combo2"), session.exchanges.contains(QStringLiteral("NSE")) ? QStringLiteral("NSE") : session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), kTxnCharge);
+    m_kit.setText(QStringLiteral("Combo2"), session.exchanges.contains(QStringLiteral("NSE")) ? QStringLiteral("NSE") : session.exchange);
     const QDate today = db::Clock::today(session.db());
     for (const char *box : {"Text1", "Text2", "Text5"})
-        m_kit->setDate(QString::fromLatin1(box), today);
-    m_kit->onLeave(QStringLiteral("Text1"), [this] {
-        if (m_kit->date(QStringLiteral("Text1")).isValid())
-            m_kit->setDate(QStringLiteral("Text2"), m_kit->date(QStringLiteral("Text1")));
+        m_kit.setDate(QString::fromLatin1(box), today);
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (m_kit.date(QStringLiteral("Text1")).isValid())
+            m_kit.setDate(QStringLiteral("Text2"), m_kit.date(QStringLiteral("Text1")));
     });
-    m_kit->markClean();
+    m_kit.markClean();
     resize(760, 560);
 }
 
@@ -80,7 +79,7 @@ PLEDGE_TXN_COM::~PLEDGE_TXN_COM()
 void PLEDGE_TXN_COM::fillGrid(const ChargeRun &run)
 {
     m_grid->setRows(1);
-    const QString exchange = m_kit->text(QStringLiteral("Combo2"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo2"));
     for (const ChargeRow &r : run.rows) {
         QStringList cells{exchange, r.client};
         for (const Decimal &d : {r.total, r.futTurn, r.optTurn, r.futBuy, r.futSell, r.optBuy, r.optSell})
@@ -95,11 +94,11 @@ void PLEDGE_TXN_COM::fillGrid(const ChargeRun &run)
 void PLEDGE_TXN_COM::showCharges()
 {
     ChargeRequest r;
-    r.typeText = m_kit->text(QStringLiteral("Combo1"));
-    r.exchange = m_kit->text(QStringLiteral("Combo2"));
-    r.client = m_kit->text(QStringLiteral("Text3"));
-    r.from = m_kit->date(QStringLiteral("Text1"));
-    r.to = m_kit->date(QStringLiteral("Text2"));
+    r.typeText = m_kit.text(QStringLiteral("Combo1"));
+    r.exchange = m_kit.text(QStringLiteral("Combo2"));
+    r.client = m_kit.text(QStringLiteral("Text3"));
+    r.from = m_kit.date(QStringLiteral("Text1"));
+    r.to = m_kit.date(QStringLiteral("Text2"));
     r.company = m_session.CompPrefix;
     ChargeRun run;
     try {
@@ -111,10 +110,10 @@ void PLEDGE_TXN_COM::showCharges()
     }
     m_runId = run.runId;
     m_runType = r.typeText;
-    m_kit->setText(QStringLiteral("Text6"), r.typeText == kTxnCharge ? QString::number(run.workingDays) : QString());
+    m_kit.setText(QStringLiteral("Text6"), r.typeText == kTxnCharge ? QString::number(run.workingDays) : QString());
     fillGrid(run);
     m_gridEdited = false;
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void PLEDGE_TXN_COM::updateCharges()
@@ -139,7 +138,7 @@ void PLEDGE_TXN_COM::updateCharges()
     }
     const int changed = UpdateCharges(m_session.db(), m_runId, rows);
     m_gridEdited = false;
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(QStringLiteral("Update Successfully\n%1 updated").arg(changed == 1 ? QStringLiteral("1 client")
                                                                                                         : QStringLiteral("%1 clients").arg(changed)),
                                     QStringLiteral("Message"));
@@ -148,14 +147,14 @@ void PLEDGE_TXN_COM::updateCharges()
 void PLEDGE_TXN_COM::postCharges()
 {
     ChargePosting p;
-    p.typeText = m_kit->text(QStringLiteral("Combo1"));
-    p.exchange = m_kit->text(QStringLiteral("Combo2"));
-    p.client = m_kit->text(QStringLiteral("Text3"));
-    p.controlAccount = m_kit->text(QStringLiteral("Text4"));
-    p.from = m_kit->date(QStringLiteral("Text1"));
-    p.to = m_kit->date(QStringLiteral("Text2"));
-    p.postingDate = m_kit->date(QStringLiteral("Text5"));
-    p.deleteOnly = m_kit->checked(QStringLiteral("Check2"));
+    p.typeText = m_kit.text(QStringLiteral("Combo1"));
+    p.exchange = m_kit.text(QStringLiteral("Combo2"));
+    p.client = m_kit.text(QStringLiteral("Text3"));
+    p.controlAccount = m_kit.text(QStringLiteral("Text4"));
+    p.from = m_kit.date(QStringLiteral("Text1"));
+    p.to = m_kit.date(QStringLiteral("Text2"));
+    p.postingDate = m_kit.date(QStringLiteral("Text5"));
+    p.deleteOnly = m_kit.checked(QStringLiteral("Check2"));
     // Only a Show of the same charge is posted.
     p.runId = m_runType == p.typeText ? m_runId : 0;
     p.user = m_session.LoginUser;

@@ -23,21 +23,20 @@ namespace {
 const QColor kExpiryColour(0x80, 0x80, 0xFF);
 }
 
-Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bill Posting - Date Range"))
 {
     setObjectName(QStringLiteral("Posting_Range"));
     setWindowTitle(QStringLiteral("Bill Posting - Date Range"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Bill Posting - Date Range"));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).spanning(3));
-    m_kit->field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Trade Date")).onNewRow());
-    m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
-    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"), 10).upper().onNewRow());
-    m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }));
-    m_kit->field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Name")).readonly().onNewRow().spanning(3));
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
-    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Check Blank Codes")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Check Closing Rates")).onNewRow());
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).spanning(3));
+    m_kit.field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Trade Date")).onNewRow());
+    m_kit.field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"), 10).upper().onNewRow());
+    m_kit.field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }));
+    m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Name")).readonly().onNewRow().spanning(3));
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
+    m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Check Blank Codes")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Check Closing Rates")).onNewRow());
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(7);
@@ -52,19 +51,19 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
     }
     m_grid->setEditable(false);
     m_grid->setMinimumHeight(260);
-    m_kit->widget(m_grid, 4);
-    m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Current Date:")).readonly().onNewRow());
-    m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status")));
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { checkDays(); }});
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Start"), {}, [this] { billDays(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
-    m_status = m_kit->as<QLabel>(QStringLiteral("Label3"));
+    m_kit.widget(m_grid, 4);
+    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Current Date:")).readonly().onNewRow());
+    m_kit.field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status")));
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { checkDays(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Start"), {}, [this] { billDays(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
+    m_status = m_kit.as<QLabel>(QStringLiteral("Label3"));
     if (m_status)
         m_status->setStyleSheet(QStringLiteral("color: blue"));
 
-    if (QMenuBar *bar = m_kit->menuBar()) {
+    if (QMenuBar *bar = m_kit.menuBar()) {
         QAction *holidays = bar->addAction(QStringLiteral("Holiday Master"));
         holidays->setObjectName(QStringLiteral("m_holiday"));
         connect(holidays, &QAction::triggered, this, [this] {
@@ -77,23 +76,23 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
         });
     }
 
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = db::Clock::today(session.db());
-    m_kit->setDate(QStringLiteral("DTP1"), today);
-    m_kit->setDate(QStringLiteral("DTP2"), today);
-    m_kit->setChecked(QStringLiteral("Check2"), true);
-    m_kit->setChecked(QStringLiteral("Check3"), true);
-    m_kit->setEnabled(QStringLiteral("Command5"), false);
-    m_kit->onLeave(QStringLiteral("DTP1"), [this] {
-        if (m_kit->date(QStringLiteral("DTP1")).isValid())
-            m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
+    m_kit.setDate(QStringLiteral("DTP1"), today);
+    m_kit.setDate(QStringLiteral("DTP2"), today);
+    m_kit.setChecked(QStringLiteral("Check2"), true);
+    m_kit.setChecked(QStringLiteral("Check3"), true);
+    m_kit.setEnabled(QStringLiteral("Command5"), false);
+    m_kit.onLeave(QStringLiteral("DTP1"), [this] {
+        if (m_kit.date(QStringLiteral("DTP1")).isValid())
+            m_kit.setDate(QStringLiteral("DTP2"), m_kit.date(QStringLiteral("DTP1")));
     });
-    m_kit->onLeave(QStringLiteral("Text1"), [this] { clientLeft(); });
+    m_kit.onLeave(QStringLiteral("Text1"), [this] { clientLeft(); });
     // A grid shown for other choices is not the one to bill.
     for (const char *name : {"Combo1", "DTP1", "DTP2", "Check2", "Check3"})
-        m_kit->onLeave(QString::fromLatin1(name), [this] {
+        m_kit.onLeave(QString::fromLatin1(name), [this] {
             if (!m_days.isEmpty())
-                m_kit->setEnabled(QStringLiteral("Command5"), false);
+                m_kit.setEnabled(QStringLiteral("Command5"), false);
         });
     resize(640, 600);
 }
@@ -101,9 +100,9 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
 BillRunRequest Posting_Range::request() const
 {
     BillRunRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.client = m_kit->text(QStringLiteral("Text1"));
-    r.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.client = m_kit.text(QStringLiteral("Text1"));
+    r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     r.user = m_session.LoginUser;
     r.loginId = m_session.LoginId;
     r.machine = m_session.MachineIp;
@@ -115,34 +114,34 @@ BillRunRequest Posting_Range::request() const
 void Posting_Range::pickClient()
 {
     if (const auto picked = masters::pickClient(m_session, this)) {
-        m_kit->setText(QStringLiteral("Text1"), picked->code);
-        m_kit->setText(QStringLiteral("Text3"), picked->name);
+        m_kit.setText(QStringLiteral("Text1"), picked->code);
+        m_kit.setText(QStringLiteral("Text3"), picked->name);
     }
 }
 
 void Posting_Range::clientLeft()
 {
-    const QString code = m_kit->text(QStringLiteral("Text1"));
+    const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty()) {
-        m_kit->setText(QStringLiteral("Text3"), QString());
+        m_kit.setText(QStringLiteral("Text3"), QString());
         return;
     }
     if (!ClientExists(m_session.db(), code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
-    m_kit->setText(QStringLiteral("Text3"), GetPartyName(m_session.db(), code));
+    m_kit.setText(QStringLiteral("Text3"), GetPartyName(m_session.db(), code));
 }
 
 void Posting_Range::checkDays()
 {
-    const QString exchange = m_kit->text(QStringLiteral("Combo1"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     RangeChecks checks;
-    checks.blankCodes = m_kit->checked(QStringLiteral("Check2"));
-    checks.closingRates = m_kit->checked(QStringLiteral("Check3"));
-    m_days = BillingStat(m_session.db(), exchange, m_kit->date(QStringLiteral("DTP1")), m_kit->date(QStringLiteral("DTP2")),
+    checks.blankCodes = m_kit.checked(QStringLiteral("Check2"));
+    checks.closingRates = m_kit.checked(QStringLiteral("Check3"));
+    m_days = BillingStat(m_session.db(), exchange, m_kit.date(QStringLiteral("DTP1")), m_kit.date(QStringLiteral("DTP2")),
                          checks, charges::CompanySettings::load(m_session.CompPrefix));
     m_shownExchange = exchange;
     fillGrid();
-    m_kit->setEnabled(QStringLiteral("Command5"), true);
+    m_kit.setEnabled(QStringLiteral("Command5"), true);
 }
 
 void Posting_Range::fillGrid()
@@ -168,12 +167,12 @@ void Posting_Range::fillGrid()
 void Posting_Range::billDays()
 {
     Messages &messages = Messages::current();
-    m_kit->setEnabled(QStringLiteral("Command5"), false);
-    m_kit->setEnabled(QStringLiteral("Command4"), false);
+    m_kit.setEnabled(QStringLiteral("Command5"), false);
+    m_kit.setEnabled(QStringLiteral("Command4"), false);
     const auto enableAgain = qScopeGuard([this] {
-        m_kit->setEnabled(QStringLiteral("Command4"), true);
-        m_kit->setEnabled(QStringLiteral("Command5"), true);
-        m_kit->setText(QStringLiteral("Text2"), QString());
+        m_kit.setEnabled(QStringLiteral("Command4"), true);
+        m_kit.setEnabled(QStringLiteral("Command5"), true);
+        m_kit.setText(QStringLiteral("Text2"), QString());
         if (m_status)
             m_status->clear();
     });
@@ -204,7 +203,7 @@ void Posting_Range::billDays()
         [this](const QString &status) {
             const QStringList parts = status.split(QLatin1Char(' '));
             if (!status.isEmpty() && parts.value(0).size() == 10 && parts.value(0).at(2) == QLatin1Char('-'))
-                m_kit->setText(QStringLiteral("Text2"), parts.value(0));
+                m_kit.setText(QStringLiteral("Text2"), parts.value(0));
             if (m_status)
                 m_status->setText(status);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/RangeBilling.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -37,7 +37,7 @@ private:
     BillRunRequest request() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QLabel *m_status = nullptr;
     QList<RangeDay> m_days;

@@ -43,12 +43,11 @@ QWidget *optionPair(QWidget *owner, const char *first, const char *firstCaption,
 
 using namespace stampreg_detail;
 
-CurrStampReg::CurrStampReg(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+CurrStampReg::CurrStampReg(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Stampduty Register"))
 {
     setObjectName(QStringLiteral("CurrStampReg"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Stampduty Register"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 6, QStringLiteral("fraCriteria"));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To Date")));
@@ -80,15 +79,15 @@ CurrStampReg::CurrStampReg(Session &session, QWidget *parent) : QDialog(parent),
     k.build();
 
     k.guarded([this] {
-        auto *exchanges = m_kit->as<QComboBox>(QStringLiteral("Combo2"));
+        auto *exchanges = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
         ui::FillExchangeCombo(exchanges, m_session.exchanges);
         exchanges->addItem(QStringLiteral("All"));
-        m_kit->setText(QStringLiteral("Combo2"), m_session.exchange);
+        m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
         const QDate today = db::Clock::today(m_session.db());
-        m_kit->setDate(QStringLiteral("Text1"), today);
-        m_kit->setDate(QStringLiteral("Text2"), today);
-        ui::FillBranchCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.db());
-        m_kit->setText(QStringLiteral("Combo1"), QString());
+        m_kit.setDate(QStringLiteral("Text1"), today);
+        m_kit.setDate(QStringLiteral("Text2"), today);
+        ui::FillBranchCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.db());
+        m_kit.setText(QStringLiteral("Combo1"), QString());
     });
     k.markClean();
     resize(1000, 660);
@@ -97,18 +96,18 @@ CurrStampReg::CurrStampReg(Session &session, QWidget *parent) : QDialog(parent),
 StampRegisterCriteria CurrStampReg::criteria() const
 {
     StampRegisterCriteria c;
-    c.from = m_kit->date(QStringLiteral("Text1"));
-    c.to = m_kit->date(QStringLiteral("Text2"));
-    const QString exchange = m_kit->text(QStringLiteral("Combo2"));
+    c.from = m_kit.date(QStringLiteral("Text1"));
+    c.to = m_kit.date(QStringLiteral("Text2"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo2"));
     c.exchange = exchange == QLatin1String("All") ? QString() : exchange;
-    c.branch = m_kit->text(QStringLiteral("Combo1"));
-    c.client = m_kit->text(QStringLiteral("Text3"));
+    c.branch = m_kit.text(QStringLiteral("Combo1"));
+    c.client = m_kit.text(QStringLiteral("Text3"));
     c.statewise = findChild<QRadioButton *>(QStringLiteral("Option5"))->isChecked();
     c.strikeBasis = findChild<QRadioButton *>(QStringLiteral("Option2"))->isChecked();
-    c.includeMemberCodes = m_kit->checked(QStringLiteral("Check1"));
-    c.includeClosing = m_kit->checked(QStringLiteral("Check2"));
-    c.buysOnly = m_kit->checked(QStringLiteral("Check3"));
-    c.custodian = m_kit->checked(QStringLiteral("Check4"));
+    c.includeMemberCodes = m_kit.checked(QStringLiteral("Check1"));
+    c.includeClosing = m_kit.checked(QStringLiteral("Check2"));
+    c.buysOnly = m_kit.checked(QStringLiteral("Check3"));
+    c.custodian = m_kit.checked(QStringLiteral("Check4"));
     return c;
 }
 
@@ -167,16 +166,16 @@ void CurrStampReg::Stampdutyregister()
     for (int col = 1; col <= 6; ++col)
         m_grid->autoFit(col);
     QApplication::restoreOverrideCursor();
-    m_kit->setText(QStringLiteral("lblStatus"), reg.summary());
+    m_kit.setText(QStringLiteral("lblStatus"), reg.summary());
 }
 
 std::shared_ptr<report::Report> CurrStampReg::prepared()
 {
-    if (m_kit->text(QStringLiteral("Text1")).isEmpty())
+    if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text1"));
     const StampRegisterCriteria c = criteria();
     const StampRegister reg = stampRegister(m_session.db(), c);
-    m_kit->setText(QStringLiteral("lblStatus"), reg.summary());
+    m_kit.setText(QStringLiteral("lblStatus"), reg.summary());
     return stampRegisterReport(reg, c, m_session.CompanyName);
 }
 

@@ -28,19 +28,18 @@ ui::Field headField(ui::Field f, const char *column)
 
 using namespace expmst_detail;
 
-Exp_Mst::Exp_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Exp_Mst::Exp_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Expense Master"))
 {
     setObjectName(QStringLiteral("Exp_Mst"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Expense Master"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4, QStringLiteral("fraHead"));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Expense Type"), QStringList{QString()} + expenseHeadCodes()));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Charge Type"), QStringList{QString()} + expenseDurations()));
     k.field(headField(Field::text(QStringLiteral("Text1"), QStringLiteral("Expense Name")), "EXPNAME").upper().onNewRow().spanning(3));
     k.field(headField(Field::text(QStringLiteral("Text2"), QStringLiteral("Control A/C")), "EXPCONTROLNO").upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                pickInto(*m_kit, QStringLiteral("Text2"), m_session, this, QStringLiteral("clienthelp"), "v_client");
+                pickInto(m_kit, QStringLiteral("Text2"), m_session, this, QStringLiteral("clienthelp"), "v_client");
             }).tip(QStringLiteral("Account Help")));
     k.field(headField(Field::text(QStringLiteral("Text3"), QStringLiteral("Financial Narr")), "EXPNARRATION").upper().onNewRow().spanning(3));
     k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Service Tax"), {QString(), QStringLiteral("Y"), QStringLiteral("N")}).onNewRow());
@@ -73,7 +72,7 @@ Exp_Mst::Exp_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session
     }
     k.onLeave(QStringLiteral("Combo1"), [this] { showdata_1(); }, ui::FormKit::Leave::Always);
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
-            [this] { m_kit->guarded([this] { showdata_1(); }); });
+            [this] { m_kit.guarded([this] { showdata_1(); }); });
     k.guarded([this] { showdata(); });
     k.markClean();
     resize(900, 560);
@@ -91,49 +90,49 @@ void Exp_Mst::showdata()
 
 void Exp_Mst::showdata_1()
 {
-    const std::optional<ExpenseHead> h = expenseHead(m_session.db(), m_kit->text(QStringLiteral("Combo1")));
+    const std::optional<ExpenseHead> h = expenseHead(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
     if (!h) {
         // A head not saved yet starts from the values last shown.
-        m_kit->setText(QStringLiteral("Text4"), QString());
+        m_kit.setText(QStringLiteral("Text4"), QString());
         return;
     }
-    m_kit->setText(QStringLiteral("Combo2"), h->duration);
-    m_kit->setText(QStringLiteral("Text1"), h->name);
-    m_kit->setText(QStringLiteral("Text2"), h->controlAccount);
-    m_kit->setText(QStringLiteral("Text3"), h->narration);
-    m_kit->setText(QStringLiteral("Text4"), h->amount);
-    m_kit->setText(QStringLiteral("Combo3"), h->taxable);
+    m_kit.setText(QStringLiteral("Combo2"), h->duration);
+    m_kit.setText(QStringLiteral("Text1"), h->name);
+    m_kit.setText(QStringLiteral("Text2"), h->controlAccount);
+    m_kit.setText(QStringLiteral("Text3"), h->narration);
+    m_kit.setText(QStringLiteral("Text4"), h->amount);
+    m_kit.setText(QStringLiteral("Combo3"), h->taxable);
 }
 
 void Exp_Mst::saveHead()
 {
     ExpenseHead h;
-    h.code = m_kit->text(QStringLiteral("Combo1"));
-    h.duration = m_kit->text(QStringLiteral("Combo2"));
-    h.name = m_kit->text(QStringLiteral("Text1"));
-    h.controlAccount = m_kit->text(QStringLiteral("Text2"));
-    h.narration = m_kit->text(QStringLiteral("Text3"));
-    h.taxable = m_kit->text(QStringLiteral("Combo3"));
-    h.amount = m_kit->text(QStringLiteral("Text4"));
+    h.code = m_kit.text(QStringLiteral("Combo1"));
+    h.duration = m_kit.text(QStringLiteral("Combo2"));
+    h.name = m_kit.text(QStringLiteral("Text1"));
+    h.controlAccount = m_kit.text(QStringLiteral("Text2"));
+    h.narration = m_kit.text(QStringLiteral("Text3"));
+    h.taxable = m_kit.text(QStringLiteral("Combo3"));
+    h.amount = m_kit.text(QStringLiteral("Text4"));
     const QString said = saveExpenseHead(m_session.db(), h);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(said);
     showdata();
 }
 
 void Exp_Mst::deleteHead()
 {
-    const QString said = deleteExpenseHead(m_session.db(), m_kit->text(QStringLiteral("Combo1")));
+    const QString said = deleteExpenseHead(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
     Messages::current().information(said);
     showdata();
 }
 
 void Exp_Mst::clearEntry()
 {
-    m_kit->setText(QStringLiteral("Combo3"), QStringLiteral("Y"));
+    m_kit.setText(QStringLiteral("Combo3"), QStringLiteral("Y"));
     for (const char *box : {"Text1", "Text2", "Text3", "Text4"})
-        m_kit->setText(QString::fromLatin1(box), QString());
-    m_kit->markClean();
+        m_kit.setText(QString::fromLatin1(box), QString());
+    m_kit.markClean();
 }
 
 void Exp_Mst::openBeside(QWidget *w)

@@ -11,12 +11,11 @@
 
 namespace kovra::charges {
 
-Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Expense Posting"))
 {
     setObjectName(QStringLiteral("Exp_Posting"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Expense Posting"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 2, QStringLiteral("fraRun"));
     k.field(Field::list(QStringLiteral("Combo8"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
@@ -27,11 +26,11 @@ Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     k.guarded([this] {
-        auto *exchanges = m_kit->as<QComboBox>(QStringLiteral("Combo8"));
+        auto *exchanges = m_kit.as<QComboBox>(QStringLiteral("Combo8"));
         ui::FillExchangeCombo(exchanges, m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo8"),
+        m_kit.setText(QStringLiteral("Combo8"),
                        exchanges->findText(QStringLiteral("MCX")) >= 0 ? QStringLiteral("MCX") : m_session.exchange);
-        m_kit->setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
     });
     k.markClean();
     resize(420, 200);
@@ -39,12 +38,12 @@ Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m
 
 void Exp_Posting::runPosting()
 {
-    const QString exchange = m_kit->text(QStringLiteral("Combo8"));
-    const QDate date = m_kit->date(QStringLiteral("Text1"));
-    const ExpensePostingCount done = m_kit->checked(QStringLiteral("Check1"))
+    const QString exchange = m_kit.text(QStringLiteral("Combo8"));
+    const QDate date = m_kit.date(QStringLiteral("Text1"));
+    const ExpensePostingCount done = m_kit.checked(QStringLiteral("Check1"))
                                          ? deleteExpensePosting(m_session.db(), exchange, date)
                                          : postExpenses(m_session.db(), exchange, date, m_session.LoginUser);
-    m_kit->setText(QStringLiteral("Text5"), done.message);
+    m_kit.setText(QStringLiteral("Text5"), done.message);
     Messages::current().information(done.message);
 }
 

@@ -24,17 +24,16 @@ enum Col { kClient = 1, kHead, kNumber, kFrom, kTo, kAmount, kTaxable, kMark };
 
 using namespace expsch_detail;
 
-Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Expense Schedule"))
 {
     setObjectName(QStringLiteral("Exp_Sch"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Expense Schedule"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4, QStringLiteral("fraClient"));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 10).upper());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
-                m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
+                pickInto(m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
+                m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
             }).tip(QStringLiteral("Client Help")));
     k.field(Field::text(QStringLiteral("Text2"), QString(), 60).readonly());
     k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("Show All"), [this] { showdata(); }));
@@ -68,8 +67,8 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.button({QStringLiteral("Command8"), QStringLiteral("Delete"), {}, [this] { deleteRow(); }});
     k.button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("Exit")));
     k.build();
-    m_kit->setEnabled(QStringLiteral("Text9"), false);
-    m_kit->setEnabled(QStringLiteral("Text8"), false);
+    m_kit.setEnabled(QStringLiteral("Text9"), false);
+    m_kit.setEnabled(QStringLiteral("Text8"), false);
     m_grid->setKeyHandler(Qt::Key_F3, [this] {
         if (m_grid->activeCol() != kClient || m_grid->activeRow() < 1)
             return;
@@ -78,7 +77,7 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
             m_grid->enterText(m_grid->activeRow(), kClient, code);
     });
     connect(m_grid, &ui::EditGrid::cellChanged, this, [this](int row, int col) {
-        m_kit->guarded([this, row, col] {
+        m_kit.guarded([this, row, col] {
             const QString typed = m_grid->text(row, col);
             if (typed != typed.toUpper())
                 m_grid->setText(row, col, typed.toUpper());
@@ -88,18 +87,18 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
             }
             if (col == kHead)
                 headChosen(row);
-            m_kit->markDirty();
+            m_kit.markDirty();
         });
     });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        m_kit->guarded([this, i] { rowClicked(i.row() + 1); });
+        m_kit.guarded([this, i] { rowClicked(i.row() + 1); });
     });
     k.onLeave(QStringLiteral("Text1"), [this] { lookUpClient(); });
     k.onLeave(QStringLiteral("Text3"), [this] { showdata_1(); });
 
     k.guarded([this] {
-        m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Y"));
-        m_kit->setItems(QStringLiteral("Combo5"), {Period::defaultPeriod().text()});
+        m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Y"));
+        m_kit.setItems(QStringLiteral("Combo5"), {Period::defaultPeriod().text()});
         m_grid->setRowCount(19);
         m_ids = QList<qint64>(19, 0);
         fillHeads();
@@ -118,7 +117,7 @@ void Exp_Sch::fillHeads()
 
 void Exp_Sch::showdata()
 {
-    const QList<ScheduleRow> rows = scheduleRows(m_session.db(), m_kit->text(QStringLiteral("Text1")));
+    const QList<ScheduleRow> rows = scheduleRows(m_session.db(), m_kit.text(QStringLiteral("Text1")));
     m_grid->setRowCount(0);
     m_grid->setRowCount(std::max<int>(10, int(rows.size()) + 1));
     m_ids = QList<qint64>(m_grid->rowCount(), 0);
@@ -132,17 +131,17 @@ void Exp_Sch::showdata()
     m_grid->lockColumn(kNumber, true);
     m_grid->lockColumn(kMark, true);
     fillHeads();
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void Exp_Sch::lookUpClient()
 {
-    const QString code = m_kit->text(QStringLiteral("Text1"));
+    const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
     if (!ClientExists(m_session.db(), code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
-    m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
+    m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
     showdata();
 }
 
@@ -167,19 +166,19 @@ void Exp_Sch::headChosen(int row)
 
 void Exp_Sch::rowClicked(int row)
 {
-    m_kit->setText(QStringLiteral("Text3"), m_grid->text(row, kClient));
+    m_kit.setText(QStringLiteral("Text3"), m_grid->text(row, kClient));
     showdata_1();
 }
 
 void Exp_Sch::showdata_1()
 {
     QStringList items;
-    for (const Period &p : schedulePeriods(m_session.db(), m_kit->text(QStringLiteral("Text3"))))
+    for (const Period &p : schedulePeriods(m_session.db(), m_kit.text(QStringLiteral("Text3"))))
         items << p.text();
     if (items.isEmpty())
         items << Period::defaultPeriod().text();
-    m_kit->setItems(QStringLiteral("Combo5"), items);
-    m_kit->as<QComboBox>(QStringLiteral("Combo5"))->setCurrentIndex(int(items.size()) - 1);
+    m_kit.setItems(QStringLiteral("Combo5"), items);
+    m_kit.as<QComboBox>(QStringLiteral("Combo5"))->setCurrentIndex(int(items.size()) - 1);
 }
 
 void Exp_Sch::deleteRow()
@@ -193,7 +192,7 @@ void Exp_Sch::deleteRow()
         return;
     }
     m_grid->setText(row, kMark, QStringLiteral("X"));
-    m_kit->markDirty();
+    m_kit.markDirty();
 }
 
 void Exp_Sch::saveGrid()
@@ -214,7 +213,7 @@ void Exp_Sch::saveGrid()
         rows.append(s);
     }
     const QString said = saveSchedule(m_session.db(), rows);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(said);
     // Read back: the rows added now carry their keys, so a second save
     // rewrites them instead of adding them again.
@@ -223,27 +222,27 @@ void Exp_Sch::saveGrid()
 
 void Exp_Sch::startNewPeriod()
 {
-    const QString chosen = m_kit->text(QStringLiteral("Combo5"));
-    const QList<Period> periods = schedulePeriods(m_session.db(), m_kit->text(QStringLiteral("Text3")));
+    const QString chosen = m_kit.text(QStringLiteral("Combo5"));
+    const QList<Period> periods = schedulePeriods(m_session.db(), m_kit.text(QStringLiteral("Text3")));
     if (!periods.isEmpty() && periods.last().text() != chosen)
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QString(), QStringLiteral("Error"));
-    m_kit->setEnabled(QStringLiteral("Text9"), true);
-    m_kit->setText(QStringLiteral("Text8"), DateText::format(kOpenEnd));
-    m_kit->setText(QStringLiteral("Text9"), DateText::format(db::Clock::today(m_session.db())));
-    m_kit->focus(QStringLiteral("Text9"));
+    m_kit.setEnabled(QStringLiteral("Text9"), true);
+    m_kit.setText(QStringLiteral("Text8"), DateText::format(kOpenEnd));
+    m_kit.setText(QStringLiteral("Text9"), DateText::format(db::Clock::today(m_session.db())));
+    m_kit.focus(QStringLiteral("Text9"));
 }
 
 void Exp_Sch::openPeriod()
 {
-    if (m_kit->text(QStringLiteral("Text8")).isEmpty())
+    if (m_kit.text(QStringLiteral("Text8")).isEmpty())
         throw Refusal(QStringLiteral("Press New Slab to open a new period first!"), QStringLiteral("Combo5"));
-    const Period chosen = Period::fromText(m_kit->text(QStringLiteral("Combo5")));
-    const QString said = openSchedulePeriod(m_session.db(), m_kit->text(QStringLiteral("Text3")), chosen.from, chosen.to,
-                                            m_kit->date(QStringLiteral("Text9")), m_kit->text(QStringLiteral("Combo1")));
+    const Period chosen = Period::fromText(m_kit.text(QStringLiteral("Combo5")));
+    const QString said = openSchedulePeriod(m_session.db(), m_kit.text(QStringLiteral("Text3")), chosen.from, chosen.to,
+                                            m_kit.date(QStringLiteral("Text9")), m_kit.text(QStringLiteral("Combo1")));
     Messages::current().information(said);
-    m_kit->setText(QStringLiteral("Text9"), QString());
-    m_kit->setText(QStringLiteral("Text8"), QString());
-    m_kit->setEnabled(QStringLiteral("Text9"), false);
+    m_kit.setText(QStringLiteral("Text9"), QString());
+    m_kit.setText(QStringLiteral("Text8"), QString());
+    m_kit.setEnabled(QStringLiteral("Text9"), false);
     showdata_1();
     showdata();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QList>
 #include <QWidget>
 
@@ -7,7 +8,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class EditGrid;
 } // namespace kovra::ui
 
@@ -35,7 +35,7 @@ private:
     void fillHeads();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::EditGrid *m_grid;
     QList<qint64> m_ids; // the stored row of each grid row; 0 for a row typed in
 };

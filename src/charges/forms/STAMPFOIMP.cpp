@@ -50,12 +50,11 @@ struct WaitCursor {
 
 using namespace stampform_detail;
 
-STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("STAMP Import"))
 {
     setObjectName(QStringLiteral("STAMPFOIMP"));
-    m_kit = new ui::FormKit(this, QStringLiteral("STAMP Import"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QStringLiteral("Import"), 4, QStringLiteral("fraImport"));
     k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Exchange")));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("File Type"), StampFileTypes));
@@ -108,29 +107,29 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
                 QStringLiteral("Command1"), QStringLiteral("Combo1"), QStringLiteral("Text4"), QStringLiteral("Command2"),
                 QStringLiteral("Command3")});
 
-    m_kit->as<QComboBox>(QStringLiteral("Combo1"))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     k.guarded([this] {
         auto &db = m_session.db();
         const QDate today = db::Clock::today(db);
         for (const char *box : {"Combo3", "Combo5"}) {
-            ui::FillExchangeCombo(m_kit->as<QComboBox>(QString::fromLatin1(box)), m_session.exchanges);
-            m_kit->setText(QString::fromLatin1(box), m_session.exchange);
+            ui::FillExchangeCombo(m_kit.as<QComboBox>(QString::fromLatin1(box)), m_session.exchanges);
+            m_kit.setText(QString::fromLatin1(box), m_session.exchange);
         }
-        m_kit->setDate(QStringLiteral("Text3"), today);
-        m_kit->setDate(QStringLiteral("Text10"), today);
-        m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Actual Code"));
-        m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("01"));
-        m_kit->setText(QStringLiteral("Combo4"), QStringLiteral("01"));
+        m_kit.setDate(QStringLiteral("Text3"), today);
+        m_kit.setDate(QStringLiteral("Text10"), today);
+        m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Actual Code"));
+        m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("01"));
+        m_kit.setText(QStringLiteral("Combo4"), QStringLiteral("01"));
         exchangeChosen();
         if (const auto control = FindStampControl(db, m_session.exchange)) {
-            m_kit->setText(QStringLiteral("Text5"), *control);
-            m_kit->setText(QStringLiteral("Text6"), *control);
+            m_kit.setText(QStringLiteral("Text5"), *control);
+            m_kit.setText(QStringLiteral("Text6"), *control);
         }
-        m_kit->setText(QStringLiteral("Text7"), GetClearingBank(db, m_session.exchange));
+        m_kit.setText(QStringLiteral("Text7"), GetClearingBank(db, m_session.exchange));
         bankTradeDateLeft();
     });
-    connect(m_kit->as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this,
-            [this] { m_kit->guarded([this] { exchangeChosen(); }); });
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this,
+            [this] { m_kit.guarded([this] { exchangeChosen(); }); });
     k.onLeave(QStringLiteral("Text10"), [this] { bankTradeDateLeft(); });
     fillGrid(m_missing, {QStringLiteral("OrgClientcd"), QStringLiteral("Client Code")}, {}, 5);
     fillGrid(m_match, {QStringLiteral("Code"), QStringLiteral("File Stamp"), QStringLiteral("Bill Stamp"), QStringLiteral("Diff.")}, {},
@@ -141,47 +140,47 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
 
 void STAMPFOIMP::exchangeChosen()
 {
-    const QString exchange = m_kit->text(QStringLiteral("Combo3"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo3"));
     if (const auto proCode = FindProCode(m_session.db(), exchange))
-        m_kit->setText(QStringLiteral("Text4"), *proCode);
-    m_kit->as<QCheckBox>(QStringLiteral("Check4"))->setText(standardLayoutCaption(exchange));
+        m_kit.setText(QStringLiteral("Text4"), *proCode);
+    m_kit.as<QCheckBox>(QStringLiteral("Check4"))->setText(standardLayoutCaption(exchange));
 }
 
 void STAMPFOIMP::bankTradeDateLeft()
 {
-    const QDate trade = m_kit->date(QStringLiteral("Text10"));
+    const QDate trade = m_kit.date(QStringLiteral("Text10"));
     if (!trade.isValid())
         return;
-    const QString exchange = m_kit->text(QStringLiteral("Combo5"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo5"));
     auto &db = m_session.db();
-    m_kit->setDate(QStringLiteral("Text8"), NextWorkingDay(db, trade, exchange, GetMtmDays(db, exchange)));
+    m_kit.setDate(QStringLiteral("Text8"), NextWorkingDay(db, trade, exchange, GetMtmDays(db, exchange)));
 }
 
 void STAMPFOIMP::chooseFile(const QString &box)
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit->text(box),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(box),
                                                       QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
     if (!file.isEmpty())
-        m_kit->setText(box, QDir::toNativeSeparators(file));
+        m_kit.setText(box, QDir::toNativeSeparators(file));
 }
 
 void STAMPFOIMP::Import()
 {
     StampImportRequest rq;
-    rq.exchange = m_kit->text(QStringLiteral("Combo3"));
-    rq.fileType = m_kit->text(QStringLiteral("Combo2"));
-    rq.tradeDate = m_kit->date(QStringLiteral("Text3"));
-    rq.path = m_kit->text(QStringLiteral("Text1"));
-    rq.basis = m_kit->text(QStringLiteral("Combo1")) == QLatin1String("Short Code") ? ImportBasis::ShortCode : ImportBasis::ActualCode;
-    rq.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
-    rq.proCode = m_kit->text(QStringLiteral("Text4"));
-    rq.standard = m_kit->checked(QStringLiteral("Check4"));
+    rq.exchange = m_kit.text(QStringLiteral("Combo3"));
+    rq.fileType = m_kit.text(QStringLiteral("Combo2"));
+    rq.tradeDate = m_kit.date(QStringLiteral("Text3"));
+    rq.path = m_kit.text(QStringLiteral("Text1"));
+    rq.basis = m_kit.text(QStringLiteral("Combo1")) == QLatin1String("Short Code") ? ImportBasis::ShortCode : ImportBasis::ActualCode;
+    rq.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
+    rq.proCode = m_kit.text(QStringLiteral("Text4"));
+    rq.standard = m_kit.checked(QStringLiteral("Check4"));
     StampImportResult r;
     {
         WaitCursor wait;
         r = importStampFile(m_session.db(), rq);
     }
-    m_kit->setText(QStringLiteral("Text2"), QString::number(r.lines));
+    m_kit.setText(QStringLiteral("Text2"), QString::number(r.lines));
     if (!r.missing.isEmpty()) {
         QList<QVariantList> rows;
         for (const auto &m : r.missing)
@@ -193,11 +192,11 @@ void STAMPFOIMP::Import()
 
 void STAMPFOIMP::POST()
 {
-    ClientStampRequest rq{m_kit->date(QStringLiteral("Text3")), m_kit->text(QStringLiteral("Combo3")), m_kit->text(QStringLiteral("Combo2")),
-                          m_kit->text(QStringLiteral("Text5")), m_session.LoginUser};
+    ClientStampRequest rq{m_kit.date(QStringLiteral("Text3")), m_kit.text(QStringLiteral("Combo3")), m_kit.text(QStringLiteral("Combo2")),
+                          m_kit.text(QStringLiteral("Text5")), m_session.LoginUser};
     auto &db = m_session.db();
-    const QString day = m_kit->text(QStringLiteral("Text3"));
-    if (m_kit->checked(QStringLiteral("Check2"))) {
+    const QString day = m_kit.text(QStringLiteral("Text3"));
+    if (m_kit.checked(QStringLiteral("Check2"))) {
         const int removed = cancelClientStamp(db, rq);
         Messages::current().information(removed == 0 ? QStringLiteral("No STAMP Posting for %1 to cancel.").arg(day)
                                                      : QStringLiteral("STAMP Posting for %1 Cancelled Successfully\n%2 removed.")
@@ -218,7 +217,7 @@ void STAMPFOIMP::POST()
 
 void STAMPFOIMP::Show()
 {
-    const QList<StampMatchRow> rows = matchStamp(m_session.db(), m_kit->date(QStringLiteral("Text3")), m_kit->text(QStringLiteral("Combo3")));
+    const QList<StampMatchRow> rows = matchStamp(m_session.db(), m_kit.date(QStringLiteral("Text3")), m_kit.text(QStringLiteral("Combo3")));
     QList<QVariantList> cells;
     for (const StampMatchRow &r : rows)
         cells.append({r.code, r.fileStamp.toFixed(2), r.billStamp.toFixed(2), r.diff.toFixed(2)});
@@ -231,17 +230,17 @@ void STAMPFOIMP::Show()
 void STAMPFOIMP::Proceed()
 {
     BankStampRequest rq;
-    rq.exchange = m_kit->text(QStringLiteral("Combo5"));
-    rq.fileType = m_kit->text(QStringLiteral("Combo4"));
-    rq.tradeDate = m_kit->date(QStringLiteral("Text10"));
-    rq.postingDate = m_kit->date(QStringLiteral("Text8"));
-    rq.path = m_kit->text(QStringLiteral("Text9"));
-    rq.bankAccount = m_kit->text(QStringLiteral("Text7"));
-    rq.controlAccount = m_kit->text(QStringLiteral("Text6"));
-    rq.ncl = m_kit->checked(QStringLiteral("Check5"));
+    rq.exchange = m_kit.text(QStringLiteral("Combo5"));
+    rq.fileType = m_kit.text(QStringLiteral("Combo4"));
+    rq.tradeDate = m_kit.date(QStringLiteral("Text10"));
+    rq.postingDate = m_kit.date(QStringLiteral("Text8"));
+    rq.path = m_kit.text(QStringLiteral("Text9"));
+    rq.bankAccount = m_kit.text(QStringLiteral("Text7"));
+    rq.controlAccount = m_kit.text(QStringLiteral("Text6"));
+    rq.ncl = m_kit.checked(QStringLiteral("Check5"));
     rq.user = m_session.LoginUser;
     auto &db = m_session.db();
-    if (m_kit->checked(QStringLiteral("Check3"))) {
+    if (m_kit.checked(QStringLiteral("Check3"))) {
         const int removed = deleteBankStamp(db, rq);
         Messages::current().information(removed == 0 ? QStringLiteral("No bank stamp posting of %1 to delete.").arg(DateText::format(rq.tradeDate))
                                                      : QStringLiteral("Posting Deleted SuccessFully\n%1 removed.")

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QDialog>
 
 namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -26,7 +26,7 @@ public:
     void Proceed();  // "Proceed": bank stamp posting
     ui::Grid *missingGrid() const { return m_missing; }
     ui::Grid *matchGrid() const { return m_match; }
-    ui::FormKit &kit() { return *m_kit; }
+    ui::FormKit &kit() { return m_kit; }
 
 private:
     void exchangeChosen();
@@ -34,7 +34,7 @@ private:
     void chooseFile(const QString &box);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_missing;
     ui::Grid *m_match;
 };

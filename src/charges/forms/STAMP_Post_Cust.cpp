@@ -17,12 +17,11 @@
 
 namespace kovra::charges {
 
-STAMP_Post_Cust::STAMP_Post_Cust(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+STAMP_Post_Cust::STAMP_Post_Cust(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Custodian STT Posting"))
 {
     setObjectName(QStringLiteral("STAMP_Post_Cust"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Custodian STT Posting"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 2, QStringLiteral("fraCriteria"));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("Trade Date")).onNewRow());
@@ -34,10 +33,10 @@ STAMP_Post_Cust::STAMP_Post_Cust(Session &session, QWidget *parent) : QDialog(pa
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
-        m_kit->setDate(QStringLiteral("Text4"), db::Clock::today(m_session.db()));
-        m_kit->setChecked(QStringLiteral("Check2"), true);
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
+        m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(m_session.db()));
+        m_kit.setChecked(QStringLiteral("Check2"), true);
         tradeDateLeft();
     });
     k.onLeave(QStringLiteral("Text4"), [this] { tradeDateLeft(); });
@@ -47,25 +46,25 @@ STAMP_Post_Cust::STAMP_Post_Cust(Session &session, QWidget *parent) : QDialog(pa
 
 void STAMP_Post_Cust::tradeDateLeft()
 {
-    const QDate trade = m_kit->date(QStringLiteral("Text4"));
+    const QDate trade = m_kit.date(QStringLiteral("Text4"));
     if (!trade.isValid())
         return;
-    const QString exchange = m_kit->text(QStringLiteral("Combo1"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     auto &db = m_session.db();
-    m_kit->setDate(QStringLiteral("Text5"), NextWorkingDay(db, trade, exchange, GetMtmDays(db, exchange)));
+    m_kit.setDate(QStringLiteral("Text5"), NextWorkingDay(db, trade, exchange, GetMtmDays(db, exchange)));
 }
 
 void STAMP_Post_Cust::Proceed()
 {
-    const CustodianStampRequest rq{m_kit->text(QStringLiteral("Combo1")), m_kit->date(QStringLiteral("Text4")),
-                                   m_kit->date(QStringLiteral("Text5")), m_session.LoginUser};
+    const CustodianStampRequest rq{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("Text4")),
+                                   m_kit.date(QStringLiteral("Text5")), m_session.LoginUser};
     auto &db = m_session.db();
-    const QString day = m_kit->text(QStringLiteral("Text4"));
-    if (!m_kit->checked(QStringLiteral("Check2"))) {
+    const QString day = m_kit.text(QStringLiteral("Text4"));
+    if (!m_kit.checked(QStringLiteral("Check2"))) {
         Messages::current().information(QStringLiteral("Nothing done: tick \"Stamp\" to post or cancel the custodian stamp."));
         return;
     }
-    if (m_kit->checked(QStringLiteral("Check1"))) {
+    if (m_kit.checked(QStringLiteral("Check1"))) {
         const int removed = cancelCustodianStamp(db, rq);
         Messages::current().information(removed == 0 ? QStringLiteral("No STAMP Posting for %1 to cancel.").arg(day)
                                                      : QStringLiteral("STAMP Posting for %1 Cancelled Successfully\n%2 removed.")

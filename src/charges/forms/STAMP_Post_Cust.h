@@ -1,12 +1,10 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QDialog>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -20,13 +18,13 @@ public:
     explicit STAMP_Post_Cust(Session &session, QWidget *parent = nullptr);
 
     void Proceed(); // "Proceed(F9)"
-    ui::FormKit &kit() { return *m_kit; }
+    ui::FormKit &kit() { return m_kit; }
 
 private:
     void tradeDateLeft();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::charges

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "charges/RatePeriods.h"
 
 #include <QDialog>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -36,7 +34,7 @@ private:
 
     Session &m_session;
     Kind m_kind;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     RatePeriodBox *m_periods;
 };
 

@@ -68,12 +68,11 @@ QString moneyText(const QString &stored)
 
 using namespace taxmaster_detail;
 
-TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Tax Master"))
 {
     setObjectName(QStringLiteral("TaxMaster"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Tax Master"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
 
     QList<QRadioButton *> kinds;
     k.section(QString(), 4, QStringLiteral("fraKey"));
@@ -128,7 +127,7 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
         auto add = [&](const char *name, const char *caption, const QString &form) {
             QAction *a = bar->addAction(QString::fromLatin1(caption));
             a->setObjectName(QString::fromLatin1(name));
-            connect(a, &QAction::triggered, this, [this, form] { m_kit->guarded([this, form] { openBeside(form); }); });
+            connect(a, &QAction::triggered, this, [this, form] { m_kit.guarded([this, form] { openBeside(form); }); });
         };
         add("mnuServiceTax", "Service Tax Master", QStringLiteral("StaxMst"));
         add("mnuGstMaster", "GST Master", QStringLiteral("Tax_Detail"));
@@ -138,22 +137,22 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
 
     connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::currentTextChanged, this, [this] { chargeTypeChosen(); });
     for (int i = 0; i < 4; ++i)
-        connect(m_kinds[i], &QRadioButton::clicked, this, [this, i] { m_kit->guarded([this, i] { codeType(i); }); });
+        connect(m_kinds[i], &QRadioButton::clicked, this, [this, i] { m_kit.guarded([this, i] { codeType(i); }); });
     k.onLeave(QStringLiteral("Text1"), [this] { lookUpCode(); });
 
     // The focus walk: the boxes an operator fills most, then the rest.
     const QStringList order{"Combo2", "Text1", "Combo3", "Text4", "Command2", "Command3", "Combo1", "Option2", "Option3",
                             "Option4", "Option1", "Text2", "Option5", "Option6", "Option7", "Text7", "Text8", "Text9",
                             "Text6", "Text10", "Text11", "Check1", "Check2", "Check3", "Check4", "Command5", "Command6"};
-    m_kit->tabOrder(order);
+    m_kit.tabOrder(order);
 
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
-        m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("TRXNTAX"));
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
+        m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("TRXNTAX"));
         chargeTypeChosen();
         m_kinds[0]->setChecked(true);
-        m_kit->setText(QStringLiteral("Text5"), QStringLiteral("CLIENT"));
+        m_kit.setText(QStringLiteral("Text5"), QStringLiteral("CLIENT"));
         m_premium->setChecked(true);
     });
     k.markClean();
@@ -163,10 +162,10 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
 TaxMasterKey TaxMaster::key() const
 {
     TaxMasterKey key;
-    key.exchange = m_kit->text(QStringLiteral("Combo1"));
-    key.taxType = m_kit->text(QStringLiteral("Combo2"));
-    key.code = m_kit->text(QStringLiteral("Text1"));
-    key.codeType = m_kit->text(QStringLiteral("Text5"));
+    key.exchange = m_kit.text(QStringLiteral("Combo1"));
+    key.taxType = m_kit.text(QStringLiteral("Combo2"));
+    key.code = m_kit.text(QStringLiteral("Text1"));
+    key.codeType = m_kit.text(QStringLiteral("Text5"));
     if (key.codeType.isEmpty())
         key.codeType = QStringLiteral("CLIENT");
     return key;
@@ -174,13 +173,13 @@ TaxMasterKey TaxMaster::key() const
 
 void TaxMaster::chargeTypeChosen()
 {
-    const QString type = m_kit->text(QStringLiteral("Combo2"));
+    const QString type = m_kit.text(QStringLiteral("Combo2"));
     const bool tax4 = type == QLatin1String("TAX4");
     const bool tradeWise = type == QLatin1String("TAX1") || type == QLatin1String("TAX2") || type == QLatin1String("TAX3");
     const bool interest = type == QLatin1String("TRXNTAX") || type == QLatin1String("TAX2") || type == QLatin1String("TAX3");
     if (QWidget *frame = findChild<QWidget *>(QStringLiteral("Frame1")))
         frame->setVisible(tax4);
-    auto *fixed = m_kit->as<QCheckBox>(QStringLiteral("Check4"));
+    auto *fixed = m_kit.as<QCheckBox>(QStringLiteral("Check4"));
     fixed->setText(tax4 ? QStringLiteral("Consider as Fix Amt") : QStringLiteral("TradeWise"));
     fixed->setVisible(tax4 || tradeWise);
     if (QWidget *frame = findChild<QWidget *>(QStringLiteral("fraFixed")))
@@ -193,40 +192,40 @@ void TaxMaster::chargeTypeChosen()
 void TaxMaster::emptyValues()
 {
     for (const QString &box : kValueBoxes)
-        m_kit->setText(box, QString());
+        m_kit.setText(box, QString());
 }
 
 void TaxMaster::codeType(int kind)
 {
     auto *label = findChild<QLabel *>(QStringLiteral("Label3"));
-    const QString type = m_kit->text(QStringLiteral("Combo2"));
+    const QString type = m_kit.text(QStringLiteral("Combo2"));
     if ((kind == 1 || kind == 2) && type != QLatin1String("STAMP") && type != QLatin1String("TAX3")) {
         codeType(0);
         throw Refusal(QStringLiteral("Branch & State are in use only for Stampduty/TAX3"));
     }
     m_kinds[kind]->setChecked(true);
     if (kind == 3) {
-        m_kit->setText(QStringLiteral("Text1"), kCommonCode);
-        m_kit->setEnabled(QStringLiteral("Text1"), false);
-        m_kit->setText(QStringLiteral("Text5"), QStringLiteral("CLIENT"));
+        m_kit.setText(QStringLiteral("Text1"), kCommonCode);
+        m_kit.setEnabled(QStringLiteral("Text1"), false);
+        m_kit.setText(QStringLiteral("Text5"), QStringLiteral("CLIENT"));
         label->setText(QStringLiteral("Client"));
         m_periods->list();
         return;
     }
     emptyValues();
     if (kind == 0) {
-        m_kit->setText(QStringLiteral("Text1"), QString());
-        m_kit->setEnabled(QStringLiteral("Text1"), true);
+        m_kit.setText(QStringLiteral("Text1"), QString());
+        m_kit.setEnabled(QStringLiteral("Text1"), true);
     }
     static const char *const labels[] = {"Client Code", "STATE Code", "BRANCH"};
     static const char *const types[] = {"CLIENT", "STATE", "BRANCH"};
     label->setText(QString::fromLatin1(labels[kind]));
-    m_kit->setText(QStringLiteral("Text5"), QString::fromLatin1(types[kind]));
+    m_kit.setText(QStringLiteral("Text5"), QString::fromLatin1(types[kind]));
 }
 
 void TaxMaster::lookUpCode()
 {
-    const QString code = m_kit->text(QStringLiteral("Text1"));
+    const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
     db::Database &db = m_session.db();
@@ -250,8 +249,8 @@ void TaxMaster::pickCode()
     else
         return;
     if (!code.isEmpty())
-        m_kit->setText(QStringLiteral("Text1"), code);
-    m_kit->focus(QStringLiteral("Text1"));
+        m_kit.setText(QStringLiteral("Text1"), code);
+    m_kit.focus(QStringLiteral("Text1"));
 }
 
 void TaxMaster::load(const Period &p)
@@ -260,41 +259,41 @@ void TaxMaster::load(const Period &p)
     if (!v) {
         emptyValues();
         for (const char *c : {"Check1", "Check2", "Check3", "Check4"})
-            m_kit->setChecked(QString::fromLatin1(c), false);
+            m_kit.setChecked(QString::fromLatin1(c), false);
         return;
     }
-    m_kit->setText(QStringLiteral("Text4"), v->taxPer);
-    m_kit->setText(QStringLiteral("Text6"), moneyText(v->maxTax));
-    m_kit->setText(QStringLiteral("Text7"), v->futPer);
-    m_kit->setText(QStringLiteral("Text8"), v->optPer);
-    m_kit->setText(QStringLiteral("Text9"), v->futInt);
-    m_kit->setText(QStringLiteral("Text10"), v->passiveTax);
-    m_kit->setText(QStringLiteral("Text11"), v->optPassiveTax);
-    m_kit->setChecked(QStringLiteral("Check1"), v->sepStamp);
-    m_kit->setChecked(QStringLiteral("Check2"), v->sepTrnx);
-    m_kit->setChecked(QStringLiteral("Check3"), v->sepTax1);
-    m_kit->setChecked(QStringLiteral("Check4"), v->fixAmt);
+    m_kit.setText(QStringLiteral("Text4"), v->taxPer);
+    m_kit.setText(QStringLiteral("Text6"), moneyText(v->maxTax));
+    m_kit.setText(QStringLiteral("Text7"), v->futPer);
+    m_kit.setText(QStringLiteral("Text8"), v->optPer);
+    m_kit.setText(QStringLiteral("Text9"), v->futInt);
+    m_kit.setText(QStringLiteral("Text10"), v->passiveTax);
+    m_kit.setText(QStringLiteral("Text11"), v->optPassiveTax);
+    m_kit.setChecked(QStringLiteral("Check1"), v->sepStamp);
+    m_kit.setChecked(QStringLiteral("Check2"), v->sepTrnx);
+    m_kit.setChecked(QStringLiteral("Check3"), v->sepTax1);
+    m_kit.setChecked(QStringLiteral("Check4"), v->fixAmt);
     (v->spFlag == QLatin1String("S") ? m_strike : v->spFlag == QLatin1String("SP") ? m_strikePremium : m_premium)->setChecked(true);
 }
 
 void TaxMaster::saveRates()
 {
     TaxMasterValues v;
-    v.taxPer = m_kit->text(QStringLiteral("Text4"));
-    v.maxTax = m_kit->text(QStringLiteral("Text6"));
-    v.futPer = m_kit->text(QStringLiteral("Text7"));
-    v.optPer = m_kit->text(QStringLiteral("Text8"));
-    v.futInt = m_kit->text(QStringLiteral("Text9"));
-    v.passiveTax = m_kit->text(QStringLiteral("Text10"));
-    v.optPassiveTax = m_kit->text(QStringLiteral("Text11"));
+    v.taxPer = m_kit.text(QStringLiteral("Text4"));
+    v.maxTax = m_kit.text(QStringLiteral("Text6"));
+    v.futPer = m_kit.text(QStringLiteral("Text7"));
+    v.optPer = m_kit.text(QStringLiteral("Text8"));
+    v.futInt = m_kit.text(QStringLiteral("Text9"));
+    v.passiveTax = m_kit.text(QStringLiteral("Text10"));
+    v.optPassiveTax = m_kit.text(QStringLiteral("Text11"));
     v.spFlag = m_strike->isChecked() ? QStringLiteral("S") : m_strikePremium->isChecked() ? QStringLiteral("SP") : QStringLiteral("P");
-    v.sepStamp = m_kit->checked(QStringLiteral("Check1"));
-    v.sepTrnx = m_kit->checked(QStringLiteral("Check2"));
-    v.sepTax1 = m_kit->checked(QStringLiteral("Check3"));
-    v.fixAmt = m_kit->checked(QStringLiteral("Check4"));
+    v.sepStamp = m_kit.checked(QStringLiteral("Check1"));
+    v.sepTrnx = m_kit.checked(QStringLiteral("Check2"));
+    v.sepTax1 = m_kit.checked(QStringLiteral("Check3"));
+    v.fixAmt = m_kit.checked(QStringLiteral("Check4"));
     const QString said = saveTaxMaster(m_session.db(), key(), m_periods->chosen(), m_periods->newStart(), v,
                                        {m_session.LoginUser, m_session.MachineIp});
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
     clearEntry();
     codeType(0);
@@ -309,14 +308,14 @@ void TaxMaster::deleteRates()
 
 void TaxMaster::clearEntry()
 {
-    m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
+    m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
     m_periods->clear();
     m_premium->setChecked(true);
-    m_kit->setText(QStringLiteral("Text1"), QString());
+    m_kit.setText(QStringLiteral("Text1"), QString());
     emptyValues();
     for (const char *c : {"Check1", "Check2", "Check3", "Check4"})
-        m_kit->setChecked(QString::fromLatin1(c), false);
-    m_kit->markClean();
+        m_kit.setChecked(QString::fromLatin1(c), false);
+    m_kit.markClean();
 }
 
 void TaxMaster::openBeside(const QString &form)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "charges/RateMasters.h"
 
 #include <QWidget>
@@ -8,9 +9,6 @@ class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -41,7 +39,7 @@ private:
     void openBeside(const QString &form);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     RatePeriodBox *m_periods;
     QRadioButton *m_kinds[4];
     QRadioButton *m_premium, *m_strike, *m_strikePremium;

@@ -10,12 +10,11 @@
 
 namespace kovra::charges {
 
-Tax_Detail::Tax_Detail(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Tax_Detail::Tax_Detail(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Tax Detail"))
 {
     setObjectName(QStringLiteral("Tax_Detail"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Tax Detail"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 2, QStringLiteral("fraFlag"));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Tax Type"), gstChargeTypes()).onNewRow());
@@ -28,11 +27,11 @@ Tax_Detail::Tax_Detail(Session &session, QWidget *parent) : QWidget(parent), m_s
     // left from the pair before would be saved for the new one.
     for (const char *box : {"Combo2", "Combo1"})
         connect(k.as<QComboBox>(QString::fromLatin1(box)), &QComboBox::activated, this,
-                [this] { m_kit->guarded([this] { showFlag(); }); });
+                [this] { m_kit.guarded([this] { showFlag(); }); });
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo2"), m_session.exchange);
-        m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("STAMP"));
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
+        m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("STAMP"));
         showFlag();
     });
     k.markClean();
@@ -41,23 +40,23 @@ Tax_Detail::Tax_Detail(Session &session, QWidget *parent) : QWidget(parent), m_s
 
 void Tax_Detail::showFlag()
 {
-    m_kit->setText(QStringLiteral("Combo5"),
-                   gstFlag(m_session.db(), m_kit->text(QStringLiteral("Combo2")), m_kit->text(QStringLiteral("Combo1"))));
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Combo5"),
+                   gstFlag(m_session.db(), m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1"))));
+    m_kit.markClean();
 }
 
 void Tax_Detail::saveFlag()
 {
-    const QString said = saveGstFlag(m_session.db(), m_kit->text(QStringLiteral("Combo2")), m_kit->text(QStringLiteral("Combo1")),
-                                     m_kit->text(QStringLiteral("Combo5")));
-    m_kit->markClean();
+    const QString said = saveGstFlag(m_session.db(), m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1")),
+                                     m_kit.text(QStringLiteral("Combo5")));
+    m_kit.markClean();
     Messages::current().information(said);
 }
 
 void Tax_Detail::clearEntry()
 {
-    m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("NSE"));
-    m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("STAMP"));
+    m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("NSE"));
+    m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("STAMP"));
     showFlag();
 }
 

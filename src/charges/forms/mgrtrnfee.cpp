@@ -34,19 +34,18 @@ ui::Field marginRate(const char *box, const char *caption, const char *column)
 
 using namespace mgrtrnfee_detail;
 
-mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Margin & Transaction Fee"))
 {
     setObjectName(QStringLiteral("mgrtrnfee"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Margin & Transaction Fee"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4, QStringLiteral("fraKey"));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Client Type"), {QStringLiteral("Specific"), QStringLiteral("Common")}));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 6).upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
-                m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
+                pickInto(m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
+                m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
                 m_periods->list();
             }).tip(QStringLiteral("Client Help(F3)")));
     k.field(Field::text(QStringLiteral("Text2"), QString(), 60).readonly());
@@ -55,7 +54,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
                 .upper()
                 .onNewRow());
     k.field(Field::action(QStringLiteral("Command2"), QStringLiteral("..."), [this] {
-                pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
+                pickInto(m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
             }).tip(QStringLiteral("Symbol Help(F3)")));
     m_periods = new RatePeriodBox(k, {QStringLiteral("Combo3"), QStringLiteral("Command7"), QStringLiteral("Text5"), QStringLiteral("Text10")},
                                   [this] { return marginPeriods(m_session.db(), key()); },
@@ -80,25 +79,25 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_periods->attach();
     k.key(Qt::Key_F3, [this] {
         QWidget *focus = focusWidget();
-        if (focus == m_kit->control(QStringLiteral("Text3")))
-            pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
-        else if (focus == m_kit->control(QStringLiteral("Text1"))) {
-            pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
-            m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
+        if (focus == m_kit.control(QStringLiteral("Text3")))
+            pickInto(m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
+        else if (focus == m_kit.control(QStringLiteral("Text1"))) {
+            pickInto(m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
+            m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
         }
     });
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
-            [this] { m_kit->guarded([this] { clientType(); }); });
+            [this] { m_kit.guarded([this] { clientType(); }); });
     k.onLeave(QStringLiteral("Text1"), [this] { lookUpClient(); });
 
     const QStringList order{"Combo2", "Combo1", "Text1", "Text3", "Combo3", "Text5", "Text7", "Text8", "Text9",
                             "Text11", "Text12", "Command6", "Command4", "Command5", "Command3", "Command8"};
-    m_kit->tabOrder(order);
+    m_kit.tabOrder(order);
 
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo2"), m_session.exchange);
-        m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Specific"));
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
+        m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Specific"));
         clientType();
     });
     k.markClean();
@@ -110,7 +109,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
 // picker leaves the boxes as they were.
 void mgrtrnfee::pickFeeRow()
 {
-    const QString exchange = m_kit->text(QStringLiteral("Combo2"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo2"));
     const std::optional<QStringList> row =
         ui::pick(this, {QStringLiteral("MgrTrnFeeHelp"), QStringLiteral("Margin & Transaction Fee"), QStringLiteral("Code"),
                         {QStringLiteral("Code"), QStringLiteral("Date From"), QStringLiteral("Date To"), QStringLiteral("Trxn Fee %")},
@@ -125,11 +124,11 @@ void mgrtrnfee::pickFeeRow()
     if (!row)
         return;
     const bool common = row->at(0).isEmpty();
-    m_kit->setText(QStringLiteral("Combo1"), common ? QStringLiteral("Common") : QStringLiteral("Specific"));
+    m_kit.setText(QStringLiteral("Combo1"), common ? QStringLiteral("Common") : QStringLiteral("Specific"));
     clientType();
     if (!common) {
-        m_kit->setText(QStringLiteral("Text1"), row->at(0));
-        m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), row->at(0)));
+        m_kit.setText(QStringLiteral("Text1"), row->at(0));
+        m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), row->at(0)));
     }
     m_periods->list();
     const Period chosen = Period::fromText(row->at(1) + QLatin1Char('-') + row->at(2));
@@ -140,45 +139,45 @@ void mgrtrnfee::pickFeeRow()
 MarginKey mgrtrnfee::key() const
 {
     MarginKey key;
-    key.exchange = m_kit->text(QStringLiteral("Combo2"));
-    key.specific = m_kit->text(QStringLiteral("Combo1")) != QLatin1String("Common");
-    key.client = m_kit->text(QStringLiteral("Text1"));
-    key.symbol = m_kit->text(QStringLiteral("Text3"));
+    key.exchange = m_kit.text(QStringLiteral("Combo2"));
+    key.specific = m_kit.text(QStringLiteral("Combo1")) != QLatin1String("Common");
+    key.client = m_kit.text(QStringLiteral("Text1"));
+    key.symbol = m_kit.text(QStringLiteral("Text3"));
     return key;
 }
 
 void mgrtrnfee::ref()
 {
-    m_kit->setText(QStringLiteral("Text3"), QString());
-    m_kit->setText(QStringLiteral("Text5"), QString());
-    m_kit->setText(QStringLiteral("Text10"), QString());
-    m_kit->setEnabled(QStringLiteral("Text5"), false);
+    m_kit.setText(QStringLiteral("Text3"), QString());
+    m_kit.setText(QStringLiteral("Text5"), QString());
+    m_kit.setText(QStringLiteral("Text10"), QString());
+    m_kit.setEnabled(QStringLiteral("Text5"), false);
     for (const QString &b : kRateBoxes)
-        m_kit->setText(b, QString());
+        m_kit.setText(b, QString());
 }
 
 void mgrtrnfee::clientType()
 {
-    const bool common = m_kit->text(QStringLiteral("Combo1")) == QLatin1String("Common");
-    m_kit->setEnabled(QStringLiteral("Text1"), !common);
-    m_kit->setEnabled(QStringLiteral("Command1"), !common);
+    const bool common = m_kit.text(QStringLiteral("Combo1")) == QLatin1String("Common");
+    m_kit.setEnabled(QStringLiteral("Text1"), !common);
+    m_kit.setEnabled(QStringLiteral("Command1"), !common);
     if (!common) {
         ref();
         return;
     }
-    m_kit->setText(QStringLiteral("Text1"), QString());
-    m_kit->setText(QStringLiteral("Text2"), QString());
+    m_kit.setText(QStringLiteral("Text1"), QString());
+    m_kit.setText(QStringLiteral("Text2"), QString());
     m_periods->list();
 }
 
 void mgrtrnfee::lookUpClient()
 {
-    const QString code = m_kit->text(QStringLiteral("Text1"));
+    const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
     if (!ClientExists(m_session.db(), code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
-    m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
+    m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
     m_periods->list();
 }
 
@@ -193,31 +192,31 @@ void mgrtrnfee::load(const Period &p)
     const QStringList values = v ? QStringList{v->regular, v->special, v->deliveryPeriod, v->feePerLakh, v->feePerUnit}
                                  : QStringList{QString(), QString(), QString(), QString(), QString()};
     for (int i = 0; i < kRateBoxes.size(); ++i)
-        m_kit->setText(kRateBoxes[i], values[i]);
+        m_kit.setText(kRateBoxes[i], values[i]);
 }
 
 void mgrtrnfee::resetExchange()
 {
     const QString exchange = GetDefaultExchange(m_session.db());
-    m_kit->setText(QStringLiteral("Combo2"), exchange.isEmpty() ? QStringLiteral("NCDEX") : exchange);
+    m_kit.setText(QStringLiteral("Combo2"), exchange.isEmpty() ? QStringLiteral("NCDEX") : exchange);
 }
 
 void mgrtrnfee::saveRates()
 {
     MarginValues v;
-    v.regular = m_kit->text(QStringLiteral("Text7"));
-    v.special = m_kit->text(QStringLiteral("Text8"));
-    v.deliveryPeriod = m_kit->text(QStringLiteral("Text9"));
-    v.feePerLakh = m_kit->text(QStringLiteral("Text11"));
-    v.feePerUnit = m_kit->text(QStringLiteral("Text12"));
+    v.regular = m_kit.text(QStringLiteral("Text7"));
+    v.special = m_kit.text(QStringLiteral("Text8"));
+    v.deliveryPeriod = m_kit.text(QStringLiteral("Text9"));
+    v.feePerLakh = m_kit.text(QStringLiteral("Text11"));
+    v.feePerUnit = m_kit.text(QStringLiteral("Text12"));
     const QString said = saveMargin(m_session.db(), key(), m_periods->chosen(), m_periods->newStart(), v);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(said);
     ref();
     resetExchange();
-    m_kit->setText(QStringLiteral("Text1"), QString());
-    m_kit->setText(QStringLiteral("Text2"), QString());
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Text1"), QString());
+    m_kit.setText(QStringLiteral("Text2"), QString());
+    m_kit.markClean();
 }
 
 void mgrtrnfee::deleteRates()
@@ -230,12 +229,12 @@ void mgrtrnfee::deleteRates()
 void mgrtrnfee::clearEntry()
 {
     ref();
-    m_kit->setText(QStringLiteral("Text1"), QString());
+    m_kit.setText(QStringLiteral("Text1"), QString());
     resetExchange();
-    m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Specific"));
+    m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Specific"));
     clientType();
-    m_kit->setText(QStringLiteral("Text2"), QString());
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Text2"), QString());
+    m_kit.markClean();
 }
 
 KOVRA_REGISTER_FORM("mgrtrnfee", [](Session &s, QWidget *parent) -> QWidget * { return new mgrtrnfee(s, parent); });

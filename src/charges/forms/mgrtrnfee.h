@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "charges/RateMasters.h"
 
 #include <QWidget>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -37,7 +35,7 @@ private:
     void resetExchange();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     RatePeriodBox *m_periods;
 };
 

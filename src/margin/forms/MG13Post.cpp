@@ -58,9 +58,9 @@ MG13Post::MG13Post(Session &session, QWidget *parent)
     copy->setAutoDefault(false);
     copy->installEventFilter(&m_kit);
     m_kit.widget(copy, 1);
-    connect(copy, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(copy, &QPushButton::clicked, this, [this] { copyMarginDay(); });
 
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postMargins(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
     addMarginCheckItem(m_kit, session);
@@ -91,7 +91,7 @@ void MG13Post::exchangeChosen()
     }
 }
 
-void MG13Post::Command1_Click(bool QuietMode)
+void MG13Post::postMargins(bool QuietMode)
 {
     m_kit.guarded([&] {
         MarginPostingRequest r;
@@ -132,7 +132,7 @@ void MG13Post::Command1_Click(bool QuietMode)
     });
 }
 
-void MG13Post::Command5_Click()
+void MG13Post::copyMarginDay()
 {
     m_kit.guarded([&] {
         const QDate from = m_kit.date(QStringLiteral("TxtMgnDt")), to = m_kit.date(QStringLiteral("TxtMgnCopyDt"));

@@ -22,9 +22,9 @@ public:
     explicit MG13Post(Session &session, QWidget *parent = nullptr);
 
     // The posting run. `QuietMode`: the unattended import, which asks nothing.
-    void Command1_Click(bool QuietMode = false);
+    void postMargins(bool QuietMode = false);
     // The margin copy.
-    void Command5_Click();
+    void copyMarginDay();
 
 private:
     void exchangeChosen();

@@ -30,7 +30,7 @@ MG13Post_QUILD::MG13Post_QUILD(Session &session, QWidget *parent)
                     .upper());
     m_kit.field(ui::Field::text(QStringLiteral("Text5"), QStringLiteral("Status")).readonly());
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete")));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postMargins(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
     addMarginCheckItem(m_kit, session);
@@ -63,7 +63,7 @@ void MG13Post_QUILD::postImportedDay(Session &session, const QString &exchange, 
     ui::runModal(form);
 }
 
-void MG13Post_QUILD::Command1_Click(bool QuietMode)
+void MG13Post_QUILD::postMargins(bool QuietMode)
 {
     m_kit.guarded([&] {
         auto &db = m_session.db();

@@ -21,7 +21,7 @@ public:
     explicit MG13Post_QUILD(Session &session, QWidget *parent = nullptr);
 
     // The posting run. `QuietMode`: the unattended import, which asks nothing.
-    void Command1_Click(bool QuietMode = false);
+    void postMargins(bool QuietMode = false);
     // The import's hand-over: the exchange and margin date set (the dates
     // that follow the margin date proposed from it), shown modal; the
     // operator posts or leaves.

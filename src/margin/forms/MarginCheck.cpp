@@ -34,7 +34,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
     m_grid->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m_grid->setMinimumHeight(220);
     m_kit.widget(m_grid, 2);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show"), {}, [this] { showUnbalancedDates(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { close(); }});
     m_kit.build();
 
@@ -52,7 +52,7 @@ void MarginCheck::exchangeChosen()
         m_controlAccount = *account;
 }
 
-void MarginCheck::Command1_Click()
+void MarginCheck::showUnbalancedDates()
 {
     m_kit.guarded([this] {
         const QList<OpenMargin> rows =

@@ -21,7 +21,7 @@ class MarginCheck : public QWidget {
 public:
     explicit MarginCheck(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Show"
+    void showUnbalancedDates(); // "Show"
 
 private:
     void exchangeChosen();

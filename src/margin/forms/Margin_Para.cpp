@@ -18,7 +18,7 @@ Margin_Para::Margin_Para(Session &session, QWidget *parent)
     m_kit.field(ui::Field::list(QStringLiteral("Combo5"), QStringLiteral("Exchange")));
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exclude ELM Variance Apply"),
                                 {QStringLiteral("Y"), QStringLiteral("N")}));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { saveParameters(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo5"));
@@ -34,7 +34,7 @@ void Margin_Para::exchangeChosen()
         m_kit.setText(QStringLiteral("Combo2"), *flag);
 }
 
-void Margin_Para::Command1_Click()
+void Margin_Para::saveParameters()
 {
     m_kit.guarded([this] {
         saveExcludeElmFlag(m_session.db(), m_kit.text(QStringLiteral("Combo5")), m_kit.text(QStringLiteral("Combo2")));

@@ -18,7 +18,7 @@ class Margin_Para : public QDialog {
 public:
     explicit Margin_Para(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Save"
+    void saveParameters(); // "Save"
 
 private:
     void exchangeChosen();

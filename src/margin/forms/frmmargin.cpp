@@ -78,7 +78,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
     m_grid->setMinimumHeight(120);
     m_kit.widget(m_grid);
 
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { importMarginFiles(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
 
@@ -202,7 +202,7 @@ void frmmargin::listMissingCodes(const QStringList &codes)
         m_grid->setCellText(r, 1, r <= codes.size() ? QVariant(codes.at(r - 1)) : QVariant());
 }
 
-void frmmargin::Command2_Click(bool QuietMode)
+void frmmargin::importMarginFiles(bool QuietMode)
 {
     m_kit.guarded([&] {
         if (m_kit.text(QStringLiteral("Text3")).isEmpty() && !m_kit.checked(QStringLiteral("Check1"))) {

@@ -34,7 +34,7 @@ public:
 
     // The import run. `QuietMode`: the unattended import, whose readers leave
     // out the closing messages they may leave out.
-    void Command2_Click(bool QuietMode = false);
+    void importMarginFiles(bool QuietMode = false);
     // The default file names of the exchange and date.
     void SetImpPath();
 

@@ -23,20 +23,19 @@ const QStringList kHeadings{QStringLiteral("Code"), QStringLiteral("Narr"), QStr
                             QStringLiteral("Credit"), QString(), QString()};
 }
 
-ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("ShortFall Penality"))
 {
     setObjectName(QStringLiteral("ShortPenal"));
     setWindowTitle(QStringLiteral("ShortFall Penality"));
-    m_kit = new ui::FormKit(this, QStringLiteral("ShortFall Penality"));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
-    m_kit->field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("File Type"), {QStringLiteral("1"), QStringLiteral("2"),
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("File Type"), {QStringLiteral("1"), QStringLiteral("2"),
                                                                                         QStringLiteral("3")}));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
-    m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("Posting Date")));
-    m_kit->field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Prov Posting Date")).onNewRow());
-    m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("File Name")).onNewRow().spanning(2));
-    m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("Browse the file"), [this] { browseFile(); }));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
+    m_kit.field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("Posting Date")));
+    m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Prov Posting Date")).onNewRow());
+    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("File Name")).onNewRow().spanning(2));
+    m_kit.field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("Browse the file"), [this] { browseFile(); }));
     auto *basis = new QGroupBox(QStringLiteral("Basis"));
     basis->setObjectName(QStringLiteral("Frame2"));
     auto *basisRow = new QHBoxLayout(basis);
@@ -47,14 +46,14 @@ ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_s
     basisRow->addWidget(m_actual);
     basisRow->addWidget(m_short);
     m_actual->setChecked(true);
-    m_kit->widget(basis, 2);
-    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Include GST")).onNewRow());
-    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Only Prov. Posting")));
-    m_kit->field(ui::Field::check(QStringLiteral("Check11"), QStringLiteral("Delete Postng")).onNewRow());
+    m_kit.widget(basis, 2);
+    m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Include GST")).onNewRow());
+    m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Only Prov. Posting")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check11"), QStringLiteral("Delete Postng")).onNewRow());
 
-    m_kit->section(QStringLiteral("Edit"), 2, QStringLiteral("Frame1"));
+    m_kit.section(QStringLiteral("Edit"), 2, QStringLiteral("Frame1"));
     // Ticked: "EX" is put in front of the codes shown (and saved as shown).
-    m_kit->field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("ADD EX Prefix")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("ADD EX Prefix")));
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(8);
@@ -69,85 +68,85 @@ ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_grid->setEditable(true);
     m_grid->setMinimumHeight(220);
     m_grid->setRows(15);
-    connect(m_grid, &ui::Grid::cellEdited, this, [this] { m_kit->markDirty(); });
-    m_kit->widget(m_grid, 4);
+    connect(m_grid, &ui::Grid::cellEdited, this, [this] { m_kit.markDirty(); });
+    m_kit.widget(m_grid, 4);
 
-    m_kit->button({QStringLiteral("Command13"), QStringLiteral("Posting"), {}, [this] { postPenalties(); }});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { showPenalties(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { saveReview(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
-    m_kit->build();
+    m_kit.button({QStringLiteral("Command13"), QStringLiteral("Posting"), {}, [this] { postPenalties(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { showPenalties(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { saveReview(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
+    m_kit.build();
 
-    m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("1"));
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
-    m_kit->setChecked(QStringLiteral("Check1"), true);
-    m_kit->onLeave(QStringLiteral("Combo1"), [this] { exchangePicked(); });
-    m_kit->onLeave(QStringLiteral("Text1"), [this] { tradeDateLeft(); });
+    m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("1"));
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.setChecked(QStringLiteral("Check1"), true);
+    m_kit.onLeave(QStringLiteral("Combo1"), [this] { exchangePicked(); });
+    m_kit.onLeave(QStringLiteral("Text1"), [this] { tradeDateLeft(); });
     exchangePicked();
-    m_kit->setDate(QStringLiteral("Text4"), PenaltyDatesOf(session.db(), m_kit->text(QStringLiteral("Combo1")),
-                                                           m_kit->date(QStringLiteral("Text1")), m_penaltyDays)
+    m_kit.setDate(QStringLiteral("Text4"), PenaltyDatesOf(session.db(), m_kit.text(QStringLiteral("Combo1")),
+                                                           m_kit.date(QStringLiteral("Text1")), m_penaltyDays)
                                                 .provisional);
-    m_kit->markClean();
+    m_kit.markClean();
     resize(820, 620);
 }
 
 void ShortPenal::exchangePicked()
 {
-    const QString exchange = m_kit->text(QStringLiteral("Combo1"));
+    const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     m_penaltyDays = PenaltyDaysOf(m_session.db(), exchange);
     const QDate today = proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo);
-    m_kit->setDate(QStringLiteral("Text1"), today);
-    m_kit->setDate(QStringLiteral("Text3"), PenaltyDatesOf(m_session.db(), exchange, today, m_penaltyDays).posting);
+    m_kit.setDate(QStringLiteral("Text1"), today);
+    m_kit.setDate(QStringLiteral("Text3"), PenaltyDatesOf(m_session.db(), exchange, today, m_penaltyDays).posting);
 }
 
 void ShortPenal::tradeDateLeft()
 {
-    const QDate trade = m_kit->date(QStringLiteral("Text1"));
+    const QDate trade = m_kit.date(QStringLiteral("Text1"));
     if (!trade.isValid())
         return;
-    const PenaltyDates d = PenaltyDatesOf(m_session.db(), m_kit->text(QStringLiteral("Combo1")), trade, m_penaltyDays);
-    m_kit->setDate(QStringLiteral("Text3"), d.posting);
-    m_kit->setDate(QStringLiteral("Text4"), d.provisional);
+    const PenaltyDates d = PenaltyDatesOf(m_session.db(), m_kit.text(QStringLiteral("Combo1")), trade, m_penaltyDays);
+    m_kit.setDate(QStringLiteral("Text3"), d.posting);
+    m_kit.setDate(QStringLiteral("Text4"), d.provisional);
 }
 
 PenaltyScope ShortPenal::scope() const
 {
     PenaltyScope s;
-    s.exchange = m_kit->text(QStringLiteral("Combo1"));
-    s.fileType = m_kit->text(QStringLiteral("Combo2")).toInt();
-    s.tradeDate = m_kit->date(QStringLiteral("Text1"));
+    s.exchange = m_kit.text(QStringLiteral("Combo1"));
+    s.fileType = m_kit.text(QStringLiteral("Combo2")).toInt();
+    s.tradeDate = m_kit.date(QStringLiteral("Text1"));
     return s;
 }
 
 void ShortPenal::browseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit->text(QStringLiteral("Text2")),
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text2")),
                                                       QStringLiteral("Comma Separated Files (*.Csv *.csv);;All Files (*)"));
     if (!path.isEmpty())
-        m_kit->setText(QStringLiteral("Text2"), path);
+        m_kit.setText(QStringLiteral("Text2"), path);
 }
 
 void ShortPenal::postPenalties()
 {
     PenaltyFileRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.fileType = m_kit->text(QStringLiteral("Combo2")).toInt();
-    r.tradeDate = m_kit->date(QStringLiteral("Text1"));
-    r.postingDate = m_kit->date(QStringLiteral("Text3"));
-    r.fileName = m_kit->text(QStringLiteral("Text2"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.fileType = m_kit.text(QStringLiteral("Combo2")).toInt();
+    r.tradeDate = m_kit.date(QStringLiteral("Text1"));
+    r.postingDate = m_kit.date(QStringLiteral("Text3"));
+    r.fileName = m_kit.text(QStringLiteral("Text2"));
     r.shortCodes = m_short->isChecked();
-    r.includeGst = m_kit->checked(QStringLiteral("Check1"));
-    r.deleteOnly = m_kit->checked(QStringLiteral("Check11"));
+    r.includeGst = m_kit.checked(QStringLiteral("Check1"));
+    r.deleteOnly = m_kit.checked(QStringLiteral("Check11"));
     r.matchCpCodes = Settings::flag(QStringLiteral("MatchPenaltyCpCodes"), m_session.CompPrefix);
     r.user = m_session.LoginUser;
     r.machine = m_session.MachineIp;
     ProvisionalReversalRequest reversal;
     reversal.exchange = r.exchange;
     reversal.tradeDate = r.tradeDate;
-    reversal.reversalDate = m_kit->date(QStringLiteral("Text4"));
+    reversal.reversalDate = m_kit.date(QStringLiteral("Text4"));
     reversal.user = r.user;
     reversal.machineIp = r.machine;
-    if (m_kit->checked(QStringLiteral("Check2"))) {
+    if (m_kit.checked(QStringLiteral("Check2"))) {
         if (!r.tradeDate.isValid())
             throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
         const ProvisionalReversalResult done = runProvisionalReversal(m_session.db(), reversal);
@@ -161,7 +160,7 @@ void ShortPenal::postPenalties()
         r.reverseProvisional = [reversal](db::Database &db) { return qint64(reverseProvisionalPenalties(db, reversal).reversed); };
     }
     const PenaltyFileOutcome out = PostPenaltyFile(m_session.db(), r);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(out.message, QStringLiteral("Message"));
 }
 
@@ -170,7 +169,7 @@ void ShortPenal::showPenalties()
     const PenaltyScope s = scope();
     if (!s.tradeDate.isValid())
         throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    m_shown = ShowPenaltyLines(m_session.db(), s, m_kit->checked(QStringLiteral("Check3")));
+    m_shown = ShowPenaltyLines(m_session.db(), s, m_kit.checked(QStringLiteral("Check3")));
     m_grid->setRows(1);
     for (const ReviewLine &l : m_shown)
         m_grid->AddItem(QStringList{l.code, l.narr, l.billNo, l.debit.toFixed(2), l.credit.toFixed(2), QString::number(l.controlNo),
@@ -182,7 +181,7 @@ void ShortPenal::showPenalties()
     m_grid->redraw();
     for (int c = 1; c <= 5; ++c)
         m_grid->autoFit(c);
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void ShortPenal::saveReview()
@@ -197,7 +196,7 @@ void ShortPenal::saveReview()
             lines.append(l);
     }
     const ReviewOutcome out = SavePenaltyCodes(m_session.db(), scope(), lines, m_session.LoginUser);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().information(out.message, QStringLiteral("Message"));
     if (out.bills)
         showPenalties();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "penalties/PenaltyReview.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -28,7 +28,7 @@ public:
     void browseFile();    // Browse the file
     void showPenalties(); // Show
     void saveReview();    // Save
-    ui::FormKit *kit() const { return m_kit; }
+    ui::FormKit *kit() { return &m_kit; }
     ui::Grid *grid() const { return m_grid; }
 
 private:
@@ -37,7 +37,7 @@ private:
     PenaltyScope scope() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QRadioButton *m_actual;
     QRadioButton *m_short;

@@ -26,18 +26,17 @@ namespace {
 QString subjectFor(const QString &exchange) { return QStringLiteral("Currency Margin Shortage-") + exchange; }
 } // namespace
 
-Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Penality Log"))
 {
     setObjectName(QStringLiteral("Penality_Log"));
     setWindowTitle(QStringLiteral("Penality Log"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Penality Log"));
-    m_kit->section(QString(), 2);
-    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), {QStringLiteral("NSE"), QStringLiteral("MCX")}));
-    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date")));
-    m_kit->field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
-    m_kit->field(ui::Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File Name")).readonly().onNewRow().spanning(3));
-    m_kit->field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Digital Id")).onNewRow().spanning(3));
-    m_kit->field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Subject Line"), 200).onNewRow().spanning(3));
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
+    m_kit.field(ui::Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File Name")).readonly().onNewRow().spanning(3));
+    m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Digital Id")).onNewRow().spanning(3));
+    m_kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Subject Line"), 200).onNewRow().spanning(3));
     // Both choices go out through the company's mail server.
     auto *mailClient = new QGroupBox(QStringLiteral("Mail Client"));
     mailClient->setObjectName(QStringLiteral("Frame3"));
@@ -49,20 +48,20 @@ Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent),
     row->addWidget(outlook);
     row->addWidget(express);
     outlook->setChecked(true);
-    m_kit->widget(mailClient, 4);
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("View"), {}, [this] { viewLetters(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Email"), {}, [this] { mailLetters(); }});
-    m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit->build();
+    m_kit.widget(mailClient, 4);
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("View"), {}, [this] { viewLetters(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Email"), {}, [this] { mailLetters(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command4")));
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.build();
 
-    m_kit->setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     Get_Digital();
-    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
-    m_kit->setText(QStringLiteral("Text4"), subjectFor(m_kit->text(QStringLiteral("Combo1"))));
-    connect(m_kit->as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
-            [this](const QString &exchange) { m_kit->setText(QStringLiteral("Text4"), subjectFor(exchange)); });
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit.setText(QStringLiteral("Text4"), subjectFor(m_kit.text(QStringLiteral("Combo1"))));
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
+            [this](const QString &exchange) { m_kit.setText(QStringLiteral("Text4"), subjectFor(exchange)); });
+    m_kit.markClean();
     resize(640, 320);
 }
 
@@ -76,20 +75,20 @@ void Penality_Log::Get_Digital()
     } catch (const mail::SigningError &e) {
         Messages::current().show(e.text(), QString(), Messages::Icon::None);
     }
-    m_kit->setItems(QStringLiteral("Combo2"), entries);
+    m_kit.setItems(QStringLiteral("Combo2"), entries);
     if (entries.isEmpty())
         Messages::current().validation(QStringLiteral("No Digital Certificate Found!"));
 }
 
 void Penality_Log::viewLetters()
 {
-    const QString client = m_kit->text(QStringLiteral("Text3"));
+    const QString client = m_kit.text(QStringLiteral("Text3"));
     if (!client.isEmpty() && !ClientExists(m_session.db(), client))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text3"));
-    const QDate day = m_kit->date(QStringLiteral("Text1"));
+    const QDate day = m_kit.date(QStringLiteral("Text1"));
     if (!day.isValid())
         throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"));
-    const LetterChoice choice{m_kit->text(QStringLiteral("Combo1")), day, client};
+    const LetterChoice choice{m_kit.text(QStringLiteral("Combo1")), day, client};
     auto report = std::make_shared<report::Report>(penaltyLetterLayout(programFolder(), m_session.CompanyName),
                                                    penaltyLetterRows(m_session.db(), choice));
     m_viewer = ui::FrmMG13::showReport(report, QStringLiteral("Letter"));
@@ -98,10 +97,10 @@ void Penality_Log::viewLetters()
 void Penality_Log::mailLetters()
 {
     LetterMailRequest r;
-    r.choice = {m_kit->text(QStringLiteral("Combo1")), m_kit->date(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Text3"))};
-    r.subject = m_kit->text(QStringLiteral("Text4"));
+    r.choice = {m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text3"))};
+    r.subject = m_kit.text(QStringLiteral("Text4"));
     r.companyName = m_session.CompanyName;
-    r.certificateEntry = m_kit->text(QStringLiteral("Combo2"));
+    r.certificateEntry = m_kit.text(QStringLiteral("Combo2"));
     r.sender = m_session.LoginUser;
     r.programFolder = programFolder();
     if (r.certificateEntry.isEmpty())
@@ -117,7 +116,7 @@ void Penality_Log::mailLetters()
         throw Refusal(e.text(), QStringLiteral("Combo2"));
     }
     const LetterMailResult out = mailPenaltyLetters(m_session.db(), r, store, smtp);
-    m_kit->setText(QStringLiteral("TxtFileName"), out.lastFile);
+    m_kit.setText(QStringLiteral("TxtFileName"), out.lastFile);
     Messages::current().information(out.message(), QStringLiteral("Alert"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 class QRadioButton;
@@ -8,7 +9,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class FrmMG13;
 }
 
@@ -24,12 +24,12 @@ public:
     void viewLetters(); // View
     void mailLetters(); // Email
     void Get_Digital();
-    ui::FormKit *kit() const { return m_kit; }
+    ui::FormKit *kit() { return &m_kit; }
     ui::FrmMG13 *lastViewer() const { return m_viewer; }
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::FrmMG13 *m_viewer = nullptr;
 };
 
