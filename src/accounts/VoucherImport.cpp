@@ -30,6 +30,7 @@ namespace voucherimport {
 
 const QString kSheetFileBox = QStringLiteral("Text2");
 const QString kImportUnposted = QStringLiteral("UnPosted");
+constexpr qsizetype kRemeasureRows = 1000;
 // Money columns of the staged and voucher rows hold twelve whole digits.
 const Decimal kMoneyLimit = Decimal::fromString(u"1000000000000");
 
@@ -782,6 +783,11 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
         throw Refusal(QStringLiteral("The staged vouchers changed meanwhile: import the file again."));
     const QList<VoucherRow> rows = voucherRowsOf(db, p.source, p.runId);
     const QList<Voucher> vouchers = writeVoucherRows(db, ctx, p.source, rows);
+    // The rows of a large sheet outnumber what the server's figures know of
+    // the voucher table: measured again, it releases each voucher through its
+    // control number instead of reading the day's rows for each.
+    if (rows.size() >= kRemeasureRows)
+        db.refreshStatistics(QStringLiteral("VOUFILE"));
     r.vouchers = vouchers.size();
     r.voucherRows = rows.size();
     if (!p.hold) {
