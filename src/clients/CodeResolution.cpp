@@ -95,11 +95,12 @@ namespace {
 // The legs of the run still without a client code.
 const QString kOpen = QStringLiteral(
     " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange "
-    "AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL ");
+    "AND (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > :markedafter)) AND W.CLIENTCODE IS NULL ");
 const QString kOwn = QStringLiteral(
     " (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN' OR (W.TMID = :owntm AND W.ORGCLIENTID = :owncl)) ");
 // The legs of the run waiting for transfer.
-const QString kRunWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+const QString kRunWaiting = QStringLiteral(
+    " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > :markedafter)) ");
 
 // A user-id row of the terminal master. The pro look-ups compare the user id
 // without its leading zeros, the client look-ups as stored: a row of 0042
@@ -138,7 +139,8 @@ LegResolver::LegResolver(db::Database &db, const LegSlice &slice, std::function<
         .set(QStringLiteral("member"), slice.memberId)
         .set(QStringLiteral("pro"), slice.proCode)
         .set(QStringLiteral("owntm"), slice.ownAliasTmid)
-        .set(QStringLiteral("owncl"), slice.ownAliasClient);
+        .set(QStringLiteral("owncl"), slice.ownAliasClient)
+        .set(QStringLiteral("markedafter"), slice.markedAfter);
 }
 
 void LegResolver::say(const QString &caption) const

@@ -60,6 +60,9 @@ struct LegSlice {
     // firm's own, beside those whose client code is their member id (empty: none).
     QString ownAliasTmid;
     QString ownAliasClient;
+    // Legs of the slice marked 'Y' above this id are the run's, written
+    // marked and still waiting (null: the run writes none so).
+    QVariant markedAfter;
 };
 
 // A fixed correction of the company: legs of this file client code and CP

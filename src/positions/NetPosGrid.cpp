@@ -434,9 +434,9 @@ NetPosSheet layNetPosGrid(const report::ReportTable &rows, const GridTitles &tit
 
 QString netPosGridFileName(const QDate &from) { return QStringLiteral("DAV_NETPOS") + fileDate(from) + QStringLiteral(".xlsx"); }
 
-void writeNetPosSheet(const QString &path, const NetPosSheet &s)
+void writeNetPosSheet(const QString &path, const NetPosSheet &s, const QString &sheetName)
 {
-    report::XlsxBook book(path, QStringLiteral("Net Position"), false);
+    report::XlsxBook book(path, sheetName, false);
     for (int c = 1; c < s.columnCount(); ++c) {
         const int w = s.widths.value(c, -1);
         if (w == 0)

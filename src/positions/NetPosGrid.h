@@ -89,6 +89,6 @@ QString netPosGridFileName(const QDate &from);
 // The sheet as a workbook, as the grid shows it: title rows included, the
 // empty row-header column left out, merged ranges, bold, blue and numbers
 // with their formats.
-void writeNetPosSheet(const QString &path, const NetPosSheet &sheet);
+void writeNetPosSheet(const QString &path, const NetPosSheet &sheet, const QString &sheetName = QStringLiteral("Net Position"));
 
 } // namespace kovra::positions

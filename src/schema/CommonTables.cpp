@@ -34,7 +34,7 @@ TableDecl partytrn()
                   text("ETAX_CLIENT", 10), amount("DEBIT"), amount("CREDIT"), day("VALUE_DATE"), amount("QTY"),
                   amount("RATE"), amount("MKT_RATE"), amount("BROK"), amount("STAX"), whole("TRNSLNO"),
                   text("POSTED", 1), text("USERID", 20), whole("CONTROLNO"), text("BRANCHCODE", 10), text("SETTNO", 20),
-                  text("REASON", 250), text("INSTR_TYPE", 250), text("DEALING_STATECD", 10), text("GSTBILLNO", 30),
+                  text("REASON", 250), text("INSTR_TYPE", 250), text("DEALING_STATECD", 10), text("GSTBILLNO", 50),
                   whole("GSTNO")},
                  {},
                  {{QStringLiteral("PARTYTRN_PARTY_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("WDATE")}, false},

@@ -1,5 +1,7 @@
 #include "schema/FifoTables.h"
 
+#include "schema/Schema.h"
+
 #include <stdexcept>
 
 namespace kovra::schema {
@@ -94,6 +96,23 @@ db::Catalogue fifoCatalogue(const db::Catalogue &declared)
     rates.indexes = {Index{QStringLiteral("FIFOCHARGERATE_IDX"), {QStringLiteral("CHARGE"), QStringLiteral("FROM_DATE")}, false}};
     c.add(rates);
     return c;
+}
+
+db::TableDecl fifoFlagWorkTable()
+{
+    using namespace fifotables;
+    static const TableDecl work = [] {
+        const db::Catalogue catalogue = fullCatalogue();
+        TableDecl t;
+        t.name = QStringLiteral("DAV_CLIENTJDP");
+        t.columns = {Column::integer(QStringLiteral("ROW_NO"), true)};
+        for (const QString &name : kCopied)
+            t.columns << copied(*catalogue.table(QStringLiteral("CUTRNMAST")), name);
+        t.columns << Column::text(QStringLiteral("JDFLAG1"), 2);
+        t.indexes = {Index{QStringLiteral("DAV_CLIENTJDP_ROW"), {QStringLiteral("ROW_NO")}, true}};
+        return t;
+    }();
+    return work;
 }
 
 } // namespace kovra::schema

@@ -9,4 +9,9 @@ namespace kovra::schema {
 // run that wrote it, and the dated rates of the intraday jobbing charges.
 db::Catalogue fifoCatalogue(const db::Catalogue &declared);
 
+// The session's work table of the FIFO jobbing and delivery flagging: the
+// trade table's columns a flagged row carries, typed as declared, the flag
+// JDFLAG1 and the row's number in the table (ROW_NO, its key).
+db::TableDecl fifoFlagWorkTable();
+
 } // namespace kovra::schema

@@ -9,6 +9,7 @@
 #include "schema/CommonTables.h"
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
+#include "schema/DeliveryTables.h"
 #include "schema/ExportTables.h"
 #include "schema/FifoTables.h"
 #include "schema/InterestTables.h"
@@ -22,10 +23,13 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/SchemaRunner.h"
+#include "db/DbError.h"
+#include "core/Counted.h"
 #include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
 #include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
+#include "schema/Updation.h"
 #include "schema/UtilityTables.h"
 
 namespace kovra::schema {
@@ -62,10 +66,13 @@ db::Catalogue fullCatalogue()
     c.merge(penaltyCatalogue());
     c.merge(interestCatalogue());
     c.merge(utilityCatalogue());
+    c.merge(deliveryCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // The FIFO work table takes the trade table's columns as declared.
     c.merge(fifoCatalogue(c.resolved()));
+    // The updation's own tables, and the copies it derives from the others.
+    c.merge(updationCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }
@@ -87,18 +94,59 @@ QStringList upgradeTable(db::Database &db, const QString &table)
     return decl ? db::ensureTable(db, *decl) : QStringList();
 }
 
-QStringList upgrade(db::Database &db)
+UpgradeReport runUpgrade(db::Database &db)
 {
-    const QStringList run = db::ensureSchema(db, fullCatalogue());
-    {
-        db::Transaction tx(db);
-        carryRenamedColumns(db);
-        tx.commit();
+    const db::Catalogue catalogue = fullCatalogue();
+    UpgradeReport report;
+    // All or nothing: the renames, the DDL, the data steps of an older
+    // company and the seed rows are one transaction, so a refused statement
+    // anywhere leaves the company as it was.
+    db::Transaction tx(db);
+    UpdationPlan plan = planUpdation(db);
+    if (!plan.pending.isEmpty()) {
+        // Another session bringing up the same company waits here, then
+        // finds the steps done.
+        const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
+        if (!lock.sql.isEmpty())
+            db.scalar(lock.sql, lock.binds);
+        plan = planUpdation(db);
     }
-    seed(db);
+    try {
+        const QStringList renames = plan.pending.isEmpty() ? QStringList() : renameOlderTables(db);
+        report.statements = renames + db::ensureSchema(db, catalogue);
+        carryRenamedColumns(db);
+        if (!plan.pending.isEmpty()) {
+            const UpdationSteps steps = runDataSteps(db, plan, renames);
+            report.stepsRun = steps.ran;
+            report.rowsChanged = steps.rowsChanged;
+        }
+    } catch (const db::DbError &e) {
+        if (e.kind() == db::DbError::Kind::Injected || e.sql().isEmpty())
+            throw;
+        // The statement names the table and column the rows would not fit.
+        throw db::DbError(e.kind(), QStringLiteral("The company's tables are left as they were: %1\n%2").arg(e.text(), e.sql()),
+                          e.nativeCode(), e.sql());
+    }
+    report.seeded = seed(db);
     // The operators' own roles reach what the upgrade made.
     db::grantOperators(db);
-    return run;
+    tx.commit();
+    return report;
+}
+
+QStringList upgrade(db::Database &db) { return runUpgrade(db).statements; }
+
+QString UpgradeReport::doneText() const
+{
+    QStringList parts;
+    if (!statements.isEmpty())
+        parts << counted(statements.size(), QStringLiteral("table change"));
+    if (!stepsRun.isEmpty())
+        parts << counted(stepsRun.size(), QStringLiteral("data step")) + QStringLiteral(" (%1)").arg(counted(rowsChanged, QStringLiteral("row")));
+    if (seeded > 0)
+        parts << counted(seeded, QStringLiteral("seed row"));
+    const QString done = QStringLiteral("Updations Completed Successfully");
+    return parts.isEmpty() ? done : done + QLatin1Char('\n') + parts.join(QStringLiteral(", "));
 }
 
 void copyParametersToSystem(db::Database &db)

@@ -32,6 +32,22 @@ const db::Column &column(const QString &table, const QString &column);
 // operator's role it upgrades nothing and refuses when something is missing.
 QStringList upgrade(db::Database &db);
 
+// What one upgrade did: its DDL, the data steps an older company needed
+// (Updation.h) and the seed rows it inserted.
+struct UpgradeReport {
+    QStringList statements;
+    QList<int> stepsRun;
+    qint64 rowsChanged = 0;
+    int seeded = 0;
+    // "Updations Completed Successfully", and a line of counts when it changed
+    // anything.
+    QString doneText() const;
+};
+// The same upgrade, told in full. A refused statement rolls everything back
+// and throws db::DbError naming the statement (and so the table and column)
+// or the data step.
+UpgradeReport runUpgrade(db::Database &db);
+
 // The same for one table of the catalogue: what it declares and the company
 // lacks (columns, indexes) is made, in the caller's transaction; returns the
 // statements run, none for a table the catalogue does not declare.

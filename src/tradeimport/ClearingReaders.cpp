@@ -183,9 +183,9 @@ QString fileTypeText(const ImportRequest &r)
 // The waiting legs of the slice still without a client code.
 bool blankClientCodes(ImportContext &ctx)
 {
-    return ctx.db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? "
-                                        "AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL"),
-                         ctx.sliceBinds());
+    return ctx.db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND ") + kWaitingLegAt
+                             + QStringLiteral("AND W.CLIENTCODE IS NULL"),
+                         ctx.sliceBinds() << ctx.markedAfter());
 }
 
 // A date the NCL file writes as "yyyy-mm-dd" (a time may follow).
@@ -589,6 +589,7 @@ void mapTerminalUsersAndTransfer(ImportContext &ctx, const QString &ownAliasTmid
     clients::LegSlice slice{ctx.sliceExchange, ctx.sliceDate, req.tradeDate, req.exchange, req.memberId, req.proCode};
     slice.ownAliasTmid = ownAliasTmid;
     slice.ownAliasClient = ownAliasClient;
+    slice.markedAfter = ctx.markedAfter();
     clients::LegResolver resolver(ctx.db, slice, [&ctx](const QString &c) { ctx.caption(c); });
     clients::TerminalRules rules;
     rules.shortNameBasis = req.shortNameBasis;

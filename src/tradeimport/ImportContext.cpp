@@ -339,14 +339,11 @@ void ImportContext::loadKnownLegs()
 {
     m_known.clear();
     m_waitingBefore = false;
-    // The legs kept by earlier runs, and this run's legs where it stages them.
-    const QString columns = QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM %1 WHERE") + slice();
-    QString sql = columns.arg(QStringLiteral("{STORED:IMPORTLEGS}"));
-    QVariantList binds = sliceBinds();
-    if (!db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
-        sql += QStringLiteral(" UNION ALL ") + columns.arg(QStringLiteral("{IMPORTLEGS}"));
-        binds += sliceBinds();
-    }
+    // The legs kept by earlier runs and this run's: its own written marked
+    // wait while above the slice's mark.
+    const QString sql = QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG, IMP_ID FROM {IMPORTLEGS} WHERE") + slice();
+    const QVariantList binds = sliceBinds();
+    const QVariant after = markedAfter();
     auto q = db.query(sql, binds);
     while (q.next()) {
         // The order number as its digits: it may be wider than 64 bits.
@@ -357,7 +354,7 @@ void ImportContext::loadKnownLegs()
             orderNo = digits ? *digits : LongWhole(q.integer(1)); // "1.0e+15" of an older company's double
         }
         m_known.insert({q.integer(0), orderNo, q.decimal(2).toLongLong()});
-        if (q.isNull(3))
+        if (q.isNull(3) || (!after.isNull() && q.text(3) == QLatin1String("Y") && q.integer(4) > after.toLongLong()))
             m_waitingBefore = true;
     }
     m_loadedSlice = {sliceExchange, sliceDate};
@@ -494,8 +491,12 @@ db::BulkLoad &ImportContext::loadFor(const Leg &leg)
     }
     if (!m_load) {
         m_omittedColumns = m_everyColumn ? 0u : kOptionalColumns & ~given;
-        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumnsWithout(m_omittedColumns),
-                                                db::BulkLoad::Mode::Grouped);
+        // A run that writes its legs marked gives each leg its mark.
+        m_marks = MarkedLegs::of(db);
+        QStringList columns = legColumnsWithout(m_omittedColumns);
+        if (m_marks)
+            columns << QStringLiteral("IMP_FLAG");
+        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), columns, db::BulkLoad::Mode::Grouped);
     }
     return *m_load;
 }
@@ -598,6 +599,14 @@ void ImportContext::writeLegRow(db::BulkLoad &b, const Leg &leg, unsigned omitte
     if (!(omitted & kPairSerialColumn)) {
         if (leg.pairSerial)
             b.integer(*leg.pairSerial);
+        else
+            b.null();
+    }
+    if (m_marks) {
+        if (m_markedSlice.exchange != sliceExchange || m_markedSlice.date != sliceDate)
+            m_markedSlice = {sliceExchange, sliceDate, m_marks->holds(sliceExchange, sliceDate)};
+        if (m_markedSlice.marked)
+            b.text(QByteArrayView("Y"));
         else
             b.null();
     }

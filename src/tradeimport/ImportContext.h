@@ -178,6 +178,8 @@ public:
     // " IMP_EXCHANGE = ? AND IMP_DATE = ? " with its two values, for a table aliased `alias`.
     QString slice(const QString &alias = QString()) const;
     QVariantList sliceBinds() const { return {sliceExchange, sliceDate}; }
+    // The value of :markedafter for the slice (see kWaitingLeg).
+    QVariant markedAfter() const { return markedAfterValue(db, sliceExchange, sliceDate); }
 
     // Shows a step's caption (and the counts).
     void caption(const QString &text);
@@ -275,6 +277,12 @@ private:
     static constexpr size_t kRecentNames = 32;
     std::vector<RecentName> m_recentNames;
     std::unique_ptr<db::BulkLoad> m_load;
+    const MarkedLegs *m_marks = nullptr; // the run's, when the load writes marked legs
+    struct MarkedSlice {
+        QString exchange;
+        QDate date;
+        bool marked = false;
+    } m_markedSlice;
     unsigned m_omittedColumns = 0; // the optional leg columns the load leaves out
     bool m_everyColumn = false;    // a leg gave one of them: every load now writes them all
     qint64 m_rowsWritten = 0;      // by the loads ended before this one

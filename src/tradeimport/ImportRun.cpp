@@ -127,89 +127,53 @@ bool sameOutcome(const ImportOutcome &a, const ImportOutcome &b)
         && a.transferred == b.transferred;
 }
 
-// The run's legs are staged in a work table of the session: the reader loads
-// them there, the validation and the transfer change and mark them there, and
-// the run's end writes them to the day's legs once, as they then stand (the
-// booked ones already marked as transferred), where other sessions see them
-// once the run commits. Else every leg would be written twice at least:
-// loaded, then marked. A day whose legs wait for transfer from an earlier run
-// (they go with this run's) is run on the day's legs themselves, and so is a
-// run whose legs are left waiting as they were read: without a transfer to
-// mark them or brokerage to price them, staging would only write each twice.
-class LegStage {
+// The run's legs are written to the day's legs once, already marked as
+// transferred: the reader loads them marked, the validation and the transfer
+// find them by the slice's mark (see MarkedLegs), and the transfer books them
+// without writing them again. Legs that no transfer of the run took are
+// unmarked at its end, so that they wait as they would have. A day whose legs
+// wait for transfer from an earlier run (they go with this run's) is run
+// with unmarked legs, and so is a run whose legs are left waiting as they
+// were read: without a transfer to mark them or brokerage to price them.
+class LegMarks {
 public:
-    static constexpr const char *kTable = "IMPORTLEGS_RUN";
-
-    // Before the run's transaction: the work table is made then.
-    LegStage(db::Database &db, const ImportRequest &r) : m_db(db)
-    {
-        if (m_db.transactionDepth() > 0 || legsLeftWaiting(r))
-            return;
-        m_db.createWorkTable(decl());
-        m_made = true;
-    }
-    ~LegStage()
-    {
-        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString());
-        if (!m_made || m_db.transactionDepth() > 0)
-            return;
-        try {
-            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
-        } catch (const std::exception &) {
-            // emptied when the next run makes it again
-        }
-    }
-    LegStage(const LegStage &) = delete;
-    LegStage &operator=(const LegStage &) = delete;
-
     // Inside the transaction, with the day's row taken (no other run of the
     // day can then add waiting legs).
-    void begin(const ImportRequest &r)
+    LegMarks(db::Database &db, const ImportRequest &r) : m_db(db)
     {
-        if (!m_made
+        const QStringList slices = {r.exchange, ImportContext::exerciseSlice(r.exchange)};
+        if (legsLeftWaiting(r)
             || m_db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE IN (?, ?) AND W.IMP_DATE = ? "
                                           "AND W.IMP_FLAG IS NULL"),
-                           {r.exchange, ImportContext::exerciseSlice(r.exchange), r.tradeDate}))
+                           {slices[0], slices[1], r.tradeDate}))
             return;
-        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString::fromLatin1(kTable));
-        m_staged = true;
+        // Every leg the run writes takes a higher id than any the table
+        // holds (and the day's lock keeps other runs out of its slices).
+        const qint64 after = lastId();
         m_marks.emplace(m_db);
+        for (const QString &slice : slices)
+            m_marks->open(slice, r.tradeDate, after);
     }
+    LegMarks(const LegMarks &) = delete;
+    LegMarks &operator=(const LegMarks &) = delete;
 
-    // Writes the staged legs to the day's legs, in the order they were read;
-    // the legs of the slices transferred are marked as they are written.
+    // Before the commit: the legs written marked that no transfer took wait.
     void finish()
     {
-        if (!m_staged)
+        if (!m_marks)
             return;
-        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString());
-        m_staged = false;
-        QStringList marked;
-        QVariantList binds;
-        for (const auto &[exchange, date] : m_marks->slices()) {
-            marked << QStringLiteral("(IMP_EXCHANGE = ? AND IMP_DATE = ?)");
-            binds << exchange << date;
-        }
+        const qint64 last = lastId();
+        for (auto it = m_marks->slices().cbegin(); it != m_marks->slices().cend(); ++it)
+            if (it.value() < last)
+                m_db.exec(QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = NULL WHERE IMP_EXCHANGE = ? AND IMP_DATE = ? "
+                                         "AND IMP_FLAG = 'Y' AND IMP_ID > ?"),
+                          {it.key().first, it.key().second, it.value()});
         m_marks.reset();
-        QStringList columns, values;
-        for (const db::Column &c : schema::importLegsTable().columns) {
-            if (c.type == db::ColumnType::Serial)
-                continue;
-            columns << c.name;
-            values << (c.name == QLatin1String("IMP_FLAG") && !marked.isEmpty()
-                           ? QStringLiteral("CASE WHEN IMP_FLAG IS NULL AND (%1) THEN 'Y' ELSE IMP_FLAG END")
-                                 .arg(marked.join(QStringLiteral(" OR ")))
-                           : c.name);
-        }
-        // The staged legs are written in their order: a sort of the whole
-        // day's legs, in memory rather than spilled to disk and merged.
-        db::RoomyRead room(m_db, 1024);
-        m_db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (%1) SELECT %2 FROM %3 ORDER BY IMP_ID")
-                      .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), QString::fromLatin1(kTable)),
-                  binds);
     }
 
 private:
+    qint64 lastId() const { return m_db.scalar(QStringLiteral("SELECT MAX(IMP_ID) FROM {IMPORTLEGS}")).toLongLong(); }
+
     // The run neither transfers its legs nor prices them: "Direct Transfer to
     // MAIN" is off for the exchange and no brokerage is asked for (the
     // exercise and assignment legs of the position file are always booked).
@@ -221,20 +185,8 @@ private:
         return trfmain.toString() != QLatin1String("Y");
     }
 
-    static db::TableDecl decl()
-    {
-        db::TableDecl t = schema::importLegsTable();
-        t.name = QString::fromLatin1(kTable);
-        // Every staged leg is of the run's slices: an index of the slice
-        // would find them all, and cost each leg loaded.
-        t.indexes.clear();
-        return t;
-    }
-
     db::Database &m_db;
-    bool m_made = false;
-    bool m_staged = false;
-    std::optional<StagedMarks> m_marks; // while the legs are staged
+    std::optional<MarkedLegs> m_marks; // while the run writes marked legs
 };
 
 // The brokerage worked out for the run's trades is written, joined to them
@@ -294,12 +246,11 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
     try {
-        LegStage stage(m_db, r);
         PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
         // The day's lock: a second import of the same exchange and day waits here.
         LockDay(m_db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
-        stage.begin(r);
+        LegMarks marks(m_db, r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;
         if (expected && !sameOutcome(*expected, out)) {
@@ -310,7 +261,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
             return out; // rolled back as the transaction ends
         }
         if (keep) {
-            stage.finish();
+            marks.finish();
             tx.commit();
         }
     } catch (const Refusal &e) {

@@ -57,8 +57,8 @@ int fillSide(const Record &r, int field)
 void contractValuesOfWaitingLegs(ImportContext &ctx, bool multipliers)
 {
     db::NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("markedafter"), ctx.markedAfter());
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
     const QString contract = QStringLiteral(" FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = W.EXCHANGE");
     ctx.caption(QStringLiteral("Updating Multiplier"));
     if (multipliers)

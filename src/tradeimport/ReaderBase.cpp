@@ -316,12 +316,14 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
 QStringList waitingClients(ImportContext &ctx)
 {
     QStringList out;
-    // A slice transferred while staged waits only to be marked.
-    if (const StagedMarks *marks = StagedMarks::of(ctx.db); marks && marks->holds(ctx.sliceExchange, ctx.sliceDate))
+    // A slice written marked waits for nothing once no leg of the run lies
+    // above its mark (its transfer booked them all).
+    const QVariant after = ctx.markedAfter();
+    if (!after.isNull() && ctx.db.scalar(QStringLiteral("SELECT MAX(IMP_ID) FROM {IMPORTLEGS}")).toLongLong() <= after.toLongLong())
         return out;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.CLIENTCODE FROM {IMPORTLEGS} W JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE "
-                                         "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL ORDER BY 1"),
-                          ctx.sliceBinds());
+                                         "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND ") + kWaitingLegAt + QStringLiteral("ORDER BY 1"),
+                          ctx.sliceBinds() << after);
     while (q.next())
         out << q.text(0);
     return out;

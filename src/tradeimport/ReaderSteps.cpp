@@ -37,8 +37,9 @@ void reverseCodesFromBranchFile(ImportContext &ctx) { legResolver(ctx).reverseCo
 clients::LegResolver legResolver(ImportContext &ctx)
 {
     const ImportRequest &r = ctx.req;
-    return clients::LegResolver(ctx.db, {ctx.sliceExchange, ctx.sliceDate, r.tradeDate, r.exchange, r.memberId, r.proCode},
-                                [&ctx](const QString &c) { ctx.caption(c); });
+    clients::LegSlice slice{ctx.sliceExchange, ctx.sliceDate, r.tradeDate, r.exchange, r.memberId, r.proCode};
+    slice.markedAfter = ctx.markedAfter();
+    return clients::LegResolver(ctx.db, slice, [&ctx](const QString &c) { ctx.caption(c); });
 }
 
 void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange) { legResolver(ctx).tradingMembers(exchange); }
@@ -50,10 +51,12 @@ void dropUnlistedOwnTrades(ImportContext &ctx)
     if (!ctx.settings.DeleteUnlistedCtclOwnTrades)
         return;
     NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), ctx.req.exchange);
-    const QString unlisted = QStringLiteral(
-        " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL AND W.ORGCLIENTID = W.TMID "
-        "AND W.CTCLID IS NOT NULL AND SUBSTR(W.CTCLID, 1, 12) NOT IN (SELECT SUBSTR(B.CTCLID, 1, 12) FROM {CUBRANCHFILE} B "
+    v.set(QStringLiteral("sx"), ctx.sliceExchange)
+        .set(QStringLiteral("sd"), ctx.sliceDate)
+        .set(QStringLiteral("exchange"), ctx.req.exchange)
+        .set(QStringLiteral("markedafter"), ctx.markedAfter());
+    const QString unlisted = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg + QStringLiteral(
+        "AND W.CLIENTCODE IS NULL AND W.ORGCLIENTID = W.TMID AND W.CTCLID IS NOT NULL AND SUBSTR(W.CTCLID, 1, 12) NOT IN (SELECT SUBSTR(B.CTCLID, 1, 12) FROM {CUBRANCHFILE} B "
         "WHERE B.EXCHANGE = :exchange AND B.CTCLID IS NOT NULL) ");
     QStringList dropped;
     auto q = v.query(ctx.db, QStringLiteral("SELECT W.TRADENO, W.ORDERNO, W.USERID, W.CTCLID FROM {IMPORTLEGS} W WHERE ") + unlisted
@@ -90,8 +93,9 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
     v.set(QStringLiteral("sx"), ctx.sliceExchange)
         .set(QStringLiteral("sd"), ctx.sliceDate)
         .set(QStringLiteral("date"), r.tradeDate)
-        .set(QStringLiteral("exchange"), r.exchange);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+        .set(QStringLiteral("exchange"), r.exchange)
+        .set(QStringLiteral("markedafter"), ctx.markedAfter());
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
 
     // Contract values. Legs written with their contract's values (and alone
     // in the slice) hold them already, unless a contract lacks its multiplier

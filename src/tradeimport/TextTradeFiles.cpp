@@ -195,8 +195,8 @@ namespace texttradefiles_detail {
 void reverseCodesFromReverseTable(ImportContext &ctx)
 {
     db::NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("markedafter"), ctx.markedAfter());
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
     db::requireSingle(ctx.db, v,
                       QStringLiteral("SELECT R.CODE FROM {CUREVERSE_CODE} R WHERE R.CODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W "
                                      "WHERE ") + waiting + QStringLiteral(") GROUP BY R.CODE, R.EXCHANGE HAVING COUNT(*) > 1"),

@@ -16,42 +16,62 @@
 namespace kovra::tradeimport {
 
 namespace {
-// The lists of the runs staging their legs on this thread, innermost first.
-thread_local StagedMarks *tStagedMarks = nullptr;
+// The lists of the runs writing marked legs on this thread, innermost first.
+thread_local MarkedLegs *tMarkedLegs = nullptr;
 } // namespace
 
-StagedMarks::StagedMarks(const db::Database &db) : m_db(db), m_outer(tStagedMarks) { tStagedMarks = this; }
+MarkedLegs::MarkedLegs(const db::Database &db) : m_db(db), m_outer(tMarkedLegs) { tMarkedLegs = this; }
 
-StagedMarks::~StagedMarks()
+MarkedLegs::~MarkedLegs()
 {
     // Taken out of the chain wherever it stands in it.
-    for (StagedMarks **m = &tStagedMarks; *m; m = &(*m)->m_outer)
+    for (MarkedLegs **m = &tMarkedLegs; *m; m = &(*m)->m_outer)
         if (*m == this) {
             *m = m_outer;
             break;
         }
 }
 
-StagedMarks *StagedMarks::of(const db::Database &db)
+MarkedLegs *MarkedLegs::of(const db::Database &db)
 {
-    for (StagedMarks *m = tStagedMarks; m; m = m->m_outer)
+    for (MarkedLegs *m = tMarkedLegs; m; m = m->m_outer)
         if (&m->m_db == &db)
             return m;
     return nullptr;
 }
 
-void StagedMarks::add(const QString &exchange, const QDate &date)
+void MarkedLegs::open(const QString &exchange, const QDate &date, qint64 after) { m_slices.insert(qMakePair(exchange, date), after); }
+
+std::optional<qint64> MarkedLegs::after(const QString &exchange, const QDate &date) const
 {
-    if (!holds(exchange, date))
-        m_slices << qMakePair(exchange, date);
+    const auto it = m_slices.constFind(qMakePair(exchange, date));
+    if (it == m_slices.cend())
+        return std::nullopt;
+    return *it;
 }
 
-bool StagedMarks::take(const QString &exchange, const QDate &date) { return m_slices.removeAll(qMakePair(exchange, date)) > 0; }
+void MarkedLegs::passed(const QString &exchange, const QDate &date, qint64 last)
+{
+    const auto it = m_slices.find(qMakePair(exchange, date));
+    if (it != m_slices.end())
+        *it = std::max(*it, last);
+}
+
+const QString kWaitingLeg = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > :markedafter)) ");
+const QString kWaitingLegAt = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > ?)) ");
+
+QVariant markedAfterValue(const db::Database &db, const QString &exchange, const QDate &date)
+{
+    if (const MarkedLegs *marks = MarkedLegs::of(db))
+        if (const auto after = marks->after(exchange, date))
+            return QVariant::fromValue(*after);
+    return QVariant(QMetaType::fromType<qlonglong>());
+}
 
 namespace transfer_detail {
 
 // The waiting legs of the slice.
-const QString kWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+const QString kWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
 
 // Exercise and assignment rows bring their own mirrored rows: they are the
 // firm's book entries, never custodial, and get no contra row.
@@ -99,7 +119,7 @@ const QStringList kClientColumns = {
     QStringLiteral("ORDERNO"),      QStringLiteral("ORGCLIENTID"), QStringLiteral("CLIENTCODE"),
     QStringLiteral("SECURITYNAME"), QStringLiteral("BOOKTYPE"),    QStringLiteral("BOOKTYPENAME"),
     QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("NETPRICE"),
-    QStringLiteral("IMP_FLAG"),     QStringLiteral("TRADESTATUS"), QStringLiteral("TRN_BROK"),
+    QStringLiteral("TRADESTATUS"),  QStringLiteral("TRN_BROK"),
     QStringLiteral("BROKROUND"),    QStringLiteral("TMID"),        QStringLiteral("BUYSELLIND"),
     QStringLiteral("ORDER_TIME"),   QStringLiteral("MULTIPLIER"),  QStringLiteral("EXCHANGE"),
     QStringLiteral("UNIT"),         QStringLiteral("CTCLID"),      QStringLiteral("REVERSECODE"),
@@ -354,7 +374,7 @@ void say(const TransferArgs &a, const QString &text)
         a.caption(text);
 }
 
-NamedSql valuesOf(const TransferArgs &a)
+NamedSql valuesOf(const db::Database &db, const TransferArgs &a)
 {
     NamedSql v;
     v.set(QStringLiteral("sx"), a.sliceExchange)
@@ -362,7 +382,8 @@ NamedSql valuesOf(const TransferArgs &a)
         .set(QStringLiteral("member"), a.memberId)
         .set(QStringLiteral("broker"), a.brokerCode)
         .set(QStringLiteral("exchange"), a.exchange)
-        .set(QStringLiteral("date"), a.tradeDate);
+        .set(QStringLiteral("date"), a.tradeDate)
+        .set(QStringLiteral("markedafter"), markedAfterValue(db, a.sliceExchange, a.sliceDate));
     return v;
 }
 
@@ -374,8 +395,7 @@ QString clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v
     if (CheckClearingHouse(db, a.tradeDate, house)) {
         NamedSql w = v;
         w.set(QStringLiteral("house"), house);
-        w.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET EXCH_NEW = EXCHANGE, EXCHANGE = :house "
-                                  "WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+        w.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET EXCH_NEW = EXCHANGE, EXCHANGE = :house WHERE ") + kWaiting);
         return house;
     }
     return a.exchange;
@@ -469,23 +489,15 @@ SerialRun drawSerials(db::Database &db, qint64 rows)
     return run;
 }
 
-// The slice's legs still waiting are marked transferred: staged legs as the
-// stage writes them.
+// The slice's legs still waiting are marked transferred: those the run
+// wrote marked are passed by the slice's mark.
 void markTransferred(db::Database &db, const NamedSql &v, const TransferArgs &a)
 {
-    if (StagedMarks *marks = StagedMarks::of(db); marks && !db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
-        marks->add(a.sliceExchange, a.sliceDate);
+    if (MarkedLegs *marks = MarkedLegs::of(db); marks && marks->holds(a.sliceExchange, a.sliceDate)) {
+        marks->passed(a.sliceExchange, a.sliceDate, db.scalar(QStringLiteral("SELECT MAX(IMP_ID) FROM {IMPORTLEGS}")).toLongLong());
         return;
     }
     v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
-}
-
-// A slice transferred before in the run has its legs marked now, so that
-// they do not wait again.
-void markEarlierTransfer(db::Database &db, const NamedSql &v, const TransferArgs &a)
-{
-    if (StagedMarks *marks = StagedMarks::of(db); marks && marks->take(a.sliceExchange, a.sliceDate))
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
 }
 
 // Legs that neither rule takes: kept out of both tables, marked apart and
@@ -664,8 +676,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
 {
     TransferResult r;
     Booked booked;
-    const NamedSql v = valuesOf(a);
-    markEarlierTransfer(db, v, a);
+    const NamedSql v = valuesOf(db, a);
     booked.dateHadRows = dateHasRows(db, v);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
@@ -807,8 +818,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
 {
     TransferResult r;
     Booked booked;
-    const NamedSql v = valuesOf(a);
-    markEarlierTransfer(db, v, a);
+    const NamedSql v = valuesOf(db, a);
     booked.dateHadRows = dateHasRows(db, v);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
@@ -833,7 +843,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
         if (c == QLatin1String("NETPRICE"))
             break;
     }
-    columns << QStringLiteral("IMP_FLAG") << QStringLiteral("TRADESTATUS") << QStringLiteral("TRN_BROK")
+    columns << QStringLiteral("TRADESTATUS") << QStringLiteral("TRN_BROK")
             << QStringLiteral("BROKROUND") << QStringLiteral("TMID") << QStringLiteral("BUYSELLIND");
     QStringList clientColumns = columns;
     clientColumns << QStringLiteral("ORDER_TIME") << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE")

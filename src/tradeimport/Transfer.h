@@ -4,12 +4,15 @@
 #include "tradeimport/ImportTypes.h"
 
 #include <QDate>
+#include <QHash>
+#include <QVariant>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -49,32 +52,44 @@ struct TransferResult {
     qint64 booked() const { return clientRows + contraRows + custodianRows + custodianContraRows; }
 };
 
-// A run that stages its legs in a work table writes them to the day's legs
-// once, at its end (see the import run). A transfer of staged legs leaves the
-// legs it took unmarked and lists their slice here, and the stage's write
-// marks them: no staged leg is rewritten only to be marked. While a slice is
-// listed, every leg of it that waits counts as transferred. The stage makes
-// the list for its connection while it stages the legs.
-class StagedMarks {
+// A run that writes its legs already marked as transferred (see the import
+// run) lists here, for each slice it writes so, the highest leg id the
+// table held before the slice's legs of the run still waiting: a leg of the
+// slice marked 'Y' above it is the run's and waits for its transfer. A
+// transfer of the slice moves the mark past every leg it took, so no booked
+// leg is written again only to be marked; the run's end unmarks the legs no
+// transfer took. The run makes the list for its connection.
+class MarkedLegs {
 public:
-    explicit StagedMarks(const db::Database &db);
-    ~StagedMarks();
-    StagedMarks(const StagedMarks &) = delete;
-    StagedMarks &operator=(const StagedMarks &) = delete;
+    explicit MarkedLegs(const db::Database &db);
+    ~MarkedLegs();
+    MarkedLegs(const MarkedLegs &) = delete;
+    MarkedLegs &operator=(const MarkedLegs &) = delete;
 
-    // The list of the run that stages its legs on `db`, if one does.
-    static StagedMarks *of(const db::Database &db);
-    void add(const QString &exchange, const QDate &date);
-    // Takes the slice off the list; whether it was listed.
-    bool take(const QString &exchange, const QDate &date);
+    // The list of the run that writes marked legs on `db`, if one does.
+    static MarkedLegs *of(const db::Database &db);
+    void open(const QString &exchange, const QDate &date, qint64 after);
     bool holds(const QString &exchange, const QDate &date) const { return m_slices.contains(qMakePair(exchange, date)); }
-    const QList<QPair<QString, QDate>> &slices() const { return m_slices; }
+    // The slice's mark; none for a slice whose legs are written unmarked.
+    std::optional<qint64> after(const QString &exchange, const QDate &date) const;
+    // The slice's legs up to `last` are booked.
+    void passed(const QString &exchange, const QDate &date, qint64 last);
+    const QHash<QPair<QString, QDate>, qint64> &slices() const { return m_slices; }
 
 private:
     const db::Database &m_db;
-    StagedMarks *m_outer;
-    QList<QPair<QString, QDate>> m_slices;
+    MarkedLegs *m_outer;
+    QHash<QPair<QString, QDate>, qint64> m_slices;
 };
+
+// A waiting leg of the slice, on the legs aliased W: unmarked, or marked as
+// it was written by the run and not booked yet. It binds :markedafter (see
+// markedAfterValue).
+extern const QString kWaitingLeg;
+// The same with the mark bound by place ("?").
+extern const QString kWaitingLegAt;
+// The value of :markedafter for a slice (null: its legs are written unmarked).
+QVariant markedAfterValue(const db::Database &db, const QString &exchange, const QDate &date);
 
 // The standard transfer: every waiting leg of the slice lands in exactly one
 // of the trade table (the firm's own trades, with the contra row on the

@@ -22,10 +22,12 @@ QString useInstrument(const QString &productCode) { return masters::useInstrumen
 void applyIgnoreList(ImportContext &ctx)
 {
     NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), ctx.req.exchange);
-    const QString ignored = QStringLiteral(
-        " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL AND EXISTS (SELECT 1 FROM {TRADEIGNORE} T "
-        "WHERE T.EXCHANGE = :exchange AND T.TMID = W.TMID AND T.CODE = W.ORGCLIENTID) ");
+    v.set(QStringLiteral("sx"), ctx.sliceExchange)
+        .set(QStringLiteral("sd"), ctx.sliceDate)
+        .set(QStringLiteral("exchange"), ctx.req.exchange)
+        .set(QStringLiteral("markedafter"), ctx.markedAfter());
+    const QString ignored = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg + QStringLiteral(
+        "AND EXISTS (SELECT 1 FROM {TRADEIGNORE} T WHERE T.EXCHANGE = :exchange AND T.TMID = W.TMID AND T.CODE = W.ORGCLIENTID) ");
     QStringList pairs;
     auto q = v.query(ctx.db, QStringLiteral("SELECT W.TMID, W.ORGCLIENTID, COUNT(*) FROM {IMPORTLEGS} W WHERE ") + ignored
                                  + QStringLiteral(" GROUP BY W.TMID, W.ORGCLIENTID ORDER BY 1, 2"));

@@ -9,7 +9,7 @@ namespace kovra::tradeimport {
 namespace validation_detail {
 
 // The legs of the run waiting for transfer.
-const QString kRunWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+const QString kRunWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
 
 void refuse(const QString &text, const QStringList &grid = {})
 {
@@ -27,9 +27,10 @@ QStringList missingContracts(ImportContext &ctx, const QString &exchange)
     if (exchange == ctx.req.exchange && ctx.everyLegHoldsItsContract())
         return out;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.SECURITYNAME FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? "
-                                         "AND W.IMP_FLAG IS NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
-                                         "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = ?) ORDER BY 1"),
-                          {ctx.sliceExchange, ctx.sliceDate, exchange});
+                                         "AND ") + kWaitingLegAt
+                              + QStringLiteral("AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
+                                               "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = ?) ORDER BY 1"),
+                          {ctx.sliceExchange, ctx.sliceDate, ctx.markedAfter(), exchange});
     while (q.next())
         out << q.text(0);
     return out;
@@ -50,10 +51,10 @@ int OpenCont(ImportContext &ctx)
     if (ctx.everyLegHoldsItsContract())
         return 0;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.INSTRUMENT_TYPE, W.SYMBOL, W.EXPIRYDATE, W.SECURITYNAME FROM {IMPORTLEGS} W "
-                                         "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL "
-                                         "AND W.TRADE_DATE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
-                                         "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = ?) ORDER BY 4"),
-                          {ctx.sliceExchange, ctx.sliceDate, ctx.req.exchange});
+                                         "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND ") + kWaitingLegAt
+                              + QStringLiteral("AND W.TRADE_DATE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
+                                               "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = ?) ORDER BY 4"),
+                          {ctx.sliceExchange, ctx.sliceDate, ctx.markedAfter(), ctx.req.exchange});
     struct Contract {
         QString type, symbol, name;
         QDate expiry;
@@ -84,9 +85,9 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
         .set(QStringLiteral("date"), r.tradeDate)
         .set(QStringLiteral("exchange"), r.exchange)
         .set(QStringLiteral("member"), r.memberId)
-        .set(QStringLiteral("pro"), r.proCode);
-    clients::LegResolver resolver(ctx.db, {ctx.sliceExchange, ctx.sliceDate, r.tradeDate, r.exchange, r.memberId, r.proCode},
-                                  [&ctx](const QString &c) { ctx.caption(c); });
+        .set(QStringLiteral("pro"), r.proCode)
+        .set(QStringLiteral("markedafter"), ctx.markedAfter());
+    clients::LegResolver resolver = legResolver(ctx);
     // Some leg may still lack its client code (else no mapping step has a leg).
     const bool open = !ctx.everyLegHasAClient();
     db::Database &db = ctx.db;
@@ -110,8 +111,8 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
         "AND W.EXCHANGE = :exchange AND W.MULTIPLIER = COALESCE(C.COMULTIPLIER, 1)%1) ")
                                        .arg(lots ? QStringLiteral(" AND (W.UNIT IS NULL OR W.TRN_QTY = W.UNIT * COALESCE(C.MKTLOT, 1000))")
                                                  : QString());
-    const QString others = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                          "AND W.IMP_FLAG IS NULL AND ") + holdsItsValues;
+    const QString others = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date AND ") + kWaitingLeg
+        + QStringLiteral(" AND ") + holdsItsValues;
     // Most often every leg holds its values: then the contracts are not
     // looked up for each leg at all (a planner may test the look-ups before
     // it leaves those legs out).

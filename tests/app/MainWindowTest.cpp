@@ -92,6 +92,16 @@ private Q_SLOTS:
         QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
         // a schema that has everything is left as it is
         QVERIFY(schema::upgrade(f.db()).isEmpty());
+        // a step an older company still needs runs, and the message counts it
+        f.db().exec(QStringLiteral("DELETE FROM {UPDATION_STEPS} WHERE STEP_NO = 11"));
+        f.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('OLD01', 'OLDER CLIENT')"));
+        f.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = '1'"));
+        const int clients = f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toInt();
+        rec.clear();
+        m->menuAction(QStringLiteral("m_stupd"))->trigger();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully\n1 data step (%1)")
+                                              .arg(clients == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(clients))});
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MIN(ACTIVEFLAG) FROM {CUPARTYMST}")).toString(), QStringLiteral("1000"));
     }
 
     void noticeEveryTenthTick()

@@ -2,6 +2,7 @@
 
 #include "db/SchemaRunner.h"
 #include "schema/Schema.h"
+#include "schema/Updation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,6 +42,8 @@ QString sqliteTemplate()
         // closed at the end of the block: the file is then whole, without its log
         auto db = db::Database::open(s, {}, QStringLiteral("KOVRA"), true);
         db::ensureSchema(*db, schema::fullCatalogue());
+        // a company made by this release: no older data to bring up
+        schema::markUpdationsDone(*db);
         return s.path;
     }();
     return path;
@@ -221,6 +224,8 @@ private:
                 // while no session is in it
                 auto db = db::Database::open(pgSource(name), pgLogin(), m_owner, true);
                 db::ensureSchema(*db, schema::fullCatalogue());
+        // a company made by this release: no older data to bring up
+        schema::markUpdationsDone(*db);
             }
             m_template = name;
         }

@@ -296,6 +296,35 @@ private Q_SLOTS:
         QCOMPARE(tables(d.db()), before);
     }
 
+    // The legs are written once, as the run leaves them: a run that prices
+    // them without the transfer leaves every one waiting, none booked; a run
+    // with the transfer marks every one it books, and earlier legs of the day
+    // already booked are not booked again.
+    void legsAreLeftAsTheRunLeavesThem()
+    {
+        TradeCompany c;
+        mapAll(c);
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        ImportRun priced(c.db(), {});
+        priced.setBrokerage([](db::Database &, const QString &, const QString &, const QDate &, const QString &) {});
+        QVERIFY(priced.run(r, {}).ok());
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG IS NULL")), 7);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+
+        TradeCompany d;
+        mapAll(d);
+        d.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADENO, TRADE_DATE, ORDERNO, TRN_QTY, IMP_FLAG) "
+                                   "VALUES ('NSE', ?, 9001, ?, 1, 1000, 'Y')"),
+                    {TradeCompany::kDate, TradeCompany::kDate});
+        QVERIFY(d.run(d.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile))).ok());
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG = 'Y'")), 8);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADENO = 9001 OR IMP_FLAG IS NOT NULL")), 0);
+    }
+
     // With the brokerage engine: the trades just booked are priced by their slabs.
     void calculateBrokerageWithTheEngine()
     {

@@ -215,46 +215,50 @@ private Q_SLOTS:
         QCOMPARE(told, clients);
     }
 
-    // A transfer of staged legs leaves the marking to the stage's write and
-    // lists the slice; a second transfer of the slice in the run marks the
-    // first's legs before it counts the waiting ones, and books nothing again.
-    void stagedLegsAreMarkedOnce_data()
+    // Legs a run writes marked wait above their slice's mark: the transfer
+    // books them without writing them again (a leg set aside alone is), a
+    // leg an earlier run booked lies below the mark and is not booked again,
+    // and a second transfer books only the legs written after the first.
+    void markedLegsAreBookedOnce_data()
     {
         QTest::addColumn<bool>("userIdWise");
         QTest::newRow("standard") << false;
         QTest::newRow("user-id-wise") << true;
     }
-    void stagedLegsAreMarkedOnce()
+    void markedLegsAreBookedOnce()
     {
         QFETCH(bool, userIdWise);
         TradeCompany c;
-        db::TableDecl work = schema::importLegsTable();
-        work.name = QStringLiteral("IMPORTLEGS_STAGED");
-        work.indexes.clear();
-        c.db().createWorkTable(work);
-        c.db().stageTable(QStringLiteral("IMPORTLEGS"), work.name);
-        leg(c, 1, LegRow{});
-        LegRow other;
-        other.status = QStringLiteral("17"); // set aside, marked at once
-        leg(c, 2, other);
+        auto markedLeg = [&c](int tradeNo, const LegRow &l) {
+            leg(c, tradeNo, l);
+            c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE TRADENO = ?"), {tradeNo});
+        };
+        markedLeg(1, LegRow{}); // an earlier run's, booked then
         {
-            StagedMarks marks(c.db());
-            QCOMPARE(StagedMarks::of(c.db()), &marks);
+            MarkedLegs marks(c.db());
+            QCOMPARE(MarkedLegs::of(c.db()), &marks);
+            marks.open(QStringLiteral("NSE"), TradeCompany::kDate, c.count(QStringLiteral("SELECT MAX(IMP_ID) FROM {IMPORTLEGS}")));
             db::Transaction tx(c.db());
+            markedLeg(2, LegRow{});
+            LegRow other;
+            other.status = QStringLiteral("17"); // the standard transfer sets it aside
+            markedLeg(3, other);
             auto once = [&] { return userIdWise ? TransferImportedTrades2(c.db(), args()) : TransferImportedTrades(c.db(), args(), {}); };
             const TransferResult first = once();
             QCOMPARE(first.clientRows, userIdWise ? 2 : 1);
-            QVERIFY(marks.holds(QStringLiteral("NSE"), TradeCompany::kDate));
-            QCOMPARE(flags(c), userIdWise ? QStringLiteral("") : QStringLiteral("S"));
+            QCOMPARE(first.setAside, userIdWise ? 0 : 1);
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("YYY") : QStringLiteral("YYS"));
+            markedLeg(4, LegRow{});
             const TransferResult second = once();
-            QCOMPARE(second.booked(), 0);
-            QCOMPARE(flags(c), userIdWise ? QStringLiteral("YY") : QStringLiteral("YS"));
-            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), userIdWise ? 4 : 2);
+            QCOMPARE(second.clientRows, 1);
+            QCOMPARE(second.setAside, 0);
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("YYYY") : QStringLiteral("YYSY"));
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADENO = 1")), 0);
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE IMP_FLAG IS NOT NULL")), 0);
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), userIdWise ? 6 : 4);
             tx.commit();
         }
-        QCOMPARE(StagedMarks::of(c.db()), nullptr);
-        c.db().stageTable(QStringLiteral("IMPORTLEGS"), QString());
-        c.db().exec(QStringLiteral("DROP TABLE IMPORTLEGS_STAGED"));
+        QCOMPARE(MarkedLegs::of(c.db()), nullptr);
     }
 
     // Rows priced as they are booked leave the date's other rows of the

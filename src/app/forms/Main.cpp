@@ -365,15 +365,16 @@ void Main::startUpdation()
     if (!m_session.con3)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString done;
     try {
-        schema::upgrade(m_session.db());
+        done = schema::runUpgrade(m_session.db()).doneText();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         ShowError(e);
         return;
     }
     QApplication::restoreOverrideCursor();
-    Messages::current().information(QStringLiteral("Updations Completed Successfully"), QStringLiteral("Validate"));
+    Messages::current().information(done, QStringLiteral("Validate"));
 }
 
 // The login panel (company, clock, notices) and the picture stand in the

@@ -82,7 +82,7 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
     m_files->setObjectName(QStringLiteral("Combo1"));
     m_files->setVisible(false);
 
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Get Data"), {}, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Get Data"), {}, [this] { collectMailData(); }});
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed"), {}, [this] { sendMails(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
     m_kit.build();
@@ -218,7 +218,7 @@ MailPath frmsendmail::mailPath() const
     return MailPath::Smtp;
 }
 
-void frmsendmail::Command3_Click()
+void frmsendmail::collectMailData()
 {
     m_kit.guarded([this] {
         QApplication::processEvents();

@@ -34,7 +34,7 @@ public:
     void Get_Digital();            // fills "Digital Id" from the certificate store
     void showCertificateAddress(); // the chosen certificate's address
     void showTypeSettings();       // the chosen type's folder, pattern and mail text
-    void Command3_Click();         // "Get Data"
+    void collectMailData();        // "Get Data"
     void sendMails();              // "Proceed"
 
     const QString &uploadPath() const { return m_uploadPath; }

@@ -136,7 +136,7 @@ void mailMarginStatements(Session &session, const StatementRequest &r, QWidget *
     auto *mailing = new mail::frmsendmail(session, parent);
     mailing->setAttribute(Qt::WA_DeleteOnClose);
     mailing->preset(DateText::format(r.scope.date), QDir::toNativeSeparators(day), r.scope.exchange, QStringLiteral("MARGIN_FILE"));
-    mailing->Command3_Click();
+    mailing->collectMailData();
     mailing->show();
 }
 

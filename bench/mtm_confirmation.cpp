@@ -1,0 +1,233 @@
+// The MTM summary over a year of weekly bills of 20,000 clients and the trade
+// confirmation over 1,000,000 trades, each beside one plain aggregate select
+// of the same rows in the same run, with the ratios.
+// SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
+// KOVRA_BENCH_CLIENTS, KOVRA_BENCH_BILLS_PER_CLIENT and
+// KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run.
+#include "BenchSupport.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "positions/MtmSummary.h"
+#include "reports/Confirmation.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kBills = bench::envInt("KOVRA_BENCH_BILLS_PER_CLIENT", 52);
+const int kTrades = bench::envInt("KOVRA_BENCH_TRADES_PER_CLIENT", 50);
+const QDate kYearStart(2024, 4, 1), kDay(2025, 3, 28);
+
+QString code(int c) { return QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0')); }
+
+struct Data {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    QString owner;
+    bool postgres = false;
+
+    Data()
+    {
+        postgres = qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres");
+        db = bench::openCompany(dir);
+        owner = db->owner();
+        schema::upgrade(*db);
+        db::Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, COMCMID) VALUES ('NSE', 'Bench Brokers Ltd', 'CM01')"));
+        db->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, OPTIONTYPE, "
+                                "STRIKEPRICE, MKTLOT) VALUES ('NSE', 'FUTCUR', 'USDINR', ?, 'USDINR25APRFUT', 'FX', 0, 1000)"),
+                 {QDate(2025, 4, 28)});
+        db::BulkLoad clients(*db, QStringLiteral("CUPARTYMST"),
+                             {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND"), QStringLiteral("GROUPCLIENT")});
+        db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"),
+                           {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
+        for (int c = 0; c < kClients; ++c) {
+            clients.beginRow(c + 1);
+            clients.text(code(c));
+            clients.text(QStringLiteral("Client number %1").arg(c));
+            clients.text(QStringLiteral("B%1").arg(c % 12));
+            clients.text(QStringLiteral("G%1").arg(c % 40));
+            fixes.beginRow(c + 1);
+            fixes.text(code(c));
+            fixes.text(QStringLiteral("NSE"));
+            fixes.text(c % 5 ? QStringLiteral("Charge") : QStringLiteral("Normal"));
+        }
+        clients.finish();
+        fixes.finish();
+        db::BulkLoad bills(*db, QStringLiteral("CUBILL"),
+                           {QStringLiteral("CLIENTID"), QStringLiteral("BDATE"), QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"),
+                            QStringLiteral("EXCHANGE"), QStringLiteral("NETAMT")});
+        qint64 line = 0;
+        for (int c = 0; c < kClients; ++c)
+            for (int b = 0; b < kBills; ++b) {
+                const QDate d = kYearStart.addDays((b * 7 + c % 7) % 362);
+                bills.beginRow(++line);
+                bills.text(code(c));
+                bills.date(d);
+                bills.date(d);
+                bills.text(QStringLiteral("DLYMTM%1").arg(line));
+                bills.text(QStringLiteral("NSE"));
+                bills.number(Decimal((c * 31 + b * 17) % 20000 - 10000) / Decimal(4));
+            }
+        bills.finish();
+        db::BulkLoad trades(*db, QStringLiteral("CUTRNMAST"),
+                            {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADE_DATE"), QStringLiteral("TRADESTATUS"),
+                             QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"), QStringLiteral("SYMBOL"),
+                             QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                             QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"),
+                             QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+                             QStringLiteral("TRN_BROK"), QStringLiteral("TRADE_TIME")});
+        line = 0;
+        for (int c = 0; c < kClients; ++c)
+            for (int t = 0; t < kTrades; ++t) {
+                const int qty = ((t % 2) ? -1 : 1) * 1000 * (1 + (c + t) % 5);
+                const Decimal price = Decimal(83) + Decimal(t % 9) / Decimal(400);
+                trades.beginRow(++line);
+                trades.integer(line);
+                trades.date(kDay);
+                trades.text(QStringLiteral("11"));
+                trades.text(code(c));
+                trades.text(QStringLiteral("NSE"));
+                trades.text(QStringLiteral("USDINR"));
+                trades.text(QStringLiteral("FUTCUR"));
+                trades.number(Decimal());
+                trades.text(QStringLiteral("FX"));
+                trades.date(QDate(2025, 4, 28));
+                trades.text(QStringLiteral("USDINR25APRFUT"));
+                trades.number(Decimal(1));
+                trades.number(Decimal(qty));
+                trades.number(price);
+                trades.number(price);
+                trades.number(Decimal(qty > 0 ? qty : -qty) / Decimal(10000));
+                trades.text(QStringLiteral("%1:%2:00").arg(9 + t % 6, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')));
+            }
+        trades.finish();
+        tx.commit();
+        for (const char *t : {"CUTRNMAST", "CUBILL", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
+            db->refreshStatistics(QString::fromLatin1(t));
+    }
+    ~Data()
+    {
+        if (postgres && db)
+            db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+    }
+};
+
+Data &data()
+{
+    static Data d;
+    return d;
+}
+
+double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_conf = 0;
+
+template <class F>
+double timed(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.elapsed());
+}
+
+// The year's bills summed per client, nothing joined.
+void BM_BillsPlain(benchmark::State &state)
+{
+    Data &d = data();
+    for (auto _ : state)
+        g_billsPlain = timed([&] {
+            auto r = d.db->query(QStringLiteral("SELECT CLIENTID, SUM(NETAMT) FROM {CUBILL} WHERE BILLDATE >= ? AND BILLDATE <= ? "
+                                                "GROUP BY CLIENTID"),
+                                 {kYearStart, kDay});
+            Decimal sum;
+            while (r.next())
+                sum += r.decimal(1);
+        });
+}
+
+// The MTM summary: the earlier months, the current month, the day and the margin.
+void BM_MtmSummary(benchmark::State &state)
+{
+    Data &d = data();
+    positions::MtmArgs a;
+    a.from1 = kYearStart;
+    a.to1 = QDate(2025, 2, 28);
+    a.from2 = QDate(2025, 3, 1);
+    a.to2 = kDay;
+    a.marginDate = kDay;
+    for (auto _ : state) {
+        qint64 n = 0;
+        g_mtm = timed([&] { n = positions::mtmSummaryLines(*d.db, a).size(); });
+        state.counters["rows"] = double(n);
+    }
+}
+
+// The day's trades summed per client, nothing joined.
+void BM_TradesPlain(benchmark::State &state)
+{
+    Data &d = data();
+    for (auto _ : state)
+        g_tradesPlain = timed([&] {
+            auto r = d.db->query(QStringLiteral("SELECT CLIENTCODE, TRN_SLNO, TRN_QTY * TRADEPRICE * MULTIPLIER FROM {CUTRNMAST} "
+                                                "WHERE TRADE_DATE >= ? AND TRADE_DATE <= ? ORDER BY CLIENTCODE, TRN_SLNO"),
+                                 {kDay, kDay});
+            Decimal sum;
+            while (r.next())
+                sum += r.decimal(2);
+        });
+}
+
+// The confirmation's statement read through.
+void BM_Confirmation(benchmark::State &state)
+{
+    Data &d = data();
+    reports::ConfArgs a;
+    a.from = a.to = kDay;
+    for (auto _ : state) {
+        qint64 n = 0;
+        g_conf = timed([&] {
+            const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
+            auto r = d.db->query(q.sql, q.binds);
+            const int at = r.indexOf(QStringLiteral("PVALUE"));
+            Decimal sum;
+            while (r.next()) {
+                sum += r.decimal(at);
+                ++n;
+            }
+        });
+        state.counters["rows"] = double(n);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BillsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MtmSummary)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TradesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const char *engine = data().postgres ? "PostgreSQL" : "SQLite";
+    if (g_billsPlain > 0)
+        std::printf("MTM summary / plain bill sum = %.2f (%.0f ms / %.0f ms, %d clients, %d bills, %s)\n", g_mtm / g_billsPlain, g_mtm,
+                    g_billsPlain, kClients, kClients * kBills, engine);
+    if (g_tradesPlain > 0)
+        std::printf("confirmation / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n", g_conf / g_tradesPlain, g_conf,
+                    g_tradesPlain, kClients * kTrades, engine);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,422 @@
+#include "reports/Confirmation.h"
+
+#include "core/DateText.h"
+#include "core/DocumentFile.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "mail/MailRun.h"
+#include "positions/PositionCommon.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kovra::reports {
+
+using positions::Sql;
+
+const QStringList &confTradeTables()
+{
+    static const QStringList tables{QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST"), QStringLiteral("CUTRNMAST_SUMM")};
+    return tables;
+}
+
+void checkConfArgs(const ConfArgs &a)
+{
+    if (!a.from.isValid())
+        throw Refusal(QStringLiteral("From Date is Missing"), QStringLiteral("Text4"));
+    if (!a.to.isValid())
+        throw Refusal(QStringLiteral("To Date is Missing"), QStringLiteral("Text6"));
+    if (a.from > a.to)
+        throw Refusal(QStringLiteral("From Date is after To Date"), QStringLiteral("Text4"));
+    if (!confTradeTables().contains(a.tradeTable))
+        throw Refusal(QStringLiteral("Unknown trade table ") + a.tradeTable);
+}
+
+namespace {
+
+const QString kEff = QStringLiteral("COALESCE(t.EXCH_NEW, t.EXCHANGE)");
+
+// The day summaries keep no time, serial, trade or order number, nor a posting flag.
+bool isSummary(const ConfArgs &a) { return a.tradeTable == QLatin1String("CUTRNMAST_SUMM"); }
+
+QString scopeCondition(const BranchScope &scope, QVariantList &binds) { return scope.condition(QStringLiteral("p"), binds); }
+
+} // namespace
+
+ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
+{
+    checkConfArgs(a);
+    const QString d = db.dialect().dateParam();
+    const bool summ = isSummary(a);
+    auto col = [&](const char *c, const char *none) { return summ ? QString::fromLatin1(none) : QStringLiteral("t.") + QLatin1String(c); };
+    const QString value = QStringLiteral("t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER + CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') "
+                                         "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
+    const QString qty = a.actualQty ? QStringLiteral("CASE WHEN COALESCE(c.MKTLOT, 0) <> 0 THEN t.TRN_QTY * 1.0 / c.MKTLOT ELSE t.TRN_QTY END")
+                                    : QStringLiteral("t.TRN_QTY");
+    const QString charges = a.withoutTaxes ? QStringLiteral("0 AS STAX, 0 AS NSETAX, 0 AS STAMP, 0 AS STAX_TURN")
+                                           : QStringLiteral("COALESCE(ch.STAX, 0) AS STAX, COALESCE(ch.NSETAX, 0) AS NSETAX, "
+                                                            "COALESCE(ch.STAMP, 0) AS STAMP, COALESCE(ch.STAX_TURN, 0) AS STAX_TURN");
+    Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
+                            "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, %2 AS TRN_QTY, t.TRADEPRICE, "
+                            "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%3) ELSE 0 END AS PVALUE, "
+                            "CASE WHEN t.TRN_QTY < 0 THEN ABS(%3) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
+                            "p.GROUPCLIENT, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, p.BRANCHIND, %4 AS EXCHANGE, "
+                            "%5 AS TRN_SLNO, %6, COALESCE(t.USERID, '0') AS USERID, %7 AS TRADENO, %8 AS ORDERNO, 1 AS RW "
+                            "FROM {%9} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
+                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD JOIN {CUPARA} x ON x.EXCHANGE = f.EXCHANGE "
+                            "LEFT JOIN {CUCONTRACTS} c ON c.EXCHANGE = %4 AND c.CONTNAME = t.SECURITYNAME")
+                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), charges, col("TRADENO", "NULL"),
+                      col("ORDERNO", "NULL"), a.tradeTable));
+    if (!a.withoutTaxes)
+        base.add(QStringLiteral(" LEFT JOIN (SELECT PARTY_CD, EXCHANGE, SUM(COALESCE(STAX, 0)) AS STAX, SUM(COALESCE(WNSETAX, 0)) AS NSETAX, "
+                                "SUM(COALESCE(STAMP, 0)) AS STAMP, SUM(COALESCE(STAXTURN, 0)) AS STAX_TURN FROM {PARTYTRN} "
+                                "WHERE TR_DATE >= %1 AND TR_DATE <= %1 AND SUBSTR(BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP') "
+                                "GROUP BY PARTY_CD, EXCHANGE) ch ON ch.PARTY_CD = t.CLIENTCODE AND ch.EXCHANGE = %2")
+                     .arg(d, kEff),
+                 {a.from, a.to});
+    base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
+    if (a.exchange != QLatin1String("All"))
+        base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
+    if (!a.branch.isEmpty())
+        base.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+    if (!a.exchangeTrades)
+        base.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} cm WHERE cm.EXCHANGE = t.EXCHANGE AND cm.COMCMID = t.CLIENTCODE)"));
+    if (!a.userId.isEmpty())
+        base.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
+    if (!a.ctclId.isEmpty())
+        base.add(QStringLiteral(" AND SUBSTR(t.CTCLID, 1, 12) = ?"), {a.ctclId});
+    if (!a.clientFrom.isEmpty())
+        base.add(QStringLiteral(" AND p.PAR_CODE >= ? AND p.PAR_CODE <= ?"), {a.clientFrom, a.clientTo});
+    if (a.ignoreBfCf)
+        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
+    if (!a.includeCl)
+        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
+    if (!a.contract.isEmpty())
+        base.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
+    if (!a.group.isEmpty())
+        base.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+    if (a.expiry.isValid())
+        base.add(QStringLiteral(" AND t.EXPIRYDATE = %1 AND t.TRADE_DATE = t.EXPIRYDATE").arg(d), {a.expiry});
+    if (a.outstanding && !summ)
+        base.add(QStringLiteral(" AND t.POSTINGFLAG IS NULL"));
+    QVariantList scopeBinds;
+    const QString scope = scopeCondition(a.scope, scopeBinds);
+    base.add(scope, scopeBinds);
+
+    const QString order = a.contractWise ? QStringLiteral(" ORDER BY CLNT, TRADE_DATE, CONTRACT, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE")
+                                         : QStringLiteral(" ORDER BY CLNT, CONTRACT, TRADE_DATE, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE");
+    Sql s;
+    if (a.merge) {
+        const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
+                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, BRANCHIND, "
+                                            "EXCHANGE, STAX, NSETAX, STAMP, STAX_TURN, USERID");
+        s.add(QStringLiteral("SELECT MIN(TRADE_TIME) AS TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, "
+                             "MULTIPLIER, SUM(TRN_QTY) AS TRN_QTY, TRADEPRICE, MIN(NETPRICE) AS NETPRICE, SUM(BROK) AS BROK, "
+                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, "
+                             "ADD3, ADD4, PHNOS, BRANCHIND, EXCHANGE, MIN(TRN_SLNO) AS TRN_SLNO, STAX, NSETAX, STAMP, STAX_TURN, "
+                             "USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO, 1 AS RW FROM ("));
+        s.add(base);
+        s.add(QStringLiteral(") q GROUP BY ") + keys + order);
+    } else {
+        s.add(QStringLiteral("SELECT * FROM ("));
+        s.add(base);
+        s.add(QStringLiteral(") q") + order);
+    }
+    return ConfQuery{s.text, s.binds};
+}
+
+report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
+{
+    if (const auto dup = positions::duplicateContract(db, a.from))
+        throw Refusal(*dup);
+    const ConfQuery q = GetConfQry(db, a);
+    auto r = db.query(q.sql, q.binds);
+    report::ReportTable t = report::readAll(r);
+    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE"));
+    const int order = t.indexOf(QStringLiteral("ORDERNO"));
+    const QStringList numbers{QStringLiteral("STK"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
+                              QStringLiteral("NETPRICE"), QStringLiteral("BROK"), QStringLiteral("PVALUE"), QStringLiteral("SVALUE"),
+                              QStringLiteral("STAX"), QStringLiteral("NSETAX"), QStringLiteral("STAMP"), QStringLiteral("STAX_TURN")};
+    QList<int> numberCols, chargeCols;
+    for (const QString &n : numbers)
+        numberCols << t.indexOf(n);
+    for (const char *n : {"STAX", "NSETAX", "STAMP", "STAX_TURN"})
+        chargeCols << t.indexOf(QString::fromLatin1(n));
+    t.fields << QStringLiteral("CLIENT");
+    QSet<QString> charged;
+    for (QVariantList &row : t.rows) {
+        for (int c : numberCols)
+            row[c] = row[c].isNull() ? QVariant::fromValue(Decimal()) : QVariant::fromValue(Decimal::fromVariant(row[c]));
+        for (int c : {t.indexOf(QStringLiteral("TRADE_DATE")), t.indexOf(QStringLiteral("EXPIRYDATE"))})
+            row[c] = db::Query::toDate(row[c]);
+        if (!row[order].isNull())
+            row[order] = Decimal::fromVariant(row[order]).toString().left(19);
+        // the charges are the client's of the whole range: once per client and exchange
+        if (!charged.contains(row[clnt].toString() + QLatin1Char('|') + row[exch].toString()))
+            charged.insert(row[clnt].toString() + QLatin1Char('|') + row[exch].toString());
+        else
+            for (int c : chargeCols)
+                row[c] = QVariant::fromValue(Decimal());
+        row << QVariant(row[clnt].toString() + QStringLiteral("  ") + row[t.indexOf(QStringLiteral("PAR_NAME"))].toString());
+    }
+    return t;
+}
+
+std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &a, const QString &company)
+{
+    report::ReportTable rows = confirmationRows(db, a);
+    report::ReportLayout l;
+    l.name = a.contractWise ? QStringLiteral("COCONFIRM") : QStringLiteral("COCONFIRMDATE");
+    l.title = QStringLiteral("Trade Confirmation");
+    l.setText(QStringLiteral("Company"), company);
+    l.setText(QStringLiteral("DRANGE"), QStringLiteral("From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
+    l.orientation = report::Orientation::Landscape;
+    l.linesPerPage = 60;
+    const QString money = QStringLiteral("0.00");
+    using report::Align;
+    auto dateCol = report::textColumn("TRADE_DATE", "Date", 10, QStringLiteral("dd-MM-yyyy"));
+    auto contract = report::textColumn("CONTRACT", "Contract", 24);
+    if (a.contractWise)
+        l.columns << dateCol << contract;
+    else
+        l.columns << contract << dateCol;
+    l.columns << report::textColumn("TRADE_TIME", "Time", 8) << report::textColumn("TRN_QTY", "Qty", 10, QString(), Align::Right)
+              << report::textColumn("TRADEPRICE", "Rate", 12, QStringLiteral("0.0000"), Align::Right)
+              << report::textColumn("BROK", "Brok", 10, money, Align::Right, true)
+              << report::textColumn("PVALUE", "Buy Value", 14, money, Align::Right, true)
+              << report::textColumn("SVALUE", "Sell Value", 14, money, Align::Right, true)
+              << report::textColumn("STAX", "S.Tax", 9, money, Align::Right, true)
+              << report::textColumn("NSETAX", "Trn.Chg", 9, money, Align::Right, true)
+              << report::textColumn("STAMP", "Stamp", 9, money, Align::Right, true)
+              << report::textColumn("STAX_TURN", "Tax Turn", 9, money, Align::Right, true);
+    report::ReportGroup g;
+    g.field = QStringLiteral("CLIENT");
+    g.header = QStringLiteral("Client : {value}");
+    g.footer = QStringLiteral("Total {value}");
+    l.groups << g;
+    return std::make_shared<report::Report>(l, rows);
+}
+
+QString confFileName(const QString &code, const QString &exchange, const QDate &from, bool pdf)
+{
+    return checkedPathPart(code, QStringLiteral("client code")) + QLatin1Char('_') + checkedPathPart(exchange, QStringLiteral("exchange"))
+         + QStringLiteral("_CONF_DAV_") + positions::fileDate(from) + (pdf ? QStringLiteral(".pdf") : QString());
+}
+
+namespace {
+
+// The trades of the range with their clients, as the export and mail lists read them.
+Sql listBase(db::Database &db, const QString &columns, const QString &table, const ConfArgs &a)
+{
+    const QString d = db.dialect().dateParam();
+    Sql s(QStringLiteral("SELECT DISTINCT %1 FROM {%2} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                         "WHERE t.TRADE_DATE >= %3 AND t.TRADE_DATE <= %3")
+              .arg(columns, table, d),
+          {a.from, a.to});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
+    if (!a.branch.isEmpty())
+        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+    QVariantList binds;
+    const QString scope = scopeCondition(a.scope, binds);
+    s.add(scope, binds);
+    return s;
+}
+
+Sql exportFilters(const ConfArgs &a)
+{
+    Sql s;
+    if (a.exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+    if (!a.userId.isEmpty())
+        s.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
+    if (!a.clientGroup.isEmpty())
+        s.add(QStringLiteral(" AND t.CLIENTCODE IN (SELECT CLIENTCD FROM {ACGROUP} WHERE GROUPID = ?)"), {a.clientGroup});
+    return s;
+}
+
+QList<ConfClient> readClients(db::Database &db, const Sql &s)
+{
+    QList<ConfClient> out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out << ConfClient{q.text(0), q.text(1)};
+    return out;
+}
+
+} // namespace
+
+QList<ConfClient> confExportClients(db::Database &db, const ConfArgs &a)
+{
+    checkConfArgs(a);
+    Sql s = listBase(db, QStringLiteral("t.CLIENTCODE, p.EMAILNO"), QStringLiteral("CUTRNMAST"), a);
+    s.add(exportFilters(a));
+    if (!a.group.isEmpty())
+        s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+    s.add(QStringLiteral(" ORDER BY t.CLIENTCODE, p.EMAILNO"));
+    return readClients(db, s);
+}
+
+QStringList confExportGroups(db::Database &db, const ConfArgs &a, const QStringList &groups)
+{
+    checkConfArgs(a);
+    Sql s = listBase(db, QStringLiteral("p.GROUPCLIENT"), QStringLiteral("CUTRNMAST"), a);
+    s.add(exportFilters(a));
+    s.add(QStringLiteral(" AND p.GROUPCLIENT IS NOT NULL"));
+    if (!groups.isEmpty()) {
+        QStringList marks;
+        QVariantList binds;
+        for (const QString &g : groups) {
+            marks << QStringLiteral("?");
+            binds << g;
+        }
+        s.add(QStringLiteral(" AND p.GROUPCLIENT IN (%1)").arg(marks.join(QStringLiteral(", "))), binds);
+    }
+    s.add(QStringLiteral(" ORDER BY p.GROUPCLIENT"));
+    QStringList out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QList<ConfClient> confMailClients(db::Database &db, const ConfArgs &a)
+{
+    checkConfArgs(a);
+    Sql s = listBase(db, QStringLiteral("t.CLIENTCODE, p.EMAILNO"), a.tradeTable, a);
+    if (a.ignoreBfCf)
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
+    if (!a.includeCl)
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
+    if (!a.contract.isEmpty())
+        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
+    if (!a.group.isEmpty())
+        s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+    s.add(QStringLiteral(" ORDER BY t.CLIENTCODE, p.EMAILNO"));
+    return readClients(db, s);
+}
+
+namespace {
+
+// One confirmation written whole to `folder`; empty when it lists no trade.
+QString writeConfirmation(db::Database &db, const ConfArgs &a, const QString &company, const QString &folder, const QString &code,
+                          bool pdf)
+{
+    const auto report = confirmationReport(db, a, company);
+    if (report->isEmpty())
+        return QString();
+    const QString path = documentPath(folder, {}, confFileName(code, a.exchange, a.from, pdf));
+    if (pdf)
+        report->exportPdf(path);
+    else
+        report->writeText(path);
+    return path;
+}
+
+} // namespace
+
+QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QString &company, const QString &folder, bool byGroup,
+                                bool pdf, const QStringList &groups)
+{
+    QStringList files;
+    if (byGroup) {
+        for (const QString &g : confExportGroups(db, a, groups)) {
+            ConfArgs one = a;
+            one.group = g;
+            const QString f = writeConfirmation(db, one, company, folder, g, false);
+            if (!f.isEmpty())
+                files << f;
+        }
+        return files;
+    }
+    for (const ConfClient &c : confExportClients(db, a)) {
+        ConfArgs one = a;
+        one.clientFrom = one.clientTo = c.code;
+        const QString f = writeConfirmation(db, one, company, folder, c.code, pdf);
+        if (!f.isEmpty())
+            files << f;
+    }
+    return files;
+}
+
+QString ConfMailResult::message() const
+{
+    QStringList lines{failed || noAddress ? QStringLiteral("Confirmation mail run finished with problems")
+                                          : QStringLiteral("Confirmation Report Emailed to Clients Successfully"),
+                      QStringLiteral("%1 mailed").arg(sent)};
+    if (noTrades)
+        lines << QStringLiteral("%1 without trades, not mailed").arg(noTrades);
+    if (noAddress)
+        lines << QStringLiteral("%1 without an e-mail address").arg(noAddress);
+    if (failed)
+        lines << QStringLiteral("%1 not sent").arg(failed);
+    return (lines + problems).join(QLatin1Char('\n'));
+}
+
+ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QString &company, const QString &folder,
+                                 const QList<ConfClient> &clients, bool pdf, const QString &body,
+                                 const std::function<void(const MailMessage &)> &send, const QString &user)
+{
+    ConfMailResult r;
+    for (const ConfClient &c : clients) {
+        mail::DocumentLogRow log{c.code.left(10), c.email.left(100), user.left(20), QString(), QString(), QString(),
+                                 QStringLiteral("TradeConfirmation"), QString(), a.exchange.left(10), a.exchange.left(15), a.from,
+                                 a.to};
+        if (c.email.trimmed().isEmpty()) {
+            ++r.noAddress;
+            r.problems << c.code + QStringLiteral(": no e-mail address");
+            mail::logDocument(db, log, mail::StatusNoAddress);
+            continue;
+        }
+        ConfArgs one = a;
+        one.clientFrom = one.clientTo = c.code;
+        QString file, why;
+        try {
+            file = writeConfirmation(db, one, company, folder, c.code, pdf);
+            if (file.isEmpty()) {
+                ++r.noTrades;
+                continue;
+            }
+        } catch (const Refusal &e) {
+            why = e.text();
+        } catch (const DocumentError &e) {
+            why = e.text();
+        }
+        log.file = file.left(300);
+        if (why.isEmpty()) {
+            MailMessage m;
+            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+                if (!t.trimmed().isEmpty())
+                    m.to << t.trimmed();
+            m.subject = QStringLiteral("Trade Confirmation");
+            m.body = body;
+            m.attachmentPath = file;
+            why = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
+        } else {
+            mail::logDocument(db, log, QStringLiteral("FAILED: ") + why);
+        }
+        if (!why.isEmpty()) {
+            ++r.failed;
+            r.problems << c.code + QStringLiteral(": ") + why;
+            continue;
+        }
+        ++r.sent;
+    }
+    return r;
+}
+
+} // namespace kovra::reports
+
+namespace kovra::reports {
+
+QPair<QDate, QDate> financialYearDates(db::Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} ORDER BY EXCHANGE LIMIT 1"));
+    if (!q.next())
+        return {};
+    return {q.date(0), q.date(1)};
+}
+
+} // namespace kovra::reports

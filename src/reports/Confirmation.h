@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/BranchScope.h"
+#include "common/Mail.h"
+#include "report/Report.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::reports {
+
+// The trade confirmation's choices, as its window holds them.
+struct ConfArgs {
+    QDate from, to;
+    QString exchange = QStringLiteral("All");
+    QString clientFrom, clientTo; // a range of client codes when clientFrom is given
+    QString branch, group, contract, userId, ctclId;
+    QString clientGroup;          // ACGROUP's GROUPID: the file exports' clients
+    QDate expiry;                 // invalid: every expiry
+    bool ignoreBfCf = true;
+    bool includeCl = false;
+    bool exchangeTrades = false;  // keep the clearing member's own trades
+    bool actualQty = true;        // quantities in lots
+    bool withoutTaxes = false;
+    bool merge = false;           // "Merge Same Mkt Rate"
+    bool outstanding = false;     // only trades without a posting flag
+    bool contractWise = true;     // "Date ContractWise" (COCONFIRM); else "Contract DateWise"
+    QString tradeTable = QStringLiteral("CUTRNMAST");
+    BranchScope scope;
+};
+
+// The trade tables a confirmation may read.
+const QStringList &confTradeTables();
+
+// Refuses an empty or inverted date pair and an unknown trade table.
+void checkConfArgs(const ConfArgs &args);
+
+// The confirmation statement with its bound values: one row per trade (per
+// client, contract, day, price and the other keys when merged) with the
+// columns TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE,
+// TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY, TRADEPRICE, NETPRICE, BROK,
+// PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1..ADD4,
+// PHNOS, BRANCHIND, EXCHANGE, TRN_SLNO, STAX, NSETAX, STAMP, STAX_TURN,
+// USERID, TRADENO, ORDERNO, RW. The value of a trade is price × quantity ×
+// multiplier, with the brokerage for clients who pay it ("Pay", "Charge");
+// the charges are the client's daily and expiry bills' of the range on the
+// exchange. Ordered by client, then by the chosen order and the serial.
+struct ConfQuery {
+    QString sql;
+    QVariantList binds;
+};
+ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
+
+// The rows read: numbers exact, ORDERNO as text of at most 19 characters, and
+// the charges kept on the first row of each client and exchange only, so
+// that a report adding them shows them once per client.
+report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
+
+// COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),
+// a section per client; DRANGE "From <from> To <to>". 60 lines a page.
+std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &args, const QString &company);
+
+// "<code>_<exch>_CONF_DAV_<ddmmyyyy>" (".pdf" for a PDF), the code and the
+// exchange checked as file names.
+QString confFileName(const QString &code, const QString &exchange, const QDate &from, bool pdf);
+
+// The clients (with their addresses) and the groups of the file exports and
+// the mail run: those with trades in the range, narrowed as the window is.
+struct ConfClient {
+    QString code, email;
+};
+QList<ConfClient> confExportClients(db::Database &db, const ConfArgs &args);
+QStringList confExportGroups(db::Database &db, const ConfArgs &args, const QStringList &groups);
+QList<ConfClient> confMailClients(db::Database &db, const ConfArgs &args);
+
+// Writes one file per client (text, or PDF) or per group (text) into
+// `folder`; a client or group whose confirmation has no trade gets none.
+// Returns the files written.
+QStringList exportConfirmations(db::Database &db, const ConfArgs &args, const QString &company, const QString &folder,
+                                bool byGroup, bool pdf, const QStringList &groups = {});
+
+struct ConfMailResult {
+    int sent = 0, failed = 0, noAddress = 0, noTrades = 0;
+    QStringList problems;
+    QString message() const;
+};
+// Mails each client its confirmation, the file this run wrote into
+// `folder` (the PDF when `pdf`), subject "Trade Confirmation"; one log row
+// per client ("TradeConfirmation"); a client without a trade of the
+// confirmation is not mailed, one without an address is named.
+ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &args, const QString &company, const QString &folder,
+                                 const QList<ConfClient> &clients, bool pdf, const QString &body,
+                                 const std::function<void(const MailMessage &)> &send, const QString &user);
+
+} // namespace kovra::reports
+
+namespace kovra::reports {
+// FINYRFROM and FINYRTO of the first parameter row (invalid when absent).
+QPair<QDate, QDate> financialYearDates(db::Database &db);
+} // namespace kovra::reports

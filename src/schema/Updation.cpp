@@ -1,0 +1,387 @@
+#include "schema/Updation.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Dialect.h"
+#include "db/Dictionary.h"
+
+#include "core/Decimal.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <utility>
+
+#include <stdexcept>
+
+namespace kovra::schema {
+
+// A named namespace: the folder is built as one unity source.
+namespace updation {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+Column updText(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column updDay(const char *name) { return Column::date(QString::fromLatin1(name)); }
+
+TableDecl updTable(const char *name, QList<Column> columns)
+{
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    t.columns = std::move(columns);
+    return t;
+}
+
+// The KYC record of a client for the registration agency, with the columns
+// later releases added to it.
+TableDecl kycRecord()
+{
+    QList<Column> c;
+    for (const char *n : {"NAME", "FNAME"})
+        c << updText(n, 105);
+    for (const char *n : {"GENDER", "MARITAL_STATUS"})
+        c << updText(n, 2);
+    c << updDay("DOB");
+    for (const char *n : {"NATIONALITY", "RSTATUS"})
+        c << updText(n, 2);
+    c << updText("PAN", 20) << Column::numeric(QStringLiteral("UIDNO"), 12, 0) << updText("POI", 20);
+    for (const char *n : {"CADDRESS1", "CADDRESS2", "CADDRESS3"})
+        c << updText(n, 120);
+    c << updText("CPINCODE", 10) << updText("CCOUNTRY", 30) << updText("CSTATE", 20);
+    for (const char *n : {"CFAX", "OFFICE_TEL", "RES_TEL", "MOBILE"})
+        c << Column::numeric(QString::fromLatin1(n), 20, 0);
+    c << updText("EID", 100) << updText("CORR_ADD_PROOF", 2);
+    for (const char *n : {"RES_ADDRESS1", "RES_ADDRESS2", "RES_ADDRESS3"})
+        c << updText(n, 120);
+    c << updText("RES_PINCODE", 10) << updText("RES_COUNTRY", 30) << updText("RSTATE", 20) << updText("RES_ADD_PROF", 2) << updText("GINCOME", 2)
+      << Column::numeric(QStringLiteral("NETWORTH"), 30, 2) << updText("OCCUPATION", 2) << updText("POL_CONN", 4) << updText("CCITY", 30)
+      << updText("RCITY", 30) << updText("UFLAG", 2) << updText("POSCODE", 20) << updText("ETYPE", 2) << updText("APP_NO", 20) << updDay("APP_DATE")
+      << updText("RSTATUSPROOF", 2) << updText("CADDREFID", 100) << updDay("CADDREFDATE") << updText("PADDFLAGE", 2) << updText("PPROOFREFID", 100)
+      << updDay("PPROOFREFDATE");
+    for (const char *n : {"DOCSUBDETL", "PANFLAG", "EXEMPT", "IPVERIFICATION"})
+        c << updText(n, 2);
+    c << updDay("IPVERIFICATIONDATE") << updText("INTERMEDIARY_ID", 10) << updText("INTERMEDIARY_ROLE", 2) << updText("NOOFDOCUM", 2)
+      << updText("BATCHNO", 8);
+    for (const char *n : {"FAX_ISD", "FAX_STD", "MOBILE_ISD", "OFF_ISD", "OFF_STD", "RES_ISD", "RES_STD"})
+        c << updText(n, 5);
+    c << updText("BACKOFFICECODE", 10) << updText("CMPY_STATUS", 2) << updText("PLACEOFINCOR", 100) << updDay("NETWORTHDATE")
+      << updDay("COMMENCEDATE") << updText("PAN_ENTITY", 20) << updText("PAN_OF_PROMOTER", 20) << updText("NAME_OF_PROMOTER", 105)
+      << updText("DIN", 12) << updText("RELATION_APPLICANT", 20) << updText("UPFLAGE_N", 4) << updText("REP_N", 4) << updText("REGNO", 50)
+      << updText("FORM_NO", 20);
+    return updTable("KRA", c);
+}
+
+// A copy of a declared table: its columns without keys or defaults.
+TableDecl updCopyOf(const db::Catalogue &declared, const char *source, const char *name)
+{
+    const TableDecl *s = declared.table(QString::fromLatin1(source));
+    if (!s)
+        throw std::logic_error(QStringLiteral("%1 copies %2, which nobody declares").arg(QLatin1String(name), QLatin1String(source))
+                                   .toStdString());
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    for (Column c : s->columns) {
+        if (c.type == db::ColumnType::Serial)
+            c.type = db::ColumnType::Integer;
+        c.notNull = false;
+        c.defaultSql.clear();
+        t.columns << c;
+    }
+    return t;
+}
+
+const QStringList kGstTypes = {QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("IGST"), QStringLiteral("UTT")};
+const QDate kLastServiceTaxDay(2017, 6, 30);
+const QDate kGstFrom(2017, 7, 1);
+
+qint64 updExec(db::Database &db, const QString &sql, const QVariantList &binds = {}) { return db.exec(sql, binds); }
+
+bool updHasRows(db::Database &db, const QString &table, const QString &where = QString())
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM {%1}%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+}
+
+qint64 permanentAddress(db::Database &db)
+{
+    return updExec(db, QStringLiteral("UPDATE {CUPARTYMST} SET PAR_ADD11 = SUBSTR(PAR_ADD1, 1, 35), PAR_ADD21 = SUBSTR(PAR_ADD2, 1, 35), "
+                                   "PAR_ADD31 = SUBSTR(PAR_ADD3, 1, 35), PAR_ADD41 = SUBSTR(PAR_ADD4, 1, 35) "
+                                   "WHERE PAR_ADD11 IS NULL AND PAR_ADD21 IS NULL AND PAR_ADD31 IS NULL AND PAR_ADD41 IS NULL "
+                                   "AND COALESCE(PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4) IS NOT NULL"));
+}
+
+// One position per exchange (NSE, MCX, USE, BSE): a shorter value gains the
+// later exchanges as inactive, once; no value is inactive everywhere.
+qint64 activeFlags(db::Database &db)
+{
+    return updExec(db, QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = SUBSTR(ACTIVEFLAG || '0000', 1, 4) "
+                                   "WHERE ACTIVEFLAG IS NOT NULL AND LENGTH(ACTIVEFLAG) < 4"))
+        + updExec(db, QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = '0000' WHERE ACTIVEFLAG IS NULL"));
+}
+
+qint64 passiveTax(db::Database &db, const QString &column)
+{
+    return updExec(db, QStringLiteral("UPDATE {TAXMASTER} SET %1 = TAXPER WHERE TAXTYPE = 'TRXNTAX' AND %1 IS NULL").arg(column));
+}
+
+qint64 servicetaxCess(db::Database &db)
+{
+    return updExec(db, QStringLiteral("UPDATE {CUBILL} SET SBC1 = SBC_STAX WHERE SBC1 IS NULL AND SBC_STAX IS NOT NULL"));
+}
+
+// The lots and multipliers the exchanges gave these contracts.
+qint64 contractLots(db::Database &db)
+{
+    const QString set = QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = ?, MKTLOT = ? WHERE EXCHANGE = ? AND INSTRUMENT_TYPE = ?");
+    return updExec(db, set, {Decimal(1).toVariant(), 2000, QStringLiteral("NSE"), QStringLiteral("FUTIRC")})
+        + updExec(db, set, {Decimal(1).toVariant(), 2000, QStringLiteral("BSE"), QStringLiteral("FUTIRD")})
+        + updExec(db, set + QStringLiteral(" AND SYMBOL = ?"),
+               {Decimal::fromString(u"0.01").toVariant(), 100000, QStringLiteral("BSE"), QStringLiteral("FUTCUR"),
+                QStringLiteral("JPYINR")});
+}
+
+// Service tax and its cesses ended when GST began: a rate that started
+// before and ran on past it ends on the last day of service tax. A rate
+// entered to start later is left as it is.
+qint64 endServiceTax(db::Database &db)
+{
+    const QString gst = QStringLiteral("'") + kGstTypes.join(QStringLiteral("', '")) + QStringLiteral("'");
+    return updExec(db,
+                QStringLiteral("UPDATE {STAXMST} SET DATETO = ? WHERE DATETO >= ? AND (DATEFROM IS NULL OR DATEFROM <= ?) "
+                               "AND (TAXTYPE IS NULL OR TAXTYPE NOT IN (%1))")
+                    .arg(gst),
+                {kLastServiceTaxDay, kGstFrom, kLastServiceTaxDay})
+        + updExec(db, QStringLiteral("UPDATE {SBCSTAXMST} SET DATETO = ? WHERE DATETO >= ? AND (DATEFROM IS NULL OR DATEFROM <= ?)"),
+               {kLastServiceTaxDay, kGstFrom, kLastServiceTaxDay});
+}
+
+// The GST rates of each exchange from 01-07-2017, where the exchange has no
+// rate of that type at all (whatever its dates and percent).
+qint64 gstRates(db::Database &db)
+{
+    qint64 added = 0;
+    for (const char *exchange : {"MCX", "NSE", "BSE"}) {
+        for (const QString &type : kGstTypes) {
+            const QString x = QString::fromLatin1(exchange);
+            if (db.exists(QStringLiteral("SELECT 1 FROM {STAXMST} WHERE EXCHANGE = ? AND TAXTYPE = ?"), {x, type}))
+                continue;
+            added += updExec(db, QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES (?, ?, ?, ?, ?)"),
+                          {x, type, kGstFrom, QDate(2050, 12, 31), Decimal(type == QLatin1String("IGST") ? 18 : 9).toVariant()});
+        }
+    }
+    return added;
+}
+
+// The financial year 2017-18: service tax 14 per cent before GST, none after.
+qint64 serviceTaxYear(db::Database &db)
+{
+    return updExec(db, QStringLiteral("UPDATE {CUPARA} SET NEWSTAXDATE = ?, STAXPER = ?, STAXPER_OLD = ? WHERE FINYRTO = ?"),
+                {kGstFrom, Decimal(0).toVariant(), Decimal(14).toVariant(), QDate(2018, 3, 31)});
+}
+
+// The cross-currency pairs whose transaction charge is grouped: each once.
+qint64 chargeSymbols(db::Database &db)
+{
+    const QStringList pairs = {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"), QStringLiteral("USDJPY")};
+    qint64 n = updExec(db, QStringLiteral("DELETE FROM {TRNX_SYMB} WHERE SYMBOL IN (?, ?, ?)"), {pairs[0], pairs[1], pairs[2]});
+    for (const QString &p : pairs)
+        n += updExec(db, QStringLiteral("INSERT INTO {TRNX_SYMB} (SYMBOL) VALUES (?)"), {p});
+    return n;
+}
+
+// The parameters of the KYC upload, where the company has none.
+qint64 kycParameters(db::Database &db)
+{
+    qint64 n = 0;
+    if (!updHasRows(db, QStringLiteral("KRA_BATCHNO")))
+        n += updExec(db, QStringLiteral("INSERT INTO {KRA_BATCHNO} (BATCHNO) VALUES ('00100000')"));
+    if (!updHasRows(db, QStringLiteral("KRA_COMPANY"), QStringLiteral("BRANCH IS NOT NULL")))
+        n += updExec(db, QStringLiteral("INSERT INTO {KRA_COMPANY} (BRANCH) VALUES ('ABC')"));
+    if (!updHasRows(db, QStringLiteral("KRA_PARA")))
+        n += updExec(db, QStringLiteral("INSERT INTO {KRA_PARA} (INTERMEDIARY_ID, POSCODE, APP_NO) VALUES ('1', '2', '1')"));
+    else
+        n += updExec(db, QStringLiteral("UPDATE {KRA_PARA} SET APP_NO = '1' WHERE APP_NO IS NULL"));
+    return n;
+}
+
+QSet<int> doneSteps(db::Database &db)
+{
+    QSet<int> done;
+    if (!db::TableExists(db, QStringLiteral("UPDATION_STEPS")))
+        return done;
+    db::Query q = db.query(QStringLiteral("SELECT STEP_NO FROM {UPDATION_STEPS}"));
+    while (q.next())
+        done.insert(q.value(0).toInt());
+    return done;
+}
+
+void record(db::Database &db, int number, const QString &what, qint64 rows)
+{
+    db.exec(QStringLiteral("INSERT INTO {UPDATION_STEPS} (STEP_NO, STEP_TEXT, DONE_AT, ROWS_CHANGED) VALUES (?, ?, {NOW}, ?)"),
+            {number, what.left(100), rows});
+}
+
+} // namespace updation
+
+db::Catalogue updationCatalogue(const db::Catalogue &declared)
+{
+    using namespace updation;
+    db::Catalogue c;
+    TableDecl steps = updTable("UPDATION_STEPS", {Column::integer(QStringLiteral("STEP_NO"), true), updText("STEP_TEXT", 100),
+                                               Column::timestamp(QStringLiteral("DONE_AT")),
+                                               Column::integer(QStringLiteral("ROWS_CHANGED"))});
+    steps.primaryKey = {QStringLiteral("STEP_NO")};
+    c.add(steps);
+
+    c.add(kycRecord());
+    c.add(updTable("KRA_BATCHNO", {updText("BATCHNO", 8)}));
+    c.add(updTable("KRA_COMPANY", {updText("BRANCH", 20)}));
+    c.add(updTable("KRA_PARA", {updText("INTERMEDIARY_ID", 10), updText("POSCODE", 37), updText("APP_NO", 10)}));
+    c.add(updTable("KRA_CVL", {updText("MARITAL_STATUS", 2), updText("RSTATUS", 2), updText("CCOUNTRY", 30), updText("CSTATE", 20),
+                            updText("CORR_ADD_PROOF", 2), updText("RES_COUNTRY", 30), updText("RSTATE", 20), updText("RES_ADD_PROF", 2)}));
+
+    // The bank reconciliation marks: the running balance and a second mark,
+    // and the copy the opening balances keep.
+    c.extend(QStringLiteral("BANKDATA"), QStringLiteral("1.9"),
+             {Column::numeric(QStringLiteral("RUN_BAL"), 14, 2), updText("RECO_FLAG1", 1)});
+    db::Catalogue bank = declared;
+    bank.merge(c);
+    c.add(updCopyOf(bank.resolved(), "BANKDATA", "BANKDATA_OPN"));
+
+    // The peak and pledge figures of the margin statement.
+    QList<Column> margin;
+    for (const char *n : {"MARG_PLG", "PEAK_D", "PEAK_REP", "BANKP", "DELVB", "EARLY_PAYIN", "PEAK_TD"})
+        margin << Column::numeric(QString::fromLatin1(n), 14, 2);
+    c.extend(QStringLiteral("CUMARGIN"), QStringLiteral("1.9"), margin);
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.9"), {updDay("PEN_DATE")});
+
+    // A change log carries every column of its table, those that later parts
+    // add to the table too.
+    for (const auto &[source, log] : {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"},
+                                      std::pair{"CUBROKSLAB", "CUBROKSLAB_LOG"}}) {
+        const TableDecl *logDecl = declared.table(QString::fromLatin1(log));
+        if (!logDecl)
+            throw std::logic_error(QStringLiteral("Nobody declares %1").arg(QLatin1String(log)).toStdString());
+        QList<Column> missing;
+        for (const Column &col : updCopyOf(declared, source, log).columns)
+            if (!logDecl->column(col.name))
+                missing << col;
+        if (!missing.isEmpty())
+            c.extend(QString::fromLatin1(log), QStringLiteral("1.9"), missing);
+    }
+    return c;
+}
+
+const QList<RenamedTable> &renamedTables()
+{
+    static const QList<RenamedTable> tables = {
+        {1, QStringLiteral("COPARTYCONT"), QStringLiteral("CUPARTYCONT")},
+        {2, QStringLiteral("POSITION"), QStringLiteral("CUPOSITION")},
+    };
+    return tables;
+}
+
+const QList<DataStep> &dataSteps()
+{
+    using namespace updation;
+    static const QList<DataStep> steps = {
+        {10, QStringLiteral("Permanent address from the correspondence address"), QStringLiteral("CUPARTYMST"),
+         QStringLiteral("PAR_ADD11"), false, permanentAddress},
+        {11, QStringLiteral("Active flags of four exchanges"), {}, {}, false, activeFlags},
+        {12, QStringLiteral("Passive transaction tax from the tax percent"), QStringLiteral("TAXMASTER"), QStringLiteral("PASSIVE_TAX"),
+         false, [](db::Database &db) { return passiveTax(db, QStringLiteral("PASSIVE_TAX")); }},
+        {13, QStringLiteral("Option passive transaction tax from the tax percent"), QStringLiteral("TAXMASTER"),
+         QStringLiteral("OPTPASSIVE_TAX"), false, [](db::Database &db) { return passiveTax(db, QStringLiteral("OPTPASSIVE_TAX")); }},
+        {14, QStringLiteral("Bills' SBC1 from their SBC_STAX"), QStringLiteral("CUBILL"), QStringLiteral("SBC1"), false, servicetaxCess},
+        {15, QStringLiteral("Multipliers and lots of the interest-rate and JPYINR contracts"), {}, {}, false, contractLots},
+        {16, QStringLiteral("Service tax and cess rates ended on 30-06-2017"), {}, {}, false, endServiceTax},
+        {17, QStringLiteral("GST rates from 01-07-2017"), {}, {}, false, gstRates},
+        {18, QStringLiteral("Service tax of the financial year 2017-18"), {}, {}, false, serviceTaxYear},
+        {19, QStringLiteral("Symbols of the transaction-charge grouping"), {}, {}, false, chargeSymbols},
+        {20, QStringLiteral("KYC upload parameters"), {}, {}, true, kycParameters},
+    };
+    return steps;
+}
+
+UpdationPlan planUpdation(db::Database &db)
+{
+    UpdationPlan plan;
+    // A schema without the trade table is a company being made now.
+    plan.newCompany = !db::TableExists(db, QStringLiteral("CUTRNMAST"));
+    const QSet<int> done = updation::doneSteps(db);
+    for (const DataStep &s : dataSteps()) {
+        if (done.contains(s.number))
+            continue;
+        plan.pending << s.number;
+        if (!s.newColumn.isEmpty() && db::TableExists(db, s.newTable) && db::ColumnExists(db, s.newTable, s.newColumn))
+            plan.columnPresent << s.number;
+    }
+    return plan;
+}
+
+QStringList renameOlderTables(db::Database &db)
+{
+    QStringList ran;
+    const db::Dialect &d = db.dialect();
+    const QString schema = db.schemaOf(db.owner());
+    for (const RenamedTable &r : renamedTables()) {
+        if (db::TableExists(db, r.to) || !db::TableExists(db, r.from))
+            continue;
+        QStringList statements = {QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(db.table(r.from), r.to)};
+        // The old table's indexes keep their names through the rename: they
+        // go, so that the table made again under the old name can take them,
+        // and the renamed table gets its own.
+        for (const QString &index : {r.from + QStringLiteral("_KEY"), r.from + QStringLiteral("_DAY"), r.from + QStringLiteral("_IDX")})
+            statements << d.dropIndex(schema, index);
+        db.execScript(statements);
+        ran += statements;
+    }
+    return ran;
+}
+
+UpdationSteps runDataSteps(db::Database &db, const UpdationPlan &plan, const QStringList &renames)
+{
+    UpdationSteps out;
+    out.renames = renames;
+    const QSet<int> done = updation::doneSteps(db);
+    for (const RenamedTable &r : renamedTables()) {
+        if (done.contains(r.number))
+            continue;
+        const bool ran = renames.join(QLatin1Char('\n')).contains(QStringLiteral(" RENAME TO ") + r.to);
+        updation::record(db, r.number, QStringLiteral("%1 renamed to %2").arg(r.from, r.to), ran ? 1 : 0);
+    }
+    for (const DataStep &s : dataSteps()) {
+        if (!plan.pending.contains(s.number) || done.contains(s.number))
+            continue;
+        qint64 rows = 0;
+        const bool skip = plan.columnPresent.contains(s.number) || (plan.newCompany && !s.newCompanies);
+        if (!skip) {
+            try {
+                rows = s.run(db);
+            } catch (const db::DbError &e) {
+                throw db::DbError(e.kind(), QStringLiteral("Step %1 (%2) failed: %3").arg(s.number).arg(s.what, e.text()),
+                                  e.nativeCode(), e.sql());
+            }
+            out.ran << s.number;
+            out.rowsChanged += rows;
+        }
+        updation::record(db, s.number, s.what, rows);
+    }
+    return out;
+}
+
+void markUpdationsDone(db::Database &db)
+{
+    db::Transaction tx(db);
+    const QSet<int> done = updation::doneSteps(db);
+    for (const RenamedTable &r : renamedTables())
+        if (!done.contains(r.number))
+            updation::record(db, r.number, QStringLiteral("%1 renamed to %2").arg(r.from, r.to), 0);
+    for (const DataStep &s : dataSteps())
+        if (!done.contains(s.number))
+            updation::record(db, s.number, s.what, 0);
+    tx.commit();
+}
+
+} // namespace kovra::schema

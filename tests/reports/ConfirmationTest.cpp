@@ -1,0 +1,310 @@
+#include "ReportsDay.h"
+#include "TestMain.h"
+
+#include "../mail/MailFixture.h"
+#include "core/DocumentFile.h"
+#include "core/Messages.h"
+#include "reports/Confirmation.h"
+#include "reports/ConfGrid.h"
+#include "reports/forms/COCONF.h"
+#include "reports/forms/Conf_Grid.h"
+#include "ui/FormRegistry.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace kovra;
+using namespace kovra::reports;
+using namespace kovra::test;
+
+namespace {
+
+const QDate kNext{2026, 12, 16};
+
+ConfArgs dayArgs(const QDate &d = ReportsDay::kDate)
+{
+    ConfArgs a;
+    a.from = a.to = d;
+    return a;
+}
+
+// The columns a test reads of each row: client, contract, quantity, values, charges, serial.
+QStringList confRows(ReportsDay &day, const ConfArgs &a, const QStringList &columns)
+{
+    const report::ReportTable t = confirmationRows(day.db(), a);
+    QStringList out;
+    for (const QVariantList &row : t.rows) {
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << cellText(row[t.indexOf(c)]);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+} // namespace
+
+class ConfirmationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    // The value of a trade: price × quantity × multiplier, with the brokerage
+    // for clients who pay it: a sell of -1000 at 80, brokerage 50.
+    void valuesByBrokerageMethod_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("qty");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("sell, Charge") << "Charge" << -1000 << "0|79950";
+        QTest::newRow("buy, Charge") << "Charge" << 1000 << "80050|0";
+        QTest::newRow("buy, Pay") << "Pay" << 1000 << "80050|0";
+        QTest::newRow("sell, other") << "Normal" << -1000 << "0|80000";
+    }
+    void valuesByBrokerageMethod()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, qty);
+        QFETCH(QString, values);
+        ReportsDay day;
+        day.db().exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET BROKERAGEMETHOD = ? WHERE PARTY_CD = 'A003'"), {method});
+        ReportsDay::Trade t;
+        t.date = kNext, t.client = QStringLiteral("A003"), t.qty = qty, t.price = QStringLiteral("80"), t.brok = QStringLiteral("50");
+        day.trade(t);
+        QCOMPARE(confRows(day, dayArgs(kNext), {QStringLiteral("PVALUE"), QStringLiteral("SVALUE")}), QStringList{values});
+    }
+
+    // The trades of the day as the window lists them by default: in lots,
+    // without BF/CF, CL or the clearing member; in units unticked; merged
+    // buys of one price keep the smallest serial.
+    void rowsAndMerge()
+    {
+        ReportsDay day;
+        ConfArgs a = dayArgs();
+        a.clientFrom = QStringLiteral("A002");
+        a.clientTo = QStringLiteral("A002");
+        const QStringList cols{QStringLiteral("CLNT"), QStringLiteral("CONTRACT"), QStringLiteral("TRN_QTY"), QStringLiteral("SVALUE")};
+        QCOMPARE(confRows(day, a, cols), (QStringList{"A002|FUTCUREURUSD27JAN2027|1|0", "A002|FUTCURUSDINR27JAN2028|-5|417500"}));
+        a.actualQty = false;
+        QCOMPARE(confRows(day, a, cols).last(), QStringLiteral("A002|FUTCURUSDINR27JAN2028|-5000|417500"));
+        a = dayArgs();
+        a.exchange = QStringLiteral("NSE");
+        QVERIFY(!confRows(day, a, {QStringLiteral("CLNT")}).contains(QStringLiteral("CM01")));
+        a.exchangeTrades = true;
+        QVERIFY(confRows(day, a, {QStringLiteral("CLNT")}).contains(QStringLiteral("CM01")));
+
+        ReportsDay::Trade t;
+        t.date = kNext, t.client = QStringLiteral("A003"), t.qty = 1000, t.price = QStringLiteral("80"), t.brok = QStringLiteral("1");
+        const qint64 first = day.trade(t);
+        t.time = QStringLiteral("09:00:00");
+        day.trade(t);
+        a = dayArgs(kNext);
+        a.merge = true;
+        const QStringList merged = confRows(day, a, {QStringLiteral("TRN_QTY"), QStringLiteral("BROK"), QStringLiteral("PVALUE"),
+                                                      QStringLiteral("TRADE_TIME"), QStringLiteral("TRN_SLNO"), QStringLiteral("RW")});
+        QCOMPARE(merged, QStringList{QStringLiteral("2|2|160000|09:00:00|%1|1").arg(first)});
+    }
+
+    // The bill charges of the range, once per client and exchange.
+    void chargesOncePerClient()
+    {
+        ReportsDay day;
+        for (const char *bill : {"DLYMTM01", "DLYEXP01", "OPTDLY01"})
+            day.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, EXCHANGE, TR_DATE, WDATE, BILLNO, STAX, WNSETAX, STAMP, STAXTURN) "
+                                         "VALUES ('A001', 'NSE', ?, ?, ?, 1.5, 2, 3, 0.25)"),
+                          {ReportsDay::kDate, ReportsDay::kDate, QString::fromLatin1(bill)});
+        ConfArgs a = dayArgs();
+        a.clientFrom = a.clientTo = QStringLiteral("A001");
+        QCOMPARE(confRows(day, a, {QStringLiteral("STAX"), QStringLiteral("NSETAX"), QStringLiteral("STAMP"), QStringLiteral("STAX_TURN")}),
+                 (QStringList{"3|4|6|0.5", "0|0|0|0", "0|0|0|0"}));
+        a.withoutTaxes = true;
+        QCOMPARE(confRows(day, a, {QStringLiteral("STAX")}), (QStringList{"0", "0", "0"}));
+    }
+
+    void refusals()
+    {
+        ConfArgs a;
+        QCOMPARE(refusalOf([&] { checkConfArgs(a); }), QStringLiteral("From Date is Missing"));
+        a.from = kNext;
+        a.to = ReportsDay::kDate;
+        QCOMPARE(refusalOf([&] { checkConfArgs(a); }), QStringLiteral("From Date is after To Date"));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, confFileName(QStringLiteral("../A1"), QStringLiteral("NSE"), kNext, false));
+        QCOMPARE(confFileName(QStringLiteral("A001"), QStringLiteral("NSE"), QDate(2024, 4, 1), true),
+                 QStringLiteral("A001_NSE_CONF_DAV_01042024.pdf"));
+    }
+
+    // The window from its menu item: the trade table of the last box
+    // clicked, the text export against its golden file, the client-wise,
+    // PDF and group-wise files in the day's folder.
+    void windowAndFiles()
+    {
+        ReportsDay day;
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        Session s = day.session();
+        ScopedRecorder rec;
+        QVERIFY(ui::hasForm(QStringLiteral("com_sm1")));
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("com_sm1"))(s, nullptr));
+        auto &f = *qobject_cast<COCONF *>(w.get());
+        QCOMPARE(f.kit().text(QStringLiteral("Text4")), QStringLiteral("15-12-2026"));
+        f.kit().as<QCheckBox>(QStringLiteral("Check9"))->click();
+        f.kit().as<QCheckBox>(QStringLiteral("Check10"))->click();
+        QCOMPARE(f.TrnTable, QStringLiteral("CUTRNMAST_SUMM"));
+        f.kit().as<QCheckBox>(QStringLiteral("Check10"))->click();
+        QCOMPARE(f.TrnTable, QStringLiteral("CUTRNMAST"));
+        f.kit().setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
+        f.findChild<QPushButton *>(QStringLiteral("Command6"))->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Trade Confirmation Successfully Exported")), qPrintable(rec.last()));
+        compareGolden(fileText(home.filePath(QStringLiteral("report.txt"))), QStringLiteral("confirmation.txt"));
+
+        const QString folder = QDir(home.path()).filePath(QStringLiteral("15122026"));
+        f.kit().setChecked(QStringLiteral("Check14"), true);
+        f.findChild<QPushButton *>(QStringLiteral("Command6"))->click();
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{"A001_NSE_CONF_DAV_15122026", "A002_NSE_CONF_DAV_15122026", "A003_NSE_CONF_DAV_15122026",
+                              "PRO1_NSE_CONF_DAV_15122026"}));
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("A001_NSE_CONF_DAV_15122026"))).permissions().testFlag(QFile::ReadOwner));
+        QVERIFY(!QFileInfo(QDir(folder).filePath(QStringLiteral("A001_NSE_CONF_DAV_15122026"))).permissions().testFlag(QFile::ReadOther));
+        f.kit().setChecked(QStringLiteral("Check14"), false);
+        f.kit().setChecked(QStringLiteral("Check11"), true);
+        f.findChild<QPushButton *>(QStringLiteral("Command6"))->click();
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("A002_NSE_CONF_DAV_15122026.pdf"))));
+        f.kit().setChecked(QStringLiteral("Check13"), true);
+        f.kit().setText(QStringLiteral("Text5"), QStringLiteral("G1, G2"));
+        f.findChild<QPushButton *>(QStringLiteral("Command6"))->click();
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("G1_NSE_CONF_DAV_15122026"))));
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("G2_NSE_CONF_DAV_15122026"))));
+        QCOMPARE(f.kit().text(QStringLiteral("Text5")), QStringLiteral("G1, G2"));
+        qunsetenv("KOVRA_HOME");
+    }
+
+    // The grid of the rows A, B, A: client A's trades stay one block (a
+    // section per client and day, or a client block with its net), totals
+    // from the exact values with a missing value as 0.
+    void gridSections_data()
+    {
+        QTest::addColumn<bool>("blocks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("standard") << false
+                                  << QStringList{"6: Client:  A   Alpha", "7: Trade Date|Trade Time", "8: 15-12-2026|09:00", "9: 15-12-2026|11:00",
+                                                 "10: ||** G Client Totals|||||3|||0.10|0.20", "13: Client:  B   Beta", "15: 15-12-2026|10:00",
+                                                 "16: ||** G Client Totals|||||-1|||0.00|5.00", "18: ||* Totals|||||2|||0.10|5.20"};
+        QTest::newRow("client blocks") << true
+                                       << QStringList{"6: Client:  A   Alpha", "7: 15-12-2026|", "8: 15-12-2026|",
+                                                      "9: Client Net|", "10: Client:  B   Beta", "11: 15-12-2026|",
+                                                      "12: Client Net|"};
+    }
+    void gridSections()
+    {
+        QFETCH(bool, blocks);
+        QFETCH(QStringList, lines);
+        report::ReportTable t;
+        t.fields = {"CLNT", "PAR_NAME", "TRADE_DATE", "TRADE_TIME", "TRN_SLNO", "TRN_QTY", "PVALUE", "SVALUE"};
+        auto row = [&](const char *c, const char *n, const char *time, int slno, int qty, const char *p, const char *sv) {
+            t.rows << QVariantList{QString::fromLatin1(c), QString::fromLatin1(n), ReportsDay::kDate, QString::fromLatin1(time), slno,
+                                   QVariant::fromValue(Decimal(qty)),
+                                   p ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(p))) : QVariant(),
+                                   sv ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(sv))) : QVariant()};
+        };
+        row("A", "Alpha", "11:00", 2, 1, "0.055", "0.1");
+        row("B", "Beta", "10:00", 3, -1, nullptr, "5");
+        row("A", "Alpha", "09:00", 1, 2, "0.045", "0.1");
+        const positions::NetPosSheet s = layConfGrid(t, ConfGridTitles{"Firm", "a1", "a2", "a3", "a4", "NSE"}, blocks);
+        QCOMPARE(s.shown(4, 1), QStringLiteral("Exchange :-NSE"));
+        for (const QString &line : lines) {
+            const int r = line.section(QLatin1Char(':'), 0, 0).toInt();
+            const QStringList want = line.section(QStringLiteral(": "), 1).split(QLatin1Char('|'));
+            QStringList got;
+            for (int c = 1; c <= want.size(); ++c)
+                got << s.shown(r, c);
+            QCOMPARE(got, want);
+        }
+        if (blocks)
+            QCOMPARE(s.shown(9, 12) + QLatin1Char('/') + s.shown(9, 13), QStringLiteral("0.10/0.20"));
+    }
+
+    // "Grid Report" opens the grid on the window's own choices; a second Show
+    // keeps nothing of the first; the CSV against its golden file.
+    void gridWindow()
+    {
+        ReportsDay day;
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        Session s = day.session();
+        ScopedRecorder rec;
+        COCONF f(s);
+        f.kit().setText(QStringLiteral("Text1"), QStringLiteral("A001"));
+        f.kit().setText(QStringLiteral("Text2"), QStringLiteral("A002"));
+        int rows = 0;
+        QString csv;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto &g = *qobject_cast<Conf_Grid *>(&d);
+            rows = g.sheet().rowCount();
+            g.Command5_Click();
+            if (g.sheet().rowCount() != rows)
+                rows = -1;
+            csv = g.Command8_Click();
+            return 0;
+        });
+        f.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        QVERIFY(rows > 10);
+        QCOMPARE(QFileInfo(csv).fileName(), QStringLiteral("DAV_Trade_Confirmation15122026.csv"));
+        compareGolden(fileText(csv), QStringLiteral("confirmation_grid.csv"));
+        qunsetenv("KOVRA_HOME");
+    }
+
+    // Mails to a local server: one per client with the file the run wrote,
+    // a log row each; a client without an address named; a refused server logged.
+    void mailRun()
+    {
+        ReportsDay day;
+        QTemporaryDir dir, inbox;
+        const int port = freePort();
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::StartTls, QStringLiteral("smtp_sink.SaveHandler"), {inbox.path()}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        ScopedEnv env{{"KOVRA_MAILCAFILE", testPki().caCert}};
+        day.db().exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', "
+                                     "'office@broker.test', ?, 'N')"),
+                      {port});
+        day.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'alpha@client.test' WHERE PAR_CODE = 'A001'"));
+        day.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'beta@client.test' WHERE PAR_CODE = 'A002'"));
+        ConfArgs a = dayArgs();
+        a.clientFrom = QStringLiteral("A001");
+        a.clientTo = QStringLiteral("A003");
+        const QList<ConfClient> to = confMailClients(day.db(), a);
+        QCOMPARE(to.size(), 3);
+        const MailSettings settings = ReadMailSettings(day.db());
+        auto send = [&](const MailMessage &m) { SendMail(settings, m); };
+        ConfMailResult r = mailConfirmations(day.db(), a, QString(), dir.path(), to, true, QString(), send, QStringLiteral("ADMIN"));
+        QCOMPARE(r.sent, 2);
+        QCOMPARE(r.noAddress, 1);
+        QVERIFY(r.message().contains(QStringLiteral("A003: no e-mail address")));
+        QCOMPARE(day.testDb()->scalar(QStringLiteral("SELECT COUNT(*) FROM {DIGITAL_LOGFILE} WHERE DOC_TYPE = 'TradeConfirmation' "
+                                                     "AND STATUS = 'SEND'")).toInt(),
+                 2);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inbox.filePath(QStringLiteral("mail2.env"))), 20000);
+        QVERIFY(fileText(inbox.filePath(QStringLiteral("mail1.env"))).contains(QStringLiteral("Subject: Trade Confirmation")));
+        // the PDF the run made is what the client gets
+        QVERIFY(QDir(inbox.path()).entryList(QDir::Files).contains(QStringLiteral("mail2.att.A002_All_CONF_DAV_15122026.pdf")));
+        server.stop();
+        r = mailConfirmations(day.db(), a, QString(), dir.path(), to.mid(0, 2), false, QString(), send, QStringLiteral("ADMIN"));
+        QCOMPARE(r.failed, 2);
+        QCOMPARE(r.sent, 0);
+        QVERIFY(!r.message().contains(QStringLiteral("Successfully")));
+    }
+};
+
+KOVRA_TEST(ConfirmationTest)
+#include "ConfirmationTest.moc"

@@ -1,0 +1,271 @@
+#include "SchemaChecks.h"
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "core/Decimal.h"
+#include "db/DbError.h"
+#include "db/Dictionary.h"
+#include "schema/Schema.h"
+#include "schema/Updation.h"
+
+#include <QTest>
+
+using namespace kovra;
+
+namespace updationtest {
+
+QString cell(db::Database &db, const QString &sql, const QVariantList &binds = {})
+{
+    const QVariant v = db.scalar(sql, binds);
+    return v.isNull() ? QStringLiteral("null") : v.toString();
+}
+
+// Each row's columns joined by blanks: numbers as exact decimals, dates as
+// ISO text, whatever the engine hands back.
+QStringList cells(db::Database &db, const QString &sql)
+{
+    QStringList out;
+    db::Query q = db.query(sql);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QStringLiteral("null");
+            else if (v.typeId() == QMetaType::QDate)
+                row << v.toDate().toString(Qt::ISODate);
+            else if (v.typeId() != QMetaType::QString)
+                row << Decimal::fromVariant(v).toString();
+            else if (const auto n = Decimal::parse(v.toString()); n && v.toString().contains(QLatin1Char('.')))
+                row << n->toString();
+            else
+                row << v.toString();
+        }
+        out << row.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+void dropTable(db::Database &db, const QString &name)
+{
+    // Views over the table go with it; the upgrade makes them again.
+    const QString cascade = db.dialect().engine() == db::Engine::Postgres ? QStringLiteral(" CASCADE") : QString();
+    db.exec(QStringLiteral("DROP TABLE {%1}").arg(name) + cascade);
+}
+
+// A company as an older release left it: the tables its guards look for in
+// their older form, and the rows whose values the updation brings up.
+void makeOlderCompany(db::Database &db)
+{
+    for (const char *t : {"UPDATION_STEPS", "CUTRNMAST", "CUPARTYCONT", "COPARTYCONT", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
+                          "TAXMASTER"})
+        dropTable(db, QString::fromLatin1(t));
+    db.exec(QStringLiteral("CREATE TABLE {CUTRNMAST} (TRN_SLNO INTEGER, TRADE_DATE DATE, EXCHANGE VARCHAR(10), CLIENTCODE VARCHAR(10), "
+                           "TRADESTATUS VARCHAR(2), SECURITYNAME VARCHAR(50), TRN_QTY NUMERIC(14,2), TRADEPRICE NUMERIC(14,4), "
+                           "USERID VARCHAR(8))"));
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, TRADESTATUS, SECURITYNAME, TRN_QTY, "
+                           "TRADEPRICE) VALUES (1, ?, 'NSE', 'C001', '11', 'USDINR', 5, 83.25), (2, ?, 'NSE', 'C002', '11', "
+                           "'USDINR', -5, 83.5)"),
+            {QDate(2017, 5, 2), QDate(2017, 5, 2)});
+    db.exec(QStringLiteral("CREATE TABLE {COPARTYCONT} (PARTY_CD VARCHAR(10), PDATE DATE, CONTNO VARCHAR(30), EXCHANGE VARCHAR(10))"));
+    db.exec(QStringLiteral("INSERT INTO {COPARTYCONT} VALUES ('C001', ?, 'NSE/17/0001', 'NSE')"), {QDate(2017, 5, 2)});
+    db.exec(QStringLiteral("CREATE TABLE {POSITION} (EXCHANGE VARCHAR(10), PDATE DATE, CLIENTCD VARCHAR(20), BFLONGQTY NUMERIC(14,2))"));
+    db.exec(QStringLiteral("INSERT INTO {POSITION} VALUES ('NSE', ?, 'C001', 7)"), {QDate(2017, 5, 2)});
+    db.exec(QStringLiteral("CREATE TABLE {CUBILL} (BDATE DATE, EXCHANGE VARCHAR(10), CLIENTID VARCHAR(10), SBC_STAX NUMERIC(14,2))"));
+    db.exec(QStringLiteral("INSERT INTO {CUBILL} VALUES (?, 'NSE', 'C001', 12.5), (?, 'NSE', 'C002', NULL)"),
+            {QDate(2017, 5, 2), QDate(2017, 5, 2)});
+    db.exec(QStringLiteral("CREATE TABLE {CUPARTYMST} (PAR_CODE VARCHAR(10) NOT NULL PRIMARY KEY, PAR_NAME VARCHAR(50), "
+                           "PAR_ADD1 VARCHAR(35), PAR_ADD2 VARCHAR(35), PAR_ADD3 VARCHAR(35), PAR_ADD4 VARCHAR(35), ACTIVEFLAG VARCHAR(3))"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, ACTIVEFLAG) VALUES "
+                           "('C001', 'FIRST', '1 HILL ROAD', 'PUNE', '101'), ('C002', 'SECOND', NULL, NULL, '1'), "
+                           "('C003', 'THIRD', NULL, NULL, NULL)"));
+    db.exec(QStringLiteral("CREATE TABLE {STAXMST} (EXCHANGE VARCHAR(10), TAXTYPE VARCHAR(10), DATEFROM DATE, DATETO DATE, "
+                           "TAXPER NUMERIC(14,4))"));
+    db.exec(QStringLiteral("INSERT INTO {STAXMST} VALUES ('NSE', 'STAX', ?, ?, 15), ('NSE', 'IGST', ?, ?, 12), ('MCX', 'STAX', ?, ?, 15)"),
+            {QDate(2017, 4, 1), QDate(2050, 12, 31), QDate(2017, 7, 1), QDate(2050, 12, 31), QDate(2018, 1, 1), QDate(2050, 12, 31)});
+    db.exec(QStringLiteral("CREATE TABLE {TAXMASTER} (EXCHANGE VARCHAR(10), TAXTYPE VARCHAR(10), CLIENTCD VARCHAR(10), TAXPER NUMERIC(14,9))"));
+    db.exec(QStringLiteral("INSERT INTO {TAXMASTER} VALUES ('NSE', 'TRXNTAX', NULL, 0.0035), ('NSE', 'STAMP', NULL, 0.002)"));
+    db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, CONTNAME, COMULTIPLIER, MKTLOT) VALUES "
+                           "('BSE', 'FUTCUR', 'JPYINR', 'FUTCURJPYINR', 1, 1000), ('NSE', 'FUTCUR', 'JPYINR', 'FUTCURJPYINR', 1, 1000)"));
+    db.exec(QStringLiteral("INSERT INTO {TRNX_SYMB} (SYMBOL) VALUES ('EURUSD'), ('EURUSD'), ('XAUUSD')"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRTO, STAXPER, STAXPER_OLD) VALUES ('NSE', ?, 15, 15), ('BSE', ?, 18, 15)"),
+            {QDate(2018, 3, 31), QDate(2019, 3, 31)});
+}
+
+// The company's tables and columns as stored, and the rows of the tables
+// the updation touches: equal before and after a run that failed.
+QString fingerprint(db::Database &db)
+{
+    const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+    QStringList out;
+    for (auto it = stored.tables.cbegin(); it != stored.tables.cend(); ++it) {
+        QStringList cols;
+        for (const auto &c : it.value())
+            cols << c.name + QLatin1Char(' ') + c.type + QLatin1Char(' ') + c.defaultSql;
+        out << it.key() + QLatin1Char(':') + cols.join(QLatin1Char(','));
+    }
+    for (const char *t : {"CUTRNMAST", "COPARTYCONT", "CUPARTYCONT", "POSITION", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
+                          "TAXMASTER", "CUCONTRACTS", "TRNX_SYMB", "CUPARA", "UPDATION_STEPS", "KRA_PARA"}) {
+        const QString table = QString::fromLatin1(t);
+        if (!stored.hasTable(table))
+            continue;
+        db::Query q = db.query(QStringLiteral("SELECT * FROM {%1}").arg(table));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i)
+                row << q.text(i);
+            out << table + QLatin1Char('=') + row.join(QLatin1Char('|'));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace updationtest
+
+using namespace updationtest;
+
+class UpdationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // An older company comes up to the catalogue in one run, every row kept,
+    // each older value brought to its current form once.
+    void olderCompanyComesUpInOneRun()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        const schema::UpgradeReport first = schema::runUpgrade(db);
+        schemachecks::verifyComplete(db);
+        QVERIFY(first.doneText().startsWith(QStringLiteral("Updations Completed Successfully\n")));
+
+        const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+        QCOMPARE(db.dialect().widerType(*stored.column(QStringLiteral("CUTRNMAST"), QStringLiteral("CTCLID")),
+                                        db::Column::text(QStringLiteral("CTCLID"), 16)),
+                 QString());
+        QCOMPARE(cells(db, QStringLiteral("SELECT CLIENTCODE FROM {CUTRNMAST} ORDER BY TRN_SLNO")), (QStringList{"C001", "C002"}));
+        // the renamed tables keep their rows; the names they left are made anew
+        QCOMPARE(cell(db, QStringLiteral("SELECT CONTNO FROM {CUPARTYCONT}")), QStringLiteral("NSE/17/0001"));
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {COPARTYCONT}")), QStringLiteral("0"));
+        QCOMPARE(cells(db, QStringLiteral("SELECT CLIENTCD, BFLONGQTY FROM {CUPOSITION}")), QStringList{"C001 7"});
+        QVERIFY(!db::TableExists(db, QStringLiteral("POSITION")));
+        // four exchanges' flags, padded once
+        QCOMPARE(cells(db, QStringLiteral("SELECT ACTIVEFLAG FROM {CUPARTYMST} ORDER BY PAR_CODE")), (QStringList{"1010", "1000", "0000"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT COALESCE(PAR_ADD11, '-') || '/' || COALESCE(PAR_ADD21, '-') FROM {CUPARTYMST} "
+                                           "ORDER BY PAR_CODE")),
+                 (QStringList{"1 HILL ROAD/PUNE", "-/-", "-/-"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT SBC1, SBC_STAX FROM {CUBILL} ORDER BY CLIENTID")), (QStringList{"12.5 12.5", "null null"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT TAXTYPE, PASSIVE_TAX, OPTPASSIVE_TAX FROM {TAXMASTER} ORDER BY TAXTYPE DESC")),
+                 (QStringList{"TRXNTAX 0.0035 0.0035", "STAMP null null"}));
+        // service tax ends with June 2017, a rate entered to start later stays
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, TAXTYPE, DATETO FROM {STAXMST} WHERE TAXTYPE = 'STAX' ORDER BY EXCHANGE")),
+                 (QStringList{"MCX STAX 2050-12-31", "NSE STAX 2017-06-30"}));
+        // GST rates where an exchange has none of the type: NSE keeps its own IGST
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {STAXMST} WHERE TAXTYPE IN ('CGST', 'SGST', 'IGST', 'UTT')")),
+                 QStringLiteral("12"));
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, TAXPER, DATEFROM, DATETO FROM {STAXMST} WHERE TAXTYPE = 'IGST' ORDER BY EXCHANGE")),
+                 (QStringList{"BSE 18 2017-07-01 2050-12-31", "MCX 18 2017-07-01 2050-12-31", "NSE 12 2017-07-01 2050-12-31"}));
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {STAXMST} WHERE EXCHANGE = 'USE'")), QStringLiteral("0"));
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, COMULTIPLIER, MKTLOT FROM {CUCONTRACTS} WHERE SYMBOL = 'JPYINR' ORDER BY EXCHANGE")),
+                 (QStringList{"BSE 0.01 100000", "NSE 1 1000"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT SYMBOL FROM {TRNX_SYMB} ORDER BY SYMBOL")),
+                 (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, NEWSTAXDATE, STAXPER_OLD, STAXPER FROM {CUPARA} ORDER BY EXCHANGE")),
+                 (QStringList{"BSE null 15 18", "NSE 2017-07-01 14 0"}));
+        QCOMPARE(cells(db, QStringLiteral("SELECT INTERMEDIARY_ID || POSCODE || APP_NO FROM {KRA_PARA}")), QStringList{"121"});
+
+        // the operator corrects the contract and a rate: the next run keeps both
+        db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 1000 WHERE EXCHANGE = 'BSE'"));
+        db.exec(QStringLiteral("UPDATE {STAXMST} SET DATETO = ? WHERE EXCHANGE = 'NSE' AND TAXTYPE = 'STAX'"), {QDate(2017, 9, 30)});
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 9 WHERE EXCHANGE = 'NSE'"));
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = '1' WHERE PAR_CODE = 'C002'"));
+        const QString before = fingerprint(db);
+        const schema::UpgradeReport second = schema::runUpgrade(db);
+        QCOMPARE(second.statements, QStringList());
+        QCOMPARE(second.stepsRun, QList<int>());
+        QCOMPARE(second.doneText(), QStringLiteral("Updations Completed Successfully"));
+        QCOMPARE(fingerprint(db), before);
+    }
+
+    // A statement refused anywhere in the run, the dictionary reads, the DDL,
+    // the data steps or the seed rows, leaves the company exactly as it was;
+    // the run after it completes.
+    void failureAtAnyStatementChangesNothing()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        const QString before = fingerprint(db);
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            db.failStatement(n);
+            bool failed = false;
+            try {
+                schema::runUpgrade(db);
+            } catch (const db::DbError &e) {
+                QCOMPARE(e.kind(), db::DbError::Kind::Injected);
+                failed = true;
+            }
+            db.failStatement(0);
+            if (!failed)
+                break;
+            ++failures;
+            QCOMPARE(db.transactionDepth(), 0);
+            db.forgetTextWidths();
+            QVERIFY2(fingerprint(db) == before, qPrintable(QStringLiteral("after a failure at statement %1").arg(n)));
+        }
+        QVERIFY(failures > 20);
+        schemachecks::verifyComplete(db);
+        QCOMPARE(cell(db, QStringLiteral("SELECT CONTNO FROM {CUPARTYCONT}")), QStringLiteral("NSE/17/0001"));
+    }
+
+    // A value that cannot take its column's declared type stops the run with
+    // the statement that names the table and column; nothing is changed.
+    void valueThatDoesNotFitIsNamed()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        if (db.dialect().engine() != db::Engine::Postgres)
+            QSKIP("SQLite keeps any value in any column: only a server refuses the text");
+        makeOlderCompany(db);
+        dropTable(db, QStringLiteral("CUBILL"));
+        db.exec(QStringLiteral("CREATE TABLE {CUBILL} (BDATE DATE, EXCHANGE VARCHAR(10), CLIENTID VARCHAR(10), SBC_STAX VARCHAR(10))"));
+        db.exec(QStringLiteral("INSERT INTO {CUBILL} VALUES (?, 'NSE', 'C001', 'N/A')"), {QDate(2017, 5, 2)});
+        const QString before = fingerprint(db);
+        try {
+            schema::runUpgrade(db);
+            QFAIL("the text was taken for a number");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("SBC_STAX"), Qt::CaseInsensitive), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("cubill"), Qt::CaseInsensitive), qPrintable(e.text()));
+        }
+        QCOMPARE(fingerprint(db), before);
+    }
+
+    // A change log carries every column of its table, a later part's too.
+    void logsCarryEveryColumnOfTheirTable()
+    {
+        const db::Catalogue c = schema::fullCatalogue();
+        for (const auto &[table, log] : {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"},
+                                         std::pair{"CUBROKSLAB", "CUBROKSLAB_LOG"}})
+            for (const db::Column &col : c.table(QString::fromLatin1(table))->columns)
+                QVERIFY2(c.table(QString::fromLatin1(log))->column(col.name), qPrintable(QLatin1String(log) + QLatin1Char('.') + col.name));
+    }
+
+    // A company made by this release is recorded as needing none of the
+    // older companies' steps; it gets the KYC parameters.
+    void newCompanyNeedsNoOlderSteps()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        const schema::UpgradeReport r = schema::runUpgrade(t.db());
+        QCOMPARE(r.stepsRun, QList<int>{20});
+        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS}")),
+                 QString::number(schema::dataSteps().size() + schema::renamedTables().size()));
+        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {STAXMST}")), QStringLiteral("0"));
+        QCOMPARE(cell(t.db(), QStringLiteral("SELECT BATCHNO FROM {KRA_BATCHNO}")), QStringLiteral("00100000"));
+        QCOMPARE(schema::runUpgrade(t.db()).stepsRun, QList<int>());
+    }
+};
+
+KOVRA_TEST(UpdationTest)
+#include "UpdationTest.moc"
