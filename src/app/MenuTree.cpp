@@ -56,6 +56,7 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("stmpcust"), QStringLiteral("Stamp Posting Custodian"), K::Item, 1, false, false, false},
         {QStringLiteral("PLEDGE_TXN_COM"), QStringLiteral("PLEDGE/TXN Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delventry"), QStringLiteral("Commodity Delivery Entry"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_delvimp"), QStringLiteral("Delivery Import"), K::Item, 1, false, false, false},
         {QStringLiteral("reports_sm3"), QStringLiteral("&Financial"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_clfinled"), QStringLiteral("Client Financial Ledger"), K::Item, 1, false, false, false},
         {QStringLiteral("stmp"), QStringLiteral("Stamp Duty Register"), K::Item, 1, false, false, true},
