@@ -177,7 +177,7 @@ private Q_SLOTS:
         f.kit().setText(QStringLiteral("Text1"), QStringLiteral("C001"));
         f.kit().setText(QStringLiteral("Text2"), QStringLiteral("C001"));
         FinledGrid grid(c.s);
-        grid.Command5_Click(f.args());
+        grid.showStatements(f.args());
         const QString csv = grid.exportCsv();
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));

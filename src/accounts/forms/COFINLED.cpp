@@ -137,7 +137,7 @@ void COFINLED::gridReport()
 {
     const StatementArgs a = args();
     FinledGrid grid(m_session, this);
-    grid.Command5_Click(a);
+    grid.showStatements(a);
     ui::runModal(grid);
 }
 
@@ -216,7 +216,7 @@ FinledGrid::FinledGrid(Session &session, QWidget *parent)
         m_grid->setColumnWidth(c, widths[c]);
 }
 
-void FinledGrid::Command5_Click(const StatementArgs &a)
+void FinledGrid::showStatements(const StatementArgs &a)
 {
     const auto rows = finledGridRows(m_session.db(), a, finledFormulaTotals(m_session.CompanyName), 6);
     const QString address = QStringList{m_session.CompAdd1, m_session.CompAdd2, m_session.CompAdd3, m_session.CompAdd4}.join(QLatin1Char(','));

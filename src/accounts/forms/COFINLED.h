@@ -48,7 +48,7 @@ class FinledGrid : public QDialog {
 public:
     FinledGrid(Session &session, QWidget *parent = nullptr);
     // Fills the grid from the criteria the statement form hands over.
-    void Command5_Click(const StatementArgs &args);
+    void showStatements(const StatementArgs &args);
     QString exportCsv();
     QString exportWorkbook();
     ui::Grid *grid() const { return m_grid; }

@@ -88,7 +88,7 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
     m_label21 = new QLabel;
     m_label21->setObjectName(QStringLiteral("Label21"));
     k.widget(m_label21, 1);
-    k.button({QStringLiteral("Command2"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { showLedger(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("&Refresh(F2)"), Qt::Key_F2, [this] { load(); }});
     k.button({QStringLiteral("Command6"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportFile(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("&Print(F12)"), Qt::Key_F12, [this] { print(); }});
@@ -192,7 +192,7 @@ ClientLedgerArgs ClFinLed_New::args() const
     return a;
 }
 
-void ClFinLed_New::Command2_Click()
+void ClFinLed_New::showLedger()
 {
     const ClientLedgerArgs a = args();
     checkLedgerArgs(a);
@@ -277,7 +277,7 @@ void ClFinLed_New::drill(int row, int col)
         v->DrillFromFin = true;
         v->show();
         v->raise();
-        Command2_Click();
+        showLedger();
     } else if (t.kind == DrillTarget::Bill) {
         clfinled_MTMEXP bill(m_session, l.exchange, m_kit.text(QStringLiteral("Text1")), t.billNo, DateText::format(l.valueDate), this);
         if (t.expiryDay)

@@ -26,7 +26,7 @@ public:
     static ClFinLed_New *instance(Session &session, QWidget *parent = nullptr);
 
     // Show: checks the boxes, then ShowFin (and the security value when asked).
-    void Command2_Click();
+    void showLedger();
     void load();
     // Print and Export: the statement of the last Show's filters.
     bool FinExport(const QString &file);

@@ -187,7 +187,7 @@ void TRIALFRM::newTrial()
     const TrialArgs a = args();
     checkTrialArgs(m_session.db(), a);
     FRmTrialNet grid(m_session, this);
-    grid.Command5_Click(a);
+    grid.showTrial(a);
     ui::runModal(grid);
 }
 
@@ -215,7 +215,7 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
     m_kit.widget(m_grid, 1);
     m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] {
                       if (m_args)
-                          Command5_Click(*m_args);
+                          showTrial(*m_args);
                   }});
     m_kit.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] {
                       const QString f = exportWorkbook();
@@ -238,7 +238,7 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
 
 QString FRmTrialNet::title() const { return m_title->text(); }
 
-void FRmTrialNet::Command5_Click(const TrialArgs &a)
+void FRmTrialNet::showTrial(const TrialArgs &a)
 {
     m_args = a;
     m_title->setText(trialTitle(a));
@@ -451,7 +451,7 @@ void TrialSumm::click(int row, int col)
     ledger->kit().setDate(QStringLiteral("Text12"), p.to);
     ledger->show();
     ledger->raise();
-    ledger->Command2_Click();
+    ledger->showLedger();
 }
 
 // --- BalsheetFrm ---------------------------------------------------------------------------------

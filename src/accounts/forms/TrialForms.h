@@ -50,7 +50,7 @@ class FRmTrialNet : public QDialog {
 public:
     FRmTrialNet(Session &session, QWidget *parent = nullptr);
     // Fills the grid for the choices the trial balance form hands over.
-    void Command5_Click(const TrialArgs &args);
+    void showTrial(const TrialArgs &args);
     // TrialDetail.xlsx in the program folder.
     QString exportWorkbook();
     ui::Grid *grid() const { return m_grid; }
