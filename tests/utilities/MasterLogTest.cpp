@@ -99,12 +99,12 @@ private Q_SLOTS:
         const QStringList entries = shown(form->entries());
         QCOMPARE(entries.size(), 2);
         const QString id = entries[0].section(QLatin1Char('|'), 0, 0);
-        form->Grid1_Click(1, 2);
+        form->showEntryLines(1, 2);
         QCOMPARE(shown(form->lines()), QStringList{"|||"});
-        form->Grid1_Click(1, 1);
+        form->showEntryLines(1, 1);
         QCOMPARE(shown(form->lines()), (QStringList{id + "|CITY|PUNE|MUMBAI", "|||"}));
         // A click in another column leaves the detail as it was.
-        form->Grid1_Click(1, 2);
+        form->showEntryLines(1, 2);
         QCOMPARE(shown(form->lines()).size(), 2);
         QVERIFY(rec.shown.isEmpty());
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 4);
         QVERIFY(entries[0].endsWith(QLatin1String("|I|13-06-2024 15:00:00|kovra|C1|CUPARTYMST")));
         QVERIFY(entries[2].endsWith(QLatin1String("|I|14-06-2024 00:00:01|kovra|C1|CUPARTYMST_FIXES")));
-        form->Grid1_Click(1, 1);
+        form->showEntryLines(1, 1);
         QCOMPARE(shown(form->lines()), QStringList{"|||"});
         form->kit().setDate(QStringLiteral("DTP1"), QDate(2024, 6, 15));
         form->tabledata1();

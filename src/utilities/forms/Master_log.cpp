@@ -94,7 +94,7 @@ Master_log::Master_log(Session &session, QWidget *parent)
     m_kit.onLeave(QStringLiteral("DTP1"), [this] { tabledata1(); });
     m_kit.onLeave(QStringLiteral("DTP2"), [this] { tabledata1(); });
     connect(m_entries, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &i) { m_kit.guarded([this, i] { Grid1_Click(i.row() + 1, i.column() + 1); }); });
+            [this](const QModelIndex &i) { m_kit.guarded([this, i] { showEntryLines(i.row() + 1, i.column() + 1); }); });
     resize(1000, 640);
 }
 
@@ -124,7 +124,7 @@ void Master_log::tabledata1()
     masterlogform::fill(m_entries, rows);
 }
 
-void Master_log::Grid1_Click(int row, int col)
+void Master_log::showEntryLines(int row, int col)
 {
     if (col != 1 || row < 1)
         return;

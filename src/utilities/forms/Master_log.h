@@ -27,7 +27,7 @@ public:
 
     void tabledata();  // the Columns list again, both grids emptied
     void tabledata1(); // the entries again, the detail emptied
-    void Grid1_Click(int row, int col);
+    void showEntryLines(int row, int col);
 
 private:
     Session &m_session;
