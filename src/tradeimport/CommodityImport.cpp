@@ -3,6 +3,7 @@
 #include "brokerage/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
+#include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -358,6 +359,36 @@ std::optional<QString> commodityTradeFileName(const QString &exchange, Commodity
     if (exchange == QLatin1String("MCX") && type == CommodityFileType::Text)
         return at + date.toString(QStringLiteral("MMdd")) + QStringLiteral("TRD.TXT");
     return std::nullopt;
+}
+
+std::optional<CommodityDefaults> commodityDefaults(db::Database &db, const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT COMCMID, PROCODE, DEFTRADETYPE, DEFTRADEIMPORTBASIS, NSETRDID FROM {CUPARA} "
+                                     "WHERE EXCHANGE = ?"),
+                      {exchange});
+    if (!q.next())
+        return std::nullopt;
+    CommodityDefaults d;
+    d.exchangeCode = q.text(0);
+    d.proCode = q.text(1);
+    if (q.text(2) == QLatin1String("C"))
+        d.fileType = CommodityFileType::Csv;
+    else if (q.text(2) == QLatin1String("T"))
+        d.fileType = CommodityFileType::Text;
+    if (q.text(3) == QLatin1String("S") || q.text(3) == QLatin1String("A"))
+        d.shortBasis = q.text(3) == QLatin1String("S");
+    d.memberId = q.text(4);
+    d.folder = GetImportFolder(db, exchange);
+    return d;
+}
+
+QStringList commodityUserIds(db::Database &db)
+{
+    QStringList ids;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT BRANCHCODE FROM {COBRANCHFILE} WHERE BRANCHCODE IS NOT NULL ORDER BY BRANCHCODE"));
+    while (q.next())
+        ids << q.text(0);
+    return ids;
 }
 
 qint64 wholeLots(const Decimal &lots) { return lots.roundHalfEven(0).toLongLong(); }

@@ -26,6 +26,21 @@ enum class CommodityFileType { Csv, Text, NeatText };
 std::optional<QString> commodityTradeFileName(const QString &exchange, CommodityFileType type, const QDate &date,
                                               const QString &folder, const QString &memberId);
 
+// An exchange's parameters for the window: its exchange-side client, pro
+// code, default file type and basis, import folder and member id. None
+// without a parameter row.
+struct CommodityDefaults {
+    QString exchangeCode; // COMCMID
+    QString proCode;      // PROCODE
+    std::optional<CommodityFileType> fileType; // DEFTRADETYPE "C" or "T"
+    std::optional<bool> shortBasis;            // DEFTRADEIMPORTBASIS "S" or "A"
+    QString folder;
+    QString memberId;
+};
+std::optional<CommodityDefaults> commodityDefaults(db::Database &db, const QString &exchange);
+// The terminal user ids of the commodity terminal master.
+QStringList commodityUserIds(db::Database &db);
+
 // What the operator chose on the window for one run.
 struct CommodityImportRequest {
     QString exchange;

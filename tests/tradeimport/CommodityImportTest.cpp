@@ -1,9 +1,19 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "common/Session.h"
+#include "core/Messages.h"
 #include "core/Refusal.h"
 #include "tradeimport/CommodityImport.h"
+#include "tradeimport/forms/FrmFAndOTradeImport.h"
+#include "tradeimport/forms/tradeimp.h"
+#include "ui/FormRegistry.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -85,6 +95,28 @@ class CommodityImportTest : public QObject {
                + mcxLine("104", "FUTCOM", "T9", "1", "3.5", "55001", "")          // a pro trade, 4 lots
                + mcxLine("105", "FUTCOM", "", "1", "1", "C001", "125")            // no user id: not loaded
                + mcxLine("101", "FUTCOM", "T1", "2", "5", "C001", "123");         // the first trade again
+    }
+
+    void driveWindow(tradeimp &window, const QString &path)
+    {
+        tradeimp *f = &window;
+        QCOMPARE(f->windowTitle(), QString("Daily Trade Import"));
+        QCOMPARE(f->findChild<QLineEdit *>("Text5")->text(), QString("BRK01"));
+        QCOMPARE(f->findChild<QLineEdit *>("Text4")->text(), QString("PRO01"));
+        QVERIFY(!f->findChild<QCheckBox *>("Check2")->isEnabled());
+        f->findChild<QLineEdit *>("Text1")->setText("15-12-2026");
+        f->chooseFileType(CommodityFileType::Csv);
+        QCOMPARE(f->findChild<QLineEdit *>("Text2")->text(), QString("D:\\TRADES\\TRD20261215.CSV"));
+        f->findChild<QLineEdit *>("Text2")->setText(path);
+        f->findChild<QCheckBox *>("Check1")->setChecked(false);
+        ScopedRecorder rec;
+        rec.answers = {false, true};
+        f->findChild<QPushButton *>("Command2")->click();
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
+        f->findChild<QPushButton *>("Command2")->click();
+        QCOMPARE(rec.texts().value(0), QString("Import 3 trades of MCX 15-12-2026?"));
+        QVERIFY(rec.texts().value(2).startsWith("Trade Imported Successfully\n3 trades imported"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
 private Q_SLOTS:
@@ -252,6 +284,31 @@ private Q_SLOTS:
         const QStringList after = tables();
         QVERIFY_THROWS_EXCEPTION(Refusal, applyCommodityImport(db(), first));
         QCOMPARE(tables(), after);
+    }
+
+    // The window opens from the trade import window's menu, proposes the
+    // day's file, asks before it imports and says what it did.
+    void importsThroughTheWindow()
+    {
+        Session session;
+        session.con3 = m_company->testDb().openAnother();
+        session.exchanges = {"NSE", "MCX", "NCDEX"};
+        session.exchange = "MCX";
+        session.LoginUser = "ADMIN";
+        const QString path = file(dayFile());
+        bool opened = false;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *f = qobject_cast<tradeimp *>(&d);
+            if (!f)
+                return 0;
+            opened = true;
+            driveWindow(*f, path);
+            return 0;
+        });
+        FrmFAndOTradeImport w(session);
+        w.findChild<QAction *>("m_tradeimp")->trigger();
+        QVERIFY(opened);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 6);
     }
 };
 
