@@ -2,12 +2,14 @@
 
 // What the two bill run benchmarks share: the company a generated day is
 // billed in, and the timed runs beside one aggregate over the same trades,
-// with the marking floor after them. Each benchmark brings its own trades.
+// with the marking floor and the floor of one pass that reads and marks
+// after them. Each benchmark brings its own trades.
 #include "BenchSupport.h"
 #include "billing/BillRun.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "schema/Schema.h"
 
 #include <QElapsedTimer>
@@ -208,6 +210,80 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("marking the day's trades posted alone (one UPDATE, committed) on the table as held %.0f ms = %.2fx the "
                 "aggregate\n",
                 markMs, markMs / qMax(1.0, aggregateMs));
+
+    // The least the run's read and marking take together: one pass that marks
+    // the day's trades posted and returns the columns the bill sums, read as
+    // they stream, committed. From the flags cleared and the table vacuumed,
+    // as above.
+    auto readAndMark = [&]() {
+        {
+            db::Transaction tx(*db);
+            db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kBillDay});
+            tx.commit();
+        }
+        if (db->engine() == db::Engine::Postgres)
+            db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+        QElapsedTimer passTimer;
+        passTimer.start();
+        db::Transaction tx(*db);
+        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
+            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        db::RowReader rows(*db,
+                           QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
+                               + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')")
+                               + (stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition))
+                               + QStringLiteral(" RETURNING CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
+                                                "SECURITYNAME, MULTIPLIER, TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, BRCODE, "
+                                                "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
+                                                "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE"),
+                           {kBillDay});
+        while (rows.next()) {
+        }
+        tx.commit();
+        return double(passTimer.elapsed());
+    };
+    const double passMs = readAndMark();
+    state.counters["read_and_mark_ms"] = passMs;
+    std::printf("reading and marking the day in one pass (UPDATE ... RETURNING the bill's columns, streamed, committed) %.0f ms = "
+                "%.2fx the aggregate; first run / that %.2f\n",
+                passMs, passMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, passMs));
+    // Beside it, the same read and marking as two statements: the day's
+    // columns read, then the rows marked, committed.
+    auto readThenMark = [&]() {
+        {
+            db::Transaction tx(*db);
+            db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kBillDay});
+            tx.commit();
+        }
+        if (db->engine() == db::Engine::Postgres)
+            db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+        QElapsedTimer twoTimer;
+        twoTimer.start();
+        db::Transaction tx(*db);
+        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
+            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
+        {
+            db::RowReader rows(*db,
+                               QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
+                                              "SECURITYNAME, MULTIPLIER, TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, BRCODE, "
+                                              "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
+                                              "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE FROM {CUTRNMAST}")
+                                   + stretch.tableSuffix + marked + inStretch,
+                               {kBillDay});
+            while (rows.next()) {
+            }
+        }
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
+                     + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')") + inStretch,
+                 {kBillDay});
+        tx.commit();
+        return double(twoTimer.elapsed());
+    };
+    const double twoMs = readThenMark();
+    state.counters["read_then_mark_ms"] = twoMs;
+    std::printf("the same as two statements (the columns read, then the rows marked, committed) %.0f ms = %.2fx the aggregate\n",
+                twoMs, twoMs / qMax(1.0, aggregateMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

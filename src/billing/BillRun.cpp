@@ -127,6 +127,11 @@ void cancelPrevious(db::Database &db, RunContext &run)
         DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
 }
 
+QString futuresMarking(const QString &billType)
+{
+    return QStringLiteral("INSTRUMENT_TYPE LIKE 'FUT%' AND ") + expiryCondition(billType);
+}
+
 QList<PositionRow> withOptionType(QList<PositionRow> rows, const QString &optionType)
 {
     for (PositionRow &row : rows)
@@ -150,9 +155,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
                                           r.positionOptionType));
         run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
-        auto load = [&] {
-            return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
-        };
+        auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
         auto groups = load();
         CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
@@ -184,9 +187,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
                 LotBrokerage(db, client, r.tradeDate, r.exchange);
         }
     }
-    auto load = [&] {
-        return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
-    };
+    auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
     auto groups = load();
     CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
     return groups;
@@ -302,22 +303,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, charges::Cl
         closeOptionDay(db, run, groups);
         return;
     }
-    run.step = 7;
-    run.status(QStringLiteral("Marking the trades posted"));
-    {
-        QVariantList binds{r.tradeDate, r.exchange};
-        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
-        // The day's rows lie together as they were loaded: marked in the
-        // order stored, not found one by one through the day index.
-        const db::Dialect::StoredStretch stretch = db.dialect().storedStretch(
-            db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + client, binds);
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                               "AND INSTRUMENT_TYPE LIKE 'FUT%' AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y') AND ")
-                        .arg(stretch.tableSuffix)
-                    + expiryCondition(r.billType) + client
-                    + (stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
-                binds);
-    }
+    // The day's trades were marked posted as they were read.
     run.step = 8;
     run.status(QStringLiteral("Transferring the brokerage"));
     markDayTask(db, r.exchange, r.tradeDate, "DLYMTM");

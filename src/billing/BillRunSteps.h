@@ -8,6 +8,7 @@
 #include "billing/BillRun.h"
 #include "charges/BillCalc.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace kovra::billing::billrun_detail {
@@ -43,6 +44,10 @@ QString paraText(db::Database &db, const QString &exchange, const char *column);
 // `instrumentPrefix`, one per client, contract, status and side.
 void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, charges::ClientGroups> &groups,
                        const QString &instrumentPrefix);
+// The reader of the day's trade groups of the run's bill type: its first
+// read marks the rows of `marking` (a condition on a trade row) posted in the
+// same pass, any read after it reads the rows as they stand.
+std::function<QMap<QString, charges::ClientGroups>()> dayLoader(db::Database &db, RunContext &run, bool markTrnx, const QString &marking);
 // Credit less debit of the run's ledger lines and detail rows.
 Decimal trialDifference(db::Database &db, const BillRunRequest &r);
 // Marks the day's task flag of the run ("OK"), inserting the day's row when it has none.

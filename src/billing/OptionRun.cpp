@@ -166,8 +166,9 @@ void cancelOptionBills(db::Database &db, RunContext &run)
     {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        // Only rows marked are written: a day not yet posted is left as it lies.
         db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND ")
+                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND POSTINGFLAG IS NOT NULL AND ")
                     + expiryRows(r.billType) + client,
                 binds);
     }
@@ -228,9 +229,7 @@ QMap<QString, charges::ClientGroups> optionPositionsAndGroups(db::Database &db, 
         }
     }
     const bool markTrnx = SetTrnxSymbFlag(r.tradeDate, run.company);
-    auto load = [&] {
-        return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
-    };
+    auto load = dayLoader(db, run, markTrnx, QStringLiteral("INSTRUMENT_TYPE LIKE 'OPT%' AND ") + expiryRows(r.billType));
     auto groups = load();
     CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
     return groups;
@@ -239,16 +238,7 @@ QMap<QString, charges::ClientGroups> optionPositionsAndGroups(db::Database &db, 
 void closeOptionDay(db::Database &db, RunContext &run, const QMap<QString, charges::ClientGroups> &groups)
 {
     const BillRunRequest &r = run.r;
-    run.step = 7;
-    run.status(QStringLiteral("Marking the trades posted"));
-    {
-        QVariantList binds{r.tradeDate, r.exchange};
-        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y') AND ")
-                    + expiryRows(r.billType) + client,
-                binds);
-    }
+    // The day's trades were marked posted as they were read.
     run.step = 8;
     // One flag stands for the day's option bills, daily and expiry alike.
     markDayTask(db, r.exchange, r.tradeDate, "OPTDLY");

@@ -665,9 +665,20 @@ private:
     size_t m_count = 0;
 };
 
+// The statements of one pass: read, or read and mark.
+struct PassStatement {
+    QString sql;
+    QVariantList binds;
+    bool counted = false; // its last column says whether the row belongs to the groups
+};
+
+// With `marking` (the marking's condition on a row), the day's rows of it not
+// yet marked are marked as they are read: first the bill type's rows that
+// marking leaves as they are, then the marked rows as the marking returns
+// them, each with whether the bill type reads it.
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                  const QStringList &crossSymbols)
+                                                  const QStringList &crossSymbols, const QString *marking, bool &marked)
 {
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     const QString &condition = f.condition, &cross = f.cross;
@@ -692,13 +703,39 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     // The transaction charge's mark depends on the symbol alone: worked out
     // below once per symbol, not by a look-up per row.
     const QString trnx = QStringLiteral("0");
-    const QString sql =
-        QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
+    const QString selected =
+        QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
                        "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
-                       "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %3, %4, UNIT, TRN_BROK, NETPRICE, %5 "
-                       "FROM {CUTRNMAST}%6 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2%7")
-            .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, stretch.tableSuffix,
-                 stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition));
+                       "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %2, %3, UNIT, TRN_BROK, NETPRICE, %4")
+            .arg(trnx, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
+    const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
+    std::vector<PassStatement> statements;
+    if (!marking) {
+        statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3%4")
+                                  .arg(selected, stretch.tableSuffix, condition, inStretch),
+                              binds});
+    } else {
+        const QString unmarked = QStringLiteral("(%1) AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')").arg(*marking);
+        // Before the marking: the rows it leaves (already marked, or not its own).
+        statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3 "
+                                             "AND CASE WHEN %4 THEN 0 ELSE 1 END = 1%5")
+                                  .arg(selected, stretch.tableSuffix, condition, unmarked, inStretch),
+                              binds});
+        // The marking, returning each row it marks: the values after WHERE's bind last.
+        QVariantList markBinds{date, exchange};
+        QString own;
+        if (!client.isEmpty()) {
+            own = QStringLiteral(" AND CLIENTCODE = ?");
+            markBinds.append(client);
+        }
+        const qsizetype crossBinds = binds.size() - markBinds.size();
+        markBinds.append(binds.mid(0, crossBinds));
+        markBinds.append(binds.mid(crossBinds));
+        statements.push_back({QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND %3%4 "
+                                             "RETURNING %5, CASE WHEN TRADE_DATE = ? AND EXCHANGE = ? AND %6 THEN 1 ELSE 0 END")
+                                  .arg(stretch.tableSuffix, own, unmarked, inStretch, selected, condition),
+                              markBinds, true});
+    }
     std::vector<Sums> sums;
     // A row's group is found by numbers, not by its keys' bytes: each key
     // column numbers its values, the numbers of the keys after the client
@@ -719,199 +756,204 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     const bool readCross = cross != QLatin1String("0");
     Sums pending;
     int pendingGroup = -1;
-    db::RowReader r(db, sql, binds);
-    // The strike and multiplier change seldom from row to row: the text of the
-    // last one read and its value.
-    struct Last {
-        QByteArray text;
-        Read value;
-        bool null = true;
-    };
-    std::array<Last, 2> last;
-    // A number straight from the engine's value where it gives one exactly,
-    // else from its text.
-    auto exact = [&](int i, int most = kReadPlaces) {
-        qint64 units = 0;
-        int places = 0;
-        if (r.fixedPoint(i, units, places))
-            return checkedRead(units, places, most);
-        return parseNumber(r.number(i), most);
-    };
-    // The same for a column seldom null, asked for its value first: false
-    // for null.
-    auto present = [&](int i, Read &out, int most = kReadPlaces) {
-        qint64 units = 0;
-        int places = 0;
-        if (r.fixedPoint(i, units, places)) {
-            out = checkedRead(units, places, most);
+    for (const PassStatement &statement : statements) {
+        if (statement.counted)
+            marked = true;
+        db::RowReader r(db, statement.sql, statement.binds);
+        // The strike and multiplier change seldom from row to row: the text of the
+        // last one read and its value.
+        struct Last {
+            QByteArray text;
+            Read value;
+            bool null = true;
+        };
+        std::array<Last, 2> last;
+        // A number straight from the engine's value where it gives one exactly,
+        // else from its text.
+        auto exact = [&](int i, int most = kReadPlaces) {
+            qint64 units = 0;
+            int places = 0;
+            if (r.fixedPoint(i, units, places))
+                return checkedRead(units, places, most);
+            return parseNumber(r.number(i), most);
+        };
+        // The same for a column seldom null, asked for its value first: false
+        // for null.
+        auto present = [&](int i, Read &out, int most = kReadPlaces) {
+            qint64 units = 0;
+            int places = 0;
+            if (r.fixedPoint(i, units, places)) {
+                out = checkedRead(units, places, most);
+                return true;
+            }
+            if (r.isNull(i))
+                return false;
+            out = parseNumber(r.number(i), most);
             return true;
-        }
-        if (r.isNull(i))
-            return false;
-        out = parseNumber(r.number(i), most);
-        return true;
-    };
-    auto signOf = [](const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; };
-    auto number = [&](int i, const Read &ifNull) {
-        Last &l = last[i == cStrike ? 0 : 1];
-        if (r.isNull(i)) {
-            l.null = true;
-            return ifNull;
-        }
-        qint64 units = 0;
-        int places = 0;
-        if (r.fixedPoint(i, units, places))
-            return checkedRead(units, places, kReadPlaces);
-        const QByteArrayView t = r.number(i);
-        if (!l.null && t == l.text)
+        };
+        auto signOf = [](const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; };
+        auto number = [&](int i, const Read &ifNull) {
+            Last &l = last[i == cStrike ? 0 : 1];
+            if (r.isNull(i)) {
+                l.null = true;
+                return ifNull;
+            }
+            qint64 units = 0;
+            int places = 0;
+            if (r.fixedPoint(i, units, places))
+                return checkedRead(units, places, kReadPlaces);
+            const QByteArrayView t = r.number(i);
+            if (!l.null && t == l.text)
+                return l.value;
+            l.value = parseNumber(t, kReadPlaces);
+            l.text = t.toByteArray();
+            l.null = false;
             return l.value;
-        l.value = parseNumber(t, kReadPlaces);
-        l.text = t.toByteArray();
-        l.null = false;
-        return l.value;
-    };
-    while (r.next()) {
-        // A null has no bytes; an empty text may have none either.
-        const QByteArrayView clientCode = r.text(cClient);
-        if (clientCode.data() == nullptr && r.isNull(cClient))
-            continue;
-        const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
-        const Decimal strike = toDecimal(strikeRead);
-        // A row of no quantity is neither a buy nor a sell: it sums on its own.
-        // The quantity and price are read once, for the keys and the sums:
-        // a row of a quantity sums its price.
-        Read qty, price;
-        const bool hasQty = present(cQty, qty);
-        const int side = hasQty ? signOf(qty) : 1;
-        // A null reads as no bytes: not "P".
-        const bool passive = r.text(cApFlag) == QByteArrayView("P");
-        bool hasPrice = false, priceZero = false;
-        if (hasQty) {
-            hasPrice = present(cPrice, price);
-            priceZero = hasPrice && signOf(price) == 0;
-        } else {
-            priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
-        }
-        // The numbers of the keys after the client, in the order of the keys.
-        RestNumbers rest;
-        int part = 0;
-        quint32 symbolNumber = 0;
-        for (int i = cClient + 1; i < kSide; ++i) {
-            switch (i) {
-            case cStrike: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(strike)); break;
-            case cMultiplier: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(toDecimal(multiplier))); break;
-            case cStatus:
-            case cExchNew: {
-                const QByteArrayView t = r.text(i);
-                rest[size_t(part++)] = columns[size_t(i)].number(t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
-                break;
+        };
+        const int counted = statement.counted ? cCross + 1 : -1;
+        while (r.next()) {
+            // A null has no bytes; an empty text may have none either.
+            const QByteArrayView clientCode = r.text(cClient);
+            if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0))
+                continue;
+            const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
+            const Decimal strike = toDecimal(strikeRead);
+            // A row of no quantity is neither a buy nor a sell: it sums on its own.
+            // The quantity and price are read once, for the keys and the sums:
+            // a row of a quantity sums its price.
+            Read qty, price;
+            const bool hasQty = present(cQty, qty);
+            const int side = hasQty ? signOf(qty) : 1;
+            // A null reads as no bytes: not "P".
+            const bool passive = r.text(cApFlag) == QByteArrayView("P");
+            bool hasPrice = false, priceZero = false;
+            if (hasQty) {
+                hasPrice = present(cPrice, price);
+                priceZero = hasPrice && signOf(price) == 0;
+            } else {
+                priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
             }
-            case cApFlag:
-            case cPrice:
-            case cTrnx: break; // with the side, below
-            default: {
-                const QByteArrayView t = r.text(i);
-                const quint32 n = t.data() == nullptr && r.isNull(i) ? 0 : columns[size_t(i)].number(t);
-                if (i == cSymbol)
-                    symbolNumber = n;
-                rest[size_t(part++)] = n;
-            }
-            }
-        }
-        // Whether the symbol is one of the transaction charge's, once per symbol.
-        if (trnxOfSymbol.size() <= symbolNumber) {
-            const QByteArrayView symbol = r.text(cSymbol);
-            trnxOfSymbol.resize(symbolNumber + 1, 0);
-            if (symbolNumber != 0)
-                trnxOfSymbol[symbolNumber] = char(std::find(trnxSymbols.begin(), trnxSymbols.end(), symbol) != trnxSymbols.end());
-        }
-        const bool trnxFlag = trnxOfSymbol[symbolNumber] != 0;
-        rest[size_t(part++)] = quint32((passive ? 1 : 0) | (priceZero ? 2 : 0) | (trnxFlag ? 4 : 0) | ((side + 1) << 3));
-        Q_ASSERT(part == kRestParts);
-        bool added = false;
-        const quint32 clientNumber = quint32(clients.number(clientCode, added));
-        const quint32 restNumber = rests.number(rest, added);
-        groups.prefetch(clientNumber, restNumber);
-        // The row's own sums, added to its group's a row later: the group's
-        // sums are then fetched from memory while the next row is read.
-        Sums s;
-        s.rows = 1;
-        const Units qtyUnits = toUnits(qty.units, qty.places);
-        if (hasQty) {
-            const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
-            addTo(s.absQty, qtyUnits < 0 ? -qtyUnits : qtyUnits);
-            addTo(s.qty, qtyUnits);
-            // |quantity| x price x multiplier: at most 18 places, so exact.
-            auto turnoverOf = [&](const Read &price) {
-                const Units product = times(times(absQty.units, price.units), multiplier.units);
-                return toUnits(product, absQty.places + price.places + multiplier.places);
-            };
-            // A price without a reference rate at four places: a stored price
-            // is read back at six places first, as the engine's ROUND reads it.
-            auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
-                const bool hasRupee = !r.isNull(rupeeColumn);
-                if (hasRupee)
-                    addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
-                if (!hasPrice)
-                    return;
-                if (!hasRupee)
-                    addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
-                addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
-            };
-            sumPrice(hasPrice, price, cRupee, s.turnover, s.priceQty);
-            Read netPrice;
-            const bool hasNetPrice = present(cNetPrice, netPrice);
-            sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
-        }
-        Read unit, brok;
-        if (!present(cUnit, unit)) {
-            ++s.rowsWithoutUnit;
-            if (hasQty)
-                addTo(s.qtyWithoutUnit, qtyUnits);
-        } else {
-            addTo(s.units, toUnits(unit.units, unit.places));
-        }
-        if (present(cBrok, brok))
-            addTo(s.brokerage, toUnits(brok.units, brok.places));
-        if (readCross)
-            s.rowsWithoutRate += r.integer(cCross);
-        size_t slot = 0;
-        int group = groups.find(clientNumber, restNumber, slot);
-        if (group < 0) {
-            // A new group: its keys' bytes, as the order of the groups reads them.
-            group = int(sums.size());
-            groups.add(slot, clientNumber, restNumber, group);
-            std::string &key = sums.emplace_back().key;
-            appendKey(key, Text, clientCode);
+            // The numbers of the keys after the client, in the order of the keys.
+            RestNumbers rest;
+            int part = 0;
+            quint32 symbolNumber = 0;
             for (int i = cClient + 1; i < kSide; ++i) {
                 switch (i) {
-                case cStrike: appendKey(key, strike); break;
-                case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
+                case cStrike: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(strike)); break;
+                case cMultiplier: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(toDecimal(multiplier))); break;
                 case cStatus:
                 case cExchNew: {
                     const QByteArrayView t = r.text(i);
-                    appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+                    rest[size_t(part++)] = columns[size_t(i)].number(t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
                     break;
                 }
-                case cApFlag: appendFlag(key, passive ? 1 : 0); break;
-                case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
-                case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
+                case cApFlag:
+                case cPrice:
+                case cTrnx: break; // with the side, below
                 default: {
                     const QByteArrayView t = r.text(i);
-                    if (t.data() == nullptr && r.isNull(i))
-                        appendKey(key, Null, QByteArrayView());
-                    else
-                        appendKey(key, Text, t);
+                    const quint32 n = t.data() == nullptr && r.isNull(i) ? 0 : columns[size_t(i)].number(t);
+                    if (i == cSymbol)
+                        symbolNumber = n;
+                    rest[size_t(part++)] = n;
                 }
                 }
             }
-            appendFlag(key, side);
+            // Whether the symbol is one of the transaction charge's, once per symbol.
+            if (trnxOfSymbol.size() <= symbolNumber) {
+                const QByteArrayView symbol = r.text(cSymbol);
+                trnxOfSymbol.resize(symbolNumber + 1, 0);
+                if (symbolNumber != 0)
+                    trnxOfSymbol[symbolNumber] = char(std::find(trnxSymbols.begin(), trnxSymbols.end(), symbol) != trnxSymbols.end());
+            }
+            const bool trnxFlag = trnxOfSymbol[symbolNumber] != 0;
+            rest[size_t(part++)] = quint32((passive ? 1 : 0) | (priceZero ? 2 : 0) | (trnxFlag ? 4 : 0) | ((side + 1) << 3));
+            Q_ASSERT(part == kRestParts);
+            bool added = false;
+            const quint32 clientNumber = quint32(clients.number(clientCode, added));
+            const quint32 restNumber = rests.number(rest, added);
+            groups.prefetch(clientNumber, restNumber);
+            // The row's own sums, added to its group's a row later: the group's
+            // sums are then fetched from memory while the next row is read.
+            Sums s;
+            s.rows = 1;
+            const Units qtyUnits = toUnits(qty.units, qty.places);
+            if (hasQty) {
+                const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
+                addTo(s.absQty, qtyUnits < 0 ? -qtyUnits : qtyUnits);
+                addTo(s.qty, qtyUnits);
+                // |quantity| x price x multiplier: at most 18 places, so exact.
+                auto turnoverOf = [&](const Read &price) {
+                    const Units product = times(times(absQty.units, price.units), multiplier.units);
+                    return toUnits(product, absQty.places + price.places + multiplier.places);
+                };
+                // A price without a reference rate at four places: a stored price
+                // is read back at six places first, as the engine's ROUND reads it.
+                auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
+                    const bool hasRupee = !r.isNull(rupeeColumn);
+                    if (hasRupee)
+                        addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
+                    if (!hasPrice)
+                        return;
+                    if (!hasRupee)
+                        addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
+                    addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
+                };
+                sumPrice(hasPrice, price, cRupee, s.turnover, s.priceQty);
+                Read netPrice;
+                const bool hasNetPrice = present(cNetPrice, netPrice);
+                sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
+            }
+            Read unit, brok;
+            if (!present(cUnit, unit)) {
+                ++s.rowsWithoutUnit;
+                if (hasQty)
+                    addTo(s.qtyWithoutUnit, qtyUnits);
+            } else {
+                addTo(s.units, toUnits(unit.units, unit.places));
+            }
+            if (present(cBrok, brok))
+                addTo(s.brokerage, toUnits(brok.units, brok.places));
+            if (readCross)
+                s.rowsWithoutRate += r.integer(cCross);
+            size_t slot = 0;
+            int group = groups.find(clientNumber, restNumber, slot);
+            if (group < 0) {
+                // A new group: its keys' bytes, as the order of the groups reads them.
+                group = int(sums.size());
+                groups.add(slot, clientNumber, restNumber, group);
+                std::string &key = sums.emplace_back().key;
+                appendKey(key, Text, clientCode);
+                for (int i = cClient + 1; i < kSide; ++i) {
+                    switch (i) {
+                    case cStrike: appendKey(key, strike); break;
+                    case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
+                    case cStatus:
+                    case cExchNew: {
+                        const QByteArrayView t = r.text(i);
+                        appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+                        break;
+                    }
+                    case cApFlag: appendFlag(key, passive ? 1 : 0); break;
+                    case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
+                    case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
+                    default: {
+                        const QByteArrayView t = r.text(i);
+                        if (t.data() == nullptr && r.isNull(i))
+                            appendKey(key, Null, QByteArrayView());
+                        else
+                            appendKey(key, Text, t);
+                    }
+                    }
+                }
+                appendFlag(key, side);
+            }
+            sums[size_t(group)].prefetch();
+            if (pendingGroup >= 0)
+                sums[size_t(pendingGroup)].add(pending);
+            pending = std::move(s);
+            pendingGroup = group;
         }
-        sums[size_t(group)].prefetch();
-        if (pendingGroup >= 0)
-            sums[size_t(pendingGroup)].add(pending);
-        pending = std::move(s);
-        pendingGroup = group;
     }
     if (pendingGroup >= 0)
         sums[size_t(pendingGroup)].add(pending);
@@ -1016,11 +1058,60 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols)
 {
+    bool marked = false;
     try {
-        return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+        return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr, marked);
     } catch (const GiveUp &) {
     } catch (const std::overflow_error &) {
     }
+    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+}
+
+namespace {
+
+// The day's rows of `marking` not yet marked, marked posted in one statement.
+void markDay(db::Database &db, const QDate &date, const QString &exchange, const QString &client, const QString &marking)
+{
+    QVariantList binds{date, exchange};
+    QString own;
+    if (!client.isEmpty()) {
+        own = QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    // The day's rows lie together as they were loaded: marked in the order
+    // stored, not found one by one through the day index.
+    const db::Dialect::StoredStretch stretch =
+        db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + own, binds);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND (%3) "
+                           "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')%4")
+                .arg(stretch.tableSuffix, own, marking,
+                     stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
+            binds);
+}
+
+} // namespace
+
+QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
+                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                   const QStringList &crossSymbols, const QString &marking)
+{
+    // An engine that returns a change's rows only once it has made the whole
+    // change reads the rows, then marks them.
+    if (!db.dialect().streamsReturnedRows()) {
+        QMap<QString, ClientGroups> groups = LoadTradeGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+        markDay(db, date, exchange, client, marking);
+        return groups;
+    }
+    bool marked = false;
+    try {
+        return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &marking, marked);
+    } catch (const GiveUp &) {
+    } catch (const std::overflow_error &) {
+    }
+    // Given up before the marking ran: the rows are marked now, then summed
+    // by the engine as they stand.
+    if (!marked)
+        markDay(db, date, exchange, client, marking);
     return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 

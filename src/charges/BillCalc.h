@@ -71,6 +71,15 @@ using ClientGroups = QList<TradeGroup>;
 QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols = {});
+// The same groups, with the day's rows marked posted in the same pass: every
+// row of the day and exchange (of `client` when given) that `marking` (a
+// condition on a CUTRNMAST row) selects and that is not yet marked gets
+// POSTINGFLAG 'Y' as it is read, whether or not the bill type reads it.
+// Where the engine returns a change's rows only once it has made the whole
+// change (Dialect::streamsReturnedRows), the rows are read, then marked.
+QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
+                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                   const QStringList &crossSymbols, const QString &marking);
 struct ClientMaster;
 
 namespace billcalc_detail {

@@ -22,6 +22,14 @@ QDate NextWorkingDay(db::Database &db, const QDate &date, const QString &exchang
     }
 }
 
+QDate NextDate(db::Database &db, const QDate &date, const QString &exchange, int offset)
+{
+    QDate candidate = date.addDays(offset);
+    while (candidate.dayOfWeek() == Qt::Sunday || IsExchangeHoliday(db, candidate, exchange))
+        candidate = candidate.addDays(1);
+    return candidate;
+}
+
 bool IsExchangeHoliday(db::Database &db, const QDate &date, const QString &exchange)
 {
     return db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ? AND EXCHANGE = ?"), {date, exchange});

@@ -17,6 +17,11 @@ namespace kovra::charges {
 // accepted for the callers' sake.
 QDate NextWorkingDay(db::Database &db, const QDate &date, const QString &exchange, int offset);
 
+// The settlement day of a commodity delivery: the first day on or after
+// `date` + `offset` calendar days that is neither a Sunday nor a holiday of
+// that exchange (a Saturday settles; another exchange's holiday does not count).
+QDate NextDate(db::Database &db, const QDate &date, const QString &exchange, int offset);
+
 // The last day before `date` that is no weekend day and no holiday of the
 // exchange. For 28-10-2019 alone a Sunday counts as a working day (the Sunday
 // session of 27-10-2019, unless a holiday of the exchange); the company's

@@ -35,6 +35,7 @@ RunName nameOf(DayRun run)
     case DayRun::Expenses: return {"EXPENSES", "posted for expenses"};
     case DayRun::VoucherCopy: return {"VOUCOPY", "given voucher copies"};
     case DayRun::Interest: return {"INTEREST", "posted for interest"};
+    case DayRun::Delivery: return {"DELIVERY", "posted for deliveries"};
     }
     return {"?", "run"};
 }

@@ -153,6 +153,11 @@ public:
     virtual QVariant bindDecimal(Database &db, const Decimal &v) const = 0;
     // Whether an ascending ORDER BY or GROUP BY puts nulls before values.
     virtual bool nullsSortFirst() const = 0;
+    // Whether the rows a change returns (UPDATE ... RETURNING) come as the
+    // change makes them, so that a change read costs little more than the
+    // change alone. SQLite makes the whole change first and keeps every row
+    // it returns until then: there the rows read, then changed, cost less.
+    virtual bool streamsReturnedRows() const { return false; }
     // Whether the text `expr` begins with the constant `prefix`, compared
     // character by character (byte order), whatever the column's collation.
     virtual QString startsWith(const QString &expr, const QString &prefix) const = 0;

@@ -390,6 +390,7 @@ public:
     // for (numeric beside a numeric column or expression), digit for digit.
     QVariant bindDecimal(Database &, const Decimal &v) const override { return v.toVariant(); }
     bool nullsSortFirst() const override { return false; }
+    bool streamsReturnedRows() const override { return true; }
     // A range of texts in byte order: cheaper per row than cutting the text.
     QString startsWith(const QString &expr, const QString &prefix) const override
     {

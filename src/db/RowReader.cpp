@@ -291,11 +291,24 @@ private:
     mutable std::vector<sqlite3_value *> m_values;
 };
 
+// A query, or a change that returns its rows (UPDATE ... RETURNING): both
+// can be read as COPY's rows.
+bool copied(const QString &statement)
+{
+    const QString t = statement.trimmed();
+    if (t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return true;
+    const bool change = t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+                        || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
+                        || t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+    return change && t.contains(QLatin1String(" RETURNING "), Qt::CaseInsensitive);
+}
+
 // PostgreSQL: the statement sent through the connection's own interface and
 // its rows taken one at a time as they come, each value as the server's text.
-// A query (SELECT) comes as COPY's text rows: one buffer a row, split here,
-// where the row-at-a-time result makes a result object per row with the
-// columns' descriptions copied into each. Its column types come first from
+// A query (SELECT), or a change returning its rows, comes as COPY's text
+// rows: one buffer a row, split here, where the row-at-a-time result makes a
+// result object per row with the columns' descriptions copied into each. Its column types come first from
 // the statement prepared and described (the same statement with the bound
 // values as parameters, typed as they are there); the COPY carries the
 // values written into its text as quoted literals, which the server types
@@ -317,7 +330,7 @@ public:
         std::vector<QByteArray> &values = params.values;
         std::vector<const char *> &pointers = params.pointers;
         std::vector<int> &lengths = params.lengths, &formats = params.formats;
-        m_copy = statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        m_copy = copied(statement);
         // "?" markers outside quoted text become $1, $2, ... and, for the
         // COPY, the values as literals.
         QByteArray numbered, literal;

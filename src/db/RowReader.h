@@ -27,7 +27,10 @@ class Database;
 //   }
 //
 // SQL and bound values as for Database::query ({TABLE}, "?", empty text binds
-// as null); it counts as one statement for Database::failStatement.
+// as null); it counts as one statement for Database::failStatement. A change
+// that returns its rows (UPDATE ... RETURNING) is read the same way: once
+// next() has been called, the change is made whole, whether or not every row
+// is taken.
 class RowReader {
 public:
     RowReader(Database &db, const QString &sql, const QVariantList &binds = {});

@@ -9,6 +9,7 @@
 #include "schema/CommonTables.h"
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
+#include "schema/DeliveryTables.h"
 #include "schema/ExportTables.h"
 #include "schema/FifoTables.h"
 #include "schema/InterestTables.h"
@@ -65,6 +66,7 @@ db::Catalogue fullCatalogue()
     c.merge(penaltyCatalogue());
     c.merge(interestCatalogue());
     c.merge(utilityCatalogue());
+    c.merge(deliveryCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // The FIFO work table takes the trade table's columns as declared.

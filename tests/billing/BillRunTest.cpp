@@ -510,6 +510,26 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    // A price of more places than the quick read takes has the engine sum
+    // the day: the day's rows are marked all the same, whether the row was
+    // marked by an earlier run (met before the marking) or not yet.
+    void aDaySummedByTheEngineIsMarkedToo_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("not yet marked") << "";
+        QTest::newRow("marked by an earlier run") << "Y";
+    }
+    void aDaySummedByTheEngineIsMarkedToo()
+    {
+        QFETCH(QString, before);
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADEPRICE = 83.12345678, POSTINGFLAG = ? WHERE TRADENO = 5001"), {before});
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
+                                            "AND COALESCE(POSTINGFLAG, 'N') <> 'Y'"), {d.day}).toInt(), 0);
+        QCOMPARE(trial(d), Decimal());
+    }
+
     // The trade table's planner figures are taken before a whole day's run
     // when they are missing or the table changed since, and not again when
     // nothing did.

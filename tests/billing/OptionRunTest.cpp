@@ -95,6 +95,44 @@ private Q_SLOTS:
         QVERIFY(rec.shown.isEmpty());
     }
 
+    // Each option bill marks its own rows as it reads them: the daily bill
+    // those not traded on their expiry date, the expiry bill those traded on
+    // it, also the ones the daily bill of the expiry day billed. A row an
+    // earlier run marked is billed again with the rest.
+    void eachOptionBillMarksItsOwnRowsAsItReadsThem()
+    {
+        OptionDay d;
+        ScopedRecorder rec;
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADENO = 7001"));
+        auto flags = [&] {
+            QStringList out;
+            db::Query q = d.t->query(QStringLiteral("SELECT TRADENO, TRADESTATUS, COALESCE(POSTINGFLAG, '-') FROM {CUTRNMAST} "
+                                                    "ORDER BY TRADE_DATE, TRADESTATUS, TRADENO, CLIENTCODE, OPTIONTYPE"));
+            while (q.next())
+                out << QStringLiteral("%1%2 %3").arg(q.isNull(0) ? QString() : q.text(0), q.text(1), q.text(2));
+            return out.join(QLatin1Char(' '));
+        };
+        const struct {
+            const char *billType;
+            QDate date;
+            const char *flags;
+        } runs[] = {
+            {"OPTDLY", d.day, "700111 Y 700211 Y 700311 Y 700411 Y 700511 - 700611 -"},
+            {"OPTDLY", d.expiry, "700111 Y 700211 Y 700311 Y 700411 Y 700511 - 700611 -"},
+            {"OPTEXP", d.expiry, "700111 Y 700211 Y 700311 Y 700411 Y 700511 Y 700611 Y AS Y AS Y EX Y EX Y"},
+        };
+        for (const auto &run : runs) {
+            const BillRunRequest r = d.request(QString::fromLatin1(run.billType), run.date);
+            QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+            QCOMPARE(flags(), QString::fromLatin1(run.flags));
+        }
+        const QStringList got = trimmed(d.books());
+        const QStringList expected = lines(fixture(QStringLiteral("option_day_books.txt")));
+        if (got != expected)
+            qWarning().noquote() << got.join(QLatin1Char('\n'));
+        QCOMPARE(got, expected);
+    }
+
     // The examples of the expiry: one row per open position at its value
     // against the symbol's close; no row where buys and sells net to 0.
     void exerciseAndAssignment_data()

@@ -38,6 +38,7 @@
 #include "penalties/ProvisionalReversal.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
+#include "delivery/DeliverySave.h"
 
 #include <QDir>
 #include <QFile>
@@ -458,6 +459,37 @@ void postInterest(db::Database &db)
         fail(QStringLiteral("interest"), interest::postingDone(plan, r));
 }
 
+// Twenty units of silver received from the first client on MCX at 7,250,
+// on the contract and the common delivery slab the desk keeps for it.
+void postDelivery(db::Database &db, const Scenario &scenario)
+{
+    const QString contract = QStringLiteral("FUTCOMSILVER30JUN2025");
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {COCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = 'MCX'"), {contract})) {
+        db::Transaction t(db);
+        db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
+                               "VALUES (?, 'MCX', 'SILVER', 'FUTCOM', ?, 1, 10)"),
+                {contract, QDate(2025, 6, 30)});
+        db.exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLB_BROKTYPE, SLB_SYMBOL, SLB_INSTRUMENT, SLBFROM, SLBTO, "
+                               "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'MCX', 'DL', 'SILVER', 'AllTyp', ?, ?, 'Value', 0.05, 2)"),
+                {QDate(2025, 4, 1), QDate(2050, 12, 31)});
+        t.commit();
+    }
+    delivery::DeliveryRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.dateText = Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy"));
+    r.expiryText = QStringLiteral("30-06-2025");
+    r.contractName = contract;
+    r.clientCode = scenario.clients().first();
+    r.qtyText = QStringLiteral("20");
+    r.priceText = QStringLiteral("7250");
+    r.loginUser = QStringLiteral("OP1");
+    r.machine = QStringLiteral("10.0.0.21");
+    const delivery::DeliveryPlan plan = delivery::planDelivery(db, r);
+    const delivery::DeliverySaved saved = delivery::saveDelivery(db, plan);
+    if (saved.ledgerLines != plan.lines.size())
+        fail(QStringLiteral("delivery"), delivery::deliveryDone(saved));
+}
+
 } // namespace
 
 void postMargins(db::Database &db)
@@ -675,16 +707,21 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             postInterest(db);
             committed();
         }
+        if (runs(Step::Delivery)) {
+            postDelivery(db, scenario);
+            committed();
+        }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }
 }
 
+// The bill runs' bills (a delivery's bills show in the ledger).
 QStringList billLines(db::Database &db)
 {
     QStringList out;
     db::Query q = db.query(QStringLiteral("SELECT EXCHANGE, CLIENTID, BILLNO, GROSSAMT, BROK, NSETAX, STAMP, TAX1, CGST, SGST, IGST, NETAMT "
-                                          "FROM {CUBILL} ORDER BY EXCHANGE, CLIENTID, BILLNO"));
+                                          "FROM {CUBILL} WHERE COALESCE(BILLTYPE, '-') <> 'DELV' ORDER BY EXCHANGE, CLIENTID, BILLNO"));
     while (q.next()) {
         QStringList row{q.text(0), q.text(1), q.text(2)};
         for (int i = 3; i < 12; ++i)

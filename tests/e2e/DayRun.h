@@ -26,11 +26,12 @@ namespace kovra::e2e {
 // balances; NSE's risk parameter file imported and the clients' SPAN margin
 // worked out; the clients' registration (UCC) file of NSE exported into
 // "ucc" under the day's folder; and the fortnight's interest on the clients'
-// debit balances posted with GST. Throws with the step's name when a step
+// debit balances posted with GST; and a commodity delivery of silver
+// received from the first client on MCX, with its delivery brokerage. Throws with the step's name when a step
 // refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step {
     Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, Stamp, Penalty, PenaltyFile,
-    Letters, Deposit, Span, Ucc, Interest, All
+    Letters, Deposit, Span, Ucc, Interest, Delivery, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
@@ -66,7 +67,7 @@ QStringList mailNotes(db::Database &db, const QString &folder, const QString &co
 QStringList noteLines(db::Database &db);       // per contract note: its number and figures
 QStringList clientLedgers(db::Database &db, const Scenario &scenario); // per client: the ledger's totals
 QStringList accountsTrial(db::Database &db);   // the trial balance grid of the accounts
-QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
+QStringList billLines(db::Database &db);       // per client and exchange: the bill runs' figures
 QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance
 QStringList trialBalance(db::Database &db);    // totals and the difference
 QStringList netPositions(db::Database &db);    // the clientwise net position of each exchange, as on the day

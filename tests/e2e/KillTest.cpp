@@ -198,6 +198,8 @@ private Q_SLOTS:
         QTest::newRow("penalty file") << int(Step::PenaltyFile) << 1 << true << false;
         // the interest posting replaces the cycle's earlier entries
         QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
+        // a delivery saved again would be a second delivery
+        QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()

@@ -1,0 +1,200 @@
+#include "delivery/forms/delventry.h"
+
+#include "delivery/forms/delvedit.h"
+
+#include "common/Lookups.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
+#include "ui/FormRegistry.h"
+#include "ui/InputHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+
+namespace kovra::delivery {
+
+namespace delventry_detail {
+
+const QString kReceived = QStringLiteral("Recived From Client");
+const QString kDelivered = QStringLiteral("Delivered To Client");
+const QStringList kSides{QStringLiteral("Dr"), QStringLiteral("Cr")};
+
+} // namespace delventry_detail
+using namespace delventry_detail;
+
+delventry::delventry(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral(" Delivery Entry/Edit"))
+{
+    setObjectName(QStringLiteral("delventry"));
+    using ui::Field;
+    auto &k = m_kit;
+    k.section(QString(), 4, QStringLiteral("fraDelivery"));
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
+    k.field(Field::text(QStringLiteral("billno"), QStringLiteral("Bill No."), 30).readonly().tip(QStringLiteral("Numbered when saved")));
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Delivery Date")).onNewRow());
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Expiry Date")));
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Contract")).column(schema::column("CONSDLTRX", "CONTNAME")).upper().onNewRow().spanning(3));
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Client Code")).column(schema::column("CODELIVERY", "CLIENTCODE")).upper().onNewRow());
+    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3));
+    k.field(Field::label(QStringLiteral("Text6")).spanning(2));
+    k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Client To Client")).onNewRow());
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Second Client")).column(schema::column("CODELIVERY", "CLIENTCODE")).upper());
+    k.field(Field::text(QStringLiteral("orgclientid"), QStringLiteral("Original Client ID"), 20).upper());
+    k.field(Field::list(QStringLiteral("Option1"), QStringLiteral("Delivery Type"), {kReceived, kDelivered}).onNewRow());
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Service Tax Applied")));
+
+    k.section(QString(), 4, QStringLiteral("fraAmounts"));
+    k.field(Field::number(QStringLiteral("qty"), QStringLiteral("Qty")));
+    k.field(Field::number(QStringLiteral("delv_price"), QStringLiteral("Delv. Price")));
+    k.field(Field::number(QStringLiteral("delv_value"), QStringLiteral("Delv. Value")).readonly().onNewRow());
+    k.field(Field::number(QStringLiteral("brok"), QStringLiteral("Brok.")).readonly().onNewRow());
+    k.field(Field::list(QStringLiteral("BROKFLAG"), QString(), kSides).readonly());
+    k.field(Field::number(QStringLiteral("servicetax"), QStringLiteral("Service Tax")));
+    k.field(Field::list(QStringLiteral("STAXFLAG"), QString(), kSides).readonly());
+    k.field(Field::number(QStringLiteral("STAx"), QStringLiteral("Sales Tax")).onNewRow());
+    k.field(Field::list(QStringLiteral("SALETaXFLAG"), QString(), kSides));
+    k.field(Field::list(QStringLiteral("staxformno"), QStringLiteral("Sales Tax Form"), {QStringLiteral(" "), QStringLiteral("CST"), QStringLiteral("LST")}));
+    k.field(Field::number(QStringLiteral("premdesc"), QStringLiteral("Premium/Discount")).onNewRow());
+    k.field(Field::list(QStringLiteral("PREMDESCFLAG"), QString(), kSides));
+    k.field(Field::number(QStringLiteral("netamt"), QStringLiteral("Net Pay/Recvd.")).readonly().onNewRow());
+    k.field(Field::list(QStringLiteral("NETAMTFLAG"), QString(), kSides).readonly());
+
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Save"), Qt::Key_F9, [this] { saveEntry(); }});
+    ui::Button refresh = ui::Button::refresh(QStringLiteral("Command3"), [this] { refreshEntry(); }, QStringLiteral("&Refresh"));
+    k.button(refresh);
+    k.button({QStringLiteral("Command8"), QStringLiteral("&Delivery Delete"), Qt::Key_F6, [this] { openDeletion(); }});
+    k.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("&Exit")));
+    k.build();
+
+    // The figures follow every box they depend on.
+    for (const char *box : {"Text1", "Text4", "Text5", "Text3", "qty", "delv_price", "servicetax", "STAx", "premdesc"})
+        k.onLeave(QString::fromLatin1(box), [this] { recompute(); });
+    for (const char *list : {"Combo1", "SALETaXFLAG", "PREMDESCFLAG", "staxformno"})
+        connect(k.as<QComboBox>(QString::fromLatin1(list)), &QComboBox::currentIndexChanged, this,
+                [this] { m_kit.guarded([this] { recompute(); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Option1")), &QComboBox::currentIndexChanged, this,
+            [this] { m_kit.guarded([this] { applyPresetSides(); }); });
+    connect(k.as<QCheckBox>(QStringLiteral("Check1")), &QCheckBox::toggled, this, [this] { m_kit.guarded([this] { recompute(); }); });
+    connect(k.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::toggled, this, [this](bool on) { m_kit.setEnabled(QStringLiteral("Text3"), on); });
+    k.guarded([this] {
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
+        refreshEntry();
+    });
+    resize(760, 420);
+}
+
+DeliveryRequest delventry::request() const
+{
+    DeliveryRequest r;
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.dateText = m_kit.text(QStringLiteral("Text1"));
+    r.expiryText = m_kit.text(QStringLiteral("Text2"));
+    r.contractName = m_kit.text(QStringLiteral("Text4"));
+    r.clientCode = m_kit.text(QStringLiteral("Text5"));
+    r.clientToClient = m_kit.checked(QStringLiteral("Check2"));
+    r.secondClientCode = m_kit.text(QStringLiteral("Text3"));
+    r.orgClientId = m_kit.text(QStringLiteral("orgclientid"));
+    r.received = m_kit.text(QStringLiteral("Option1")) != kDelivered;
+    r.qtyText = m_kit.text(QStringLiteral("qty"));
+    r.priceText = m_kit.text(QStringLiteral("delv_price"));
+    r.premiumText = m_kit.text(QStringLiteral("premdesc"));
+    r.salesTaxText = m_kit.text(QStringLiteral("STAx"));
+    r.serviceTaxText = m_kit.text(QStringLiteral("servicetax"));
+    r.premiumSide = m_kit.text(QStringLiteral("PREMDESCFLAG"));
+    r.salesTaxSide = m_kit.text(QStringLiteral("SALETaXFLAG"));
+    r.serviceTaxSide = m_kit.text(QStringLiteral("STAXFLAG"));
+    r.brokerageSide = m_kit.text(QStringLiteral("BROKFLAG"));
+    r.serviceTaxApplied = m_kit.checked(QStringLiteral("Check1"));
+    r.salesTaxForm = m_kit.as<QComboBox>(QStringLiteral("staxformno"))->currentText();
+    r.loginUser = m_session.LoginUser;
+    r.machine = m_session.MachineIp;
+    return r;
+}
+
+void delventry::recompute()
+{
+    const DeliveryPrice p = previewDelivery(m_session.db(), request());
+    auto &k = m_kit;
+    k.setText(QStringLiteral("Text6"), QString());
+    if (const QString code = k.text(QStringLiteral("Text5")); !code.isEmpty())
+        k.setText(QStringLiteral("Text6"), GetPartyName(m_session.db(), code));
+    k.setNumber(QStringLiteral("delv_value"), p.value);
+    k.setNumber(QStringLiteral("brok"), p.brokerage.amount);
+    k.setText(QStringLiteral("BROKFLAG"), sideText(p.net.brokerageSide));
+    k.setText(QStringLiteral("STAXFLAG"), sideText(p.net.serviceTaxSide));
+    if (k.checked(QStringLiteral("Check1")) && p.methods.hasRow)
+        k.setNumber(QStringLiteral("servicetax"), p.net.serviceTax);
+    else
+        k.setText(QStringLiteral("servicetax"), QString());
+    k.setNumber(QStringLiteral("netamt"), p.net.net);
+}
+
+void delventry::applyPresetSides()
+{
+    const PresetSides s = presetSides(m_kit.text(QStringLiteral("Option1")) != kDelivered);
+    m_kit.setText(QStringLiteral("PREMDESCFLAG"), sideText(s.premium));
+    m_kit.setText(QStringLiteral("SALETaXFLAG"), sideText(s.salesTax));
+    m_kit.setText(QStringLiteral("BROKFLAG"), sideText(s.brokerage));
+    m_kit.setText(QStringLiteral("STAXFLAG"), sideText(s.serviceTax));
+    m_kit.setText(QStringLiteral("NETAMTFLAG"), sideText(s.net));
+    recompute();
+}
+
+void delventry::pickClient()
+{
+    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
+    if (!factory)
+        return;
+    QWidget *w = factory(m_session, this);
+    auto *dialog = qobject_cast<QDialog *>(w);
+    if (!dialog) {
+        delete w;
+        return;
+    }
+    ui::runModal(*dialog);
+    const QString picked = dialog->property("v_client").toString();
+    delete dialog;
+    if (picked.isEmpty())
+        return;
+    m_kit.setText(QStringLiteral("Text5"), picked);
+    recompute();
+}
+
+void delventry::saveEntry()
+{
+    recompute();
+    const DeliveryPlan plan = planDelivery(m_session.db(), request());
+    if (!Messages::current().ask(deliveryQuestion(plan), QStringLiteral("Message")))
+        return;
+    const DeliverySaved saved = saveDelivery(m_session.db(), plan);
+    m_kit.setText(QStringLiteral("billno"), saved.billNo);
+    m_kit.markClean();
+    Messages::current().information(deliveryDone(saved));
+    refreshEntry();
+}
+
+void delventry::openDeletion()
+{
+    delvedit dialog(m_session, this);
+    ui::runModal(dialog);
+}
+
+void delventry::refreshEntry()
+{
+    const QString exchange = m_kit.text(QStringLiteral("Combo1"));
+    m_kit.clear();
+    m_kit.setText(QStringLiteral("Combo1"), exchange);
+    m_kit.setText(QStringLiteral("Option1"), kReceived);
+    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setEnabled(QStringLiteral("Text3"), false);
+    applyPresetSides();
+    m_kit.markClean();
+}
+
+} // namespace kovra::delivery
+
+KOVRA_REGISTER_FORM("m_delventry", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new kovra::delivery::delventry(s, parent); });
