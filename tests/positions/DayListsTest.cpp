@@ -3,6 +3,7 @@
 
 #include "core/Refusal.h"
 #include "positions/ExpiryList.h"
+#include "positions/OpenPosition.h"
 #include "positions/OrderTrade.h"
 
 using namespace kovra;
@@ -18,6 +19,26 @@ void cotrade(PositionDay &day, const char *client, const char *symbol, const QDa
                                "EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, NETPRICE) VALUES (?, ?, '11', ?, 'NSE', ?, ?, ?, 1, 1, 1)"),
                 {++slno, on, QString::fromLatin1(client), QString::fromLatin1(symbol), expiry,
                  QString(QString::fromLatin1(symbol) + expiry.toString(QStringLiteral("yyMMdd")))});
+}
+
+void cotrade(PositionDay &day, const char *client, const char *symbol, const QDate &expiry, const QDate &on, const char *qty,
+             const char *exchange = "NSE", const char *status = "11")
+{
+    static int slno = 900;
+    day.t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, "
+                               "EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, NETPRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 1)"),
+                {++slno, on, QString::fromLatin1(status), QString::fromLatin1(client), QString::fromLatin1(exchange),
+                 QString::fromLatin1(symbol), expiry, QString::fromLatin1(symbol), PositionDay::num(qty)});
+}
+
+// "client exchange symbol expiry qty" per row.
+QStringList openRows(PositionDay &day, const OpenPositionArgs &a)
+{
+    QStringList out;
+    for (const OpenPositionRow &r : openPosition(day.db(), a))
+        out << QStringList{r.client, r.exchange, r.symbol, r.expiry.toString(QStringLiteral("dd-MM-yyyy")), r.qty.toString()}
+                   .join(QLatin1Char(' '));
+    return out;
 }
 
 QStringList expiries(PositionDay &day, const QDate &from, int days)
@@ -83,6 +104,50 @@ private Q_SLOTS:
         QCOMPARE(refusal([&] { expiries(day, QDate(), 5); }), QStringLiteral("Invalid Date"));
         QCOMPARE(refusal([&] { expiryList(day.db(), ExpiryListArgs{QStringLiteral("BSE"), QDate(2024, 4, 15), 5}); }),
                  QStringLiteral("The exchange \"BSE\" has no parameters."));
+    }
+
+    void openPositionPerExchangeClientAndContract()
+    {
+        PositionDay day;   // clearing members CM01 (NSE) and CM02 (MCX)
+        const QDate on(2024, 4, 15), apr(2024, 4, 26), before(2024, 4, 12);
+        cotrade(day, "C001", "GOLD", apr, before, "10");
+        cotrade(day, "C001", "GOLD", apr, QDate(2024, 4, 14), "-4");
+        cotrade(day, "C001", "GOLD", apr, before, "3", "MCX");         // another exchange: its own row
+        cotrade(day, "C001", "GOLD", apr, QDate(2024, 4, 16), "100");  // after the date
+        cotrade(day, "C001", "GOLD", apr, before, "50", "NSE", "BF");  // generated rows never count
+        cotrade(day, "C002", "GOLD", apr, before, "-10");
+        cotrade(day, "C002", "GOLD", apr, on, "4");
+        cotrade(day, "C003", "ZINC", apr, before, "10");
+        cotrade(day, "C003", "ZINC", apr, on, "-10");                  // flat
+        cotrade(day, "C001", "LEAD", QDate(2024, 4, 14), before, "5"); // expired before the date
+        cotrade(day, "C001", "SILVER", on, before, "2");               // expiring on the date
+        cotrade(day, "CM01", "GOLD", apr, before, "7");                // a clearing member
+        cotrade(day, "X9", "GOLD", apr, before, "1");                  // no client master row
+
+        OpenPositionArgs a;
+        a.onDate = on;
+        QCOMPARE(openRows(day, a), (QStringList{QStringLiteral("C001 MCX GOLD 26-04-2024 3"),
+                                                QStringLiteral("C001 NSE GOLD 26-04-2024 6"),
+                                                QStringLiteral("C001 NSE SILVER 15-04-2024 2"),
+                                                QStringLiteral("C002 NSE GOLD 26-04-2024 -6")}));
+        a.symbolWise = true;
+        QCOMPARE(openRows(day, a), (QStringList{QStringLiteral("C001 MCX GOLD 26-04-2024 3"),
+                                                QStringLiteral("C001 NSE GOLD 26-04-2024 6"),
+                                                QStringLiteral("C002 NSE GOLD 26-04-2024 -6"),
+                                                QStringLiteral("C001 NSE SILVER 15-04-2024 2")}));
+        a.symbolWise = false;
+        a.exchange = QStringLiteral("MCX");
+        a.includeClearingMembers = true;
+        QCOMPARE(openRows(day, a), QStringList{QStringLiteral("C001 MCX GOLD 26-04-2024 3")});
+        a.exchange = QStringLiteral("NSE");
+        QVERIFY(openRows(day, a).contains(QStringLiteral("CM01 NSE GOLD 26-04-2024 7")));
+        a.client = QStringLiteral("C002");
+        QCOMPARE(openRows(day, a).size(), 1);
+        a.client.clear();
+        a.symbol = QStringLiteral("SILVER");
+        QCOMPARE(openRows(day, a).size(), 1);
+        a.client = QStringLiteral("X999");
+        QCOMPARE(refusal([&] { openPosition(day.db(), a); }), QStringLiteral("Invalid Client Code!"));
     }
 
     void orderSummaryByPercentage()
