@@ -22,7 +22,7 @@ Sql openPositionQuery(const OpenPositionArgs &a, const QString &dp)
     if (!a.symbol.isEmpty())
         q.add(QStringLiteral(" AND t.SYMBOL = ?"), {a.symbol});
     if (!a.includeClearingMembers)
-        q.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} c WHERE c.COMCMID = t.CLIENTCODE)"));
+        q.add(QStringLiteral(" AND t.CLIENTCODE NOT IN (SELECT c.COMCMID FROM {CUPARA} c WHERE c.COMCMID IS NOT NULL)"));
     q.add(QStringLiteral(" GROUP BY t.CLIENTCODE, p.PAR_NAME, t.EXCHANGE, t.SYMBOL, t.EXPIRYDATE HAVING SUM(t.TRN_QTY) <> 0"));
     q.add(a.symbolWise ? QStringLiteral(" ORDER BY t.SYMBOL, t.EXPIRYDATE, t.CLIENTCODE, t.EXCHANGE")
                        : QStringLiteral(" ORDER BY t.CLIENTCODE, t.SYMBOL, t.EXPIRYDATE, t.EXCHANGE"));
