@@ -13,11 +13,19 @@ bool isDotMatrixPrinter(const QString &deviceName)
     return names.contains(deviceName);
 }
 
-void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName)
+void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName, int widthTenthsMm, int heightTenthsMm)
 {
     layout.printer = deviceName;
-    layout.setUserPaper(3500, 2400);
+    layout.setUserPaper(widthTenthsMm, heightTenthsMm);
     setProgramPrinter(deviceName);
+}
+
+QString lastDotMatrixPrinter(const QStringList &deviceNames)
+{
+    for (auto it = deviceNames.crbegin(); it != deviceNames.crend(); ++it)
+        if (isDotMatrixPrinter(*it))
+            return *it;
+    return QString();
 }
 
 QString programPrinter() { return g_programPrinter; }

@@ -8,9 +8,12 @@ namespace kovra::report {
 // (Finding one among the installed printers, and printing, are the window
 // side's: ui/ReportPrinting.h.)
 bool isDotMatrixPrinter(const QString &deviceName);
-// Chooses such a printer for the layout, with the user paper size 3500 x 2400
-// (tenths of a millimetre), and makes it the program's printer.
-void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName);
+// Chooses such a printer for the layout, with a user paper size (tenths of a
+// millimetre, 3500 x 2400 unless given), and makes it the program's printer.
+void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName, int widthTenthsMm = 3500,
+                            int heightTenthsMm = 2400);
+// The last of the devices, in their order, that is such a printer (empty: none).
+QString lastDotMatrixPrinter(const QStringList &deviceNames);
 
 // The printer the program prints on unless a layout names one (empty: the system's default).
 QString programPrinter();

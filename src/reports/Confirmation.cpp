@@ -7,6 +7,7 @@
 #include "db/Dialect.h"
 #include "mail/MailRun.h"
 #include "positions/PositionCommon.h"
+#include "report/PrinterChoice.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -197,6 +198,17 @@ std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfA
     g.footer = QStringLiteral("Total {value}");
     l.groups << g;
     return std::make_shared<report::Report>(l, rows);
+}
+
+QString chooseConfirmationPrinter(report::ReportLayout &layout, bool contractWise, bool skipPrinterSelect,
+                                  const QStringList &installedPrinters)
+{
+    if (contractWise && skipPrinterSelect)
+        return QString();
+    const QString device = report::lastDotMatrixPrinter(installedPrinters);
+    if (!device.isEmpty())
+        report::selectDotMatrixPrinter(layout, device, contractWise ? 4000 : 3500, 2400);
+    return device;
 }
 
 QString confFileName(const QString &code, const QString &exchange, const QDate &from, bool pdf)

@@ -68,6 +68,14 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 // a section per client; DRANGE "From <from> To <to>". 60 lines a page.
 std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &args, const QString &company);
 
+// Directs a prepared confirmation to the last dot-matrix printer among the
+// installed ones, on paper 4000 x 2400 ("Date ContractWise") or 3500 x 2400
+// ("Contract DateWise"); the company setting ConfSkipPrinterSelect leaves the
+// "Date ContractWise" layout on the program's printer. Returns the printer
+// chosen (empty: none).
+QString chooseConfirmationPrinter(report::ReportLayout &layout, bool contractWise, bool skipPrinterSelect,
+                                  const QStringList &installedPrinters);
+
 // "<code>_<exch>_CONF_DAV_<ddmmyyyy>" (".pdf" for a PDF), the code and the
 // exchange checked as file names.
 QString confFileName(const QString &code, const QString &exchange, const QDate &from, bool pdf);

@@ -54,7 +54,8 @@ private Q_SLOTS:
         auto *area = m.findChild<QMdiArea *>(QStringLiteral("MdiArea"));
         for (const auto &[item, form] : {std::pair("m_delventry", "delventry"), std::pair("m_warehouse", "warehouse"),
                                          std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp"),
-                                         std::pair("m_delvledger", "DelvLedgerFrm")}) {
+                                         std::pair("m_delvledger", "DelvLedgerFrm"),
+                                         std::pair("m_delvimp", "delvimp")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();

@@ -4,6 +4,7 @@
 #include "../mail/MailFixture.h"
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
+#include "report/PrinterChoice.h"
 #include "reports/Confirmation.h"
 #include "reports/ConfGrid.h"
 #include "reports/forms/COCONF.h"
@@ -143,6 +144,40 @@ private Q_SLOTS:
                  QStringLiteral("A001_NSE_CONF_DAV_01042024.pdf"));
     }
 
+    // The dot-matrix printer a prepared confirmation goes to: the last one
+    // installed, with its layout's paper; the company setting leaves the
+    // contract-wise layout alone.
+    void printerChoice_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<bool>("contractWise");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<int>("width");
+        const QString lq1070 = QStringLiteral("Epson LQ-1070 ESC/P 2"), lq2090 = QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0");
+        const QStringList two{lq1070, QStringLiteral("Office Laser"), lq2090};
+        QTest::newRow("contract-wise, the later of two") << two << true << false << lq2090 << 4000;
+        QTest::newRow("date-wise, the later of two") << two << false << false << lq2090 << 3500;
+        QTest::newRow("setting on: contract-wise skipped") << two << true << true << QString() << 0;
+        QTest::newRow("setting on: date-wise still chosen") << two << false << true << lq2090 << 3500;
+        QTest::newRow("names match exactly") << QStringList{QStringLiteral("epson lq-1070 esc/p 2"), QStringLiteral("Epson LQ-2090")}
+                                             << true << false << QString() << 0;
+    }
+    void printerChoice()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(bool, contractWise);
+        QFETCH(bool, skip);
+        QFETCH(QString, printer);
+        QFETCH(int, width);
+        report::ReportLayout layout;
+        QCOMPARE(chooseConfirmationPrinter(layout, contractWise, skip, installed), printer);
+        QCOMPARE(layout.printer, printer);
+        if (!printer.isEmpty())
+            QCOMPARE(layout.userPaper, QSizeF(width, 2400));
+        report::setProgramPrinter(QString());
+    }
+
     // The window from its menu item: the trade table of the last box
     // clicked, the text export against its golden file, the client-wise,
     // PDF and group-wise files in the day's folder.
@@ -250,10 +285,10 @@ private Q_SLOTS:
         ui::ScopedModalRunner runner([&](QDialog &d) {
             auto &g = *qobject_cast<Conf_Grid *>(&d);
             rows = g.sheet().rowCount();
-            g.Command5_Click();
+            g.showGrid();
             if (g.sheet().rowCount() != rows)
                 rows = -1;
-            csv = g.Command8_Click();
+            csv = g.exportGrid();
             return 0;
         });
         f.findChild<QPushButton *>(QStringLiteral("Command7"))->click();

@@ -17,6 +17,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/InputHelpers.h"
+#include "ui/ReportPrinting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,15 +94,15 @@ COCONF::COCONF(Session &session, QWidget *parent)
     k.field(Field::check(QStringLiteral("Check14"), QStringLiteral("Client Wise File Export")));
     k.field(Field::check(QStringLiteral("Check13"), QStringLiteral("Group Wise File Export")));
     k.field(Field::check(QStringLiteral("Check11"), QStringLiteral("Export In PDF")));
-    k.button({QStringLiteral("Command4"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { Command4_Click(); }});
-    k.button({QStringLiteral("Command7"), QStringLiteral("Grid Report"), {}, [this] { Command7_Click(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { viewConfirmation(); }});
+    k.button({QStringLiteral("Command7"), QStringLiteral("Grid Report"), {}, [this] { openGrid(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { printConfirmation(); }});
     k.button({QStringLiteral("Command6"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] {
-                  const QStringList files = Command6_Click();
+                  const QStringList files = exportConfirmationFiles();
                   Messages::current().show(QStringLiteral("Trade Confirmation Successfully Exported\n%1 file(s) written").arg(files.size()),
                                            QString(), Messages::Icon::None);
               }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("E-&Mail"), {}, [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("E-&Mail"), {}, [this] { mailConfirmationFiles(); }});
     k.button(ui::Button::exit(QStringLiteral("Command8")));
     k.key(QKeySequence(Qt::Key_F3), [this] { clientHelp(); });
     k.build();
@@ -181,19 +182,27 @@ ConfArgs COCONF::args() const
     return a;
 }
 
-std::shared_ptr<report::Report> COCONF::showcoconf() { return confirmationReport(m_session.db(), args(), m_session.CompanyName); }
+std::shared_ptr<report::Report> COCONF::showcoconf()
+{
+    const ConfArgs a = args();
+    auto report = confirmationReport(m_session.db(), a, m_session.CompanyName);
+    const bool skip = companyInList(QStringLiteral("ConfSkipPrinterSelect"), m_session.CompanyName, m_session.CompPrefix,
+                                    QStringLiteral("VAN*"));
+    chooseConfirmationPrinter(report->layout(), a.contractWise, skip, ui::installedPrinters());
+    return report;
+}
 
-void COCONF::Command4_Click() { m_viewer = ui::FrmMG13::showReport(showcoconf(), QStringLiteral("Trade Confirmation")); }
+void COCONF::viewConfirmation() { m_viewer = ui::FrmMG13::showReport(showcoconf(), QStringLiteral("Trade Confirmation")); }
 
-void COCONF::Command7_Click()
+void COCONF::openGrid()
 {
     Conf_Grid grid(m_session, this);
     grid.setChoices(args());
-    grid.Command5_Click();
+    grid.showGrid();
     ui::runModal(grid);
 }
 
-void COCONF::Command5_Click()
+void COCONF::printConfirmation()
 {
     showcoconf()->writeText(programFile(QStringLiteral("report.txt")));
     report::startPrintBatch(QStringLiteral("print"));
@@ -204,7 +213,7 @@ QString COCONF::datedFolder() const
     return makeDocumentFolder(programFolder(), {positions::fileDate(db::Clock::today(m_session.db()))});
 }
 
-QStringList COCONF::Command6_Click()
+QStringList COCONF::exportConfirmationFiles()
 {
     const ConfArgs a = args();
     const bool byClient = m_kit.checked(QStringLiteral("Check14")), byGroup = m_kit.checked(QStringLiteral("Check13"));
@@ -220,7 +229,7 @@ QStringList COCONF::Command6_Click()
     return exportConfirmations(m_session.db(), a, m_session.CompanyName, datedFolder(), false, pdf);
 }
 
-void COCONF::Command2_Click()
+void COCONF::mailConfirmationFiles()
 {
     const ConfArgs a = args();
     const QList<ConfClient> to = confMailClients(m_session.db(), a);

@@ -26,11 +26,11 @@ public:
 
     ConfArgs args() const;
     std::shared_ptr<report::Report> showcoconf();
-    void Command4_Click();     // View(F11)
-    void Command7_Click();     // Grid Report
-    void Command5_Click();     // Dos Print(F12)
-    QStringList Command6_Click(); // Export(F7): the files written
-    void Command2_Click();     // E-Mail
+    void viewConfirmation();               // View(F11)
+    void openGrid();                       // Grid Report
+    void printConfirmation();              // Dos Print(F12)
+    QStringList exportConfirmationFiles(); // Export(F7): the files written
+    void mailConfirmationFiles();          // E-Mail
 
     QString TrnTable = QStringLiteral("CUTRNMAST");
     ui::FormKit &kit() { return m_kit; }

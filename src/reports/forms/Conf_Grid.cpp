@@ -26,9 +26,9 @@ Conf_Grid::Conf_Grid(Session &session, QWidget *parent)
     m_table->setWordWrap(false);
     m_table->setMinimumHeight(480);
     m_kit.widget(m_table, 1);
-    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { Command5_Click(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showGrid(); }});
     m_kit.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] {
-                      Messages::current().information(QStringLiteral("File Successfully Exported : ") + Command8_Click());
+                      Messages::current().information(QStringLiteral("File Successfully Exported : ") + exportGrid());
                   }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command4")));
     m_kit.build();
@@ -36,7 +36,7 @@ Conf_Grid::Conf_Grid(Session &session, QWidget *parent)
     resize(1300, 700);
 }
 
-void Conf_Grid::Command5_Click()
+void Conf_Grid::showGrid()
 {
     ConfGridTitles t{m_session.CompanyName, m_session.CompAdd1, m_session.CompAdd2, m_session.CompAdd3, m_session.CompAdd4,
                      m_args.exchange};
@@ -46,7 +46,7 @@ void Conf_Grid::Command5_Click()
     showSheet();
 }
 
-QString Conf_Grid::Command8_Click()
+QString Conf_Grid::exportGrid()
 {
     if (!m_args.from.isValid())
         throw Refusal(QStringLiteral("The grid has no confirmation to export."));

@@ -23,8 +23,8 @@ public:
     explicit Conf_Grid(Session &session, QWidget *parent = nullptr);
 
     void setChoices(const ConfArgs &args) { m_args = args; }
-    void Command5_Click();  // Show(F8)
-    QString Command8_Click(); // E&xport: the file written
+    void showGrid();      // Show(F8)
+    QString exportGrid(); // E&xport: the file written
 
     const positions::NetPosSheet &sheet() const { return m_sheet; }
     ui::FormKit &kit() { return m_kit; }
