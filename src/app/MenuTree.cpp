@@ -55,6 +55,7 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("exp12"), QStringLiteral("Expense Master && Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("stmpcust"), QStringLiteral("Stamp Posting Custodian"), K::Item, 1, false, false, false},
         {QStringLiteral("m_sttcal"), QStringLiteral("STT Calculation"), K::Item, 1, false, false, true},
+        {QStringLiteral("m_sttpost"), QStringLiteral("CTT Posting"), K::Item, 1, false, false, true},
         {QStringLiteral("PLEDGE_TXN_COM"), QStringLiteral("PLEDGE/TXN Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delventry"), QStringLiteral("Commodity Delivery Entry"), K::Item, 1, false, false, false},
         {QStringLiteral("reports_sm3"), QStringLiteral("&Financial"), K::TopMenu, 0, false, false, false},

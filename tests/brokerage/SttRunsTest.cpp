@@ -2,6 +2,8 @@
 #include "TestMain.h"
 
 #include "brokerage/SttCalculation.h"
+#include "brokerage/SttPosting.h"
+#include "brokerage/forms/STT_Post.h"
 #include "brokerage/forms/STTCAL.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -13,13 +15,14 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace kovra;
 using namespace kovra::brokerage;
 using test::D;
 
-namespace sttcalculationtest {
+namespace sttrunstest {
 
 const QDate kDay(2025, 6, 16);
 
@@ -30,6 +33,36 @@ struct Company : test::ChargesCompany {
         client(QStringLiteral("C1"));
         client(QStringLiteral("C2"), {QStringLiteral("BROKERAGEMETHOD=Pay")});
         client(QStringLiteral("BRK"));
+        client(QStringLiteral("BANK1"));
+        para(QStringLiteral("COMCLGBANK"), QStringLiteral("BANK1"));
+    }
+    void sttRecord(const QString &client, const char *stt, const QString &exchange = QStringLiteral("NSE"))
+    {
+        t->exec(QStringLiteral("INSERT INTO {STTFILECO} (EXCHANGE, RECORDTYPE, STTDATE, CLIENTCODE, TOTALSTT) VALUES (?, '20', ?, ?, ?)"),
+                {exchange, kDay, client, test::dec(stt)});
+    }
+    // Every ledger line, in a fixed order.
+    QStringList ledger()
+    {
+        QStringList out;
+        db::Query q = t->query(QStringLiteral("SELECT EXCHANGE, BILLNO, PARTY_CD, WDATE, DEBIT, CREDIT, NARR FROM {PARTYTRN} "
+                                              "ORDER BY EXCHANGE, BILLNO, PARTY_CD, CONTROLNO"));
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(q.text(0), q.text(1), q.text(2), q.date(3).toString(Qt::ISODate),
+                                                             q.decimal(4).toString(), q.decimal(5).toString(), q.text(6));
+        return out;
+    }
+    QSet<qint64> controlNumbers()
+    {
+        QSet<qint64> out;
+        db::Query q = t->query(QStringLiteral("SELECT CONTROLNO FROM {PARTYTRN} WHERE BILLNO = 'FSTT' AND EXCHANGE = 'NSE'"));
+        while (q.next())
+            out.insert(q.integer(0));
+        return out;
+    }
+    SttPostRequest posting(const QString &bank = QStringLiteral("BANK1")) const
+    {
+        return {QStringLiteral("NSE"), kDay, kDay.addDays(1), sttNarration(kDay), bank, QStringLiteral("ADMIN")};
     }
     void trade(const QString &client, const char *qty, const char *price, const char *refPrice = nullptr,
                const QDate &date = kDay, const QString &exchange = QStringLiteral("NSE"))
@@ -62,11 +95,11 @@ struct Company : test::ChargesCompany {
     }
 };
 
-} // namespace sttcalculationtest
+} // namespace sttrunstest
 
-using namespace sttcalculationtest;
+using namespace sttrunstest;
 
-class SttCalculationTest : public QObject {
+class SttRunsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void calculationReplacesTheDaysRecords()
@@ -166,6 +199,161 @@ private Q_SLOTS:
         QVERIFY(c.records() != before);
     }
 
+    void postingDebitsChargedClientsAndBalancesOnTheBank()
+    {
+        Company c;
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        c.sttRecord(QStringLiteral("C2"), "-40");
+        c.sttRecord(QStringLiteral("BRK"), "0");               // no line
+        c.sttRecord(QStringLiteral("C1"), "7", QStringLiteral("BSE")); // another exchange's record
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, TR_DATE, BILLNO, EXCHANGE, DEBIT, CREDIT, NARR) VALUES "
+                                 "('C1', ?, ?, 'FSTT', 'BSE', 3, 0, 'other exchange'), ('C1', ?, ?, 'B1', 'NSE', 5, 0, 'a bill')"),
+                  {kDay, kDay, kDay, kDay});
+        const SttPostCount n = postStt(c.db(), c.posting());
+        QCOMPARE(n.clients, 2);
+        QCOMPARE(n.lines, 3);
+        QCOMPARE(n.net, D("85.5"));
+        const QStringList posted{"BSE FSTT C1 2025-06-16 3 0 other exchange", "NSE B1 C1 2025-06-16 5 0 a bill",
+                                 "NSE FSTT BANK1 2025-06-17 0 85.5 Security Transaction Tax(F&O)-16-06-2025",
+                                 "NSE FSTT C1 2025-06-17 125.5 0 Security Transaction Tax(F&O)-16-06-2025",
+                                 "NSE FSTT C2 2025-06-17 0 40 Security Transaction Tax(F&O)-16-06-2025"};
+        QCOMPARE(c.ledger(), posted);
+        const QSet<qint64> first = c.controlNumbers();
+        QCOMPARE(first.size(), 1);
+        QVERIFY(sttPosted(c.db(), kDay, QStringLiteral("NSE")));
+
+        // A repost replaces the lines under a new control number.
+        QCOMPARE(postStt(c.db(), c.posting()).removed, 3);
+        QCOMPARE(c.ledger(), posted);
+        QCOMPARE(c.controlNumbers().size(), 1);
+        QVERIFY(c.controlNumbers() != first);
+
+        // Clients netting to nothing: no bank line of 0 and 0, and the day is left posted by its client lines.
+        c.t->exec(QStringLiteral("UPDATE {STTFILECO} SET TOTALSTT = 40 WHERE CLIENTCODE = 'C1' AND EXCHANGE = 'NSE'"));
+        QCOMPARE(postStt(c.db(), c.posting()).lines, 2);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'BANK1'")).toInt(), 0);
+
+        // "Delete Only" takes this exchange's posting away and nothing else.
+        QCOMPARE(cancelStt(c.db(), c.posting()), 2);
+        QCOMPARE(c.ledger(), posted.mid(0, 2));
+        QCOMPARE(cancelStt(c.db(), c.posting()), 0);
+    }
+
+    void postingDateIsTheWorkingDayAfterTheMtmDays()
+    {
+        Company c;
+        c.para(QStringLiteral("MTMDAYS"), 1);
+        QCOMPARE(sttPostingDate(c.db(), QDate(2025, 6, 13), QStringLiteral("NSE")), QDate(2025, 6, 16)); // Friday -> Monday
+        c.para(QStringLiteral("MTMDAYS"), 0);
+        QCOMPARE(sttPostingDate(c.db(), QDate(2025, 6, 13), QStringLiteral("NSE")), QDate(2025, 6, 13));
+    }
+
+    void postingRefusalsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("locked date") << "lock" << "BANK1" << "Data is Locked for this date! Contact ADMIN to Release Lock " << "Text4";
+        QTest::newRow("blank client code kept the earlier posting") << "blank" << "BANK1"
+                                                                   << "Blank Client Codes Exist in STT Records!,Go to STT Edit to Change." << "Text4";
+        QTest::newRow("no bank account") << "" << "" << "Enter the Bank A/c!" << "Text2";
+        QTest::newRow("bank account no account") << "" << "NOBANK" << "Bank A/c NOBANK is no account!" << "Text2";
+    }
+    void postingRefusalsChangeNothing()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, bank);
+        QFETCH(QString, message);
+        QFETCH(QString, box);
+        Company c;
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        postStt(c.db(), c.posting());
+        if (setup == QLatin1String("lock"))
+            c.para(QStringLiteral("DATABLOCKDATE"), QDate(2025, 6, 30));
+        else if (setup == QLatin1String("blank"))
+            c.sttRecord(QString(), "10");
+        const QStringList before = c.ledger();
+        try {
+            postStt(c.db(), c.posting(bank));
+            QFAIL("not refused");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), message);
+            QCOMPARE(r.field(), box);
+        }
+        QCOMPARE(c.ledger(), before);
+    }
+
+    void aFailureAnywhereInThePostingKeepsTheEarlierOne()
+    {
+        Company c;
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        postStt(c.db(), c.posting());
+        c.sttRecord(QStringLiteral("C2"), "-40");
+        const QStringList before = c.ledger();
+        for (int n = 1;; ++n) {
+            c.db().failStatement(n);
+            try {
+                postStt(c.db(), c.posting());
+                c.db().failStatement(0);
+                break;
+            } catch (const db::DbError &e) {
+                QCOMPARE(e.kind(), db::DbError::Kind::Injected);
+                QVERIFY2(c.ledger() == before, qPrintable(QStringLiteral("changed by a failure at statement %1").arg(n)));
+            }
+            QVERIFY(n < 200);
+        }
+        QCOMPARE(c.ledger().size(), 3);
+    }
+
+    void postingFormOpensFromItsMenuItem()
+    {
+        Company c;
+        c.para(QStringLiteral("MTMDAYS"), 1);
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.LoginUser = QStringLiteral("ADMIN");
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        db::Clock::setFixed(QDateTime(QDate(2025, 6, 13), QTime(10, 0)));
+        ScopedRecorder rec;
+        const ui::FormFactory make = ui::formFor(QStringLiteral("m_sttpost"));
+        QVERIFY(make);
+        std::unique_ptr<QWidget> w(make(session, nullptr));
+        auto *form = qobject_cast<STT_Post *>(w.get());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("CTT Posting"));
+        auto &k = form->kit();
+        QCOMPARE(k.text(QStringLiteral("Text5")), QStringLiteral("16-06-2025"));
+        QCOMPARE(k.text(QStringLiteral("Text1")), QStringLiteral("Security Transaction Tax(F&O)-13-06-2025"));
+        QCOMPARE(k.text(QStringLiteral("Text2")), QStringLiteral("BANK1"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("Client BANK1"));
+        // The trade date of the records.
+        k.setText(QStringLiteral("Text4"), QStringLiteral("16-06-2025"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(k.control(QStringLiteral("Text4")), &out);
+        QCOMPARE(k.text(QStringLiteral("Text5")), QStringLiteral("17-06-2025"));
+        auto *proceed = form->findChild<QPushButton *>(QStringLiteral("Command1"));
+        proceed->click();
+        QCOMPARE(rec.last(), QStringLiteral("STT Posted Successfully\n1 client, 2 ledger lines."));
+        const QStringList posted = c.ledger();
+
+        // A repost asks first; No keeps the posting as it is.
+        rec.clear();
+        rec.answers = {false};
+        proceed->click();
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(rec.shown[0].question);
+        QCOMPARE(c.ledger(), posted);
+
+        k.setChecked(QStringLiteral("Check1"), true);
+        proceed->click();
+        QCOMPARE(rec.last(), QStringLiteral("STT Posting for 16-06-2025 Cancelled Successfully\n2 ledger lines removed."));
+        QVERIFY(c.ledger().isEmpty());
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
     void formOpensFromItsMenuItemAndCalculates()
     {
         Company c;
@@ -214,6 +402,6 @@ private Q_SLOTS:
     }
 };
 
-KOVRA_TEST(SttCalculationTest)
+KOVRA_TEST(SttRunsTest)
 
-#include "SttCalculationTest.moc"
+#include "SttRunsTest.moc"
