@@ -100,6 +100,8 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("vou_impo"), QStringLiteral("Vou Imp(xls)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margin"), QStringLiteral("Mar&gin"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_margimp"), QStringLiteral("Margin File Import(MG13)"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_dlymgnimp"), QStringLiteral("Daily Margin Import(NCDEX)"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_mgnmcx"), QStringLiteral("Margin Manual Entry(MCX)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_marginedit"), QStringLiteral("MG13 Margin Edit(NSE+BSE+USE)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margineditMCX"), QStringLiteral("MG13 Margin Edit(MCX)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margpost"), QStringLiteral("Margin Posting"), K::Item, 1, false, false, false},

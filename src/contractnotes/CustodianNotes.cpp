@@ -480,6 +480,17 @@ QString CustodianNoteFileName(const QString &client, const QDate &date, const QS
     return name + QStringLiteral(".html");
 }
 
+QString CustodianLayoutFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo)
+{
+    return QStringLiteral("CUCN_CUST_") + client.toUpper() + QLatin1Char('_') + date.toString(QStringLiteral("ddMMyyyy"))
+           + QLatin1Char('_') + exchange + QLatin1Char('_') + contNo.mid(4, 10) + QStringLiteral(".html");
+}
+
+CustodianLayout LiveCustodianLayout()
+{
+    return CustodianLayout{&CustodianNotePage, &CustodianNoteFileName, false};
+}
+
 QString LastCustodianNoteText(Database &db, const QString &exchange)
 {
     const QDate start = db::Query::toDate(
@@ -520,6 +531,85 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
         throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
 }
 
+namespace {
+
+// The client's master rows a note prints. A layout that needs them all names
+// the first one missing; the others print what there is.
+QString loadNoteMasters(Database &db, const QString &exchange, const QString &code, bool required, CustodianNote &note)
+{
+    auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
+                                     "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX, "
+                                     "x.PARTY_CD, COALESCE(p.BRANCHIND, 'HO') "
+                                     "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
+                                     "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
+                                     "WHERE p.PAR_CODE = ?"),
+                      {exchange, code});
+    if (!q.next())
+        return QStringLiteral("the client is not in the client master");
+    note.name = q.text(0);
+    note.add1 = q.text(1);
+    note.add2 = q.text(2);
+    note.add3 = q.text(3);
+    note.add4 = q.text(4);
+    note.city = q.text(5);
+    note.state = q.text(6);
+    note.pan = q.text(7);
+    note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
+    if (!q.isNull(9))
+        note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
+    if (!required)
+        return QString();
+    if (q.isNull(9))
+        return QStringLiteral("branch %1 is not in the branch master").arg(q.text(17));
+    if (q.isNull(16))
+        return QStringLiteral("the client has no settings for exchange %1").arg(exchange);
+    return QString();
+}
+
+// One note of the run: rejected without trades, named in the problems when
+// its file name or a master row it needs is wanting, else written.
+void writeCustodianNote(Database &db, const CustodianRunRequest &r, const CustodianFirm &firm, const QString &code,
+                        const QDate &date, const QString &contNo, NoteRunLog &log, NoteRunResult &result)
+{
+    CustodianNote note;
+    note.client = code;
+    note.date = date;
+    note.contNo = contNo;
+    note.rows = CustodianRows(db, r.exchange, code, date, contNo);
+    if (note.rows.isEmpty()) {
+        ++result.rejected;
+        return;
+    }
+    QString path;
+    try {
+        path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder, r.layout.fileName(code, date, r.exchange, contNo));
+    } catch (const DocumentError &e) {
+        result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+        return;
+    }
+    const QString missing = loadNoteMasters(db, r.exchange, code, r.layout.mastersRequired, note);
+    if (!missing.isEmpty()) {
+        result.problems << QStringLiteral("Client %1: %2").arg(code, missing);
+        return;
+    }
+    note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
+    // the page is made whole before its file is written, and the file takes
+    // its name before the log lists it
+    writeDocument(path, r.layout.page(firm, note, r.page));
+    log.add(date, code);
+    ++result.generated;
+    WrittenNote w;
+    w.client = code;
+    w.date = date;
+    w.path = path;
+    w.contNo = contNo;
+    w.figures.netAmount = note.levies.net.roundHalfAway(2);
+    w.figures.words = AmountInWords(*w.figures.netAmount);
+    result.notes.append(w);
+}
+
+} // namespace
+
 NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, const NoteRunProgress &progress)
 {
     CheckCustodianRun(db, r);
@@ -556,55 +646,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
             makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
             int done = 0;
             for (const auto &[code, contNo] : notes) {
-                CustodianNote note;
-                note.client = code;
-                note.date = date;
-                note.contNo = contNo;
-                note.rows = CustodianRows(db, r.exchange, code, date, contNo);
-                QString path;
-                if (!note.rows.isEmpty()) {
-                    try {
-                        path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder,
-                                                CustodianNoteFileName(code, date, r.exchange, contNo));
-                    } catch (const DocumentError &e) {
-                        result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
-                    }
-                }
-                if (note.rows.isEmpty()) {
-                    ++result.rejected;
-                } else if (!path.isEmpty()) {
-                    auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
-                                                     "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
-                                                     "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
-                                                     "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
-                                                     "WHERE p.PAR_CODE = ?"),
-                                      {r.exchange, code});
-                    if (q.next()) {
-                        note.name = q.text(0);
-                        note.add1 = q.text(1);
-                        note.add2 = q.text(2);
-                        note.add3 = q.text(3);
-                        note.add4 = q.text(4);
-                        note.city = q.text(5);
-                        note.state = q.text(6);
-                        note.pan = q.text(7);
-                        note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
-                        if (!q.isNull(9))
-                            note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
-                    }
-                    note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
-                    writeDocument(path, CustodianNotePage(firm, note, r.page));
-                    log.add(date, code);
-                    ++result.generated;
-                    WrittenNote w;
-                    w.client = code;
-                    w.date = date;
-                    w.path = path;
-                    w.contNo = contNo;
-                    w.figures.netAmount = note.levies.net.roundHalfAway(2);
-                    w.figures.words = AmountInWords(*w.figures.netAmount);
-                    result.notes.append(w);
-                }
+                writeCustodianNote(db, r, firm, code, date, contNo, log, result);
                 ++done;
                 if (progress && !progress(date, done, int(notes.size()), result.generated, result.rejected)) {
                     result.cancelled = true;

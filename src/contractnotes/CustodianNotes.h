@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kovra::db {
@@ -81,6 +82,27 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
 // without a contract number (all contracts) "CUCN_CUST_A001_05032024_NSE.html".
 QString CustodianNoteFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo);
 
+// "CUCN_CUST_ABC01_05082016_NSE_0000000123.html" for abc01 and the contract
+// number NSE/0000000123: the file name of the firm's other custodian layouts,
+// which take characters 5 to 14 of the number (none of a number of four
+// characters or fewer).
+QString CustodianLayoutFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo);
+
+// What the note run needs of a layout of the custodian note: its page, its
+// file name, and whether the note needs every master row it prints (the
+// client's branch, its exchange settings); without one it is not written and
+// the run names the missing row. The run's frame is the same for every
+// layout: the note's rows and sums, the counters, the run log line once the
+// file has its name.
+struct CustodianLayout {
+    std::function<QByteArray(const CustodianFirm &, const CustodianNote &, const CustodianPageOptions &)> page;
+    std::function<QString(const QString &client, const QDate &, const QString &exchange, const QString &contNo)> fileName;
+    bool mastersRequired = false;
+};
+// The layout the run writes unless told otherwise: CustodianNotePage,
+// CustodianNoteFileName, master rows optional.
+CustodianLayout LiveCustodianLayout();
+
 // The custodian HTML contract note run.
 struct CustodianRunRequest {
     QString exchange;
@@ -92,6 +114,7 @@ struct CustodianRunRequest {
     bool allContracts = false; // one note per client and day instead of one per contract number
     CustodianPageOptions page;
     QString logPath;           // empty: currency_cust.log in the program folder
+    CustodianLayout layout = LiveCustodianLayout();
 };
 
 void CheckCustodianRun(db::Database &db, const CustodianRunRequest &request);

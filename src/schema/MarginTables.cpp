@@ -116,6 +116,23 @@ db::Catalogue marginCatalogue()
     // The valuation percentage without the extreme-loss part, and the illiquid mark.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.4"),
              {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4), mText("ILIQUID", 1)});
+    // The NCDEX daily margin rates of each contract and margin date
+    // (percentages as the file gives them); an import replaces a date's rows.
+    TableDecl daily;
+    daily.name = QStringLiteral("DLYMGN");
+    daily.columns = {mDay("MDATE"),         mText("INSTRUMENT_TYPE", 6), mText("SYMBOL", 10), mDay("EXPIRYDATE"),
+                     mAmount("INITMARGIN"), mAmount("EXPMARGIN"),        mAmount("PREEXP"),   mAmount("TOTMARGIN"),
+                     mAmount("ADDMARGL"),   mAmount("ADDMARGS")};
+    daily.indexes = {{QStringLiteral("DLYMGN_DAY_IDX"), {QStringLiteral("MDATE"), QStringLiteral("SYMBOL")}, false}};
+    c.add(daily);
+    // The MCX margin percentages of each contract, typed by the operator;
+    // every traded contract gets its row before it is listed.
+    TableDecl mcx;
+    mcx.name = QStringLiteral("DLYMGNMCX");
+    mcx.columns = {mText("SYMBOL", 10), mDay("EXPIRYDATE"), mAmount("EXPMARGIN", 10), mAmount("ADDMARGL", 10),
+                   mAmount("ADDMARGS", 10)};
+    mcx.primaryKey = {QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE")};
+    c.add(mcx);
     return c;
 }
 

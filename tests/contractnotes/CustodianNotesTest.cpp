@@ -171,6 +171,96 @@ private Q_SLOTS:
         }
     }
 
+    // The other layouts' file name takes characters 5 to 14 of the contract
+    // number; the log line keeps the client code as given.
+    void layoutFileNames_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("contNo");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("number") << "abc01" << "NSE/0000000123" << "CUCN_CUST_ABC01_05082016_NSE_0000000123.html";
+        QTest::newRow("four characters") << "abc01" << "NSE/" << "CUCN_CUST_ABC01_05082016_NSE_.html";
+        QTest::newRow("longer") << "ABC01" << "NSE/012345678901" << "CUCN_CUST_ABC01_05082016_NSE_0123456789.html";
+        QTest::newRow("short") << "ABC01" << "N/1" << "CUCN_CUST_ABC01_05082016_NSE_.html";
+    }
+    void layoutFileNames()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, contNo);
+        QFETCH(QString, name);
+        const QDate date(2016, 8, 5);
+        QCOMPARE(CustodianLayoutFileName(client, date, QStringLiteral("NSE"), contNo), name);
+        QCOMPARE(NoteLogLine(date, client), QStringLiteral("05-AUG-2016,") + client);
+    }
+
+    // A layout that needs the note's master rows names the one missing and
+    // writes nothing for that client; a page that fails part-way leaves no
+    // file and no log line; a client without trades is only counted.
+    void layoutFrameWritesWholeNotesOrNone()
+    {
+        NotesDay d;
+        custodialDay(d);
+        NumberCustodianNotes(d.db(), d.exchange, d.day, QString());
+        const QString base = QDir(d.t.folder()).filePath(QStringLiteral("cust"));
+        const QString dayFolder = QDir(base).filePath(QStringLiteral("16062025"));
+        CustodianRunRequest r;
+        r.exchange = d.exchange;
+        r.from = r.to = d.day;
+        r.baseFolder = base;
+        r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
+        QStringList paged;
+        r.layout.fileName = &CustodianLayoutFileName;
+        r.layout.mastersRequired = true;
+        r.layout.page = [&paged](const CustodianFirm &, const CustodianNote &note, const CustodianPageOptions &) {
+            if (note.client == QLatin1String("B002"))
+                throw std::runtime_error("page failed");
+            paged << note.client + QLatin1Char('/') + note.contNo;
+            return QByteArray("<html><body></body></html>");
+        };
+        const auto files = [&] {
+            return QDir(dayFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+
+        // B002's branch row and A001's exchange settings missing
+        d.db().exec(QStringLiteral("DELETE FROM {BRANCHMST} WHERE CODE = 'B29'"));
+        d.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'A001'"));
+        NoteRunResult result = RunCustodianNotes(d.db(), r);
+        QCOMPARE(result.generated, 0);
+        QCOMPARE(result.problems,
+                 QStringList({QStringLiteral("Client A001: the client has no settings for exchange NSE"),
+                              QStringLiteral("Client A001: the client has no settings for exchange NSE"),
+                              QStringLiteral("Client B002: branch B29 is not in the branch master")}));
+        QVERIFY(paged.isEmpty());
+        QVERIFY(files().isEmpty());
+        QVERIFY(ReadNoteRunLog(r.logPath).isEmpty());
+
+        // the rows back: A001's notes are written, B002's page fails
+        d.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD, STAXSTAMPFLAG, "
+                                   "CONTRACTGENERATE) VALUES ('A001', ?, 'Charge', 'Charge', 'C', 'Y')"),
+                    {d.exchange});
+        d.db().exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, STCODE) VALUES ('B29', 'Bengaluru', '29')"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunCustodianNotes(d.db(), r));
+        QCOMPARE(paged.size(), 2);
+        QCOMPARE(files(), QStringList({QStringLiteral("CUCN_CUST_A001_16062025_NSE_1.html"),
+                                       QStringLiteral("CUCN_CUST_A001_16062025_NSE_2.html")}));
+        const QList<LoggedNote> logged = ReadNoteRunLog(r.logPath);
+        QCOMPARE(logged.size(), 2);
+        QCOMPARE(logged.at(1).client, QStringLiteral("A001"));
+
+        // a selective client takes its own numbers; one without trades is counted only
+        r.client = QStringLiteral("A001");
+        paged.clear();
+        result = RunCustodianNotes(d.db(), r);
+        QCOMPARE(result.generated, 2);
+        QCOMPARE(paged, QStringList({QStringLiteral("A001/NSE/1"), QStringLiteral("A001/NSE/2")}));
+        d.db().exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE CLIENTCD = 'A001'"));
+        QDir(dayFolder).removeRecursively();
+        result = RunCustodianNotes(d.db(), r);
+        QCOMPARE(result.generated, 0);
+        QCOMPARE(result.rejected, 2);
+        QVERIFY(!QDir(dayFolder).exists() || files().isEmpty());
+    }
+
     // The run writes one escaped, parseable note per contract number, or one
     // per client-day with every contract.
     void runWritesParseableNotes()
