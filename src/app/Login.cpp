@@ -3,6 +3,7 @@
 #include "app/PasswordHash.h"
 #include "core/Settings.h"
 #include "db/Database.h"
+#include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
 #include <QFile>
@@ -139,7 +140,7 @@ void enterSession(Session &session, const LoginResult &result, const QString &lo
     session.LoginId = loginId;
     session.MachineIp = machine.ip;
     session.MachineName = machine.name;
-    session.db().setSessionValue(QStringLiteral("USER_NAME"), result.loginUser);
+    schema::setAuditIdentity(session.db(), result.loginUser, machine.name, QStringLiteral("kovra"));
 }
 
 BatchSetting readBatchSetting(db::Database &db, const QString &exchange)

@@ -101,6 +101,8 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("CUTRN_JDFLAG1", "PAR_CODE", "the FIFO run's work rows, replaced by its next run from the trades"),
         keep("CUPARTYMST_STATUS", "CODE", "the client master's own history"),
         keep("BANKDETAILS", "CLIENTCODE", "the client master's own data"),
+        keep("VOU_BANK_IMP", "CLIENTCODE", "an import run's staged rows, released or thrown away by their run"),
+        keep("TEMPVOU", "CODE", "an import run's staged lines, released or thrown away by their run"),
         keep("CLIENT_LIST", "CODE", "the client master's own data"),
         keep("PERSONAL_DETAIL", "CODE", "the client master's own data"),
         keep("NOMINEE_DETAIL", "CODE", "the client master's own data"),

@@ -37,6 +37,7 @@ RunName nameOf(DayRun run)
     case DayRun::Interest: return {"INTEREST", "posted for interest"};
     case DayRun::Delivery: return {"DELIVERY", "posted for deliveries"};
     case DayRun::Stt: return {"STT", "calculated or posted for STT"};
+    case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
     }
     return {"?", "run"};
 }

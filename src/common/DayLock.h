@@ -27,6 +27,7 @@ enum class DayRun {
     Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
     Delivery,           // a commodity delivery's save, edit and deletion, by its delivery date
     Stt,                // the commodity STT of a trade date: its calculation and its posting
+    VoucherImport,      // vouchers released from an imported sheet or file
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it

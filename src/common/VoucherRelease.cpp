@@ -177,7 +177,11 @@ QString PostDayVouchers(Database &db, const QDate &voucherDate, const QString &v
     if (!voucherDate.isValid())
         throw Refusal(QStringLiteral("No valid voucher date given"));
     const QVariantList binds{voucherDate, voucherType, exchange, controlNo};
-    const QString where = voucherRows(db, kind == Kind::Journal ? kUnposted : QStringLiteral("VOUNO LIKE 'UnP%'"));
+    // The prefix is compared as text, not through LIKE: a LIKE prefix would
+    // lead SQLite (case-sensitive LIKE) to read every unposted row of the day
+    // through the date index for each voucher, instead of its control number's rows.
+    const QString where =
+        voucherRows(db, kind == Kind::Journal ? kUnposted : QStringLiteral("SUBSTR(VOUNO, 1, 3) = 'UnP'"));
     requireAccounts(db, where, binds, kind != Kind::Journal);
     db::Transaction tx(db);
     // Nothing left to release: no number is drawn and nothing is logged.

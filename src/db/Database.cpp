@@ -7,6 +7,8 @@
 #include "db/TableDecl.h"
 
 #include <QAtomicInt>
+#include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 
@@ -160,6 +162,25 @@ QString Database::linkedTable(const QString &name, const QString &link) const
     return schemaOf(link) + QLatin1Char('.') + name;
 }
 
+namespace {
+
+// {TEXT:TYPE:OLD.col}: a row value of a trigger as the audit log keeps it.
+QString valueTextToken(const Dialect &dialect, const QString &spec)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(TEXT|INTEGER|NUMERIC|DATE|TIMESTAMP):((?:OLD|NEW)\.[A-Za-z_][A-Za-z0-9_]*)$)"));
+    const auto m = form.match(spec);
+    if (!m.hasMatch())
+        throw DbError(DbError::Kind::BadInput, QStringLiteral("Bad value token {TEXT:%1}").arg(spec));
+    static const QHash<QString, ColumnType> types{{QStringLiteral("TEXT"), ColumnType::Text},
+                                                 {QStringLiteral("INTEGER"), ColumnType::Integer},
+                                                 {QStringLiteral("NUMERIC"), ColumnType::Numeric},
+                                                 {QStringLiteral("DATE"), ColumnType::Date},
+                                                 {QStringLiteral("TIMESTAMP"), ColumnType::Timestamp}};
+    return dialect.valueText(m.captured(2), types.value(m.captured(1)));
+}
+
+} // namespace
+
 QString Database::sql(const QString &text) const
 {
     QString out;
@@ -206,6 +227,12 @@ QString Database::sql(const QString &text) const
             const QString name = token.mid(7);
             requireIdentifier(name);
             out += m_dialect->qualifiedTable(schemaOf(m_owner), name);
+        } else if (token.startsWith(QLatin1String("CURRVAL:"))) {
+            const QString seq = token.mid(8);
+            requireIdentifier(seq);
+            out += m_dialect->currval(schemaOf(m_owner), seq);
+        } else if (token.startsWith(QLatin1String("TEXT:"))) {
+            out += valueTextToken(*m_dialect, token.mid(5));
         } else if (token.startsWith(QLatin1String("SETTING:"))) {
             const QString key = token.mid(8);
             requireIdentifier(key);

@@ -117,6 +117,8 @@ public:
     // Body statements arrive already expanded ({NAME} and {SETTING:key} replaced).
     virtual QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                                       const QStringList &body, const QString &when) const = 0;
+    // Removes what createTrigger made for `t` (nothing when it is absent).
+    virtual QStringList dropTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable) const = 0;
     virtual QString createView(const QString &qualified, const QString &select) const = 0;
 
     // --- the guarded upgrade ---
@@ -138,6 +140,12 @@ public:
 
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;
+    // The value this session last drew from the sequence (inside a trigger too).
+    virtual QString currval(const QString &schema, const QString &sequence) const = 0;
+    // A column's value as the text the audit log keeps: dates and times as
+    // "dd-mm-yyyy HH:MM:SS" (24-hour), numbers as their exact decimal text
+    // without trailing zeros, text as it is; null stays null.
+    virtual QString valueText(const QString &expr, ColumnType type) const = 0;
     virtual QString serverDate() const = 0;
     // The server's date and time of day, to the second.
     virtual QString serverTimestamp() const = 0;

@@ -356,6 +356,12 @@ public:
         return {f, trg};
     }
 
+    QStringList dropTrigger(const QString &, const TriggerDecl &t, const QString &qualifiedTable) const override
+    {
+        requireIdentifier(t.name);
+        return {QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name + QStringLiteral(" ON ") + qualifiedTable};
+    }
+
     QString createView(const QString &qualified, const QString &select) const override
     {
         return QStringLiteral("CREATE OR REPLACE VIEW ") + qualified + QStringLiteral(" AS ") + select;
@@ -364,6 +370,28 @@ public:
     QString nextval(const QString &schema, const QString &sequence) const override
     {
         return QStringLiteral("nextval('%1.%2')").arg(schema, sequence.toLower());
+    }
+    QString currval(const QString &schema, const QString &sequence) const override
+    {
+        return QStringLiteral("currval('%1.%2')").arg(schema, sequence.toLower());
+    }
+    QString valueText(const QString &expr, ColumnType type) const override
+    {
+        switch (type) {
+        case ColumnType::Date:
+        case ColumnType::Timestamp:
+            return QStringLiteral("to_char(%1, 'DD-MM-YYYY HH24:MI:SS')").arg(expr);
+        case ColumnType::Numeric:
+            return QStringLiteral("CAST(trim_scale(%1) AS TEXT)").arg(expr);
+        case ColumnType::Blob:
+            return QStringLiteral("encode(%1, 'hex')").arg(expr);
+        case ColumnType::Integer:
+        case ColumnType::Serial:
+            return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+        case ColumnType::Text:
+            break;
+        }
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
     }
     // kovra.clock is the clock fixed by tests (see Clock).
     QString serverDate() const override { return QStringLiteral("CAST(%1 AS DATE)").arg(serverTimestamp()); }

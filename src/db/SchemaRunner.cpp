@@ -85,6 +85,7 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
         if (!stored.sequences.contains(s.name.toUpper()))
             sequences += d.createSequence(schema, s);
     bool widens = false;
+    QSet<QString> gainsColumns;
     for (const auto &t : catalogue.tables) {
         const QString qualified = db.table(t.name);
         if (!stored.hasTable(t.name)) {
@@ -92,6 +93,8 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
         } else {
             const TablePlan p = planTable(d, t, stored);
             widens = widens || p.widens;
+            if (!p.added.isEmpty())
+                gainsColumns.insert(t.name.toUpper());
             if (!p.added.isEmpty() || !p.changes.isEmpty())
                 tables += d.changeTable(db, schema, t.name, stored.tables.value(t.name.toUpper()), p.added, p.changes);
             // Rows written from now on are packed as declared; the pages
@@ -119,8 +122,11 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
             views << d.createView(db.table(v.name), db.sql(v.select));
     }
     for (const auto &t : catalogue.triggers) {
-        if (stored.triggers.contains(t.name.toUpper()))
-            continue;
+        if (stored.triggers.contains(t.name.toUpper())) {
+            if (!t.followsColumns || !gainsColumns.contains(t.table.toUpper()))
+                continue;
+            triggers += d.dropTrigger(schema, t, db.table(t.table));
+        }
         QStringList body;
         for (const auto &s : t.body)
             body << expandTriggerText(db, s);

@@ -31,6 +31,29 @@ void fnSetting(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// A number as exact decimal text, no trailing zeros (a double as the
+// program reads it back, see Decimal::fromDouble); other values as text.
+void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    QString text;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        text = QString::number(sqlite3_value_int64(argv[0]));
+        break;
+    case SQLITE_FLOAT:
+        text = Decimal::fromDouble(sqlite3_value_double(argv[0])).toString();
+        break;
+    default:
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
 // The statement behind kovra_nextval(), prepared once per connection: a
 // prepare per call cost more than the update itself in a run that draws a
 // serial per row. Finalized before the connection closes (see onClose).
@@ -525,6 +548,16 @@ public:
         return out;
     }
 
+    QStringList dropTrigger(const QString &schema, const TriggerDecl &t, const QString &) const override
+    {
+        requireIdentifier(t.name);
+        QStringList out;
+        for (int i = 0; i < t.events.size(); ++i)
+            out << QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + QLatin1Char('.')
+                    + (i == 0 ? t.name : t.name + QLatin1Char('_') + t.events[i].left(1));
+        return out;
+    }
+
     QString createView(const QString &qualified, const QString &select) const override
     {
         return QStringLiteral("CREATE VIEW ") + qualified + QStringLiteral(" AS ") + select;
@@ -533,6 +566,28 @@ public:
     QString nextval(const QString &, const QString &sequence) const override
     {
         return QStringLiteral("kovra_nextval('%1')").arg(sequence.toUpper());
+    }
+    // Unqualified, as kovra_nextval writes it: a trigger body may name no schema.
+    QString currval(const QString &, const QString &sequence) const override
+    {
+        return QStringLiteral("(SELECT VALUE FROM KOVRA_SEQUENCES WHERE NAME = '%1')").arg(sequence.toUpper());
+    }
+    QString valueText(const QString &expr, ColumnType type) const override
+    {
+        switch (type) {
+        case ColumnType::Date:
+        case ColumnType::Timestamp:
+            return QStringLiteral("strftime('%d-%m-%Y %H:%M:%S', %1)").arg(expr);
+        case ColumnType::Numeric:
+            return QStringLiteral("kovra_numtext(%1)").arg(expr);
+        case ColumnType::Blob:
+            return QStringLiteral("hex(%1)").arg(expr);
+        case ColumnType::Integer:
+        case ColumnType::Serial:
+        case ColumnType::Text:
+            break;
+        }
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
     }
     // kovra_setting('CLOCK') is the clock fixed by tests (see Clock).
     QString serverDate() const override
@@ -643,6 +698,7 @@ public:
             sqlite3_create_function_v2(handle, "lpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<true>, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(handle, "rpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<false>, nullptr, nullptr, nullptr);
         }
+        sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnNumText, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
 

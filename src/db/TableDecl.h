@@ -73,8 +73,10 @@ struct ViewDecl {
 };
 
 // A row trigger. The body is a list of portable statements that may use NEW.col
-// and OLD.col, {NAME} for tables and {SETTING:key} for a session value
-// (see Database::setSessionValue). `when` is an optional condition.
+// and OLD.col, {NAME} for tables, {SETTING:key} for a session value
+// (see Database::setSessionValue), {CURRVAL:SEQ} for the sequence's value
+// last drawn and {TEXT:TYPE:OLD.col} for a value as text (Dialect::valueText;
+// TYPE one of TEXT, INTEGER, NUMERIC, DATE, TIMESTAMP). `when` is an optional condition.
 struct TriggerDecl {
     enum class Timing { Before, After };
     QString name;
@@ -83,6 +85,9 @@ struct TriggerDecl {
     QStringList events;   // "INSERT", "UPDATE", "DELETE"
     QString when;
     QStringList body;
+    // The body is written from the table's columns: the upgrade makes the
+    // trigger again whenever it adds columns to the table.
+    bool followsColumns = false;
 };
 
 struct SequenceDecl {

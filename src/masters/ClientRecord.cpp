@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "schema/AuditTables.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -331,15 +332,11 @@ ClientView cleared(db::Database &db, const QString &code)
     return view;
 }
 
-void recordView(db::Database &db, const QString &code, const QString &user, const QString &machine,
-                const QString &company)
+void recordView(db::Database &db, const QString &code, const QString &company)
 {
     if (Settings::flag(QStringLiteral("SkipClientViewLog"), company))
         return;
-    db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
-                           "VALUES (?, ?, 'kovra', 'CLIENT_MASTER_VIEW', ?, ?)"),
-            {user.isEmpty() ? QStringLiteral("SQL") : user, machine, db::Clock::now(db),
-             QString(QStringLiteral("CLIENT CODE ") + code)});
+    schema::writeActivityLog(db, QStringLiteral("CLIENT_MASTER_VIEW"), QStringLiteral("CLIENT CODE ") + code);
 }
 
 QString statusLine(db::Database &db, const QString &code)

@@ -74,10 +74,10 @@ ClientView show(db::Database &db, const QString &code, const QString &exchange);
 // Keys absent from the maps keep what the form showed.
 ClientView cleared(db::Database &db, const QString &code);
 
-// Records that `user` viewed the client (USER_ACTIVITY_LOG, topic
-// "CLIENT_MASTER_VIEW"), unless the company setting SkipClientViewLog is on.
-void recordView(db::Database &db, const QString &code, const QString &user, const QString &machine,
-                const QString &company);
+// Records that the connection's user viewed the client (USER_ACTIVITY_LOG,
+// topic "CLIENT_MASTER_VIEW", see schema::writeActivityLog) in the caller's
+// transaction, unless the company setting SkipClientViewLog is on.
+void recordView(db::Database &db, const QString &code, const QString &company);
 
 // The status line of a client: empty, or "<code> Code <status> by <user> on <date>(<time>)".
 QString statusLine(db::Database &db, const QString &code);

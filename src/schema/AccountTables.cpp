@@ -94,6 +94,26 @@ db::Catalogue accountCatalogue()
                 {index("PCRTABLE_DAY_IDX", {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CODE")})}));
     // Interest cycles: numbered periods, both days included.
     c.add(table("INTCYCLE", {txt("CYCLENO", 5), day("PERIODFROM"), day("PERIODTO")}));
+
+    // Vouchers read from a bank's or an accountant's spreadsheet, waiting for
+    // "Proceed": one row per voucher row, keyed by the import run that read
+    // them. LAYOUT says how the sheet was read ("B" bank rows, "J" journal
+    // pairs), so the release never takes one layout for the other; VOUKEY
+    // groups the rows of one voucher within the run. Widths are those of the
+    // voucher rows the release writes.
+    c.add(table("VOU_BANK_IMP",
+                {whole("RUNID"), txt("USERID", 20), txt("LAYOUT", 1), whole("VOUKEY"), txt("VOUTYPE", 10), day("VOUDATE"),
+                 txt("VOUNO", 10), txt("CLIENTCODE", 10), txt("NARR", 50), money2("DEBIT"), money2("CREDIT"),
+                 txt("CHQNO", 20), txt("EXCHANGE", 10), txt("BANKCD", 10), whole("LINENO"),
+                 txt("BRANCH", 10), txt("ACNO", 25), txt("PURPOSE", 250), txt("REASON", 250)},
+                {index("VOU_BANK_IMP_RUN_IDX", {QStringLiteral("RUNID"), QStringLiteral("LINENO")})}));
+    // Lines of a comma-separated voucher file waiting for "Update", keyed by
+    // the import run; the run records who imported them, their branch and
+    // the exchange chosen.
+    c.add(table("TEMPVOU",
+                {whole("RUNID"), txt("USERID", 20), txt("BRANCH", 10), txt("EXCHANGE", 10), whole("LINENO"), day("VDATE"),
+                 txt("CODE", 10), txt("NARR", 255), txt("CONTRA", 10), amt("AMT"), txt("TYPE", 3), txt("CHQNO", 20)},
+                {index("TEMPVOU_RUN_IDX", {QStringLiteral("RUNID"), QStringLiteral("LINENO")})}));
     return c;
 }
 

@@ -156,10 +156,7 @@ db::Catalogue clientCatalogue()
                      flag("CMACCOUNT"), flag("DMACCOUNT")},
                     {}, {}});
     c.add(TableDecl{QStringLiteral("PMT_PLAN"), {t("CODE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("USER_ACTIVITY_LOG"),
-                    {Column::integer(QStringLiteral("LOG_ID")), t("LOG_USER", 30), t("LOG_IP", 100), t("LOG_APP", 100),
-                     t("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), t("LOG_DESC", 500)},
-                    {}, {}});
+    // USER_ACTIVITY_LOG is declared with the audit log (AuditTables).
     // Who merged which client into which, over which days, and what moved.
     c.add(TableDecl{QStringLiteral("CLIENTMERGE_LOG"),
                     {Column::timestamp(QStringLiteral("MERGEDATE")), t("LOGIN_USERID", 20), t("EXCHANGE", 10), t("OLDCODE", 10),

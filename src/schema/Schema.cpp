@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "schema/AccountTables.h"
+#include "schema/AuditTables.h"
 #include "schema/BrokerageTables.h"
 #include "schema/BillingTables.h"
 #include "schema/ChargeTables.h"
@@ -73,6 +74,8 @@ db::Catalogue fullCatalogue()
     c.merge(fifoCatalogue(c.resolved()));
     // The updation's own tables, and the copies it derives from the others.
     c.merge(updationCatalogue(c.resolved()));
+    // The audit triggers log every column the client tables are given.
+    c.merge(auditCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }

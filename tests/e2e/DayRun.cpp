@@ -4,6 +4,7 @@
 #include "accounts/Compliance.h"
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherCopy.h"
+#include "accounts/VoucherImport.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
 #include "billing/RangeBilling.h"
@@ -18,6 +19,7 @@
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
 #include "core/DocumentFile.h"
+#include "report/XlsxBook.h"
 #include "exports/UccExport.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -210,6 +212,54 @@ void copyPayment(db::Database &db)
     const accounts::CopyResult copied = accounts::applyCopy(db, ctx, copy);
     if (copied.voucherNo != QLatin1String("UnPosted") || copied.voucherRows != 1 || copied.ledgerRows != 0)
         fail(QStringLiteral("voucher copy"), accounts::copyDone(copied));
+}
+
+// The bank's sheet of the day, a receipt and a payment, imported and
+// released: NSE holds the vouchers for their release, so the ledger is
+// untouched. The day's series are defined first, as an operator does.
+void importBankSheet(db::Database &db, const QString &folder)
+{
+    accounts::ImportContext ctx;
+    ctx.voucher.loginUser = QStringLiteral("OP1");
+    ctx.voucher.finYrFrom = QDate(2025, 4, 1);
+    ctx.voucher.finYrTo = QDate(2026, 3, 31);
+    ctx.branch = QStringLiteral("B01");
+    const QDate day = Scenario::postingDate();
+    const QString series = QStringLiteral("A") + day.toString(QStringLiteral("MMyy"));
+    for (const QString type : {QStringLiteral("BRV"), QStringLiteral("BPV")})
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {VOU_SERIES} WHERE SERIES = ? AND VOUTYPE = ?"), {series, type}))
+            db.exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES (?, ?)"), {series, type});
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("bank_sheet.xlsx"));
+    {
+        report::XlsxBook book(path);
+        const QStringList heads{QStringLiteral("BankCode"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Chqno"),
+                                QStringLiteral("Narr"), QStringLiteral("filetype"), QStringLiteral("Amount"), QStringLiteral("Exch")};
+        for (int c = 0; c < heads.size(); ++c)
+            book.text(0, c, heads[c]);
+        const struct {
+            const char *client, *cheque, *narr, *type, *amount;
+        } rows[] = {{"C0001", "445570", "Margin top-up", "R", "5000"}, {"C0002", "100205", "Part payout", "P", "1250.75"}};
+        for (int r = 0; r < 2; ++r) {
+            book.text(r + 1, 0, QStringLiteral("HDFC01"));
+            book.date(r + 1, 1, day, QStringLiteral("dd-MM-yyyy"));
+            book.text(r + 1, 2, QString::fromLatin1(rows[r].client));
+            book.text(r + 1, 3, QString::fromLatin1(rows[r].cheque));
+            book.text(r + 1, 4, QString::fromLatin1(rows[r].narr));
+            book.text(r + 1, 5, QString::fromLatin1(rows[r].type));
+            book.number(r + 1, 6, Decimal::fromString(QString::fromLatin1(rows[r].amount)), QStringLiteral("0.00"));
+            book.text(r + 1, 7, QStringLiteral("NSE"));
+        }
+        book.close();
+    }
+    const accounts::SheetImport in = accounts::importWorkbook(db, ctx, path, {});
+    if (in.refused() || in.stagedRows != 2)
+        fail(QStringLiteral("voucher import"),
+             QStringLiteral("%1 rows staged, %2 findings").arg(in.stagedRows).arg(in.codeProblems.size() + in.bankProblems.size()));
+    const accounts::ReleasePlan plan = accounts::planRelease(db, ctx, accounts::ImportSource::Sheet, in.runId);
+    const accounts::ReleaseResult done = accounts::applyRelease(db, ctx, plan);
+    if (done.vouchers != 2 || done.posted != 0)
+        fail(QStringLiteral("voucher import"), accounts::releaseDone(plan, done));
 }
 
 // A client's advance brokerage for the year, paid into the bank and keyed in
@@ -679,6 +729,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             keyVouchers(db);
         if (runs(Step::VoucherCopy)) {
             copyPayment(db);
+            committed();
+        }
+        if (runs(Step::VoucherImport)) {
+            importBankSheet(db, folder);
             committed();
         }
         if (runs(Step::Stamp)) {

@@ -18,7 +18,8 @@ namespace kovra::e2e {
 // clients on it, the bills of each exchange, the contract notes numbered and
 // written, NSE's margins imported and posted, a
 // receipt and a payment keyed and released, the payment copied to the day
-// (held for its release, as NSE holds vouchers), NSE's stamp file imported, matched
+// (held for its release, as NSE holds vouchers), the bank's sheet of the
+// day's receipt and payment imported and released (held as well), NSE's stamp file imported, matched
 // with the bills and posted, and the day's short-margin penalties charged
 // provisionally to the clients short of NSE's margin, then NSE's penalty file
 // posted with GST, taking the provisional penalties back, and its letters
@@ -30,7 +31,7 @@ namespace kovra::e2e {
 // received from the first client on MCX, with its delivery brokerage. Throws with the step's name when a step
 // refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step {
-    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, Stamp, Penalty, PenaltyFile,
+    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, Stamp, Penalty, PenaltyFile,
     Letters, Deposit, Span, Ucc, Interest, Delivery, All
 };
 // `afterEachRun` is called after each run that commits on its own has

@@ -39,7 +39,7 @@ int runStep(const QStringList &args)
 }
 
 // What the import, the recalculation, the scheme run, the bill runs, the
-// voucher copy, the stamp runs and the penalty runs may change, as text.
+// voucher copy and import, the stamp runs and the penalty runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -188,6 +188,8 @@ private Q_SLOTS:
         QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
         // a voucher copied: a second run would copy it once more
         QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false;
+        // the bank's sheet imported and released: a second run would release it again
+        QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;

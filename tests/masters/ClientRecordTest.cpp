@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "masters/ClientRecord.h"
+#include "schema/AuditTables.h"
 
 #include "core/DateText.h"
 
@@ -166,9 +167,10 @@ private Q_SLOTS:
     {
         test::TestDb t;
         test::prepareClientCompany(t.db());
-        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QStringLiteral("ZQP"));
+        schema::setAuditIdentity(t.db(), QStringLiteral("CLERK"), QStringLiteral("desk7"), QStringLiteral("kovra"));
+        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("ZQP"));
         qputenv("KOVRA_SKIPCLIENTVIEWLOG", "1");
-        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QStringLiteral("ZQP"));
+        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("ZQP"));
         qunsetenv("KOVRA_SKIPCLIENTVIEWLOG");
         auto q = t->query(QStringLiteral("SELECT LOG_TOPIC, LOG_DESC, LOG_USER FROM {USER_ACTIVITY_LOG}"));
         QVERIFY(q.next());

@@ -181,7 +181,7 @@ private Q_SLOTS:
         db::ScopedClock clock(at);
         ScopedRecorder rec;
         QCOMPARE(test::saveClient(t.db(), test::newClient(), test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
-        ClientRecord::recordView(t.db(), QStringLiteral("C001"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QString());
+        ClientRecord::recordView(t.db(), QStringLiteral("C001"), QString());
         const auto stamp = [&](const char *sql) { return db::Query::toTimestamp(t->scalar(QLatin1String(sql))); };
         QCOMPARE(stamp("SELECT MAX(CHNGDATE) FROM {CUPARTYMST_LOG}"), at);
         QCOMPARE(stamp("SELECT MAX(CHNGDATE) FROM {CUPARTYMST_FIXES_LOG}"), at);

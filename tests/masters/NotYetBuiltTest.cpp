@@ -28,10 +28,8 @@ private Q_SLOTS:
             PARAM1 parameters(c.session);
             expupdate expiry(c.session);
             auto *report = parameters.findChild<QAction *>(QStringLiteral("rptmsg"));
-            auto *gst = test::control<QPushButton>(parameters, "Command3");
             auto *backup = test::control<QPushButton>(expiry, "Command3");
-            return QList<QPair<bool, QString>>{{report->isEnabled(), report->toolTip()}, {gst->isEnabled(), gst->toolTip()},
-                                               {backup->isEnabled(), backup->toolTip()}};
+            return QList<QPair<bool, QString>>{{report->isEnabled(), report->toolTip()}, {backup->isEnabled(), backup->toolTip()}};
         };
         if (!ui::hasForm(QStringLiteral("rptmsg")) && !ui::hasForm(QStringLiteral("m_backup"))) {
             for (const auto &s : states())
@@ -39,10 +37,8 @@ private Q_SLOTS:
         }
         ui::registerForm(QStringLiteral("rptmsg"), [](Session &, QWidget *) -> QWidget * { return nullptr; });
         ui::registerForm(QStringLiteral("m_backup"), [](Session &, QWidget *) -> QWidget * { return nullptr; });
-        PARAM1::setGstStateSetup([](Session &) {});
         for (const auto &s : states())
             QVERIFY(s.first);
-        PARAM1::setGstStateSetup({});
     }
 };
 

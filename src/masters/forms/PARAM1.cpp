@@ -1,6 +1,7 @@
 #include "masters/forms/PARAM1.h"
 
 #include "masters/ParamStore.h"
+#include "masters/forms/GstStateRun.h"
 
 #include "common/Session.h"
 #include "db/Dictionary.h"
@@ -18,12 +19,6 @@ using ui::Button;
 using ui::Field;
 
 namespace param1 {
-
-std::function<void(Session &)> &gstStateSetup()
-{
-    static std::function<void(Session &)> setup;
-    return setup;
-}
 
 const QString kNotAvailable = QStringLiteral("Not available in this version");
 
@@ -56,7 +51,6 @@ Field paramBox(const ParamField &f)
 
 } // namespace param1
 
-void PARAM1::setGstStateSetup(std::function<void(Session &)> setup) { param1::gstStateSetup() = std::move(setup); }
 
 PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
@@ -94,10 +88,6 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     if (!report->isEnabled())
         report->setToolTip(param1::kNotAvailable);
     m_kit.optionsMenu()->setToolTipsVisible(true);
-    if (!param1::gstStateSetup()) {
-        m_kit.setEnabled(QStringLiteral("Command3"), false);
-        m_kit.control(QStringLiteral("Command3"))->setToolTip(param1::kNotAvailable);
-    }
 
     m_kit.setText(QStringLiteral("Combo4"), m_session.exchange);
     showExchange();
@@ -153,8 +143,7 @@ void PARAM1::saveEntry()
 
 void PARAM1::openGstStateSetup()
 {
-    if (param1::gstStateSetup())
-        param1::gstStateSetup()(m_session);
+    runGstStateSetup(m_session);
 }
 
 KOVRA_REGISTER_FORM("m_para", [](Session &s, QWidget *parent) -> QWidget * { return new PARAM1(s, parent); });

@@ -27,10 +27,6 @@ public:
     ParamValues values() const;
     void setValues(const ParamValues &values);
 
-    // The GST state-code set-up run by "Update GSTStateCode"; until one is
-    // registered the button is not available.
-    static void setGstStateSetup(std::function<void(Session &)> setup);
-
 private:
     Session &m_session;
     ui::FormKit m_kit{this, QStringLiteral("Parameters")};

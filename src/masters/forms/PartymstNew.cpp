@@ -532,7 +532,7 @@ void PartymstNew::ShowClientDetail(const QString &code)
         m_gstStateAsLoaded.clear();
         return;
     }
-    ClientRecord::recordView(m_session.db(), code, m_session.LoginUser, m_session.MachineIp, m_session.CompPrefix);
+    ClientRecord::recordView(m_session.db(), code, m_session.CompPrefix);
     m_kit.setChecked(QStringLiteral("Check1"), false);
     // An exchange without a settings row shows its fields empty, never those of the exchange shown before.
     if (!view.hasSettings) {
@@ -568,8 +568,7 @@ void PartymstNew::exchangeLeft()
         // Leaving the box shows the client again, which is a view of it; the
         // fields are not read again, so that what was typed stays.
         if (!m_kit.checked(QStringLiteral("Check1")) && !m_shownCode.isEmpty())
-            ClientRecord::recordView(m_session.db(), m_shownCode, m_session.LoginUser, m_session.MachineIp,
-                                     m_session.CompPrefix);
+            ClientRecord::recordView(m_session.db(), m_shownCode, m_session.CompPrefix);
         return;
     }
     // A new client's typed values are never discarded: only a saved client is shown again.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "db/TableDecl.h"
+
+#include <QString>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::schema {
+
+// The audit log of the client tables: MASTER_LOG with MASTER_LOG_DETAIL, the
+// activity log USER_ACTIVITY_LOG, their one id series LOGSERIAL, and the row
+// triggers of CUPARTYMST and CUPARTYMST_FIXES, written from the columns that
+// `declared` gives those tables (so a column added later is audited once the
+// upgrade has added it).
+db::Catalogue auditCatalogue(const db::Catalogue &declared);
+
+// The trigger of one audited table for one event ("INSERT", "UPDATE" or
+// "DELETE"), built from the table's declared columns; keyColumn is the
+// client code it records.
+db::TriggerDecl auditTrigger(const db::TableDecl &table, const QString &keyColumn, const QString &event);
+
+// Who is working on this connection, as the audit triggers and the activity
+// log record it; a connection that never sets it (another tool, or before
+// the login) is logged with the user "SQL".
+void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program);
+
+// One USER_ACTIVITY_LOG row under this connection's identity, numbered from
+// LOGSERIAL, stamped by the one clock, inside the caller's transaction (it
+// commits nothing of its own).
+void writeActivityLog(db::Database &db, const QString &topic, const QString &description);
+
+} // namespace kovra::schema

@@ -1,0 +1,577 @@
+#include "AccountsFixture.h"
+#include "TestMain.h"
+
+#include "accounts/VoucherImport.h"
+#include "accounts/forms/VoucherImportForms.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
+#include "report/XlsxBook.h"
+#include "ui/FormRegistry.h"
+#include "ui/Grid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::accounts;
+using namespace kovra::test;
+
+namespace {
+
+using SheetRows = QList<QVariantList>;
+
+// An amount cell as the workbook reader gives it.
+QVariant amt(const char *text) { return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text))); }
+
+const QVariantList kBankHead{QStringLiteral("BankCode"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Chqno"),
+                             QStringLiteral("Narr"), QStringLiteral("filetype"), QStringLiteral("Amount"), QStringLiteral("Exch"),
+                             QStringLiteral("ACNO"), QStringLiteral("PURPOSE"), QStringLiteral("REASON")};
+const QVariantList kJournalHead{QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("ContraCode"), QStringLiteral("Amount"),
+                                QStringLiteral("Narr"), QStringLiteral("Exch"), QStringLiteral("ACNO"), QStringLiteral("PURPOSE")};
+
+QVariantList bankRow(const QString &client, const QString &type, const QVariant &amount, const QVariant &date = QDate(2024, 4, 5),
+                     const QString &chq = QStringLiteral("100200"), const QString &acno = QString())
+{
+    return {QStringLiteral("hdfc01"), date, client, chq, QStringLiteral("sheet receipt"), type, amount, QStringLiteral("NSE"),
+            acno, QStringLiteral("margin"), QStringLiteral("P01")};
+}
+
+QVariantList journalRow(const QString &debit, const QString &credit, const QVariant &amount, const QVariant &date = QDate(2024, 4, 5))
+{
+    return {date, debit, credit, amount, QStringLiteral("transfer"), QStringLiteral("NSE"), QString(), QStringLiteral("adjust")};
+}
+
+// A cell as text, numbers plain whichever engine gave them ("500", "7.5").
+QString cellOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return Decimal::fromDouble(v.toDouble()).toString();
+    static const QRegularExpression fraction(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    if (v.typeId() == QMetaType::QString && fraction.match(v.toString()).hasMatch())
+        return Decimal::fromString(v.toString()).toString();
+    return v.toString();
+}
+
+struct ImportCompany : AccountsCompany {
+    Session s;
+    ImportContext ictx;
+    ImportCompany()
+    {
+        s.con3 = t.openAnother();
+        s.LoginUser = QStringLiteral("RAVI");
+        s.MachineIp = ctx.machineIp;
+        s.CompanyName = ctx.companyName;
+        s.CompPrefix = ctx.compPrefix;
+        s.FinYrFrom = ctx.finYrFrom;
+        s.FinYrTo = ctx.finYrTo;
+        s.user = t.owner();
+        s.SchemaUser = t.owner();
+        s.BRANCHNAME = QStringLiteral("PUNE");
+        s.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX")};
+        s.exchange = QStringLiteral("BSE");
+        ictx = importContext(s);
+        for (const char *type : {"BPV", "BRV", "JV"})
+            db().exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES ('A0424', ?)"), {QString::fromLatin1(type)});
+        db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = 'MUM' WHERE PAR_CODE = 'C001'"));
+        db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = 'DEL' WHERE PAR_CODE = 'RENT01'"));
+        db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, SHORTCODE) VALUES ('C002', 'NSE', 'RX')"));
+        postAtOnce(true);
+        db::Clock::setFixed(QDateTime(QDate(2024, 4, 6), QTime(10, 0)));
+    }
+    ~ImportCompany() { db::Clock::setFixed(QDateTime()); }
+
+    void postAtOnce(bool on)
+    {
+        db().exec(QStringLiteral("UPDATE {CUPARA} SET VOUCHERFLAG = ? WHERE EXCHANGE = 'NSE'"), {on ? QStringLiteral("N") : QStringLiteral("Y")});
+    }
+    SheetImport sheet(const SheetRows &rows, SheetLayout layout = SheetLayout::Bank, bool branch = false)
+    {
+        return importSheet(db(), ictx, rows, {layout, branch});
+    }
+    ReleaseResult release(ImportSource source, qint64 runId)
+    {
+        return applyRelease(db(), ictx, planRelease(db(), ictx, source, runId));
+    }
+    QStringList rows(const QString &sql, const QVariantList &binds = {})
+    {
+        QStringList out;
+        for (auto q = t->query(sql, binds); q.next();) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i)
+                cells << cellOf(q.value(i));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // What a failed release must leave as it found.
+    QString state()
+    {
+        return (rows(QStringLiteral("SELECT VOUFILE_ID, VOUNO, CONTROLNO FROM {VOUFILE} ORDER BY 1"))
+                + rows(QStringLiteral("SELECT PARTYTRN_ID, BILLNO FROM {PARTYTRN} ORDER BY 1"))
+                + rows(QStringLiteral("SELECT BILLTYPE, BILLDATE, LASTNO FROM {BILLNOFILE} ORDER BY 1, 2"))
+                + rows(QStringLiteral("SELECT RUNID, LINENO, CLIENTCODE FROM {VOU_BANK_IMP} ORDER BY 1, 2, 3"))
+                + rows(QStringLiteral("SELECT RUNID, LINENO FROM {TEMPVOU} ORDER BY 1, 2")))
+            .join(QLatin1Char('\n'));
+    }
+    QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+};
+
+const QByteArray kTextFile = "TYPE,CODE,NARR,CHQNO,AMT\n"
+                             "BPV,C001,rent for the month,501,1200\n"
+                             "BPV,C002,\"salary, april\",502,800\n"
+                             "\n"
+                             "BRV,C001,margin received in full,,300\n"
+                             "BRV,ABC01,fees,77,50\n"
+                             "BRV,XYZ02,fees,78,25.5\n"
+                             "JV,RENT01,rent provision,,400\n";
+
+} // namespace
+
+class VoucherImportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A bank receipt of 500 from C001 into HDFC01: staged as a credit,
+    // released as one voucher of the series, C001 credited and the bank debited.
+    void bankReceiptPostsUnderOneNumber()
+    {
+        ImportCompany c;
+        const SheetImport r = c.sheet({kBankHead, bankRow(QStringLiteral("c001"), QStringLiteral("R"), amt("500"))});
+        QVERIFY(!r.refused());
+        QCOMPARE(r.receiptTotal, Decimal(500));
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUTYPE, CLIENTCODE, BANKCD, DEBIT, CREDIT, CHQNO, LINENO FROM {VOU_BANK_IMP}")),
+                 QStringList{QStringLiteral("BRV|C001|HDFC01|0|500|100200|0")});
+        const ReleaseResult done = c.release(ImportSource::Sheet, r.runId);
+        QCOMPARE(done.posted, qint64(1));
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, CLIENTCODE, BANKCASHCD, DEBIT, CREDIT, SETTNO, VOU_SERIES, NARR1, REASON, "
+                                       "BRANCHCODE, USERID, CHQNO FROM {VOUFILE}")),
+                 QStringList{QStringLiteral("BRVA04240000001|C001|HDFC01|0|500|NSE|A0424|sheet receipt|P01|MUM|RAVI|100200")});
+        QCOMPARE(c.rows(QStringLiteral("SELECT BILLNO, PARTY_CD, DEBIT, CREDIT, SEGMENT FROM {PARTYTRN} ORDER BY PARTY_CD")),
+                 (QStringList{QStringLiteral("BRVA04240000001|C001|0|500|NSE-SX"), QStringLiteral("BRVA04240000001|HDFC01|500|0|NSE-SX")}));
+        QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")), 0);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'ADD'")), 2);
+    }
+
+    // Journal rows become vouchers of two lines sharing one control number,
+    // each line on its account's branch unless the sheet carries one; bank
+    // rows one voucher each; a short code is written as its client's code.
+    void vouchersOfEachLayout_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("branch");
+        QTest::addColumn<int>("voucherRows");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("three journal rows") << int(SheetLayout::Journal) << false << 6
+                                            << QStringList{QStringLiteral("JVA04240000001|C001|100|0|MUM|2024-04-05"),
+                                                           QStringLiteral("JVA04240000001|RENT01|0|100|DEL|2024-04-05"),
+                                                           QStringLiteral("JVA04240000002|C002|40|0||2024-04-05"),
+                                                           QStringLiteral("JVA04240000002|C001|0|40|MUM|2024-04-05"),
+                                                           QStringLiteral("JVA04240000003|ABC01|7.5|0||2024-04-05"),
+                                                           QStringLiteral("JVA04240000003|C002|0|7.5||2024-04-05")};
+        QTest::newRow("branch column") << int(SheetLayout::Journal) << true << 2
+                                       << QStringList{QStringLiteral("JVA04240000001|C001|100|0|HYD|2024-04-05"),
+                                                      QStringLiteral("JVA04240000001|RENT01|0|100|HYD|2024-04-05")};
+        QTest::newRow("three bank rows") << int(SheetLayout::Bank) << false << 3
+                                         << QStringList{QStringLiteral("BRVA04240000001|C001|0|500|MUM|"),
+                                                        QStringLiteral("BPVA04240000001|C002|70|0||"),
+                                                        QStringLiteral("BRVA04240000002|C002|0|20||")};
+    }
+    void vouchersOfEachLayout()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, branch);
+        QFETCH(int, voucherRows);
+        QFETCH(QStringList, lines);
+        ImportCompany c;
+        SheetRows sheet;
+        if (layout == int(SheetLayout::Journal)) {
+            sheet << kJournalHead;
+            QVariantList j1 = journalRow(QStringLiteral("C001"), QStringLiteral("RENT01"), amt("100"));
+            if (branch) {
+                sheet << (j1 << QStringLiteral("hyd"));
+            } else {
+                // the row without an amount is skipped and keeps its number
+                sheet << j1 << journalRow(QStringLiteral("C001"), QStringLiteral("C002"), QString())
+                      << journalRow(QStringLiteral("C002"), QStringLiteral("C001"), QStringLiteral("40"))
+                      << journalRow(QStringLiteral("ABC01"), QStringLiteral("rx"), amt("7.5"));
+            }
+        } else {
+            sheet << kBankHead << bankRow(QStringLiteral("C001"), QStringLiteral("r"), amt("500"))
+                  << bankRow(QStringLiteral("RX"), QStringLiteral("P"), QStringLiteral("70"))
+                  << bankRow(QStringLiteral("C002"), QStringLiteral(" R"), amt("20"), QStringLiteral("05-04-2024"), QString());
+        }
+        const SheetImport r = c.sheet(sheet, SheetLayout(layout), branch);
+        QVERIFY2(!r.refused(), qPrintable(r.codeProblems.value(0).join(QLatin1Char(' '))));
+        QCOMPARE(r.stagedRows, qint64(voucherRows));
+        if (!branch && layout == int(SheetLayout::Journal)) {
+            QCOMPARE(r.records, qint64(4));
+            QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT LINENO FROM {VOU_BANK_IMP} ORDER BY 1")),
+                     (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
+        }
+        const ReleaseResult done = c.release(ImportSource::Sheet, r.runId);
+        QCOMPARE(done.voucherRows, qint64(voucherRows));
+        QCOMPARE(done.posted, done.vouchers);
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, CLIENTCODE, DEBIT, CREDIT, BRANCHCODE, BILLDATE FROM {VOUFILE} "
+                                       "ORDER BY CONTROLNO, VOUFILE_ID")),
+                 lines);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("ENTRYDATE IS NOT NULL")),
+                 layout == int(SheetLayout::Journal) ? voucherRows : 0);
+        // each voucher its own control number, shared by its lines
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {VOUFILE}")).toLongLong(), done.vouchers);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM {PARTYTRN}")).toLongLong(), done.vouchers);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), layout == int(SheetLayout::Journal) ? voucherRows : 2 * voucherRows);
+        c.requireLedgerBalanced();
+    }
+
+    // While the NSE parameters hold vouchers for release, the rows wait
+    // "UnPosted" and the ledger is untouched; the exchange names the settlement.
+    void heldVouchersWaitForRelease()
+    {
+        ImportCompany c;
+        c.postAtOnce(false);
+        QVariantList sx = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("10"));
+        sx[7] = QStringLiteral("nse-sx");
+        QVariantList mcx = sx;
+        mcx[7] = QStringLiteral("MCX-SX");
+        const SheetImport r = c.sheet({kBankHead, sx, mcx, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("5"))});
+        const ReleasePlan plan = planRelease(c.db(), c.ictx, ImportSource::Sheet, r.runId);
+        QVERIFY(plan.hold);
+        const ReleaseResult done = applyRelease(c.db(), c.ictx, plan);
+        QCOMPARE(releaseDone(plan, done),
+                 QStringLiteral("Successfully Inserted\n3 vouchers of 3 rows written; 0 posted, 3 waiting for the voucher release."));
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, EXCHANGE, SETTNO FROM {VOUFILE} ORDER BY CONTROLNO")),
+                 (QStringList{QStringLiteral("UnPosted|NSE-SX|NCUR"), QStringLiteral("UnPosted|MCX-SX|MCUR"),
+                              QStringLiteral("UnPosted|NSE|NSE")}));
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 0);
+    }
+
+    // What the checks of the masters find is listed with the sheet row, and nothing is staged.
+    void findingsStageNothing_data()
+    {
+        QTest::addColumn<SheetRows>("sheet");
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("banks");
+        QTest::newRow("one day past the year")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1")),
+                     bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1"), QDate(2025, 4, 1))}
+            << false << QStringList{QStringLiteral("01-04-2025|Not In Fin Year|2"), QStringLiteral("A0425|Not Define Series|BRV")}
+            << QStringList{};
+        QTest::newRow("unknown codes, each journal line")
+            << SheetRows{kJournalHead, journalRow(QStringLiteral("C001"), QStringLiteral("C001"), amt("1")),
+                     journalRow(QStringLiteral("NOPE"), QStringLiteral("GONE"), amt("1"))}
+            << true << QStringList{QStringLiteral("NOPE|Not Define|2"), QStringLiteral("GONE|Not Define|2")} << QStringList{};
+        QVariantList badBank = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1"));
+        badBank[0] = QStringLiteral("SBI09");
+        QTest::newRow("bank code and account")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1"), QDate(2024, 4, 5), QString(),
+                                        QStringLiteral("5010001")),
+                     badBank,
+                     bankRow(QStringLiteral("RX"), QStringLiteral("P"), amt("1"), QDate(2024, 4, 5), QString(), QStringLiteral("999"))}
+            << false << QStringList{} << QStringList{QStringLiteral("SBI09|Not Define|2"), QStringLiteral("C002-999|Not Define|3")};
+    }
+    void findingsStageNothing()
+    {
+        QFETCH(SheetRows, sheet);
+        QFETCH(bool, journal);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, banks);
+        ImportCompany c;
+        const SheetImport r = c.sheet(sheet, journal ? SheetLayout::Journal : SheetLayout::Bank);
+        const auto joined = [](const QList<QStringList> &rows) {
+            QStringList out;
+            for (const QStringList &row : rows)
+                out << row.join(QLatin1Char('|'));
+            return out;
+        };
+        QCOMPARE(joined(r.codeProblems), codes);
+        QCOMPARE(joined(r.bankProblems), banks);
+        QCOMPARE(r.runId, qint64(0));
+        QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")), 0);
+    }
+
+    // Bad input is refused naming the row, before anything is staged.
+    void badSheetsAreRefused_data()
+    {
+        QTest::addColumn<SheetRows>("sheet");
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("refusal");
+        const QString nothing = QStringLiteral("\nNothing was imported.");
+        QTest::newRow("unknown type") << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1")),
+                                               bankRow(QStringLiteral("C001"), QStringLiteral("X"), amt("1"))}
+                                      << false
+                                      << QStringLiteral("Invalid Bank Voucher Type \"X\" in row 2: R (receipt) or P (payment).") + nothing;
+        QTest::newRow("amount no number") << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), QStringLiteral("5OO"))}
+                                          << false << QStringLiteral("Row 1: the amount \"5OO\" is not a number.") + nothing;
+        QTest::newRow("date no date") << SheetRows{kJournalHead, journalRow(QStringLiteral("C001"), QStringLiteral("C002"), amt("1"),
+                                                                        QStringLiteral("31-13-2024"))}
+                                      << true << QStringLiteral("Row 1: \"31-13-2024\" is not a date (dd-mm-yyyy).") + nothing;
+        QTest::newRow("cheque no number")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1"), QDate(2024, 4, 5), QStringLiteral("12A"))}
+            << false << QStringLiteral("Row 1: the cheque number \"12A\" is not a number.") + nothing;
+        QVariantList longNarr = journalRow(QStringLiteral("C001"), QStringLiteral("C002"), amt("1"));
+        longNarr[4] = QString(51, QLatin1Char('n'));
+        QTest::newRow("narration too long") << SheetRows{kJournalHead, longNarr} << true
+                                            << QStringLiteral("Row 1: the narration \"%1\" is longer than 50 characters.").arg(QString(51, QLatin1Char('n'))) + nothing;
+        QTest::newRow("journal sheet read as bank")
+            << SheetRows{kJournalHead, journalRow(QStringLiteral("C001"), QStringLiteral("C002"), amt("1"))} << false
+            << QStringLiteral("The sheet has the journal layout (Date,Client,ContraCode,Amount,Narr,Exch,ACNO,PURPOSE): tick \"JV IMP\".") + nothing;
+        QTest::newRow("bank sheet read as journal")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1"))} << true
+            << QStringLiteral("The sheet has the bank layout (BankCode,Date,Client,Chqno,Narr,filetype,Amount,Exch,ACNO,PURPOSE,REASON): "
+                              "clear \"JV IMP\".") + nothing;
+        QTest::newRow("headings only") << SheetRows{kBankHead} << false << QStringLiteral("The sheet holds no voucher rows.") + nothing;
+        QTest::newRow("locked date") << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("1"), QDate(2024, 4, 20))}
+                                     << false << DataLockedMessage;
+    }
+    void badSheetsAreRefused()
+    {
+        QFETCH(SheetRows, sheet);
+        QFETCH(bool, journal);
+        QFETCH(QString, refusal);
+        ImportCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {QDate(2024, 4, 20)});
+        QCOMPARE(refusalOf([&] { c.sheet(sheet, journal ? SheetLayout::Journal : SheetLayout::Bank); }), refusal);
+        QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")), 0);
+        QCOMPARE(refusalOf([&] { planRelease(c.db(), c.ictx, ImportSource::Sheet, 0); }),
+                 QStringLiteral("Nothing is staged: import a sheet first (Import (F1))."));
+    }
+
+    // The text file: BPV lines make one payment voucher, BRV lines one receipt
+    // voucher, a JV line a journal voucher against the JV code; a quoted
+    // narration keeps its comma, long narrations stay whole, and the user,
+    // branch and exchange are those of the import.
+    void textFileVouchers()
+    {
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = c.writeFile(dir, QStringLiteral("vou.csv"), kTextFile);
+        const TextImportRequest req{path, QStringLiteral("05-04-2024"), QStringLiteral("hdfc01"), QStringLiteral("CASH01"),
+                                    QStringLiteral("BSE")};
+        const TextImport r = importVoucherText(c.db(), c.ictx, req);
+        QCOMPARE(r.staged, qint64(6));
+        QVERIFY(r.missing.isEmpty());
+        const ReleasePlan plan = planRelease(c.db(), c.ictx, ImportSource::TextFile, r.runId);
+        QCOMPARE(plan.vouchers, qint64(3));
+        const ReleaseResult done = applyRelease(c.db(), c.ictx, plan);
+        QCOMPARE(releaseDone(plan, done),
+                 QStringLiteral(" Updated \n3 vouchers of 7 rows written; 0 posted, 3 waiting for the voucher release."));
+        const QStringList got = c.rows(QStringLiteral("SELECT VOUTYPE, CLIENTCODE, BANKCASHCD, NARR, CHQNO, DEBIT, CREDIT, USERID, "
+                                                      "BRANCHCODE, EXCHANGE, VOUNO, VOUDATE FROM {VOUFILE} ORDER BY CONTROLNO, VOUFILE_ID"));
+        QCOMPARE(got, (QStringList{QStringLiteral("BPV|C001|HDFC01|rent for the month|501|1200|0|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("BPV|C002|HDFC01|salary, april|502|800|0|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("BRV|C001|HDFC01|margin received in full||0|300|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("BRV|ABC01|HDFC01|fees|77|0|50|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("BRV|XYZ02|HDFC01|fees|78|0|25.5|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("JV|RENT01||rent provision||400|0|RAVI|PUNE|BSE|UnPosted|2024-04-05"),
+                                   QStringLiteral("JV|CASH01||rent provision||0|400|RAVI|PUNE|BSE|UnPosted|2024-04-05")}));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {VOUFILE}")).toInt(), 3);
+        QCOMPARE(c.count(QStringLiteral("TEMPVOU")), 0);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 0);
+        // a second Update finds nothing and says so
+        QCOMPARE(refusalOf([&] { planRelease(c.db(), c.ictx, ImportSource::TextFile, r.runId); }),
+                 QStringLiteral("Nothing is staged: import a file first (Import)."));
+    }
+
+    void badTextFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("bankCode");
+        QTest::addColumn<QString>("refusal");
+        const QString nothing = QStringLiteral("\nNothing was imported.");
+        QTest::newRow("lower-case type") << QByteArray("h\nbpv,C001,x,1,5\n") << QStringLiteral("HDFC01")
+                                         << QStringLiteral("Line 2: the voucher type \"bpv\" is not BPV, BRV or JV.") + nothing;
+        QTest::newRow("amount no number") << QByteArray("h\nBRV,C001,x,1,ten\n") << QStringLiteral("HDFC01")
+                                          << QStringLiteral("Line 2: the amount \"ten\" is not a number.") + nothing;
+        QTest::newRow("negative amount") << QByteArray("h\nBRV,C001,x,1,-5\n") << QStringLiteral("HDFC01")
+                                         << QStringLiteral("Line 2: the amount -5 is not a positive number.") + nothing;
+        QTest::newRow("four fields") << QByteArray("h\nBRV,C001,x,1\n") << QStringLiteral("HDFC01")
+                                     << QStringLiteral("Line 2 has 4 fields: type, code, narration, cheque and amount are needed.") + nothing;
+        QTest::newRow("heading only") << QByteArray("BPV,C001,x,1,5\n") << QStringLiteral("HDFC01")
+                                      << QStringLiteral("The file holds no voucher lines.") + nothing;
+        QTest::newRow("no bank code") << QByteArray("h\nBPV,C001,x,1,5\n") << QString() << QStringLiteral("Bank Code is Missing");
+        QTest::newRow("bank code no account") << QByteArray("h\nBPV,C001,x,1,5\n") << QStringLiteral("UBI")
+                                              << QStringLiteral("Bank Code \"UBI\" is not an account of the account master");
+    }
+    void badTextFilesAreRefused()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, bankCode);
+        QFETCH(QString, refusal);
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = c.writeFile(dir, QStringLiteral("bad.txt"), file);
+        QCOMPARE(refusalOf([&] {
+                     importVoucherText(c.db(), c.ictx, {path, QStringLiteral("05-04-2024"), bankCode, QStringLiteral("JV"), QStringLiteral("NSE")});
+                 }),
+                 refusal);
+        QCOMPARE(c.count(QStringLiteral("TEMPVOU")), 0);
+    }
+
+    // A failure at any statement of either release leaves the vouchers, the
+    // ledger, the counters and the staged rows as they were.
+    void failureLeavesNothing()
+    {
+        for (const ImportSource source : {ImportSource::Sheet, ImportSource::TextFile}) {
+            ImportCompany c;
+            QTemporaryDir dir;
+            qint64 runId = 0;
+            if (source == ImportSource::Sheet)
+                runId = c.sheet({kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("5")),
+                                 bankRow(QStringLiteral("C002"), QStringLiteral("P"), amt("7"))})
+                            .runId;
+            else
+                runId = importVoucherText(c.db(), c.ictx,
+                                          {c.writeFile(dir, QStringLiteral("v.csv"), kTextFile), QStringLiteral("05-04-2024"),
+                                           QStringLiteral("HDFC01"), QStringLiteral("CASH01"), QStringLiteral("NSE")})
+                            .runId;
+            const ReleasePlan plan = planRelease(c.db(), c.ictx, source, runId);
+            const QString before = c.state();
+            for (int n = 1;; ++n) {
+                c.db().failStatement(n);
+                bool done = true;
+                try {
+                    applyRelease(c.db(), c.ictx, plan);
+                } catch (const std::exception &) {
+                    done = false;
+                }
+                c.db().failStatement(0);
+                if (done)
+                    break;
+                QCOMPARE(c.state(), before);
+                QVERIFY(n < 80);
+            }
+            QVERIFY(c.state() != before);
+            QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")) + c.count(QStringLiteral("TEMPVOU")), 0);
+        }
+    }
+
+    // "Vou Imp(xls)" from its menu item: a workbook read by position, the
+    // label following "JV IMP", the rows listed, Proceed after its question.
+    void sheetWindowFromTheMenu()
+    {
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bank.xlsx"));
+        {
+            report::XlsxBook book(path, QStringLiteral("Bank April"));
+            for (int col = 0; col < kBankHead.size(); ++col)
+                book.text(0, col, kBankHead[col].toString());
+            const QVariantList rows[] = {bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("500")),
+                                         bankRow(QStringLiteral("C002"), QStringLiteral("P"), amt("120.25"))};
+            for (int r = 0; r < 2; ++r) {
+                book.text(r + 1, 0, rows[r][0].toString());
+                book.date(r + 1, 1, rows[r][1].toDate(), QStringLiteral("dd-MM-yyyy"));
+                book.text(r + 1, 2, rows[r][2].toString());
+                book.number(r + 1, 3, Decimal(100200 + r), QStringLiteral("0"));
+                for (int col : {4, 5, 7, 9, 10})
+                    book.text(r + 1, col, rows[r][col].toString());
+                book.number(r + 1, 6, rows[r][6].value<Decimal>(), QStringLiteral("0.00"));
+            }
+            book.close();
+        }
+        QVERIFY(ui::hasForm(QStringLiteral("vou_impo")));
+        QWidget host;
+        auto *f = qobject_cast<Vou_BankIMP *>(ui::formFor(QStringLiteral("vou_impo"))(c.s, &host));
+        QVERIFY(f);
+        ScopedRecorder rec;
+        auto &k = f->kit();
+        auto click = [&](const char *name) { f->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+        auto *amountLabel = f->findChild<QLabel *>(QStringLiteral("lblText3"));
+        k.setChecked(QStringLiteral("Check1"), true);
+        QCOMPARE(amountLabel->text(), QStringLiteral("JV Amount"));
+        k.setChecked(QStringLiteral("Check1"), false);
+        QCOMPARE(amountLabel->text(), QStringLiteral("BPV Amount"));
+        // nothing imported yet: Proceed says so and writes nothing
+        click("Command4");
+        QCOMPARE(rec.last(), QStringLiteral("Nothing is staged: import a sheet first (Import (F1))."));
+        k.setText(QStringLiteral("Text2"), path);
+        click("Command1");
+        QCOMPARE(rec.last(), QStringLiteral("Successfully Imported the File"));
+        QCOMPARE(k.text(QStringLiteral("Text1")), QStringLiteral("2"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("120.25"));
+        QCOMPARE(k.text(QStringLiteral("Text4")), QStringLiteral("500.00"));
+        auto *staged = f->findChild<ui::Grid *>(QStringLiteral("Grid2"));
+        QCOMPARE(staged->rows(), 3);
+        QCOMPARE(staged->cellText(1, 1), QStringLiteral("HDFC01"));
+        QCOMPARE(staged->cellText(1, 2), QStringLiteral("05-04-2024"));
+        QCOMPARE(staged->cellText(1, 4), QStringLiteral("100200"));
+        QCOMPARE(staged->cellText(2, 7), QStringLiteral("120.25"));
+        QCOMPARE(staged->cellText(2, 9), QStringLiteral("2"));
+        rec.answers = {false};
+        click("Command4");
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 0);
+        click("Command4");
+        QCOMPARE(rec.last(), QStringLiteral("Successfully Inserted\n2 vouchers of 2 rows written; 2 posted, 0 waiting for the voucher release."));
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 4);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        // a refused sheet lists its findings and stages nothing
+        c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'C002'"));
+        rec.clear();
+        click("Command1");
+        QVERIFY(rec.texts().isEmpty());
+        auto *codes = f->findChild<ui::Grid *>(QStringLiteral("Grid3"));
+        QCOMPARE(codes->rows(), 2);
+        QCOMPARE(codes->cellText(1, 1), QStringLiteral("C002"));
+        QCOMPARE(codes->cellText(1, 3), QStringLiteral("2"));
+        QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")), 0);
+    }
+
+    // "Voucher Import" from its menu item: the missing code listed, Update
+    // refused until it is mended, then the vouchers written for release.
+    void textWindowFromTheMenu()
+    {
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = c.writeFile(dir, QStringLiteral("v.txt"), "h\nBPV,C001,rent,1,10\nBRV,NEW01,fee,2,4\n");
+        QVERIFY(ui::hasForm(QStringLiteral("m_vouimp")));
+        QWidget host;
+        auto *f = qobject_cast<vou_imp *>(ui::formFor(QStringLiteral("m_vouimp"))(c.s, &host));
+        QVERIFY(f);
+        ScopedRecorder rec;
+        auto &k = f->kit();
+        auto click = [&](const char *name) { f->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+        QCOMPARE(k.text(QStringLiteral("Text1")), QStringLiteral("06-04-2024"));
+        QCOMPARE(k.text(QStringLiteral("Text2")), QString());
+        QCOMPARE(k.text(QStringLiteral("Combo1")), QStringLiteral("BSE"));
+        click("Command1");
+        QCOMPARE(rec.last(), QStringLiteral("Path Do Not Left Blank"));
+        k.setText(QStringLiteral("Text4"), path);
+        k.setText(QStringLiteral("Text2"), QStringLiteral("HDFC01"));
+        click("Command1");
+        QCOMPARE(rec.last(), QStringLiteral("File Successfully Imported"));
+        QCOMPARE(k.text(QStringLiteral("Text5")), QStringLiteral("2"));
+        auto *g = f->findChild<ui::Grid *>(QStringLiteral("grid1"));
+        QCOMPARE(g->rows(), 2);
+        QCOMPARE(g->cellText(1, 1), QStringLiteral("NEW01"));
+        QCOMPARE(g->cellText(1, 4), QStringLiteral("4.00"));
+        click("Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Blank Record Found "));
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 0);
+        c.account(QStringLiteral("NEW01"), QStringLiteral("New Client"), QStringLiteral("Sundry Debtors/Creditors"));
+        click("Command2");
+        QCOMPARE(rec.last(), QStringLiteral(" Updated \n2 vouchers of 2 rows written; 0 posted, 2 waiting for the voucher release."));
+        QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("EXCHANGE = 'BSE' AND VOUNO = 'UnPosted' AND VOUDATE = ?"),
+                         {QDate(2024, 4, 6)}),
+                 2);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+};
+
+KOVRA_TEST(VoucherImportTest)
+
+#include "VoucherImportTest.moc"
