@@ -54,6 +54,8 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("m_optmtmpost"), QStringLiteral("Option MTM Posting"), K::Item, 1, true, false, true},
         {QStringLiteral("exp12"), QStringLiteral("Expense Master && Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("stmpcust"), QStringLiteral("Stamp Posting Custodian"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_sttcal"), QStringLiteral("STT Calculation"), K::Item, 1, false, false, true},
+        {QStringLiteral("m_sttpost"), QStringLiteral("CTT Posting"), K::Item, 1, false, false, true},
         {QStringLiteral("PLEDGE_TXN_COM"), QStringLiteral("PLEDGE/TXN Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delventry"), QStringLiteral("Commodity Delivery Entry"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delvimp"), QStringLiteral("Delivery Import"), K::Item, 1, false, false, false},

@@ -36,6 +36,7 @@ RunName nameOf(DayRun run)
     case DayRun::VoucherCopy: return {"VOUCOPY", "given voucher copies"};
     case DayRun::Interest: return {"INTEREST", "posted for interest"};
     case DayRun::Delivery: return {"DELIVERY", "posted for deliveries"};
+    case DayRun::Stt: return {"STT", "calculated or posted for STT"};
     case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
     }
     return {"?", "run"};

@@ -26,6 +26,7 @@ enum class DayRun {
     VoucherCopy,        // copies of vouchers and of journal lines to the copy accounts
     Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
     Delivery,           // a commodity delivery's save, edit and deletion, by its delivery date
+    Stt,                // the commodity STT of a trade date: its calculation and its posting
     VoucherImport,      // vouchers released from an imported sheet or file
 };
 

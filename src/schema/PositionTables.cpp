@@ -37,6 +37,10 @@ const QList<QPair<QString, QString>> &commodityTwins()
         {QStringLiteral("COTRNMAST"), QStringLiteral("CUTRNMAST")},
         {QStringLiteral("CODAILYPRICE"), QStringLiteral("CUDAILYPRICE")},
         {QStringLiteral("COPARTYCONT"), QStringLiteral("CUPARTYCONT")},
+        {QStringLiteral("COCONTRACTS"), QStringLiteral("CUCONTRACTS")},
+        {QStringLiteral("COBRANCHFILE"), QStringLiteral("CUBRANCHFILE")},
+        // The commodity import's keyed work table.
+        {QStringLiteral("COIMPORTLEGS"), QStringLiteral("IMPORTLEGS")},
     };
     return twins;
 }

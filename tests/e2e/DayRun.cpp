@@ -38,11 +38,16 @@
 #include "span/RiskParamImport.h"
 #include "penalties/ProvisionalPenalty.h"
 #include "penalties/ProvisionalReversal.h"
+#include "tradeimport/CommodityImport.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 #include "delivery/DeliverySave.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <tuple>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -101,6 +106,59 @@ void importTrades(db::Database &db, const QString &exchange, const QString &path
 namespace {
 
 QString money(const Decimal &d) { return d.toFixed(2); }
+
+// The day's commodity trades: one gold contract of MCX and a buy and a sell
+// of one client in MCX's comma-separated trade file.
+void writeCommodityDay(db::Database &db, const QString &folder)
+{
+    const QDate day = Scenario::tradeDate();
+    const QDate expiry = day.addMonths(1);
+    const QString expiryText = QLocale::c().toString(expiry, QStringLiteral("ddMMMyyyy")).toUpper();
+    db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, COMULTIPLIER) "
+                           "VALUES ('MCX', 'FUTCOM', 'GOLD', ?, ?, 100, 10)"),
+            {expiry, QString(QStringLiteral("FUTCOMGOLD") + expiryText)});
+    const QString client = db.scalar(QStringLiteral("SELECT MIN(PAR_CODE) FROM {CUPARTYMST} WHERE PAR_CODE NOT IN "
+                                                    "(SELECT COMCMID FROM {CUPARA} WHERE COMCMID IS NOT NULL)"))
+                               .toString();
+    QFile f(QDir(folder).filePath(QStringLiteral("commodity-trades.csv")));
+    if (!f.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("commodity trades"), f.fileName());
+    for (const auto &[no, side, lots] : {std::tuple{"1", "1", "3"}, std::tuple{"2", "2", "1"}}) {
+        QStringList l(25);
+        l[0] = QString::fromLatin1(no);
+        l[3] = QStringLiteral("FUTCOM");
+        l[4] = QStringLiteral("GOLD");
+        l[5] = expiryText;
+        l[13] = QStringLiteral("T1");
+        l[14] = QString::fromLatin1(side);
+        l[15] = QString::fromLatin1(lots);
+        l[16] = QStringLiteral("61250.5");
+        l[18] = client;
+        l[19] = QStringLiteral("55001");
+        l[23] = QLocale::c().toString(day, QStringLiteral("dd MMM yyyy")).toUpper() + QStringLiteral(" 10:15:30");
+        l[24] = QString::fromLatin1(no);
+        f.write(l.join(QLatin1Char(',')).toLatin1() + "\n");
+    }
+}
+
+// The commodity trade file through the daily trade import, as its window runs it.
+void importCommodityTrades(db::Database &db, const QString &folder)
+{
+    tradeimport::CommodityImportRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.tradeDate = Scenario::tradeDate();
+    r.fileType = tradeimport::CommodityFileType::Csv;
+    r.fileName = QDir(folder).filePath(QStringLiteral("commodity-trades.csv"));
+    const auto d = tradeimport::commodityDefaults(db, r.exchange);
+    r.proCode = d ? d->proCode : QString();
+    r.exchangeCode = d ? d->exchangeCode : QString();
+    r.calculateBrokerage = false;
+    r.loginUser = QStringLiteral("OP1");
+    const tradeimport::CommodityPlan plan = tradeimport::planCommodityImport(db, r);
+    if (plan.legs.isEmpty())
+        fail(QStringLiteral("commodity trades"), QStringLiteral("nothing to import"));
+    tradeimport::applyCommodityImport(db, plan);
+}
 
 const QString kCompany = QStringLiteral("Kovra Scenario Broking");
 
@@ -662,6 +720,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
             committed();
             importTrades(db, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-trades"))));
+            committed();
+            if (!QFile::exists(dir.filePath(QStringLiteral("commodity-trades.csv"))))
+                writeCommodityDay(db, folder);
+            importCommodityTrades(db, folder);
             committed();
         }
         for (const QString &exchange : Scenario::exchanges()) {

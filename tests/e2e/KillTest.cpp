@@ -50,6 +50,10 @@ QStringList state(db::Database &db)
     while (q.next())
         out << QStringLiteral("trades %1 %2 %3 %4 %5 %6 %7")
                    .arg(q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(), q.decimal(5).toString(), q.decimal(6).toString());
+    db::Query co = db.query(QStringLiteral("SELECT TRADENO, CLIENTCODE, TRN_QTY FROM {COTRNMAST} ORDER BY TRADENO, TRN_QTY"));
+    while (co.next())
+        out << QStringLiteral("commodity trade %1 %2 %3").arg(co.text(0), co.text(1), co.decimal(2).toString());
+    out << QStringLiteral("commodity legs ") + db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COIMPORTLEGS}")).toString();
     // the scheme clients' trades one by one, by the exchange's trade number
     // (a serial is not given back by a killed import): a run half written
     // shows in them
@@ -179,7 +183,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byRange");   // the futures' bills by the date-range run
         // a second import of a file already booked is refused, so only the
         // recalculation and the bills are run again over a killed step
-        QTest::newRow("trade import") << int(Step::Trades) << 2 << false << false;
+        QTest::newRow("trade import") << int(Step::Trades) << 3 << false << false;
         QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false;
         // each exchange's scheme run, priced again from the trades' own figures
         QTest::newRow("scheme brokerage") << int(Step::Scheme) << 2 << true << false;

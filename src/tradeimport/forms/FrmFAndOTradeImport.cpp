@@ -4,6 +4,7 @@
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
 #include "tradeimport/forms/trd_ignore.h"
+#include "tradeimport/forms/tradeimp.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -181,6 +182,11 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
+        // The commodity exchanges' daily trade files.
+        item(QStringLiteral("m_tradeimp"), QStringLiteral("Daily Trade Import"), [this] {
+            tradeimp d(m_session, this);
+            ui::runModal(d);
+        });
         // The closing screen belongs to the trade editing; it is found by name.
         item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), linked(QStringLiteral("mnuTmOpenClose")));
     }

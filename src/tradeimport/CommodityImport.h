@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kovra::tradeimport {
+
+// The commodity segment's daily trade import: one exchange's trade file of
+// one day into COTRNMAST, through the keyed work table COIMPORTLEGS (one
+// slice per exchange and day; its legs stay there as the record of what the
+// day's imports took, and a later run of the same file finds them all).
+
+enum class CommodityFileType { Csv, Text, NeatText };
+
+// The trade file an exchange names by default for a day, in `folder`:
+// NCDEX CSV "NCDEX_TR01_<member>_<ddmmyyyy>.CSV", NCDEX text "TRADECOM.TXT",
+// MCX CSV "TRD<yyyymmdd>.CSV", MCX text "<MMDD>TRD.TXT". None for any other
+// choice (the file box keeps what it holds).
+std::optional<QString> commodityTradeFileName(const QString &exchange, CommodityFileType type, const QDate &date,
+                                              const QString &folder, const QString &memberId);
+
+// An exchange's parameters for the window: its exchange-side client, pro
+// code, default file type and basis, import folder and member id. None
+// without a parameter row.
+struct CommodityDefaults {
+    QString exchangeCode; // COMCMID
+    QString proCode;      // PROCODE
+    std::optional<CommodityFileType> fileType; // DEFTRADETYPE "C" or "T"
+    std::optional<bool> shortBasis;            // DEFTRADEIMPORTBASIS "S" or "A"
+    QString folder;
+    QString memberId;
+};
+std::optional<CommodityDefaults> commodityDefaults(db::Database &db, const QString &exchange);
+// The terminal user ids of the commodity terminal master.
+QStringList commodityUserIds(db::Database &db);
+
+// What the operator chose on the window for one run.
+struct CommodityImportRequest {
+    QString exchange;
+    QDate tradeDate;
+    CommodityFileType fileType = CommodityFileType::NeatText;
+    QString fileName;
+    bool shortBasis = false;    // client ids of the file are the clients' short codes
+    QString userIdFilter;       // only this terminal user id's trades, when set
+    QString proCode;            // the client of the pro trades
+    QString exchangeCode;       // the client of the exchange-side rows
+    bool calculateBrokerage = true;
+    QString loginUser;
+};
+
+// One trade of the file as the reader gave it.
+struct CommodityLeg {
+    int line = 0;
+    QString tradeNo;   // digits, no leading zeros
+    QString orderNo;   // digits, no leading zeros; empty when the file has none
+    QDate tradeDate;
+    QString tradeTime;
+    QString instrumentType;
+    QString symbol;
+    QDate expiry;
+    QString securityName;
+    Decimal price;
+    qint64 lots = 0; // signed: sells negative
+    QString userId;
+    QString orgClientId;
+    QString tmid;
+    // Filled from the masters.
+    QString clientCode;
+    Decimal lotSize;
+    Decimal multiplier;
+};
+
+// Lots of a file rounded to whole lots, a half to the even one (2.5 gives 2).
+qint64 wholeLots(const Decimal &lots);
+
+struct CommodityPlan {
+    CommodityImportRequest request;
+    QList<CommodityLeg> legs; // to import, in file order
+    qint64 duplicates = 0;    // lines the day's legs (or the file itself) hold already
+    qint64 filtered = 0;      // lines of other user ids or clients than the lists allow
+    qint64 otherInstruments = 0;
+};
+
+// Reads and checks everything before a transaction: the codes of the
+// window, the data lock, the file (its date on every line, every line of
+// its layout), the contracts and the clients, each refusal naming the line
+// or the code (a Refusal). Nothing is written.
+CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest &request);
+
+struct CommodityResult {
+    qint64 clientRows = 0;
+    qint64 exchangeRows = 0;
+    qint64 priced = 0;
+    bool dayMarked = false; // the day's trade import task is marked done
+};
+
+// The import in one transaction under the day's trade-import hold: the plan
+// is made again there and must come to the same trades (another run of the
+// day in between refuses: import again); the legs, the client rows, their
+// exchange-side rows and the brokerage go in together, and the day's task is
+// marked done when no trade of the day is left without a client.
+CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan);
+
+// "Trade Imported Successfully", with the counts.
+QString commodityImportDone(const CommodityPlan &plan, const CommodityResult &result);
+
+// The question before the import.
+QString commodityImportQuestion(const CommodityPlan &plan);
+
+} // namespace kovra::tradeimport
