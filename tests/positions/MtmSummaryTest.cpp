@@ -429,10 +429,10 @@ private Q_SLOTS:
         f.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
         compareGolden(gridDump(f.sheet()), QStringLiteral("mtm_summary_grid.txt"));
-        const QString xlsx = f.Command8_Click();
+        const QString xlsx = f.exportWorkbook();
         QCOMPARE(QFileInfo(xlsx).fileName(), QStringLiteral("MTM_Detail_CURR.xlsx"));
         compareGolden(bookDump(xlsx), QStringLiteral("mtm_summary_xlsx.txt"));
-        const QString pdf = f.Command2_Click();
+        const QString pdf = f.exportPdfFile();
         const QString shown = pdfText(pdf);
         if (shown.isEmpty())
             QSKIP("pdftotext is not installed");
@@ -468,8 +468,8 @@ private Q_SLOTS:
         f.kit().setText(QStringLiteral("Text2"), QStringLiteral("31-12-2024"));
         f.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
-        compareGolden(bookDump(f.Command8_Click()), QStringLiteral("mtm_month_xlsx.txt"));
-        const QString shown = pdfText(f.Command2_Click());
+        compareGolden(bookDump(f.exportWorkbook()), QStringLiteral("mtm_month_xlsx.txt"));
+        const QString shown = pdfText(f.exportPdfFile());
         if (shown.isEmpty())
             QSKIP("pdftotext is not installed");
         compareGolden(shown, QStringLiteral("mtm_month_pdf.txt"));

@@ -45,9 +45,9 @@ Comb_Netpos::Comb_Netpos(Session &session, QWidget *parent)
     m_table->setWordWrap(false);
     m_table->setMinimumHeight(420);
     m_kit.widget(m_table, 1);
-    auto *show = m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { Command5_Click(); }, false});
+    auto *show = m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showNetPositions(); }, false});
     m_kit.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] {
-                      const QString file = Command8_Click();
+                      const QString file = exportWorkbook();
                       Messages::current().information(QStringLiteral("File Successfully Exported : ") + file);
                   }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command4")));
@@ -71,7 +71,7 @@ void Comb_Netpos::setQuery(const NetPosArgs &args, const NetPosQuery &query)
     m_query = query;
 }
 
-void Comb_Netpos::Command5_Click()
+void Comb_Netpos::showNetPositions()
 {
     if (m_query.sql.isEmpty())
         throw Refusal(QStringLiteral("The grid has no report to show."));
@@ -135,7 +135,7 @@ void Comb_Netpos::showSheet()
     }
 }
 
-QString Comb_Netpos::Command8_Click()
+QString Comb_Netpos::exportWorkbook()
 {
     const QString file = programFile(netPosGridFileName(m_args.from));
     writeNetPosSheet(file, m_sheet);

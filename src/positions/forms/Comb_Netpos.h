@@ -25,9 +25,9 @@ public:
     // The opener's choices (dates, exchange) and its statement.
     void setQuery(const NetPosArgs &args, const NetPosQuery &query);
     // The show action: runs the statement and lays the grid out.
-    void Command5_Click();
+    void showNetPositions();
     // DAV_NETPOS<ddmmyyyy>.xlsx in the program folder; returns the file.
-    QString Command8_Click();
+    QString exportWorkbook();
 
     const NetPosSheet &sheet() const { return m_sheet; }
     GridLayout layoutKind() const { return m_layout; }

@@ -100,7 +100,7 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
     k.widget(mailType, 2);
     k.button({QStringLiteral("Command1"), QStringLiteral("&View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("&Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("E&xport(F7)"), QKeySequence(Qt::Key_F7), [this] { Command3_Click(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("E&xport(F7)"), QKeySequence(Qt::Key_F7), [this] { exportFiles(); }});
     k.button({QStringLiteral("Command7"), QStringLiteral("E-&Mail"), {}, [this] { email(); }, false});
     k.button({QStringLiteral("Command9"), QStringLiteral("E-&Mail (PDF)"), {}, [this] { emailPdf(); }, false});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
@@ -408,7 +408,7 @@ void Conetpos_ActQty::dosPrint()
     report::startPrintBatch(QStringLiteral("print"));
 }
 
-void Conetpos_ActQty::Command3_Click()
+void Conetpos_ActQty::exportFiles()
 {
     netposfo();
     const NetPosOutput o = output();
@@ -477,7 +477,7 @@ void Conetpos_ActQty::gridReport()
     auto *grid = new Comb_Netpos(m_session, this);
     m_grid = grid;
     grid->setQuery(args(), q);
-    grid->Command5_Click();
+    grid->showNetPositions();
     ui::runModal(*grid);
     if (m_grid)
         m_grid->deleteLater();

@@ -41,7 +41,7 @@ public:
 
     void view();
     void dosPrint();
-    void Command3_Click(); // Export
+    void exportFiles(); // Export
     void email();
     void emailPdf();
     void gridReport();

@@ -36,10 +36,10 @@ DaySummFrm::DaySummFrm(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Client"), 10).upper());
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"), [this] { clientHelp(); }).tip(QStringLiteral("Client Help(F3)")));
     k.field(Field::text(QStringLiteral("Text3"), QString()).readonly().spanning(2));
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] {
-                  Command3_Click();
+                  exportText();
                   Messages::current().information(QStringLiteral("Report Exported Successfully"));
               }});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
@@ -51,7 +51,7 @@ DaySummFrm::DaySummFrm(Session &session, QWidget *parent)
                 QStringLiteral("Command4"), QStringLiteral("Text3"), QStringLiteral("Command5"), QStringLiteral("Combo3")});
     auto *csv = k.menuBar()->addAction(QStringLiteral("Csv Export"));
     csv->setObjectName(QStringLiteral("m_csvexport"));
-    connect(csv, &QAction::triggered, this, [this] { m_kit.guarded([this] { m_csvexport_Click(); }); });
+    connect(csv, &QAction::triggered, this, [this] { m_kit.guarded([this] { exportCsv(); }); });
     k.onLeave(QStringLiteral("Text2"), [this] {
         const QString code = m_kit.text(QStringLiteral("Text2"));
         if (code.isEmpty())
@@ -85,7 +85,7 @@ std::shared_ptr<report::Report> DaySummFrm::ShowSTTRep()
     return report::Report::run(m_session.db(), daySummaryLayout(m_session.db(), a, m_session.CompanyName));
 }
 
-void DaySummFrm::Command1_Click() { m_viewer = ui::FrmMG13::showReport(ShowSTTRep(), QStringLiteral("Day Summary")); }
+void DaySummFrm::view() { m_viewer = ui::FrmMG13::showReport(ShowSTTRep(), QStringLiteral("Day Summary")); }
 
 QString DaySummFrm::STTExport()
 {
@@ -94,15 +94,15 @@ QString DaySummFrm::STTExport()
     return file;
 }
 
-void DaySummFrm::Command2_Click()
+void DaySummFrm::dosPrint()
 {
     STTExport();
     report::startPrintBatch(QStringLiteral("print"));
 }
 
-QString DaySummFrm::Command3_Click() { return STTExport(); }
+QString DaySummFrm::exportText() { return STTExport(); }
 
-QString DaySummFrm::m_csvexport_Click()
+QString DaySummFrm::exportCsv()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Trade Date is Missing"), QStringLiteral("Text1"));

@@ -28,11 +28,11 @@ public:
     explicit DaySummFrm(Session &session, QWidget *parent = nullptr);
 
     std::shared_ptr<report::Report> ShowSTTRep();
-    void Command1_Click(); // View(F11)
-    void Command2_Click(); // Dos Print(F12)
-    QString Command3_Click(); // Export(F7); returns report.txt
+    void view();          // View(F11)
+    void dosPrint();      // Dos Print(F12)
+    QString exportText(); // Export(F7); returns report.txt
     // Csv Export; returns the file, empty when the date had no bill (told).
-    QString m_csvexport_Click();
+    QString exportCsv();
 
     ui::FormKit &kit() { return m_kit; }
     ui::FrmMG13 *viewer() const { return m_viewer; }

@@ -102,16 +102,16 @@ MTM_Detail::MTM_Detail(Session &session, QWidget *parent)
     amountOptions(k, m_default, m_lakhs);
     m_grid = newGrid();
     k.widget(m_grid, 8);
-    k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { showSummary(); }});
     k.button({QStringLiteral("Command8"), QStringLiteral("E&xport Excel"), {}, [this] {
-                  const QString file = Command8_Click();
+                  const QString file = exportWorkbook();
                   Messages::current().information(QStringLiteral("File Successfully Exported : ") + file);
               }});
     k.button({QStringLiteral("Command2"), QStringLiteral("Exp In PDF"), {}, [this] {
-                  Command2_Click();
+                  exportPdfFile();
                   Messages::current().information(QStringLiteral("Report Exported Successfully!"));
               }});
-    k.button({QStringLiteral("Command1"), QStringLiteral("View"), {}, [this] { Command1_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("View"), {}, [this] { view(); }});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
@@ -122,7 +122,7 @@ MTM_Detail::MTM_Detail(Session &session, QWidget *parent)
                 QStringLiteral("Check1")});
     auto *month = k.menuBar()->addAction(QStringLiteral("MTM Summary Monthwise"));
     month->setObjectName(QStringLiteral("m_mtmsummonth"));
-    connect(month, &QAction::triggered, this, [this] { m_kit.guarded([this] { m_mtmsummonth_Click(); }); });
+    connect(month, &QAction::triggered, this, [this] { m_kit.guarded([this] { showMonthWise(); }); });
 
     const QString today = DateText::format(db::Clock::today(session.db()));
     k.setText(QStringLiteral("Text6"), today);
@@ -145,7 +145,7 @@ MtmArgs MTM_Detail::args() const
     return a;
 }
 
-void MTM_Detail::Command5_Click()
+void MTM_Detail::showSummary()
 {
     const MtmArgs a = args();
     db::Database &db = m_session.db();
@@ -183,9 +183,9 @@ std::shared_ptr<report::Report> MTM_Detail::showdata()
                        m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Text5"))));
 }
 
-void MTM_Detail::Command1_Click() { m_viewer = ui::FrmMG13::showReport(showdata(), QStringLiteral("MTM Detail")); }
+void MTM_Detail::view() { m_viewer = ui::FrmMG13::showReport(showdata(), QStringLiteral("MTM Detail")); }
 
-QString MTM_Detail::Command2_Click()
+QString MTM_Detail::exportPdfFile()
 {
     auto report = showdata();
     const QString file = programFile(QStringLiteral("MTM_DETAIL.pdf"));
@@ -200,14 +200,14 @@ QString MTM_Detail::Command2_Click()
     return file;
 }
 
-QString MTM_Detail::Command8_Click()
+QString MTM_Detail::exportWorkbook()
 {
     const QString file = programFile(QStringLiteral("MTM_Detail_CURR.xlsx"));
     writeNetPosSheet(file, m_sheet, QStringLiteral("MTM Summary"));
     return file;
 }
 
-void MTM_Detail::m_mtmsummonth_Click()
+void MTM_Detail::showMonthWise()
 {
     MTM_Detail_Month month(m_session, this);
     ui::runModal(month);
@@ -229,16 +229,16 @@ MTM_Detail_Month::MTM_Detail_Month(Session &session, QWidget *parent)
     amountOptions(k, m_default, m_lakhs);
     m_grid = newGrid();
     k.widget(m_grid, 6);
-    k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { showSummary(); }});
     k.button({QStringLiteral("Command8"), QStringLiteral("E&xport Excel"), {}, [this] {
-                  const QString file = Command8_Click();
+                  const QString file = exportWorkbook();
                   Messages::current().information(QStringLiteral("File Successfully Exported : ") + file);
               }});
     k.button({QStringLiteral("Command2"), QStringLiteral("Exp In PDF"), {}, [this] {
-                  Command2_Click();
+                  exportPdfFile();
                   Messages::current().information(QStringLiteral("Report Exported Successfully!"));
               }});
-    k.button({QStringLiteral("Command1"), QStringLiteral("View"), {}, [this] { Command1_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("View"), {}, [this] { view(); }});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
@@ -261,7 +261,7 @@ MonthArgs MTM_Detail_Month::args() const
     return a;
 }
 
-void MTM_Detail_Month::Command5_Click()
+void MTM_Detail_Month::showSummary()
 {
     const MonthArgs a = args();
     const QList<MtmLine> lines = mtmMonthLines(m_session.db(), a);
@@ -278,9 +278,9 @@ std::shared_ptr<report::Report> MTM_Detail_Month::showdata()
                                             mtmMonthTable(mtmMonthLines(m_session.db(), a), a.lakhs));
 }
 
-void MTM_Detail_Month::Command1_Click() { m_viewer = ui::FrmMG13::showReport(showdata(), QStringLiteral("MTM Detail Month")); }
+void MTM_Detail_Month::view() { m_viewer = ui::FrmMG13::showReport(showdata(), QStringLiteral("MTM Detail Month")); }
 
-QString MTM_Detail_Month::Command2_Click()
+QString MTM_Detail_Month::exportPdfFile()
 {
     auto report = showdata();
     const QString file = programFile(QStringLiteral("MTM_DETAIL_MONTH.pdf"));
@@ -288,7 +288,7 @@ QString MTM_Detail_Month::Command2_Click()
     return file;
 }
 
-QString MTM_Detail_Month::Command8_Click()
+QString MTM_Detail_Month::exportWorkbook()
 {
     const QString file = programFile(QStringLiteral("MTM_Detail_MonthWise.xlsx"));
     writeNetPosSheet(file, m_sheet, QStringLiteral("MTM Month Wise"));

@@ -34,12 +34,12 @@ class MTM_Detail : public QDialog {
 public:
     explicit MTM_Detail(Session &session, QWidget *parent = nullptr);
 
-    void Command5_Click();         // Show(F8)
+    void showSummary();       // Show(F8)
     std::shared_ptr<report::Report> showdata();
-    void Command1_Click();         // View
-    QString Command2_Click();      // Exp In PDF; returns the file
-    QString Command8_Click();      // E&xport Excel; returns the file
-    void m_mtmsummonth_Click();
+    void view();              // View
+    QString exportPdfFile();  // Exp In PDF; returns the file
+    QString exportWorkbook(); // E&xport Excel; returns the file
+    void showMonthWise();
 
     const NetPosSheet &sheet() const { return m_sheet; }
     ui::FormKit &kit() { return m_kit; }
@@ -63,11 +63,11 @@ class MTM_Detail_Month : public QDialog {
 public:
     explicit MTM_Detail_Month(Session &session, QWidget *parent = nullptr);
 
-    void Command5_Click();
+    void showSummary();
     std::shared_ptr<report::Report> showdata();
-    void Command1_Click();
-    QString Command2_Click();
-    QString Command8_Click();
+    void view();
+    QString exportPdfFile();
+    QString exportWorkbook();
 
     const NetPosSheet &sheet() const { return m_sheet; }
     ui::FormKit &kit() { return m_kit; }

@@ -44,13 +44,13 @@ frmportfolio::frmportfolio(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("Text4"), QString(), 10).upper());
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Group"), 10).upper().onNewRow());
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Show Exchange")));
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] {
-                  Command3_Click();
+                  exportText();
                   Messages::current().show(QStringLiteral("File Exported"), QString(), Messages::Icon::Information);
               }});
-    k.button({QStringLiteral("Command6"), QStringLiteral("Email"), {}, [this] { Command6_Click(); }});
+    k.button({QStringLiteral("Command6"), QStringLiteral("Email"), {}, [this] { email(); }});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
     k.key(QKeySequence(Qt::Key_F3), [this] { clientHelp(); });
     k.build();
@@ -103,7 +103,7 @@ PortfolioArgs frmportfolio::args() const
 
 std::shared_ptr<report::Report> frmportfolio::show_portfolio() { return portfolioReport(m_session.db(), args(), m_session.CompanyName); }
 
-void frmportfolio::Command1_Click()
+void frmportfolio::view()
 {
     m_viewer = ui::FrmMG13::showReport(show_portfolio(), QStringLiteral("Exposure & Portfolio Report"));
 }
@@ -115,15 +115,15 @@ QString frmportfolio::portfolio_EXPORT()
     return file;
 }
 
-void frmportfolio::Command2_Click()
+void frmportfolio::dosPrint()
 {
     portfolio_EXPORT();
     report::startPrintBatch(QStringLiteral("print"));
 }
 
-QString frmportfolio::Command3_Click() { return portfolio_EXPORT(); }
+QString frmportfolio::exportText() { return portfolio_EXPORT(); }
 
-void frmportfolio::Command6_Click()
+void frmportfolio::email()
 {
     if (m_originalCode->isChecked())
         throw Refusal(QStringLiteral("Report can be email only on Clientcode basis"));

@@ -25,10 +25,10 @@ public:
     explicit frmportfolio(Session &session, QWidget *parent = nullptr);
 
     std::shared_ptr<report::Report> show_portfolio();
-    void Command1_Click();    // View(F11)
-    void Command2_Click();    // Dos Print(F12)
-    QString Command3_Click(); // Export(F7): report.txt
-    void Command6_Click();    // Email
+    void view();          // View(F11)
+    void dosPrint();      // Dos Print(F12)
+    QString exportText(); // Export(F7): report.txt
+    void email();         // Email
 
     ui::FormKit &kit() { return m_kit; }
     ui::FrmMG13 *viewer() const { return m_viewer; }
