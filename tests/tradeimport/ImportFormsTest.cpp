@@ -101,14 +101,14 @@ private Q_SLOTS:
 
         // The exchange's defaults and the proposed file names.
         set(f, QStringLiteral("Text1"), QStringLiteral("14-03-2026"));
-        f.Combo1_Click();
+        f.fillExchangeDefaults();
         QCOMPARE(text(f, QStringLiteral("Text3")), QStringLiteral("BRK01"));
         QCOMPARE(text(f, QStringLiteral("Text2")), QStringLiteral("PRO01"));
         QCOMPARE(text(f, QStringLiteral("Text6")), QStringLiteral("90871"));
         QCOMPARE(text(f, QStringLiteral("Combo2")), QStringLiteral("Actual Code"));
         QCOMPARE(text(f, QStringLiteral("TxtFileName")), QStringLiteral("D:\\TRADES\\X_14032026_90871.TXT"));
         set(f, QStringLiteral("Combo1"), QStringLiteral("MCX"));
-        f.Combo1_Click();
+        f.fillExchangeDefaults();
         QCOMPARE(text(f, QStringLiteral("TxtFileName")), QStringLiteral("D:\\TRADES\\Trd20260314.Csv"));
         QVERIFY(!child<QCheckBox>(f, QStringLiteral("Check3"))->isChecked());
         // "TR01 File" ticks the speedy import; "Admin NOTIS" shows the unattended import.
@@ -126,7 +126,7 @@ private Q_SLOTS:
         mapFormTerminals(w.c);
         FrmFAndOTradeImport f(w.session);
         set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
-        f.Combo1_Click();
+        f.fillExchangeDefaults();
         set(f, QStringLiteral("TxtFileName"), tradeFixture(QStringLiteral("X_15122026_90871.TXT")));
         {
             ScopedRecorder rec;
@@ -191,7 +191,7 @@ private Q_SLOTS:
         Window w;
         FrmFAndOTradeImport f(w.session);
         set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
-        f.Combo1_Click();
+        f.fillExchangeDefaults();
         set(f, QStringLiteral("TxtFileName"), tradeFixture(QStringLiteral("X_15122026_90871.TXT")));
         ScopedRecorder rec;
         child<QPushButton>(f, QStringLiteral("Command3"))->click();
@@ -253,15 +253,15 @@ private Q_SLOTS:
         QVERIFY(timer->isActive());
         QVERIFY(f.quietMode());
         for (int i = 0; i < 59; ++i)
-            f.TradeTimer_Timer();
+            f.tickCountdown();
         QCOMPARE(text(f, QStringLiteral("Label13")), QStringLiteral("Next Import will start in: 1"));
-        f.TradeTimer_Timer(); // the import runs (no file: refused), then the countdown reloads
+        f.tickCountdown(); // the import runs (no file: refused), then the countdown reloads
         QCOMPARE(f.secondsToNextImport(), seconds);
         QCOMPARE(text(f, QStringLiteral("Label13")), QStringLiteral("Next Import will start in: %1").arg(seconds));
         // Minutes cleared meanwhile stop the timer at the reload, visibly.
         set(f, QStringLiteral("Text8"), QStringLiteral("0"));
         for (int i = 0; i < seconds; ++i)
-            f.TradeTimer_Timer();
+            f.tickCountdown();
         QVERIFY(!timer->isActive());
         QVERIFY(!f.quietMode());
         QVERIFY(text(f, QStringLiteral("Label13")).contains(QStringLiteral("off")));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         int recalculations = 0;
         f.setRecalculation([&recalculations](db::Database &, const ImportRequest &) { ++recalculations; });
         set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
-        f.Combo1_Click();
+        f.fillExchangeDefaults();
         f.chooseFileType(FileType::AdminNotis);
         QFile file(QDir(dir.path()).filePath(QStringLiteral("notis.csv")));
         QVERIFY(QFile::copy(tradeFixture(QStringLiteral("NOTIS_15122026.csv")), file.fileName()));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         file.write("3007,11,FUTCUR,USDINR,29 DEC 2026,,XX,,,,,202,,1,2,83.30,,C002,90871,,,15 Dec 2026,"
                    "15 Dec 2026 10:25:00,1000000000022351,,15 Dec 2026 10:24:30,\n");
         file.close();
-        f.TradeTimer_Timer();
+        f.tickCountdown();
         QVERIFY2(f.lastOutcome().ok(), qPrintable(f.lastOutcome().message));
         QVERIFY(rec.texts().isEmpty());
         QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
@@ -309,7 +309,7 @@ private Q_SLOTS:
                    "16 Dec 2026 10:25:00,1000000000022352,,16 Dec 2026 10:24:30,\n");
         file.close();
         const QString legs = QString::number(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")));
-        f.TradeTimer_Timer();
+        f.tickCountdown();
         qunsetenv("KOVRA_HOME");
         QCOMPARE(f.lastOutcome().kind, ImportOutcome::Kind::Refused);
         QCOMPARE(rec.texts(), QStringList({"File Doesn't belong to given date"}));

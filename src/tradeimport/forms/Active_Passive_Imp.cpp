@@ -25,7 +25,7 @@ Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
                       if (!path.isEmpty())
                           m_kit.setText(QStringLiteral("TxtFileName"), path);
                   }});
-    m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("&Import"), {}, [this] { CmdImport_Click(); }});
+    m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("&Import"), {}, [this] { importFile(); }});
     m_kit.button({QStringLiteral("CmdExit"), QStringLiteral("E&xit"), {}, [this] { close(); }});
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -33,7 +33,7 @@ Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
     resize(520, 160);
 }
 
-void Active_Passive_Imp::CmdImport_Click()
+void Active_Passive_Imp::importFile()
 {
     auto *count = m_kit.as<QLabel>(QStringLiteral("Label4"));
     count->setText(QStringLiteral("0"));

@@ -16,7 +16,7 @@ class Active_Passive_Imp : public QDialog {
 public:
     explicit Active_Passive_Imp(Session &session, QWidget *parent = nullptr);
 
-    void CmdImport_Click();
+    void importFile();
 
 private:
     Session &m_session;

@@ -44,7 +44,7 @@ Dup_Check::Dup_Check(Session &session, const QString &exchange, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setMinimumHeight(240);
     m_kit.widget(m_grid);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showDuplicates(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -65,7 +65,7 @@ void Dup_Check::choose(DuplicateKind kind)
         m_kit.setText(QStringLiteral("Text1"), DateText::format(m_session.db().serverDate()));
 }
 
-void Dup_Check::Command1_Click()
+void Dup_Check::showDuplicates()
 {
     const auto kind = DuplicateKind(m_kinds->checkedId());
     const DuplicateList list = duplicates(m_session.db(), kind, m_kit.text(QStringLiteral("Combo1")).toUpper(),

@@ -24,7 +24,7 @@ public:
     // `exchange`: the trade import window's exchange (the session's when empty).
     explicit Dup_Check(Session &session, const QString &exchange = QString(), QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Show(F8)"
+    void showDuplicates(); // "Show(F8)"
     void choose(DuplicateKind kind);
 
 private:

@@ -145,7 +145,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     autoLayout->addWidget(start);
     m_kit.widget(autoRow);
 
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { importTrades(); }});
     m_kit.button({QStringLiteral("Command5"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -196,7 +196,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("TradeTimer"));
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { TradeTimer_Timer(); }); });
+    connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { tickCountdown(); }); });
 
     // The load.
     m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
@@ -215,20 +215,20 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     setTabOrder(m_kit.control(QStringLiteral("Combo1")), m_kit.control(QStringLiteral("Combo2")));
     QTimer::singleShot(0, date, [date] { date->setFocus(Qt::OtherFocusReason); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
-            [this] { m_kit.guarded([this] { Combo1_Click(); }); });
+            [this] { m_kit.guarded([this] { fillExchangeDefaults(); }); });
     m_kit.onLeave(QStringLiteral("Text2"), [this] { checkClientBox(QStringLiteral("Text2")); });
     m_kit.onLeave(QStringLiteral("Text3"), [this] { checkClientBox(QStringLiteral("Text3")); });
     connect(m_types, &QButtonGroup::idClicked, this, [this](int id) {
         m_kit.guarded([this, id] {
             switch (FileType(id)) {
             case FileType::FtpFile:
-                Combo1_Click();
+                fillExchangeDefaults();
                 break;
             case FileType::Tr01:
                 m_kit.setChecked(QStringLiteral("Check3"), true);
                 break;
             case FileType::AdminNotis:
-                Combo1_Click();
+                fillExchangeDefaults();
                 if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
                     frame->setVisible(true);
                 break;
@@ -243,9 +243,9 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_kit.setText(QStringLiteral("TxtFileName"), path);
     });
-    connect(start, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { Command4_Click(); }); });
-    connect(startTimer, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { Command7_Click(); }); });
-    connect(m_pause, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(start, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { importAndStartTimer(); }); });
+    connect(startTimer, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { startTimedImports(); }); });
+    connect(m_pause, &QPushButton::clicked, this, [this] { pauseOrResume(); });
 
     // The duplicate checker opened after "Duplicate Entry Exist in Data!".
     Session *s = &session;
@@ -265,7 +265,7 @@ bool FrmFAndOTradeImport::eventFilter(QObject *watched, QEvent *event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             QTimer::singleShot(0, this, [this] {
                 if (DateText::parse(m_kit.text(QStringLiteral("Text1"))))
-                    m_kit.guarded([this] { Combo1_Click(); });
+                    m_kit.guarded([this] { fillExchangeDefaults(); });
             });
     }
     return QDialog::eventFilter(watched, event);
@@ -285,7 +285,7 @@ void FrmFAndOTradeImport::requireCountdown()
         throw Refusal(QStringLiteral("Set the minutes between imports: a number above 0."), QStringLiteral("Text8"));
 }
 
-void FrmFAndOTradeImport::Combo1_Click()
+void FrmFAndOTradeImport::fillExchangeDefaults()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo1")).toUpper();
     const auto date = DateText::parse(m_kit.text(QStringLiteral("Text1")));
@@ -349,7 +349,7 @@ void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, 
     }
 }
 
-void FrmFAndOTradeImport::Command3_Click()
+void FrmFAndOTradeImport::importTrades()
 {
     if (m_running)
         return;
@@ -441,13 +441,13 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
     }
 }
 
-void FrmFAndOTradeImport::Command4_Click()
+void FrmFAndOTradeImport::importAndStartTimer()
 {
     requireCountdown();
     m_timer->stop();
     m_quiet = true;
     chooseFileType(FileType::AdminNotis);
-    Command3_Click();
+    importTrades();
     // The next timed import comes a whole interval after this one.
     m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
@@ -455,7 +455,7 @@ void FrmFAndOTradeImport::Command4_Click()
     m_pause->setText(QStringLiteral("Pause"));
 }
 
-void FrmFAndOTradeImport::Command7_Click()
+void FrmFAndOTradeImport::startTimedImports()
 {
     requireCountdown();
     if (!m_countdown.set())
@@ -466,7 +466,7 @@ void FrmFAndOTradeImport::Command7_Click()
     m_pause->setText(QStringLiteral("Pause"));
 }
 
-void FrmFAndOTradeImport::Command6_Click()
+void FrmFAndOTradeImport::pauseOrResume()
 {
     if (m_pause->text() == QLatin1String("Pause")) {
         // Paused, the operator is back: imports by hand ask again.
@@ -497,7 +497,7 @@ void FrmFAndOTradeImport::stopCountdown()
     m_label13->setText(QStringLiteral("Next Import will start in: off (no minutes set)"));
 }
 
-void FrmFAndOTradeImport::TradeTimer_Timer()
+void FrmFAndOTradeImport::tickCountdown()
 {
     if (m_running)
         return;
@@ -510,7 +510,7 @@ void FrmFAndOTradeImport::TradeTimer_Timer()
     if (tick == NotisCountdown::Tick::Wait)
         return;
     chooseFileType(FileType::AdminNotis);
-    Command3_Click();
+    importTrades();
     // Minutes changed since take effect now; none set stops the unattended
     // import, and says so.
     if (!m_countdown.reload(m_kit.text(QStringLiteral("Text8")))) {

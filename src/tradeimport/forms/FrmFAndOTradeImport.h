@@ -33,13 +33,13 @@ public:
     ~FrmFAndOTradeImport() override;
 
     // The exchange's defaults and the proposed file name.
-    void Combo1_Click();
+    void fillExchangeDefaults();
     // "Import(F9)": the import run.
-    void Command3_Click();
-    void Command4_Click(); // "Start"
-    void Command7_Click(); // "Start Timer"
-    void Command6_Click(); // "Pause" / "Resume"
-    void TradeTimer_Timer();
+    void importTrades();
+    void importAndStartTimer(); // "Start"
+    void startTimedImports();   // "Start Timer"
+    void pauseOrResume();       // "Pause" / "Resume"
+    void tickCountdown();
     void chooseFileType(FileType type);
     FileType fileType() const;
 

@@ -76,7 +76,7 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     m_status->setObjectName(QStringLiteral("Label8"));
     m_kit.widget(m_status);
 
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { importTrades(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -85,7 +85,7 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     m_kit.setEnabled(QStringLiteral("Check2"), false);
     connect(browseButton, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { browse(); }); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
-            [this] { m_kit.guarded([this] { Combo1_Click(); }); });
+            [this] { m_kit.guarded([this] { fillExchangeDefaults(); }); });
     connect(m_types, &QButtonGroup::idClicked, this, [this](int id) {
         if (id != int(CommodityFileType::NeatText))
             SetImpPath();
@@ -108,14 +108,14 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
         m_kit.setText(QStringLiteral("Text4"), d->proCode);
         m_kit.setText(QStringLiteral("Text5"), d->exchangeCode);
     }
-    Combo1_Click();
+    fillExchangeDefaults();
 }
 
 CommodityFileType tradeimp::fileType() const { return CommodityFileType(m_types->checkedId()); }
 
 void tradeimp::chooseFileType(CommodityFileType type) { m_types->button(int(type))->click(); }
 
-void tradeimp::Combo1_Click()
+void tradeimp::fillExchangeDefaults()
 {
     if (const auto d = commodityDefaults(m_session.db(), m_kit.text(QStringLiteral("Combo1")))) {
         m_kit.setText(QStringLiteral("Text5"), d->exchangeCode);
@@ -161,7 +161,7 @@ CommodityImportRequest tradeimp::request() const
     return r;
 }
 
-void tradeimp::Command2_Click()
+void tradeimp::importTrades()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         return;

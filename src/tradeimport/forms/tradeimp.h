@@ -21,9 +21,9 @@ class tradeimp : public QDialog {
 public:
     explicit tradeimp(Session &session, QWidget *parent = nullptr);
 
-    void Combo1_Click();  // the exchange's defaults
-    void SetImpPath();    // the day's default trade file
-    void Command2_Click(); // "Proceed(F9)"
+    void fillExchangeDefaults(); // the exchange's defaults
+    void SetImpPath();           // the day's default trade file
+    void importTrades();         // "Proceed(F9)"
     CommodityFileType fileType() const;
     void chooseFileType(CommodityFileType type);
     CommodityImportRequest request() const;

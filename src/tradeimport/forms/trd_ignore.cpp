@@ -28,8 +28,8 @@ trd_ignore::trd_ignore(Session &session, QWidget *parent)
     m_grid->setEditable(false);
     m_grid->setMinimumHeight(160);
     m_kit.widget(m_grid);
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save"), {}, [this] { Command2_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Remove"), {}, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save"), {}, [this] { savePair(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Remove"), {}, [this] { removePair(); }});
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { close(); }});
     m_kit.build();
     m_grid->setCols(4);
@@ -48,7 +48,7 @@ void trd_ignore::refresh()
     m_grid->redraw();
 }
 
-void trd_ignore::Command2_Click()
+void trd_ignore::savePair()
 {
     // The pair as typed: surrounding blanks are part of it.
     const QString tmid = m_kit.as<QLineEdit>(QStringLiteral("Text1"))->text();
@@ -62,7 +62,7 @@ void trd_ignore::Command2_Click()
     refresh();
 }
 
-void trd_ignore::Command3_Click()
+void trd_ignore::removePair()
 {
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())

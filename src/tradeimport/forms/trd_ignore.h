@@ -20,8 +20,8 @@ class trd_ignore : public QDialog {
 public:
     explicit trd_ignore(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click(); // "Save"
-    void Command3_Click(); // "Remove": the chosen pair of the list
+    void savePair();   // "Save"
+    void removePair(); // "Remove": the chosen pair of the list
     void refresh();
 
 private:
