@@ -2,10 +2,14 @@
 
 namespace kovra::app {
 
-const QList<MenuEntry> &menuEntries()
+namespace {
+
+using K = MenuEntry::Kind;
+
+// The menus from Master to Bills.
+QList<MenuEntry> firstMenus()
 {
-    using K = MenuEntry::Kind;
-    static const QList<MenuEntry> entries = {
+    return {
         {QStringLiteral("menu_masters"), QStringLiteral("&Master"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_contspec"), QStringLiteral("Contract Specification"), K::Item, 1, false, false, false},
         {QStringLiteral("dpm"), QStringLiteral("UserId Maintenance"), K::Item, 1, false, false, true},
@@ -75,6 +79,13 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("com_sm6"), QStringLiteral("Daily MTM Bills"), K::Item, 1, false, false, false},
         {QStringLiteral("com_sm7"), QStringLiteral("Future Expiry Bills"), K::Item, 1, false, false, false},
         {QStringLiteral("m_fosumm"), QStringLiteral("Bill Summary"), K::Item, 1, false, false, false},
+    };
+}
+
+// The menus from MIS to the end.
+QList<MenuEntry> laterMenus()
+{
+    return {
         {QStringLiteral("menu_mis"), QStringLiteral("M&IS"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_dlytrd"), QStringLiteral("Trade Check List"), K::Item, 1, false, false, false},
         {QStringLiteral("m_TrdRecon"), QStringLiteral("Trade Checking for Reconciliation"), K::Item, 1, false, false, false},
@@ -156,6 +167,13 @@ const QList<MenuEntry> &menuEntries()
         {QStringLiteral("m_batexp"), QStringLiteral("Batch Export"), K::Item, 1, false, false, true},
         {QStringLiteral("exit"), QStringLiteral("&Exit"), K::Command, 0, false, false, false},
     };
+}
+
+} // namespace
+
+const QList<MenuEntry> &menuEntries()
+{
+    static const QList<MenuEntry> entries = firstMenus() + laterMenus();
     return entries;
 }
 
