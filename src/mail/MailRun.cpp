@@ -9,6 +9,7 @@
 #include "mail/MailSetup.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace kovra::mail {
@@ -163,6 +164,25 @@ QString mailDocument(db::Database &db, const DocumentLogRow &row, const std::fun
                           db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {status, id});
                       },
                       send, failurePrefix);
+}
+
+QStringList mailAddresses(const QString &field)
+{
+    QStringList out;
+    for (const QString &t : field.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        if (!t.trimmed().isEmpty())
+            out << t.trimmed();
+    return out;
+}
+
+QString mailClientDocument(db::Database &db, const DocumentLogRow &row, const QString &whyNotMade, const MailMessage &message,
+                           const std::function<void(const MailMessage &)> &send)
+{
+    if (!whyNotMade.isEmpty()) {
+        logDocument(db, row, QStringLiteral("FAILED: ") + whyNotMade);
+        return whyNotMade;
+    }
+    return mailDocument(db, row, [&] { send(message); }, QStringLiteral("FAILED: "));
 }
 
 QString MailRunResult::message() const

@@ -97,6 +97,14 @@ QString mailLogged(const std::function<qint64(const QString &status)> &writeLog,
 QString mailDocument(db::Database &db, const DocumentLogRow &row, const std::function<void()> &send,
                      const QString &failurePrefix = QStringLiteral("NOT SENT: "));
 
+// The addresses of a client's mail field: split at ";" and ",", each trimmed.
+QStringList mailAddresses(const QString &field);
+// One client's document of a mailing: when it was made (`whyNotMade` empty)
+// it is mailed as mailDocument does; otherwise its row is logged
+// "FAILED: <why>". Returns why the client did not get it (empty: sent).
+QString mailClientDocument(db::Database &db, const DocumentLogRow &row, const QString &whyNotMade, const MailMessage &message,
+                           const std::function<void(const MailMessage &)> &send);
+
 // Signs, checks and mails every row's document and logs each in
 // DIGITAL_LOGFILE. A document is signed (unless the certificate is excluded)
 // and its signature checked before it is sent; one whose signature fails is

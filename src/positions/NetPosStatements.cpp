@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace kovra::positions {
 
@@ -332,18 +331,12 @@ RunResult mailNetPositions(db::Database &db, const NetPosOutput &o, MailRoute ro
             why = QString::fromUtf8(e.what());
         }
         log.file = file.left(300);
-        if (why.isEmpty()) {
-            MailMessage m;
-            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-                if (!t.trimmed().isEmpty())
-                    m.to << t.trimmed();
-            m.subject = netPosMailSubject(route, o.args.exchange, c.code);
-            m.body = netPosMailBody(route);
-            m.attachmentPath = file;
-            why = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
-        } else {
-            mail::logDocument(db, log, QStringLiteral("FAILED: ") + why);
-        }
+        MailMessage m;
+        m.to = mail::mailAddresses(c.email);
+        m.subject = netPosMailSubject(route, o.args.exchange, c.code);
+        m.body = netPosMailBody(route);
+        m.attachmentPath = file;
+        why = mail::mailClientDocument(db, log, why, m, send);
         if (!why.isEmpty()) {
             ++r.failed;
             r.problems << c.code + QStringLiteral(": ") + why;

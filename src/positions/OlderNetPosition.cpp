@@ -2,15 +2,14 @@
 
 #include "core/DateText.h"
 #include "core/Refusal.h"
-#include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "mail/MailRun.h"
 #include "positions/NetPosStatements.h"
 #include "positions/RangeStatement.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace kovra::positions {
 
@@ -318,7 +317,7 @@ OlderMailResult mailOlderNetPositions(db::Database &db, const OlderNetPosArgs &a
 {
     OlderMailResult r;
     for (const OlderRecipient &c : to) {
-        QString file, status;
+        QString file, why;
         try {
             // Each client's statement in a file of its own.
             file = netPosTextName(folder, c.code);
@@ -326,30 +325,33 @@ OlderMailResult mailOlderNetPositions(db::Database &db, const OlderNetPosArgs &a
             one.clientFrom = one.clientTo = c.code;
             const auto report = olderNetPosReport(db, one, company);
             writeComplete(file, [&](const QString &path) { report->writeText(path); });
-            MailMessage m;
-            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-                if (!t.trimmed().isEmpty())
-                    m.to << t.trimmed();
-            m.subject = QStringLiteral("Net Position - ") + c.code;
-            m.body = QStringLiteral("Net Position");
-            m.attachmentPath = file;
-            send(m);
-            ++r.sent;
-            status = QStringLiteral("SEND");
-            QFile::remove(file);
         } catch (const Refusal &e) {
-            ++r.failed;
-            status = QString(QStringLiteral("FAILED: ") + e.text()).left(100);
-            r.problems << c.code + QStringLiteral(": ") + e.text();
+            why = e.text();
         } catch (const std::exception &e) {
-            ++r.failed;
-            status = QString(QStringLiteral("FAILED: ") + QString::fromUtf8(e.what())).left(100);
-            r.problems << c.code + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            why = QString::fromUtf8(e.what());
         }
-        db.exec(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, STATUS, EXCHANGE, "
-                               "FILE_DATE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'NetPosition', ?, ?, ?, ?)"),
-                {c.code.left(10), c.email.left(100), user.left(20), db::Clock::now(db), file.left(300), status,
-                 args.exchange.left(10), args.from, args.exchange.left(15)});
+        mail::DocumentLogRow log;
+        log.code = c.code.left(10);
+        log.email = c.email.left(100);
+        log.sender = user.left(20);
+        log.file = file.left(300);
+        log.docType = QStringLiteral("NetPosition");
+        log.exchange = args.exchange.left(10);
+        log.segment = args.exchange.left(15);
+        log.fileDate = args.from;
+        MailMessage m;
+        m.to = mail::mailAddresses(c.email);
+        m.subject = QStringLiteral("Net Position - ") + c.code;
+        m.body = QStringLiteral("Net Position");
+        m.attachmentPath = file;
+        why = mail::mailClientDocument(db, log, why, m, send);
+        if (!why.isEmpty()) {
+            ++r.failed;
+            r.problems << c.code + QStringLiteral(": ") + why;
+            continue;
+        }
+        ++r.sent;
+        QFile::remove(file);
     }
     return r;
 }

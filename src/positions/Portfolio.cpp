@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace kovra::positions {
 
@@ -193,17 +192,11 @@ PortfolioMailResult mailPortfolios(db::Database &db, const PortfolioArgs &a, con
             why = e.text();
         }
         log.file = file.left(300);
-        if (why.isEmpty()) {
-            MailMessage m;
-            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-                if (!t.trimmed().isEmpty())
-                    m.to << t.trimmed();
-            m.subject = QStringLiteral("Portfolio Report");
-            m.attachmentPath = file;
-            why = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
-        } else {
-            mail::logDocument(db, log, QStringLiteral("FAILED: ") + why);
-        }
+        MailMessage m;
+        m.to = mail::mailAddresses(c.email);
+        m.subject = QStringLiteral("Portfolio Report");
+        m.attachmentPath = file;
+        why = mail::mailClientDocument(db, log, why, m, send);
         if (!why.isEmpty()) {
             ++r.failed;
             r.problems << c.code + QStringLiteral(": ") + why;

@@ -10,7 +10,6 @@
 #include "report/PrinterChoice.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace kovra::reports {
@@ -397,18 +396,12 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
             why = e.text();
         }
         log.file = file.left(300);
-        if (why.isEmpty()) {
-            MailMessage m;
-            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-                if (!t.trimmed().isEmpty())
-                    m.to << t.trimmed();
-            m.subject = QStringLiteral("Trade Confirmation");
-            m.body = body;
-            m.attachmentPath = file;
-            why = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
-        } else {
-            mail::logDocument(db, log, QStringLiteral("FAILED: ") + why);
-        }
+        MailMessage m;
+        m.to = mail::mailAddresses(c.email);
+        m.subject = QStringLiteral("Trade Confirmation");
+        m.body = body;
+        m.attachmentPath = file;
+        why = mail::mailClientDocument(db, log, why, m, send);
         if (!why.isEmpty()) {
             ++r.failed;
             r.problems << c.code + QStringLiteral(": ") + why;

@@ -299,7 +299,8 @@ private Q_SLOTS:
 
 
     // Each client's mail carries a statement of its own, not one shared file
-    // that the next client's statement overwrites; each is logged and removed once sent.
+    // that the next client's statement overwrites; each is logged before it
+    // leaves and removed once sent.
     void olderMailOneFilePerClient()
     {
         PositionDay day;
@@ -314,6 +315,8 @@ private Q_SLOTS:
         const OlderMailResult r = mailOlderNetPositions(
             day.db(), a, QStringLiteral("Kovra Test Brokers Ltd"), dir.path(), to,
             [&](const MailMessage &m) {
+                // The client's row is logged before the mail leaves.
+                QCOMPARE(day.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS = 'SENDING'")), 1);
                 QFile f(m.attachmentPath);
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 sent.insert(m.to.value(0), QFileInfo(m.attachmentPath).fileName() + QLatin1Char('\n') + QString::fromLatin1(f.readAll()));
