@@ -66,27 +66,56 @@ Decimal deliveryValue(const Decimal &qty, const Decimal &price, const Decimal &m
     return (qty * price * multiplier).roundHalfAway(2);
 }
 
+namespace deliverypricing_detail {
+
+// The slab of the client's delivery on the date, by the steps' order.
+std::optional<brokerage::Slab> findSlab(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
+                                        const QString &symbol, const QString &instrument)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const brokerage::SlabResolver slabs(db, exchange, QStringLiteral("DL"), client.isEmpty() ? QStringList{QString()} : QStringList{client});
+    QList<brokerage::SlabStep> steps;
+    for (const auto &step : deliverySteps()) {
+        // An empty client or symbol answers no step that asks for it.
+        if ((step.owner == brokerage::SlabStep::Owner::Client && client.isEmpty())
+            || (step.symbol == brokerage::SlabStep::Symbol::Trade && symbol.isEmpty()))
+            continue;
+        steps << step;
+    }
+    const brokerage::Slab *slab = slabs.resolve(steps, client, date, symbol, instrument);
+    if (!slab)
+        return std::nullopt;
+    return *slab;
+}
+
+} // namespace deliverypricing_detail
+
+DeliveryBrokerage deliverySlab(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
+                               const QString &symbol)
+{
+    DeliveryBrokerage out;
+    if (const auto slab = findSlab(db, client, date, exchange, symbol, QString())) {
+        out.basis = slab->basis;
+        out.owner = slab->owner;
+        out.rate = slab->fixedBrok.value_or(Decimal());
+    }
+    return out;
+}
+
 DeliveryBrokerage deliveryBrokerage(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
                                     const ContractFacts &contract, const Decimal &qty, const Decimal &price)
 {
     DeliveryBrokerage out;
     if (qty.isZero() || price.isZero() || contract.marketLot.isZero() || !date.isValid())
         return out;
-    const brokerage::SlabResolver slabs(db, exchange, QStringLiteral("DL"), client.isEmpty() ? QStringList{QString()} : QStringList{client});
-    QList<brokerage::SlabStep> steps;
-    for (const auto &step : deliverySteps()) {
-        // An empty client or symbol answers no step that asks for it.
-        if ((step.owner == brokerage::SlabStep::Owner::Client && client.isEmpty())
-            || (step.symbol == brokerage::SlabStep::Symbol::Trade && contract.symbol.isEmpty()))
-            continue;
-        steps << step;
-    }
-    const brokerage::Slab *slab = slabs.resolve(steps, client, date, contract.symbol, contract.instrumentType);
+    const auto slab = findSlab(db, client, date, exchange, contract.symbol, contract.instrumentType);
     if (!slab)
         return out;
     const Decimal fixed = slab->fixedBrok.value_or(Decimal());
     out.basis = slab->basis;
     out.owner = slab->owner;
+    out.rate = fixed;
     if (slab->basis == QLatin1String("Unit")) {
         out.amount = (qty / contract.marketLot * fixed).roundHalfAway(2);
         return out;

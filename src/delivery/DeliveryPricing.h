@@ -43,6 +43,7 @@ struct DeliveryBrokerage {
     Decimal amount;
     QString basis;  // "Value", "Unit", or empty when no slab applied
     QString owner;  // the slab's client code, "COMMON", or empty
+    Decimal rate;   // the slab's FIXEDBROK (empty reads 0)
 };
 DeliveryBrokerage deliveryBrokerage(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
                                     const ContractFacts &contract, const Decimal &qty, const Decimal &price);
@@ -54,6 +55,12 @@ struct ClientMethods {
     QString brokerage, serviceTax; // as stored; empty reads as "Charge"
 };
 ClientMethods clientMethods(db::Database &db, const QString &client, const QString &exchange);
+
+// The delivery slab that the brokerage above would take for the client,
+// symbol and date, with no amount: its basis, owner and rate; an empty
+// basis when no slab applies.
+DeliveryBrokerage deliverySlab(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
+                               const QString &symbol);
 
 // Service tax on the brokerage: the exchange's rate of the date for the
 // methods "Charge" and "Pay" (empty counts as "Charge"), to two places half

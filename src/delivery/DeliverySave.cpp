@@ -1,5 +1,7 @@
 #include "delivery/DeliverySave.h"
 
+#include "delivery/DeliveryBooks.h"
+
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
@@ -62,28 +64,7 @@ void refuseLocked(db::Database &db, const DeliveryRequest &r, const QDate &date)
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
 }
 
-// The exchange's delivery accounts.
-struct Accounts {
-    QString clearingMember, clearingBank, premium, serviceTax, lst, cst, brokerage;
-};
-
-Accounts accountsOf(db::Database &db, const QString &exchange)
-{
-    auto q = db.query(QStringLiteral("SELECT COMCMID, COMCLGBANK, PREMDISCOUNTCODE, STAXCD, SALESTAXCONTROLACCOUNT_LST, "
-                                     "SALESTAXCONTROLACCOUNT_CST, BROKACCOUNT FROM {CUPARA} WHERE EXCHANGE = ?"),
-                      {exchange});
-    if (!q.next())
-        throw Refusal(QStringLiteral("%1 has no exchange parameters").arg(exchange), QStringLiteral("Combo1"));
-    return {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(),
-            q.text(4).trimmed(), q.text(5).trimmed(), q.text(6).trimmed()};
-}
-
-QString requireAccount(const QString &code, const QString &what, const QString &exchange)
-{
-    if (code.isEmpty())
-        throw Refusal(QStringLiteral("The %1 of %2 is not set in its exchange parameters").arg(what, exchange), QStringLiteral("Combo1"));
-    return code;
-}
+using Accounts = ExchangeAccounts;
 
 // The screen's own checks, in its order.
 void checkBoxes(const DeliveryRequest &r)
@@ -230,7 +211,7 @@ DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request)
     t.serviceTaxApplied = r.serviceTaxApplied;
     p.priced = priceDelivery(db, t);
 
-    const Accounts a = accountsOf(db, r.exchange);
+    const Accounts a = exchangeAccounts(db, r.exchange);
     p.otherSide = r.clientToClient ? r.secondClientCode : requireAccount(a.clearingMember, QStringLiteral("clearing member"), r.exchange);
     if (!r.clientToClient)
         requireAccount(a.clearingBank, QStringLiteral("clearing bank account"), r.exchange);

@@ -1,5 +1,7 @@
 #include "delivery/DeliverySave.h"
 
+#include "delivery/DeliveryBooks.h"
+
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Numbering.h"
@@ -12,18 +14,6 @@ namespace kovra::delivery {
 namespace deliverywrite_detail {
 
 QVariant amt(const Decimal &d) { return QVariant::fromValue(d); }
-
-// The stamp of every ledger line and log row.
-struct Stamp {
-    QDate date;
-    QString time, user, machine;
-};
-
-Stamp stampOf(db::Database &db, const QString &user, const QString &machine)
-{
-    const QDateTime now = db::Clock::now(db);
-    return {now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), user, machine};
-}
 
 void writeDeliveryRow(db::Database &db, const DeliveryPlan &p, const DeliverySaved &s)
 {
@@ -156,9 +146,7 @@ DeliverySaved writeDelivery(db::Database &db, const DeliveryPlan &p)
 
 void logAction(db::Database &db, const SavedDelivery &d, const QString &action, int rows, const Stamp &st)
 {
-    db.exec(QStringLiteral("INSERT INTO {CODELIVERY_LOG} (CONTROLNO, ACTION, EXCHANGE, REPORTDATE, CLIENTCODE, BILLNO, ROWSREMOVED, "
-                           "LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {d.controlNo, action, d.exchange, d.date, d.clientCode, d.billNo, rows, st.user, st.date, st.time, st.machine});
+    logDelivery(db, {d.controlNo, action, d.exchange, d.date, d.clientCode, d.billNo, rows}, st);
 }
 
 const QString kSavedColumns = QStringLiteral(

@@ -1,5 +1,7 @@
 #include "delivery/ObligationImport.h"
 
+#include "delivery/DeliveryBooks.h"
+
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
@@ -231,10 +233,7 @@ QDate dateBox(const QString &text, const QString &missing, const QString &box)
 void log(db::Database &db, const QString &action, const QString &exchange, const QDate &day, const QString &what, int rows,
          const QString &user, const QString &machine)
 {
-    const QDateTime now = db::Clock::now(db);
-    db.exec(QStringLiteral("INSERT INTO {CODELIVERY_LOG} (ACTION, EXCHANGE, REPORTDATE, BILLNO, ROWSREMOVED, LOGIN_USERID, "
-                           "CHNGDATE, CHNGTIME, MACHINEIP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {action, exchange, day, what, rows, user, now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), machine});
+    logDelivery(db, {QVariant(), action, exchange, day, QString(), what, rows}, stampOf(db, user, machine));
 }
 
 // The obligation rows a removal deletes, by the one condition both its check and its delete use.
@@ -262,10 +261,9 @@ void checkRemoval(db::Database &db, const ObligationRemoval &r)
                   {r.report, r.exchange}))
         throw Refusal(QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"), QString(),
                       QStringLiteral("Message"), Messages::Icon::Critical);
-    // An allocation names its obligation by settlement, warehouse, ISIN and number.
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CODELIVERY} o JOIN {CODELIVERY} a ON a.RECORDTYPE = '2' AND a.REPORTDATE = o.REPORTDATE "
-                                 "AND a.EXCHANGE = o.EXCHANGE AND a.EXPDATE = o.EXPDATE AND a.SETTNO = o.SETTNO "
-                                 "AND a.WAREHOUSEID = o.WAREHOUSEID AND a.ISIN = o.ISIN AND a.DELVRECVNO = o.DELVRECVNO WHERE ")
+    // An allocation names the obligation it was given from by its key.
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CODELIVERY} o JOIN {CODELIVERY} a ON a.RECORDTYPE = '2' "
+                                 "AND a.OBLIGATION_ID = o.CODELIVERY_ID WHERE ")
                       + removalWhere(r, QStringLiteral("o.")),
                   removalBinds(r)))
         throw Refusal(QStringLiteral("Delivery Transfered To This Date ! Please Delete First"), QString(), QStringLiteral("Validate"),

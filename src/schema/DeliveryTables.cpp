@@ -88,6 +88,16 @@ db::Catalogue deliveryCatalogue()
     db::Catalogue c;
     c.add(delivery()).add(deliveryLog()).add(consolidated()).add(warehouse()).add(depository());
 
+    // A delivery row has a key of its own: an allocation ("2") names the
+    // obligation it was given from (OBLIGATION_ID), keeps the clearing
+    // member's side under COUNTER_CONTROLNO, and carries the control number
+    // of the obligation posting that posted it (POSTED_CONTROLNO).
+    c.extend(QStringLiteral("CODELIVERY"), QStringLiteral("1.9"),
+             {Column::serial(QStringLiteral("CODELIVERY_ID")), dint("OBLIGATION_ID"), dint("POSTED_CONTROLNO")},
+             {{QStringLiteral("CODELIVERY_POSTED_IDX"), {QStringLiteral("POSTED_CONTROLNO")}, false}});
+    // The commodity trades' price denominator, which the delivery trades set to 0.
+    c.extend(QStringLiteral("COTRNMAST"), QStringLiteral("1.9"), {dnum("DENOMINATOR")});
+
     // The stock register's quantities of a delivery.
     c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.8"), {dnum("RECVD"), dnum("DELVRD")});
     // What a delivery reads of the commodity contracts.

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "core/Decimal.h"
+#include "delivery/ObligationImport.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -115,6 +117,56 @@ struct DeliveryCompany {
             out << cells.join(QLatin1Char(' '));
         }
         return out;
+    }
+};
+
+// The delivery company with two more NCDEX contracts (GOLD: multiplier 1.5,
+// market lot 5, delivery lot 2; COTTON: multiplier 100) and an MCX silver
+// contract, and a folder for the obligation files.
+struct ObligationCompany : DeliveryCompany {
+    QTemporaryDir dir;
+    ObligationCompany()
+    {
+        const auto contract = [this](const char *name, const char *exchange, const char *symbol, const char *mult, const char *lot,
+                                     const QVariant &delvLot) {
+            t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
+                                   "DELVLOT) VALUES (?, ?, ?, 'FUTCOM', ?, ?, ?, ?)"),
+                    {QString::fromLatin1(name), QString::fromLatin1(exchange), QString::fromLatin1(symbol), QDate(2026, 12, 31), dec(mult),
+                     dec(lot), delvLot});
+        };
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID) VALUES ('MCX', 'CM01')"));
+        contract("FUTCOMGOLD31DEC2026", "NCDEX", "GOLD", "1.5", "5", dec("2"));
+        contract("FUTCOMCOTTON31DEC2026", "NCDEX", "COTTON", "100", "1", QVariant());
+        contract("FUTCOMSILVER31DEC2026", "MCX", "SILVER", "30", "1", QVariant());
+    }
+    QString file(const QString &name, const QString &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toLatin1());
+        return path;
+    }
+    delivery::ObligationRequest request(const QString &path, const QString &exchange = QStringLiteral("NCDEX"))
+    {
+        return {exchange, QStringLiteral("16-12-2026"), QStringLiteral("31-12-2026"), path, QStringLiteral("ADMIN"), QStringLiteral("10.0.0.5")};
+    }
+    int import(const QString &path, const QString &exchange = QStringLiteral("NCDEX"))
+    {
+        return delivery::importObligations(db(), delivery::planObligationImport(db(), request(path, exchange)));
+    }
+    QStringList obligations()
+    {
+        return rows(QStringLiteral("CODELIVERY"),
+                    {QStringLiteral("RECORDTYPE"), QStringLiteral("SETTLETYPE"), QStringLiteral("SETTNO"), QStringLiteral("DELVRECVNO"),
+                     QStringLiteral("SYMBOL"), QStringLiteral("CLIENTCODE"), QStringLiteral("#DELVQTY"), QStringLiteral("#RECVQTY"),
+                     QStringLiteral("#BALQTY"), QStringLiteral("#DELVPRICE"), QStringLiteral("#MULTIPLIER"), QStringLiteral("#MKTLOT"),
+                     QStringLiteral("#DELVLOT"), QStringLiteral("EXPDATE")},
+                    QStringLiteral("SETTNO, DELVRECVNO, CLIENTCODE"));
+    }
+    QStringList everything()
+    {
+        return obligations() + rows(QStringLiteral("CODELIVERY_LOG"), {QStringLiteral("ACTION"), QStringLiteral("ROWSREMOVED")}, QStringLiteral("ACTION"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "delivery/forms/delvedit.h"
 #include "delivery/forms/delventry.h"
 #include "delivery/forms/MasterForms.h"
+#include "delivery/forms/ncdexdlv.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -36,6 +37,30 @@ struct WindowCompany : DeliveryCompany {
     }
 };
 
+// Two GOLD obligations of one settlement on the delivery company, and the
+// NCDEX window's session.
+struct NcdexWindow : ObligationCompany {
+    Session s;
+    NcdexWindow()
+    {
+        import(file(QStringLiteral("o.csv"), QStringLiteral("NCDEX,OBL,16122026,N,2\n101,GOLD,WH01,INE001,50,0,0,750\n"
+                                                            "102,GOLD,WH02,INE002,20,0,0,300\n")));
+        slab(QStringLiteral("C001"), QStringLiteral("GOLD"), QStringLiteral("Value"), "1", nullptr);
+        s.con3 = t.openAnother();
+        s.user = t.owner();
+        s.LoginUser = QStringLiteral("ADMIN");
+        s.MachineIp = QStringLiteral("10.0.0.5");
+        s.exchanges = {QStringLiteral("NCDEX")};
+        s.exchange = QStringLiteral("NCDEX");
+    }
+    QString balance(const char *number)
+    {
+        return Decimal::fromVariant(t->scalar(QStringLiteral("SELECT BALQTY FROM {CODELIVERY} WHERE RECORDTYPE = '1' AND DELVRECVNO = ?"),
+                                              {QString::fromLatin1(number)}))
+            .toString();
+    }
+};
+
 } // namespace deliveryformtest
 using namespace deliveryformtest;
 
@@ -55,7 +80,7 @@ private Q_SLOTS:
         for (const auto &[item, form] : {std::pair("m_delventry", "delventry"), std::pair("m_warehouse", "warehouse"),
                                          std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp"),
                                          std::pair("m_delvledger", "DelvLedgerFrm"),
-                                         std::pair("m_delvimp", "delvimp")}) {
+                                         std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();
@@ -123,7 +148,8 @@ private Q_SLOTS:
     }
 
     // The entry's "&Delivery Delete" lists the day's deliveries of one
-    // direction; a marked one is deleted after the question, the others stay.
+    // direction; a marked one is deleted after the question, the others stay
+    // (the row below the one chosen used to be marked).
     void theDeletionWindowDeletesTheMarkedDelivery()
     {
         WindowCompany c;
@@ -152,7 +178,7 @@ private Q_SLOTS:
             ui::Grid *g = del->grid();
             if (g->rows() != 3 || g->cellText(1, 1) != QLatin1String("C001") || g->cellText(1, 7) != QLatin1String("1000.00"))
                 return 0;
-            g->setCurrentIndex(g->model()->index(1, 1));
+            g->setCurrentIndex(g->model()->index(0, 1)); // the first delivery
             k.as<QPushButton>(QStringLiteral("Command1"))->click();
             k.as<QPushButton>(QStringLiteral("Command3"))->click();
             return g->rows() == 2 ? 1 : 0;
@@ -163,6 +189,93 @@ private Q_SLOTS:
                                            QStringLiteral("Delivery  Successfully Deleted: 1 deliveries, 12 rows removed.")}));
         QCOMPARE(c.text(QStringLiteral("SELECT CLIENTCODE FROM {CODELIVERY}")), QStringLiteral("C002"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringLiteral("0"));
+    }
+
+    // The NCDEX window lists a date's obligations, a pick fills the panel and
+    // stays on its obligation when the list is read again (a relist used to
+    // switch it to whatever row took its place), the amounts follow each
+    // box, and Save allocates; with editing enabled the obligation's
+    // allocations open, one is rewritten and then deleted.
+    void theNcdexWindowAllocatesAndEdits()
+    {
+        NcdexWindow c;
+        ScopedRecorder rec;
+        delivery::ncdexdlv w(c.s);
+        auto &k = w.kit();
+        k.setText(QStringLiteral("Text1"), QStringLiteral("16-12-2026"));
+        k.as<QPushButton>(QStringLiteral("Command8"))->click();
+        QCOMPARE(w.grid()->rows(), 3);
+        QVERIFY(!k.control(QStringLiteral("Command2"))->isEnabled());
+        w.cellPicked(2, 1);
+        QCOMPARE(w.grid()->cellText(2, 2), QStringLiteral("102"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("20"));
+        QCOMPARE(k.text(QStringLiteral("Text8")), QStringLiteral("300.00"));
+        QCOMPARE(k.text(QStringLiteral("Text18")), QStringLiteral("300.00"));
+        // Another settlement's obligation now lists before it.
+        c.import(c.file(QStringLiteral("p.csv"), QStringLiteral("NCDEX,OBL,16122026,M,1\n100,GOLD,WH09,INE009,5,0,0,75\n")));
+        k.as<QPushButton>(QStringLiteral("Command8"))->click();
+        QCOMPARE(w.grid()->cellText(2, 2), QStringLiteral("101"));
+        k.setText(QStringLiteral("Text5"), QStringLiteral("C001"));
+        w.clientLeft();
+        QCOMPARE(k.text(QStringLiteral("Text6")), QStringLiteral("Client C001"));
+        QCOMPARE(k.text(QStringLiteral("Text13")), QStringLiteral("1"));
+        QCOMPARE(k.text(QStringLiteral("Text16")), QStringLiteral("3.00"));
+        k.setChecked(QStringLiteral("Check1"), true);
+        QCOMPARE(k.text(QStringLiteral("Text17")), QStringLiteral("0.37"));
+        k.setText(QStringLiteral("Text3"), QStringLiteral("25"));
+        QVERIFY(!k.guarded([&] { w.quantityLeft(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Qty Can't Greater Then Balance Qty "));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("20"));
+        k.setText(QStringLiteral("Text3"), QStringLiteral("10"));
+        w.quantityLeft();
+        // The tax follows the brokerage it is charged on.
+        QCOMPARE(k.text(QStringLiteral("Text16")), QStringLiteral("1.50"));
+        QCOMPARE(k.text(QStringLiteral("Text17")), QStringLiteral("0.19"));
+        QCOMPARE(k.text(QStringLiteral("Text18")), QStringLiteral("148.31"));
+        w.resize(1366, 768);
+        w.grab().save(QStringLiteral("/tmp/h88_ncdexdlv.png"));
+        k.as<QPushButton>(QStringLiteral("Command2"))->click();
+        QVERIFY2(rec.last().startsWith(QLatin1String("Delivery Transfered\n10 of GOLD")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(c.balance("102"), QStringLiteral("10"));
+        QCOMPARE(c.balance("101"), QStringLiteral("50"));
+        QVERIFY(!k.control(QStringLiteral("Command2"))->isEnabled());
+        QCOMPARE(k.text(QStringLiteral("Text5")), QString());
+
+        k.setChecked(QStringLiteral("Check2"), true);
+        k.as<QPushButton>(QStringLiteral("Command8"))->click();
+        w.cellPicked(2, 3); // 101: nothing given out yet
+        QCOMPARE(rec.last(), QStringLiteral("NO DELIVERY EXIST CORRESPONDING THIS DELIVERY"));
+        int opened = 0;
+        QString edited;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *e = qobject_cast<delivery::ncdexdlvedit *>(&d);
+            if (!e)
+                return 0;
+            ++opened;
+            auto &ek = e->kit();
+            if (e->grid()->rows() != 2)
+                return 0;
+            e->cellPicked(1, 1);
+            edited = ek.text(QStringLiteral("Text5")) + QLatin1Char(' ') + ek.text(QStringLiteral("Text16")) + QLatin1Char(' ') +
+                     ek.text(QStringLiteral("Text17")) + QLatin1Char(' ') + QString::number(ek.checked(QStringLiteral("Check1")));
+            e->resize(1366, 768);
+            e->grab().save(QStringLiteral("/tmp/h88_ncdexdlvedit.png"));
+            ek.setText(QStringLiteral("Text13"), QStringLiteral("0"));
+            e->recompute();
+            ek.as<QPushButton>(QStringLiteral("Command2"))->click();
+            e->cellPicked(1, 1);
+            edited += QLatin1Char(' ') + ek.text(QStringLiteral("Text16")) + QLatin1Char(' ') + ek.text(QStringLiteral("Text18"));
+            ek.as<QPushButton>(QStringLiteral("Command4"))->click();
+            return e->grid()->rows() == 1 ? 1 : 0;
+        });
+        w.cellPicked(3, 3);
+        QCOMPARE(opened, 1);
+        QCOMPARE(edited, QStringLiteral("C001 1.50 0.19 1 0.00 150.00"));
+        QVERIFY2(rec.texts().contains(QStringLiteral("Do You Want to Delete")), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QVERIFY(rec.last().startsWith(QLatin1String("Delivery Removed Successfully")));
+        QCOMPARE(c.balance("102"), QStringLiteral("20"));
+        QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")), QStringLiteral("0"));
     }
 
     // The master saves what its boxes hold; the import window imports the

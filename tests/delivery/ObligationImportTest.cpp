@@ -14,56 +14,6 @@ using namespace kovra::test;
 
 namespace obligationtest {
 
-// The delivery company with two more NCDEX contracts (GOLD: multiplier 1.5,
-// market lot 5, delivery lot 2; COTTON: multiplier 100) and an MCX silver
-// contract, and a folder for the obligation files.
-struct ObligationCompany : DeliveryCompany {
-    QTemporaryDir dir;
-    ObligationCompany()
-    {
-        const auto contract = [this](const char *name, const char *exchange, const char *symbol, const char *mult, const char *lot,
-                                     const QVariant &delvLot) {
-            t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
-                                   "DELVLOT) VALUES (?, ?, ?, 'FUTCOM', ?, ?, ?, ?)"),
-                    {QString::fromLatin1(name), QString::fromLatin1(exchange), QString::fromLatin1(symbol), QDate(2026, 12, 31), dec(mult),
-                     dec(lot), delvLot});
-        };
-        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID) VALUES ('MCX', 'CM01')"));
-        contract("FUTCOMGOLD31DEC2026", "NCDEX", "GOLD", "1.5", "5", dec("2"));
-        contract("FUTCOMCOTTON31DEC2026", "NCDEX", "COTTON", "100", "1", QVariant());
-        contract("FUTCOMSILVER31DEC2026", "MCX", "SILVER", "30", "1", QVariant());
-    }
-    QString file(const QString &name, const QString &text)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.toLatin1());
-        return path;
-    }
-    delivery::ObligationRequest request(const QString &path, const QString &exchange = QStringLiteral("NCDEX"))
-    {
-        return {exchange, QStringLiteral("16-12-2026"), QStringLiteral("31-12-2026"), path, QStringLiteral("ADMIN"), QStringLiteral("10.0.0.5")};
-    }
-    int import(const QString &path, const QString &exchange = QStringLiteral("NCDEX"))
-    {
-        return delivery::importObligations(db(), delivery::planObligationImport(db(), request(path, exchange)));
-    }
-    QStringList obligations()
-    {
-        return rows(QStringLiteral("CODELIVERY"),
-                    {QStringLiteral("RECORDTYPE"), QStringLiteral("SETTLETYPE"), QStringLiteral("SETTNO"), QStringLiteral("DELVRECVNO"),
-                     QStringLiteral("SYMBOL"), QStringLiteral("CLIENTCODE"), QStringLiteral("#DELVQTY"), QStringLiteral("#RECVQTY"),
-                     QStringLiteral("#BALQTY"), QStringLiteral("#DELVPRICE"), QStringLiteral("#MULTIPLIER"), QStringLiteral("#MKTLOT"),
-                     QStringLiteral("#DELVLOT"), QStringLiteral("EXPDATE")},
-                    QStringLiteral("SETTNO, DELVRECVNO, CLIENTCODE"));
-    }
-    QStringList everything()
-    {
-        return obligations() + rows(QStringLiteral("CODELIVERY_LOG"), {QStringLiteral("ACTION"), QStringLiteral("ROWSREMOVED")}, QStringLiteral("ACTION"));
-    }
-};
-
 const QString kTitle = QStringLiteral("NCDEX,OBL,16122026,N,2026240\n");
 // Two symbols: a delivery (10 for 150 at multiplier 1.5), a receipt (40 for
 // 25000 at multiplier 100) and an empty line of obligation.
@@ -205,9 +155,11 @@ private Q_SLOTS:
         auto r = c.request(QString());
         const auto remove = [&] { return delivery::removeObligations(c.db(), delivery::planObligationRemoval(c.db(), r)); };
 
+        // An allocation of another date still names its obligation.
         c.db().exec(QStringLiteral("INSERT INTO {CODELIVERY} (RECORDTYPE, REPORTDATE, EXCHANGE, EXPDATE, SETTNO, WAREHOUSEID, ISIN, DELVRECVNO, "
-                                   "CLIENTCODE) VALUES ('2', ?, 'NCDEX', ?, '2026240', 'WH02', 'INE002', '102', 'C001')"),
-                    {QDate(2026, 12, 16), QDate(2026, 12, 31)});
+                                   "CLIENTCODE, OBLIGATION_ID) SELECT '2', ?, 'NCDEX', EXPDATE, SETTNO, WAREHOUSEID, ISIN, DELVRECVNO, 'C001', "
+                                   "CODELIVERY_ID FROM {CODELIVERY} WHERE DELVRECVNO = '102'"),
+                    {QDate(2026, 12, 17)});
         QCOMPARE(refusalOf(remove), QStringLiteral("Delivery Transfered To This Date ! Please Delete First"));
         c.db().exec(QStringLiteral("DELETE FROM {CODELIVERY} WHERE RECORDTYPE = '2'"));
 

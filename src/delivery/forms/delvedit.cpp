@@ -40,7 +40,7 @@ delvedit::delvedit(Session &session, QWidget *parent)
         m_grid->setCellText(0, c, captions[c]);
     for (int c : {4, 5, 6, 7})
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    m_grid->setColumnHidden(kControlColumn, true);
+    m_grid->setColumnHidden(kControlColumn - 1, true);
     k.widget(m_grid, 4);
     k.button({QStringLiteral("Command4"), QStringLiteral("&View"), Qt::Key_F5, [this] { showdata(); }});
     k.button({QStringLiteral("Command1"), QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { markRow(); }});
@@ -85,7 +85,8 @@ void delvedit::fillGrid(bool received)
 
 void delvedit::markRow()
 {
-    const int row = m_grid->currentIndex().row();
+    // The view's rows start after the heading row.
+    const int row = m_grid->currentIndex().row() + 1;
     if (row < 1 || row > m_shown.size())
         return;
     m_marked << m_shown.takeAt(row - 1).controlNo;
