@@ -52,7 +52,8 @@ void rewriteAllocationRow(db::Database &db, const AllocationPlan &p)
 }
 
 // The stock row: goods received from the client on the delivery date, goods
-// delivered to it on the settlement date.
+// delivered to it on the settlement date, at their value (the clearing
+// member's row of the obligation posting stands opposite at the same value).
 void writeStockRow(db::Database &db, const AllocationPlan &p, qint64 c)
 {
     const Obligation &o = p.obligation;
@@ -62,7 +63,7 @@ void writeStockRow(db::Database &db, const AllocationPlan &p, qint64 c)
     db.exec(QStringLiteral("INSERT INTO {CUSTOCKTRN} (WDATE, DEBIT, CREDIT, CLOSRATE, BILLNO, CLIENTCODE, MULTIPLIER, VALUE_DATE, "
                            "TRXTYPE, EXCHANGE, SYMBOL, EXPIRYDATE, RECVD, DELVRD, INSTRUMENT_TYPE, NARR, CONTROLNO, BROK) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'DELV', ?, ?, ?, ?, ?, 'FUTCOM', ?, ?, ?)"),
-            {delv ? p.delivery : p.settlement, amount(delv ? f.net : zero), amount(delv ? zero : f.net), amount(o.price),
+            {delv ? p.delivery : p.settlement, amount(delv ? f.value : zero), amount(delv ? zero : f.value), amount(o.price),
              o.delvRecvNo, p.client, amount(o.multiplier), delv ? p.delivery : o.report, kNcdex, o.symbol, o.expiry,
              amount(delv ? f.qty : zero), amount(delv ? zero : f.qty), QString(QStringLiteral("DELV:") + p.client), c, amount(f.brokerage)});
 }

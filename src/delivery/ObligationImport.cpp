@@ -1,6 +1,7 @@
 #include "delivery/ObligationImport.h"
 
 #include "delivery/DeliveryBooks.h"
+#include "delivery/ObligationPosting.h"
 
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
@@ -256,9 +257,7 @@ QVariantList removalBinds(const ObligationRemoval &r)
 void checkRemoval(db::Database &db, const ObligationRemoval &r)
 {
     refuseLocked(db, r.exchange, r.report, r.loginUser);
-    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE UPPER(BILLNO) LIKE 'DELV%' AND UPPER(NARR) LIKE 'DELV%' "
-                                 "AND WDATE = ? AND EXCHANGE = ?"),
-                  {r.report, r.exchange}))
+    if (obligationsPosted(db, r.exchange, r.report))
         throw Refusal(QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"), QString(),
                       QStringLiteral("Message"), Messages::Icon::Critical);
     // An allocation names the obligation it was given from by its key.

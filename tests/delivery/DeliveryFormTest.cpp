@@ -8,6 +8,7 @@
 #include "delivery/forms/delvedit.h"
 #include "delivery/forms/delventry.h"
 #include "delivery/forms/MasterForms.h"
+#include "delivery/forms/delvpost.h"
 #include "delivery/forms/ncdexdlv.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -80,7 +81,8 @@ private Q_SLOTS:
         for (const auto &[item, form] : {std::pair("m_delventry", "delventry"), std::pair("m_warehouse", "warehouse"),
                                          std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp"),
                                          std::pair("m_delvledger", "DelvLedgerFrm"),
-                                         std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv")}) {
+                                         std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv"),
+                                         std::pair("m_delvpost", "delvpost")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();
@@ -276,6 +278,41 @@ private Q_SLOTS:
         QVERIFY(rec.last().startsWith(QLatin1String("Delivery Removed Successfully")));
         QCOMPARE(c.balance("102"), QStringLiteral("20"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")), QStringLiteral("0"));
+    }
+
+    // The posting window proposes the posting date of the report date, asks,
+    // posts and tells the counts; with "Delete Posting" it takes the posting back.
+    void thePostingWindowPostsAndTakesBack()
+    {
+        NcdexWindow c;
+        delivery::AllocationRequest r;
+        r.obligationId = c.t->scalar(QStringLiteral("SELECT CODELIVERY_ID FROM {CODELIVERY} WHERE DELVRECVNO = '101'")).toLongLong();
+        r.deliveryText = QStringLiteral("16-12-2026");
+        r.qtyText = QStringLiteral("10");
+        r.clientCode = QStringLiteral("C001");
+        r.loginUser = QStringLiteral("ADMIN");
+        delivery::saveAllocation(c.db(), delivery::planAllocation(c.db(), r));
+        ScopedRecorder rec;
+        delivery::delvpost w(c.s);
+        auto &k = w.kit();
+        QCOMPARE(k.text(QStringLiteral("Combo1")), QStringLiteral("NCDEX"));
+        k.as<QPushButton>(QStringLiteral("Command1"))->click(); // both dates empty: nothing
+        QVERIFY(rec.shown.isEmpty());
+        k.setText(QStringLiteral("Text1"), QStringLiteral("16-12-2026"));
+        w.proposePosting();
+        QCOMPARE(k.text(QStringLiteral("Text2")), QStringLiteral("21-12-2026")); // Wednesday: Monday
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QVERIFY2(rec.shown.size() == 2 && rec.shown[0].question, qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QVERIFY(rec.last().startsWith(QLatin1String("Posting completed Successfully\n1 allocation of 16-12-2026")));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        w.resize(1366, 768);
+        w.grab().save(QStringLiteral("/tmp/h88_delvpost.png"));
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted"));
+        k.setChecked(QStringLiteral("Check1"), true);
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QVERIFY(rec.last().startsWith(QLatin1String("Delivery Posting Successfully Deleted")));
+        QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE BILLNO = 'DELVOBIL'")), QStringLiteral("0"));
     }
 
     // The master saves what its boxes hold; the import window imports the

@@ -164,9 +164,10 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("DELETE FROM {CODELIVERY} WHERE RECORDTYPE = '2'"));
 
         const auto posting = [&](const char *exchange) {
-            c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, PARTY_CD, BILLNO, NARR, EXCHANGE, DEBIT, CREDIT) "
-                                       "VALUES (?, 'CLGBANK', 'Delv:101', 'Delv Pay-out', ?, 0, 5)"),
-                        {QDate(2026, 12, 16), QString::fromLatin1(exchange)});
+            // the obligation posting's pay-out of the report date
+            c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, VALUE_DATE, PARTY_CD, BILLNO, TRN_TYPE, NARR, EXCHANGE, DEBIT, CREDIT, "
+                                       "CONTROLNO) VALUES (?, ?, 'CLGBANK', 'DELVOBIL', 'P', 'DELV PAYOUT : N2026240', ?, 0, 5, 1)"),
+                        {QDate(2026, 12, 21), QDate(2026, 12, 16), QString::fromLatin1(exchange)});
         };
         posting("MCX");
         posting("NCDEX");

@@ -42,6 +42,9 @@
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 #include "delivery/DeliverySave.h"
+#include "delivery/NcdexAllocation.h"
+#include "delivery/ObligationImport.h"
+#include "delivery/ObligationPosting.h"
 
 #include <QDir>
 #include <QFile>
@@ -598,6 +601,84 @@ void postDelivery(db::Database &db, const Scenario &scenario)
         fail(QStringLiteral("delivery"), delivery::deliveryDone(saved));
 }
 
+// NCDEX's exchange parameters and two contracts of the desk, once.
+void keyNcdexMasters(db::Database &db)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = 'NCDEX'")))
+        return;
+    db::Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, STAXPER, STAXPER_OLD, NEWSTAXDATE, STAXCD, BROKACCOUNT, COMCMID, "
+                           "COMCLGBANK, PREMDISCOUNTCODE, SALESTAXCONTROLACCOUNT_LST, SALESTAXCONTROLACCOUNT_CST) VALUES "
+                           "('NCDEX', 'Kovra Scenario Broking', 18, 0, ?, 'STAX', 'BROK', 'CLG01', 'CLGBANK', 'PREMDISC', 'LSTAX', 'CSTAX')"),
+            {QDate(2017, 7, 1)});
+    for (const auto &[symbol, multiplier] : {std::pair{"GOLD", 1}, std::pair{"COTTON", 100}})
+        db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
+                               "VALUES (?, 'NCDEX', ?, 'FUTCOM', ?, ?, 1)"),
+                {QString(QStringLiteral("FUTCOM") + QLatin1String(symbol) + QStringLiteral("30JUN2025")), QString::fromLatin1(symbol),
+                 QDate(2025, 6, 30), multiplier});
+    t.commit();
+}
+
+// NCDEX's delivery obligations of the day: two settlements' files, GOLD and
+// COTTON, imported; three obligations given to clients (one with brokerage
+// and service tax); the day's pay-outs posted, taken back and posted again.
+void postObligationDay(db::Database &db, const Scenario &scenario, const QString &folder, const std::function<void()> &committed)
+{
+    keyNcdexMasters(db);
+    const QString day = Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const QDir dir(folder);
+    for (const auto &[name, text] :
+         {std::pair{"NCDEX_OBL_1.csv", "NCDEX,OBL,16062025,N,2025111\n101,GOLD,WH01,INE001A,10,0,0,72000\n"
+                                       "102,COTTON,WH02,INE002A,0,40,25000,0\n"},
+          std::pair{"NCDEX_OBL_2.csv", "NCDEX,OBL,16062025,N,2025112\n201,GOLD,WH01,INE001A,5,0,0,36000\n"}}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("obligations"), path);
+        f.write(text);
+        f.close();
+        const delivery::ObligationPlan plan =
+            delivery::planObligationImport(db, {QStringLiteral("NCDEX"), day, QStringLiteral("30-06-2025"), path, QStringLiteral("OP1"),
+                                                QStringLiteral("10.0.0.21")});
+        delivery::importObligations(db, plan);
+        committed();
+    }
+    const QStringList clients = scenario.clients();
+    for (const auto &[settNo, number, client, delivered, qty, brokerage] :
+         {std::tuple{"2025111", "101", 1, true, "10", "0.5"}, std::tuple{"2025111", "102", 2, false, "15", ""},
+          std::tuple{"2025112", "201", 3, true, "5", ""}}) {
+        delivery::AllocationRequest r;
+        r.obligationId = db.scalar(QStringLiteral("SELECT CODELIVERY_ID FROM {CODELIVERY} WHERE RECORDTYPE = '1' AND EXCHANGE = 'NCDEX' "
+                                                  "AND REPORTDATE = ? AND SETTNO = ? AND DELVRECVNO = ?"),
+                                   {Scenario::tradeDate(), QString::fromLatin1(settNo), QString::fromLatin1(number)})
+                             .toLongLong();
+        r.delivered = delivered;
+        r.deliveryText = day;
+        r.qtyText = QString::fromLatin1(qty);
+        r.clientCode = clients.value(client);
+        r.brokeragePerText = QString::fromLatin1(brokerage);
+        r.serviceTaxApplied = !r.brokeragePerText.isEmpty();
+        r.loginUser = QStringLiteral("OP1");
+        r.machine = QStringLiteral("10.0.0.21");
+        delivery::saveAllocation(db, delivery::planAllocation(db, r));
+        committed();
+    }
+    const delivery::ObligationPostingRequest post{QStringLiteral("NCDEX"), day, QStringLiteral("19-06-2025"), QStringLiteral("OP1"),
+                                                  QStringLiteral("10.0.0.21")};
+    const auto postDay = [&] {
+        const delivery::ObligationPostingPlan plan = delivery::planObligationPosting(db, post);
+        const delivery::ObligationPostingResult res = delivery::postObligations(db, plan);
+        if (res.allocations != 3)
+            fail(QStringLiteral("obligation posting"), delivery::obligationPostingDone(plan, res));
+        committed();
+    };
+    postDay();
+    // the desk takes the day's posting back and posts it again
+    delivery::reverseObligationPosting(db, delivery::planObligationReversal(db, post));
+    committed();
+    postDay();
+}
+
 } // namespace
 
 void postMargins(db::Database &db)
@@ -827,6 +908,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             postDelivery(db, scenario);
             committed();
         }
+        if (runs(Step::Obligations))
+            postObligationDay(db, scenario, folder, committed);
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }

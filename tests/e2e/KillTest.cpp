@@ -80,6 +80,10 @@ QStringList state(db::Database &db)
     db::Query v = db.query(QStringLiteral("SELECT VOUNO, COUNT(*), COUNT(DISTINCT CONTROLNO) FROM {VOUFILE} GROUP BY VOUNO ORDER BY VOUNO"));
     while (v.next())
         out << QStringLiteral("vouchers %1 %2 %3").arg(v.text(0), v.text(1), v.text(2));
+    db::Query o = db.query(QStringLiteral("SELECT EXCHANGE, RECORDTYPE, COUNT(*), SUM(COALESCE(BALQTY, 0)), COUNT(POSTED_CONTROLNO) "
+                                          "FROM {CODELIVERY} GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
+    while (o.next())
+        out << QStringLiteral("delivery rows %1 %2 %3 %4 %5").arg(o.text(0), o.text(1), o.text(2), o.decimal(3).toString(), o.text(4));
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -206,6 +210,9 @@ private Q_SLOTS:
         QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
         // a delivery saved again would be a second delivery
         QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false;
+        // two obligation files imported, three allocations, the posting, its
+        // reversal and the posting again: a file is not imported twice
+        QTest::newRow("obligations") << int(Step::Obligations) << 8 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
