@@ -104,7 +104,7 @@ struct DeliveryCompany {
                 QString cell;
                 if (v.isNull())
                     cell = QStringLiteral("~");
-                else if (names[i].contains(QLatin1String("CONTROLNO")) || names[i] == QLatin1String("TRN_SLNO"))
+                else if (names[i].contains(QLatin1String("CONTROLNO")) || names[i].endsWith(QLatin1String("SLNO")))
                     cell = controls.value(v.toLongLong(), v.toString());
                 else if (columns[i].startsWith(QLatin1Char('#')))
                     cell = Decimal::fromVariant(v).toString();

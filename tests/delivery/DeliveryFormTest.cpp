@@ -9,7 +9,9 @@
 #include "delivery/forms/delventry.h"
 #include "delivery/forms/MasterForms.h"
 #include "delivery/forms/delvpost.h"
+#include "delivery/forms/mcxdelventry.h"
 #include "delivery/forms/ncdexdlv.h"
+#include "ui/EditGrid.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -82,7 +84,7 @@ private Q_SLOTS:
                                          std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp"),
                                          std::pair("m_delvledger", "DelvLedgerFrm"),
                                          std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv"),
-                                         std::pair("m_delvpost", "delvpost")}) {
+                                         std::pair("m_delvpost", "delvpost"), std::pair("m_mcxdelventry", "mcxdelventry")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();
@@ -313,6 +315,67 @@ private Q_SLOTS:
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QVERIFY(rec.last().startsWith(QLatin1String("Delivery Posting Successfully Deleted")));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE BILLNO = 'DELVOBIL'")), QStringLiteral("0"));
+    }
+
+    // The MCX entry: Add opens a line, leaving the client's cell names the
+    // client and leaving the price works out the brokerage; Save posts the
+    // line; Add asks before it drops a line typed and not saved; View lists
+    // the unposted deliveries.
+    void theMcxEntrySavesItsLines()
+    {
+        WindowCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
+                                 "VALUES ('FUTCOMSILVER31DEC2026', 'MCX', 'SILVER', 'FUTCOM', ?, 30, 1)"),
+                  {QDate(2026, 12, 31)});
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, COMCLGBANK) VALUES ('MCX', 'CM01', 'CLGBANK')"));
+        c.slab(QStringLiteral("C001"), QString(), QStringLiteral("Value"), "0.5", "10", QStringLiteral("MCX"));
+        c.s.exchange = QStringLiteral("MCX");
+        ScopedRecorder rec;
+        delivery::mcxdelventry w(c.s);
+        auto &k = w.kit();
+        ui::EditGrid *g = w.grid();
+        QVERIFY(!g->isEnabled());
+        k.setText(QStringLiteral("Text1"), QStringLiteral("16-12-2026"));
+        k.setText(QStringLiteral("Text2"), QStringLiteral("31-12-2026"));
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QVERIFY(g->isEnabled());
+        QCOMPARE(g->rowCount(), 1);
+        g->enterText(1, 1, QStringLiteral("c001"));
+        w.cellLeft(1, 1);
+        QCOMPARE(g->text(1, 1), QStringLiteral("C001"));
+        QCOMPARE(g->text(1, 2), QStringLiteral("Client C001"));
+        g->enterText(1, 3, QStringLiteral("FUTCOMSILVER31DEC2026"));
+        g->enterText(1, 4, QStringLiteral("10"));
+        g->enterText(1, 5, QStringLiteral("30"));
+        w.cellLeft(1, 5);
+        QCOMPARE(g->text(1, 6), QStringLiteral("15"));
+        k.setChecked(QStringLiteral("Check1"), true);
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("16-12-2026"));
+        w.resize(1366, 768);
+        w.grab().save(QStringLiteral("/tmp/h88_mcxdelventry.png"));
+        rec.defaultAnswer = false;
+        k.as<QPushButton>(QStringLiteral("Command1"))->click(); // the line is kept
+        QCOMPARE(g->text(1, 1), QStringLiteral("C001"));
+        QVERIFY(rec.shown.last().question);
+        k.as<QPushButton>(QStringLiteral("Command2"))->click();
+        QVERIFY2(rec.last().startsWith(QLatin1String("Transctiom completed successfully \n1 delivery line saved")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(g->rowCount(), 0);
+        QCOMPARE(c.text(QStringLiteral("SELECT SUM(CREDIT) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")).toDouble(), 9000.0);
+
+        k.setChecked(QStringLiteral("Check1"), false);
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        g->enterText(1, 1, QStringLiteral("C002"));
+        w.cellLeft(1, 1);
+        g->enterText(1, 3, QStringLiteral("FUTCOMSILVER31DEC2026"));
+        g->enterText(1, 4, QStringLiteral("2"));
+        g->enterText(1, 5, QStringLiteral("30"));
+        w.cellLeft(1, 5);
+        k.as<QPushButton>(QStringLiteral("Command2"))->click();
+        k.as<QPushButton>(QStringLiteral("Command8"))->click();
+        QCOMPARE(g->rowCount(), 1); // the posted delivery is not listed
+        QCOMPARE(g->text(1, 1), QStringLiteral("C002"));
+        QVERIFY(k.control(QStringLiteral("Command9"))->isEnabled());
     }
 
     // The master saves what its boxes hold; the import window imports the

@@ -42,6 +42,7 @@
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 #include "delivery/DeliverySave.h"
+#include "delivery/McxDelivery.h"
 #include "delivery/NcdexAllocation.h"
 #include "delivery/ObligationImport.h"
 #include "delivery/ObligationPosting.h"
@@ -679,6 +680,35 @@ void postObligationDay(db::Database &db, const Scenario &scenario, const QString
     postDay();
 }
 
+// Two MCX deliveries of silver typed in the delivery grid and saved with
+// "Posting ": the fifth client delivers 5, the sixth takes 3 back.
+void postMcxDeliveries(db::Database &db, const Scenario &scenario)
+{
+    delivery::McxRequest r;
+    r.exchange = QStringLiteral("MCX");
+    // delivered the next day (a delivery's ledger lines count in the contract
+    // notes of their delivery date) and posted on the settlement day
+    r.deliveryText = QStringLiteral("17-06-2025");
+    r.expiryText = QStringLiteral("30-06-2025");
+    r.postingText = QStringLiteral("19-06-2025");
+    r.posting = true;
+    r.loginUser = QStringLiteral("OP1");
+    r.machine = QStringLiteral("10.0.0.21");
+    for (const auto &[client, qty, price] : {std::tuple{4, "5", "7260"}, std::tuple{5, "-3", "7255.5"}}) {
+        delivery::McxLine l;
+        l.clientCode = scenario.clients().value(client);
+        l.clientName = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {l.clientCode}).toString();
+        l.contractName = QStringLiteral("FUTCOMSILVER30JUN2025");
+        l.qtyText = QString::fromLatin1(qty);
+        l.priceText = QString::fromLatin1(price);
+        l.brokText = delivery::mcxDeliveryBrokerage(db, l.clientCode, r.exchange, *Decimal::parse(l.priceText)).toString();
+        r.lines << l;
+    }
+    const delivery::McxSaved saved = delivery::saveMcxDeliveries(db, delivery::planMcxDeliveries(db, r));
+    if (saved.ledgerLines != 4)
+        fail(QStringLiteral("MCX deliveries"), delivery::mcxSavedText(saved));
+}
+
 } // namespace
 
 void postMargins(db::Database &db)
@@ -910,6 +940,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::Obligations))
             postObligationDay(db, scenario, folder, committed);
+        if (runs(Step::McxDeliveries)) {
+            postMcxDeliveries(db, scenario);
+            committed();
+        }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }

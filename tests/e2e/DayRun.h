@@ -30,11 +30,11 @@ namespace kovra::e2e {
 // debit balances posted with GST; and a commodity delivery of silver
 // received from the first client on MCX, with its delivery brokerage; and NCDEX's delivery obligations of two
 // settlements imported, given to three clients, posted as the clearing bank's pay-outs, taken back and posted
-// again. Throws with the step's name when a step
+// again; and two MCX deliveries typed in the delivery grid and posted. Throws with the step's name when a step
 // refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step {
     Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, Stamp, Penalty, PenaltyFile,
-    Letters, Deposit, Span, Ucc, Interest, Delivery, Obligations, All
+    Letters, Deposit, Span, Ucc, Interest, Delivery, Obligations, McxDeliveries, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage

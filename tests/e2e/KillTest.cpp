@@ -213,6 +213,8 @@ private Q_SLOTS:
         // two obligation files imported, three allocations, the posting, its
         // reversal and the posting again: a file is not imported twice
         QTest::newRow("obligations") << int(Step::Obligations) << 8 << false << false;
+        // two MCX delivery lines saved and posted in one run
+        QTest::newRow("MCX deliveries") << int(Step::McxDeliveries) << 1 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
