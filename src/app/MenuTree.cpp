@@ -66,6 +66,7 @@ QList<MenuEntry> firstMenus()
         {QStringLiteral("m_ncdexdlv"), QStringLiteral("NCDEX Delivery"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delvpost"), QStringLiteral("Delivery Obligation Posting"), K::Item, 1, false, false, false},
         {QStringLiteral("m_mcxdelventry"), QStringLiteral("MCX Delivery Entry"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_delvtrade"), QStringLiteral("Trade Delivery"), K::Item, 1, false, false, false},
         {QStringLiteral("reports_sm3"), QStringLiteral("&Financial"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_clfinled"), QStringLiteral("Client Financial Ledger"), K::Item, 1, false, false, false},
         {QStringLiteral("stmp"), QStringLiteral("Stamp Duty Register"), K::Item, 1, false, false, true},

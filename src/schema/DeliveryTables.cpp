@@ -70,6 +70,15 @@ TableDecl depository()
                   {{QStringLiteral("DPMASTER_CODE_IDX"), {QStringLiteral("DPCODE"), QStringLiteral("EXCHANGE")}, false}});
 }
 
+// The delivery trades typed in the trade delivery grid, with who saved them.
+TableDecl tradeDeliveries()
+{
+    return dtable("DELTRADE",
+                  {dtxt("PARTY_CD", 10), dtxt("CONTNAME", 80), dtxt("ISIN", 12), dday("EXPIRYDATE"), dnum("QTY"),
+                   dnum("RATE", 18, 6), dnum("AMT", 20, 4), dnum("MULTIPLIER"), dtxt("VALIDITY", 1), dtxt("TYPE", 10),
+                   dtxt("SYMBOL", 50), dtxt("USERID", 20), dday("CHNGDATE"), dtxt("CHNGTIME", 10), dtxt("MACHINEIP", 50)});
+}
+
 // What was done to a saved delivery, by whom and when.
 TableDecl deliveryLog()
 {
@@ -86,7 +95,7 @@ db::Catalogue deliveryCatalogue()
 {
     using namespace deliverytables;
     db::Catalogue c;
-    c.add(delivery()).add(deliveryLog()).add(consolidated()).add(warehouse()).add(depository());
+    c.add(delivery()).add(deliveryLog()).add(consolidated()).add(warehouse()).add(depository()).add(tradeDeliveries());
 
     // A delivery row has a key of its own: an allocation ("2") names the
     // obligation it was given from (OBLIGATION_ID), keeps the clearing

@@ -9,6 +9,7 @@
 #include "delivery/forms/delventry.h"
 #include "delivery/forms/MasterForms.h"
 #include "delivery/forms/delvpost.h"
+#include "delivery/forms/delvtrade.h"
 #include "delivery/forms/mcxdelventry.h"
 #include "delivery/forms/ncdexdlv.h"
 #include "ui/EditGrid.h"
@@ -84,7 +85,8 @@ private Q_SLOTS:
                                          std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp"),
                                          std::pair("m_delvledger", "DelvLedgerFrm"),
                                          std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv"),
-                                         std::pair("m_delvpost", "delvpost"), std::pair("m_mcxdelventry", "mcxdelventry")}) {
+                                         std::pair("m_delvpost", "delvpost"), std::pair("m_mcxdelventry", "mcxdelventry"),
+                                         std::pair("m_delvtrade", "delvtrade")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();
@@ -376,6 +378,44 @@ private Q_SLOTS:
         QCOMPARE(g->rowCount(), 1); // the posted delivery is not listed
         QCOMPARE(g->text(1, 1), QStringLiteral("C002"));
         QVERIFY(k.control(QStringLiteral("Command9"))->isEnabled());
+    }
+
+    // The trade delivery grid: Add opens a row (not a second one while the
+    // last has no party), a contract fills its expiry and multiplier from the
+    // commodity master, Delete drops the last row and Save stores the rows,
+    // leaving one empty row.
+    void theTradeDeliveryGridSavesItsRows()
+    {
+        WindowCompany c;
+        ScopedRecorder rec;
+        delivery::delvtrade w(c.s);
+        auto &k = w.kit();
+        ui::EditGrid *g = w.grid();
+        QVERIFY(!k.control(QStringLiteral("Command1"))->isEnabled());
+        k.as<QPushButton>(QStringLiteral("Command3"))->click();
+        QCOMPARE(g->rowCount(), 1);
+        k.as<QPushButton>(QStringLiteral("Command3"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Can't Insert Null Values"));
+        QCOMPARE(g->rowCount(), 1);
+        for (const auto &[col, text] : {std::pair{1, "c001"}, std::pair{2, "INE123456789"}, std::pair{3, "FUTCOMSILVER31DEC2026"},
+                                        std::pair{6, "10"}, std::pair{8, "500"}, std::pair{9, "Y"}, std::pair{10, "DMAT"}})
+            g->enterText(1, col, QString::fromLatin1(text));
+        QCOMPARE(g->text(1, 1), QStringLiteral("C001"));
+        QCOMPARE(g->text(1, 4), QStringLiteral("31-12-2026"));
+        QCOMPARE(g->text(1, 5), QStringLiteral("1"));
+        k.as<QPushButton>(QStringLiteral("Command3"))->click();
+        QCOMPARE(g->rowCount(), 2);
+        g->enterText(2, 2, QStringLiteral("INE1"));
+        QCOMPARE(rec.last(), QStringLiteral("IsIn Code must be of 12 characters"));
+        k.as<QPushButton>(QStringLiteral("Command4"))->click();
+        QCOMPARE(g->rowCount(), 1);
+        w.resize(1366, 768);
+        w.grab().save(QStringLiteral("/tmp/h88_delvtrade.png"));
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Trade successfully delivered\n1 delivery trade saved."));
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(g->text(1, 1), QString());
+        QCOMPARE(c.text(QStringLiteral("SELECT RATE FROM {DELTRADE}")).toDouble(), 500.0 / 10);
     }
 
     // The master saves what its boxes hold; the import window imports the
