@@ -143,6 +143,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_daybookfrm"), QStringLiteral("Day Book"), K::Item, 1, false, false, false},
         {QStringLiteral("user_cnt"), QStringLiteral("User Count Report"), K::Item, 1, false, false, false},
         {QStringLiteral("m_delvledger"), QStringLiteral("Delivery Ledger"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_stkpos"), QStringLiteral("Stock Detail"), K::Item, 1, false, false, false},
         {QStringLiteral("menu_util"), QStringLiteral("&Utilities"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_trxndlt"), QStringLiteral("Transaction Deletion"), K::Item, 1, false, false, false},
         {QStringLiteral("m_cnlist"), QStringLiteral("Client List"), K::Item, 1, true, false, false},

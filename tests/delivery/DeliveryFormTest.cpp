@@ -86,7 +86,8 @@ private Q_SLOTS:
                                          std::pair("m_delvledger", "DelvLedgerFrm"),
                                          std::pair("m_delvimp", "delvimp"), std::pair("m_ncdexdlv", "ncdexdlv"),
                                          std::pair("m_delvpost", "delvpost"), std::pair("m_mcxdelventry", "mcxdelventry"),
-                                         std::pair("m_delvtrade", "delvtrade")}) {
+                                         std::pair("m_delvtrade", "delvtrade"),
+                                         std::pair("m_stkpos", "stkpos")}) {
             QAction *a = m.menuAction(QString::fromLatin1(item));
             QVERIFY2(a && a->isEnabled(), item);
             a->trigger();
@@ -380,8 +381,8 @@ private Q_SLOTS:
         QVERIFY(k.control(QStringLiteral("Command9"))->isEnabled());
     }
 
-    // The trade delivery grid: Add opens a row (not a second one while the
-    // last has no party), a contract fills its expiry and multiplier from the
+    // The trade delivery grid: it opens with a row to type into, Add opens
+    // another (not while the last has no party), a contract fills its expiry and multiplier from the
     // commodity master, Delete drops the last row and Save stores the rows,
     // leaving one empty row.
     void theTradeDeliveryGridSavesItsRows()
@@ -391,8 +392,6 @@ private Q_SLOTS:
         delivery::delvtrade w(c.s);
         auto &k = w.kit();
         ui::EditGrid *g = w.grid();
-        QVERIFY(!k.control(QStringLiteral("Command1"))->isEnabled());
-        k.as<QPushButton>(QStringLiteral("Command3"))->click();
         QCOMPARE(g->rowCount(), 1);
         k.as<QPushButton>(QStringLiteral("Command3"))->click();
         QCOMPARE(rec.last(), QStringLiteral("Can't Insert Null Values"));

@@ -34,6 +34,12 @@ QWidget *firstTypingBox(QWidget &form)
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (e->isReadOnly() || qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
                 continue;
+            // a grid's cell editor: the grid's own path types into it
+            bool inGrid = false;
+            for (QWidget *p = e->parentWidget(); p && p != &form && !inGrid; p = p->parentWidget())
+                inGrid = qobject_cast<ui::EditGrid *>(p) != nullptr;
+            if (inGrid)
+                continue;
             if (auto *c = qobject_cast<QComboBox *>(e->parentWidget()); c && !c->isEditable())
                 continue;
             return e;
@@ -152,6 +158,14 @@ private Q_SLOTS:
         QVERIFY2(kitOf(*form), "the form is not built on the kit");
         QWidget *box = firstTypingBox(*form);
         if (!box) {
+            // Typed in its grid alone: a cell typed is work.
+            if (const auto cell = firstOpenCell(*form)) {
+                auto [grid, at] = *cell;
+                grid->setFocus();
+                grid->enterText(at.first, at.second, QStringLiteral("1"));
+                expectEscBehaviour(form, grid, rec);
+                return;
+            }
             // Only a list to look at: it must say so, and Esc closes it.
             QVERIFY2(kitOf(*form)->exitsWithoutAsking(), "nothing to type into, and the form does not say what it holds");
             expectEscBehaviour(form, form.w, rec);

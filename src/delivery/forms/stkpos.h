@@ -1,0 +1,29 @@
+#pragma once
+
+#include "delivery/StockDetail.h"
+#include "ui/ReportForm.h"
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::delivery {
+
+// "Stock Detail": the stock register of an exchange up to a date, by symbol,
+// by date and symbol (mismatch report) or for one symbol by date.
+class stkpos : public ui::ReportForm {
+    Q_OBJECT
+public:
+    explicit stkpos(Session &session, QWidget *parent = nullptr);
+    StockDetailRequest request() const;
+
+protected:
+    std::optional<report::ReportLayout> prepare() override;
+    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+
+private:
+    void clientLeft();
+    Session &m_session;
+};
+
+} // namespace kovra::delivery
