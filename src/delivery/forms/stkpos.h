@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/StockDetail.h"
+#include "ui/FrmMG13.h"
 #include "ui/ReportForm.h"
 
 namespace kovra {
