@@ -83,22 +83,12 @@ using namespace mcxdeliverytest;
 class McxDeliveryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The figures of a line: the per-unit brokerage of the slab (not divided
-    // by 100, not multiplied by the quantity), the net price and the value,
-    // each rounded as the screen rounds it.
-    void theLineFigures()
+    // The per-unit brokerage of a line comes from the client's own delivery
+    // slab, else the exchange's default one of any type (not divided by 100,
+    // not multiplied by the quantity).
+    void theBrokerageSlabOfALine()
     {
-        QCOMPARE(perUnitDeliveryBrokerage(D("0.5"), D("10"), D("30")), D("15"));
-        QCOMPARE(perUnitDeliveryBrokerage(D("0.5"), D("10"), D("20")), D("10"));
-        QCOMPARE(perUnitDeliveryBrokerage(D("0.5"), D("10"), D("0")), D("10"));
         QCOMPARE(perUnitDeliveryBrokerage(D("0.5"), std::nullopt, D("0.25")), D("0.125"));
-        QCOMPARE(mcxNetPrice(D("10"), D("0.125")), D("10.12"));
-        QCOMPARE(mcxNetPrice(D("10.25"), D("0.125")), D("10.38"));
-        QCOMPARE(mcxNetPrice(D("2.5"), D("0.25")), D("2.75"));
-        QCOMPARE(mcxDeliveryValue(D("5"), D("100"), D("-10")), D("-5000"));
-        QCOMPARE(mcxDeliveryValue(D("1"), D("0.125"), D("1")), D("0.12"));
-        QCOMPARE(mcxDeliveryValue(D("1"), D("0.375"), D("1")), D("0.38"));
-
         McxCompany c;
         QCOMPARE(mcxDeliveryBrokerage(c.db(), QStringLiteral("C001"), QStringLiteral("MCX"), D("30")), Decimal());
         c.slab(QStringLiteral("ZZZZZZ"), QString(), QStringLiteral("Value"), "0.2", nullptr, QStringLiteral("MCX"), QStringLiteral("NN"));

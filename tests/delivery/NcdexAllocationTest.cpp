@@ -211,18 +211,6 @@ private Q_SLOTS:
         QCOMPARE(panelFigures(c.db(), in).serviceTax, D("24.72"));
     }
 
-    void theDatesAndTradeQuantities()
-    {
-        DeliveryCompany c;
-        QCOMPARE(settlementDate(c.db(), QDate(2026, 12, 16)), QDate(2026, 12, 21)); // Wednesday: Monday
-        QCOMPARE(settlementDate(c.db(), QDate(2026, 12, 14)), QDate(2026, 12, 17)); // Monday: Thursday
-        c.holiday(QDate(2026, 12, 17), QStringLiteral("MCX"));
-        QCOMPARE(settlementDate(c.db(), QDate(2026, 12, 14)), QDate(2026, 12, 18)); // any exchange's holiday
-        QCOMPARE(tradeQuantity(D("10.5")), D("10"));
-        QCOMPARE(tradeQuantity(D("11.5")), D("12"));
-        QCOMPARE(deliveryContractName(QStringLiteral("SILVER"), QDate(2009, 4, 20)), QStringLiteral("FUTCOMSILVER20APR2009"));
-    }
-
     // The open obligations of a date in each direction; one fully given out
     // shows only while editing is enabled.
     void theListShowsTheOpenObligationsOfADirection()

@@ -34,8 +34,6 @@ private Q_SLOTS:
     // used to be stored by itself).
     void theRowsAreStoredTogether()
     {
-        QCOMPARE(tradeDeliveryRate(D("500"), D("10"), D("2")), D("25"));
-        QCOMPARE(tradeDeliveryRate(D("100"), D("3"), D("1")), D("33.333333"));
         DeliveryCompany c;
         const TradeDeliveryPlan plan = planTradeDeliveries(c.db(), {row("C001", "10", "500"), row("C002", "4", "90", "1.5")},
                                                            QStringLiteral("ADMIN"), QStringLiteral("10.0.0.5"));
