@@ -257,7 +257,7 @@ QVariantList removalBinds(const ObligationRemoval &r)
 void checkRemoval(db::Database &db, const ObligationRemoval &r)
 {
     refuseLocked(db, r.exchange, r.report, r.loginUser);
-    if (obligationsPosted(db, r.exchange, r.report))
+    if (deliveriesPosted(db, r.exchange, r.report))
         throw Refusal(QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"), QString(),
                       QStringLiteral("Message"), Messages::Icon::Critical);
     // An allocation names the obligation it was given from by its key.

@@ -147,9 +147,13 @@ QString tradesOf(const QString &where)
 } // namespace obligationposting_detail
 using namespace obligationposting_detail;
 
-bool obligationsPosted(db::Database &db, const QString &exchange, const QDate &report)
+bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report)
 {
-    return !postingsOf(db, exchange, report).isEmpty();
+    // The obligation posting's pay-outs, and the delivery entry's lines,
+    // whose bill number is "Delv" (not "DELV").
+    return !postingsOf(db, exchange, report).isEmpty()
+           || db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE BILLNO = 'Delv' AND TRN_TYPE = 'F' AND TR_DATE = ? AND EXCHANGE = ?"),
+                        {report, exchange});
 }
 
 QDate proposedPostingDate(db::Database &db, const QDate &report) { return charges::NextWorkingDay(db, report, QStringLiteral("NCDEX"), 3); }

@@ -83,8 +83,9 @@ ObligationReversalResult reverseObligationPosting(db::Database &db, const Obliga
 // "Delivery Posting Successfully Deleted" with the counts.
 QString obligationReversalDone(const ObligationReversalPlan &plan, const ObligationReversalResult &result);
 
-// Whether the exchange's deliveries of the report date are posted.
-bool obligationsPosted(db::Database &db, const QString &exchange, const QDate &report);
+// Whether the exchange's deliveries of the report date are posted: by the
+// obligation posting, or by the MCX delivery entry with "Posting ".
+bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report);
 
 // The posting date proposed for a report date: three days on, past
 // Saturdays, Sundays and every exchange's holidays.

@@ -237,6 +237,9 @@ private Q_SLOTS:
     void anAllocationIsSavedWithItsBooks()
     {
         AllocationCompany c;
+        // the clearing member's closing trade is priced by its own slab, on
+        // the allocation's multiplier (which used to be set nowhere)
+        c.slab(QStringLiteral("CM01"), QStringLiteral("GOLD"), QStringLiteral("Value"), "1", nullptr);
         const AllocationSaved gold = c.save(c.gold());
         const AllocationSaved cotton = c.save(c.cotton());
         QCOMPARE(gold.ledgerLines, 6);
@@ -255,6 +258,20 @@ private Q_SLOTS:
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {CODELIVERY_LOG} WHERE ACTION = 'ALLOCATE' AND LOGIN_USERID = 'ADMIN'")),
                  QStringLiteral("2"));
         QVERIFY(allocationDone(planAllocation(c.db(), c.gold()), gold).startsWith(QLatin1String("Delivery Transfered\n10 of GOLD")));
+    }
+
+    // A delivery after the contract's expiry still has its closing trades
+    // (they used to be left out).
+    void aDeliveryAfterTheExpiryKeepsItsTrades()
+    {
+        AllocationCompany c;
+        AllocationRequest r = c.gold();
+        r.deliveryText = QStringLiteral("04-01-2027");
+        const AllocationSaved s = c.save(r);
+        QCOMPARE(s.trades, 2);
+        QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST} WHERE TRADE_DATE = ? AND EXPIRYDATE = ?"),
+                        {QDate(2027, 1, 4), QDate(2026, 12, 31)}),
+                 QStringLiteral("2"));
     }
 
     // Each fault of the boxes is refused with its message before anything is written.

@@ -146,7 +146,9 @@ private Q_SLOTS:
     }
 
     // Deleting a date's import: refused while its obligations are given to a
-    // client or its deliveries of the exchange are posted; otherwise every
+    // client or its deliveries of the exchange are posted (by the obligation
+    // posting, or by the delivery entry whose lines the check used to miss,
+    // their bill number being "Delv", not "DELV"); otherwise every
     // obligation of the date and expiry goes, and the count is told.
     void deletingAnImport()
     {
@@ -171,6 +173,12 @@ private Q_SLOTS:
         };
         posting("MCX");
         posting("NCDEX");
+        QCOMPARE(refusalOf(remove), QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"));
+        c.db().exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = 'NCDEX'"));
+        // a delivery entry's posted line of the date: its bill number is "Delv"
+        c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, TR_DATE, PARTY_CD, BILLNO, TRN_TYPE, NARR, EXCHANGE, DEBIT, CREDIT) "
+                                   "VALUES (?, ?, 'C001', 'Delv', 'F', 'GOLD10 @100', 'NCDEX', 0, 1000)"),
+                    {QDate(2026, 12, 18), QDate(2026, 12, 16)});
         QCOMPARE(refusalOf(remove), QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"));
         c.db().exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = 'NCDEX'"));
 

@@ -110,8 +110,8 @@ private Q_SLOTS:
                                 "3 stock rows; 6 trades flagged posted."));
         compareGolden(c.posted(r.postingNo).join(QLatin1Char('\n')) + QLatin1Char('\n'), QStringLiteral("obligation_posting.txt"));
         QCOMPARE(c.text(QStringLiteral("SELECT SUM(DEBIT) - SUM(CREDIT) FROM {PARTYTRN} WHERE CONTROLNO <> 99999")).toDouble(), 0.0);
-        QVERIFY(obligationsPosted(c.db(), QStringLiteral("NCDEX"), QDate(2026, 12, 16)));
-        QVERIFY(!obligationsPosted(c.db(), QStringLiteral("MCX"), QDate(2026, 12, 16)));
+        QVERIFY(deliveriesPosted(c.db(), QStringLiteral("NCDEX"), QDate(2026, 12, 16)));
+        QVERIFY(!deliveriesPosted(c.db(), QStringLiteral("MCX"), QDate(2026, 12, 16)));
 
         // A posted allocation is not deleted; the reversal frees it again.
         const qint64 gold = c.t->scalar(QStringLiteral("SELECT CONTROLNO FROM {CODELIVERY} WHERE RECORDTYPE = '2' AND DELVRECVNO = '101'")).toLongLong();
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(failEveryStatement(c.db(), [&] { postObligations(c.db(), plan); }, [&] { return c.everything(); }) > 0);
         const ObligationReversalPlan rev = planObligationReversal(c.db(), c.request());
         QVERIFY(failEveryStatement(c.db(), [&] { reverseObligationPosting(c.db(), rev); }, [&] { return c.everything(); }) > 0);
-        QVERIFY(!obligationsPosted(c.db(), QStringLiteral("NCDEX"), QDate(2026, 12, 16)));
+        QVERIFY(!deliveriesPosted(c.db(), QStringLiteral("NCDEX"), QDate(2026, 12, 16)));
     }
 };
 
