@@ -165,6 +165,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_information"), QStringLiteral("Information"), K::Item, 1, false, false, false},
         {QStringLiteral("m_stupd"), QStringLiteral("Start Updation"), K::Item, 1, false, false, false},
         {QStringLiteral("mnuSecutity"), QStringLiteral("Security"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_security_tree"), QStringLiteral("Security (Menu Tree)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_oldbillupd"), QStringLiteral("Data Updation"), K::Item, 1, false, false, true},
         {QStringLiteral("m_tunning"), QStringLiteral("Data Tunning"), K::Item, 1, false, false, true},
         {QStringLiteral("m_batexp"), QStringLiteral("Batch Export"), K::Item, 1, false, false, true},
