@@ -106,16 +106,18 @@ struct PcParts {
             t += QStringLiteral(" HAVING %1 <> 0").arg(sumExpr);
         return t;
     }
+    // The net of the clients' ledger lines `where` picks, a party's figure
+    // when it is not zero.
+    void ledgerNet(int figure, const PcSql &where)
+    {
+        part(figure, kLedgerNet,
+             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE ")).add(where).add(clientTest()),
+             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+    }
     // The parts both reports share, each as its own figure.
     void vouchersAndInterest()
     {
-        part(0, kLedgerNet,
-             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 "
-                                        "AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')")
-                             .arg(dp),
-                         {a.tradeDate})
-                 .add(clientTest()),
-             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+        ledgerNet(0, PcSql().add(QStringLiteral("t.WDATE <= %1 AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')").arg(dp), {a.tradeDate}));
     }
     void firmMargin()
     {
@@ -141,13 +143,8 @@ struct PcParts {
     // without narration counts).
     void netBalance()
     {
-        part(2, kLedgerNet,
-             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1 AND t.WDATE <= %1 "
-                                        "AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Balance%')")
-                             .arg(dp),
-                         {a.financialDate})
-                 .add(clientTest()),
-             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+        ledgerNet(2, PcSql().add(QStringLiteral("1 = 1 AND t.WDATE <= %1 AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Balance%')").arg(dp),
+                                 {a.financialDate}));
     }
     void turnover()
     {
@@ -266,16 +263,13 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
     checkPaymentControlArgs(db, a);
     paycontrol::PcParts p(db, a, 11);
     const QString dp = p.dp;
-    const QString ledger = QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
     p.vouchersAndInterest();
     // 2 bills
-    p.part(1, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY')").arg(dp), {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.ledgerNet(1, paycontrol::PcSql().add(QStringLiteral("1 = 1 AND t.WDATE <= %1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY')").arg(dp),
+                                           {a.tradeDate}));
     // 3 net balance
     p.netBalance();
     // 4 initial margin of the clients, one row per margin row: the margin
@@ -435,19 +429,18 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
     paycontrol::PcParts p(db, a, 12);
     p.pan = true; // a client without a PAN is left out of every client figure
     const QString dp = p.dp;
-    const QString ledger = QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
     p.vouchersAndInterest();
     // 2 bills, of the trade date only or up to it
     paycontrol::PcSql pnl;
-    pnl.add(ledger + QStringLiteral(" AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP', 'OPTMTM')"));
+    pnl.add(QStringLiteral("1 = 1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP', 'OPTMTM')"));
     if (a.lastDayPnl)
         pnl.add(QStringLiteral(" AND t.VALUE_DATE = %1").arg(dp), {a.tradeDate});
     else
         pnl.add(QStringLiteral(" AND t.WDATE <= %1").arg(dp), {a.tradeDate});
-    p.part(1, net, pnl.add(p.clientTest()), p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.ledgerNet(1, pnl);
     // 3 net balance
     p.netBalance();
     // 4 initial margin, one row per margin row: special and regular margin of
