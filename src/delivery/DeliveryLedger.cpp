@@ -1,6 +1,7 @@
 #include "delivery/DeliveryLedger.h"
 
 #include "core/DateText.h"
+#include "common/Checks.h"
 #include "core/Refusal.h"
 
 namespace kovra::delivery {
@@ -8,12 +9,8 @@ namespace kovra::delivery {
 report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &exchange, const QString &fromText, const QString &toText,
                                           const QString &symbol)
 {
-    const auto from = DateText::parse(fromText.trimmed());
-    if (!from)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
-    const auto to = DateText::parse(toText.trimmed());
-    if (!to)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
+    const QDate from = enteredDate(fromText, QStringLiteral("Text1"));
+    const QDate to = enteredDate(toText, QStringLiteral("Text2"));
 
     report::ReportLayout l;
     l.name = QStringLiteral("DelvLedgerRP");
@@ -22,7 +19,7 @@ report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &excha
     l.linesPerPage = 60;
     l.setText(QStringLiteral("company"), db.scalar(QStringLiteral("SELECT COMPANY FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString());
     l.setText(QStringLiteral("exchange"), exchange);
-    l.setText(QStringLiteral("period"), QStringLiteral("From : ") + DateText::format(*from) + QStringLiteral(" To : ") + DateText::format(*to));
+    l.setText(QStringLiteral("period"), QStringLiteral("From : ") + DateText::format(from) + QStringLiteral(" To : ") + DateText::format(to));
     const auto money = [](const char *field, const char *caption) {
         return report::textColumn(field, caption, 14, QStringLiteral("0.00"), report::Align::Right, true);
     };
@@ -37,7 +34,7 @@ report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &excha
                            "COALESCE(s.DEBIT, 0) AS DEBIT, COALESCE(s.CREDIT, 0) AS CREDIT, COALESCE(s.RECVD, 0) AS RECVD, "
                            "COALESCE(s.DELVRD, 0) AS DELVRD FROM {CUSTOCKTRN} s LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCODE "
                            "WHERE s.TRXTYPE IN ('Delv', 'DELV') AND s.EXCHANGE = ? AND s.WDATE >= ? AND s.WDATE <= ?");
-    l.binds = {exchange, *from, *to};
+    l.binds = {exchange, from, to};
     if (!symbol.trimmed().isEmpty()) {
         l.sql += QStringLiteral(" AND s.SYMBOL = ?");
         l.binds << symbol.trimmed().toUpper();
