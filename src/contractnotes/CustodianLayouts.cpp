@@ -41,13 +41,13 @@ const QList<CustodianExchangeTexts> &exchangeTexts()
     static const QList<CustodianExchangeTexts> texts{
         {QStringLiteral("NSE"), QStringLiteral("(Currency Derivatives Segment of NSE)"), false,
          QStringLiteral("(Pursuant to Regulation 3.6)"), true, true, true, QStringLiteral("National Stock Exchange of India Limited"),
-         QStringLiteral("NSE CD")},
+         QStringLiteral("The National Stock Exchange of India Ltd."), QStringLiteral("NSE CD")},
         {QStringLiteral("BSE"), QStringLiteral("(Currency Derivatives Segment of BSE)"), false,
          QStringLiteral("(Pursuant to Regulation 3.6)"), true, true, true, QStringLiteral("Mumbai Stock Exchange of India Limited"),
-         QStringLiteral("BSE CD")},
+         QStringLiteral("Mumbai Stock Exchange of India Limited"), QStringLiteral("BSE CD")},
         {QStringLiteral("MCX"), QStringLiteral("(Currency Derivatives Segment of MSEI Stock Exchange Limited)"), true,
          QStringLiteral("(Regulation 3.6)"), false, false, false, QStringLiteral("MSEI Stock Exchange Limited"),
-         QStringLiteral("MSEI CD")},
+         QStringLiteral("MSEI Stock Exchange Limited"), QStringLiteral("MSEI CD")},
     };
     return texts;
 }
@@ -324,6 +324,93 @@ void centredClient(LayoutWriter &w)
     out << QStringLiteral(" <tr><td colspan=\"4\">&#160;</td></tr></table><br/>");
 }
 
+// --- the member-heading layout ---
+
+void memberHeading(LayoutWriter &w)
+{
+    PageText &out = w.out;
+    const CustodianFirm &f = w.firm;
+    const CustodianNote &n = w.note;
+    out << QStringLiteral("<!DOCTYPE html>");
+    out << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
+    out << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>Currency Segment</title></head>");
+    out << QStringLiteral("<body style=\"border:0\" bgcolor=\"#9EDAF8\">");
+    out << QStringLiteral("<table border=\"0\" width=\"100%\">");
+    out << QStringLiteral("<tr><td width=\"100%\" align=\"left\" height=\"175\" colspan=\"4\" valign=\"top\"><table width=\"100%\"><tr>"
+                          "<td valign=\"top\">%1</td>")
+               .arg(w.opt.showLogo ? logoImage(f.logoUrl) : QString());
+    out << QStringLiteral(" <td align=\"right\" valign=\"top\"> </td> ");
+    out << QStringLiteral(" <td valign=\"top\" align=\"right\">%1</td></tr></table></td></tr>").arg(logoImage(w.opt.regulatorLogoData));
+    out << QStringLiteral("<tr><td colspan=\"4\" width=\"100%\"><table border=\"0\" width=\"100%\">");
+    out << QStringLiteral("<tr style=\"color:black;\">");
+    out << QStringLiteral("<td width=\"30%\" align=\"left\" valign=\"bottom\" height=\"88\">");
+    const QString officer = QStringLiteral("<tr><td valign=\"middle\" align=\"left\" width=\"25%\"><span style=\"font-size: 11px; "
+                                           "font-weight: 700\">%1</span></td><td valign=\"middle\" align=\"left\" width=\"75%\">%2</td></tr>");
+    const QString middle = QStringLiteral("<td width=\"50%\" align=\"center\" valign=\"top\" rowspan=\"2\">");
+    if (w.texts.companyBlock) {
+        out << QStringLiteral("<span style=\"font-size: 9pt\"><table border=\"1\" cellspacing=\"0\" cellpadding=\"0\" style=\"color:black;"
+                              "font-size:10px;border-collapse:collapse;border-color:gray;\" width=\"100%\">");
+        out << QStringLiteral("<tr><td valign=\"middle\" align=\"center\" width=\"100%\" colspan=\"2\"><p align=\"left\"><b>Compliance "
+                              "Officer  Details :</b></p></td></tr>");
+        out << officer.arg(QStringLiteral("Name"), esc(f.complianceName));
+        out << officer.arg(QStringLiteral("Phone No."), esc(f.complianceContact));
+        out << officer.arg(QStringLiteral("Email ID"), esc(f.complianceEmail));
+        out << QStringLiteral("</table></span></td><td width=\"1%\" align=\"center\" valign=\"middle\" rowspan=\"2\"> </td>");
+        const NoteBranch b = n.branch.value_or(NoteBranch{});
+        const QString lead = QStringLiteral("           ");
+        out << middle + QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"color:black;font-size:10px;"
+                                       "border-collapse:collapse;\"><tr><td align=\"center\"> <b>CONTRACT NOTE</b> <br/> <strong>%1</strong>"
+                                       "</td></tr></table> <br/>")
+                            .arg(w.texts.segment);
+        out << QStringLiteral(" <table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"font-size:11px;color:black;"
+                              "border-collapse:collapse;\" height=\"14\"><tr><td height=\"14\"><p align=\"center\">&#160;&#160;")
+                   + lead + QStringLiteral("<span style=\"font-weight:bold\"><font size=\"4\">") + escOrBlank(f.company)
+                   + QStringLiteral("</font></span> ") + lead + QStringLiteral("<br/><span style=\"font-size:11px;\"><b>Member:")
+                   + w.texts.memberOf + QStringLiteral("</b> ") + lead + QStringLiteral("<br/> Regd. Off.:") + escOrBlank(f.contAdd1)
+                   + QLatin1Char(',') + escOrBlank(f.contAdd2) + QLatin1Char(',') + escOrBlank(f.contAdd3) + lead
+                   + QStringLiteral("<br/>") + (f.corporateOffice.isEmpty() ? QString() : QStringLiteral("Corporate Office Address.:"))
+                   + esc(f.corporateOffice) + lead + QStringLiteral("<br/> Phones:") + escOrBlank(f.phones)
+                   + QStringLiteral("&#160; Fax:") + escOrBlank(f.fax) + lead + QStringLiteral("<br/><b>&#160;E-mail:") + escOrBlank(f.email)
+                   + QStringLiteral("</b> ") + lead + QStringLiteral("<br/> Investor Complaint Mail ID&#160;:&#160;") + escOrBlank(f.grievanceEmail)
+                   + lead + QStringLiteral("<br/> SEBI REGN NO. ") + escOrBlank(f.sebiRegNo) + lead + QStringLiteral("<br/> STax. Regn. No. : ")
+                   + escOrBlank(f.staxRegNo) + lead + QStringLiteral("<br/> Trading Member Code No.:") + escOrBlank(f.memberCode)
+                   + QStringLiteral("&#160;&#160;CIN No&#160;:&#160;") + esc(f.cin) + lead + QStringLiteral("<br/> Dealing Address :")
+                   + escOrBlank(b.add1) + QLatin1Char(',') + escOrBlank(b.add2) + QLatin1Char(',') + escOrBlank(b.add3) + QLatin1Char(',')
+                   + escOrBlank(b.add4) + lead + QStringLiteral("<br/> Phones:") + escOrBlank(b.phones) + QStringLiteral("&#160; Fax:")
+                   + escOrBlank(b.fax) + QStringLiteral("</span></p></td></tr></table>&#160; </td>");
+    } else {
+        out << QStringLiteral("</td><td width=\"1%\" align=\"center\" valign=\"middle\" rowspan=\"2\"> </td>");
+        out << middle + QStringLiteral("<font size=\"-1\"><strong>%1</strong></font><br/>").arg(w.texts.segment);
+        if (w.texts.complaintLine)
+            out << QStringLiteral("MSEI Email ID : ") + esc(w.opt.mseiComplaintEmail) + QStringLiteral("<br/>");
+        out << w.texts.regulation + QStringLiteral("</td>");
+    }
+    const QString pad = QStringLiteral("                ");
+    out << QStringLiteral("        <td width=\"1%\" align=\"center\" valign=\"middle\" rowspan=\"2\"> </td> "
+                          "        <td width=\"30%\" valign=\"top\" align=\"left\" height=\"179\" rowspan=\"2\"><p align=\"left\">&#160;</p> "
+                          "            <br/> "
+                          "            <table border=\"1\" cellspacing=\"0\" cellpadding=\"0\" style=\"color:black;font-size:11px;"
+                          "border-collapse:collapse;border-color:gray;\" width=\"100%\"> ")
+               + pad + QStringLiteral("<tr><td valign=\"bottom\" align=\"left\" width=\"45%\">Contract Note No.</td> ") + pad
+               + QStringLiteral("    <td valign=\"bottom\" align=\"left\">") + esc(w.contNo()) + QStringLiteral("</td> </tr> ") + pad
+               + QStringLiteral("<tr><td valign=\"bottom\" align=\"left\">Trade Date</td> ") + pad
+               + QStringLiteral("    <td valign=\"bottom\" align=\"left\">") + w.date()
+               + QStringLiteral("</td> </tr> </table> <br/> </td> </tr> ");
+    out << QStringLiteral("        <tr style=\"color:black;\"> <td width=\"30%\" align=\"left\" valign=\"bottom\" height=\"87\">"
+                          "<span style=\"font-size: 9pt\">To ")
+               + pad + QStringLiteral("<br/>&#160;") + escOrBlank(n.name) + pad + QStringLiteral("<br/>&#160;") + escOrBlank(n.add1) + pad
+               + QStringLiteral("<br/>&#160; ") + escOrBlank(n.add2) + pad + QStringLiteral("<br/>&#160; ") + escOrBlank(n.add3) + pad
+               + QStringLiteral("<br/>&#160; ") + escOrBlank(n.add4) + pad + QStringLiteral("<br/> ") + pad
+               + QStringLiteral("<br/>&#160;Unique Client Code:&#160;") + esc(n.uniqueCode) + pad
+               + QStringLiteral("<br/>&#160;Client Code&#160;:&#160;") + esc(n.uniqueCode) + pad + QStringLiteral("<br/> &#160;PAN No.")
+               + escOrBlank(n.pan) + pad + QStringLiteral("<br/> &#160;</span> </td> </tr> </table></td></tr>");
+    out << QStringLiteral("<tr><td><font size=\"-1\">Sir/ Madam,</font></td><td>&#160;</td><td colspan=\"2\">&#160;</td></tr> "
+                          " <tr><td colspan=\"4\">")
+               + kLayoutNbsp.repeated(11)
+               + QStringLiteral("<font size=\"-1\"> I / We have this day done by your order and on your account the following "
+                                "transactions :</font></td> </tr><tr><td colspan=\"4\">&#160;</td></tr></table><br/> ");
+}
+
 } // namespace
 
 const CustodianExchangeTexts *CustodianTextsOf(const QString &exchange)
@@ -405,6 +492,35 @@ QByteArray CentredCustodianPage(const CustodianFirm &firm, const CustodianNote &
     return w.out.bytes();
 }
 
+QByteArray MemberCustodianPage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    LayoutWriter w(firm, note, opt, false);
+    memberHeading(w);
+    w.tradeTable();
+    w.levies();
+    w.closingTerms();
+    w.finish();
+    return w.out.bytes();
+}
+
+QByteArray CumBillCustodianPage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    LayoutWriter w(firm, note, opt, true);
+    // the heading of the live layout, the firm's logo of the note's exchange
+    // and the regulator's carried in the note
+    CustodianPageOptions heading = opt;
+    heading.logoUrl = firm.logoUrl;
+    heading.regulatorLogoUrl = opt.regulatorLogoData;
+    WriteCustodianBillHeading(w.out, firm, note, heading);
+    w.tradeTable();
+    w.levies();
+    w.closingTerms();
+    w.out << QStringLiteral("</td></tr>");
+    w.out << QStringLiteral("</table>");
+    w.finish();
+    return w.out.bytes();
+}
+
 std::optional<CustodianLayoutKind> CustodianLayoutNamed(const QString &name)
 {
     const QString n = name.trimmed().toUpper();
@@ -412,6 +528,10 @@ std::optional<CustodianLayoutKind> CustodianLayoutNamed(const QString &name)
         return CustodianLayoutKind::Live;
     if (n == QLatin1String("CENTRED"))
         return CustodianLayoutKind::Centred;
+    if (n == QLatin1String("MEMBER"))
+        return CustodianLayoutKind::MemberHeading;
+    if (n == QLatin1String("CUMBILL"))
+        return CustodianLayoutKind::CumBill;
     return std::nullopt;
 }
 
@@ -433,7 +553,9 @@ CustodianLayout CustodianLayoutOf(CustodianLayoutKind kind)
     case CustodianLayoutKind::Centred:
         return CustodianLayout{&CentredCustodianPage, &CustodianLayoutFileName, true, figuresOf(false)};
     case CustodianLayoutKind::MemberHeading:
+        return CustodianLayout{&MemberCustodianPage, &CustodianLayoutFileName, true, figuresOf(false)};
     case CustodianLayoutKind::CumBill:
+        return CustodianLayout{&CumBillCustodianPage, &CustodianLayoutFileName, true, figuresOf(true)};
     case CustodianLayoutKind::Live:
         break;
     }

@@ -18,6 +18,7 @@ struct CustodianExchangeTexts {
     bool unitHeadings;        // the trade table's "Gross Rate per Unit" headings
     bool memberTerms;         // the closing terms of a member exchange (else those of the MSEI segment)
     QString exchangeName;     // as the closing terms name it
+    QString memberOf;         // as the member heading names it
     QString cdSegment;        // the segment whose registration the cum bill shows
 };
 // Nothing for an exchange without texts.
@@ -55,8 +56,10 @@ CustodianLayout CustodianLayoutOf(CustodianLayoutKind kind);
 // The company's layout; a setting naming none is refused.
 CustodianLayout CustodianLayoutSetting(const QString &company);
 
-// The centred layout (XHTML, ASCII, CR LF); a note whose exchange has no
-// texts is rejected.
+// The pages of the layouts (XHTML, ASCII, CR LF); a note whose exchange has
+// no texts is rejected.
 QByteArray CentredCustodianPage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
+QByteArray MemberCustodianPage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
+QByteArray CumBillCustodianPage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
 
 } // namespace kovra::contractnotes

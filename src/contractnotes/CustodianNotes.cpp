@@ -2,6 +2,7 @@
 #include "common/Lookups.h"
 
 #include "contractnotes/AmountWords.h"
+#include "contractnotes/CustodianLayouts.h"
 #include "contractnotes/NoteHtml.h"
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
@@ -277,7 +278,8 @@ void writeFirmHeader(PageText &out, const CustodianFirm &firm, const CustodianNo
 void writeRegistrations(PageText &out, const CustodianFirm &firm)
 {
     const QStringList segments = noteSegments();
-    const QString ownSegment = firm.exchange == QLatin1String("MCX") ? QStringLiteral("MSEI CD") : firm.exchange + QStringLiteral(" CD");
+    const CustodianExchangeTexts *texts = CustodianTextsOf(firm.exchange);
+    const QString ownSegment = texts ? texts->cdSegment : QString();
     QString head = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
     QString regs = QStringLiteral("<tr>");
     for (const QString &s : segments) {
@@ -483,14 +485,20 @@ void writeClauses(PageText &out, const CustodianFirm &firm, const CustodianNote 
 
 } // namespace
 
-QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+void WriteCustodianBillHeading(PageText &out, const CustodianFirm &firm, const CustodianNote &note,
+                               const CustodianPageOptions &opt)
 {
-    PageText out;
-    out.reserve(16000 + note.rows.size() * 800);
     writeNoteHead(out, opt);
     writeFirmHeader(out, firm, note, opt);
     writeRegistrations(out, firm);
     writeNoteClient(out, note);
+}
+
+QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    PageText out;
+    out.reserve(16000 + note.rows.size() * 800);
+    WriteCustodianBillHeading(out, firm, note, opt);
     const NoteTotals totals = writeTrades(out, firm, note);
     writeBillTotals(out, note, totals);
     writeClauses(out, firm, note, opt);

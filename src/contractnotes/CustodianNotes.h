@@ -102,6 +102,13 @@ private:
     QString m_text;
 };
 
+class PageText;
+// The heading of a custodian contract note cum bill up to its salutation: the
+// title, the firm with its logos (opt.logoUrl, opt.regulatorLogoUrl), its
+// registrations in every segment and the note's number, date and client.
+void WriteCustodianBillHeading(PageText &out, const CustodianFirm &firm, const CustodianNote &note,
+                               const CustodianPageOptions &opt);
+
 // The page of a custodian contract note cum bill (XHTML, ASCII, CR LF).
 QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
 

@@ -368,8 +368,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("exchange");
-        for (const char *exchange : {"NSE", "BSE", "MCX"})
-            QTest::addRow("centred %s", exchange) << int(CustodianLayoutKind::Centred) << QString::fromLatin1(exchange);
+        for (const auto &[kind, name] : {std::pair{CustodianLayoutKind::Centred, "centred"},
+                                         std::pair{CustodianLayoutKind::MemberHeading, "member"},
+                                         std::pair{CustodianLayoutKind::CumBill, "cum bill"}})
+            for (const char *exchange : {"NSE", "BSE", "MCX"})
+                QTest::addRow("%s %s", name, exchange) << int(kind) << QString::fromLatin1(exchange);
     }
     void otherLayoutPages()
     {
