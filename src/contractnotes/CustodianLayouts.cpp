@@ -17,6 +17,7 @@ const QString kLayoutNbsp = QStringLiteral("&#160;");
 // a text is a line of the note.
 struct LayoutTexts {
     QStringList memberTerms, otherTerms, cumBillTerms;
+    QStringList extractsXI, extractsXIV;   // the arbitration extracts of chapter XI and of chapter XIV
 };
 
 QStringList readLayoutText(const char *name)
@@ -32,7 +33,8 @@ QStringList readLayoutText(const char *name)
 
 const LayoutTexts &layoutTexts()
 {
-    static const LayoutTexts texts{readLayoutText("terms_member.html"), readLayoutText("terms_other.html"), readLayoutText("terms_cumbill.html")};
+    static const LayoutTexts texts{readLayoutText("terms_member.html"), readLayoutText("terms_other.html"), readLayoutText("terms_cumbill.html"),
+                                  readLayoutText("extracts_xi.html"), readLayoutText("extracts_xiv.html")};
     return texts;
 }
 
@@ -94,6 +96,7 @@ struct LayoutWriter {
     void contractSummary(const CustodianContractSums &c);
     void levies();
     void closingTerms();
+    void arbitrationExtracts();
     void finish()
     {
         out << QStringLiteral("</body>");
@@ -229,6 +232,17 @@ void LayoutWriter::closingTerms()
                .arg(layoutSignatories(firm));
     out << QStringLiteral("Name &amp; Signature of Partner / Proprietor / Authorized Signatory</td>");
     out << QStringLiteral("</tr></table>");
+}
+
+// The extracts of the by-laws on arbitration: chapter XI on a note of a
+// member exchange unless the company removes them, chapter XIV on the others.
+void LayoutWriter::arbitrationExtracts()
+{
+    if (texts.memberTerms && opt.removeByLaws)
+        return;
+    const LayoutTexts &fixed = layoutTexts();
+    for (QString line : texts.memberTerms ? fixed.extractsXI : fixed.extractsXIV)
+        out << line.replace(QStringLiteral("{EXCHANGE}"), texts.exchangeName);
 }
 
 // --- the centred layout ---
@@ -488,6 +502,7 @@ QByteArray CentredCustodianPage(const CustodianFirm &firm, const CustodianNote &
     w.tradeTable();
     w.levies();
     w.closingTerms();
+    w.arbitrationExtracts();
     w.finish();
     return w.out.bytes();
 }
@@ -499,6 +514,7 @@ QByteArray MemberCustodianPage(const CustodianFirm &firm, const CustodianNote &n
     w.tradeTable();
     w.levies();
     w.closingTerms();
+    w.arbitrationExtracts();
     w.finish();
     return w.out.bytes();
 }

@@ -198,6 +198,7 @@ CustodianPageOptions CustodianSettings(const QString &company)
     o.nseArbitrationPage = Settings::value(QStringLiteral("NseArbitrationPageUrl"), company);
     o.bseArbitrationPage = Settings::value(QStringLiteral("BseArbitrationPageUrl"), company);
     o.mseiComplaintEmail = Settings::value(QStringLiteral("MseiComplaintEmail"), company);
+    o.removeByLaws = Settings::flag(QStringLiteral("CustodianRemoveByLaws"), company);
     o.regulatorLogoData = ImageDataAddress(Settings::value(QStringLiteral("RegulatorLogoFile"), company));
     return o;
 }

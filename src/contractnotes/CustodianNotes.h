@@ -74,7 +74,7 @@ CustodianFirm LoadCustodianFirm(db::Database &db, const QString &exchange);
 struct CustodianPageOptions {
     bool includeBfCf = false;      // the title reads "CONTRACT NOTE" instead of "CONTRACT NOTE CUM BILL"
     bool showLogo = true;          // the company logo on the firm's other layouts
-    bool removeByLaws = false;     // no arbitration extracts on notes of the layouts' own exchanges
+    bool removeByLaws = false;     // no arbitration extracts of chapter XI (company setting CustodianRemoveByLaws)
     QString logoUrl, regulatorLogoUrl;
     QString bseSite, mseiSite, nseSite, useSite;
     QString nseArbitrationPage, bseArbitrationPage, mseiComplaintEmail;

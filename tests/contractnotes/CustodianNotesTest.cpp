@@ -362,6 +362,46 @@ private Q_SLOTS:
         QVERIFY(!CustodianLayoutNamed(QStringLiteral("CENTERED")));
     }
 
+    // The arbitration extracts: chapter XI on a note of a member exchange
+    // unless the company removes them, chapter XIV on an MCX note whatever
+    // the setting; the cum bill has none. Each page parses.
+    void arbitrationExtracts_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("removeByLaws");
+        QTest::addColumn<QString>("reference");   // empty: no extracts
+        const QString xi = QStringLiteral("Chapter XI of the Byelaws and Chapter 5 of Currency Derivatives Trading Regulations of %1.");
+        const int centred = int(CustodianLayoutKind::Centred), member = int(CustodianLayoutKind::MemberHeading);
+        QTest::newRow("NSE centred") << "NSE" << centred << false << xi.arg("National Stock Exchange of India Limited");
+        QTest::newRow("NSE member, removed") << "NSE" << member << true << "";
+        QTest::newRow("BSE member") << "BSE" << member << false << xi.arg("Mumbai Stock Exchange of India Limited");
+        QTest::newRow("MCX centred, removed: chapter XIV all the same")
+            << "MCX" << centred << true
+            << "Chapter XIV of the Byelaws and Chapter 14 of Currency Derivatives Trading &amp; Clearing Regulations of MSEI Stock "
+               "Exchange Limited.";
+        QTest::newRow("NSE cum bill") << "NSE" << int(CustodianLayoutKind::CumBill) << false << "";
+    }
+    void arbitrationExtracts()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, kind);
+        QFETCH(bool, removeByLaws);
+        QFETCH(QString, reference);
+        CustodianFirm firm;
+        firm.exchange = exchange;
+        CustodianNote note;
+        note.date = QDate(2025, 6, 16);
+        note.rows << layoutRow(QStringLiteral("A BUY 1 -100 1 0 0 0 0 0 0"));
+        CustodianPageOptions opt;
+        opt.removeByLaws = removeByLaws;
+        const QByteArray page = CustodianLayoutOf(CustodianLayoutKind(kind)).page(firm, note, opt);
+        QVERIFY2(parseError(page).isEmpty(), qPrintable(parseError(page)));
+        QCOMPARE(page.contains("PERTAINING TO ARBITRATION"), !reference.isEmpty());
+        if (!reference.isEmpty())
+            QVERIFY(page.contains(reference.toLatin1()));
+    }
+
     // A note of each layout and exchange equals its golden file and parses,
     // every value escaped; a side neither BUY nor SELL rejects its note by name.
     void otherLayoutPages_data()
