@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace kovra::contractnotes {
 
@@ -240,9 +241,17 @@ void LayoutWriter::arbitrationExtracts()
 {
     if (texts.memberTerms && opt.removeByLaws)
         return;
-    const LayoutTexts &fixed = layoutTexts();
-    for (QString line : texts.memberTerms ? fixed.extractsXI : fixed.extractsXIV)
-        out << line.replace(QStringLiteral("{EXCHANGE}"), texts.exchangeName);
+    // each exchange's block made once, as the lines of the note
+    static const QHash<QString, QString> blocks = [] {
+        QHash<QString, QString> b;
+        const LayoutTexts &fixed = layoutTexts();
+        for (const CustodianExchangeTexts &t : exchangeTexts())
+            b.insert(t.code, (t.memberTerms ? fixed.extractsXI : fixed.extractsXIV)
+                                 .join(QLatin1String("\r\n"))
+                                 .replace(QStringLiteral("{EXCHANGE}"), t.exchangeName));
+        return b;
+    }();
+    out << blocks.value(texts.code);
 }
 
 // --- the centred layout ---
