@@ -112,10 +112,12 @@ struct Day {
     }
 };
 
+// The days of the run, closed before the program's end.
+std::map<db::Engine, std::unique_ptr<Day>> g_days;
+
 Day &dayOf(db::Engine e)
 {
-    static std::map<db::Engine, std::unique_ptr<Day>> days;
-    auto &d = days[e];
+    auto &d = g_days[e];
     if (!d)
         d = std::make_unique<Day>(e);
     return *d;
@@ -159,5 +161,7 @@ int main(int argc, char **argv)
         for (const char *layout : {"Centred", "Member", "CumBill"})
             bench::ratio(std::string(layout) + " / live", bench::name(layout, e), bench::name("Live", e), 1.2);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    g_days.clear();
+    return rc;
 }
