@@ -226,13 +226,13 @@ private Q_SLOTS:
         viewer->close();
 
         control<QPushButton>(*f, "Command6")->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully\n") + f->lastTextFile()});
         const QString clientWise = readLatin1(f->lastTextFile());
         QVERIFY(clientWise.contains(QStringLiteral("Client : C001")));
         f->symbolWiseOption()->click();
         rec.clear();
         control<QPushButton>(*f, "Command3")->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully\n") + f->lastTextFile()});
         const QString symbolWise = readLatin1(f->lastTextFile());
         QVERIFY(symbolWise.contains(QStringLiteral("Symbol : GOLD")) && !symbolWise.contains(QStringLiteral("Client : ")));
         QCOMPARE(day.printed, QStringList{QStringLiteral("|") + symbolWise});

@@ -292,9 +292,11 @@ void frmclientnetpos::view() { viewReport(); }
 
 bool frmclientnetpos::exportReport()
 {
-    if (exportText().isEmpty())
+    const QString path = exportText();
+    if (path.isEmpty())
         return false;
-    Messages::current().show(QStringLiteral("File Exported Successfully"), QStringLiteral("Message"), Messages::Icon::Information);
+    Messages::current().show(QStringLiteral("File Exported Successfully\n") + QDir::toNativeSeparators(path), QStringLiteral("Message"),
+                             Messages::Icon::Information);
     return true;
 }
 
