@@ -52,7 +52,7 @@ report::ReportLayout openPositionLayout(const OpenPositionArgs &a)
     l.title = QStringLiteral("Client Open Net Position");
     l.setText(QStringLiteral("Exchange"), QStringLiteral("Exchange: ") + a.exchange);
     l.setText(QStringLiteral("OnDate"), QStringLiteral("As On Date: ") + a.onDate.toString(QStringLiteral("dd-MM-yyyy")));
-    l.columns = {textColumn("CLIENTCODE", "Client Code", 10), textColumn("NAME", "Name", 30),
+    l.columns = {textColumn("CLIENTCODE", "Client Code", 11), textColumn("NAME", "Name", 30),
                  textColumn("EXCHANGE", "Exchange", 8),    textColumn("SYMBOL", "Symbol", 12),
                  textColumn("EXPIRYDATE", "Expiry Date", 11, QStringLiteral("dd-MM-yyyy")),
                  textColumn("NETQTY", "Net Qty", 12, QStringLiteral("0"), Align::Right)};

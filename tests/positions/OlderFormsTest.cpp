@@ -228,7 +228,7 @@ private Q_SLOTS:
         control<QPushButton>(*f, "Command6")->click();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully\n") + f->lastTextFile()});
         const QString clientWise = readLatin1(f->lastTextFile());
-        QVERIFY(clientWise.contains(QStringLiteral("Client : C001")));
+        compareGolden(clientWise, QStringLiteral("clntnetpos.txt"));
         f->symbolWiseOption()->click();
         rec.clear();
         control<QPushButton>(*f, "Command3")->click();

@@ -312,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(day.printed.isEmpty());
         viewer->close();
         QTRY_COMPARE(day.printed.size(), 1);
-        QVERIFY(day.printed[0].contains(QStringLiteral("C002")));
+        compareGolden(day.printed[0], QStringLiteral("digital_log.txt"));
 
         f->kit().setText(QStringLiteral("Combo3"), QStringLiteral("BILL_FILE"));
         f->kit().setText(QStringLiteral("Text3"), QStringLiteral("C003"));
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{QStringLiteral("MCX GOLD 1 2 1 15-04"), QStringLiteral("NSE GOLD 0 4 4 15-04"),
                                     QStringLiteral("MCX SILVER 5 3 -2 16-04")}));
         ctl<QPushButton>(*f, "Command6")->click();
-        QVERIFY(ReportDay::read(exportedFile(rec)).contains(QStringLiteral("Client : C001  Asha Traders")));
+        compareGolden(ReportDay::read(exportedFile(rec)), QStringLiteral("clientnet.txt"));
         f->symbolWiseOption()->click();
         rec.clear();
         ctl<QPushButton>(*f, "Command3")->click();
