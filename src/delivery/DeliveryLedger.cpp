@@ -18,6 +18,8 @@ report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &excha
     report::ReportLayout l;
     l.name = QStringLiteral("DelvLedgerRP");
     l.title = QStringLiteral("Delivery Ledger");
+    l.setUserPaper(3500, 2400);
+    l.linesPerPage = 60;
     l.setText(QStringLiteral("company"), db.scalar(QStringLiteral("SELECT COMPANY FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString());
     l.setText(QStringLiteral("exchange"), exchange);
     l.setText(QStringLiteral("period"), QStringLiteral("From : ") + DateText::format(*from) + QStringLiteral(" To : ") + DateText::format(*to));
@@ -42,6 +44,16 @@ report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &excha
     }
     l.sql += QStringLiteral(" ORDER BY s.SYMBOL, s.CLIENTCODE, s.WDATE, s.CONTROLNO");
     return l;
+}
+
+QString deliveryLedgerPrinter(const QStringList &installedPrinters)
+{
+    static const QStringList wide{QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"), QStringLiteral("Epson LQ-2070 ESC/P 2"),
+                                  QStringLiteral("Hewlett-Packard HP-GL/2 Plotter"), QStringLiteral("Epson LQ-1070 ESC/P 2")};
+    for (auto it = installedPrinters.crbegin(); it != installedPrinters.crend(); ++it)
+        if (wide.contains(*it))
+            return *it;
+    return QString();
 }
 
 } // namespace kovra::delivery
