@@ -160,7 +160,7 @@ COCONF1::COCONF1(Session &session, QWidget *parent)
     QString exchange = QStringLiteral("NCDEX");
     if (exchanges.contains(session.exchange)) {
         exchange = session.exchange;
-    } else if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}"))) {
+    } else if (HasExchangeParams(db)) {
         if (const QString def = GetDefaultExchange(db); exchanges.contains(def))
             exchange = def;
     }
