@@ -76,4 +76,29 @@ private:
     ui::FormKit m_kit;
 };
 
+// "Bank Reconciliation" against the bank's own statement rows: for a bank
+// account and a period, the book and bank balances and the four lists that
+// stand between them, exported as BankRec.csv or printed.
+class bankrec1 : public QWidget {
+    Q_OBJECT
+public:
+    bankrec1(Session &session, QWidget *parent = nullptr);
+
+    void showStatement();  // "&Show"
+    QString exportCsv();   // "&Export": the file written
+    void print();          // "&Print": the report viewer (print, PDF)
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *section(int i) const { return m_grids[i]; } // 0..3: A to D
+
+private:
+    StatementReconArgs args() const;
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    QList<BankAccount> m_banks;
+    ui::Grid *m_grids[4] = {};
+    std::optional<StatementReconArgs> m_shownArgs;
+    std::optional<StatementRecon> m_shown;
+};
+
 } // namespace kovra::accounts
