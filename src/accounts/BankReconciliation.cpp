@@ -174,6 +174,8 @@ Decimal statementTotal(Database &db, const BankStatementArgs &a, const char *amo
 } // namespace bankrecon
 
 
+bool mayEditReconciliation(Database &db, const QString &user) { return bankrecon::userMayEdit(db, user); }
+
 QList<BankAccount> bankAccounts(Database &db)
 {
     QList<BankAccount> out;

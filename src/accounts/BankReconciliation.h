@@ -75,6 +75,9 @@ struct RealDateChange {
 // since they were shown (each named).
 int saveRealisationDates(db::Database &db, const QString &user, const QList<RealDateChange> &changes);
 
+// The edit right of the reconciliation's menu ("Bank Reconciliation").
+bool mayEditReconciliation(db::Database &db, const QString &user);
+
 // The statement of one account on an as-on date.
 struct BankStatementArgs {
     QString accountCode, bankName;

@@ -127,6 +127,16 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     });
     if (QMenuBar *bar = k.menuBar())
         bar->insertAction(bar->actions().value(1), againstBank);
+    auto *vouchers = new QAction(QStringLiteral("Voucher Vs Bank File"), this);
+    vouchers->setObjectName(QStringLiteral("mnuVouBank"));
+    connect(vouchers, &QAction::triggered, this, [this] {
+        m_kit.guarded([this] {
+            auto *w = new VouEdit_Bank(m_session, nullptr);
+            w->show();
+        });
+    });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(2), vouchers);
 
     for (ui::EditGrid *g : {m_debits, m_credits}) {
         g->setColumnHidden(bankreconform::ColRowId - 1, true);
@@ -551,6 +561,109 @@ void bankrec1::print()
         throw Refusal(QStringLiteral("Show the reconciliation first: the print shows what the window shows."),
                       QStringLiteral("Command1"), QStringLiteral("Validate"));
     ui::FrmMG13::showReport(statementReconReport(*m_shownArgs, *m_shown), QStringLiteral("Bank Reconciliation"));
+}
+
+// --- VouEdit_Bank ------------------------------------------------------------
+
+VouEdit_Bank::VouEdit_Bank(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Voucher Vs Bank File"))
+{
+    setObjectName(QStringLiteral("VouEdit_Bank"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_banks = bankAccounts(session.db());
+    QStringList names;
+    for (const auto &b : std::as_const(m_banks))
+        names << b.name;
+    auto &k = m_kit;
+    k.section(QString(), 4);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank "), names));
+    k.field(Field::text(QStringLiteral("Text1"), QString()).column(schema::column(QStringLiteral("BANKDATA"), QStringLiteral("BANKCODE"))).upper());
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Bank Date")).onNewRow());
+    k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("Changed Date")));
+    k.section(QString(), 1);
+    m_grid = new ui::Grid;
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setCols(4);
+    m_grid->setRows(1);
+    const QStringList headings{QStringLiteral("Cheque No"), QStringLiteral("Debit"), QStringLiteral("Credit")};
+    for (int c = 0; c < headings.size(); ++c)
+        m_grid->setCellText(0, c + 1, headings[c]);
+    m_grid->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(260);
+    k.widget(m_grid, 1);
+    k.button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { showListing(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { saveMatches(); }});
+    k.button(Button::exit(QStringLiteral("Command3")));
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    auto *bank = k.as<QComboBox>(QStringLiteral("Combo1"));
+    bank->setCurrentIndex(-1);
+    connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
+    k.onLeave(QStringLiteral("Text2"), [this] { bankDateLeft(); });
+    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    bankDateLeft();
+    k.markClean();
+    resize(640, 460);
+}
+
+void VouEdit_Bank::bankChosen()
+{
+    const int i = m_kit.as<QComboBox>(QStringLiteral("Combo1"))->currentIndex();
+    if (i >= 0 && i < m_banks.size())
+        m_kit.setText(QStringLiteral("Text1"), m_banks[i].code);
+}
+
+void VouEdit_Bank::codeLeft()
+{
+    const QString code = m_kit.text(QStringLiteral("Text1"));
+    if (code.isEmpty())
+        return;
+    for (int i = 0; i < m_banks.size(); ++i)
+        if (m_banks[i].code == code) {
+            m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(i);
+            return;
+        }
+    throw Refusal(QStringLiteral("Invalid Bank Code!"), QStringLiteral("Text1"), QStringLiteral("Validate"));
+}
+
+// A new bank date proposes the next day as the changed date, whatever was typed.
+void VouEdit_Bank::bankDateLeft()
+{
+    const QDate d = m_kit.date(QStringLiteral("Text2"));
+    if (d.isValid())
+        m_kit.setDate(QStringLiteral("Text3"), d.addDays(1));
+}
+
+QString VouEdit_Bank::bankCode() const
+{
+    const int i = m_kit.as<QComboBox>(QStringLiteral("Combo1"))->currentIndex();
+    return i >= 0 && i < m_banks.size() ? m_banks[i].code : QString();
+}
+
+void VouEdit_Bank::showListing()
+{
+    const QDate day = m_kit.date(QStringLiteral("Text2"));
+    if (!day.isValid())
+        throw Refusal(QStringLiteral("Both Dates are Mandatory!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
+    m_grid->setRows(1);
+    for (const QStringList &row : bankMatchListing(m_session.db(), bankCode(), day))
+        m_grid->AddItem(row.join(QLatin1Char('\t')), false);
+    m_grid->redraw();
+}
+
+void VouEdit_Bank::saveMatches()
+{
+    db::Database &db = m_session.db();
+    const BankMatchPlan plan =
+        planBankMatch(db, m_session.LoginUser, {bankCode(), m_kit.date(QStringLiteral("Text2")), m_kit.date(QStringLiteral("Text3"))});
+    if (!Messages::current().ask(bankMatchQuestion(plan), QStringLiteral("Confirm?")))
+        return;
+    const BankMatchResult r = applyBankMatch(db, m_session.LoginUser, plan);
+    Messages::current().information(bankMatchDone(plan, r));
+    showListing();
 }
 
 } // namespace kovra::accounts
