@@ -40,7 +40,8 @@ QStringList symbolChoices(Database &db, const QString &exchange, const QString &
 QStringList contractChoices(Database &db, const ContractFilter &f, const QString &prefix)
 {
     QVariantList binds;
-    QString sql = QStringLiteral("SELECT DISTINCT CONTNAME FROM {CUCONTRACTS} WHERE EXCHANGE IS NOT NULL");
+    QString sql = QStringLiteral("SELECT DISTINCT CONTNAME FROM %1 WHERE EXCHANGE IS NOT NULL")
+                      .arg(f.commodity ? QStringLiteral("{COCONTRACTS}") : QStringLiteral("{CUCONTRACTS}"));
     if (!f.exchange.isEmpty()) {
         sql += QStringLiteral(" AND EXCHANGE = ?");
         binds << f.exchange;

@@ -25,6 +25,7 @@ struct ContractFilter {
     QString exchange;   // empty: every exchange
     QDate expiringFrom; // invalid: every date
     QDate expiringOn;   // invalid: no exact date
+    bool commodity = false; // the commodity contract master instead of the currency one
 };
 // Contract names whose part after the six-character instrument type begins
 // with `prefix`, by name.
