@@ -103,14 +103,7 @@ QString describe(const ReconEntry &e)
     return text + QLatin1Char(' ') + plainAmount(e.amount);
 }
 
-bool userMayEdit(Database &db, const QString &user)
-{
-    // full lock, view, add, edit, delete
-    const QString s = db.scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
-                                {user.toUpper(), kMenuCaption})
-                          .toString();
-    return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
-}
+bool userMayEdit(Database &db, const QString &user) { return menuEditRight(db, kMenuCaption, user); }
 
 bool touchesLockedDate(Database &db, const QString &user, const RealDateChange &c)
 {

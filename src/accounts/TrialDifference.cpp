@@ -1,5 +1,6 @@
 #include "accounts/TrialDifference.h"
 
+#include "accounts/VoucherBasics.h"
 #include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -121,14 +122,7 @@ QList<SameSideBill> sameSideBills(Database &db)
                   billNets(db, QStringLiteral("CUSTOCKTRN"), QStringLiteral("CLIENTCODE")));
 }
 
-bool maySwapBillSides(Database &db, const QString &user)
-{
-    // full lock, view, add, edit, delete
-    const QString s = db.scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
-                                {user.toUpper(), kRightMenu})
-                          .toString();
-    return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
-}
+bool maySwapBillSides(Database &db, const QString &user) { return menuEditRight(db, kRightMenu, user); }
 
 namespace {
 
