@@ -120,6 +120,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_marginedit"), QStringLiteral("MG13 Margin Edit(NSE+BSE+USE)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margineditMCX"), QStringLiteral("MG13 Margin Edit(MCX)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margpost"), QStringLiteral("Margin Posting"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_marpos"), QStringLiteral("Margin Posting(Commodity)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_shortpenal"), QStringLiteral("Penality Posting on the Basis of File"), K::Item, 1, false, false, false},
         {QStringLiteral("m_penalitylog"), QStringLiteral("Penality Log"), K::Item, 1, false, false, false},
         {QStringLiteral("m_frmriskparam"), QStringLiteral("Risk Parameter Import"), K::Item, 1, false, false, false},
