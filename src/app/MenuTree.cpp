@@ -127,6 +127,8 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_expomgnper"), QStringLiteral("Exposure Margin % Entry/Edit"), K::Item, 1, false, false, false},
         {QStringLiteral("m_span_new"), QStringLiteral("SPAN"), K::Item, 1, false, false, false},
         {QStringLiteral("m_span_per"), QStringLiteral("Symbol wise Margin"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_span_com"), QStringLiteral("SPAN Margin(Commodity)"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_span_per_com"), QStringLiteral("Symbol Wise Margin (Per Lot)(Commodity)"), K::Item, 1, false, false, false},
         {QStringLiteral("mrgcalc"), QStringLiteral("Margin Calculator"), K::Item, 1, false, false, false},
         {QStringLiteral("menu_commodity"), QStringLiteral("&Reports"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_ContNote"), QStringLiteral("Contract Note(Report)"), K::Item, 1, false, false, false},
