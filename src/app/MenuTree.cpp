@@ -74,6 +74,7 @@ QList<MenuEntry> firstMenus()
         {QStringLiteral("balsh"), QStringLiteral("Balance Sheet (Grid)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_profitloss"), QStringLiteral("Profit/Loss Statement"), K::Item, 1, false, false, false},
         {QStringLiteral("fin_sm5"), QStringLiteral("Interest on Debit Balances"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_cointerest"), QStringLiteral("Interest Calculation Report(Commoidty)"), K::Item, 1, false, false, false},
         {QStringLiteral("FinExport"), QStringLiteral("Financial Export"), K::Item, 1, false, false, false},
         {QStringLiteral("m_bills"), QStringLiteral("&Bills"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("com_sm6"), QStringLiteral("Daily MTM Bills"), K::Item, 1, false, false, false},
