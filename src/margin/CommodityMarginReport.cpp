@@ -2,6 +2,9 @@
 
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/TableDecl.h"
+#include "masters/ContractName.h"
 #include "margin/PostingCommon.h"
 
 #include <algorithm>
@@ -35,9 +38,9 @@ const QString kShort = QStringLiteral("CASE WHEN p.Q < 0 THEN %1 ELSE 0 END").ar
 // What each client's line sums, per position `p` with its price `px` and rates `r`.
 QString sums(const QString &pre)
 {
-    return QStringLiteral("SUM(COALESCE(%1, 0)), SUM(COALESCE(%2 * r.%5 / 100, 0)), SUM(COALESCE(%3 * r.ADDMARGL / 100, 0)), "
-                          "SUM(COALESCE(%4 * r.ADDMARGS / 100, 0)), SUM(CASE WHEN px.CP IS NULL THEN 1 ELSE 0 END), "
-                          "SUM(CASE WHEN r.SYMBOL IS NULL THEN 1 ELSE 0 END)")
+    return QStringLiteral("SUM(COALESCE(%1, 0)) AS S1, SUM(COALESCE(%2 * r.%5 / 100, 0)) AS S2, "
+                          "SUM(COALESCE(%3 * r.ADDMARGL / 100, 0)) AS S3, SUM(COALESCE(%4 * r.ADDMARGS / 100, 0)) AS S4, "
+                          "SUM(CASE WHEN px.CP IS NULL THEN 1 ELSE 0 END) AS S5, SUM(CASE WHEN r.SYMBOL IS NULL THEN 1 ELSE 0 END) AS S6")
         .arg(kGross, pre == QLatin1String("EXPMARGIN") ? kGross : kLong, kLong, kShort, pre);
 }
 
@@ -56,35 +59,72 @@ CommodityMarginRow readSums(const db::Query &q, const QString &exchange, const Q
     return row;
 }
 
+// The day's DLYMGN rates by contract name, as the trades name their
+// contracts: a work table of this session, filled afresh for each day.
+const QString kRates = QStringLiteral("COMGNRATES");
+
+db::TableDecl ratesTable()
+{
+    db::TableDecl t;
+    t.name = kRates;
+    t.columns = {db::Column::text(QStringLiteral("CONTNAME"), 60), db::Column::numeric(QStringLiteral("PREEXP"), 14, 4),
+                 db::Column::numeric(QStringLiteral("ADDMARGL"), 14, 4), db::Column::numeric(QStringLiteral("ADDMARGS"), 14, 4)};
+    t.indexes = {{QStringLiteral("COMGNRATES_NAME_IDX"), {QStringLiteral("CONTNAME")}, false}};
+    return t;
+}
+
+void fillRates(db::Database &db, const QDate &x)
+{
+    db.createWorkTable(ratesTable());
+    db.exec(db.dialect().emptyWorkTable(kRates));
+    struct Rate {
+        QString name;
+        QVariant pre, addLong, addShort;
+    };
+    QList<Rate> rates;
+    for (auto q = db.query(QStringLiteral("SELECT INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, PREEXP, ADDMARGL, ADDMARGS FROM {DLYMGN} "
+                                          "WHERE MDATE = ? AND EXPIRYDATE IS NOT NULL"),
+                           {x});
+         q.next();)
+        rates.append({masters::contractName(q.text(0), q.text(1), q.date(2)), q.value(3), q.value(4), q.value(5)});
+    const QString np = db.dialect().numericParam();
+    auto insert = db.prepare(QStringLiteral("INSERT INTO %1 (CONTNAME, PREEXP, ADDMARGL, ADDMARGS) VALUES (?, %2, %2, %2)").arg(kRates, np));
+    for (const Rate &r : rates)
+        insert.exec({r.name, r.pre, r.addLong, r.addShort});
+    db.refreshWorkTableStatistics(kRates);
+}
+
 // NCDEX's lines of day `x`: the open positions of trades to that day, valued
 // at the day's NCDEX closing price; the pre-expiry and additional rates of the
-// day's DLYMGN row of the contract; SPAN and exposure margin of the client's
-// MG13 rows of NCDEX of the day, summed.
+// day's DLYMGN row of the contract (its name made of the row's instrument,
+// symbol and expiry); SPAN and exposure margin of the client's MG13 rows of
+// NCDEX of the day, summed.
 QList<CommodityMarginRow> ncdexLines(db::Database &db, const CommodityMarginRequest &r, const QDate &x, const QString &flag)
 {
+    fillRates(db, x);
     QVariantList binds{x, x};
     const QString range = clientRange(r, QStringLiteral("t.CLIENTCODE"), binds);
-    binds << x << x << x;
+    binds << x << x;
+    // The positions are summed per client first; the client's margin rows
+    // and name are then looked up once a client.
     const QString sql =
         QStringLiteral(
-            "SELECT p.CODE, m.PAR_NAME, m.PAR_CODE, %1, MAX(g.SPAN), MAX(g.EXPO), MAX(g.N) "
-            "FROM (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONT, t.INSTRUMENT_TYPE AS IT, t.SYMBOL AS SYM, "
-            "t.EXPIRYDATE AS EXPD, t.MULTIPLIER AS MULT, SUM(t.TRN_QTY) AS Q FROM {COTRNMAST} t "
+            "SELECT a.CODE, m.PAR_NAME, m.PAR_CODE, a.S1, a.S2, a.S3, a.S4, a.S5, a.S6, g.SPAN, g.EXPO, g.N FROM ("
+            "SELECT p.CODE, %1 "
+            "FROM (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONT, t.MULTIPLIER AS MULT, SUM(t.TRN_QTY) AS Q FROM {COTRNMAST} t "
             "WHERE t.EXCHANGE = 'NCDEX' AND t.CLIENTCODE <> 'NCDEX' AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
             "AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ?%2 "
-            "GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.MULTIPLIER "
-            "HAVING SUM(t.TRN_QTY) <> 0) p "
+            "GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER HAVING SUM(t.TRN_QTY) <> 0) p "
             "LEFT JOIN (SELECT CONTNAME, MAX(CLOSPRICE) AS CP FROM {CODAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NCDEX' "
             "AND CLOSPRICE IS NOT NULL GROUP BY CONTNAME) px ON px.CONTNAME = p.CONT "
-            "LEFT JOIN (SELECT INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, MAX(PREEXP) AS PREEXP, MAX(ADDMARGL) AS ADDMARGL, "
-            "MAX(ADDMARGS) AS ADDMARGS FROM {DLYMGN} WHERE MDATE = ? GROUP BY INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE) r "
-            "ON r.INSTRUMENT_TYPE = p.IT AND r.SYMBOL = p.SYM AND r.EXPIRYDATE = p.EXPD "
+            "LEFT JOIN (SELECT CONTNAME AS SYMBOL, MAX(PREEXP) AS PREEXP, MAX(ADDMARGL) AS ADDMARGL, MAX(ADDMARGS) AS ADDMARGS "
+            "FROM %3 GROUP BY CONTNAME) r ON r.SYMBOL = p.CONT "
+            "GROUP BY p.CODE) a "
             "LEFT JOIN (SELECT CLIENTCD, SUM(COALESCE(MARGIN, 0)) AS SPAN, SUM(COALESCE(MTMVALUE, 0)) AS EXPO, COUNT(*) AS N "
             "FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = 'NCDEX' AND FILETYPE = 'MG13' GROUP BY CLIENTCD) g "
-            "ON g.CLIENTCD = p.CODE "
-            "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = p.CODE "
-            "GROUP BY p.CODE, m.PAR_NAME, m.PAR_CODE")
-            .arg(sums(QStringLiteral("PREEXP")), range);
+            "ON g.CLIENTCD = a.CODE "
+            "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = a.CODE")
+            .arg(sums(QStringLiteral("PREEXP")), range, kRates);
     QList<CommodityMarginRow> out;
     auto q = db.query(sql, binds);
     while (q.next()) {
@@ -120,7 +160,7 @@ QList<CommodityMarginRow> mcxLines(db::Database &db, const CommodityMarginReques
     }
     binds << r.date;
     const QString sql =
-        QStringLiteral("SELECT p.CODE, m.PAR_NAME, m.PAR_CODE, %1 "
+        QStringLiteral("SELECT a.CODE, m.PAR_NAME, m.PAR_CODE, a.S1, a.S2, a.S3, a.S4, a.S5, a.S6 FROM (SELECT p.CODE, %1 "
                        "FROM (SELECT d.CODE, d.CONT, d.SYM, d.EXPD, d.MULT, SUM(d.Q) AS Q FROM ("
                        "SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONT, t.SYMBOL AS SYM, t.EXPIRYDATE AS EXPD, "
                        "t.MULTIPLIER AS MULT, SUM(t.TRN_QTY) AS Q FROM {COTRNMAST} t "
@@ -130,8 +170,7 @@ QList<CommodityMarginRow> mcxLines(db::Database &db, const CommodityMarginReques
                        "LEFT JOIN (SELECT CONTNAME, MAX(CLOSPRICE) AS CP FROM {CODAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'MCX' "
                        "AND CLOSPRICE IS NOT NULL GROUP BY CONTNAME) px ON px.CONTNAME = p.CONT "
                        "LEFT JOIN {DLYMGNMCX} r ON r.SYMBOL = p.SYM AND r.EXPIRYDATE = p.EXPD "
-                       "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = p.CODE "
-                       "GROUP BY p.CODE, m.PAR_NAME, m.PAR_CODE")
+                       "GROUP BY p.CODE) a LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = a.CODE")
             .arg(sums(QStringLiteral("EXPMARGIN")), dayRange, broughtForward);
     QList<CommodityMarginRow> out;
     auto q = db.query(sql, binds);
