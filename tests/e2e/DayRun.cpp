@@ -13,6 +13,9 @@
 #include "brokerage/SchemeMaster.h"
 #include "brokerage/SchemeRates.h"
 #include "brokerage/BrokerageRecal.h"
+#include "brokerage/SttCalculation.h"
+#include "brokerage/SttPosting.h"
+#include "common/ExchangeParams.h"
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
 #include "charges/WorkingDays.h"
@@ -141,6 +144,28 @@ void writeCommodityDay(db::Database &db, const QString &folder)
         l[24] = QString::fromLatin1(no);
         f.write(l.join(QLatin1Char(',')).toLatin1() + "\n");
     }
+}
+
+// The commodity day's STT calculated, then posted, as their windows run them.
+void calculateDayStt(db::Database &db)
+{
+    const brokerage::SttCalcRequest rq{QStringLiteral("MCX"), Scenario::tradeDate(),
+                                       Decimal::fromString(QString::fromLatin1(brokerage::SttPercentText)), QString(), QString(),
+                                       QStringLiteral("OP1")};
+    brokerage::checkSttCalculation(db, rq);
+    if (brokerage::calculateStt(db, rq).contracts == 0)
+        fail(QStringLiteral("stt"), QStringLiteral("no sell bears STT"));
+}
+
+void postDayStt(db::Database &db)
+{
+    const QDate day = Scenario::tradeDate();
+    const QString exchange = QStringLiteral("MCX");
+    const brokerage::SttPostRequest rq{exchange, day, brokerage::sttPostingDate(db, day, exchange), brokerage::sttNarration(day),
+                                       GetClearingBank(db, exchange), QStringLiteral("OP1")};
+    brokerage::checkSttPosting(db, rq);
+    if (brokerage::postStt(db, rq).clients == 0)
+        fail(QStringLiteral("stt posting"), QStringLiteral("no client line"));
 }
 
 // The commodity trade file through the daily trade import, as its window runs it.
@@ -873,6 +898,12 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::CommodityMargin))
             postCommodityMargins(db, scenario, folder, committed);
+        if (runs(Step::Stt)) {
+            calculateDayStt(db);
+            committed();
+            postDayStt(db);
+            committed();
+        }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }

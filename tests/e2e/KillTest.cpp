@@ -74,6 +74,10 @@ QStringList state(db::Database &db)
                                           "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
     while (s.next())
         out << QStringLiteral("stamp file %1 %2 %3 %4").arg(s.text(0), s.text(1), s.text(2), s.decimal(3).toString());
+    db::Query st = db.query(QStringLiteral("SELECT EXCHANGE, RECORDTYPE, COUNT(*), SUM(TOTALSTT) FROM {STTFILECO} "
+                                           "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
+    while (st.next())
+        out << QStringLiteral("stt file %1 %2 %3 %4").arg(st.text(0), st.text(1), st.text(2), st.decimal(3).toString());
     db::Query p = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(PENALTY_AMT) FROM {PENALTY_TB} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
     while (p.next())
         out << QStringLiteral("penalty file %1 %2 %3").arg(p.text(0), p.text(1), p.decimal(2).toString());
@@ -213,6 +217,8 @@ private Q_SLOTS:
         // each day's additional margin imported, then posted; a day is not
         // posted twice
         QTest::newRow("commodity margin posting") << int(Step::CommodityMargin) << 4 << false << false;
+        // the commodity STT, then its posting; a posted day is not calculated again
+        QTest::newRow("stt calculation and posting") << int(Step::Stt) << 2 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
