@@ -164,6 +164,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_positionexp"), QStringLiteral("Position"), K::Item, 2, false, false, false},
         {QStringLiteral("m_useridexp"), QStringLiteral("UserID Detail"), K::Item, 2, false, false, true},
         {QStringLiteral("m_clientexport"), QStringLiteral("Client Master"), K::Item, 2, false, false, true},
+        {QStringLiteral("m_odinexpcom"), QStringLiteral("Commodity Client Upload"), K::Item, 2, false, false, true},
         {QStringLiteral("m_TradeExp"), QStringLiteral("Trade File Export"), K::Item, 1, false, false, false},
         {QStringLiteral("sum_cr"), QStringLiteral("Summary Table Creation"), K::Item, 1, false, false, false},
         {QStringLiteral("expimp"), QStringLiteral("Export/Import CF Trades"), K::Item, 1, false, false, false},
