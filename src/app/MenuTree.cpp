@@ -149,6 +149,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_contlog"), QStringLiteral("Digital Log Report"), K::Item, 1, false, false, false},
         {QStringLiteral("m_clientnet"), QStringLiteral("Client Net Quantities"), K::Item, 1, false, false, false},
         {QStringLiteral("m_symbolposnew"), QStringLiteral("Symbol wise Position"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_symbolpos"), QStringLiteral("Client Position"), K::Item, 1, false, false, false},
         {QStringLiteral("m_exportfolio"), QStringLiteral("Portfolio && Exposure Report"), K::Item, 1, false, false, false},
         {QStringLiteral("m_turnbrokco1"), QStringLiteral("Turnover Brokerage Statement"), K::Item, 1, false, false, false},
         {QStringLiteral("m_turnbrokco"), QStringLiteral("Turnover Brokerage Report"), K::Item, 1, false, false, false},

@@ -164,6 +164,7 @@ report::ReportLayout coConfLayout(db::Database &db, const CoConfArgs &a)
     g.field = QStringLiteral("CLIENT");
     g.header = QStringLiteral("Client : {value}");
     g.footer = QStringLiteral("Total");
+    g.newPage = a.pageBreak;
     l.groups = {g};
     return l;
 }

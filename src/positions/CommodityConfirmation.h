@@ -27,6 +27,7 @@ struct CoConfArgs {
     bool ignoreBfCf = false;        // "Ignore BF/CF"
     bool includeCl = false;         // "Include CL Trxn."
     bool showExchange = false;      // "Show Exchange": the clearing member's own trades too
+    bool pageBreak = false;         // "Page Break": each client starts a new page
 };
 
 // One trade's figures. V = price x quantity x multiplier, B its brokerage:
@@ -50,7 +51,8 @@ void checkCoConfArgs(db::Database &db, const CoConfArgs &args);
 // exchange's rate in force on each trade date.
 report::ReportTable coConfRows(db::Database &db, const CoConfArgs &args);
 // COCONFIRMDATE: the firm's name and address, a section per client with the
-// trades contract-wise then date-wise, totals exact.
+// trades contract-wise then date-wise, totals exact; with `pageBreak`, each
+// client's section on pages of its own.
 report::ReportLayout coConfLayout(db::Database &db, const CoConfArgs &args);
 
 // The clients the mail run goes through: those that take mail (EMAILENABLED

@@ -25,12 +25,14 @@ QStringList SymbolPivot::headings() const
 
 SymbolPivot symbolPivot(db::Database &db, const SymbolPivotArgs &a)
 {
-    if (a.symbol.isEmpty())
+    if (a.symbol.isEmpty() && a.symbolRequired)
         throw Refusal(QStringLiteral("Symbol is Missing!"), QStringLiteral("Text3"));
     if (!a.onDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
     if (!a.client.isEmpty() && !ClientExists(db, a.client))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text2"));
+    if (a.symbol.isEmpty())
+        return {};
     const QString d = db.dialect().dateParam();
     Sql s(QStringLiteral("SELECT CLIENTCODE, SYMBOL, EXPIRYDATE, SUM(TRN_QTY) FROM {COTRNMAST} WHERE SYMBOL = ? AND EXCHANGE = ? "
                          "AND COALESCE(TRADESTATUS, '-') NOT IN ('BF', 'CF')"),
@@ -73,7 +75,7 @@ SymbolPivot symbolPivot(db::Database &db, const SymbolPivotArgs &a)
     return p;
 }
 
-void writeSymbolPivot(const QString &path, const SymbolPivot &p)
+void writeSymbolPivot(const QString &path, const SymbolPivot &p, bool totalRow)
 {
     report::XlsxBook book(path, QStringLiteral("Position"));
     const QStringList headings = p.headings();
@@ -92,10 +94,12 @@ void writeSymbolPivot(const QString &path, const SymbolPivot &p)
         book.number(r, int(headings.size()) - 1, row.total, whole, true);
         ++r;
     }
-    book.text(r, 0, QStringLiteral("Total"), true);
-    for (int c = 0; c < p.columnTotals.size(); ++c)
-        book.number(r, c + 2, p.columnTotals[c], whole, true);
-    book.number(r, int(headings.size()) - 1, p.grandTotal, whole, true);
+    if (totalRow) {
+        book.text(r, 0, QStringLiteral("Total"), true);
+        for (int c = 0; c < p.columnTotals.size(); ++c)
+            book.number(r, c + 2, p.columnTotals[c], whole, true);
+        book.number(r, int(headings.size()) - 1, p.grandTotal, whole, true);
+    }
     book.close();
 }
 

@@ -20,6 +20,7 @@ struct SymbolPivotArgs {
     QDate onDate;
     QString client;          // empty: every client
     bool forTheDay = false;  // "For the Day": the day's net trades, expired contracts too; else as on the date
+    bool symbolRequired = true; // false ("Client Position"): an empty symbol runs and matches no row
 };
 
 struct SymbolPivotRow {
@@ -37,13 +38,15 @@ struct SymbolPivot {
     QStringList headings() const;
 };
 
-// Refuses an empty symbol ("Symbol is Missing!"), a missing date and a client
+// Refuses an empty symbol ("Symbol is Missing!") unless the args say it may
+// be empty (no row then), a missing date and a client
 // that does not exist. BF and CF rows never count; a client whose quantity
 // in an expiry nets to 0 shows 0 there, and one with no quantity in any
 // expiry has no row. Totals are exact.
 SymbolPivot symbolPivot(db::Database &db, const SymbolPivotArgs &args);
-// The pivot as a workbook: the headings, a row per client and the "Total"
-// row, quantities as numbers. Throws when the file cannot be written.
-void writeSymbolPivot(const QString &path, const SymbolPivot &pivot);
+// The pivot as a workbook: the headings, a row per client and, with
+// `totalRow`, the "Total" row; quantities as numbers. Throws when the file
+// cannot be written.
+void writeSymbolPivot(const QString &path, const SymbolPivot &pivot, bool totalRow = true);
 
 } // namespace kovra::positions

@@ -42,6 +42,23 @@ void ReportForm::viewOnForm()
     m_kit.widget(m_viewerHost, 4);
 }
 
+void ReportForm::setViewerFullScreen(bool on)
+{
+    auto *outer = qobject_cast<QBoxLayout *>(layout());
+    if (!m_viewerHost || !outer)
+        return;
+    m_viewerFull = on;
+    for (int i = 0; i < outer->count(); ++i) {
+        QWidget *w = outer->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (w == m_viewerHost || w->isAncestorOf(m_viewerHost))
+            outer->setStretchFactor(w, on ? 1 : 0);
+        else
+            w->setVisible(!on);
+    }
+}
+
 bool ReportForm::event(QEvent *event)
 {
     if (event->type() == QEvent::Polish && !m_kit.isBuilt())

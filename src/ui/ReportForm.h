@@ -92,6 +92,10 @@ public:
     // The viewer placed on the form itself (the older forms' "crv"), in place
     // of a new window; call before the kit is built.
     void viewOnForm();
+    // That viewer over the whole form, the criteria hidden (the buttons and
+    // the menu stay), or back in its place.
+    void setViewerFullScreen(bool on);
+    bool viewerFullScreen() const { return m_viewerFull; }
     // The caption of the new viewer window (the form's caption unless set).
     void setViewerCaption(const QString &caption) { m_viewerCaption = caption; }
 
@@ -140,6 +144,7 @@ private:
     QPushButton *m_show = nullptr, *m_export = nullptr, *m_print = nullptr, *m_exit = nullptr;
     QPointer<FrmMG13> m_viewer;
     QWidget *m_viewerHost = nullptr;
+    bool m_viewerFull = false;
     QString m_viewerCaption;
     std::shared_ptr<report::Report> m_last;
     QString m_lastText;

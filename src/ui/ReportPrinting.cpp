@@ -107,7 +107,7 @@ void printReport(QPrinter &printer, const report::Report &report, const report::
     if (printer.pageLayout().pageSize().id() != QPageSize::Custom)
         printer.setPageLayout(layout.pageLayout());
     printer.setDocName(layout.title);
-    const qint64 lines = report.prepare();
+    const report::LineCount lines = report.prepare();
     report::paintReport(printer, layout, *report.bandSource(), lines, progress);
 }
 

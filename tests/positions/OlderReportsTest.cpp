@@ -3,13 +3,17 @@
 #include "../report/SheetReader.h"
 
 #include "core/Messages.h"
+#include "masters/forms/frmscriphelp.h"
 #include "positions/forms/OlderReportForms.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportPrinting.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,6 +124,24 @@ W *ctl(QWidget &form, const char *name)
 
 // The file named on the last line of an export's message.
 QString exportedFile(const ScopedRecorder &rec) { return rec.last().section(QLatin1Char('\n'), -1); }
+
+// ZINC on NSE, for the symbol-wise position as on 16-04-2024.
+void zincTrades(ReportDay &day)
+{
+    const QDate may(2024, 5, 31);
+    auto trade = [&](const char *client, const QDate &expiry, const char *qty, const QDate &on) {
+        day.t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, "
+                                   "EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY) VALUES (?, ?, '11', ?, 'NSE', 'ZINC', ?, 'ZINC', 1, ?)"),
+                    {++day.serial, on, QString::fromLatin1(client), expiry, PositionDay::num(qty)});
+    };
+    trade("C001", day.expiry, "5", day.d1);
+    trade("C001", may, "-5", day.d1);          // +5 and -5: a row with TOTAL 0
+    trade("C002", day.expiry, "3", day.d1);
+    trade("C002", day.expiry, "-3", day.d2);   // cancels out: 0 in that expiry
+    trade("C002", may, "2000000000", day.d1);  // beyond a 32-bit total
+    trade("C002", may, "2000000000", day.d1);
+    trade("C003", QDate(2024, 4, 12), "7", day.d1.addDays(-5)); // expired before the date
+}
 
 QString pivotSheet(const QString &path)
 {
@@ -279,6 +301,62 @@ private Q_SLOTS:
         QCOMPARE(f->lastViewer()->report().table().rows.size(), 7);
     }
 
+    // "Page Break" starts each client on a page of his own; "Full Screen"
+    // gives the viewer the whole form and, again, its place back, and View
+    // gives it the form at the company's report size "Maximum"; F2 in the
+    // boxes and buttons that take it opens the scrip list beside the form.
+    void confirmationPagesFullScreenAndScripList()
+    {
+        ReportDay day;
+        ScopedRecorder rec;
+        day.session.exchange = QStringLiteral("MCX");
+        auto f = day.open<COCONF1>("m_coconf1");
+        auto &k = f->kit();
+        k.setDate(QStringLiteral("DTP1"), day.d1);
+        k.setDate(QStringLiteral("DTP2"), day.d2);
+        ctl<QPushButton>(*f, "Command6")->click();
+        QVERIFY(!ReportDay::read(exportedFile(rec)).contains(QLatin1Char('\f')));
+        k.setChecked(QStringLiteral("Check2"), true);
+        rec.clear();
+        ctl<QPushButton>(*f, "Command6")->click();
+        QVERIFY(rec.last().startsWith(QStringLiteral("Trade Confirmation Successfully Exported\n")));
+        compareGolden(ReportDay::read(exportedFile(rec)), QStringLiteral("coconf_page_break.txt"));
+
+        auto *full = f->findChild<QAction *>(QStringLiteral("m_full"));
+        QVERIFY(full);
+        QCOMPARE(k.optionsMenu()->actions().value(0), full);
+        QWidget *criteria = ctl(*f, "Frame1");
+        ctl<QPushButton>(*f, "Command4")->click();
+        QVERIFY(f->lastViewer());
+        QVERIFY(!full->isChecked());
+        full->trigger();
+        QVERIFY(f->viewerFullScreen() && criteria->isHidden() && !ctl(*f, "crv")->isHidden());
+        QVERIFY(!ctl<QPushButton>(*f, "Command4")->isHidden());
+        full->trigger();
+        QVERIFY(!f->viewerFullScreen() && !criteria->isHidden());
+        day.t->exec(QStringLiteral("UPDATE {CUPARA} SET RPTSIZE = 'Maximum'"));
+        ctl<QPushButton>(*f, "Command4")->click();
+        QVERIFY(full->isChecked() && criteria->isHidden());
+        ctl<QPushButton>(*f, "Command4")->click();
+        QVERIFY(full->isChecked());
+        full->trigger();
+
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        auto scripLists = [&] { return f->findChildren<masters::frmscriphelp *>().size(); };
+        for (const char *name : {"Combo1", "Text5", "Command8"}) {
+            k.control(QString::fromLatin1(name))->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QTRY_COMPARE(scripLists(), 1);
+            auto *list = f->findChild<masters::frmscriphelp *>();
+            QVERIFY(list->isVisible() && !list->isModal());
+            delete list;
+        }
+        k.control(QStringLiteral("Text1"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(scripLists(), 0);
+    }
+
     // The day a mail was sent counts, its time aside; the type and client narrow it.
     void digitalLogBySendDay()
     {
@@ -364,19 +442,7 @@ private Q_SLOTS:
     {
         ReportDay day;
         ScopedRecorder rec;
-        const QDate may(2024, 5, 31);
-        auto trade = [&](const char *client, const QDate &expiry, const char *qty, const QDate &on) {
-            day.t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, "
-                                       "EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY) VALUES (?, ?, '11', ?, 'NSE', 'ZINC', ?, 'ZINC', 1, ?)"),
-                        {++day.serial, on, QString::fromLatin1(client), expiry, PositionDay::num(qty)});
-        };
-        trade("C001", day.expiry, "5", day.d1);
-        trade("C001", may, "-5", day.d1);          // +5 and -5: a row with TOTAL 0
-        trade("C002", day.expiry, "3", day.d1);
-        trade("C002", day.expiry, "-3", day.d2);   // cancels out: 0 in that expiry
-        trade("C002", may, "2000000000", day.d1);  // beyond a 32-bit total
-        trade("C002", may, "2000000000", day.d1);
-        trade("C003", QDate(2024, 4, 12), "7", day.d1.addDays(-5)); // expired before the date
+        zincTrades(day);
         auto f = day.open<SymbolPosNew>("m_symbolposnew");
         auto &k = f->kit();
         QVERIFY(!k.control(QStringLiteral("Command2"))->isEnabled());
@@ -410,6 +476,53 @@ private Q_SLOTS:
         ctl<QPushButton>(*f, "Command1")->click();
         QCOMPARE(f->pivot().rows.size(), 1);
         QCOMPARE(f->pivot().grandTotal, Decimal(-3));
+    }
+
+    // The "Client Position" twin: the same quantities as on the date, no
+    // total row in the grid or the workbook, no menu, and an empty symbol
+    // runs to the caption row alone.
+    void clientPositionFromItsMenuItem()
+    {
+        ReportDay day;
+        ScopedRecorder rec;
+        zincTrades(day);
+        auto f = day.open<SymbolPos>("m_symbolpos");
+        auto &k = f->kit();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Client Position"));
+        QVERIFY(!f->forTheDayOption());
+        QVERIFY(!k.menuBar());
+        k.setDate(QStringLiteral("Text1"), day.d2);
+        ctl<QPushButton>(*f, "Command1")->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        QCOMPARE(f->pivot().headings(), (QStringList{QStringLiteral("CLIENTCODE"), QStringLiteral("SYMBOL"), QStringLiteral("TOTAL")}));
+        QCOMPARE(f->grid()->rows(), 1);
+
+        k.setText(QStringLiteral("Text3"), QStringLiteral("ZINC"));
+        ctl<QPushButton>(*f, "Command1")->click();
+        QCOMPARE(f->grid()->rows(), 3);
+        QStringList shown;
+        for (int r = 1; r < f->grid()->rows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c < f->grid()->cols(); ++c)
+                cells << f->grid()->cellText(r, c);
+            shown << cells.join(QLatin1Char(' '));
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("C001 ZINC 5 -5 0"), QStringLiteral("C002 ZINC 0 4000000000 4000000000")}));
+        const QString xlsx = day.home.filePath(QStringLiteral("CLIENT16042024.xlsx"));
+        k.setText(QStringLiteral("Text4"), xlsx);
+        ctl<QPushButton>(*f, "Command2")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported As ") + xlsx});
+        compareGolden(pivotSheet(xlsx), QStringLiteral("client_position_xlsx.txt"));
+
+        // One client's row only; one that does not exist is refused by name.
+        k.setText(QStringLiteral("Text2"), QStringLiteral("C001"));
+        ctl<QPushButton>(*f, "Command1")->click();
+        QCOMPARE(f->grid()->rows(), 2);
+        QCOMPARE(f->grid()->cellText(1, 1), QStringLiteral("C001"));
+        rec.clear();
+        k.setText(QStringLiteral("Text2"), QStringLiteral("ZZZ9"));
+        ctl<QPushButton>(*f, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Client Code!")});
     }
 };
 

@@ -21,7 +21,9 @@
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QRadioButton>
 
@@ -149,12 +151,32 @@ COCONF1::COCONF1(Session &session, QWidget *parent)
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Page Break")));
     k.section(QString(), 4);
     viewOnForm();
-    k.button({QStringLiteral("Command4"), QStringLiteral("&View"), QKeySequence(Qt::Key_F7), [this] { viewReport(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("&View"), QKeySequence(Qt::Key_F7), [this] { view(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("E-&Mail"), {}, [this] { email(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("&Dos Print"), QKeySequence(Qt::Key_F6), [this] { dosPrint(); }});
     k.button({QStringLiteral("Command6"), QStringLiteral("E&xport"), QKeySequence(Qt::Key_F5), [this] { exportConfirmation(); }});
     k.button(ui::Button::exit(QStringLiteral("Command8"), QStringLiteral("&Exit")));
     k.build();
+    // "Full Screen": the viewer over the whole form; again, back in its place.
+    m_full = new QAction(QStringLiteral("Full Screen"), this);
+    m_full->setObjectName(QStringLiteral("m_full"));
+    m_full->setCheckable(true);
+    m_full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_full->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_full);
+    k.optionsMenu()->insertAction(k.optionsMenu()->actions().value(0), m_full);
+    connect(m_full, &QAction::toggled, this, [this](bool on) { setViewerFullScreen(on); });
+    // F2 in these boxes and buttons, and on the form itself: the scrip list.
+    auto bindScripHelp = [this](QWidget *w, Qt::ShortcutContext context) {
+        auto *a = new QAction(w);
+        a->setShortcut(QKeySequence(Qt::Key_F2));
+        a->setShortcutContext(context);
+        w->addAction(a);
+        connect(a, &QAction::triggered, this, [this] { kit().guarded([this] { openScripHelp(m_session.db(), this); }); });
+    };
+    for (const char *name : {"Combo1", "Combo2", "Text5", "Command4", "Command5", "Command6", "Command8"})
+        bindScripHelp(k.control(QString::fromLatin1(name)), Qt::WidgetWithChildrenShortcut);
+    bindScripHelp(this, Qt::WidgetShortcut);
     ui::FillBranchCombo(k.as<QComboBox>(QStringLiteral("Combo2")), db);
     k.setText(QStringLiteral("Combo2"), QString());
     QString exchange = QStringLiteral("NCDEX");
@@ -202,6 +224,7 @@ CoConfArgs COCONF1::args()
     a.ignoreBfCf = k.checked(QStringLiteral("Check1"));
     a.includeCl = k.checked(QStringLiteral("Check3"));
     a.showExchange = k.checked(QStringLiteral("Check4"));
+    a.pageBreak = k.checked(QStringLiteral("Check2"));
     return a;
 }
 
@@ -217,6 +240,17 @@ std::optional<report::ReportLayout> COCONF1::prepare()
 std::shared_ptr<report::Report> COCONF1::collect(const report::ReportLayout &layout, const report::Progress &)
 {
     return std::make_shared<report::Report>(layout, coConfRows(m_session.db(), m_args));
+}
+
+bool COCONF1::view()
+{
+    if (!viewReport())
+        return false;
+    ExchangeParams params;
+    LoadExchangeParams(m_session.db(), QStringLiteral("All"), params); // the report size is the company's
+    if (params.RptSize.compare(QLatin1String("Maximum"), Qt::CaseInsensitive) == 0)
+        m_full->setChecked(true);
+    return true;
 }
 
 bool COCONF1::exportConfirmation()
@@ -400,22 +434,26 @@ void frmclientnet::dosPrint()
         ui::printTextFile(report::printerFor(lastReport()->layout()), lastTextFile());
 }
 
-// --- Symbol wise Position --------------------------------------------------------
+// --- Symbol wise Position, Client Position ------------------------------------
 
-SymbolPosNew::SymbolPosNew(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Symbol wise Position"))
+SymbolPositionForm::SymbolPositionForm(Session &session, Twin twin, QWidget *parent)
+    : QWidget(parent), m_session(session), m_twin(twin),
+      m_kit(this, twin == Twin::SymbolWise ? QStringLiteral("Symbol wise Position") : QStringLiteral("Client Position"))
 {
-    setObjectName(QStringLiteral("SymbolPosNew"));
+    const bool symbolWise = twin == Twin::SymbolWise;
+    setObjectName(symbolWise ? QStringLiteral("SymbolPosNew") : QStringLiteral("SymbolPos"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
-    QGroupBox *period = optionFrame("Frame1", "");
-    m_asOn = optionButton(period, "Option1", "As On Date");
-    m_forTheDay = optionButton(period, "Option2", "For the Day");
-    m_asOn->setChecked(true);
-    k.widget(period, 1);
+    if (symbolWise) {
+        QGroupBox *period = optionFrame("Frame1", "");
+        auto *asOn = optionButton(period, "Option1", "As On Date");
+        m_forTheDay = optionButton(period, "Option2", "For the Day");
+        asOn->setChecked(true);
+        k.widget(period, 1);
+    }
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Client Code"), 10).upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."),
                           [this] { pickClientInto(m_session, m_kit, QStringLiteral("Text2"), this); })
@@ -430,9 +468,14 @@ SymbolPosNew::SymbolPosNew(Session &session, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setMinimumHeight(260);
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { show_(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportGrid(); }});
-    k.button(ui::Button::exit(QStringLiteral("Command3")));
+    // "Client Position" has no Options menu; its keys press its buttons all the same.
+    QList<ui::Button> buttons{{QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { show_(); }},
+                              {QStringLiteral("Command2"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportGrid(); }},
+                              ui::Button::exit(QStringLiteral("Command3"))};
+    for (ui::Button &b : buttons) {
+        b.inMenu = symbolWise;
+        k.button(b);
+    }
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
@@ -443,20 +486,22 @@ SymbolPosNew::SymbolPosNew(Session &session, QWidget *parent)
     k.setEnabled(QStringLiteral("Command2"), false);
 }
 
-SymbolPivotArgs SymbolPosNew::args() const
+SymbolPivotArgs SymbolPositionForm::args() const
 {
     SymbolPivotArgs a;
     a.exchange = m_kit.text(QStringLiteral("Combo1"));
     a.symbol = m_kit.text(QStringLiteral("Text3"));
     a.onDate = m_kit.date(QStringLiteral("Text1"));
     a.client = m_kit.text(QStringLiteral("Text2"));
-    a.forTheDay = m_forTheDay->isChecked();
+    a.forTheDay = m_forTheDay && m_forTheDay->isChecked();
+    a.symbolRequired = m_twin == Twin::SymbolWise;
     return a;
 }
 
-void SymbolPosNew::show_()
+void SymbolPositionForm::show_()
 {
     m_pivot = symbolPivot(m_session.db(), args());
+    const bool totalRow = m_twin == Twin::SymbolWise;
     const QStringList headings = m_pivot.headings();
     m_grid->setRows(1);
     m_grid->setCols(int(headings.size()) + 1);
@@ -468,7 +513,7 @@ void SymbolPosNew::show_()
         }
     }
     const int n = int(m_pivot.rows.size());
-    m_grid->setRows(n + 2);
+    m_grid->setRows(n + (totalRow ? 2 : 1));
     for (int r = 0; r < n; ++r) {
         const SymbolPivotRow &row = m_pivot.rows[r];
         m_grid->setCellText(r + 1, 1, row.client);
@@ -477,22 +522,24 @@ void SymbolPosNew::show_()
             m_grid->setCellText(r + 1, c + 3, QVariant::fromValue(row.quantities[c]));
         m_grid->setCellText(r + 1, int(headings.size()), QVariant::fromValue(row.total));
     }
-    m_grid->setCellText(n + 1, 1, QStringLiteral("Total"));
-    for (int c = 0; c < m_pivot.columnTotals.size(); ++c)
-        m_grid->setCellText(n + 1, c + 3, QVariant::fromValue(m_pivot.columnTotals[c]));
-    m_grid->setCellText(n + 1, int(headings.size()), QVariant::fromValue(m_pivot.grandTotal));
+    if (totalRow) {
+        m_grid->setCellText(n + 1, 1, QStringLiteral("Total"));
+        for (int c = 0; c < m_pivot.columnTotals.size(); ++c)
+            m_grid->setCellText(n + 1, c + 3, QVariant::fromValue(m_pivot.columnTotals[c]));
+        m_grid->setCellText(n + 1, int(headings.size()), QVariant::fromValue(m_pivot.grandTotal));
+    }
     for (int c = 1; c <= headings.size(); ++c)
         m_grid->autoFit(c);
     m_kit.setEnabled(QStringLiteral("Command2"), true);
 }
 
-void SymbolPosNew::exportGrid()
+void SymbolPositionForm::exportGrid()
 {
     const QString path = m_kit.text(QStringLiteral("Text4"));
     if (path.isEmpty())
         throw Refusal(QStringLiteral("Please Specify Name For Export File"), QStringLiteral("Text4"));
     // A file that cannot be written is told through the kit, never passed over.
-    writeSymbolPivot(path, m_pivot);
+    writeSymbolPivot(path, m_pivot, m_twin == Twin::SymbolWise);
     Messages::current().show(QStringLiteral("File Exported As ") + QDir::toNativeSeparators(path), QStringLiteral("Message"),
                              Messages::Icon::Information);
 }
@@ -502,5 +549,6 @@ KOVRA_REGISTER_FORM("m_coconf1", [](Session &s, QWidget *parent) -> QWidget * { 
 KOVRA_REGISTER_FORM("m_contlog", [](Session &s, QWidget *parent) -> QWidget * { return new frmcontlog(s, parent); });
 KOVRA_REGISTER_FORM("m_clientnet", [](Session &s, QWidget *parent) -> QWidget * { return new frmclientnet(s, parent); });
 KOVRA_REGISTER_FORM("m_symbolposnew", [](Session &s, QWidget *parent) -> QWidget * { return new SymbolPosNew(s, parent); });
+KOVRA_REGISTER_FORM("m_symbolpos", [](Session &s, QWidget *parent) -> QWidget * { return new SymbolPos(s, parent); });
 
 } // namespace kovra::positions

@@ -46,6 +46,9 @@ class COCONF1 : public ui::ReportForm {
 public:
     explicit COCONF1(Session &session, QWidget *parent = nullptr);
     CoConfArgs args();
+    // "&View": the report in the viewer on the form, over the whole form
+    // when the company's report size is "Maximum".
+    bool view();
     bool exportConfirmation();   // "E&xport"
     void dosPrint();             // "&Dos Print"
     void email();                // "E-&Mail"
@@ -60,6 +63,7 @@ private:
     Session &m_session;
     CoConfArgs m_args;
     std::function<void(const MailMessage &)> m_send;
+    QAction *m_full = nullptr;   // "Full Screen"
 };
 
 // "Digital Log Report": the mails of a document type sent over a range of days.
@@ -100,27 +104,46 @@ private:
     NetQtyArgs m_args;
 };
 
-// "Symbol wise Position": one symbol's quantities per client and expiry, in
-// a grid closed by a "Total" row, exported as a workbook.
-class SymbolPosNew : public QWidget {
+// One symbol's quantities per client and expiry in a grid, exported as a
+// workbook, in two windows of the one rule: "Symbol wise Position" (as on a
+// date or for the day, a "Total" row, an Options menu) and "Client Position"
+// (as on a date only, no total row, no menu; an empty symbol shows no row).
+class SymbolPositionForm : public QWidget {
     Q_OBJECT
 public:
-    explicit SymbolPosNew(Session &session, QWidget *parent = nullptr);
     SymbolPivotArgs args() const;
     void show_();        // "Show(F8)"
     void exportGrid();   // "Export(F7)"
 
     ui::FormKit &kit() { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
+    // "For the Day"; null in "Client Position".
     QRadioButton *forTheDayOption() const { return m_forTheDay; }
     const SymbolPivot &pivot() const { return m_pivot; }
 
+protected:
+    enum class Twin { SymbolWise, ClientWise };
+    SymbolPositionForm(Session &session, Twin twin, QWidget *parent);
+
 private:
     Session &m_session;
+    Twin m_twin;
     ui::FormKit m_kit;
     ui::Grid *m_grid;
-    QRadioButton *m_asOn, *m_forTheDay;
+    QRadioButton *m_forTheDay = nullptr;
     SymbolPivot m_pivot;
+};
+
+class SymbolPosNew : public SymbolPositionForm {
+    Q_OBJECT
+public:
+    explicit SymbolPosNew(Session &session, QWidget *parent = nullptr) : SymbolPositionForm(session, Twin::SymbolWise, parent) {}
+};
+
+class SymbolPos : public SymbolPositionForm {
+    Q_OBJECT
+public:
+    explicit SymbolPos(Session &session, QWidget *parent = nullptr) : SymbolPositionForm(session, Twin::ClientWise, parent) {}
 };
 
 } // namespace kovra::positions
