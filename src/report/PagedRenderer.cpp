@@ -63,35 +63,36 @@ public:
             throw std::invalid_argument("The report's page is too small for its headings.");
     }
 
-    int pagesFor(qint64 bands) const
-    {
-        return std::max<int>(1, int((bands + m_bodyLines - 1) / m_bodyLines));
-    }
+    int pagesFor(const LineCount &lines) const { return int(lines.pages(m_bodyLines)); }
 
-    void paint(BandSource &bands, qint64 lineCount, const Progress &progress)
+    void paint(BandSource &bands, const LineCount &lineCount, const Progress &progress)
     {
         QPainter p;
         if (!p.begin(&m_device))
             throw std::runtime_error("The report could not be opened for painting.");
         const int pages = pagesFor(lineCount);
-        Band band;
-        bool more = true;
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1 && !m_device.newPage())
-                throw std::runtime_error("The report could not start a new page.");
-            qreal y = head(p, page, pages);
-            for (int line = 0; line < m_bodyLines && more; ++line) {
-                more = bands.next(band);
-                if (!more)
-                    break;
-                paintBand(p, band, y);
-                y += m_line;
-            }
+        int page = 1, line = 0;
+        auto pageDone = [&] {
             if (progress && !progress(page, pages)) {
                 p.end();
                 throw Cancelled();
             }
+        };
+        qreal y = head(p, page, pages);
+        Band band;
+        while (bands.next(band)) {
+            if (line == m_bodyLines || (band.newPage && line > 0)) {
+                pageDone();
+                if (!m_device.newPage())
+                    throw std::runtime_error("The report could not start a new page.");
+                y = head(p, ++page, pages);
+                line = 0;
+            }
+            paintBand(p, band, y);
+            y += m_line;
+            ++line;
         }
+        pageDone();
         p.end();
     }
 
@@ -202,7 +203,7 @@ private:
 
 } // namespace
 
-int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
+int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, BandSource &bands, const LineCount &lineCount,
                 const Progress &progress)
 {
     Painter painter(device, layout);
@@ -214,10 +215,10 @@ int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, const std
                 const Progress &progress)
 {
     BandList list(bands);
-    return paintReport(device, layout, list, qint64(bands.size()), progress);
+    return paintReport(device, layout, list, LineCount::of(bands), progress);
 }
 
-void exportPdf(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
+void exportPdf(const QString &path, const ReportLayout &layout, BandSource &bands, const LineCount &lineCount,
                const Progress &progress)
 {
     DocumentFile file(path);
@@ -238,7 +239,7 @@ void exportPdf(const QString &path, const ReportLayout &layout, const std::vecto
                const Progress &progress)
 {
     BandList list(bands);
-    exportPdf(path, layout, list, qint64(bands.size()), progress);
+    exportPdf(path, layout, list, LineCount::of(bands), progress);
 }
 
 } // namespace kovra::report

@@ -45,19 +45,19 @@ QString Report::shapeKey() const
         k += c.field + QLatin1Char('|') + (c.total ? QLatin1Char('T') : QLatin1Char('-')) + QLatin1Char('|');
     k += QLatin1Char('/');
     for (const auto &g : m_layout.groups)
-        k += g.field + QLatin1Char('|') + g.pattern + QLatin1Char('|');
+        k += g.field + QLatin1Char('|') + g.pattern + QLatin1Char('|') + (g.newPage ? QLatin1Char('P') : QLatin1Char('-'));
     k += m_layout.grandTotal ? QLatin1Char('G') : QLatin1Char('-');
     return k;
 }
 
-qint64 Report::prepare(const Progress &progress) const
+LineCount Report::prepare(const Progress &progress) const
 {
     const QString key = shapeKey();
-    if (m_lineCount < 0 || key != m_countedFor) {
+    if (!m_lineCount || key != m_countedFor) {
         m_lineCount = countBands(m_layout, *m_rows, progress);
         m_countedFor = key;
     }
-    return m_lineCount;
+    return *m_lineCount;
 }
 
 std::unique_ptr<BandSource> Report::bandSource(const Progress &progress, BandBuilder::Cells cells) const
@@ -91,7 +91,7 @@ void Report::exportTo(const QString &path, const Progress &progress) const
 
 void Report::exportPdf(const QString &path, const Progress &progress) const
 {
-    const qint64 lines = prepare();
+    const LineCount lines = prepare();
     report::exportPdf(path, m_layout, *bandSource(), lines, progress);
 }
 
@@ -107,7 +107,7 @@ void Report::exportCsv(const QString &path, const Progress &progress) const
 
 void Report::writeText(const QString &path, const Progress &progress) const
 {
-    const qint64 lines = prepare(progress);
+    const LineCount lines = prepare(progress);
     writeTextReport(path, m_layout, *bandSource(), lines);
 }
 

@@ -3,6 +3,7 @@
 #include "report/ReportBands.h"
 
 #include <memory>
+#include <optional>
 
 namespace kovra::report {
 
@@ -27,7 +28,7 @@ public:
 
     // Checks the layout against the rows (fields, totals) in one pass that
     // keeps nothing, and returns the number of lines; throws as BandBuilder.
-    qint64 prepare(const Progress &progress = {}) const;
+    LineCount prepare(const Progress &progress = {}) const;
     // The lines, made as they are read.
     std::unique_ptr<BandSource> bandSource(const Progress &progress = {},
                                            BandBuilder::Cells cells = BandBuilder::Cells::Formatted) const;
@@ -54,7 +55,7 @@ private:
     mutable std::unique_ptr<ReportTable> m_table;
     mutable std::unique_ptr<std::vector<Band>> m_bands;
     mutable QString m_countedFor; // the layout's shape the line count was made for
-    mutable qint64 m_lineCount = -1;
+    mutable std::optional<LineCount> m_lineCount;
 };
 
 // The rows of the spreadsheet and CSV exports: headings, then every line of

@@ -78,13 +78,21 @@ public:
     }
 
     // Runs the rows through, counting the lines they make.
-    qint64 count()
+    LineCount count()
     {
         Band b;
+        LineCount lines;
         qint64 n = 0;
-        while (next(b))
+        while (next(b)) {
+            if (b.newPage && n > 0) {
+                lines.runs << n;
+                n = 0;
+            }
             ++n;
-        return n;
+        }
+        if (n > 0)
+            lines.runs << n;
+        return lines;
     }
 
 private:
@@ -134,14 +142,19 @@ private:
                 }
             }
         }
-        if (m_started)
+        bool breaks = false;
+        if (m_started) {
             closeGroups(changed);
+            for (int g = changed; g < m_ngroups; ++g)
+                breaks = breaks || m_layout.groups[g].newPage;
+        }
         for (int g = changed; g < m_ngroups; ++g) {
             m_current[g] = m_values[g];
             Band h;
             h.kind = Band::GroupHeader;
             h.level = g;
             h.label = fill(m_layout.groups[g].header, m_values[g]);
+            h.newPage = breaks && g == changed;
             m_pending.push_back(std::move(h));
         }
         m_started = true;
@@ -149,6 +162,7 @@ private:
         Band &d = m_detail;
         d.kind = Band::Detail;
         d.level = 0;
+        d.newPage = false;
         d.label.clear();
         if (!m_countOnly) {
             d.cells.resize(m_detailCells ? m_ncols : 0);
@@ -207,7 +221,7 @@ private:
     std::deque<Band> m_pending;
     qint64 m_read = 0;
 
-    friend qint64 countBands(const ReportLayout &, const ReportRows &, const Progress &);
+    friend LineCount countBands(const ReportLayout &, const ReportRows &, const Progress &);
 };
 
 BandBuilder::BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, Cells cells)
@@ -219,7 +233,39 @@ BandBuilder::~BandBuilder() = default;
 
 bool BandBuilder::next(Band &band) { return m_state->next(band); }
 
-qint64 countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
+qint64 LineCount::lines() const
+{
+    qint64 n = 0;
+    for (qint64 r : runs)
+        n += r;
+    return n;
+}
+
+qint64 LineCount::pages(qint64 perPage) const
+{
+    qint64 n = 0;
+    for (qint64 r : runs)
+        n += (r + perPage - 1) / perPage;
+    return std::max<qint64>(1, n);
+}
+
+LineCount LineCount::of(const std::vector<Band> &bands)
+{
+    LineCount lines;
+    qint64 n = 0;
+    for (const Band &b : bands) {
+        if (b.newPage && n > 0) {
+            lines.runs << n;
+            n = 0;
+        }
+        ++n;
+    }
+    if (n > 0)
+        lines.runs << n;
+    return lines;
+}
+
+LineCount countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
 {
     BandBuilder::State s(layout, rows, progress, true, false);
     return s.count();

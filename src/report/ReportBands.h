@@ -17,6 +17,24 @@ struct Band {
     QString label;     // header and footer text
     QStringList cells; // one per layout column; footers fill only the total columns
     QVariantList values; // the unformatted values (detail: the row; footers: Decimal totals or null)
+    bool newPage = false; // a header of a group that starts a new page
+};
+
+// How many lines a report makes, in runs: a group that starts each value on
+// a new page ends a run before its header. The paged renderers count their
+// pages run by run.
+struct LineCount {
+    QList<qint64> runs; // the lines of each run; none for an empty report
+    LineCount() = default;
+    LineCount(qint64 lines) // one run
+    {
+        if (lines > 0)
+            runs << lines;
+    }
+    qint64 lines() const;
+    // The pages of `perPage` body lines each; at least 1.
+    qint64 pages(qint64 perPage) const;
+    static LineCount of(const std::vector<Band> &bands);
 };
 
 // The lines of a report, one after the other, made as they are asked for: a
@@ -69,7 +87,7 @@ private:
 
 // How many lines the layout makes of the rows: one pass that formats only the
 // group values and checks the fields and the totals as BandBuilder does.
-qint64 countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});
+LineCount countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});
 
 // Every line at once, in memory (small reports, tests).
 std::vector<Band> buildBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});

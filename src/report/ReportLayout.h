@@ -57,6 +57,9 @@ struct ReportGroup {
     QString header = QStringLiteral("{value}");
     QString footer = QStringLiteral("Total {value}");
     QString pattern;
+    // Each value after the first starts on a new page of the text print and
+    // the PDF (its header heads the page); the spreadsheet and CSV go on.
+    bool newPage = false;
 };
 
 struct ReportLayout {

@@ -57,7 +57,7 @@ namespace {
 
 // Lays the lines out page by page and hands each text line (with its line
 // end, and the form feed before a page) to `out`.
-void layOut(const ReportLayout &layout, BandSource &bands, qint64 lineCount,
+void layOut(const ReportLayout &layout, BandSource &bands, const LineCount &lineCount,
             const std::function<void(const QString &)> &out)
 {
     const int ncols = layout.columns.size();
@@ -94,43 +94,47 @@ void layOut(const ReportLayout &layout, BandSource &bands, qint64 lineCount,
     const int body = layout.linesPerPage - int(head.size());
     if (body < 1)
         throw std::invalid_argument("The report's page is too short for its headings.");
-    const qint64 pages = std::max<qint64>(1, (lineCount + body - 1) / body);
+    const qint64 pages = lineCount.pages(body);
 
-    Band band;
-    bool more = true;
-    for (qint64 page = 1; page <= pages; ++page) {
-        if (page > 1)
+    qint64 page = 0;
+    int line = 0;
+    auto startPage = [&] {
+        if (page > 0)
             out(QStringLiteral("\f"));
+        ++page;
+        line = 0;
         head[pageLine] = QStringLiteral("Page %1 of %2").arg(page).arg(pages).rightJustified(width);
         for (const QString &h : head)
             out(trimRight(h) + QLatin1Char('\n'));
-        for (int line = 0; line < body && more; ++line) {
-            more = bands.next(band);
-            if (!more)
-                break;
-            QString text;
-            switch (band.kind) {
-            case Band::GroupHeader:
-                text = QString(2 * band.level, QLatin1Char(' ')) + band.label;
-                break;
-            case Band::Detail:
-                for (int c = 0; c < ncols; ++c)
-                    text += fit(band.cells.value(c), layout.columns[c].width, layout.columns[c].align) +
-                            (c + 1 < ncols ? QStringLiteral(" ") : QString());
-                break;
-            case Band::GroupFooter:
-            case Band::GrandTotal: {
-                const QString indent(band.kind == Band::GroupFooter ? 2 * band.level : 0, QLatin1Char(' '));
-                text = fit(QString(indent + band.label), labelWidth, Align::Left);
-                for (int c = firstTotal; c < ncols; ++c) {
-                    text = text.leftJustified(start[c]);
-                    text += fit(band.cells.value(c), layout.columns[c].width, layout.columns[c].align);
-                }
-                break;
+    };
+    startPage();
+    Band band;
+    while (bands.next(band)) {
+        if (line == body || (band.newPage && line > 0))
+            startPage();
+        ++line;
+        QString text;
+        switch (band.kind) {
+        case Band::GroupHeader:
+            text = QString(2 * band.level, QLatin1Char(' ')) + band.label;
+            break;
+        case Band::Detail:
+            for (int c = 0; c < ncols; ++c)
+                text += fit(band.cells.value(c), layout.columns[c].width, layout.columns[c].align) +
+                        (c + 1 < ncols ? QStringLiteral(" ") : QString());
+            break;
+        case Band::GroupFooter:
+        case Band::GrandTotal: {
+            const QString indent(band.kind == Band::GroupFooter ? 2 * band.level : 0, QLatin1Char(' '));
+            text = fit(QString(indent + band.label), labelWidth, Align::Left);
+            for (int c = firstTotal; c < ncols; ++c) {
+                text = text.leftJustified(start[c]);
+                text += fit(band.cells.value(c), layout.columns[c].width, layout.columns[c].align);
             }
-            }
-            out(trimRight(text) + QLatin1Char('\n'));
+            break;
         }
+        }
+        out(trimRight(text) + QLatin1Char('\n'));
     }
 }
 
@@ -140,7 +144,7 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
 {
     QString out;
     BandList list(bands);
-    layOut(layout, list, qint64(bands.size()), [&](const QString &line) { out += line; });
+    layOut(layout, list, LineCount::of(bands), [&](const QString &line) { out += line; });
     return out;
 }
 
@@ -183,7 +187,7 @@ void writeLatin1(const QString &path, const QString &text)
 
 } // namespace
 
-void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount)
+void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, const LineCount &lineCount)
 {
     Latin1File f(path);
     layOut(layout, bands, lineCount, [&](const QString &line) { f.write(line); });
@@ -198,7 +202,7 @@ void writeReportFile(const QString &text)
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands)
 {
     BandList list(bands);
-    writeTextReport(path, layout, list, qint64(bands.size()));
+    writeTextReport(path, layout, list, LineCount::of(bands));
 }
 
 QString missingBatchMessage(const QString &name)

@@ -6,12 +6,13 @@ namespace kovra::report {
 
 // The report as fixed-width text for dot-matrix printers: every page starts
 // with the title, the text fields, "Page n of m" and the column headings, holds
-// at most layout.linesPerPage lines, and pages are parted by a form feed.
+// at most layout.linesPerPage lines, and pages are parted by a form feed. A
+// header of a group that breaks pages starts a new page.
 QString textReport(const ReportLayout &layout, const std::vector<Band> &bands);
 // Writes it to a file (Latin-1, as the printers read it), as it is laid out;
 // `lineCount` lines come from `bands` (for the page count).
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands);
-void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount);
+void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, const LineCount &lineCount);
 
 // Text that a form laid out itself, as report.txt of the program folder (Latin-1).
 void writeReportFile(const QString &text);

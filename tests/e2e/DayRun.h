@@ -28,18 +28,21 @@ namespace kovra::e2e {
 // worked out; the clients' registration (UCC) file of NSE exported into
 // "ucc" under the day's folder; and the fortnight's interest on the clients'
 // debit balances posted with GST; and a commodity delivery of silver
-// received from the first client on MCX, with its delivery brokerage; and NCDEX's delivery obligations of two
-// settlements imported, given to three clients, posted as the clearing bank's pay-outs, taken back and posted
-// again; and two MCX deliveries typed in the delivery grid and posted. Throws with the step's name when a step
-// refuses or fails. Runs the steps from `from` to `upTo`.
+// received from the first client on MCX, with its delivery brokerage; MCX's additional margins of the day
+// and of the next working day imported and posted, the next day's posting reversing the day's; MCX's
+// commodity STT calculated and posted; NCDEX's delivery obligations of two settlements imported, given to
+// three clients, posted as the clearing bank's pay-outs, taken back and posted again; and two MCX deliveries
+// typed in the delivery grid and posted. Throws with the step's name when a step refuses or fails. Runs the
+// steps from `from` to `upTo`.
 enum class Step {
     Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, Stamp, Penalty, PenaltyFile,
-    Letters, Deposit, Span, Ucc, Interest, Delivery, Obligations, McxDeliveries, All
+    Letters, Deposit, Span, Ucc, Interest, Delivery, CommodityMargin, Stt, Obligations, McxDeliveries, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
-// run of one bill type, the interest posting.
+// run of one bill type, the interest posting, each commodity margin import
+// and posting, the STT calculation and its posting.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 
@@ -77,6 +80,7 @@ QStringList netPositions(db::Database &db);    // the clientwise net position of
 QStringList penaltyLetters(db::Database &db);  // the penalty letters' rows
 QStringList depositMargins(db::Database &db);  // NSE's margin rows with their deposits and shortfalls
 QStringList spanMargins(db::Database &db);     // NSE's client SPAN margins
+QStringList commodityMargins(db::Database &db); // MCX's additional margins and their ledger rows
 // The UCC file written under `folder`'s "ucc", with its name first.
 QStringList uccFile(const QString &folder);
 

@@ -74,12 +74,20 @@ QStringList state(db::Database &db)
                                           "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
     while (s.next())
         out << QStringLiteral("stamp file %1 %2 %3 %4").arg(s.text(0), s.text(1), s.text(2), s.decimal(3).toString());
+    db::Query st = db.query(QStringLiteral("SELECT EXCHANGE, RECORDTYPE, COUNT(*), SUM(TOTALSTT) FROM {STTFILECO} "
+                                           "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
+    while (st.next())
+        out << QStringLiteral("stt file %1 %2 %3 %4").arg(st.text(0), st.text(1), st.text(2), st.decimal(3).toString());
     db::Query p = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(PENALTY_AMT) FROM {PENALTY_TB} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
     while (p.next())
         out << QStringLiteral("penalty file %1 %2 %3").arg(p.text(0), p.text(1), p.decimal(2).toString());
     db::Query v = db.query(QStringLiteral("SELECT VOUNO, COUNT(*), COUNT(DISTINCT CONTROLNO) FROM {VOUFILE} GROUP BY VOUNO ORDER BY VOUNO"));
     while (v.next())
         out << QStringLiteral("vouchers %1 %2 %3").arg(v.text(0), v.text(1), v.text(2));
+    db::Query a = db.query(QStringLiteral("SELECT EXCHANGE, WDATE, COUNT(*), SUM(MARGIN) FROM {ADDMARGIN} GROUP BY EXCHANGE, WDATE "
+                                          "ORDER BY EXCHANGE, WDATE"));
+    while (a.next())
+        out << QStringLiteral("additional margin %1 %2 %3 %4").arg(a.text(0), a.date(1).toString(Qt::ISODate), a.text(2), a.decimal(3).toString());
     db::Query o = db.query(QStringLiteral("SELECT EXCHANGE, RECORDTYPE, COUNT(*), SUM(COALESCE(BALQTY, 0)), COUNT(POSTED_CONTROLNO) "
                                           "FROM {CODELIVERY} GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
     while (o.next())
@@ -210,6 +218,11 @@ private Q_SLOTS:
         QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
         // a delivery saved again would be a second delivery
         QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false;
+        // each day's additional margin imported, then posted; a day is not
+        // posted twice
+        QTest::newRow("commodity margin posting") << int(Step::CommodityMargin) << 4 << false << false;
+        // the commodity STT, then its posting; a posted day is not calculated again
+        QTest::newRow("stt calculation and posting") << int(Step::Stt) << 2 << false << false;
         // two obligation files imported, three allocations, the posting, its
         // reversal and the posting again: a file is not imported twice
         QTest::newRow("obligations") << int(Step::Obligations) << 8 << false << false;

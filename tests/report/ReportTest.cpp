@@ -193,6 +193,60 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, textReport(l, buildBands(l, trades())));
     }
 
+    // A group that breaks pages heads a page with each value after the
+    // first; a value longer than a page runs on, and the page count counts
+    // the runs, whether the lines are made at once or streamed from rows.
+    void groupStartsNewPage()
+    {
+        ReportLayout l = tradeLayout();
+        l.groups[0].newPage = true;
+        l.linesPerPage = 12; // six lines of headings, six of body
+        const QString head = QStringLiteral("           Trade Register\n"
+                                            "   From 01-04-2024 To 30-04-2024\n"
+                                            "                         Page %1 of %2\n"
+                                            "------------------------------------\n"
+                                            "Date       Symbol     Qty     Amount\n"
+                                            "------------------------------------\n");
+        QCOMPARE(textReport(l, buildBands(l, trades())),
+                 head.arg(1).arg(2) +
+                     "Client : A001\n"
+                     "05-04-2024 USDINR      10        .50\n"
+                     "08-04-2024 EURINR      -5     100.25\n"
+                     "Total A001                    100.75\n"
+                     "\f" + head.arg(2).arg(2) +
+                     "Client : B002\n"
+                     "05-04-2024 USDINR       3     -20.13\n"
+                     "Total B002                    -20.13\n"
+                     "Grand Total                    80.63\n");
+
+        l.linesPerPage = 9; // three body lines: each client's four lines take two pages
+        const QString text = textReport(l, buildBands(l, trades()));
+        QCOMPARE(text.count(QLatin1Char('\f')), 3);
+        QVERIFY(text.contains(QStringLiteral("Page 4 of 4")));
+        QVERIFY(text.section(QLatin1Char('\f'), 2, 2).contains(QStringLiteral("Client : B002")));
+        QTemporaryDir dir;
+        const QString txt = dir.filePath(QStringLiteral("r.txt"));
+        Report r(l, trades());
+        r.writeText(txt);
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll()), text);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        r.layout().linesPerPage = 60;
+        r.exportPdf(pdf);
+        const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(!pages[0].contains(QStringLiteral("B002")));
+        QCOMPARE(squeezedLines(pages[0]).last(), QStringLiteral("Page 1 of 2"));
+        const QStringList second = squeezedLines(pages[1]);
+        QCOMPARE(second.value(0), QStringLiteral("Trade Register"));
+        QVERIFY(second.contains(QStringLiteral("Client : B002")) && second.contains(QStringLiteral("Grand Total 80.63")));
+        QCOMPARE(second.last(), QStringLiteral("Page 2 of 2"));
+    }
+
     void textPrintOverflowShowsStars()
     {
         ReportLayout l = tradeLayout();
@@ -518,6 +572,12 @@ private Q_SLOTS:
         QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-2070 ESC/P 2")));
         QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-1070 ESC/P 2")));
         QVERIFY(!isDotMatrixPrinter(QStringLiteral("Epson LQ-2090")));
+        QVERIFY(!isDotMatrixPrinter(QStringLiteral("EPSON LQ-2070 ESC/P 2")));
+        // Of several installed, the last in the system's list is the one chosen.
+        QCOMPARE(lastDotMatrixPrinter({QStringLiteral("Epson LQ-2070 ESC/P 2"), QStringLiteral("Office Laser"),
+                                       QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"), QStringLiteral("epson lq-1070 esc/p 2")}),
+                 QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"));
+        QCOMPARE(lastDotMatrixPrinter({QStringLiteral("Office Laser")}), QString());
         ReportLayout l;
         selectDotMatrixPrinter(l, QStringLiteral("Epson LQ-1070 ESC/P 2"));
         QCOMPARE(l.printer, QStringLiteral("Epson LQ-1070 ESC/P 2"));

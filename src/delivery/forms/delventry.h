@@ -21,7 +21,9 @@ public:
 
     void recompute();        // value, brokerage, service tax, sides and net from the boxes
     void applyPresetSides(); // the delivery type's sides, then the net again
-    void pickClient();       // the client picker
+    void pickClient();        // the client picker, then the figures again
+    void pickCounterClient(); // the client picker for the second client
+    void pickContract();      // contracts expiring on the expiry date, then the figures again
     void saveEntry();        // "&Save"
     void refreshEntry();     // "&Refresh"
     void openDeletion();     // "&Delivery Delete"

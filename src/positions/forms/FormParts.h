@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masters/forms/frmscriphelp.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -21,6 +23,16 @@ inline QRadioButton *optionButton(QGroupBox *box, const char *name, const char *
     b->setObjectName(QString::fromLatin1(name));
     box->layout()->addWidget(b);
     return b;
+}
+
+// F2 of the older forms: the scrip list beside the form, not waited for;
+// the form reads nothing back from it.
+inline void openScripHelp(db::Database &db, QWidget *form)
+{
+    auto *help = new masters::frmscriphelp(db, form);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setModal(false);
+    help->show();
 }
 
 } // namespace kovra::positions

@@ -286,12 +286,7 @@ conetposNew::conetposNew(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command3"), QStringLiteral("E&xport"), {}, [this] { exportText(); }});
     k.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("&Exit")));
     // F2: the scrip list, beside the form
-    k.key(QKeySequence(Qt::Key_F2), [this] {
-        auto *help = new masters::frmscriphelp(m_session.db(), this);
-        help->setAttribute(Qt::WA_DeleteOnClose);
-        help->setModal(false);
-        help->show();
-    });
+    k.key(QKeySequence(Qt::Key_F2), [this] { openScripHelp(m_session.db(), this); });
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
