@@ -93,6 +93,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("SYMBOLMARGIN", "CLIENTCD", "worked out again from the trades by the SPAN run"),
         keep("SCHEMEMST_LOG", "CLIENTCD", "the scheme master's history, written as it was changed"),
         keep("CODELIVERY_LOG", "CLIENTCODE", "the deliveries' history, written as they were changed"),
+        keep("DELTRADE", "PARTY_CD", "the delivery trades as the trade delivery grid saved them, with no date to move by"),
         keep("INTROBROK", "CLIENTCD", "each client keeps its introducer shares; the new client's own apply to what moves"),
         keep("PLEDGE_TXN", "CLIENTCODE", "the charge screen's work rows of one run, dropped when the screen closes"),
         keep("IMPORTLEGS", "CLIENTCODE", "the staged legs of a trade import, replaced by the next import"),

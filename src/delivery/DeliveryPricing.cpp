@@ -127,6 +127,29 @@ DeliveryBrokerage deliveryBrokerage(db::Database &db, const QString &client, con
     return out;
 }
 
+Decimal perUnitDeliveryBrokerage(const Decimal &fixedBrok, const std::optional<Decimal> &fixMin, const Decimal &price)
+{
+    const Decimal b = fixedBrok * price;
+    return fixMin && !(b > *fixMin) ? *fixMin : b;
+}
+
+Decimal mcxDeliveryBrokerage(db::Database &db, const QString &client, const QString &exchange, const Decimal &price)
+{
+    // The client's own delivery slab, else the exchange's default one; the
+    // latest entered of several.
+    for (const auto &[sql, binds] :
+         {std::pair{QStringLiteral("SELECT FIXEDBROK, FIXMIN FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ? AND EXCHANGE = ? AND SLB_BROKTYPE = 'DL' "
+                                   "ORDER BY SLB_ID DESC"),
+                    QVariantList{client.trimmed(), exchange}},
+          std::pair{QStringLiteral("SELECT FIXEDBROK, FIXMIN FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'ZZZZZZ' AND EXCHANGE = ? ORDER BY SLB_ID DESC"),
+                    QVariantList{exchange}}}) {
+        auto q = db.query(sql, binds);
+        if (q.next())
+            return perUnitDeliveryBrokerage(q.decimal(0), q.isNull(1) ? std::nullopt : std::optional(q.decimal(1)), price);
+    }
+    return {};
+}
+
 ClientMethods clientMethods(db::Database &db, const QString &client, const QString &exchange)
 {
     ClientMethods m;

@@ -48,6 +48,13 @@ struct DeliveryBrokerage {
 DeliveryBrokerage deliveryBrokerage(db::Database &db, const QString &client, const QDate &date, const QString &exchange,
                                     const ContractFacts &contract, const Decimal &qty, const Decimal &price);
 
+// The delivery brokerage per unit of the MCX delivery entry: the slab's
+// FIXEDBROK times the price, at least its FIXMIN (no minimum without one).
+Decimal perUnitDeliveryBrokerage(const Decimal &fixedBrok, const std::optional<Decimal> &fixMin, const Decimal &price);
+// The client's per-unit delivery brokerage on the exchange: its own "DL"
+// slab, else the exchange's default slab ("ZZZZZZ"); 0 without either.
+Decimal mcxDeliveryBrokerage(db::Database &db, const QString &client, const QString &exchange, const Decimal &price);
+
 // BROKERAGEMETHOD and STAXMETHOD of the client's settings row of the exchange;
 // none when the client has no row there.
 struct ClientMethods {

@@ -160,29 +160,6 @@ const QString kListed = QStringLiteral(
 } // namespace mcxdelivery_detail
 using namespace mcxdelivery_detail;
 
-Decimal perUnitDeliveryBrokerage(const Decimal &fixedBrok, const std::optional<Decimal> &fixMin, const Decimal &price)
-{
-    const Decimal b = fixedBrok * price;
-    return fixMin && !(b > *fixMin) ? *fixMin : b;
-}
-
-Decimal mcxDeliveryBrokerage(db::Database &db, const QString &client, const QString &exchange, const Decimal &price)
-{
-    // The client's own delivery slab, else the exchange's default one; the
-    // latest entered of several.
-    for (const auto &[sql, binds] :
-         {std::pair{QStringLiteral("SELECT FIXEDBROK, FIXMIN FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ? AND EXCHANGE = ? AND SLB_BROKTYPE = 'DL' "
-                                   "ORDER BY SLB_ID DESC"),
-                    QVariantList{client.trimmed(), exchange}},
-          std::pair{QStringLiteral("SELECT FIXEDBROK, FIXMIN FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'ZZZZZZ' AND EXCHANGE = ? ORDER BY SLB_ID DESC"),
-                    QVariantList{exchange}}}) {
-        auto q = db.query(sql, binds);
-        if (q.next())
-            return perUnitDeliveryBrokerage(q.decimal(0), q.isNull(1) ? std::nullopt : std::optional(q.decimal(1)), price);
-    }
-    return {};
-}
-
 Decimal mcxNetPrice(const Decimal &price, const Decimal &brokerage) { return (price + brokerage).roundHalfEven(2); }
 
 Decimal mcxDeliveryValue(const Decimal &multiplier, const Decimal &price, const Decimal &qty)
@@ -201,6 +178,8 @@ McxPlan planMcxDeliveries(db::Database &db, const McxRequest &request)
         refuse(QStringLiteral("Delivery date must be lower then or equal to Expiry Date"), QStringLiteral("Text1"));
     if (request.posting)
         p.posting = mcxDateBox(request.postingText, QStringLiteral("Posting Date Missing!"), QStringLiteral("Text3"));
+    if (request.lines.isEmpty())
+        refuse(QStringLiteral("The grid holds no delivery line: nothing to save."));
     for (int i = 0; i < request.lines.size(); ++i)
         checkLine(request.lines[i], i + 1);
     refuseLocked(db, p);

@@ -8,13 +8,6 @@
 
 namespace kovra::delivery {
 
-// The delivery brokerage per unit of the MCX delivery entry: the slab's
-// FIXEDBROK times the price, at least its FIXMIN (no minimum without one).
-Decimal perUnitDeliveryBrokerage(const Decimal &fixedBrok, const std::optional<Decimal> &fixMin, const Decimal &price);
-// The client's per-unit delivery brokerage on the exchange: its own "DL"
-// slab, else the exchange's default slab ("ZZZZZZ"); 0 without either.
-Decimal mcxDeliveryBrokerage(db::Database &db, const QString &client, const QString &exchange, const Decimal &price);
-
 // The trade's net price: price and brokerage, to two places with a half
 // going to the even digit (10 + 0.125 = 10.12, 10.25 + 0.125 = 10.38).
 Decimal mcxNetPrice(const Decimal &price, const Decimal &brokerage);

@@ -349,10 +349,9 @@ AllocationPlan planAllocation(db::Database &db, const AllocationRequest &request
 
 QString allocationDone(const AllocationPlan &p, const AllocationSaved &s)
 {
-    return QStringLiteral("Delivery Transfered\n%1 of %2 %3 to %4 (control number %5): %6 allocation row, %7 stock row, "
+    return QStringLiteral("Delivery Transfered\n%1 of %2 %3 %4 (control number %5): %6 allocation row, %7 stock row, "
                           "%8 ledger lines, %9 bill, %10 trades, %11 consolidated rows.")
-        .arg(p.figures.qty.toString(), p.obligation.symbol,
-             p.request.delivered ? QStringLiteral("received from the client, delivered") : QStringLiteral("delivered"), p.client)
+        .arg(p.figures.qty.toString(), p.obligation.symbol, p.request.delivered ? QStringLiteral("from") : QStringLiteral("to"), p.client)
         .arg(s.controlNo)
         .arg(s.allocationRows)
         .arg(s.stockRows)

@@ -175,6 +175,8 @@ private Q_SLOTS:
             << "tag=X" << "Row 1 is tagged \"X\": a tagged delivery would post its client's rows alone, and the ledger would not balance. "
                           "Save it without Posting.";
         QTest::newRow("a locked date") << "lock" << DataLockedMessage;
+        // An empty grid used to report a completed save.
+        QTest::newRow("no line") << "nolines" << "The grid holds no delivery line: nothing to save.";
     }
     void badInputStoresNothing()
     {
@@ -207,6 +209,8 @@ private Q_SLOTS:
             l.tag = value;
         else if (what == QLatin1String("lock"))
             c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'MCX'"), {QDate(2026, 12, 31)});
+        else if (what == QLatin1String("nolines"))
+            r.lines.clear();
         const QStringList before = c.everything();
         QCOMPARE(refusalOf([&] { c.save(r); }), refusal);
         QCOMPARE(c.everything(), before);
