@@ -46,19 +46,19 @@ using namespace mcxdelventry_detail;
 // The commodity contracts of the exchange expiring on or after a date, picked by name.
 std::optional<QString> pickCommodityContract(db::Database &db, QWidget *parent, const QString &exchange, const QDate &expiringFrom)
 {
-    ui::PickerSpec spec;
-    spec.name = QStringLiteral("conthelp");
-    spec.caption = QStringLiteral("Contract Help");
-    spec.filterCaption = QStringLiteral("Contract");
-    spec.headings = {QStringLiteral("CONTNAME")};
-    spec.widths = {3500};
-    spec.rows = [&db, exchange, expiringFrom](const QString &prefix) {
+    ui::PickerSpec picker;
+    picker.name = QStringLiteral("conthelp");
+    picker.caption = QStringLiteral("Contract Help");
+    picker.filterCaption = QStringLiteral("Contract");
+    picker.headings = {QStringLiteral("CONTNAME")};
+    picker.widths = {3500};
+    picker.rows = [&db, exchange, expiringFrom](const QString &prefix) {
         QList<QStringList> out;
         for (const QString &c : commodityContracts(db, exchange, expiringFrom, prefix))
             out << QStringList{c};
         return out;
     };
-    const auto row = ui::pick(parent, spec);
+    const auto row = ui::pick(parent, picker);
     if (!row || row->isEmpty())
         return std::nullopt;
     return row->first();

@@ -51,20 +51,20 @@ stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session.db(),
     k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Symbol"), 50).upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] {
         // The commodity symbols of the exchange.
-        ui::PickerSpec spec;
-        spec.name = QStringLiteral("symbolhelp");
-        spec.caption = QStringLiteral("Symbol Help");
-        spec.filterCaption = QStringLiteral("Symbol");
-        spec.headings = {QStringLiteral("SYMBOL")};
-        spec.widths = {2000};
+        ui::PickerSpec picker;
+        picker.name = QStringLiteral("symbolhelp");
+        picker.caption = QStringLiteral("Symbol Help");
+        picker.filterCaption = QStringLiteral("Symbol");
+        picker.headings = {QStringLiteral("SYMBOL")};
+        picker.widths = {2000};
         const QString exchange = kit().text(QStringLiteral("Combo1"));
-        spec.rows = [this, exchange](const QString &prefix) {
+        picker.rows = [this, exchange](const QString &prefix) {
             QList<QStringList> out;
             for (const QString &s : commoditySymbols(m_session.db(), exchange, prefix))
                 out << QStringList{s};
             return out;
         };
-        if (const auto row = ui::pick(this, spec); row && !row->isEmpty())
+        if (const auto row = ui::pick(this, picker); row && !row->isEmpty())
             kit().setText(QStringLiteral("Text4"), row->first());
     }).tip(QStringLiteral("Symbol Help")));
     k.field(Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), {kPosition, kMismatch}).onNewRow());
