@@ -215,6 +215,7 @@ private Q_SLOTS:
         ImportBooks b;
         QTemporaryDir dir;
         const QString path = fixtureWorkbook(dir);
+        QVERIFY(!path.isEmpty());
         Session s;
         s.con3 = b.t.openAnother();
         s.LoginUser = QStringLiteral("RAVI");

@@ -701,7 +701,7 @@ FrmBankImport::FrmBankImport(Session &session, QWidget *parent)
         m_grid->setCellText(0, c + 1, headings[c]);
     for (int c : {1, 5, 6})
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    m_grid->setColumnWidth(3, 260);
+    m_grid->setColumnWidth(2, 300);
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(300);
     k.widget(m_grid, 1);
