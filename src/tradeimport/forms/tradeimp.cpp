@@ -150,16 +150,24 @@ void tradeimp::addWindowItems()
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, [this, open] { m_kit.guarded(open); });
     };
-    // The terminal master belongs to the clients' folder: found by its name.
-    item(QStringLiteral("m_userid"), QStringLiteral("UserID Maintenance"), [this] {
-        if (!ui::hasForm(QStringLiteral("dpm")))
-            throw Refusal(notAvailableText());
-        QWidget *w = ui::formFor(QStringLiteral("dpm"))(m_session, this);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowFlag(Qt::Window);
-        w->setWindowModality(Qt::WindowModal);
-        w->show();
-    });
+    // The windows of other folders, found by their names.
+    auto registered = [&](const QString &name, const QString &caption, const QString &form) {
+        item(name, caption, [this, form] {
+            if (!ui::hasForm(form))
+                throw Refusal(notAvailableText());
+            QWidget *w = ui::formFor(form)(m_session, this);
+            if (auto *d = qobject_cast<QDialog *>(w)) {
+                ui::runModal(*d);
+                delete d;
+                return;
+            }
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setWindowFlag(Qt::Window);
+            w->setWindowModality(Qt::WindowModal);
+            w->show();
+        });
+    };
+    registered(QStringLiteral("m_userid"), QStringLiteral("UserID Maintenance"), QStringLiteral("dpm"));
     item(QStringLiteral("m_dup_check"), QStringLiteral("Duplicate Checking"), [this] {
         Dup_Check d(m_session, m_kit.text(QStringLiteral("Combo1")), this);
         ui::runModal(d);
@@ -169,6 +177,9 @@ void tradeimp::addWindowItems()
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->show();
     });
+    // The day's opening positions and the checks after the import.
+    menu->addSeparator();
+    registered(QStringLiteral("m_opnpos"), QStringLiteral("Generate Open Position"), QStringLiteral("PS03_OpnPos"));
 }
 
 void tradeimp::SetImpPath()
