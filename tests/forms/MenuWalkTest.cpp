@@ -282,7 +282,8 @@ private Q_SLOTS:
 
     // The commodity Daily Trade Import's Options menu opens the user id
     // maintenance, the duplicate check and the active/passive file import
-    // (the window had none of the three), and the day's opening positions.
+    // (the window had none of the three), the day's opening positions and the
+    // checks after the import.
     void theCommodityImportsItemsOpenTheirWindows()
     {
         ShellFixture f;
@@ -299,7 +300,7 @@ private Q_SLOTS:
             opened << d.objectName();
             if (d.objectName() != QLatin1String("tradeimp"))
                 return int(QDialog::Rejected);
-            for (const char *item : {"m_userid", "m_dup_check", "acpimp", "m_opnpos"}) {
+            for (const char *item : {"m_userid", "m_dup_check", "acpimp", "m_opnpos", "m_dlytask", "m_nullclient", "m_withoutbrok"}) {
                 QAction *a = d.findChild<QAction *>(QLatin1String(item));
                 if (!a || !a->isEnabled()) {
                     opened << QStringLiteral("no ") + QLatin1String(item);
@@ -318,7 +319,8 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("import_sm1"))(s, nullptr));
         form->findChild<QAction *>(QStringLiteral("m_tradeimp"))->trigger();
         QCOMPARE(opened, (QStringList{QStringLiteral("tradeimp"), QStringLiteral("cruser"), QStringLiteral("Dup_Check"),
-                                      QStringLiteral("Active_Passive_Imp"), QStringLiteral("PS03_OpnPos")}));
+                                      QStringLiteral("Active_Passive_Imp"), QStringLiteral("PS03_OpnPos"), QStringLiteral("dlytask"),
+                                      QStringLiteral("nullclient"), QStringLiteral("WithoutBrok")}));
         QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
     }
 

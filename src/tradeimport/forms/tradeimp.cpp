@@ -180,6 +180,9 @@ void tradeimp::addWindowItems()
     // The day's opening positions and the checks after the import.
     menu->addSeparator();
     registered(QStringLiteral("m_opnpos"), QStringLiteral("Generate Open Position"), QStringLiteral("PS03_OpnPos"));
+    registered(QStringLiteral("m_dlytask"), QStringLiteral("Daily Task Check List"), QStringLiteral("dlytask"));
+    registered(QStringLiteral("m_nullclient"), QStringLiteral("Null Client Code Trades Report"), QStringLiteral("nullclient"));
+    registered(QStringLiteral("m_withoutbrok"), QStringLiteral("Trades Without Brokerage"), QStringLiteral("WithoutBrok"));
 }
 
 void tradeimp::SetImpPath()
