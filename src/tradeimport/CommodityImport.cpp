@@ -142,22 +142,40 @@ bool isProTrade(const CommodityLeg &leg, const CommodityPlan &plan)
 }
 
 // The client of a leg: the terminal's client, else the file's client id as
-// the basis reads it; a pro trade the terminal's pro client, else the pro code.
-QString clientOf(db::Database &db, const CommodityLeg &leg, const CommodityPlan &plan,
-                 const QHash<QString, QPair<QString, QString>> &terminals)
-{
-    const CommodityImportRequest &r = plan.request;
-    const auto terminal = terminals.constFind(leg.userId);
-    if (isProTrade(leg, plan))
-        return terminal != terminals.constEnd() && !terminal->second.isEmpty() ? terminal->second : r.proCode;
-    if (terminal != terminals.constEnd() && !terminal->first.isEmpty())
-        return terminal->first;
-    if (r.shortBasis)
-        return db.scalarSingle(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ? AND SHORTCODE = ?"),
-                               {r.exchange, leg.orgClientId})
-            .toString();
-    return ClientExists(db, leg.orgClientId) ? leg.orgClientId : QString();
-}
+// the basis reads it; a pro trade the terminal's pro client, else the pro
+// code. The file's client ids are looked up once each.
+class ClientsOfLegs {
+public:
+    ClientsOfLegs(db::Database &db, const CommodityPlan &plan) : m_db(db), m_plan(plan), m_terminals(terminals(db, plan.request.exchange)) {}
+
+    QString clientOf(const CommodityLeg &leg)
+    {
+        const CommodityImportRequest &r = m_plan.request;
+        const auto terminal = m_terminals.constFind(leg.userId);
+        if (isProTrade(leg, m_plan))
+            return terminal != m_terminals.constEnd() && !terminal->second.isEmpty() ? terminal->second : r.proCode;
+        if (terminal != m_terminals.constEnd() && !terminal->first.isEmpty())
+            return terminal->first;
+        const auto known = m_byClientId.constFind(leg.orgClientId);
+        if (known != m_byClientId.constEnd())
+            return *known;
+        QString client;
+        if (r.shortBasis)
+            client = m_db.scalarSingle(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ? AND SHORTCODE = ?"),
+                                       {r.exchange, leg.orgClientId})
+                         .toString();
+        else if (ClientExists(m_db, leg.orgClientId))
+            client = leg.orgClientId;
+        m_byClientId.insert(leg.orgClientId, client);
+        return client;
+    }
+
+private:
+    db::Database &m_db;
+    const CommodityPlan &m_plan;
+    const QHash<QString, QPair<QString, QString>> m_terminals;
+    QHash<QString, QString> m_byClientId;
+};
 
 // The terminal lists, the day's legs, the contracts and the clients.
 void resolveLegs(db::Database &db, CommodityPlan &plan)
@@ -168,7 +186,7 @@ void resolveLegs(db::Database &db, CommodityPlan &plan)
     const QSet<QString> allowedClients = rules.clientList ? listOf(db, r.exchange, QStringLiteral("V")) : QSet<QString>();
     QSet<QString> seen = dayTrades(db, plan);
     const Contracts contracts(db, r.exchange);
-    const auto mapped = terminals(db, r.exchange);
+    ClientsOfLegs clients(db, plan);
 
     QList<CommodityLeg> kept;
     QStringList missing;
@@ -198,7 +216,7 @@ void resolveLegs(db::Database &db, CommodityPlan &plan)
         seen.insert(key);
         leg.lotSize = contract->lot;
         leg.multiplier = contract->multiplier;
-        leg.clientCode = clientOf(db, leg, plan, mapped);
+        leg.clientCode = clients.clientOf(leg);
         if (leg.clientCode.isEmpty())
             throw lineRefusal(leg.line, QStringLiteral("no client has the code \"%1\"").arg(leg.orgClientId));
         kept << leg;
