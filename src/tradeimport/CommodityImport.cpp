@@ -189,8 +189,9 @@ void resolveLegs(db::Database &db, CommodityPlan &plan)
     ClientsOfLegs clients(db, plan);
 
     QList<CommodityLeg> kept;
+    kept.reserve(plan.legs.size());
     QStringList missing;
-    for (CommodityLeg leg : plan.legs) {
+    for (CommodityLeg &leg : plan.legs) {
         if ((!allowedUsers.isEmpty() && !allowedUsers.contains(leg.userId))
             || (!allowedClients.isEmpty() && !allowedClients.contains(leg.orgClientId))) {
             ++plan.filtered;
@@ -219,13 +220,13 @@ void resolveLegs(db::Database &db, CommodityPlan &plan)
         leg.clientCode = clients.clientOf(leg);
         if (leg.clientCode.isEmpty())
             throw lineRefusal(leg.line, QStringLiteral("no client has the code \"%1\"").arg(leg.orgClientId));
-        kept << leg;
+        kept << std::move(leg);
     }
     if (!missing.isEmpty())
         throw Refusal(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. Import Contract Master then Import Trade File Again\n")
                           + missing.join(QLatin1Char('\n')),
                       QString(), QStringLiteral("Message"));
-    plan.legs = kept;
+    plan.legs = std::move(kept);
 }
 
 // The quantities of a leg: TRN_QTY in units, UNIT in lots.
@@ -245,7 +246,8 @@ void writeLegs(db::Database &db, const CommodityPlan &plan)
                       {"IMP_EXCHANGE", "IMP_DATE", "TRADENO", "ORDERNO", "TRADE_DATE", "TRADE_TIME", "INSTRUMENT_TYPE",
                        "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME", "TRADEPRICE", "TRN_QTY", "UNIT",
                        "MULTIPLIER", "BUYSELLIND", "TRADESTATUS", "BRANCHID", "USERID", "ORGCLIENTID", "TMID", "CLIENTCODE",
-                       "EXCHANGE", "IMP_FLAG"});
+                       "EXCHANGE", "IMP_FLAG"},
+                      db::BulkLoad::Mode::Grouped);
     for (const CommodityLeg &leg : plan.legs) {
         load.beginRow(leg.line);
         load.text(r.exchange);
@@ -298,7 +300,8 @@ void writeTrades(db::Database &db, const CommodityPlan &plan)
                       {"TRN_SLNO", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                        "OPTIONTYPE", "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "UNIT", "MULTIPLIER", "BRANCHID", "USERID",
                        "ORDERNO", "ORGCLIENTID", "TMID", "BUYSELLIND", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME",
-                       "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "TRADESTATUS", "BROKFLAG", "TRN_BROK", "BROKROUND", "IMP_FLAG"});
+                       "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "TRADESTATUS", "BROKFLAG", "TRN_BROK", "BROKROUND", "IMP_FLAG"},
+                      db::BulkLoad::Mode::Staged);
     for (const CommodityLeg &leg : plan.legs) {
         const Decimal qty = unitsOf(leg, rules.inLots);
         for (int side = 0; side < 2; ++side) {
@@ -434,6 +437,7 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
     CommodityPlan plan;
     plan.request = request;
     plan.layout = *layout;
+    plan.dayRuns = DayRunsSoFar(db, DayRun::TradeImport, request.exchange, request.tradeDate);
     readCommodityFile(request, *layout, commodityDefaults(db, request.exchange).value_or(CommodityDefaults{}).memberId, plan);
     resolveLegs(db, plan);
     return plan;
@@ -443,18 +447,25 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
 {
     const CommodityImportRequest &r = plan.request;
     db::Transaction tx(db);
-    LockDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
-    const CommodityPlan again = planCommodityImport(db, r);
-    if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
-        throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile. Import the file again.")
-                          .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
+    // Another run of the day in between: the plan is made again and must
+    // come to the same trades.
+    const qint64 runs = LockDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+    CommodityPlan again;
+    const CommodityPlan *write = &plan;
+    if (runs > plan.dayRuns + 1) {
+        again = planCommodityImport(db, r);
+        if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
+            throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile. Import the file again.")
+                              .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
+        write = &again;
+    }
     CommodityResult result;
-    if (!again.legs.isEmpty()) {
-        writeLegs(db, again);
-        writeTrades(db, again);
-        result.clientRows = again.legs.size();
-        result.exchangeRows = again.legs.size();
-        result.priced = priceClients(db, again);
+    if (!write->legs.isEmpty()) {
+        writeLegs(db, *write);
+        writeTrades(db, *write);
+        result.clientRows = write->legs.size();
+        result.exchangeRows = write->legs.size();
+        result.priced = priceClients(db, *write);
     }
     result.dayMarked = markDay(db, r);
     tx.commit();

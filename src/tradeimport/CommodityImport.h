@@ -109,6 +109,7 @@ qint64 wholeLots(const Decimal &lots);
 struct CommodityPlan {
     CommodityImportRequest request;
     CommodityLayout layout = CommodityLayout::McxCsv;
+    qint64 dayRuns = 0; // the day's trade-import runs when the plan was made
     QList<CommodityLeg> legs; // to import, in file order
     qint64 duplicates = 0;    // lines the day's legs (or the file itself) hold already
     qint64 filtered = 0;      // lines of other user ids or clients than the lists allow
@@ -128,9 +129,9 @@ struct CommodityResult {
     bool dayMarked = false; // the day's trade import task is marked done
 };
 
-// The import in one transaction under the day's trade-import hold: the plan
-// is made again there and must come to the same trades (another run of the
-// day in between refuses: import again); the legs, the client rows, their
+// The import in one transaction under the day's trade-import hold: after
+// another run of the day in between, the plan is made again there and must
+// come to the same trades (else: import again); the legs, the client rows, their
 // exchange-side rows and the brokerage go in together, and the day's task is
 // marked done when no trade of the day is left without a client.
 CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan);
