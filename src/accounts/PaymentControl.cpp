@@ -106,16 +106,18 @@ struct PcParts {
             t += QStringLiteral(" HAVING %1 <> 0").arg(sumExpr);
         return t;
     }
+    // The net of the clients' ledger lines `where` picks, a party's figure
+    // when it is not zero.
+    void ledgerNet(int figure, const PcSql &where)
+    {
+        part(figure, kLedgerNet,
+             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE ")).add(where).add(clientTest()),
+             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+    }
     // The parts both reports share, each as its own figure.
     void vouchersAndInterest()
     {
-        part(0, kLedgerNet,
-             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 "
-                                        "AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')")
-                             .arg(dp),
-                         {a.tradeDate})
-                 .add(clientTest()),
-             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+        ledgerNet(0, PcSql().add(QStringLiteral("t.WDATE <= %1 AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')").arg(dp), {a.tradeDate}));
     }
     void firmMargin()
     {
@@ -136,6 +138,53 @@ struct PcParts {
                              + kNotMarginName + panTest(QStringLiteral("m")),
                          {a.financialDate}),
              narrow(QStringLiteral("f.EXCHANGE")), perParty(kLedgerNet, true));
+    }
+    // Every ledger line to the financial date but the opening balance (a line
+    // without narration counts).
+    void netBalance()
+    {
+        ledgerNet(2, PcSql().add(QStringLiteral("1 = 1 AND t.WDATE <= %1 AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Balance%')").arg(dp),
+                                 {a.financialDate}));
+    }
+    void turnover()
+    {
+        part(5, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * c.TRADEPRICE * c.MULTIPLIER), 0)"),
+             PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1 "
+                                        "AND COALESCE(c.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
+                             .arg(dp),
+                         {a.tradeDate})
+                 .add(clientTest()),
+             narrow(QStringLiteral("c.EXCHANGE")), perParty(QString(), false));
+    }
+    // The exposure of the positions carried forward, at the day's closing
+    // prices; the exchange asked for on `exchangeColumn`.
+    void exposure(const QString &exchangeColumn)
+    {
+        part(6, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * d.CLOSPRICE * c.MULTIPLIER), 0)"),
+             PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE "
+                                        "JOIN {CUDAILYPRICE} d ON d.CONTNAME = c.SECURITYNAME AND d.WDATE = c.TRADE_DATE "
+                                        "AND d.EXCHANGE = c.EXCHANGE WHERE c.TRADESTATUS = 'CF' AND c.TRADE_DATE = %1 "
+                                        "AND c.EXPIRYDATE > c.TRADE_DATE")
+                             .arg(dp),
+                         {a.tradeDate})
+                 .add(clientTest()),
+             narrow(exchangeColumn), perParty(QString(), false));
+    }
+    void brokerage()
+    {
+        const QString brok = QStringLiteral("COALESCE(SUM(COALESCE(c.TRN_BROK, 0)), 0)");
+        part(8, brok,
+             PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1").arg(dp),
+                         {a.tradeDate})
+                 .add(clientTest()),
+             narrow(QStringLiteral("c.EXCHANGE")), perParty(brok, true));
+    }
+    void openingBalance()
+    {
+        const QString op = QStringLiteral("COALESCE(SUM(COALESCE(f.OPBAL, 0)), 0)");
+        part(9, op,
+             PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1")).add(clientTest()),
+             narrow(QStringLiteral("f.EXCHANGE")), perParty(op, true));
     }
     // A day's rows of a timestamp column: from the day's start to the next day's.
     PcSql onDay(const QString &column, const QDate &d) const
@@ -214,22 +263,15 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
     checkPaymentControlArgs(db, a);
     paycontrol::PcParts p(db, a, 11);
     const QString dp = p.dp;
-    const QString ledger = QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
     p.vouchersAndInterest();
     // 2 bills
-    p.part(1, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY')").arg(dp), {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
-    // 3 net balance: every line but the opening balance (a line without narration counts)
-    p.part(2, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Balance%')").arg(dp),
-                     {a.financialDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.ledgerNet(1, paycontrol::PcSql().add(QStringLiteral("1 = 1 AND t.WDATE <= %1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY')").arg(dp),
+                                           {a.tradeDate}));
+    // 3 net balance
+    p.netBalance();
     // 4 initial margin of the clients, one row per margin row: the margin
     // files' rule for every exchange
     p.part(3,
@@ -248,23 +290,9 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
     // 6 cash margin: the vouchers of the client's cash margin accounts
     p.cashMarginVouchers();
     // 7 turnover
-    p.part(5, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * c.TRADEPRICE * c.MULTIPLIER), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1 "
-                                    "AND COALESCE(c.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
-                         .arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("c.EXCHANGE")), paycontrol::PcParts::perParty(QString(), false));
+    p.turnover();
     // 8 exposure of the positions carried forward, at the day's closing prices
-    p.part(6, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * d.CLOSPRICE * c.MULTIPLIER), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE "
-                                    "JOIN {CUDAILYPRICE} d ON d.CONTNAME = c.SECURITYNAME AND d.WDATE = c.TRADE_DATE "
-                                    "AND d.EXCHANGE = c.EXCHANGE WHERE c.TRADESTATUS = 'CF' AND c.TRADE_DATE = %1 "
-                                    "AND c.EXPIRYDATE > c.TRADE_DATE")
-                         .arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("c.EXCHANGE")), paycontrol::PcParts::perParty(QString(), false));
+    p.exposure(QStringLiteral("c.EXCHANGE"));
     // 9 the day's bills of the clients
     p.part(7, net,
            paycontrol::PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
@@ -283,12 +311,7 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
                .add(p.onDay(QStringLiteral("t.TR_DATE"), a.tradeDate)),
            paycontrol::PcSql(), paycontrol::PcParts::perParty(net, true));
     // 11 brokerage
-    const QString brok = QStringLiteral("COALESCE(SUM(COALESCE(c.TRN_BROK, 0)), 0)");
-    p.part(8, brok,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1").arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("c.EXCHANGE")), paycontrol::PcParts::perParty(brok, true));
+    p.brokerage();
     // 12 additional margin
     const QString add = QStringLiteral("COALESCE(SUM(COALESCE(x.MARGIN, 0)), 0)");
     p.part(10, add,
@@ -296,11 +319,7 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
                      {a.tradeDate}),
            p.narrow(QStringLiteral("x.EXCHANGE")), paycontrol::PcParts::perParty(add, true));
     // 13 opening balance
-    const QString op = QStringLiteral("COALESCE(SUM(COALESCE(f.OPBAL, 0)), 0)");
-    p.part(9, op,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1"))
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("f.EXCHANGE")), paycontrol::PcParts::perParty(op, true));
+    p.openingBalance();
 
     const QStringList names{QStringLiteral("voucher"),  QStringLiteral("profit_loss"), QStringLiteral("Net_Bal"),
                             QStringLiteral("initmargin"), QStringLiteral("cash_margin"), QStringLiteral("turnover"),
@@ -410,25 +429,20 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
     paycontrol::PcParts p(db, a, 12);
     p.pan = true; // a client without a PAN is left out of every client figure
     const QString dp = p.dp;
-    const QString ledger = QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
     p.vouchersAndInterest();
     // 2 bills, of the trade date only or up to it
     paycontrol::PcSql pnl;
-    pnl.add(ledger + QStringLiteral(" AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP', 'OPTMTM')"));
+    pnl.add(QStringLiteral("1 = 1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP', 'OPTMTM')"));
     if (a.lastDayPnl)
         pnl.add(QStringLiteral(" AND t.VALUE_DATE = %1").arg(dp), {a.tradeDate});
     else
         pnl.add(QStringLiteral(" AND t.WDATE <= %1").arg(dp), {a.tradeDate});
-    p.part(1, net, pnl.add(p.clientTest()), p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
-    // 3 net balance: every line but the opening balance (a line without narration counts)
-    p.part(2, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Balance%')").arg(dp),
-                     {a.financialDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.ledgerNet(1, pnl);
+    // 3 net balance
+    p.netBalance();
     // 4 initial margin, one row per margin row: special and regular margin of
     // the MCX files, the file's margin of every other exchange
     p.part(3,
@@ -453,23 +467,9 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                          .arg(paycontrol::kClients)),
            p.narrow(QStringLiteral("f.EXCHANGE")), QString());
     // 8 turnover
-    p.part(5, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * c.TRADEPRICE * c.MULTIPLIER), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1 "
-                                    "AND COALESCE(c.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
-                         .arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("c.EXCHANGE")), paycontrol::PcParts::perParty(QString(), false));
+    p.turnover();
     // 9 exposure
-    p.part(6, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * d.CLOSPRICE * c.MULTIPLIER), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE "
-                                    "JOIN {CUDAILYPRICE} d ON d.CONTNAME = c.SECURITYNAME AND d.WDATE = c.TRADE_DATE "
-                                    "AND d.EXCHANGE = c.EXCHANGE WHERE c.TRADESTATUS = 'CF' AND c.TRADE_DATE = %1 "
-                                    "AND c.EXPIRYDATE > c.TRADE_DATE")
-                         .arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("d.EXCHANGE")), paycontrol::PcParts::perParty(QString(), false));
+    p.exposure(QStringLiteral("d.EXCHANGE"));
     // 10 the day's bills of the clients
     const QString bills = QStringLiteral("t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'OPTDLY', 'OPTEXP')");
     p.part(7, net,
@@ -490,18 +490,9 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                .add(p.onDay(QStringLiteral("t.TR_DATE"), a.tradeDate)),
            paycontrol::PcSql(), paycontrol::PcParts::perParty(net, true));
     // 12 brokerage
-    const QString brok = QStringLiteral("COALESCE(SUM(COALESCE(c.TRN_BROK, 0)), 0)");
-    p.part(8, brok,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1").arg(dp),
-                     {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("c.EXCHANGE")), paycontrol::PcParts::perParty(brok, true));
+    p.brokerage();
     // 13 opening balance
-    const QString op = QStringLiteral("COALESCE(SUM(COALESCE(f.OPBAL, 0)), 0)");
-    p.part(9, op,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1"))
-               .add(p.clientTest()),
-           p.narrow(QStringLiteral("f.EXCHANGE")), paycontrol::PcParts::perParty(op, true));
+    p.openingBalance();
     // 14 vouchers entered and not released
     const QString unrel = QStringLiteral("COALESCE(SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)), 0)");
     p.part(11, unrel,

@@ -1,5 +1,7 @@
 #include "app/SecurityRights.h"
 
+#include "core/Refusal.h"
+
 #include "db/Database.h"
 
 namespace kovra::app {
@@ -59,6 +61,59 @@ QList<RightsRow> loadRights(db::Database &db, const QString &userId, const QStri
         out.append(r);
     }
     return out;
+}
+
+QList<RightsMenu> loadRightsTree(db::Database &db, const QString &userId)
+{
+    QList<RightsMenu> tree;
+    for (const QString &mainMenu : listMainMenus(db)) {
+        const QList<RightsRow> rows = loadRights(db, userId, menuIdOf(mainMenu));
+        if (rows.isEmpty())
+            continue;
+        RightsMenu m;
+        m.main = rows.first();
+        m.items = rows.mid(1);
+        tree.append(m);
+    }
+    return tree;
+}
+
+namespace security_rights_detail {
+// The five rights in their order: full lock, view, add, edit, delete.
+constexpr int kLock = 0, kView = 1, kAdd = 2, kEdit = 3, kDelete = 4;
+} // namespace security_rights_detail
+using namespace security_rights_detail;
+
+bool rightsBoxTicked(const std::array<bool, 5> &r, RightsBox box)
+{
+    switch (box) {
+    case RightsBox::FullLock: return r[kLock];
+    case RightsBox::ViewPrint: return r[kView];
+    case RightsBox::EditDelAdd: return r[kAdd] && r[kEdit] && r[kDelete];
+    }
+    return false;
+}
+
+std::array<bool, 5> setRightsBox(std::array<bool, 5> r, RightsBox box, bool ticked)
+{
+    if (box == RightsBox::FullLock) {
+        r = {};
+        r[kLock] = ticked;
+        return r;
+    }
+    if (r[kLock])
+        return {true, false, false, false, false};
+    if (box == RightsBox::ViewPrint)
+        r[kView] = ticked;
+    else
+        r[kAdd] = r[kEdit] = r[kDelete] = ticked;
+    return r;
+}
+
+void requireRightsAdministrator(const QString &userRecordId)
+{
+    if (userRecordId != QLatin1String("00"))
+        throw Refusal(QStringLiteral("Only the administrator may change menu rights."));
 }
 
 void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> &rows)

@@ -41,6 +41,28 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
 void lockForAllUsers(db::Database &db, const QString &menuId, const QString &menuType);
 void saveForAllUsers(db::Database &db, const QString &menuId, const QString &menuType, const QString &sectype);
 
+// The tree view of the same rights: each main menu with its items, in the
+// order of the rights grid (ids unique within the user's rows).
+struct RightsMenu {
+    RightsRow main;
+    QList<RightsRow> items;
+};
+QList<RightsMenu> loadRightsTree(db::Database &db, const QString &userId);
+
+// The tree view's three boxes over the five rights: "Edit/ Del/ Add" is
+// add, edit and delete together, "View/ Print" the view right, "Full Lock"
+// the lock.
+enum class RightsBox { EditDelAdd, ViewPrint, FullLock };
+// Whether a box shows ticked ("Edit/ Del/ Add" only with all three rights).
+bool rightsBoxTicked(const std::array<bool, 5> &rights, RightsBox box);
+// The rights after the operator sets a box: the lock clears every other
+// right; on a locked entry the other boxes stay clear; otherwise only the
+// rights of the box set change.
+std::array<bool, 5> setRightsBox(std::array<bool, 5> rights, RightsBox box, bool ticked);
+
+// Only the administrator (user record "00") edits menu rights.
+void requireRightsAdministrator(const QString &userRecordId);
+
 // Client-master field rights (CLNTSEC): "T" may change, "F" may not.
 constexpr int ClientFieldCount = 10;
 const QStringList &clientFieldColumns(); // ITAXNO ... PHNOS

@@ -926,12 +926,6 @@ void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPl
 {
     const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
                                   QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
-    auto number = [](db::BulkLoad &load, const std::optional<Decimal> &d) {
-        if (d)
-            load.number(*d);
-        else
-            load.null();
-    };
     // The work rows in the order of their serials: the statements then
     // reach the trade rows in the order they lie in.
     struct WorkRow {
@@ -978,10 +972,10 @@ void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPl
             load.integer(cut->serial);
             load.text(QStringView(u"SD"));
             load.number(cut->kept);
-            number(load, cut->keptUnit);
+            load.numberOrNull(cut->keptUnit);
             load.integer(addedSerial);
             load.number(cut->remainder);
-            number(load, cut->restUnit);
+            load.numberOrNull(cut->restUnit);
         }
         load.finish();
     };

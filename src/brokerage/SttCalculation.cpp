@@ -19,14 +19,19 @@ bool sttPosted(db::Database &db, const QDate &tradeDate, const QString &exchange
                      {tradeDate, exchange});
 }
 
+void checkSttDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &user)
+{
+    if (exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the Exchange!"), QStringLiteral("Combo1"));
+    if (!tradeDate.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
+    if (IsTradeLocked(db, tradeDate, user, exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text4"), QStringLiteral("Validate"), Messages::Icon::Critical);
+}
+
 void checkSttCalculation(db::Database &db, const SttCalcRequest &rq)
 {
-    if (rq.exchange.isEmpty())
-        throw Refusal(QStringLiteral("Select the Exchange!"), QStringLiteral("Combo1"));
-    if (!rq.tradeDate.isValid())
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
-    if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
-        throw Refusal(DataLockedMessage, QStringLiteral("Text4"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    checkSttDay(db, rq.exchange, rq.tradeDate, rq.user);
     if (sttPosted(db, rq.tradeDate, rq.exchange))
         throw Refusal(QStringLiteral("STT Posted for this Date!,Changes Not Allowed"), QStringLiteral("Text4"),
                       QStringLiteral("Validate"), Messages::Icon::Information);

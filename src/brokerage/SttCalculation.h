@@ -34,6 +34,10 @@ inline const char *const SttPercentText = "0.0170";
 // True when the day's STT of the exchange is posted (an "FSTT" ledger line).
 bool sttPosted(db::Database &db, const QDate &tradeDate, const QString &exchange);
 
+// Refuses a day the STT runs cannot touch: no exchange chosen, a missing
+// date or a locked one, naming the box.
+void checkSttDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &user);
+
 // Refuses a missing or locked date, a posted day and a broker code that is
 // no party code, naming the box.
 void checkSttCalculation(db::Database &db, const SttCalcRequest &rq);

@@ -20,15 +20,7 @@ using charges::LoadNumber;
 
 const QString Posting = QStringLiteral("TR_DATE = ? AND BILLNO = 'FSTT' AND EXCHANGE = ?");
 
-void checkDay(db::Database &db, const SttPostRequest &rq)
-{
-    if (rq.exchange.isEmpty())
-        throw Refusal(QStringLiteral("Select the Exchange!"), QStringLiteral("Combo1"));
-    if (!rq.tradeDate.isValid())
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
-    if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
-        throw Refusal(DataLockedMessage, QStringLiteral("Text4"), QStringLiteral("Validate"), Messages::Icon::Critical);
-}
+void checkDay(db::Database &db, const SttPostRequest &rq) { checkSttDay(db, rq.exchange, rq.tradeDate, rq.user); }
 
 void checkClientCodes(db::Database &db, const SttPostRequest &rq)
 {
@@ -143,11 +135,7 @@ SttPostCount postStt(db::Database &db, const SttPostRequest &rq)
 int cancelStt(db::Database &db, const SttPostRequest &rq)
 {
     checkDay(db, rq);
-    db::Transaction tx(db);
-    LockDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user);
-    const int removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + Posting, {rq.tradeDate, rq.exchange});
-    tx.commit();
-    return removed;
+    return CancelDayPosting(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user, Posting, {rq.tradeDate, rq.exchange});
 }
 
 } // namespace kovra::brokerage

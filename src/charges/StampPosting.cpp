@@ -235,11 +235,8 @@ int cancelClientStamp(Database &db, const ClientStampRequest &rq)
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text3"));
     if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
         throw locked("Text3");
-    db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
-    const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
-    tx.commit();
-    return n;
+    return CancelDayPosting(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user, ClientPosting,
+                            {rq.tradeDate, rq.exchange, rq.fileType});
 }
 
 QString clientStampPostedText(const ClientStampRequest &rq, const PostingCount &n)
@@ -353,11 +350,8 @@ PostingCount postBankStamp(Database &db, const BankStampRequest &rq, const Decim
 int deleteBankStamp(Database &db, const BankStampRequest &rq)
 {
     checkBankStamp(db, rq, true);
-    db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
-    const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
-    tx.commit();
-    return n;
+    return CancelDayPosting(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user, BankPosting,
+                            {rq.tradeDate, rq.exchange, rq.fileType});
 }
 
 // --- the custodial stamp ---
@@ -519,11 +513,7 @@ int cancelCustodianStamp(Database &db, const CustodianStampRequest &rq)
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text4"));
     if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
         throw locked("Text4");
-    db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
-    const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
-    tx.commit();
-    return n;
+    return CancelDayPosting(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user, CustodianPosting, {rq.tradeDate, rq.exchange});
 }
 
 } // namespace kovra::charges

@@ -61,6 +61,16 @@ using namespace daylock_detail;
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }
 
+int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
+                     const QString &where, const QVariantList &binds)
+{
+    db::Transaction tx(db);
+    LockDay(db, run, exchange, day, user);
+    const int removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);
+    tx.commit();
+    return removed;
+}
+
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder)
 {
     return QStringLiteral("%1 %2 is being %3 by %4")

@@ -50,6 +50,13 @@ qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const
 // that two runs of overlapping ranges never wait for each other in a ring).
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user);
 
+// Cancels a day's posting of a run: deletes the PARTYTRN rows `where` picks
+// (with `binds`) in a transaction of its own that first takes the day's lock,
+// so that no run of the same kind posts the day meanwhile. Returns how many
+// rows went.
+int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
+                     const QString &where, const QVariantList &binds);
+
 // The refusal's text.
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
 

@@ -995,6 +995,23 @@ void BulkLoad::number(const FixedDecimal &value) { m_engine->number(value); }
 void BulkLoad::date(const QDate &value) { m_engine->date(value); }
 void BulkLoad::timestamp(const QDateTime &value) { m_engine->timestamp(value); }
 void BulkLoad::null() { m_engine->null(); }
+
+void BulkLoad::numberOrNull(const std::optional<Decimal> &value)
+{
+    if (value)
+        number(*value);
+    else
+        null();
+}
+
+void BulkLoad::dateOrNull(const std::optional<QDate> &value)
+{
+    if (value)
+        date(*value);
+    else
+        null();
+}
+
 void BulkLoad::flush() { m_engine->flush(); }
 
 qint64 BulkLoad::finish()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::db {
@@ -82,6 +83,9 @@ public:
     void date(const QDate &value);
     void timestamp(const QDateTime &value);
     void null();
+    // The value, or NULL when there is none.
+    void numberOrNull(const std::optional<Decimal> &value);
+    void dateOrNull(const std::optional<QDate> &value);
 
     // Writes what is buffered now; the load goes on.
     void flush();

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryLedger.h"
 
 #include "core/DateText.h"
+#include "common/Checks.h"
 #include "core/Refusal.h"
 
 namespace kovra::delivery {
@@ -8,19 +9,17 @@ namespace kovra::delivery {
 report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &exchange, const QString &fromText, const QString &toText,
                                           const QString &symbol)
 {
-    const auto from = DateText::parse(fromText.trimmed());
-    if (!from)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
-    const auto to = DateText::parse(toText.trimmed());
-    if (!to)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
+    const QDate from = enteredDate(fromText, QStringLiteral("Text1"));
+    const QDate to = enteredDate(toText, QStringLiteral("Text2"));
 
     report::ReportLayout l;
     l.name = QStringLiteral("DelvLedgerRP");
     l.title = QStringLiteral("Delivery Ledger");
+    l.setUserPaper(3500, 2400);
+    l.linesPerPage = 60;
     l.setText(QStringLiteral("company"), db.scalar(QStringLiteral("SELECT COMPANY FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString());
     l.setText(QStringLiteral("exchange"), exchange);
-    l.setText(QStringLiteral("period"), QStringLiteral("From : ") + DateText::format(*from) + QStringLiteral(" To : ") + DateText::format(*to));
+    l.setText(QStringLiteral("period"), QStringLiteral("From : ") + DateText::format(from) + QStringLiteral(" To : ") + DateText::format(to));
     const auto money = [](const char *field, const char *caption) {
         return report::textColumn(field, caption, 14, QStringLiteral("0.00"), report::Align::Right, true);
     };
@@ -35,13 +34,23 @@ report::ReportLayout deliveryLedgerReport(db::Database &db, const QString &excha
                            "COALESCE(s.DEBIT, 0) AS DEBIT, COALESCE(s.CREDIT, 0) AS CREDIT, COALESCE(s.RECVD, 0) AS RECVD, "
                            "COALESCE(s.DELVRD, 0) AS DELVRD FROM {CUSTOCKTRN} s LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCODE "
                            "WHERE s.TRXTYPE IN ('Delv', 'DELV') AND s.EXCHANGE = ? AND s.WDATE >= ? AND s.WDATE <= ?");
-    l.binds = {exchange, *from, *to};
+    l.binds = {exchange, from, to};
     if (!symbol.trimmed().isEmpty()) {
         l.sql += QStringLiteral(" AND s.SYMBOL = ?");
         l.binds << symbol.trimmed().toUpper();
     }
     l.sql += QStringLiteral(" ORDER BY s.SYMBOL, s.CLIENTCODE, s.WDATE, s.CONTROLNO");
     return l;
+}
+
+QString deliveryLedgerPrinter(const QStringList &installedPrinters)
+{
+    static const QStringList wide{QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"), QStringLiteral("Epson LQ-2070 ESC/P 2"),
+                                  QStringLiteral("Hewlett-Packard HP-GL/2 Plotter"), QStringLiteral("Epson LQ-1070 ESC/P 2")};
+    for (auto it = installedPrinters.crbegin(); it != installedPrinters.crend(); ++it)
+        if (wide.contains(*it))
+            return *it;
+    return QString();
 }
 
 } // namespace kovra::delivery

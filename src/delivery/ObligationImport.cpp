@@ -339,10 +339,7 @@ int importObligations(db::Database &db, const ObligationPlan &p)
         load.text(p.settleType);
         load.number(o.multiplier);
         load.number(o.marketLot);
-        if (o.delvLot)
-            load.number(*o.delvLot);
-        else
-            load.null();
+        load.numberOrNull(o.delvLot);
     }
     const int rows = int(load.finish());
     log(db, QStringLiteral("OBLIMPORT"), r.exchange, p.report, p.settleType + QLatin1Char(' ') + p.settNo, rows, r.loginUser, r.machine);

@@ -90,34 +90,40 @@ QList<WorkRow> read(db::Database &db, const QString &sql, const QVariantList &bi
     return rows;
 }
 
-QList<WorkRow> loadTrades(db::Database &db, const FlagRequest &r, FlagResult &out)
+// The rows of the trades `filter` picks, grouped by contract and by
+// `groupBy`, with the columns `fields` between the contract's and the
+// reference price; `tail` follows the grouping. The second mode keeps a row
+// per reference price, the first averages it.
+QList<WorkRow> readGrouped(db::Database &db, const FlagRequest &r, bool beforePeriod, const QString &fields, const QString &groupBy,
+                           const QString &tail)
 {
-    // Each trade serial is one row; the second mode keeps a row per reference price.
     const bool byRef = r.mode == FifoMode::DayThenPeriod;
     const QString cols = QStringLiteral("t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
-    Filter f = filter(r, false);
-    QList<WorkRow> rows = read(
-        db,
-        QStringLiteral("SELECT %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, t.USERID, "
-                       "t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE, %2, NULL")
-                .arg(cols, byRef ? QStringLiteral("t.REF_PRICE") : QStringLiteral("AVG(t.REF_PRICE)"))
-            + f.sql
-            + QStringLiteral(" GROUP BY %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, "
-                             "t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER%2 ORDER BY t.TRN_SLNO, t.TRADE_DATE")
-                  .arg(cols, byRef ? QStringLiteral(", t.REF_PRICE") : QString()),
-        f.binds);
+    const QString price = byRef ? QStringLiteral("t.REF_PRICE") : QStringLiteral("AVG(t.REF_PRICE)");
+    const QString groupPrice = byRef ? QStringLiteral(", t.REF_PRICE") : QString();
+    const Filter f = filter(r, beforePeriod);
+    return read(db,
+                QStringLiteral("SELECT %1, %2, %3, NULL").arg(cols, fields, price) + f.sql
+                    + QStringLiteral(" GROUP BY %1, %2%3 %4").arg(cols, groupBy, groupPrice, tail),
+                f.binds);
+}
+
+QList<WorkRow> loadTrades(db::Database &db, const FlagRequest &r, FlagResult &out)
+{
+    // Each trade serial is one row.
+    QList<WorkRow> rows = readGrouped(db, r, false,
+                                      QStringLiteral("t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, "
+                                                     "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE"),
+                                      QStringLiteral("t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, "
+                                                     "t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER"),
+                                      QStringLiteral("ORDER BY t.TRN_SLNO, t.TRADE_DATE"));
     out.tradeRows = rows.size();
-    f = filter(r, true);
-    QList<WorkRow> bf = read(
-        db,
-        QStringLiteral("SELECT %1, NULL, t.CLIENTCODE, NULL, SUM(t.TRN_QTY), COALESCE(c.CLOSPRICE, 0), COALESCE(c.CLOSPRICE, 0), NULL, "
-                       "NULL, NULL, NULL, NULL, t.MULTIPLIER, t.EXCHANGE, %2, NULL")
-                .arg(cols, byRef ? QStringLiteral("t.REF_PRICE") : QStringLiteral("AVG(t.REF_PRICE)"))
-            + f.sql
-            + QStringLiteral(" GROUP BY %1, t.CLIENTCODE, c.CLOSPRICE, t.EXCHANGE, t.MULTIPLIER%2 HAVING SUM(t.TRN_QTY) <> 0 "
-                             "ORDER BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.EXCHANGE, t.MULTIPLIER")
-                  .arg(cols, byRef ? QStringLiteral(", t.REF_PRICE") : QString()),
-        f.binds);
+    QList<WorkRow> bf = readGrouped(db, r, true,
+                                    QStringLiteral("NULL, t.CLIENTCODE, NULL, SUM(t.TRN_QTY), COALESCE(c.CLOSPRICE, 0), COALESCE(c.CLOSPRICE, 0), "
+                                                   "NULL, NULL, NULL, NULL, NULL, t.MULTIPLIER, t.EXCHANGE"),
+                                    QStringLiteral("t.CLIENTCODE, c.CLOSPRICE, t.EXCHANGE, t.MULTIPLIER"),
+                                    QStringLiteral("HAVING SUM(t.TRN_QTY) <> 0 "
+                                                   "ORDER BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.EXCHANGE, t.MULTIPLIER"));
     for (WorkRow &w : bf)
         w.v[cDate] = r.dateFrom;
     out.bfRows = bf.size();

@@ -1,4 +1,5 @@
 #include "mail/BounceLog.h"
+#include "common/Checks.h"
 #include "common/Lookups.h"
 
 #include "core/DateText.h"
@@ -13,12 +14,8 @@ QString clientName(db::Database &db, const QString &code)
 
 report::ReportLayout bounceLogReport(db::Database &db, const QString &fromText, const QString &toText, const QString &client)
 {
-    const auto from = DateText::parse(fromText.trimmed());
-    if (!from)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
-    const auto to = DateText::parse(toText.trimmed());
-    if (!to)
-        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
+    const QDate from = enteredDate(fromText, QStringLiteral("Text1"));
+    const QDate to = enteredDate(toText, QStringLiteral("Text2"));
 
     report::ReportLayout l;
     l.name = QStringLiteral("RptBounceLog");
@@ -44,7 +41,7 @@ report::ReportLayout bounceLogReport(db::Database &db, const QString &fromText, 
     l.grandTotal = false;
     l.sql = QStringLiteral("SELECT b.CODE, p.PAR_NAME, b.EMAILNO, b.SENDDATE, b.BOUNCE_TYPE FROM {BOUNCE_MAIL} b "
                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = b.CODE WHERE b.SENDDATE >= ? AND b.SENDDATE <= ?");
-    l.binds = {*from, *to};
+    l.binds = {from, to};
     if (!client.trimmed().isEmpty()) {
         l.sql += QStringLiteral(" AND p.PAR_CODE = ?");
         l.binds << client.trimmed();

@@ -1,6 +1,7 @@
 #include "mail/MailRun.h"
 
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/Refusal.h"
 #include "mail/MailChecks.h"
 #include "core/Settings.h"
@@ -8,6 +9,7 @@
 #include "db/DbError.h"
 #include "mail/MailSetup.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -183,6 +185,51 @@ QString mailClientDocument(db::Database &db, const DocumentLogRow &row, const QS
         return whyNotMade;
     }
     return mailDocument(db, row, [&] { send(message); }, QStringLiteral("FAILED: "));
+}
+
+ClientMailRun::ClientMailRun(db::Database &db, ClientMailing how, std::function<void(const MailMessage &)> send)
+    : m_db(db), m_how(std::move(how)), m_send(std::move(send))
+{}
+
+bool ClientMailRun::mail(const QString &code, const QString &email, MailMessage message, const ClientDocumentMaker &make)
+{
+    DocumentLogRow log{code.left(10), email.left(100), m_how.sender.left(20), QString(), QString(), QString(), m_how.docType,
+                       QString(), m_how.exchange.left(10), m_how.exchange.left(15), m_how.fileDate, m_how.tradeDate};
+    if (m_how.needsAddress && email.trimmed().isEmpty()) {
+        ++m_counts.noAddress;
+        m_counts.problems << code + QStringLiteral(": no e-mail address");
+        logDocument(m_db, log, StatusNoAddress);
+        return false;
+    }
+    QString file, why;
+    try {
+        if (!make(file)) {
+            ++m_counts.nothing;
+            return false;
+        }
+    } catch (const Refusal &e) {
+        why = e.text();
+    } catch (const DocumentError &e) {
+        why = e.text();
+    } catch (const std::exception &e) {
+        if (!m_how.anyErrorFailsClient)
+            throw;
+        why = QString::fromUtf8(e.what());
+    }
+    log.file = file.left(300);
+    message.to = mailAddresses(email);
+    message.attachmentPath = file;
+    why = mailClientDocument(m_db, log, why, message, m_send);
+    if (!why.isEmpty()) {
+        ++m_counts.failed;
+        m_counts.problems << code + QStringLiteral(": ") + why;
+        return false;
+    }
+    ++m_counts.sent;
+    m_counts.files << file;
+    if (m_how.removeOnceMailed)
+        QFile::remove(file);
+    return true;
 }
 
 QString MailRunResult::message() const

@@ -105,6 +105,51 @@ QStringList mailAddresses(const QString &field);
 QString mailClientDocument(db::Database &db, const DocumentLogRow &row, const QString &whyNotMade, const MailMessage &message,
                            const std::function<void(const MailMessage &)> &send);
 
+// What a mailing of one document to each client counts.
+struct ClientMailCounts {
+    int sent = 0;          // mails accepted by the server
+    int failed = 0;        // documents not made or not sent
+    int noAddress = 0;     // clients without a mail address: logged, not mailed
+    int nothing = 0;       // clients with nothing to send: neither made, logged nor mailed
+    QStringList problems;  // "<client>: <why>" for each client not mailed
+    QStringList files;     // the documents mailed, in order
+};
+
+// How a mailing logs and treats each client's document.
+struct ClientMailing {
+    QString docType;          // DIGITAL_LOGFILE's DOC_TYPE
+    QString exchange;         // logged as the exchange and the segment
+    QDate fileDate, tradeDate;
+    QString sender;           // the login id logged
+    bool needsAddress = true; // a client without an address is logged so and not mailed
+    // Any error while making a document fails that client alone; otherwise
+    // only a refusal or a document error does and any other stops the run.
+    bool anyErrorFailsClient = false;
+    bool removeOnceMailed = true; // the document lived only for its mail
+};
+
+// Makes one client's document: sets `file` as soon as it is named (the log
+// names it even when writing it fails) and returns false when the client has
+// nothing to send.
+using ClientDocumentMaker = std::function<bool(QString &file)>;
+
+// The frame of every mailing of a document to each client in turn: the
+// address check, the making of the document, its mail through
+// mailClientDocument (`message` is given the client's addresses and the
+// document), and the count. Returns whether the client was mailed.
+class ClientMailRun {
+public:
+    ClientMailRun(db::Database &db, ClientMailing how, std::function<void(const MailMessage &)> send);
+    bool mail(const QString &code, const QString &email, MailMessage message, const ClientDocumentMaker &make);
+    const ClientMailCounts &counts() const { return m_counts; }
+
+private:
+    db::Database &m_db;
+    ClientMailing m_how;
+    std::function<void(const MailMessage &)> m_send;
+    ClientMailCounts m_counts;
+};
+
 // Signs, checks and mails every row's document and logs each in
 // DIGITAL_LOGFILE. A document is signed (unless the certificate is excluded)
 // and its signature checked before it is sent; one whose signature fails is

@@ -62,6 +62,11 @@ QStringList folderConventions()
 QStringList mailOptions() { return {QStringLiteral("OUTLOOK"), QStringLiteral("SMTP")}; }
 QStringList fileMethods() { return {QStringLiteral("VANTEL"), QStringLiteral("LD")}; }
 
+QString certificateMailId(db::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT CERTMAILID FROM {CUPARA} ORDER BY EXCHANGE")).toString();
+}
+
 std::optional<MailSetup> readMailSetup(db::Database &db)
 {
     auto q = db.query(QStringLiteral(
@@ -93,6 +98,7 @@ std::optional<MailSetup> readMailSetup(db::Database &db)
     s.timeout = number("TIMEDOUT");
     s.fileMethod = q.text(QStringLiteral("FILE_METHOD"));
     s.mailOption = q.text(QStringLiteral("MAIL_OPTION"));
+    s.certMailId = certificateMailId(db);
     // Ticked unless the row says "N" or nothing.
     s.smtpSsl = !q.isNull(QStringLiteral("SMTPSSL")) && q.text(QStringLiteral("SMTPSSL")) != QLatin1String("N");
     s.pop3Ssl = !q.isNull(QStringLiteral("POP3SSL")) && q.text(QStringLiteral("POP3SSL")) != QLatin1String("N");
@@ -163,6 +169,8 @@ void saveMailSetup(db::Database &db, const MailSetup &s, const QString &smtpPass
                  s.timeout.trimmed().toInt(), s.fileMethod, s.mailOption, s.smtpSsl ? QStringLiteral("Y") : QStringLiteral("N"),
                  s.pop3Ssl ? QStringLiteral("Y") : QStringLiteral("N"), s.contractFolder, s.billFolder, s.finFolder,
                  s.marginFolder});
+        const QString certMail = s.certMailId.trimmed();
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET CERTMAILID = ?"), {certMail.isEmpty() ? QVariant() : QVariant(certMail)});
         tx.commit();
     }
     if (!smtpPassword.isEmpty())

@@ -20,6 +20,7 @@ struct MailSetup {
     QString contractFolder, finFolder, marginFolder, billFolder; // "DATE_FOLDER/FILE" or "DATE_FOLDER/CLIENT_CODE/FILE"
     QString mailOption, fileMethod;                            // empty: none chosen
     QString timeout, mailInQueue, nextQueueDelay;
+    QString certMailId; // the address registered with the signing certificate, the same for every exchange
 };
 
 // The names of the two passwords among the protected settings.
@@ -32,9 +33,12 @@ QStringList fileMethods();        // "VANTEL", "LD"
 
 // The first row; nothing when the table has none.
 std::optional<MailSetup> readMailSetup(db::Database &db);
+// The address registered with the signing certificate (the first exchange's).
+QString certificateMailId(db::Database &db);
 
 // Replaces the row with `setup` in one transaction, after the checks of the
-// form (each a Refusal naming its box). A password typed is stored in the
+// form (each a Refusal naming its box); the certificate's address goes to
+// every exchange in the same transaction. A password typed is stored in the
 // protected settings of `company`; an empty one keeps the stored password.
 void saveMailSetup(db::Database &db, const MailSetup &setup, const QString &smtpPassword, const QString &pop3Password,
                    const QString &company);

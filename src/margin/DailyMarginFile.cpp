@@ -134,14 +134,6 @@ void checkDailyMarginName(const DailyMarginRequest &in)
                       QStringLiteral("Text1"), QStringLiteral("Information"));
 }
 
-void optionalNumber(db::BulkLoad &load, const std::optional<Decimal> &v)
-{
-    if (v)
-        load.number(*v);
-    else
-        load.null();
-}
-
 } // namespace dailymargin
 
 QString DailyMarginResult::summary() const
@@ -184,12 +176,9 @@ DailyMarginResult importDailyMargins(db::Database &db, const DailyMarginRequest 
         load.date(request.marginDate);
         load.text(r.instrument);
         load.text(r.symbol);
-        if (r.expiry)
-            load.date(*r.expiry);
-        else
-            load.null();
+        load.dateOrNull(r.expiry);
         for (const auto *v : {&r.initial, &r.exposure, &r.preExpiry, &r.total, &r.addLong, &r.addShort})
-            optionalNumber(load, *v);
+            load.numberOrNull(*v);
     }
     DailyMarginResult result;
     result.marginDate = request.marginDate;

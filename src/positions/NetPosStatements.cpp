@@ -305,49 +305,25 @@ RunResult mailNetPositions(db::Database &db, const NetPosOutput &o, MailRoute ro
 {
     checkNetPosArgs(db, o.args);
     checkNetPosData(db, o.args);
-    RunResult r;
-    r.empty = recipients.isEmpty();
+    mail::ClientMailing how{QStringLiteral("NetPosition"), o.args.exchange, o.args.from, QDate(), user};
+    how.anyErrorFailsClient = true;
+    mail::ClientMailRun run(db, how, send);
     const QString folder = netposfiles::folderOf(o.company);
     for (int i = 0; i < recipients.size(); ++i) {
         if (progress && !progress(i, int(recipients.size())))
             break;
         const NetPosRecipient &c = recipients[i];
-        mail::DocumentLogRow log{c.code.left(10), c.email.left(100), user.left(20), QString(), QString(), QString(),
-                                 QStringLiteral("NetPosition"), QString(), o.args.exchange.left(10), o.args.exchange.left(15),
-                                 o.args.from, QDate()};
-        if (c.email.trimmed().isEmpty()) {
-            ++r.noAddress;
-            r.problems << c.code + QStringLiteral(": no e-mail address");
-            mail::logDocument(db, log, mail::StatusNoAddress);
-            continue;
-        }
-        QString file, why;
-        try {
-            file = route == MailRoute::Pdf ? conet_Export_PDF(db, o.args, o.company, c.code)
-                                           : CONETPOS_EXPORT(db, o.args, o.company, folder, c.code);
-        } catch (const Refusal &e) {
-            why = e.text();
-        } catch (const std::exception &e) {
-            why = QString::fromUtf8(e.what());
-        }
-        log.file = file.left(300);
         MailMessage m;
-        m.to = mail::mailAddresses(c.email);
         m.subject = netPosMailSubject(route, o.args.exchange, c.code);
         m.body = netPosMailBody(route);
-        m.attachmentPath = file;
-        why = mail::mailClientDocument(db, log, why, m, send);
-        if (!why.isEmpty()) {
-            ++r.failed;
-            r.problems << c.code + QStringLiteral(": ") + why;
-            continue;
-        }
-        ++r.sent;
-        r.files << file;
-        // The statement lived only for its mail.
-        QFile::remove(file);
+        run.mail(c.code, c.email, m, [&](QString &file) {
+            file = route == MailRoute::Pdf ? conet_Export_PDF(db, o.args, o.company, c.code)
+                                           : CONETPOS_EXPORT(db, o.args, o.company, folder, c.code);
+            return true;
+        });
     }
-    return r;
+    const mail::ClientMailCounts &t = run.counts();
+    return {t.files, t.problems, t.sent, t.failed, t.noAddress, recipients.isEmpty()};
 }
 
 } // namespace kovra::positions

@@ -315,45 +315,27 @@ OlderMailResult mailOlderNetPositions(db::Database &db, const OlderNetPosArgs &a
                                       const QList<OlderRecipient> &to, const std::function<void(const MailMessage &)> &send,
                                       const QString &user)
 {
-    OlderMailResult r;
+    // The recipients are those with an address: none is refused for want of one.
+    mail::ClientMailing how{QStringLiteral("NetPosition"), args.exchange, args.from, QDate(), user};
+    how.needsAddress = false;
+    how.anyErrorFailsClient = true;
+    mail::ClientMailRun run(db, how, send);
     for (const OlderRecipient &c : to) {
-        QString file, why;
-        try {
+        MailMessage m;
+        m.subject = QStringLiteral("Net Position - ") + c.code;
+        m.body = QStringLiteral("Net Position");
+        run.mail(c.code, c.email, m, [&](QString &file) {
             // Each client's statement in a file of its own.
             file = netPosTextName(folder, c.code);
             OlderNetPosArgs one = args;
             one.clientFrom = one.clientTo = c.code;
             const auto report = olderNetPosReport(db, one, company);
             writeComplete(file, [&](const QString &path) { report->writeText(path); });
-        } catch (const Refusal &e) {
-            why = e.text();
-        } catch (const std::exception &e) {
-            why = QString::fromUtf8(e.what());
-        }
-        mail::DocumentLogRow log;
-        log.code = c.code.left(10);
-        log.email = c.email.left(100);
-        log.sender = user.left(20);
-        log.file = file.left(300);
-        log.docType = QStringLiteral("NetPosition");
-        log.exchange = args.exchange.left(10);
-        log.segment = args.exchange.left(15);
-        log.fileDate = args.from;
-        MailMessage m;
-        m.to = mail::mailAddresses(c.email);
-        m.subject = QStringLiteral("Net Position - ") + c.code;
-        m.body = QStringLiteral("Net Position");
-        m.attachmentPath = file;
-        why = mail::mailClientDocument(db, log, why, m, send);
-        if (!why.isEmpty()) {
-            ++r.failed;
-            r.problems << c.code + QStringLiteral(": ") + why;
-            continue;
-        }
-        ++r.sent;
-        QFile::remove(file);
+            return true;
+        });
     }
-    return r;
+    const mail::ClientMailCounts &t = run.counts();
+    return {t.sent, t.failed, t.problems};
 }
 
 } // namespace kovra::positions

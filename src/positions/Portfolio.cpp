@@ -165,48 +165,22 @@ PortfolioMailResult mailPortfolios(db::Database &db, const PortfolioArgs &a, con
                                    const QList<PortfolioRecipient> &recipients, const PortfolioSender &send, const QString &user)
 {
     checkPortfolio(db, a);
-    PortfolioMailResult r;
-    for (const PortfolioRecipient &c : recipients) {
-        mail::DocumentLogRow log{c.code.left(10), c.email.left(100), user.left(20), QString(), QString(), QString(),
-                                 QStringLiteral("Portfolio"), QString(), a.exchange.left(10), a.exchange.left(15), a.onDate, QDate()};
-        if (c.email.trimmed().isEmpty()) {
-            ++r.noAddress;
-            r.problems << c.code + QStringLiteral(": no e-mail address");
-            mail::logDocument(db, log, mail::StatusNoAddress);
-            continue;
-        }
-        PortfolioArgs one = a;
-        one.clientFrom = one.clientTo = c.code;
-        QString file, why;
-        try {
+    mail::ClientMailRun run(db, {QStringLiteral("Portfolio"), a.exchange, a.onDate, QDate(), user}, send);
+    MailMessage m;
+    m.subject = QStringLiteral("Portfolio Report");
+    for (const PortfolioRecipient &c : recipients)
+        run.mail(c.code, c.email, m, [&](QString &file) {
+            PortfolioArgs one = a;
+            one.clientFrom = one.clientTo = c.code;
             const auto report = portfolioReport(db, one, company);
-            if (report->isEmpty()) {
-                ++r.noRows;
-                continue;
-            }
+            if (report->isEmpty())
+                return false;
             file = documentPath(folder, {}, portfolioFileName(c.code));
             report->writeText(file);
-        } catch (const Refusal &e) {
-            why = e.text();
-        } catch (const DocumentError &e) {
-            why = e.text();
-        }
-        log.file = file.left(300);
-        MailMessage m;
-        m.to = mail::mailAddresses(c.email);
-        m.subject = QStringLiteral("Portfolio Report");
-        m.attachmentPath = file;
-        why = mail::mailClientDocument(db, log, why, m, send);
-        if (!why.isEmpty()) {
-            ++r.failed;
-            r.problems << c.code + QStringLiteral(": ") + why;
-            continue;
-        }
-        ++r.sent;
-        // The file lived only for its mail.
-        QFile::remove(file);
-    }
-    return r;
+            return true;
+        });
+    const mail::ClientMailCounts &t = run.counts();
+    return {t.sent, t.failed, t.noAddress, t.nothing, t.problems};
 }
 
 } // namespace kovra::positions

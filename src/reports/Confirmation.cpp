@@ -370,46 +370,21 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
                                  const QList<ConfClient> &clients, bool pdf, const QString &body,
                                  const std::function<void(const MailMessage &)> &send, const QString &user)
 {
-    ConfMailResult r;
-    for (const ConfClient &c : clients) {
-        mail::DocumentLogRow log{c.code.left(10), c.email.left(100), user.left(20), QString(), QString(), QString(),
-                                 QStringLiteral("TradeConfirmation"), QString(), a.exchange.left(10), a.exchange.left(15), a.from,
-                                 a.to};
-        if (c.email.trimmed().isEmpty()) {
-            ++r.noAddress;
-            r.problems << c.code + QStringLiteral(": no e-mail address");
-            mail::logDocument(db, log, mail::StatusNoAddress);
-            continue;
-        }
-        ConfArgs one = a;
-        one.clientFrom = one.clientTo = c.code;
-        QString file, why;
-        try {
+    mail::ClientMailing how{QStringLiteral("TradeConfirmation"), a.exchange, a.from, a.to, user};
+    how.removeOnceMailed = false;
+    mail::ClientMailRun run(db, how, send);
+    MailMessage m;
+    m.subject = QStringLiteral("Trade Confirmation");
+    m.body = body;
+    for (const ConfClient &c : clients)
+        run.mail(c.code, c.email, m, [&](QString &file) {
+            ConfArgs one = a;
+            one.clientFrom = one.clientTo = c.code;
             file = writeConfirmation(db, one, company, folder, c.code, pdf);
-            if (file.isEmpty()) {
-                ++r.noTrades;
-                continue;
-            }
-        } catch (const Refusal &e) {
-            why = e.text();
-        } catch (const DocumentError &e) {
-            why = e.text();
-        }
-        log.file = file.left(300);
-        MailMessage m;
-        m.to = mail::mailAddresses(c.email);
-        m.subject = QStringLiteral("Trade Confirmation");
-        m.body = body;
-        m.attachmentPath = file;
-        why = mail::mailClientDocument(db, log, why, m, send);
-        if (!why.isEmpty()) {
-            ++r.failed;
-            r.problems << c.code + QStringLiteral(": ") + why;
-            continue;
-        }
-        ++r.sent;
-    }
-    return r;
+            return !file.isEmpty();
+        });
+    const mail::ClientMailCounts &t = run.counts();
+    return {t.sent, t.failed, t.noAddress, t.nothing, t.problems};
 }
 
 } // namespace kovra::reports

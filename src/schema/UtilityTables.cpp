@@ -12,6 +12,11 @@ db::Catalogue utilityCatalogue()
     q.columns = {Column::text(QStringLiteral("NAME"), 50, true), Column::text(QStringLiteral("QUERY"), 0)};
     q.primaryKey = {QStringLiteral("NAME")};
     c.add(q);
+    // The company's logo: at most one row, the picture file's bytes as read.
+    db::TableDecl logo;
+    logo.name = QStringLiteral("LOGO");
+    logo.columns = {Column::blob(QStringLiteral("LOGO"))};
+    c.add(logo);
     return c;
 }
 

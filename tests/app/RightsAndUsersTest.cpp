@@ -6,7 +6,9 @@
 #include "app/PasswordHash.h"
 #include "app/Users.h"
 #include "app/forms/ConfirmBoxes.h"
+#include "app/forms/FrmSecurity.h"
 #include "app/forms/UserForms.h"
+#include "core/Refusal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -155,6 +158,70 @@ private Q_SLOTS:
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01000"));
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("10000"));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ADMIN' AND SECTYPE <> '01111'")), 0);
+    }
+
+    // The tree editor shows each main menu with its items and stores each
+    // box click at once: the lock clears the other rights, a locked entry
+    // keeps them clear, "Edit/ Del/ Add" is the three rights together. The
+    // copy refuses an empty user; only the administrator opens the window.
+    void securityTreeStoresEachClick()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        giveRights(f, QStringLiteral("ADMIN"));
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01000' WHERE USERID = 'OPER'"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'ADMIN'"));
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.UserRecordId = QStringLiteral("01");
+        try {
+            FrmSecurity refused(s);
+            QFAIL("an operator opened the rights editor");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("Only the administrator may change menu rights."));
+        }
+        s.UserRecordId = QStringLiteral("00");
+        FrmSecurity form(s);
+        auto *users = form.kit().as<QComboBox>(QStringLiteral("CmbUserID"));
+        users->setCurrentIndex(users->findText(QStringLiteral("OPER")));
+        form.showUserMenus();
+        QTreeWidgetItem *root = form.tree()->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("Security System"));
+        QTreeWidgetItem *master = root->child(0);
+        QCOMPARE(master->text(0), QStringLiteral("Master"));
+        QTreeWidgetItem *spec = nullptr;
+        for (int i = 0; i < master->childCount(); ++i)
+            if (master->child(i)->text(0) == QLatin1String("Contract Specification"))
+                spec = master->child(i);
+        QVERIFY(spec);
+        form.tree()->setCurrentItem(spec);
+        form.showEntryRights(spec);
+        auto box = [&](const char *name) { return form.kit().as<QCheckBox>(QString::fromLatin1(name)); };
+        QVERIFY(box("ChkViewPrint")->isChecked() && !box("ChkEditDel")->isChecked() && !box("ChkFullLock")->isChecked());
+
+        const struct {
+            const char *box;
+            const char *stored;
+        } clicks[] = {{"ChkEditDel", "01111"}, {"ChkFullLock", "10000"}, {"ChkViewPrint", "10000"},
+                      {"ChkFullLock", "00000"}, {"ChkViewPrint", "01000"}};
+        for (const auto &c : clicks) {
+            box(c.box)->click();
+            QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QString::fromLatin1(c.stored));
+        }
+        QVERIFY(box("ChkViewPrint")->isChecked() && !box("ChkFullLock")->isChecked());
+        QCOMPARE(rightsOf(f, QStringLiteral("ADMIN"), QStringLiteral("Contract Specification")), QStringLiteral("01111"));
+
+        form.openCopyPanel();
+        form.kit().as<QComboBox>(QStringLiteral("CmbTo"))->setCurrentIndex(users->findText(QStringLiteral("OPER")));
+        form.kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Both userid's are Mandatory!"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("01000"));
+        form.kit().as<QComboBox>(QStringLiteral("CmbFrom"))->setCurrentIndex(users->findText(QStringLiteral("ADMIN")));
+        form.kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("01111"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
     void securityEditorOperationsForAllUsers()

@@ -10,6 +10,7 @@
 #include "delivery/forms/MasterForms.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/PickerDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -103,6 +104,58 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.text(QStringLiteral("SELECT DELVQTY FROM {CODELIVERY}")).toDouble(), 10.0);
         QCOMPARE(k.text(QStringLiteral("Text5")), QString());
+    }
+
+    // The contract button lists the commodity contracts of the exchange
+    // expiring on the expiry date (and opens nothing without a date); the
+    // second client's button fills the second client's box; a picker closed
+    // without a choice leaves the box as it was.
+    void thePickersFillTheirBoxes()
+    {
+        WindowCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
+                                 "VALUES ('FUTCOMSILVER29JAN2027', 'NCDEX', 'SILVER', 'FUTCOM', ?, 1, 10), "
+                                 "('FUTCOMGOLD31DEC2026', 'MCX', 'GOLD', 'FUTCOM', ?, 1, 10)"),
+                  {QDate(2027, 1, 29), QDate(2026, 12, 31)});
+        ScopedRecorder rec;
+        delivery::delventry w(c.s);
+        auto &k = w.kit();
+        QStringList opened, listed;
+        bool choose = true;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *picker = qobject_cast<ui::PickerDialog *>(&d);
+            if (!picker)
+                qFatal("not a picker: %s", qPrintable(d.objectName()));
+            opened << d.objectName();
+            listed.clear();
+            auto *grid = d.findChild<ui::Grid *>(d.objectName() == QLatin1String("conthelp") ? QStringLiteral("Grid1")
+                                                                                              : QStringLiteral("DataGrid1"));
+            const int column = d.objectName() == QLatin1String("conthelp") ? 1 : 2;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                listed << grid->model()->index(row, column).data().toString();
+            if (choose)
+                picker->choose(listed.size() - 1, false);
+            return d.result();
+        });
+        k.as<QPushButton>(QStringLiteral("Command6"))->click();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Expiry Date Missing")});
+
+        k.setText(QStringLiteral("Text2"), QStringLiteral("31-12-2026"));
+        k.as<QPushButton>(QStringLiteral("Command6"))->click();
+        QCOMPARE(listed, QStringList{c.contract});
+        QCOMPARE(k.text(QStringLiteral("Text4")), c.contract);
+
+        k.setChecked(QStringLiteral("Check2"), true);
+        k.as<QPushButton>(QStringLiteral("Command10"))->click();
+        QCOMPARE(opened.last(), QStringLiteral("clienthelp"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), listed.last());
+        choose = false;
+        k.setText(QStringLiteral("Text3"), QStringLiteral("C001"));
+        k.as<QPushButton>(QStringLiteral("Command10"))->click();
+        k.as<QPushButton>(QStringLiteral("Command6"))->click();
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("C001"));
+        QCOMPARE(k.text(QStringLiteral("Text4")), c.contract);
     }
 
     // A refused entry names its box and stores nothing.

@@ -230,12 +230,38 @@ private Q_SLOTS:
         report::Report::run(c.db(), layout)->writeText(path);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        compareGolden(QString::fromLatin1(f.readAll()), QStringLiteral("delivery_ledger.txt"));
+        const QString text = QString::fromLatin1(f.readAll());
+        compareGolden(text, QStringLiteral("delivery_ledger.txt"));
+        // The wide sheet at 12 characters an inch: 60 lines a page, each line within the sheet.
+        QCOMPARE(layout.linesPerPage, 60);
+        QCOMPARE(layout.userPaper, QSizeF(3500, 2400));
+        for (const QString &page : text.split(QLatin1Char('\f'))) {
+            QVERIFY(page.count(QLatin1Char('\n')) <= 60);
+            for (const QString &line : page.split(QLatin1Char('\n')))
+                QVERIFY2(line.size() <= kDeliveryLedgerCharsPerLine, qPrintable(line));
+        }
         const auto silver = deliveryLedgerReport(c.db(), QStringLiteral("NCDEX"), QStringLiteral("01-12-2026"), QStringLiteral("31-12-2026"),
                                                  QStringLiteral("silver"));
         QCOMPARE(report::Report::run(c.db(), silver)->table().rows.size(), 4);
         QCOMPARE(refusalOf([&] { deliveryLedgerReport(c.db(), QStringLiteral("NCDEX"), QStringLiteral("32-12-2026"), QString(), QString()); }),
                  QStringLiteral("Invalid Date"));
+    }
+
+    // The ledger goes to the last wide-carriage printer installed, or stays
+    // on the program's printer without one.
+    void theLedgerPrinterIsTheLastWidePrinter()
+    {
+        const struct {
+            QStringList installed;
+            const char *chosen;
+        } cases[] = {
+            {{"Epson LQ-2070 ESC/P 2", "Hewlett-Packard HP-GL/2 Plotter", "Office Laser"}, "Hewlett-Packard HP-GL/2 Plotter"},
+            {{"EPSON LQ-2090 ESC/P 2 Ver 2.0", "Epson LQ-1070 ESC/P 2"}, "Epson LQ-1070 ESC/P 2"},
+            {{"epson lq-2070 esc/p 2", "Office Laser"}, ""},
+            {{}, ""},
+        };
+        for (const auto &k : cases)
+            QCOMPARE(deliveryLedgerPrinter(k.installed), QString::fromLatin1(k.chosen));
     }
 
     // A lock set after the plan was made is found again under the day's lock.

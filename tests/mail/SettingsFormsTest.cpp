@@ -116,6 +116,24 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // The certificate's address is shown from the first exchange, typed in
+    // lower case, and saved for every exchange with the other settings.
+    void theCertificateMailIdGoesToEveryExchange()
+    {
+        SetupCompany c;
+        c.t->exec(QStringLiteral("DELETE FROM {CUPARA}"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, CERTMAILID) VALUES ('BSE', 'old@broker.test'), ('NSE', NULL)"));
+        ScopedRecorder rec;
+        FrmMailSetting form(c.session);
+        QCOMPARE(box<QLineEdit>(form, "Text12")->text(), QStringLiteral("old@broker.test"));
+        fill(form, c.home.path());
+        box<QLineEdit>(form, "Text12")->clear();
+        QTest::keyClicks(box<QLineEdit>(form, "Text12"), "Sign@Broker.TEST");
+        box<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Mail Server Setting Successfully Saved"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE CERTMAILID = 'sign@broker.test'")).toInt(), 2);
+    }
+
     // Each check refuses in its turn and writes nothing.
     void mailSettingsChecks_data()
     {

@@ -26,7 +26,11 @@ private Q_SLOTS:
         QTest::newRow("Create/Update Balance") << "m_createupdbal" << "CreateUpdateBal" << "Create/Update Balance";
         QTest::newRow("Query Builder") << "m_query" << "querybld" << "Query Builder";
         QTest::newRow("Data Updation") << "m_oldbillupd" << "oldbillupd" << "Data Update";
+        QTest::newRow("Log Summary") << "m_logsumm" << "Log_Summ" << "Log Summary";
         QTest::newRow("Master Log") << "m_masterlog" << "Master_log" << "Master Log";
+        QTest::newRow("KYC Agency Codes") << "m_kracode" << "FRMCODE" << "Code";
+        QTest::newRow("Company Logo") << "m_logo" << "FrmLogo" << "Logo";
+        QTest::newRow("Information") << "m_information" << "Information" << "Information";
         QTest::newRow("Cutrnmast_Summ_Reco") << "CUTRNMAST_SUMM_RECO" << "CUTRNMAST_SUMM_RECO" << "Cutrnmast vs Cutrnmast_Summ";
     }
 

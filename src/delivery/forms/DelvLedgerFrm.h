@@ -14,6 +14,7 @@ class DelvLedgerFrm : public ui::ReportForm {
     Q_OBJECT
 public:
     explicit DelvLedgerFrm(Session &session, QWidget *parent = nullptr);
+    void pickSymbol(); // "F5": the exchange's symbols into the Symbol box
 
 protected:
     std::optional<report::ReportLayout> prepare() override;

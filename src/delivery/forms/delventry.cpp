@@ -4,8 +4,10 @@
 
 #include "common/Lookups.h"
 #include "common/Session.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "masters/forms/conthelp.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
@@ -36,12 +38,14 @@ delventry::delventry(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("billno"), QStringLiteral("Bill No."), 30).readonly().tip(QStringLiteral("Numbered when saved")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Delivery Date")).onNewRow());
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Expiry Date")));
-    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Contract")).column(schema::column("CONSDLTRX", "CONTNAME")).upper().onNewRow().spanning(3));
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Contract")).column(schema::column("CONSDLTRX", "CONTNAME")).upper().onNewRow().spanning(2));
+    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { pickContract(); }));
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Client Code")).column(schema::column("CODELIVERY", "CLIENTCODE")).upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3));
     k.field(Field::label(QStringLiteral("Text6")).spanning(2));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Client To Client")).onNewRow());
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Second Client")).column(schema::column("CODELIVERY", "CLIENTCODE")).upper());
+    k.field(Field::action(QStringLiteral("Command10"), QStringLiteral("..."), [this] { pickCounterClient(); }));
     k.field(Field::text(QStringLiteral("orgclientid"), QStringLiteral("Original Client ID"), 20).upper());
     k.field(Field::list(QStringLiteral("Option1"), QStringLiteral("Delivery Type"), {kReceived, kDelivered}).onNewRow());
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Service Tax Applied")));
@@ -144,23 +148,46 @@ void delventry::applyPresetSides()
     recompute();
 }
 
-void delventry::pickClient()
+QString delventry::pickedClient()
 {
     const auto factory = ui::formFor(QStringLiteral("clienthelp"));
     if (!factory)
-        return;
+        return QString();
     QWidget *w = factory(m_session, this);
     auto *dialog = qobject_cast<QDialog *>(w);
     if (!dialog) {
         delete w;
-        return;
+        return QString();
     }
     ui::runModal(*dialog);
     const QString picked = dialog->property("v_client").toString();
     delete dialog;
-    if (picked.isEmpty())
+    return picked;
+}
+
+void delventry::pickClient()
+{
+    if (const QString picked = pickedClient(); !picked.isEmpty())
+        m_kit.setText(QStringLiteral("Text5"), picked);
+    recompute();
+}
+
+void delventry::pickCounterClient()
+{
+    if (const QString picked = pickedClient(); !picked.isEmpty())
+        m_kit.setText(QStringLiteral("Text3"), picked);
+}
+
+void delventry::pickContract()
+{
+    const auto expiry = DateText::parse(m_kit.text(QStringLiteral("Text2")).trimmed());
+    if (!expiry) {
+        Messages::current().information(QStringLiteral("Expiry Date Missing"), QString());
         return;
-    m_kit.setText(QStringLiteral("Text5"), picked);
+    }
+    const masters::ContractFilter filter{m_kit.text(QStringLiteral("Combo1")), *expiry, *expiry, true};
+    if (const auto choice = masters::conthelp::pick(m_session.db(), filter, this))
+        m_kit.setText(QStringLiteral("Text4"), choice->v_cont);
     recompute();
 }
 

@@ -21,13 +21,16 @@ public:
 
     void recompute();        // value, brokerage, service tax, sides and net from the boxes
     void applyPresetSides(); // the delivery type's sides, then the net again
-    void pickClient();       // the client picker
+    void pickClient();        // the client picker, then the figures again
+    void pickCounterClient(); // the client picker for the second client
+    void pickContract();      // contracts expiring on the expiry date, then the figures again
     void saveEntry();        // "&Save"
     void refreshEntry();     // "&Refresh"
     void openDeletion();     // "&Delivery Delete"
 
 private:
     DeliveryRequest request() const;
+    QString pickedClient(); // empty when the picker closed without a choice
     Session &m_session;
     ui::FormKit m_kit;
 };

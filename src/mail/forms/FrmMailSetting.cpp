@@ -59,6 +59,9 @@ FrmMailSetting::FrmMailSetting(Session &session, QWidget *parent)
     m_kit.field(Field::text(QStringLiteral("TXTUPLOADPATH"), QStringLiteral("Upload Path")).column(col("UPLOAD_PATH")));
     m_kit.field(Field::text(QStringLiteral("TXTMAILSUB"), QStringLiteral("Mail Subject"), 30));
     m_kit.field(Field::memo(QStringLiteral("TXTMAILTEXT"), QStringLiteral("Mail Body")).column(col("MSGTEXT")));
+    m_kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Registered Certificate Mail ID"))
+                    .column(schema::column(QStringLiteral("CUPARA"), QStringLiteral("CERTMAILID")))
+                    .lower());
 
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), QKeySequence(Qt::Key_F9), [this] { saveSettings(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Refresh"), {}, [this] { clearEntry(); }});
@@ -81,6 +84,8 @@ void FrmMailSetting::showSettings()
     const auto s = readMailSetup(m_session.db());
     if (!s) {
         clearEntry();
+        m_kit.setText(QStringLiteral("Text12"), certificateMailId(m_session.db()));
+        m_kit.markClean();
         return;
     }
     show(*s);
@@ -110,6 +115,7 @@ void FrmMailSetting::show(const MailSetup &s)
     m_kit.setText(QStringLiteral("TXTUPLOADPATH"), s.uploadPath);
     m_kit.setText(QStringLiteral("TXTMAILSUB"), s.subject);
     m_kit.setText(QStringLiteral("TXTMAILTEXT"), s.body);
+    m_kit.setText(QStringLiteral("Text12"), s.certMailId);
     markStoredPasswords();
     m_kit.markClean();
 }
@@ -128,7 +134,7 @@ void FrmMailSetting::markStoredPasswords()
 void FrmMailSetting::clearEntry()
 {
     for (const char *box : {"Text1", "Text2", "Text4", "Text5", "Text6", "Text8", "Text9", "Text10", "Text11",
-                            "TXTUPLOADPATH", "TXTMAILSUB", "TXTMAILTEXT"})
+                            "TXTUPLOADPATH", "TXTMAILSUB", "TXTMAILTEXT", "Text12"})
         m_kit.setText(QString::fromLatin1(box), QString());
     for (const char *box : {"Text3", "Text7"}) {
         auto *e = m_kit.as<QLineEdit>(QString::fromLatin1(box));
@@ -164,6 +170,7 @@ void FrmMailSetting::saveSettings()
     s.uploadPath = m_kit.text(QStringLiteral("TXTUPLOADPATH"));
     s.subject = m_kit.text(QStringLiteral("TXTMAILSUB"));
     s.body = m_kit.as<QPlainTextEdit>(QStringLiteral("TXTMAILTEXT"))->toPlainText();
+    s.certMailId = m_kit.text(QStringLiteral("Text12"));
     auto *smtp = m_kit.as<QLineEdit>(QStringLiteral("Text3"));
     auto *pop3 = m_kit.as<QLineEdit>(QStringLiteral("Text7"));
     saveMailSetup(m_session.db(), s, smtp->text(), pop3->text(), m_session.CompPrefix);
