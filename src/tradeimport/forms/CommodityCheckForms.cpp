@@ -19,8 +19,12 @@ void showCheckRows(ui::Grid &grid, const CheckRows &rows)
 {
     grid.setRows(1);
     grid.setCols(int(rows.headings.size()) + 1);
-    for (int c = 0; c < rows.headings.size(); ++c)
+    static const QStringList figures = {QStringLiteral("Value"), QStringLiteral("Qty"), QStringLiteral("Mkt. Rate"), QStringLiteral("Symbols")};
+    for (int c = 0; c < rows.headings.size(); ++c) {
         grid.setCellText(0, c + 1, rows.headings[c]);
+        if (figures.contains(rows.headings[c]))
+            grid.setColumnAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
     for (const QStringList &r : rows.rows)
         grid.AddItem(r.join(QLatin1Char('\t')), false);
     grid.redraw();
