@@ -1,4 +1,7 @@
 #include "contractnotes/CustodianNotes.h"
+
+#include "common/ActivityLog.h"
+#include "core/DateText.h"
 #include "common/Lookups.h"
 
 #include "contractnotes/AmountWords.h"
@@ -564,6 +567,9 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
                       Messages::Icon::Critical);
     if (r.baseFolder.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
+    if (r.byLawsChosen && !r.byLawsRight)
+        throw Refusal(QStringLiteral("Only the administrator may change whether the notes carry the by-law extracts"),
+                      QStringLiteral("Check4"));
 }
 
 namespace {
@@ -670,6 +676,10 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     NoteRunResult result;
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency_cust.log"));
+    if (r.page.removeByLaws)
+        logUserActivity(db, r.user, r.machine, QStringLiteral("CUSTODIAN_BYLAWS"),
+                        QStringLiteral("Custodian notes of %1 from %2 to %3 without the by-law extracts")
+                            .arg(r.exchange, DateText::format(r.from), DateText::format(r.to)));
     DocumentRun documents;
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {

@@ -152,6 +152,12 @@ struct CustodianRunRequest {
     CustodianPageOptions page;
     QString logPath;           // empty: currency_cust.log in the program folder
     CustodianLayout layout = LiveCustodianLayout();
+    // Who runs it; a run that leaves the by-law extracts out is logged under
+    // this user. Choosing otherwise than the company setting for the
+    // extracts takes the administrator's right.
+    QString user, machine;
+    bool byLawsChosen = false; // page.removeByLaws differs from the company setting
+    bool byLawsRight = false;
 };
 
 void CheckCustodianRun(db::Database &db, const CustodianRunRequest &request);

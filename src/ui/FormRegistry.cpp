@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QHash>
 
+#include <memory>
+
 namespace kovra::ui {
 
 namespace {
@@ -40,6 +42,20 @@ int runModal(QDialog &dialog)
     if (modalRunner())
         return modalRunner()(dialog);
     return dialog.exec();
+}
+
+ClientChoice pickRegisteredClient(Session &session, QWidget *parent)
+{
+    const auto factory = formFor(QStringLiteral("clienthelp"));
+    if (!factory)
+        return {};
+    std::unique_ptr<QWidget> w(factory(session, parent));
+    auto *dialog = qobject_cast<QDialog *>(w.get());
+    if (!dialog)
+        return {};
+    runModal(*dialog);
+    const QString code = dialog->property("v_client").toString();
+    return {code, code.isEmpty() ? QString() : dialog->property("v_clname").toString()};
 }
 
 ScopedModalRunner::ScopedModalRunner(ModalRunner runner) : m_previous(std::move(modalRunner()))

@@ -47,6 +47,13 @@ QStringList registeredForms();
 using ModalRunner = std::function<int(QDialog &dialog)>;
 int runModal(QDialog &dialog);
 
+// The client picker ("clienthelp", when one is linked in) shown modally: the
+// code and name chosen, both empty when it was closed without a choice.
+struct ClientChoice {
+    QString code, name;
+};
+ClientChoice pickRegisteredClient(Session &session, QWidget *parent);
+
 class ScopedModalRunner {
 public:
     explicit ScopedModalRunner(ModalRunner runner);

@@ -43,17 +43,11 @@ FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
 
 void FrmClientProfile::pickClient()
 {
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    auto *dialog = factory ? qobject_cast<QDialog *>(factory(m_session, this)) : nullptr;
-    if (!dialog)
-        return;
-    ui::runModal(*dialog);
-    const QString code = dialog->property("v_client").toString();
+    const QString code = ui::pickRegisteredClient(m_session, this).code;
     if (!code.isEmpty()) { // no choice leaves the boxes as they were
         kit().setText(QStringLiteral("Text3"), code);
         kit().setText(QStringLiteral("Text4"), code);
     }
-    delete dialog;
 }
 
 std::optional<report::ReportLayout> FrmClientProfile::prepare()

@@ -80,17 +80,11 @@ void clntmerg::codeLeft(const QString &box, const QString &nameBox)
 
 void clntmerg::pickClient(const QString &box, const QString &nameBox)
 {
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    auto *dialog = factory ? qobject_cast<QDialog *>(factory(m_session, this)) : nullptr;
-    if (!dialog)
-        return;
-    ui::runModal(*dialog);
-    const QString code = dialog->property("v_client").toString();
-    if (!code.isEmpty()) { // no choice leaves the box as it was
-        m_kit.setText(box, code);
-        m_kit.setText(nameBox, dialog->property("v_clname").toString());
+    const ui::ClientChoice picked = ui::pickRegisteredClient(m_session, this);
+    if (!picked.code.isEmpty()) { // no choice leaves the box as it was
+        m_kit.setText(box, picked.code);
+        m_kit.setText(nameBox, picked.name);
     }
-    delete dialog;
 }
 
 void clntmerg::pickContract()

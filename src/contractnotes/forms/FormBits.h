@@ -48,22 +48,7 @@ namespace kovra::contractnotes {
 
 // The client picker ("clienthelp") when one is linked in: the code picked,
 // empty when none was.
-inline QString pickClient(Session &session, QWidget *parent)
-{
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    if (!factory)
-        return QString();
-    QWidget *w = factory(session, parent);
-    auto *dialog = qobject_cast<QDialog *>(w);
-    if (!dialog) {
-        delete w;
-        return QString();
-    }
-    ui::runModal(*dialog);
-    const QString picked = dialog->property("v_client").toString();
-    delete dialog;
-    return picked;
-}
+inline QString pickClient(Session &session, QWidget *parent) { return ui::pickRegisteredClient(session, parent).code; }
 
 // The criteria every note run starts with, in a section of its own: the
 // dates, all or selective clients, the client range, the branch and the

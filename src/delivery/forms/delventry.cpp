@@ -148,33 +148,16 @@ void delventry::applyPresetSides()
     recompute();
 }
 
-QString delventry::pickedClient()
-{
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    if (!factory)
-        return QString();
-    QWidget *w = factory(m_session, this);
-    auto *dialog = qobject_cast<QDialog *>(w);
-    if (!dialog) {
-        delete w;
-        return QString();
-    }
-    ui::runModal(*dialog);
-    const QString picked = dialog->property("v_client").toString();
-    delete dialog;
-    return picked;
-}
-
 void delventry::pickClient()
 {
-    if (const QString picked = pickedClient(); !picked.isEmpty())
+    if (const QString picked = ui::pickRegisteredClient(m_session, this).code; !picked.isEmpty())
         m_kit.setText(QStringLiteral("Text5"), picked);
     recompute();
 }
 
 void delventry::pickCounterClient()
 {
-    if (const QString picked = pickedClient(); !picked.isEmpty())
+    if (const QString picked = ui::pickRegisteredClient(m_session, this).code; !picked.isEmpty())
         m_kit.setText(QStringLiteral("Text3"), picked);
 }
 

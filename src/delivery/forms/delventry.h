@@ -30,7 +30,6 @@ public:
 
 private:
     DeliveryRequest request() const;
-    QString pickedClient(); // empty when the picker closed without a choice
     Session &m_session;
     ui::FormKit m_kit;
 };

@@ -187,18 +187,7 @@ void TradeExp::chooseFile()
 
 void TradeExp::pickClient()
 {
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    if (!factory)
-        return;
-    QWidget *w = factory(m_session, this);
-    auto *dialog = qobject_cast<QDialog *>(w);
-    if (!dialog) {
-        delete w;
-        return;
-    }
-    ui::runModal(*dialog);
-    const QString picked = dialog->property("v_client").toString();
-    delete dialog;
+    const QString picked = ui::pickRegisteredClient(m_session, this).code;
     if (!picked.isEmpty())
         m_kit.setText(QStringLiteral("Text3"), picked);
 }

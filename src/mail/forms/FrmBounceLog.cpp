@@ -50,19 +50,11 @@ void FrmBounceLog::checkClient()
 
 void FrmBounceLog::pickClient()
 {
-    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
-    if (!factory)
-        return;
-    auto *dialog = qobject_cast<QDialog *>(factory(m_session, this));
-    if (!dialog)
-        return;
-    ui::runModal(*dialog);
-    const QString code = dialog->property("v_client").toString();
-    if (!code.isEmpty()) {
-        kit().setText(QStringLiteral("Text3"), code);
-        kit().setText(QStringLiteral("Label3"), dialog->property("v_clname").toString());
+    const ui::ClientChoice picked = ui::pickRegisteredClient(m_session, this);
+    if (!picked.code.isEmpty()) {
+        kit().setText(QStringLiteral("Text3"), picked.code);
+        kit().setText(QStringLiteral("Label3"), picked.name);
     }
-    delete dialog;
 }
 
 std::optional<report::ReportLayout> FrmBounceLog::prepare()
