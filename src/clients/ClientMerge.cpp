@@ -90,6 +90,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("CUPARTYMST_FIXES", "PARTY_CD", "each client keeps its settings; the new client must have its own on the exchange"),
         keep("CUBROKSLAB", "SLB_CLIENTCD", "the new client's own rates apply to what moves to it"),
         keep("CUPOSITION", "CLIENTCD", "worked out again from the trades by the position run"),
+        keep("POS_OPN", "CLIENTCD", "the exchange's position file as it came, replaced by the next load of its day"),
         keep("SYMBOLMARGIN", "CLIENTCD", "worked out again from the trades by the SPAN run"),
         keep("SCHEMEMST_LOG", "CLIENTCD", "the scheme master's history, written as it was changed"),
         keep("CODELIVERY_LOG", "CLIENTCODE", "the deliveries' history, written as they were changed"),

@@ -1,4 +1,5 @@
 #include "tradeimport/Validation.h"
+#include "tradeimport/ReaderSteps.h"
 
 #include "clients/CodeResolution.h"
 #include "masters/ContractImport.h"
