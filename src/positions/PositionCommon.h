@@ -46,6 +46,28 @@ struct UserScope : BranchScope {
     Sql condition(const QString &clientAlias) const;
 };
 
+// A client a mailing goes to, and its address.
+struct MailRecipient {
+    QString code, email;
+};
+
+// The filters a mailing's recipients share, over trades `t` of clients `p`:
+// the expiry (when valid), branch and contract (when given), the days (open
+// on `from` when `asOn`, else traded from `from` to `to`) and, unless
+// `includeBfCf`, no brought- or carried-forward rows.
+struct RecipientTrades {
+    QDate expiry;
+    QString branch, contract;
+    bool asOn = false;
+    QDate from, to;
+    bool includeBfCf = false;
+};
+Sql recipientTradeFilter(const QString &dateParam, const RecipientTrades &f);
+
+// The recipients `s` selects (client code, address), kept to the user's
+// reach over the clients `p` and ordered by code and address.
+QList<MailRecipient> readRecipients(db::Database &db, Sql s, const UserScope &scope);
+
 // " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
 // EXCHANGE. Written as two plain tests so that a planner can count the rows.
 Sql executedOn(const QString &exchange);
