@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BranchScope.h"
+#include "common/SqlText.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
@@ -23,20 +24,7 @@ struct ReportTable;
 
 namespace kovra::positions {
 
-// SQL text with its bound values, built piece by piece in order.
-struct Sql {
-    QString text;
-    QVariantList binds;
-    Sql() = default;
-    Sql(QString t, QVariantList b = {}) : text(std::move(t)), binds(std::move(b)) {}
-    Sql &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    Sql &add(const Sql &o) { return add(o.text, o.binds); }
-};
+using kovra::Sql;
 
 // The signed-in user's reach over the clients: "BRANCH" keeps the clients of
 // the user's branch, "SUBBRANCH" those of the user's group; anything else all.
