@@ -10,6 +10,9 @@
 #include "db/Dialect.h"
 #include "db/Query.h"
 #include "report/Report.h"
+#include "core/DocumentFile.h"
+
+#include <QDir>
 
 #include <QLocale>
 
@@ -100,14 +103,7 @@ QString describe(const ReconEntry &e)
     return text + QLatin1Char(' ') + plainAmount(e.amount);
 }
 
-bool userMayEdit(Database &db, const QString &user)
-{
-    // full lock, view, add, edit, delete
-    const QString s = db.scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
-                                {user.toUpper(), kMenuCaption})
-                          .toString();
-    return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
-}
+bool userMayEdit(Database &db, const QString &user) { return menuEditRight(db, kMenuCaption, user); }
 
 bool touchesLockedDate(Database &db, const QString &user, const RealDateChange &c)
 {
@@ -170,6 +166,8 @@ Decimal statementTotal(Database &db, const BankStatementArgs &a, const char *amo
 
 } // namespace bankrecon
 
+
+bool mayEditReconciliation(Database &db, const QString &user) { return bankrecon::userMayEdit(db, user); }
 
 QList<BankAccount> bankAccounts(Database &db)
 {
@@ -317,6 +315,166 @@ std::shared_ptr<report::Report> bankStatementReport(const BankStatementArgs &a, 
         t.rows << QVariantList{deposits, e.wdate, e.narr.left(50), QString(), bankrecon::money(e.amount), bankrecon::money(Decimal())};
     for (const auto &e : s.cheques)
         t.rows << QVariantList{cheques, e.wdate, e.narr.left(50), e.chqNo, bankrecon::money(Decimal()), bankrecon::money(e.amount)};
+    return std::make_shared<report::Report>(std::move(l), std::move(t));
+}
+
+} // namespace kovra::accounts
+
+namespace kovra::accounts {
+
+namespace bankrecon {
+
+const QString kDeposited = QStringLiteral("Chq. Deposited But Not Cleared");
+const QString kDebited = QStringLiteral("Debited By Bank Not Credited by us");
+const QString kIssued = QStringLiteral("Cheque Issued but not Presented");
+const QString kCredited = QStringLiteral("Credited by Bank Not Debited By us");
+
+StatementReconSection ledgerSection(Database &db, const StatementReconArgs &a, const char *amountColumn)
+{
+    BankStatementArgs s;
+    s.accountCode = a.accountCode;
+    s.exchange = QStringLiteral("All");
+    s.asOn = a.to;
+    s.postingBasis = true;
+    StatementReconSection out;
+    for (const BankStatementEntry &e : statementEntries(db, s, amountColumn)) {
+        out.lines << StatementReconLine{e.wdate, e.narr, e.chqNo, e.amount};
+        out.total += e.amount;
+    }
+    return out;
+}
+
+// The bank's rows of the period not yet reconciled (an empty mark is not
+// "R": such a row is listed), debits by their value date, credits by their
+// booking date; both show the value date.
+StatementReconSection bankSection(Database &db, const StatementReconArgs &a, const char *amountColumn, const char *dateColumn)
+{
+    const QString dp = db.dialect().dateParam();
+    const QString amount = QString::fromLatin1(amountColumn);
+    auto q = db.query(QStringLiteral("SELECT VALUEDATE, NARR, REFNO, %1 FROM {BANKDATA} WHERE BANKCODE = ? AND %2 >= %3 "
+                                     "AND %2 <= %3 AND %1 IS NOT NULL AND %1 <> 0 AND COALESCE(RECO_FLAG, ' ') <> 'R' "
+                                     "ORDER BY %2, BANKDATA_ID")
+                          .arg(amount, QString::fromLatin1(dateColumn), dp),
+                      {a.accountCode, a.from, a.to});
+    StatementReconSection out;
+    while (q.next()) {
+        out.lines << StatementReconLine{q.date(0), q.text(1), q.text(2), q.decimal(3)};
+        out.total += q.decimal(3);
+    }
+    return out;
+}
+
+QString csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << report::csvField(f);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+} // namespace bankrecon
+
+StatementRecon statementReconciliation(Database &db, const StatementReconArgs &a)
+{
+    if (a.accountCode.isEmpty())
+        throw Refusal(QStringLiteral("Choose the bank account."), QStringLiteral("Combo1"), QStringLiteral("Validate"));
+    if (!a.from.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    if (!a.to.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
+    if (a.from > a.to)
+        throw Refusal(QStringLiteral("From Date is after To Date."), QStringLiteral("Text1"), QStringLiteral("Validate"));
+    const QString dp = db.dialect().dateParam();
+    StatementRecon r;
+    r.opening = Decimal::fromVariant(db.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)), 0) "
+                                                              "FROM {BANK_OP} WHERE BANKCODE = ?"),
+                                               {a.accountCode}));
+    r.books = -bankrecon::balance(db, QStringLiteral(" AND t.WDATE <= %1").arg(dp), {a.accountCode, a.to});
+    // The latest statement's closing balance, not the sum of every statement's.
+    r.bank = Decimal::fromVariant(db.scalar(QStringLiteral("SELECT LBALANCE FROM {BANKDATA} WHERE BANKCODE = ? AND NARR = 'Closing balance' "
+                                                           "AND COALESCE(BOOKDATE, VALUEDATE) <= %1 "
+                                                           "ORDER BY COALESCE(BOOKDATE, VALUEDATE) DESC, BANKDATA_ID DESC LIMIT 1")
+                                                .arg(dp),
+                                            {a.accountCode, a.to}));
+    r.deposited = bankrecon::ledgerSection(db, a, "DEBIT");
+    r.debited = bankrecon::bankSection(db, a, "DEBIT", "VALUEDATE");
+    r.issued = bankrecon::ledgerSection(db, a, "CREDIT");
+    r.credited = bankrecon::bankSection(db, a, "CREDIT", "BOOKDATE");
+    return r;
+}
+
+QString writeBankRecCsv(const QString &folder, const StatementRecon &r)
+{
+    const QString typed = folder.trimmed();
+    if (typed.isEmpty())
+        throw Refusal(QStringLiteral("Export Path is Missing!"), QStringLiteral("Text9"), QStringLiteral("Validate"));
+    if (!QDir(typed).exists())
+        throw Refusal(QStringLiteral("Export Path is Invalid!"), QStringLiteral("Text9"), QStringLiteral("Validate"));
+    using bankrecon::csvLine;
+    QString text = QStringLiteral("\r\n");
+    auto figure = [&](const QString &caption, const Decimal &d) { text += csvLine({QString(), caption, plainAmount(d)}); };
+    figure(QStringLiteral("Balance as per our book"), r.books);
+    figure(bankrecon::kDeposited, r.deposited.total);
+    figure(bankrecon::kDebited, r.debited.total);
+    figure(QStringLiteral("Net Dr"), r.netDr());
+    text += QStringLiteral("\r\n");
+    figure(bankrecon::kIssued, r.issued.total);
+    figure(bankrecon::kCredited, r.credited.total);
+    figure(QStringLiteral("Net Cr"), r.netCr());
+    text += QStringLiteral("\r\n");
+    figure(QStringLiteral("Bank Clos."), r.bank);
+    text += QStringLiteral("\r\n");
+    figure(QStringLiteral("Net Diff."), r.netDiff());
+    text += QStringLiteral("\r\n");
+    const QList<const StatementReconSection *> sections{&r.deposited, &r.debited, &r.issued, &r.credited};
+    for (int i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\r\n\r\n\r\n\r\n");
+        text += csvLine({QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Amount"), QStringLiteral("ChequeNo")});
+        for (const StatementReconLine &l : sections[i]->lines)
+            text += csvLine({DateText::format(l.date), l.narr, l.amount.toFixed(2), l.chqNo});
+    }
+    const QString path = QDir(typed).filePath(QStringLiteral("BankRec.csv"));
+    DocumentFile file(path);
+    file.write(text.toLatin1());
+    file.commit();
+    return path;
+}
+
+std::shared_ptr<report::Report> statementReconReport(const StatementReconArgs &a, const StatementRecon &r)
+{
+    using report::Align;
+    report::ReportLayout l;
+    l.name = QStringLiteral("BankRec");
+    l.title = QStringLiteral("Bank Reconciliation");
+    const auto header = [&l](const QString &caption, const QString &value) {
+        l.setText(caption, caption + QStringLiteral(" : ") + value);
+    };
+    header(QStringLiteral("Bank"), a.bankName);
+    header(QStringLiteral("Period"), DateText::format(a.from) + QStringLiteral(" to ") + DateText::format(a.to));
+    header(QStringLiteral("Bank Opening Balance"), plainAmount(r.opening));
+    header(QStringLiteral("Balance as per Our Book"), plainAmount(r.books));
+    header(QStringLiteral("Balance as per Bank"), plainAmount(r.bank));
+    header(QStringLiteral("Net Diff."), plainAmount(r.netDiff()));
+    l.linesPerPage = 60;
+    l.columns = {report::textColumn("WDATE", "Date", 10, QStringLiteral("dd-MM-yyyy")),
+                 report::textColumn("NARR", "Narration", 50),
+                 report::textColumn("CHQNO", "Cheque No.", 12),
+                 report::textColumn("AMOUNT", "Amount", 14, QStringLiteral("0.00"), Align::Right)};
+    l.columns[3].total = true;
+    report::ReportGroup g;
+    g.field = QStringLiteral("SECTION");
+    g.footer = QStringLiteral("Total Amount");
+    l.groups = {g};
+    l.grandTotal = false;
+    report::ReportTable t;
+    t.fields = {QStringLiteral("SECTION"), QStringLiteral("WDATE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"), QStringLiteral("AMOUNT")};
+    const QList<QPair<QString, const StatementReconSection *>> sections{
+        {bankrecon::kDeposited, &r.deposited}, {bankrecon::kDebited, &r.debited}, {bankrecon::kIssued, &r.issued},
+        {bankrecon::kCredited, &r.credited}};
+    for (const auto &[caption, section] : sections)
+        for (const StatementReconLine &e : section->lines)
+            t.rows << QVariantList{caption, e.date, e.narr.left(50), e.chqNo, bankrecon::money(e.amount)};
     return std::make_shared<report::Report>(std::move(l), std::move(t));
 }
 

@@ -75,6 +75,9 @@ struct RealDateChange {
 // since they were shown (each named).
 int saveRealisationDates(db::Database &db, const QString &user, const QList<RealDateChange> &changes);
 
+// The edit right of the reconciliation's menu ("Bank Reconciliation").
+bool mayEditReconciliation(db::Database &db, const QString &user);
+
 // The statement of one account on an as-on date.
 struct BankStatementArgs {
     QString accountCode, bankName;
@@ -101,5 +104,52 @@ BankStatement bankStatement(db::Database &db, const BankStatementArgs &a);
 // The printable statement of the figures and lists read: its text print and
 // workbook show exactly what the window shows.
 std::shared_ptr<report::Report> bankStatementReport(const BankStatementArgs &a, const BankStatement &s);
+
+// --- the statement against the bank's own rows --------------------------------
+
+// A bank account's reconciliation over a period, against the bank's
+// statement rows (BANKDATA). Amounts here are as the bank sees the account:
+// the book balance is debit minus credit of the account's ledger lines to the
+// to date, money held at the bank positive.
+struct StatementReconArgs {
+    QString accountCode, bankName;
+    QDate from, to;
+};
+
+struct StatementReconLine {
+    QDate date;
+    QString narr, chqNo;
+    Decimal amount;
+};
+
+struct StatementReconSection {
+    QList<StatementReconLine> lines;
+    Decimal total;
+};
+
+struct StatementRecon {
+    Decimal opening;  // the bank's opening transactions (BANK_OP), debit minus credit
+    Decimal books;    // the ledger to the to date
+    Decimal bank;     // the closing balance of the bank's latest statement to the to date
+    StatementReconSection deposited;  // A: our receipts the bank has not realised
+    StatementReconSection debited;    // B: the bank's debits we have not reconciled
+    StatementReconSection issued;     // C: our payments the bank has not realised
+    StatementReconSection credited;   // D: the bank's credits we have not reconciled
+    Decimal netDr() const { return deposited.total + debited.total; }
+    Decimal netCr() const { return issued.total + credited.total; }
+    // 0 when the books and the bank agree once the four sections are allowed for.
+    Decimal netDiff() const { return books - netDr() + netCr() - bank; }
+};
+
+// Refuses a bank not chosen and a period that is not one (the operator's message).
+StatementRecon statementReconciliation(db::Database &db, const StatementReconArgs &a);
+
+// "BankRec.csv" in `folder`, written whole: the figures, then each section's
+// lines; a field holding a comma or a quote is quoted. Refuses an empty or
+// missing folder. Returns the file's path.
+QString writeBankRecCsv(const QString &folder, const StatementRecon &r);
+
+// The statement as a report (viewed, printed, saved as PDF).
+std::shared_ptr<report::Report> statementReconReport(const StatementReconArgs &a, const StatementRecon &r);
 
 } // namespace kovra::accounts

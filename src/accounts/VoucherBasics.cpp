@@ -253,4 +253,12 @@ bool menuFullyLocked(db::Database &db, const QString &menuCaption, const QString
     return rights.startsWith(QLatin1Char('1'));
 }
 
+bool menuEditRight(db::Database &db, const QString &menuCaption, const QString &user)
+{
+    const QString s = db.scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
+                                {user.toUpper(), menuCaption})
+                          .toString();
+    return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
+}
+
 } // namespace kovra::accounts

@@ -107,5 +107,8 @@ bool voucherDateLocked(db::Database &db, const QString &exchange, const QDate &d
 
 // The user's rights string of a menu says "fully locked" (first character "1").
 bool menuFullyLocked(db::Database &db, const QString &menuCaption, const QString &user);
+// The user may edit under the menu: not fully locked, edit (the fourth of
+// full lock, view, add, edit, delete) granted. No rights row: no.
+bool menuEditRight(db::Database &db, const QString &menuCaption, const QString &user);
 
 } // namespace kovra::accounts

@@ -38,6 +38,7 @@ RunName nameOf(DayRun run)
     case DayRun::Delivery: return {"DELIVERY", "posted for deliveries"};
     case DayRun::Stt: return {"STT", "calculated or posted for STT"};
     case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
+    case DayRun::BankMatch: return {"BANKMATCH", "matched with the bank's statement"};
     }
     return {"?", "run"};
 }

@@ -28,6 +28,7 @@ enum class DayRun {
     Delivery,           // a commodity delivery's save, edit and deletion, by its delivery date
     Stt,                // the commodity STT of a trade date: its calculation and its posting
     VoucherImport,      // vouchers released from an imported sheet or file
+    BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it

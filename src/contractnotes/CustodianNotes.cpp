@@ -1,7 +1,11 @@
 #include "contractnotes/CustodianNotes.h"
+
+#include "common/ActivityLog.h"
+#include "core/DateText.h"
 #include "common/Lookups.h"
 
 #include "contractnotes/AmountWords.h"
+#include "contractnotes/CustodianLayouts.h"
 #include "contractnotes/NoteHtml.h"
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
@@ -11,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kovra::contractnotes {
 
@@ -168,7 +173,8 @@ CustodianFirm LoadCustodianFirm(Database &db, const QString &exchange)
 {
     auto q = db.query(QStringLiteral("SELECT COMPANY, CONTADD1, CONTADD2, CONTADD3, PHNOS, FAXNO, CINNO, GREV_EMAIL, COMP_OFF_NAME, "
                                      "COMP_OFF_EMAIL, COMP_OFF_CONT_NO, COSEBIREGNNO, PANNO, GSTIN, PLACE, AUTHSIGN1, AUTHSIGN2, "
-                                     "AUTHSIGN3 FROM {CUPARA} WHERE EXCHANGE = ?"),
+                                     "AUTHSIGN3, EMAIL, STAXREGNO, NSETRDID, CORPORATE_OFFICE, COMP_LOGO_URL "
+                                     "FROM {CUPARA} WHERE EXCHANGE = ?"),
                       {exchange});
     if (!q.next())
         throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(exchange));
@@ -177,7 +183,8 @@ CustodianFirm LoadCustodianFirm(Database &db, const QString &exchange)
     QString *fields[] = {&f.company,        &f.contAdd1,        &f.contAdd2,          &f.contAdd3,  &f.phones,
                          &f.fax,            &f.cin,             &f.grievanceEmail,    &f.complianceName,
                          &f.complianceEmail, &f.complianceContact, &f.sebiRegNo,     &f.pan,       &f.gstin,
-                         &f.place,          &f.authSign1,       &f.authSign2,         &f.authSign3};
+                         &f.place,          &f.authSign1,       &f.authSign2,         &f.authSign3, &f.email,
+                         &f.staxRegNo,      &f.memberCode,      &f.corporateOffice,   &f.logoUrl};
     for (int i = 0; i < int(std::size(fields)); ++i)
         *fields[i] = q.text(i);
     return f;
@@ -191,7 +198,31 @@ CustodianPageOptions CustodianSettings(const QString &company)
     o.mseiSite = Settings::value(QStringLiteral("MseiWebSite"), company);
     o.nseSite = Settings::value(QStringLiteral("NseWebSite"), company);
     o.useSite = Settings::value(QStringLiteral("UseWebSite"), company);
+    o.nseArbitrationPage = Settings::value(QStringLiteral("NseArbitrationPageUrl"), company);
+    o.bseArbitrationPage = Settings::value(QStringLiteral("BseArbitrationPageUrl"), company);
+    o.mseiComplaintEmail = Settings::value(QStringLiteral("MseiComplaintEmail"), company);
+    o.removeByLaws = Settings::flag(QStringLiteral("CustodianRemoveByLaws"), company);
+    o.regulatorLogoData = ImageDataAddress(Settings::value(QStringLiteral("RegulatorLogoFile"), company));
     return o;
+}
+
+QString ImageDataAddress(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return QString();
+    static const QList<QPair<QString, QString>> types{{QStringLiteral("png"), QStringLiteral("image/png")},
+                                                      {QStringLiteral("gif"), QStringLiteral("image/gif")},
+                                                      {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+                                                      {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")}};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QString type;
+    for (const auto &t : types)
+        if (t.first == suffix)
+            type = t.second;
+    QFile f(path);
+    if (type.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    return QStringLiteral("data:") + type + QStringLiteral(";base64,") + QString::fromLatin1(f.readAll().toBase64());
 }
 
 namespace {
@@ -251,7 +282,8 @@ void writeFirmHeader(PageText &out, const CustodianFirm &firm, const CustodianNo
 void writeRegistrations(PageText &out, const CustodianFirm &firm)
 {
     const QStringList segments = noteSegments();
-    const QString ownSegment = firm.exchange == QLatin1String("MCX") ? QStringLiteral("MSEI CD") : firm.exchange + QStringLiteral(" CD");
+    const CustodianExchangeTexts *texts = CustodianTextsOf(firm.exchange);
+    const QString ownSegment = texts ? texts->cdSegment : QString();
     QString head = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
     QString regs = QStringLiteral("<tr>");
     for (const QString &s : segments) {
@@ -457,14 +489,20 @@ void writeClauses(PageText &out, const CustodianFirm &firm, const CustodianNote 
 
 } // namespace
 
-QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+void WriteCustodianBillHeading(PageText &out, const CustodianFirm &firm, const CustodianNote &note,
+                               const CustodianPageOptions &opt)
 {
-    PageText out;
-    out.reserve(16000 + note.rows.size() * 800);
     writeNoteHead(out, opt);
     writeFirmHeader(out, firm, note, opt);
     writeRegistrations(out, firm);
     writeNoteClient(out, note);
+}
+
+QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    PageText out;
+    out.reserve(16000 + note.rows.size() * 800);
+    WriteCustodianBillHeading(out, firm, note, opt);
     const NoteTotals totals = writeTrades(out, firm, note);
     writeBillTotals(out, note, totals);
     writeClauses(out, firm, note, opt);
@@ -517,6 +555,9 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
     refuseNoteRunRange(db, r.exchange, r.from, r.to, r.client);
     if (r.baseFolder.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
+    if (r.byLawsChosen && !r.byLawsRight)
+        throw Refusal(QStringLiteral("Only the administrator may change whether the notes carry the by-law extracts"),
+                      QStringLiteral("Check4"));
 }
 
 namespace {
@@ -527,7 +568,7 @@ QString loadNoteMasters(Database &db, const QString &exchange, const QString &co
 {
     auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
                                      "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX, "
-                                     "x.PARTY_CD, COALESCE(p.BRANCHIND, 'HO') "
+                                     "x.PARTY_CD, COALESCE(p.BRANCHIND, 'HO'), p.PINCODE "
                                      "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
                                      "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
                                      "WHERE p.PAR_CODE = ?"),
@@ -542,6 +583,7 @@ QString loadNoteMasters(Database &db, const QString &exchange, const QString &co
     note.city = q.text(5);
     note.state = q.text(6);
     note.pan = q.text(7);
+    note.pin = q.text(18);
     note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
     if (!q.isNull(9))
         note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
@@ -580,10 +622,22 @@ void writeCustodianNote(Database &db, const CustodianRunRequest &r, const Custod
         result.problems << QStringLiteral("Client %1: %2").arg(code, missing);
         return;
     }
+    for (const CustodianRow &row : std::as_const(note.rows))
+        if (row.side != QLatin1String("BUY") && row.side != QLatin1String("SELL")) {
+            result.problems << QStringLiteral("Client %1: %2 has the side \"%3\", neither BUY nor SELL").arg(code, row.secName, row.side);
+            return;
+        }
     note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
     // the page is made whole before its file is written, and the file takes
     // its name before the log lists it
-    writeDocument(path, r.layout.page(firm, note, r.page));
+    QByteArray page;
+    try {
+        page = r.layout.page(firm, note, r.page);
+    } catch (const NoteRejected &e) {
+        result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+        return;
+    }
+    writeDocument(path, page);
     log.add(date, code);
     ++result.generated;
     WrittenNote w;
@@ -591,8 +645,12 @@ void writeCustodianNote(Database &db, const CustodianRunRequest &r, const Custod
     w.date = date;
     w.path = path;
     w.contNo = contNo;
-    w.figures.netAmount = note.levies.net.roundHalfAway(2);
-    w.figures.words = AmountInWords(*w.figures.netAmount);
+    if (r.layout.figures) {
+        w.figures = r.layout.figures(note);
+    } else {
+        w.figures.netAmount = note.levies.net.roundHalfAway(2);
+        w.figures.words = AmountInWords(*w.figures.netAmount);
+    }
     result.notes.append(w);
 }
 
@@ -606,6 +664,10 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     NoteRunResult result;
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency_cust.log"));
+    if (r.page.removeByLaws)
+        logUserActivity(db, r.user, r.machine, QStringLiteral("CUSTODIAN_BYLAWS"),
+                        QStringLiteral("Custodian notes of %1 from %2 to %3 without the by-law extracts")
+                            .arg(r.exchange, DateText::format(r.from), DateText::format(r.to)));
     DocumentRun documents;
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {

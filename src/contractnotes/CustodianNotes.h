@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace kovra::db {
 class Database;
@@ -56,7 +57,7 @@ struct CustodianNote {
     QString client;
     QDate date;
     QString contNo;                // empty: the all-contracts note
-    QString name, add1, add2, add3, add4, city, state, pan, uniqueCode;
+    QString name, add1, add2, add3, add4, city, state, pin, pan, uniqueCode;
     std::optional<NoteBranch> branch;
     QList<CustodianRow> rows;
     CustodianLevies levies;
@@ -65,15 +66,48 @@ struct CustodianNote {
 struct CustodianFirm {
     QString exchange, company, contAdd1, contAdd2, contAdd3, phones, fax, cin, grievanceEmail, complianceName,
         complianceEmail, complianceContact, sebiRegNo, pan, gstin, place, authSign1, authSign2, authSign3;
+    QString email, staxRegNo, memberCode, corporateOffice;
+    QString logoUrl;   // the exchange's own company logo (COMP_LOGO_URL)
 };
 CustodianFirm LoadCustodianFirm(db::Database &db, const QString &exchange);
 
 struct CustodianPageOptions {
     bool includeBfCf = false;      // the title reads "CONTRACT NOTE" instead of "CONTRACT NOTE CUM BILL"
+    bool showLogo = true;          // the company logo on the firm's other layouts
+    bool removeByLaws = false;     // no arbitration extracts of chapter XI (company setting CustodianRemoveByLaws)
     QString logoUrl, regulatorLogoUrl;
     QString bseSite, mseiSite, nseSite, useSite;
+    QString nseArbitrationPage, bseArbitrationPage, mseiComplaintEmail;
+    // The regulator's logo of the firm's other layouts, a local image of the
+    // company carried inside each note (a data address), so that opening a
+    // note fetches nothing; empty without one.
+    QString regulatorLogoData;
 };
+// The page settings of the company; the regulator's logo image is read from
+// the file the setting RegulatorLogoFile names (none when it cannot be read).
 CustodianPageOptions CustodianSettings(const QString &company = QString());
+// "data:image/png;base64,..." for a PNG, GIF or JPEG file; empty when the
+// file is not one of those or cannot be read.
+QString ImageDataAddress(const QString &path);
+
+// A note that cannot be written as its rows stand (a trade side that is
+// neither BUY nor SELL, an exchange without texts): the run names it and
+// writes no file for it.
+class NoteRejected : public std::runtime_error {
+public:
+    explicit NoteRejected(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class PageText;
+// The heading of a custodian contract note cum bill up to its salutation: the
+// title, the firm with its logos (opt.logoUrl, opt.regulatorLogoUrl), its
+// registrations in every segment and the note's number, date and client.
+void WriteCustodianBillHeading(PageText &out, const CustodianFirm &firm, const CustodianNote &note,
+                               const CustodianPageOptions &opt);
 
 // The page of a custodian contract note cum bill (XHTML, ASCII, CR LF).
 QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
@@ -98,6 +132,9 @@ struct CustodianLayout {
     std::function<QByteArray(const CustodianFirm &, const CustodianNote &, const CustodianPageOptions &)> page;
     std::function<QString(const QString &client, const QDate &, const QString &exchange, const QString &contNo)> fileName;
     bool mastersRequired = false;
+    // The figures the page prints as the note's net; without it the net of
+    // the note's charge rows.
+    std::function<NoteFigures(const CustodianNote &)> figures;
 };
 // The layout the run writes unless told otherwise: CustodianNotePage,
 // CustodianNoteFileName, master rows optional.
@@ -115,6 +152,12 @@ struct CustodianRunRequest {
     CustodianPageOptions page;
     QString logPath;           // empty: currency_cust.log in the program folder
     CustodianLayout layout = LiveCustodianLayout();
+    // Who runs it; a run that leaves the by-law extracts out is logged under
+    // this user. Choosing otherwise than the company setting for the
+    // extracts takes the administrator's right.
+    QString user, machine;
+    bool byLawsChosen = false; // page.removeByLaws differs from the company setting
+    bool byLawsRight = false;
 };
 
 void CheckCustodianRun(db::Database &db, const CustodianRunRequest &request);

@@ -20,8 +20,10 @@ void checkDates(const DigitalLogQuery &q)
 
 QString conditions(const DigitalLogQuery &q, QVariantList &binds, const QString &prefix)
 {
-    QString sql = QStringLiteral(" %1FILE_DATE >= ? AND %1FILE_DATE <= ? AND %1DOC_TYPE = ?").arg(prefix);
-    binds << q.from << q.to << q.docType;
+    // A mail sent at 23:59 of the last day counts; one at midnight after it does not.
+    QString sql = q.bySendDate ? QStringLiteral(" %1SENDDATE >= ? AND %1SENDDATE < ? AND %1DOC_TYPE = ?").arg(prefix)
+                               : QStringLiteral(" %1FILE_DATE >= ? AND %1FILE_DATE <= ? AND %1DOC_TYPE = ?").arg(prefix);
+    binds << q.from << (q.bySendDate ? q.to.addDays(1) : q.to) << q.docType;
     if (!q.exchange.isEmpty() && q.exchange != QLatin1String("ALL")) {
         sql += QStringLiteral(" AND %1EXCHANGE = ?").arg(prefix);
         binds << q.exchange;

@@ -19,6 +19,7 @@ struct DigitalLogQuery {
     QString docType;
     QString exchange;   // "ALL": every exchange
     QString client;     // empty: every client
+    bool bySendDate = false;   // the day each mail was sent (its time aside), not the document's date
 };
 
 // The document types each form offers.

@@ -10,6 +10,7 @@
 #include "core/Refusal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -20,8 +21,10 @@ namespace kovra::exports {
 
 namespace upload_detail {
 
-// 57 fields and an empty 58th, so the line ends with "|".
-Layout clientUploadLayout()
+// 57 fields and an empty 58th, so the line ends with "|". `market` is the
+// terminal's number of the segment; `fixedCode` goes into field 5 (empty:
+// the field is left to the terminal).
+Layout clientUploadLayout(const QString &market, const QString &fixedCode)
 {
     const auto orDefault = [](const QString &column, const QString &fallback) {
         return FieldDef::derived([column, fallback](const Record &r) {
@@ -34,7 +37,7 @@ Layout clientUploadLayout()
         .column(2, QStringLiteral("PAR_CODE"))
         .at(3, orDefault(QStringLiteral("GROUPCD"), QStringLiteral("HO")))
         .column(4, QStringLiteral("PAR_NAME"))
-        // 5: the initial password, left to the terminal
+        .constant(5, fixedCode)
         .constant(6, QStringLiteral("2"))
         .at(10, orDefault(QStringLiteral("PINCODE"), QStringLiteral("110001")))
         .constant(14, QStringLiteral("A"))
@@ -42,13 +45,13 @@ Layout clientUploadLayout()
         .constant(16, QStringLiteral("1"))
         .constant(17, QStringLiteral("0"))
         .constant(18, QStringLiteral("0"))
-        .constant(24, QStringLiteral("16"))
+        .constant(24, market)
         .constant(25, QStringLiteral("1"))
         .constant(26, QStringLiteral("1"))
         .column(31, QStringLiteral("PAR_CODE"))
         .at(41, orDefault(QStringLiteral("BRANCH"), QStringLiteral("HO")))
         .column(44, QStringLiteral("GROUPADMIN"))
-        .constant(47, QStringLiteral("16"))
+        .constant(47, market)
         .constant(49, QStringLiteral("1"))
         .constant(50, QStringLiteral("1"))
         .constant(51, QStringLiteral("1"))
@@ -78,7 +81,7 @@ ClientUploadFile exportClientUpload(db::Database &db, const QDate &from, const Q
                                      "WHERE P.GROUPCODE = 'Sundry Debtors/Creditors' AND COALESCE(L.ACTIVE, 'Y') IN ('Y', '') "
                                      "AND P.INTRODATE BETWEEN ? AND ? ORDER BY P.PAR_CODE"),
                       {from, to});
-    const Layout layout = clientUploadLayout();
+    const Layout layout = clientUploadLayout(QStringLiteral("16"), QString());
     ClientUploadFile out;
     ExportText text;
     while (q.next()) {
@@ -94,6 +97,73 @@ ClientUploadFile exportClientUpload(db::Database &db, const QDate &from, const Q
     }
     writeExportFile(target.filePath(), text.bytes());
     out.lines = text.lineCount();
+    return out;
+}
+
+QString commodityUploadFixedCode(const QString &company)
+{
+    const QString code = Settings::secret(QStringLiteral("UPLOAD_FIXED_CODE"), company);
+    return code.isEmpty() ? QStringLiteral("590417") : code;
+}
+
+CommodityUploadFile exportCommodityClientUpload(db::Database &db, const CommodityUploadChoice &c, const QString &path)
+{
+    if (!c.mcx && !c.ncdex)
+        throw Refusal(QStringLiteral("Tick MCX, NCDEX or both"), QStringLiteral("Check1"));
+    if (!c.from.isValid() || !c.to.isValid() || c.to < c.from)
+        throw Refusal(QStringLiteral("Invalid date range"), QStringLiteral("Text2"));
+    const QFileInfo target(path.trimmed());
+    if (path.trimmed().isEmpty() || !pathPartProblem(target.fileName()).isEmpty())
+        throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text1"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    requireWritableFolder(target.absolutePath(), QStringLiteral("Text1"));
+
+    CommodityUploadFile out;
+    ExportText text;
+    QStringList exported;
+    const QString fixedCode = commodityUploadFixedCode(c.company);
+    const QList<std::pair<QString, QString>> markets = {{QStringLiteral("MCX"), QStringLiteral("16")},
+                                                        {QStringLiteral("NCDEX"), QStringLiteral("64")}};
+    for (const auto &[exchange, number] : markets) {
+        if (!(exchange == QLatin1String("MCX") ? c.mcx : c.ncdex))
+            continue;
+        const Layout layout = clientUploadLayout(number, fixedCode);
+        // A client is sent to the terminal once: those already sent are left out.
+        auto q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.PINCODE, L.GROUPCD, L.BRANCH, L.GROUPADMIN "
+                                         "FROM {CUPARTYMST} P JOIN {CLIENT_LIST} L ON L.CODE = P.PAR_CODE "
+                                         "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                                         "WHERE P.GROUPCODE = 'Sundry Debtors/Creditors' AND COALESCE(L.ODIN_EXP, 'N') <> 'Y' "
+                                         "AND P.INTRODATE BETWEEN ? AND ? ORDER BY P.PAR_CODE"),
+                          {exchange, c.from, c.to});
+        while (q.next()) {
+            Record r;
+            for (const QString &col : {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("PINCODE"),
+                                       QStringLiteral("GROUPCD"), QStringLiteral("BRANCH"), QStringLiteral("GROUPADMIN")})
+                r.set(col, q.value(col));
+            const Layout::Line line = layout.compose(r);
+            if (line.cleaned)
+                out.cleaned << r.text(QStringLiteral("PAR_CODE"));
+            text.addLine(line.text);
+            exported << r.text(QStringLiteral("PAR_CODE"));
+            ++(exchange == QLatin1String("MCX") ? out.mcx : out.ncdex);
+        }
+    }
+    exported.removeDuplicates();
+    // The whole file is written first and the clients are then marked sent in
+    // one transaction: a file that could not be written marks nobody, and a
+    // marking that fails takes the file away again (its clients go next time).
+    writeExportFile(target.filePath(), text.bytes());
+    try {
+        db::Transaction tx(db);
+        for (const QString &code : exported)
+            db.exec(QStringLiteral("UPDATE {CLIENT_LIST} SET ODIN_EXP = 'Y' WHERE CODE = ?"), {code});
+        tx.commit();
+    } catch (...) {
+        QFile::remove(target.filePath());
+        throw;
+    }
+    out.lines = text.lineCount();
+    out.clients = int(exported.size());
     return out;
 }
 

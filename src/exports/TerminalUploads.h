@@ -23,6 +23,26 @@ struct ClientUploadFile {
 // and says so (lines 0).
 ClientUploadFile exportClientUpload(db::Database &db, const QDate &from, const QDate &to, const QString &path);
 
+// The client upload of the commodity terminals: the same record for MCX
+// (market 16) and then NCDEX (64), for the clients set up for the market,
+// introduced within the range and not yet sent; field 5 holds the company's
+// protected setting UPLOAD_FIXED_CODE (590417 until it is set). The clients
+// written are marked sent (CLIENT_LIST.ODIN_EXP) in one transaction once the
+// whole file is written (a failed marking removes the file). Refuses no market ticked, an empty or inverted
+// range, a folder that does not exist and a name that cannot be a file's.
+struct CommodityUploadChoice {
+    QDate from, to;
+    bool mcx = true, ncdex = true;
+    QString company; // whose settings hold the fixed code
+};
+struct CommodityUploadFile {
+    int lines = 0, mcx = 0, ncdex = 0;
+    int clients = 0;      // marked sent
+    QStringList cleaned;  // clients a "|" or line break inside a value was blanked for
+};
+CommodityUploadFile exportCommodityClientUpload(db::Database &db, const CommodityUploadChoice &choice, const QString &path);
+QString commodityUploadFixedCode(const QString &company);
+
 // The position upload of the trading terminals: every client's open
 // position of one exchange on the as-on day (the net open position every
 // terminal file uses), valued at the closing prices of the rate day.

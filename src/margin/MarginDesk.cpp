@@ -1,5 +1,7 @@
 #include "margin/MarginDesk.h"
 
+#include "common/ActivityLog.h"
+
 #include "common/LinkedDatabase.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -190,9 +192,7 @@ std::optional<Decimal> parseMarginAmount(const QString &text)
 void logMarginActivity(db::Database &db, const QString &user, const QString &machine, const QString &topic,
                        const QString &description)
 {
-    db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
-                           "VALUES (?, ?, 'kovra', ?, ?, ?)"),
-            {user.left(30), machine.left(100), topic.left(200), db::Clock::now(db), description.left(500)});
+    logUserActivity(db, user, machine, topic, description);
 }
 
 } // namespace kovra::margin

@@ -42,9 +42,16 @@ void checkPostingBasics(Database &db, const PostingBasics &b)
     const auto lockRefusal = [](const char *box) {
         return Refusal(DataLockedMessage, QString::fromLatin1(box), QStringLiteral("Validate"), Messages::Icon::Critical);
     };
-    if (IsTradeLocked(db, b.marginDate, b.user, b.exchange))
+    // NCDEX has no trade lock of its own: its margins are ledger postings
+    // under the exchange's lock date less the user's voucher unlock days.
+    const auto locked = [&](const QDate &d) {
+        QDate lockDate;
+        return b.exchange == QLatin1String("NCDEX") ? IsVoucherLocked(db, b.exchange, d, b.user, lockDate)
+                                                    : IsTradeLocked(db, d, b.user, b.exchange);
+    };
+    if (locked(b.marginDate))
         throw lockRefusal("Text1");
-    if (IsTradeLocked(db, b.postingDate, b.user, b.exchange))
+    if (locked(b.postingDate))
         throw lockRefusal("Text3");
     auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {b.exchange});
     const bool hasYear = q.next() && q.date(0).isValid() && q.date(1).isValid();
@@ -135,8 +142,8 @@ void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::opti
         load.text(r.narr);
         charges::LoadNumber(load, r.debit);
         charges::LoadNumber(load, r.credit);
-        load.text(MarginBillNo);
-        load.text(MarginScrip);
+        load.text(r.billNo.isEmpty() ? MarginBillNo : r.billNo);
+        load.text(r.scrip.isEmpty() ? MarginScrip : r.scrip);
         load.text(QStringLiteral("M"));
         load.date(r.valueDate);
         load.integer(controlNumbers.isEmpty() ? r.controlNo : controlNumbers.at(r.controlNo));

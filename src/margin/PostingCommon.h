@@ -28,8 +28,9 @@ inline const QString PreviousDateQuestion = QStringLiteral("Margin Not Posted Pr
 inline const QString NotWorkingDayText = QStringLiteral("Margin Date is not Working Day! Pls Check Margin Date ");
 
 // The four boxes every posting needs, refused in this order when empty; then
-// the data lock (margin and posting dates) and the financial year (posting
-// date) of the exchange, and a control account that the account master knows.
+// the data lock (margin and posting dates; NCDEX's the voucher lock) and the
+// financial year (posting date) of the exchange, and a control account that
+// the account master knows.
 struct PostingBasics {
     QString exchange;
     QDate marginDate;    // Text1
@@ -61,8 +62,8 @@ std::optional<QString> controlAccountOf(db::Database &db, const QString &exchang
 // A date as narrations write it: dd-mm-yyyy.
 QString dmy(const QDate &date);
 
-// One margin row of the ledger, as the postings write it (the marks BILLNO,
-// SCRIPCD and TRN_TYPE are fixed).
+// One margin row of the ledger, as the postings write it (TRN_TYPE "M";
+// BILLNO and SCRIPCD the standard posting's unless a row names its own).
 struct LedgerRow {
     QString party;
     QDate wdate;
@@ -78,6 +79,8 @@ struct LedgerRow {
     QString exchange;
     QString marginFlag; // the standard posting's file type
     QString mtype;      // the posting by components' file type
+    QString billNo;     // empty: MarginBillNo
+    QString scrip;      // empty: MarginScrip
 };
 
 // The question before a posting is written ("Commit the margin posting of 16-06-2025?",

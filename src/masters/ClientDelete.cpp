@@ -18,11 +18,13 @@ void check(db::Database &db, const QString &shownCode, const QString &cashMargin
             throw Refusal(QStringLiteral("Financial Entries Exists for this client!"));
 }
 
-void remove(db::Database &db, const QString &shownCode, const QString &cashMarginAccount, const QString &dailyMarginAccount)
+void remove(db::Database &db, const QString &shownCode, const QString &cashMarginAccount, const QString &dailyMarginAccount,
+            const ClientSaveContext &context)
 {
     check(db, shownCode, cashMarginAccount, dailyMarginAccount);
     const QString code = shownCode.trimmed();
     db::Transaction transaction(db);
+    ClientSave::logClientRows(db, code, QString(), QStringLiteral("DELETE"), context);
     for (const QString &party : {code, cashMarginAccount, dailyMarginAccount}) {
         if (party.isEmpty())
             continue;

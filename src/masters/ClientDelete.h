@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Refusal.h"
+#include "masters/ClientSave.h"
 
 #include <QString>
 
@@ -16,7 +17,10 @@ void check(db::Database &db, const QString &code, const QString &cashMarginAccou
 
 // Deletes a client with its margin account heads, its exchange-wise settings,
 // its opening balances, its terminal-list, status and bank rows, in one
-// transaction, after the same checks. The form asks the operator in between.
-void remove(db::Database &db, const QString &code, const QString &cashMarginAccount, const QString &dailyMarginAccount);
+// transaction, after the same checks; the client's rows of every exchange are
+// first copied into the change logs as "DELETE" under `context`'s user and
+// machine. The form asks the operator in between.
+void remove(db::Database &db, const QString &code, const QString &cashMarginAccount, const QString &dailyMarginAccount,
+            const ClientSaveContext &context);
 
 } // namespace kovra::masters::ClientDelete

@@ -345,7 +345,8 @@ void postOpeningCharge(db::Database &db, const ClientEntry &form, const ClientSa
                  controlNo, entered, user, form.exchange});
 }
 
-void writeChangeLog(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
+void logClientRows(db::Database &db, const QString &code, const QString &exchange, const QString &status,
+                   const ClientSaveContext &context)
 {
     static const QString partyColumns = QStringLiteral(
         "PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PINCODE, CITY, STATE, STATECODE, COUNTRY, MOBILENOS, "
@@ -359,17 +360,33 @@ void writeChangeLog(db::Database &db, const ClientEntry &form, const ClientSaveC
         "MTMPOSTINGAPPLIED_MG13, EXPFLAG, STAXMETHOD, TRANSACTIONFEEAPPLIED, CASHMARGINACCOUNTCODE, MTMACCOUNTCODE, "
         "MARGINACCOUNT, DAILYMARGINACCOUNTCODE, INTROCODE, INTMIN, INTROPER, STAXTURNFLAG, STAXSTAMPFLAG, CL_ENABLED, "
         "ACSTATUSDATE, REASON, DEALER, CPCODE, CUSTODIAN");
-    const QString status = form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE");
+    // One instant for both copies: the log viewer pairs them by it.
     const QDateTime when = db::Clock::now(db);
     const QVariantList audit = {context.loginUser.toUpper(), status, when, context.machineIp};
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (%1, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
                            "SELECT %1, ?, ?, ?, ? FROM {CUPARTYMST} WHERE PAR_CODE = ?")
                 .arg(partyColumns),
-            audit + QVariantList{form.code});
-    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (%1, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
-                           "SELECT %1, ?, ?, ?, ? FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = ? AND EXCHANGE = ?")
-                .arg(settingsColumns),
-            audit + QVariantList{form.code, form.exchange});
+            audit + QVariantList{code});
+    // The depository account lives in the master row; the settings log keeps it too.
+    QStringList settings = settingsColumns.split(QStringLiteral(", "));
+    for (QString &c : settings)
+        c.prepend(QStringLiteral("f."));
+    QVariantList binds = audit + QVariantList{code};
+    QString where = QStringLiteral("f.PARTY_CD = ?");
+    if (!exchange.isEmpty()) {
+        where += QStringLiteral(" AND f.EXCHANGE = ?");
+        binds << exchange;
+    }
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (%1, DPID, DPCLIENTID, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
+                           "SELECT %2, p.DPID, p.DPCLIENTID, ?, ?, ?, ? FROM {CUPARTYMST_FIXES} f "
+                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE %3")
+                .arg(settingsColumns, settings.join(QStringLiteral(", ")), where),
+            binds);
+}
+
+void writeChangeLog(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
+{
+    logClientRows(db, form.code, form.exchange, form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), context);
 }
 
 void writeStatus(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)

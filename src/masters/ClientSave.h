@@ -75,6 +75,11 @@ void keepTerminalList(db::Database &db, const ClientEntry &entry);
 void keepBankAccount(db::Database &db, const ClientEntry &entry);
 void postOpeningCharge(db::Database &db, const ClientEntry &entry, const ClientSaveContext &context);
 void writeChangeLog(db::Database &db, const ClientEntry &entry, const ClientSaveContext &context);
+// Copies the client's master row and its settings row of `exchange` (of every
+// exchange when empty) into the change logs under `status` ("ADD", "CHANGE",
+// "DELETE"), both stamped with one reading of the clock.
+void logClientRows(db::Database &db, const QString &code, const QString &exchange, const QString &status,
+                   const ClientSaveContext &context);
 void writeStatus(db::Database &db, const ClientEntry &entry, const ClientSaveContext &context);
 
 } // namespace ClientSave

@@ -37,6 +37,24 @@ QStringList symbolChoices(Database &db, const QString &exchange, const QString &
     return out;
 }
 
+QList<QStringList> instrumentChoices(Database &db, const QString &exchange, const QString &prefix)
+{
+    QList<QStringList> out;
+    if (exchange.isEmpty())
+        return out;
+    QVariantList binds{exchange};
+    QString sql = QStringLiteral("SELECT INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, PRICEUNIT, DELVUNIT, MKTLOT "
+                                 "FROM {COCONTRACTS} WHERE EXCHANGE = ?");
+    sql += pickerBeginsWith(QStringLiteral("SYMBOL"), 1, prefix, binds);
+    sql += QStringLiteral(" ORDER BY SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, CONTNAME");
+    auto q = db.query(sql, binds);
+    while (q.next())
+        out << QStringList{q.text(0), q.text(1), DateText::format(q.date(2)),
+                           q.isNull(3) ? QString() : q.decimal(3).format(u"0.0000"), q.text(4), q.text(5),
+                           q.isNull(6) ? QString() : q.decimal(6).toString()};
+    return out;
+}
+
 QStringList contractChoices(Database &db, const ContractFilter &f, const QString &prefix)
 {
     QVariantList binds;

@@ -33,6 +33,13 @@ QStringList contractChoices(db::Database &db, const ContractFilter &filter, cons
 // The multiplier of the contract on the exchange; none without such a row.
 std::optional<Decimal> contractMultiplier(db::Database &db, const QString &exchange, const QString &name);
 
+// The commodity contracts of one exchange for the instrument picker, their
+// symbol beginning with `prefix` as typed ("%" and "_" are characters like any
+// other), by symbol and expiry. Each row: instrument type, symbol, expiry as
+// "dd-mm-yyyy", multiplier with four places, price unit, delivery unit,
+// market lot. An empty exchange lists nothing.
+QList<QStringList> instrumentChoices(db::Database &db, const QString &exchange, const QString &prefix = QString());
+
 // Columns of the scrip list, in order.
 QStringList scripColumns();
 // The scrips whose name begins with `prefix`, by name; each row as the text of

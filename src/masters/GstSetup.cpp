@@ -1,5 +1,6 @@
 #include "masters/GstSetup.h"
 
+#include "core/Counted.h"
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -148,6 +149,28 @@ GstHeadsResult addGstHeads(db::Database &db)
                                       .arg(QLatin1String(prefix)));
     tx.commit();
     return r;
+}
+
+QString UpdationDone::text() const
+{
+    QString done = upgrade.doneText();
+    if (heads.heads + heads.settingsRows > 0)
+        done += QLatin1Char('\n') + counted(heads.heads, QStringLiteral("GST head")) + QStringLiteral(" and ")
+            + counted(heads.settingsRows, QStringLiteral("exchange row")) + QStringLiteral(" of GST heads added");
+    return done;
+}
+
+UpdationDone startUpdation(db::Database &db)
+{
+    UpdationDone done;
+    done.upgrade = schema::runUpgrade(db);
+    try {
+        done.heads = addGstHeads(db);
+    } catch (const Refusal &r) {
+        throw Refusal(QStringLiteral("The company's tables are up to date, but no GST head was added: ") + r.text(), r.field(),
+                      r.title());
+    }
+    return done;
 }
 
 } // namespace kovra::masters

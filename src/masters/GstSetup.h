@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/Schema.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,5 +47,19 @@ struct GstHeadsResult {
 // exist. Refuses when a state row lacks its code. Running it twice adds
 // nothing the second time.
 GstHeadsResult addGstHeads(db::Database &db);
+
+// What "Start Updation" did: the upgrade of the company's tables, then the
+// GST heads of the states and exchanges as they now stand.
+struct UpdationDone {
+    schema::UpgradeReport upgrade;
+    GstHeadsResult heads;
+    // The upgrade's text, with the heads and rows added when there were any.
+    QString text() const;
+};
+// Runs the guarded upgrade (whole or nothing), then adds the missing GST
+// heads (whole or nothing) on the tables it has made sure of. Heads that are
+// refused (a state without its code) leave the upgrade kept and throw a
+// Refusal that says so; no failure is reported as a success.
+UpdationDone startUpdation(db::Database &db);
 
 } // namespace kovra::masters

@@ -1,5 +1,7 @@
 #include "masters/Organisation.h"
 
+#include "common/ActivityLog.h"
+
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
@@ -307,9 +309,7 @@ MappingRun runMapping(Database &db, Mapping m, const QString &target, const QStr
         const QString what = m == Mapping::BranchRm ? QStringLiteral("branch(es)") : QStringLiteral("sub-branch(es)");
         const QString desc = clear ? QStringLiteral("RM %1 taken off %2 %3 and %4 client(s)")
                                    : QStringLiteral("RM %1 given to %2 %3 and %4 client(s)");
-        db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
-                               "VALUES (?, ?, 'kovra', 'RM_MAPPING', ?, ?)"),
-                {user.left(30), machine.left(100), db::Clock::now(db), desc.arg(to).arg(run.rows).arg(what).arg(run.clients).left(500)});
+        logUserActivity(db, user, machine, QStringLiteral("RM_MAPPING"), desc.arg(to).arg(run.rows).arg(what).arg(run.clients));
     }
     tx.commit();
     return run;

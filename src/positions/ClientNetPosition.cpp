@@ -14,21 +14,22 @@ namespace kovra::positions {
 void checkClientNetPosArgs(db::Database &db, const ClientNetPosArgs &a)
 {
     if (!a.tradeDate.isValid())
-        throw Refusal(QStringLiteral("Enter the Trade Date (dd-mm-yyyy)."));
+        throw Refusal(QStringLiteral("Enter the Trade Date (dd-mm-yyyy)."), QStringLiteral("Text1"));
     if (!a.rateDate.isValid())
-        throw Refusal(QStringLiteral("Enter the Rate Date (dd-mm-yyyy)."));
+        throw Refusal(QStringLiteral("Enter the Rate Date (dd-mm-yyyy)."), QStringLiteral("Text2"));
     if (!a.prevRateDate.isValid())
-        throw Refusal(QStringLiteral("Enter the Previous Date (dd-mm-yyyy)."));
+        throw Refusal(QStringLiteral("Enter the Previous Date (dd-mm-yyyy)."), QStringLiteral("Text3"));
     // The day's trades would be counted twice: once at their prices, once brought forward.
     if (a.prevRateDate >= a.tradeDate)
         throw Refusal(QStringLiteral("Invalid Date Range! The Previous Date %1 is not before the Trade Date %2.")
-                          .arg(DateText::format(a.prevRateDate), DateText::format(a.tradeDate)));
+                          .arg(DateText::format(a.prevRateDate), DateText::format(a.tradeDate)),
+                      QStringLiteral("Text3"));
     if (a.client.isEmpty())
-        throw Refusal(QStringLiteral("Client Code is Missing!"));
+        throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text4"));
     if (!ClientExists(db, a.client))
-        throw Refusal(QStringLiteral("The client \"%1\" does not exist.").arg(a.client));
+        throw Refusal(QStringLiteral("The client \"%1\" does not exist.").arg(a.client), QStringLiteral("Text4"));
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {a.exchange}))
-        throw Refusal(QStringLiteral("The exchange \"%1\" has no parameters.").arg(a.exchange));
+        throw Refusal(QStringLiteral("The exchange \"%1\" has no parameters.").arg(a.exchange), QStringLiteral("Combo1"));
 }
 
 void NetPosFigures::add(const Decimal &qty, const Decimal &price, const Decimal &multiplier)

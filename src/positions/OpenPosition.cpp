@@ -43,4 +43,36 @@ QList<OpenPositionRow> openPosition(db::Database &db, const OpenPositionArgs &a)
     return out;
 }
 
+report::ReportLayout openPositionLayout(const OpenPositionArgs &a)
+{
+    using report::Align;
+    using report::textColumn;
+    report::ReportLayout l;
+    l.name = QStringLiteral("clntnetpos");
+    l.title = QStringLiteral("Client Open Net Position");
+    l.setText(QStringLiteral("Exchange"), QStringLiteral("Exchange: ") + a.exchange);
+    l.setText(QStringLiteral("OnDate"), QStringLiteral("As On Date: ") + a.onDate.toString(QStringLiteral("dd-MM-yyyy")));
+    l.columns = {textColumn("CLIENTCODE", "Client Code", 11), textColumn("NAME", "Name", 30),
+                 textColumn("EXCHANGE", "Exchange", 8),    textColumn("SYMBOL", "Symbol", 12),
+                 textColumn("EXPIRYDATE", "Expiry Date", 11, QStringLiteral("dd-MM-yyyy")),
+                 textColumn("NETQTY", "Net Qty", 12, QStringLiteral("0"), Align::Right)};
+    report::ReportGroup g;
+    g.field = a.symbolWise ? QStringLiteral("SYMBOL") : QStringLiteral("CLIENTCODE");
+    g.header = a.symbolWise ? QStringLiteral("Symbol : {value}") : QStringLiteral("Client : {value}");
+    g.footer = QString();
+    l.groups = {g};
+    l.grandTotal = false;
+    return l;
+}
+
+report::ReportTable openPositionTable(const QList<OpenPositionRow> &rows)
+{
+    report::ReportTable t;
+    t.fields = {QStringLiteral("CLIENTCODE"), QStringLiteral("NAME"), QStringLiteral("EXCHANGE"), QStringLiteral("SYMBOL"),
+                QStringLiteral("EXPIRYDATE"), QStringLiteral("NETQTY")};
+    for (const auto &r : rows)
+        t.rows << QVariantList{r.client, r.name, r.exchange, r.symbol, r.expiry, QVariant::fromValue(r.qty)};
+    return t;
+}
+
 } // namespace kovra::positions

@@ -36,4 +36,10 @@ Sql openPositionQuery(const OpenPositionArgs &args, const QString &dateParam);
 // Refuses a missing date and a client that does not exist.
 QList<OpenPositionRow> openPosition(db::Database &db, const OpenPositionArgs &args);
 
+// The report "clntnetpos": a section per client ("Client Wise") or per
+// symbol ("Symbol Wise"), each row with its exchange; the rows as
+// openPositionTable gives them.
+report::ReportLayout openPositionLayout(const OpenPositionArgs &args);
+report::ReportTable openPositionTable(const QList<OpenPositionRow> &rows);
+
 } // namespace kovra::positions

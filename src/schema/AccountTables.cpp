@@ -67,6 +67,17 @@ db::Catalogue accountCatalogue()
                 {index("CHEQUEFILE_LEAF_IDX", {QStringLiteral("BANKCODE"), QStringLiteral("CHQNO")})}));
     // The marks of bank reconciliation that voucher changes undo.
     c.add(table("BANKDATA", {whole("CONTROLNO"), txt("RECO_FLAG", 1), txt("UPD_TYPE", 1), txt("BANK_USER", 20)}));
+    // The bank's statement rows themselves: "R" in RECO_FLAG once reconciled;
+    // a row narrated "Closing balance" carries the statement's closing balance.
+    auto money20 = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 20, 2); };
+    c.extend(QStringLiteral("BANKDATA"), QStringLiteral("1.9"),
+             {Column::serial(QStringLiteral("BANKDATA_ID")), txt("BANKCODE", 10), day("BOOKDATE"), txt("NARR", 70),
+              money20("LBALANCE"), money20("CREDIT"), money20("DEBIT"), day("VALUEDATE"), txt("REFNO", 30), txt("TRNBRANCH", 30),
+              day("IMPORT_DATE"), day("RLDATE")},
+             {index("BANKDATA_BANK_IDX", {QStringLiteral("BANKCODE"), QStringLiteral("VALUEDATE")})});
+    // A bank account's opening transactions, before its first statement.
+    c.add(table("BANK_OP", {txt("BANKCODE", 10), day("WDATE"), txt("NARR", 70), money20("DEBIT"), money20("CREDIT")},
+                {index("BANK_OP_BANK_IDX", {QStringLiteral("BANKCODE")})}));
     // Balances per account kept by the balance creation; the entry grid shows them.
     c.add(table("BALANCEFILE", {txt("PARTY_CODE", 10), day("BDATE"), txt("EXCHANGE", 10), amt("DEBIT"), amt("CREDIT")},
                 {index("BALANCEFILE_PARTY_IDX", {QStringLiteral("PARTY_CODE")})}));

@@ -133,6 +133,9 @@ db::Catalogue clientCatalogue()
               t("RMCODE", 10)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.0"), {t("NAME", 50), t("STATEID", 10)});
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.0"), {t("CLIENTCODE", 10), d("TRADE_DATE")});
+    // The settings log of a save keeps the client's depository account with
+    // it, as the log summary shows them side by side.
+    c.extend(QStringLiteral("CUPARTYMST_FIXES_LOG"), QStringLiteral("1.9"), {t("DPID", 16), t("DPCLIENTID", 16)});
     // The GST states whose codes split the tax of every bill, and the GSTIN
     // kept for each state.
     c.add(TableDecl{QStringLiteral("GSTSTATEMST"), {t("CODE", 10), t("NAME", 25), t("UT", 1), t("STATE_GSTIN", 50)}, {}, {}});

@@ -133,6 +133,13 @@ db::Catalogue marginCatalogue()
                    mAmount("ADDMARGS", 10)};
     mcx.primaryKey = {QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE")};
     c.add(mcx);
+    // The exchanges' additional margin lines: the file's own client code,
+    // the contract, and a key of each row (the updation grid saves by it);
+    // HANDMAPPED "Y" on a client code the operator set, which an import keeps.
+    c.extend(QStringLiteral("ADDMARGIN"), QStringLiteral("1.9"),
+             {Column::serial(QStringLiteral("ADDMARGIN_ID")), mText("INSTRUMENT_TYPE", 10), mText("SYMBOL", 20),
+              mText("ACTUALCODE", 20), mText("HANDMAPPED", 1)},
+             {{QStringLiteral("ADDMARGIN_DAY_IDX"), {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE")}, false}});
     return c;
 }
 

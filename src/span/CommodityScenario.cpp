@@ -16,11 +16,12 @@ QList<ScenarioLine> commodityScenarioLines(db::Database &db, const QString &clie
     if (!setDate.isValid())
         return lines;
     auto q = db.query(QStringLiteral("SELECT t.SYMBOL, t.EXPIRYDATE, SUM(t.TRN_QTY * COALESCE(t.MULTIPLIER, 1)), "
-                                     "MAX(COALESCE(p.PAR_NAME, '')) FROM {CUTRNMAST} t "
+                                     "MAX(COALESCE(p.PAR_NAME, '')) FROM {COTRNMAST} t "
                                      "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                                     "WHERE t.EXCHANGE = ? AND t.CLIENTCODE = ? AND t.EXPIRYDATE > ? AND (? = 'Y' OR t.SYMBOL = ?) "
+                                     "WHERE t.EXCHANGE = ? AND t.CLIENTCODE = ? AND t.EXPIRYDATE > ? AND t.TRADE_DATE <= ? "
+                                     "AND (? = 'Y' OR t.SYMBOL = ?) "
                                      "GROUP BY t.SYMBOL, t.EXPIRYDATE HAVING SUM(t.TRN_QTY) <> 0 ORDER BY 1, 2"),
-                      {exchange, client, date, symbol.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N"), symbol});
+                      {exchange, client, date, date, symbol.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N"), symbol});
     std::map<QString, QList<Position>> bySymbol;
     QString name;
     while (q.next()) {
@@ -45,7 +46,16 @@ QList<ScenarioLine> commodityScenarioLines(db::Database &db, const QString &clie
         if (!matched)
             continue;
         const auto totals = scenarioTotals(in);
-        lines.append({client, name, sym, *std::max_element(totals.begin(), totals.end())});
+        ScenarioLine line{client, name, sym, *std::max_element(totals.begin(), totals.end()), {}, {}};
+        ExposureInput e;
+        e.exchange = exchange;
+        e.symbol = sym;
+        e.futuresRate = exposureRates(db, sym).futures;
+        e.risk = in.risk;
+        e.positions = positions;
+        line.exposure = exposureMargin(e);
+        line.total = std::max(line.worst, Decimal()) + line.exposure;
+        lines.append(line);
     }
     return lines;
 }

@@ -135,4 +135,51 @@ QStringList riskSymbols(db::Database &db)
     return symbols;
 }
 
+QList<QDate> nearExpiries(db::Database &db, const QString &exchange)
+{
+    QList<QDate> out;
+    const QDate setDate = riskSetDate(db, exchange, DateText::openEnd());
+    if (!setDate.isValid())
+        return out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT EXPDATE FROM {CUREPCAT$_PARAM_FILE} WHERE EXCHANGE = ? AND WDATE = ? "
+                                     "AND EXPDATE IS NOT NULL ORDER BY EXPDATE LIMIT 3"),
+                      {exchange, setDate});
+    while (q.next())
+        out << q.date(0);
+    return out;
+}
+
+QList<LotMarginRow> lotMarginRows(db::Database &db, const QString &exchange, const QDate &expiry)
+{
+    QList<LotMarginRow> rows;
+    const QDate setDate = riskSetDate(db, exchange, DateText::openEnd());
+    if (!setDate.isValid() || !expiry.isValid())
+        return rows;
+    QStringList sums;
+    for (int k = 1; k <= 16; ++k)
+        sums << QStringLiteral("SUM(c.LOT * COALESCE(r.PARA%1, 0))").arg(k, 2, 10, QLatin1Char('0'));
+    auto q = db.query(
+        QStringLiteral("SELECT c.INSTRUMENT, c.LOT, px.PRICE, c.PCT, %1 "
+                       "FROM (SELECT DISTINCT INSTRUMENT, COALESCE(LOTSIZE, 0) AS LOT, COALESCE(MTMVALPER, 0) AS PCT FROM {CUMTMPER}) c "
+                       "JOIN {CUREPCAT$_PARAM_FILE} r ON r.SYMBOL = c.INSTRUMENT AND r.EXCHANGE = ? AND r.WDATE = ? "
+                       "AND r.INDEXTYPE = 'FUT' AND r.INSTRUMENT_TYPE IS NULL AND r.EXPDATE = ? "
+                       "JOIN (SELECT DISTINCT SYMBOL, PRICE FROM {CUREPCAT$_PARAM_FILE} WHERE EXCHANGE = ? AND WDATE = ? "
+                       "AND INDEXTYPE = 'OPT' AND EXPDATE IS NULL AND COALESCE(PRICE, 0) <> 0) px ON px.SYMBOL = r.SYMBOL "
+                       "GROUP BY c.INSTRUMENT, c.LOT, px.PRICE, c.PCT ORDER BY c.INSTRUMENT, px.PRICE, c.LOT, c.PCT")
+            .arg(sums.join(QStringLiteral(", "))),
+        {exchange, setDate, expiry, exchange, setDate});
+    while (q.next()) {
+        LotMarginRow row;
+        row.symbol = q.text(0);
+        row.lot = q.decimal(1);
+        row.price = q.decimal(2);
+        row.percent = q.decimal(3);
+        for (int k = 0; k < 16; ++k)
+            row.scenario[k] = q.decimal(4 + k);
+        row.margin = marginPerLot(row.scenario, row.price, row.lot, row.percent, Decimal(1));
+        rows << row;
+    }
+    return rows;
+}
+
 } // namespace kovra::span

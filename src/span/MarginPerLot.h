@@ -5,6 +5,8 @@
 #include "report/ReportLayout.h"
 
 #include <QDate>
+
+#include <array>
 #include <QList>
 #include <QString>
 
@@ -38,5 +40,27 @@ report::ReportLayout perLotLayout(const QString &exchange);
 
 // The symbols of the exchange's risk parameters, for the symbol list.
 QStringList riskSymbols(db::Database &db);
+
+// "Symbol Wise Margin (Per Lot)" of the commodity desk: for each instrument
+// of the exposure percentages, what one lot of its future of an expiry
+// needs, from one exchange's latest risk set.
+//
+// The first three expiry dates of the set, earliest first.
+QList<QDate> nearExpiries(db::Database &db, const QString &exchange);
+
+struct LotMarginRow {
+    QString symbol;
+    Decimal lot;        // LOTSIZE (empty: 0)
+    Decimal price;      // the underlying's price
+    Decimal percent;    // MTMVALPER (empty: 0)
+    std::array<Decimal, 16> scenario{}; // the lot times each scenario value of the future
+    PerLot margin;      // Span the worst scenario, unrounded; Span % and the exposure half-even to 2
+};
+
+// One row per instrument, lot size and percentage (two rows of the
+// exposure table alike count once) and per price of the underlying, by
+// symbol: a symbol without a future of the expiry or without a price other
+// than 0 is not listed.
+QList<LotMarginRow> lotMarginRows(db::Database &db, const QString &exchange, const QDate &expiry);
 
 } // namespace kovra::span

@@ -37,6 +37,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
                    : Qt::Unchecked;
     case Qt::TextAlignmentRole: return int(col.align);
     case Qt::BackgroundRole: {
+        if (auto cell = m_cellColours.constFind({index.row(), index.column()}); cell != m_cellColours.constEnd())
+            return *cell;
         auto it = m_colours.constFind(index.row());
         return it == m_colours.constEnd() ? QVariant() : QVariant(*it);
     }
@@ -87,6 +89,8 @@ void GridModel::setShape(int rows, int cols)
         r.resize(cols);
     for (auto it = m_colours.begin(); it != m_colours.end();)
         it = it.key() >= rows ? m_colours.erase(it) : std::next(it);
+    for (auto it = m_cellColours.begin(); it != m_cellColours.end();)
+        it = it.key().first >= rows || it.key().second >= cols ? m_cellColours.erase(it) : std::next(it);
     endResetModel();
 }
 
@@ -131,6 +135,16 @@ void GridModel::setRowColour(int row, const QColor &colour)
         m_colours.remove(row);
     if (row < m_rows.size() && !m_cols.isEmpty())
         Q_EMIT dataChanged(index(row, 0), index(row, int(m_cols.size()) - 1), {Qt::BackgroundRole});
+}
+
+void GridModel::setCellColour(int row, int col, const QColor &colour)
+{
+    if (colour.isValid())
+        m_cellColours.insert({row, col}, colour);
+    else
+        m_cellColours.remove({row, col});
+    if (row < m_rows.size() && col < m_cols.size())
+        Q_EMIT dataChanged(index(row, col), index(row, col), {Qt::BackgroundRole});
 }
 
 Grid::Grid(QWidget *parent) : QTableView(parent), m_cells(new GridModel(this))
@@ -234,6 +248,20 @@ void Grid::setRowColour(int row, const QColor &colour)
     m_cells->setRowColour(row - 1, colour);
 }
 
+void Grid::setCellColour(int row, int col, const QColor &colour)
+{
+    flush();
+    m_cells->setCellColour(row - 1, col - 1, colour);
+}
+
+QColor Grid::cellColour(int row, int col) const
+{
+    flush();
+    if (col < 1 || col > m_cells->columnCount() || row < 1 || row > m_cells->rowCount())
+        return QColor();
+    return m_cells->data(m_cells->index(row - 1, col - 1), Qt::BackgroundRole).value<QColor>();
+}
+
 void Grid::autoFit(int col)
 {
     flush();
@@ -301,10 +329,10 @@ void Grid::exportCsv(const QString &path) const
     f.commit();
 }
 
-void Grid::exportXlsx(const QString &path) const
+void Grid::exportXlsx(const QString &path, const QString &sheetName) const
 {
     flush();
-    report::XlsxBook book(path, QStringLiteral("Sheet1"));
+    report::XlsxBook book(path, sheetName);
     const bool own = model() == m_cells;
     QAbstractItemModel *m = model();
     QList<int> shown;

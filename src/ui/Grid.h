@@ -42,11 +42,14 @@ public:
     void setEditable(bool on) { m_editable = on; }
     bool editable() const { return m_editable; }
     void setRowColour(int row, const QColor &colour);
+    // One cell's background, over its row's.
+    void setCellColour(int row, int col, const QColor &colour);
 
 private:
     QList<ColumnDef> m_cols;
     QList<QVariantList> m_rows;
     QHash<int, QColor> m_colours;
+    QHash<QPair<int, int>, QColor> m_cellColours;
     bool m_editable = false;
 };
 
@@ -79,6 +82,9 @@ public:
     void setColumnLocked(int col, bool locked);
     void setEditable(bool on);
     void setRowColour(int row, const QColor &colour);
+    // One cell's background (an invalid colour: the row's again).
+    void setCellColour(int row, int col, const QColor &colour);
+    QColor cellColour(int row, int col) const;
     // Fits a column's width to its heading and cells.
     void autoFit(int col);
     // Appends one row given as text with the cells parted by Tab characters.
@@ -90,7 +96,7 @@ public:
     // What the grid shows (hidden columns left out), headings first.
     QList<QStringList> shownRows() const;
     void exportCsv(const QString &path) const;
-    void exportXlsx(const QString &path) const;
+    void exportXlsx(const QString &path, const QString &sheetName = QStringLiteral("Sheet1")) const;
 
 Q_SIGNALS:
     void cellEdited(int row, int col);

@@ -1,26 +1,45 @@
 #include "ui/ReportForm.h"
 
 #include "common/ShowError.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "db/Clock.h"
+#include "report/PrinterChoice.h"
+#include "ui/ReportPrinting.h"
 #include "ui/ExportFile.h"
 #include "ui/FrmMG13.h"
 #include "ui/ReportProgress.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
 namespace kovra::ui {
 
-ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent)
+ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent, Buttons buttons)
     : QWidget(parent), m_db(db), m_kit(this, caption)
 {
     m_kit.section(QString(), 2, QStringLiteral("Criteria"));
+    m_kit.exitsWithoutAsking(Holds::Criteria);
+    if (buttons == Buttons::Own)
+        return;
     m_show = m_kit.button({QStringLiteral("cmdShow"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showReport(); }});
     m_export = m_kit.button({QStringLiteral("cmdExport"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportReport(); }});
     m_print = m_kit.button({QStringLiteral("cmdPrint"), QStringLiteral("Print"), {}, [this] { printReport(); }});
     m_exit = m_kit.button(Button::exit(QStringLiteral("cmdExit")));
-    m_kit.exitsWithoutAsking(Holds::Criteria);
+}
+
+void ReportForm::viewOnForm()
+{
+    m_viewerHost = new QWidget(this);
+    m_viewerHost->setObjectName(QStringLiteral("crv"));
+    m_viewerHost->setMinimumHeight(320);
+    auto *l = new QVBoxLayout(m_viewerHost);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_kit.widget(m_viewerHost, 4);
 }
 
 bool ReportForm::event(QEvent *event)
@@ -50,7 +69,96 @@ std::shared_ptr<report::Report> ReportForm::build()
     ReportProgress progress(this, QStringLiteral("Collecting data..."));
     auto report = collect(*layout, progress.callback());
     report->prepare(progress.callback());
+    m_last = report;
     return report;
+}
+
+bool ReportForm::viewReport(std::function<void()> afterClose)
+{
+    try {
+        auto report = build();
+        if (!report)
+            return false;
+        if (m_viewerHost) {
+            m_viewer = FrmMG13::showIn(m_viewerHost, report, m_viewer);
+            if (afterClose)
+                afterClose();
+            return true;
+        }
+        m_viewer = FrmMG13::showReport(report, m_viewerCaption.isEmpty() ? windowTitle() : m_viewerCaption);
+        if (!m_viewer)
+            return false;
+        if (afterClose)
+            connect(m_viewer, &QObject::destroyed, this, [this, afterClose] { m_kit.guarded(afterClose); });
+        return true;
+    } catch (const report::Cancelled &) {
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return false;
+}
+
+QString ReportForm::writeText(report::Report &report)
+{
+    m_lastText = writeRunText(m_db, report);
+    return m_lastText;
+}
+
+QString runTextPath(db::Database &db, const QString &name)
+{
+    return runTextFile(makeDocumentFolder(documentsFolder()), name, db::Clock::now(db));
+}
+
+QString writeRunText(db::Database &db, report::Report &report)
+{
+    const QString path = runTextPath(db, report.layout().name.isEmpty() ? QStringLiteral("report") : report.layout().name);
+    // The text print's page: 60 lines, whatever the layout keeps for its own print.
+    report.layout().linesPerPage = 60;
+    report.writeText(path);
+    return path;
+}
+
+QString ReportForm::exportText()
+{
+    try {
+        auto report = build();
+        if (!report)
+            return QString();
+        return writeText(*report);
+    } catch (const report::Cancelled &) {
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return QString();
+}
+
+bool ReportForm::dosPrint()
+{
+    const QString path = exportText();
+    if (path.isEmpty())
+        return false;
+    try {
+        printTextFile(report::printerFor(m_last->layout()), path);
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return false;
+}
+
+QString runTextFile(const QString &folder, const QString &name, const QDateTime &at)
+{
+    const QString base = checkedPathPart(name, QStringLiteral("report name")) + QLatin1Char('-') +
+                         at.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir dir(folder);
+    QString file = base + QStringLiteral(".txt");
+    for (int n = 2; dir.exists(file); ++n)
+        file = base + QStringLiteral("-%1.txt").arg(n);
+    return dir.filePath(file);
 }
 
 void ReportForm::showReport()

@@ -3,6 +3,7 @@
 #include "report/Report.h"
 #include "ui/FormKit.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,11 +59,19 @@ bool PrintReportText(QWidget *parent, const report::Report &report, const QStrin
 // The layout is built when the form is first shown (or by kit().build()).
 //
 // Without a subclass: new ReportForm(db, caption) then setPrepare(fn).
+//
+// The older report forms keep their own buttons ("View(F11)", "Dos Print(F12)",
+// "Export(F7)", "&Exit" ...): constructed with Buttons::Own, a form declares
+// them on the kit and calls the frame's steps, viewReport(), exportText() and
+// dosPrint(). Every step builds the report anew from the choices on screen.
+// The layout never sees the database account: it gets its rows from the
+// frame, never a connection of its own.
 class ReportForm : public QWidget {
     Q_OBJECT
 
 public:
-    ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr);
+    enum class Buttons { Standard, Own };
+    ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard);
 
     using Prepare = std::function<std::optional<report::ReportLayout>()>;
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
@@ -77,6 +86,30 @@ public:
     QPushButton *exitButton() const { return m_exit; }
     // The viewer opened by the last Show, while it is open.
     FrmMG13 *lastViewer() const { return m_viewer; }
+    // The report of the last build (null before the first).
+    std::shared_ptr<report::Report> lastReport() const { return m_last; }
+
+    // The viewer placed on the form itself (the older forms' "crv"), in place
+    // of a new window; call before the kit is built.
+    void viewOnForm();
+    // The caption of the new viewer window (the form's caption unless set).
+    void setViewerCaption(const QString &caption) { m_viewerCaption = caption; }
+
+    // View: builds and shows the report; `afterClose` runs once the viewer
+    // window is closed (a form that prints what the operator has seen).
+    // False when refused or failed (shown).
+    bool viewReport(std::function<void()> afterClose = {});
+    // The text export: builds the report and writes it as paginated text
+    // (60 lines a page) to a file of this run's own in the operator's
+    // documents folder, named after the layout and the time; returns its path
+    // (empty when refused or failed, shown). No run writes over another's file.
+    QString exportText();
+    // The text print: the text export, then that file on the printer chosen
+    // for the report (the dot-matrix printer when one is installed). No batch
+    // file is run. False when refused or failed (shown).
+    bool dosPrint();
+    // The file the last text export wrote.
+    QString lastTextFile() const { return m_lastText; }
 
 public Q_SLOTS:
     void showReport();
@@ -98,13 +131,28 @@ protected:
 
 private:
     std::shared_ptr<report::Report> build();
+    QString writeText(report::Report &report);
 
     db::Database &m_db;
     Prepare m_prepare;
     QString m_batch = QStringLiteral("print");
     FormKit m_kit;
-    QPushButton *m_show, *m_export, *m_print, *m_exit;
+    QPushButton *m_show = nullptr, *m_export = nullptr, *m_print = nullptr, *m_exit = nullptr;
     QPointer<FrmMG13> m_viewer;
+    QWidget *m_viewerHost = nullptr;
+    QString m_viewerCaption;
+    std::shared_ptr<report::Report> m_last;
+    QString m_lastText;
 };
+
+// The file name of a run's own text export: "<name>-<yyyyMMdd-hhmmss>.txt" in
+// `folder`, with "-2", "-3" ... when a file of that name is there already.
+// The name is checked as a path part.
+QString runTextFile(const QString &folder, const QString &name, const QDateTime &at);
+// That file in the operator's documents folder, at the clock's time.
+QString runTextPath(db::Database &db, const QString &name);
+// The older forms' text export: the report as paginated text, 60 lines a
+// page, in a file of this run's own (runTextPath, after the layout's name).
+QString writeRunText(db::Database &db, report::Report &report);
 
 } // namespace kovra::ui

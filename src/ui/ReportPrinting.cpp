@@ -3,6 +3,10 @@
 #include "report/PagedRenderer.h"
 #include "report/PrinterChoice.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 
 namespace kovra::ui {
@@ -17,10 +21,13 @@ QStringList installedPrinters()
 
 std::optional<QPrinterInfo> findDotMatrixPrinter(const QList<QPrinterInfo> &printers)
 {
+    QStringList names;
     for (const QPrinterInfo &p : printers)
-        if (report::isDotMatrixPrinter(p.printerName()))
-            return p;
-    return std::nullopt;
+        names << p.printerName();
+    const QString chosen = report::lastDotMatrixPrinter(names);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return printers[names.lastIndexOf(chosen)];
 }
 
 bool selectDotMatrixPrinter(report::ReportLayout &layout, const QList<QPrinterInfo> &printers)
@@ -38,6 +45,61 @@ void choosePrinter(QPrinter &printer, const report::ReportLayout &layout)
     if (!name.isEmpty())
         printer.setPrinterName(name);
 }
+
+namespace {
+
+void printOnDevice(const QString &deviceName, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot read %1.").arg(path).toStdString());
+    const QString text = QString::fromLatin1(f.readAll());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!deviceName.isEmpty())
+        printer.setPrinterName(deviceName);
+    if (!printer.isValid())
+        throw std::runtime_error(deviceName.isEmpty() ? std::string("No printer is installed.")
+                                                      : QStringLiteral("The printer %1 is not installed.").arg(deviceName).toStdString());
+    printer.setDocName(QFileInfo(path).fileName());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error(QStringLiteral("Cannot print on %1.").arg(printer.printerName()).toStdString());
+    // 10 points of a fixed-pitch face are 12 characters an inch.
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(10);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, &printer);
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !printer.newPage())
+            throw std::runtime_error("The printer stopped.");
+        qreal y = metrics.ascent();
+        for (const QString &line : pages[p].split(QLatin1Char('\n'))) {
+            QString l = line;
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+            painter.drawText(QPointF(0, y), l);
+            y += metrics.lineSpacing();
+        }
+    }
+    painter.end();
+}
+
+TextPrinter &textPrinter()
+{
+    static TextPrinter printer = printOnDevice;
+    return printer;
+}
+
+} // namespace
+
+void printTextFile(const QString &deviceName, const QString &path) { textPrinter()(deviceName, path); }
+
+ScopedTextPrinter::ScopedTextPrinter(TextPrinter printer) : m_previous(std::move(textPrinter())) { textPrinter() = std::move(printer); }
+
+ScopedTextPrinter::~ScopedTextPrinter() { textPrinter() = std::move(m_previous); }
 
 void printReport(QPrinter &printer, const report::Report &report, const report::Progress &progress)
 {

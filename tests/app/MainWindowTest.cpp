@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "core/Counted.h"
 #include "core/Settings.h"
 
 #include "app/ShellRules.h"
@@ -102,6 +103,17 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully\n1 data step (%1)")
                                               .arg(clients == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(clients))});
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MIN(ACTIVEFLAG) FROM {CUPARTYMST}")).toString(), QStringLiteral("1000"));
+        // a state's GST heads are added on every exchange, once
+        f.db().exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('27', 'MAHARASHTRA', 'N')"));
+        const int exchanges = f.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT EXCHANGE) FROM {CUPARA}")).toInt();
+        rec.clear();
+        m->menuAction(QStringLiteral("m_stupd"))->trigger();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully\n4 GST heads and %1 of GST heads added")
+                                              .arg(counted(4 * exchanges, QStringLiteral("exchange row")))});
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE LIKE '%-27'")).toInt(), 4);
+        rec.clear();
+        m->menuAction(QStringLiteral("m_stupd"))->trigger();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully")});
     }
 
     void noticeEveryTenthTick()

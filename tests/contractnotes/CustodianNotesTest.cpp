@@ -2,8 +2,10 @@
 #include "TestMain.h"
 
 #include "contractnotes/ContractNumbering.h"
+#include "contractnotes/CustodianLayouts.h"
 #include "contractnotes/CustodianNotes.h"
 #include "contractnotes/CustodianReports.h"
+#include "contractnotes/NoteHtml.h"
 #include "core/Refusal.h"
 
 #include <QDir>
@@ -15,32 +17,6 @@ using namespace kovra::contractnotes;
 using namespace kovra::test;
 
 namespace {
-
-// The custodial trades of the fixture's day: A001 buys the June future twice
-// (one contract side) and sells the option; B002, whose name has a comma,
-// sells the June future. Each trade has its charge row.
-void custodialDay(NotesDay &d)
-{
-    const QString table = QStringLiteral("CUCTRNMAST");
-    d.trade("A001", "11", "2", "83.30", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6001, "10:00:00", "FUTCUR", "0", table);
-    d.trade("A001", "11", "1", "83.40", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6002, "10:05:00", "FUTCUR", "0", table);
-    d.trade("A001", "11", "-4", "0.25", "0", d.expiry, "OPTCURUSDINR26JUN2025", 6003, "10:06:00", "OPTCUR", "83", table);
-    d.trade("B002", "11", "-5", "83.40", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6004, "11:00:00", "FUTCUR", "0", table);
-    auto charge = [&](const char *client, const char *contract, const char *option, const char *strike, const char *side,
-                      const char *qty, const char *rate, const char *brok, const char *trxn) {
-        d.db().exec(QStringLiteral("INSERT INTO {CUST_CUCHARGES} (EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, "
-                                   "BSFLAG, CUST_QTY, MKTRATE, TURNOVER, BROK, STAX, DEBIT, CUST_TRXN, CUST_SEBI, CUST_STAMP, "
-                                   "CGST, SGST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0.01, 0.02, 0.09, 0.09)"),
-                    {d.exchange, d.day, QString::fromLatin1(client), QString::fromLatin1(contract), QString::fromLatin1(option),
-                     money(strike), QString::fromLatin1(side), money(qty), money(rate),
-                     QVariant::fromValue(Decimal::fromString(QString::fromLatin1(qty)) * Decimal::fromString(QString::fromLatin1(rate))),
-                     money(brok), money(brok), money(trxn)});
-    };
-    charge("A001", "FUTCURUSDINR26JUN2025", "FX", "0", "BUY", "2000", "83.30", "1.00", "0.50");
-    charge("A001", "FUTCURUSDINR26JUN2025", "FX", "0", "BUY", "1000", "83.40", "0.50", "0.25");
-    charge("A001", "OPTCURUSDINR26JUN2025", "CE", "83", "SELL", "4000", "0.25", "2.00", "0.10");
-    charge("B002", "FUTCURUSDINR26JUN2025", "FX", "0", "SELL", "5000", "83.40", "3.00", "1.00");
-}
 
 // The fixture's day numbered, with GST on A001's charges and SEBI fees,
 // B002's brokerage, service tax and transaction charge missing, and A001's
@@ -54,6 +30,49 @@ void numberedDayWithGaps(NotesDay &d)
     d.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, SCRIPCD, DEBIT, CREDIT) "
                                "VALUES ('A001', ?, ?, ?, 'CSTAMP', 0.05, 0)"),
                 {d.day, d.day, d.exchange});
+}
+
+// A trade row of a note from "contract side qty total brok stax staxTrxn trxn
+// sebi stamp cgst", "-" for a missing brokerage or service tax.
+CustodianRow layoutRow(const QString &spec)
+{
+    const QStringList f = spec.simplified().split(QLatin1Char(' '));
+    const auto dec = [&](int i) { return Decimal::fromString(f.at(i)); };
+    const auto opt = [&](int i) { return f.at(i) == QLatin1String("-") ? std::nullopt : std::optional<Decimal>(dec(i)); };
+    CustodianRow r;
+    r.secName = f.at(0);
+    r.side = f.at(1);
+    r.qty = dec(2);
+    r.total = dec(3);
+    r.brok = opt(4);
+    r.stax = opt(5);
+    r.staxTrxn = dec(6);
+    r.trxn = dec(7);
+    r.sebi = dec(8);
+    r.stamp = dec(9);
+    r.cgst = dec(10);
+    return r;
+}
+
+// The firm's other layouts' page settings of the tests, the regulator's logo
+// a local image.
+CustodianPageOptions layoutOptions(const QString &folder)
+{
+    CustodianPageOptions o;
+    const QString logo = QDir(folder).filePath(QStringLiteral("regulator.png"));
+    QFile f(logo);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("\x89PNG\r\n\x1a\n");
+    f.close();
+    o.regulatorLogoData = ImageDataAddress(logo);
+    o.bseSite = QStringLiteral("www.bse.example");
+    o.mseiSite = QStringLiteral("www.msei.example");
+    o.nseSite = QStringLiteral("www.nse.example");
+    o.useSite = QStringLiteral("www.use.example");
+    o.nseArbitrationPage = QStringLiteral("https://nse.example/arbitration?a=1&b=2");
+    o.bseArbitrationPage = QStringLiteral("https://bse.example/arbitration");
+    o.mseiComplaintEmail = QStringLiteral("complaints@msei.example");
+    return o;
 }
 
 } // namespace
@@ -259,6 +278,173 @@ private Q_SLOTS:
         QCOMPARE(result.generated, 0);
         QCOMPARE(result.rejected, 2);
         QVERIFY(!QDir(dayFolder).exists() || files().isEmpty());
+    }
+
+    // The sums of a note of the firm's other layouts, as the page prints them:
+    // Total Buy Value|Total Sale Value|Total Net Value|Brokerage|Service Tax|
+    // Transaction|SEBI|Stamp|net amount, then each contract's summary
+    // (Buy Qty/Buy Value/Net Qty/Sell Qty/Sell Value/Net Value).
+    void layoutSums_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("cumBill");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("one contract bought and sold")
+            << "A BUY 10 -1000 10 0 0 0 0 0 0; A SELL -10 1100 11 0 0 0 0 0 0" << false
+            << "1010.00|-1089.00|79.00|21.00|0.00|0.00|0.00|0.00|79.00 A:10/1010.00/0/-10/-1089.00/79.00";
+        QTest::newRow("purchase") << "A BUY 1 -500 5 0.90 0.05 0.20 0.01 0.44 0" << false
+                                  << "505.00|0.00|-505.00|5.00|0.95|0.20|0.01|0.44|-506.60 A:1/505.00/1/0/0.00/-505.00";
+        QTest::newRow("sale") << "A SELL -1 400 4 0.72 0.04 0.16 0.01 0 0" << false
+                              << "0.00|-396.00|396.00|4.00|0.76|0.16|0.01|0.00|395.07 A:0/0.00/-1/-1/-396.00/396.00";
+        // the charges were the first row's while the net took both rows
+        QTest::newRow("GST-split rows: both rows' charges")
+            << "A BUY 1 -500 5 0.90 0 0.20 0.01 0.44 0.9; A BUY 1 -300 3 0.54 0 0.12 0.01 0.26 0.5" << false
+            << "808.00|0.00|-808.00|8.00|1.44|0.32|0.02|0.70|-810.48 A:2/808.00/2/0/0.00/-808.00";
+        QTest::newRow("cum bill: a positive GST comes off, a negative one does not")
+            << "A BUY 1 -500 5 0.90 0.05 0.20 0.01 0.44 0.45; B SELL -1 10 0 0 0 0 0 0 -0.2" << true
+            << "505.00|-10.00|-495.00|5.00|0.95|0.20|0.01|0.44|-496.85 A:1/505.00/1/0/0.00/-505.00 B:0/0.00/-1/-1/-10.00/10.00";
+        // a contract apart in the rows had a summary for each run of rows
+        QTest::newRow("a contract's rows apart: one summary")
+            << "A BUY 2 -100 1 0 0 0 0 0 0; B BUY 1 -50 0 0 0 0 0 0 0; A SELL -1 60 1 0 0 0 0 0 0" << false
+            << "151.00|-59.00|-92.00|2.00|0.00|0.00|0.00|0.00|-92.00 A:2/101.00/1/-1/-59.00/-42.00 B:1/50.00/1/0/0.00/-50.00";
+        QTest::newRow("no brokerage, no service tax on any row")
+            << "A BUY 1 -100 - - 0.02 0 0 0 0" << false << "100.00|0.00|-100.00| |0.02|0.00|0.00|0.00|-100.02 A:1/100.00/1/0/0.00/-100.00";
+    }
+    void layoutSums()
+    {
+        QFETCH(QString, rows);
+        QFETCH(bool, cumBill);
+        QFETCH(QString, figures);
+        QList<CustodianRow> note;
+        for (const QString &spec : rows.split(QLatin1Char(';')))
+            note << layoutRow(spec);
+        const CustodianNoteSums s = SumCustodianNote(note, cumBill);
+        QStringList got{zero00(-s.buyValue), zero00(-s.sellValue), fixed00(s.netValue()),
+                        s.brokerage ? zero00(*s.brokerage) : QStringLiteral(" "), zero00(s.serviceTax), zero00(s.transaction),
+                        zero00(s.sebi), zero00(s.stamp), zero00(s.net.roundHalfAway(2))};
+        QString text = got.join(QLatin1Char('|'));
+        for (const CustodianContractSums &c : s.contracts)
+            text += QStringLiteral(" %1:%2/%3/%4/%5/%6/%7")
+                        .arg(c.secName, plain(c.buyQty), zero00(-c.buyValue), plain(c.buyQty.abs() - c.sellQty.abs()), plain(c.sellQty),
+                             zero00(-c.sellValue), zero00(c.sellValue.abs() - c.buyValue.abs()));
+        QCOMPARE(text, figures);
+    }
+
+    // The layouts' number renderings and the net amount in words, zero in words too.
+    void layoutNumbersAndWords()
+    {
+        const auto d = [](const char *t) { return Decimal::fromString(QString::fromLatin1(t)); };
+        QCOMPARE(fixed0000(d("0.75")), QStringLiteral(".7500"));
+        QCOMPARE(fixed00(d("0")), QStringLiteral(".00"));
+        QCOMPARE(fixed00(d("-1234.567")), QStringLiteral("-1234.57"));
+        QCOMPARE(zero00(d("2.5")), QStringLiteral("2.50"));
+        QCOMPARE(fixed00(d("-0.5")), QStringLiteral("-.50"));
+        QCOMPARE(CustodianAmountWords(d("-506.60")), QStringLiteral("FIVE HUNDRED SIX AND SIXTY PAISA ONLY"));
+        // zero printed only "ONLY"
+        QCOMPARE(CustodianAmountWords(d("0.004")), QStringLiteral("ZERO ONLY"));
+    }
+
+    // The exchange's texts are found upper-cased; an exchange without texts,
+    // and a layout name that names none, have none.
+    void layoutTextsAndNames()
+    {
+        QCOMPARE(CustodianTextsOf(QStringLiteral("nse"))->segment, QStringLiteral("(Currency Derivatives Segment of NSE)"));
+        QCOMPARE(CustodianTextsOf(QStringLiteral("BSE"))->exchangeName, QStringLiteral("Mumbai Stock Exchange of India Limited"));
+        QCOMPARE(CustodianTextsOf(QStringLiteral("MCX"))->cdSegment, QStringLiteral("MSEI CD"));
+        QVERIFY(!CustodianTextsOf(QStringLiteral("USE")));
+        CustodianFirm firm;
+        firm.exchange = QStringLiteral("USE");
+        CustodianNote note;
+        note.rows << layoutRow(QStringLiteral("A BUY 1 -1 0 0 0 0 0 0 0"));
+        QVERIFY_THROWS_EXCEPTION(NoteRejected, CentredCustodianPage(firm, note, CustodianPageOptions{}));
+        QCOMPARE(CustodianLayoutNamed(QString()), std::optional(CustodianLayoutKind::Live));
+        QCOMPARE(CustodianLayoutNamed(QStringLiteral(" centred ")), std::optional(CustodianLayoutKind::Centred));
+        QVERIFY(!CustodianLayoutNamed(QStringLiteral("CENTERED")));
+    }
+
+    // The arbitration extracts: chapter XI on a note of a member exchange
+    // unless the company removes them, chapter XIV on an MCX note whatever
+    // the setting; the cum bill has none. Each page parses.
+    void arbitrationExtracts_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("removeByLaws");
+        QTest::addColumn<QString>("reference");   // empty: no extracts
+        const QString xi = QStringLiteral("Chapter XI of the Byelaws and Chapter 5 of Currency Derivatives Trading Regulations of %1.");
+        const int centred = int(CustodianLayoutKind::Centred), member = int(CustodianLayoutKind::MemberHeading);
+        QTest::newRow("NSE centred") << "NSE" << centred << false << xi.arg("National Stock Exchange of India Limited");
+        QTest::newRow("NSE member, removed") << "NSE" << member << true << "";
+        QTest::newRow("BSE member") << "BSE" << member << false << xi.arg("Mumbai Stock Exchange of India Limited");
+        QTest::newRow("MCX centred, removed: chapter XIV all the same")
+            << "MCX" << centred << true
+            << "Chapter XIV of the Byelaws and Chapter 14 of Currency Derivatives Trading &amp; Clearing Regulations of MSEI Stock "
+               "Exchange Limited.";
+        QTest::newRow("NSE cum bill") << "NSE" << int(CustodianLayoutKind::CumBill) << false << "";
+    }
+    void arbitrationExtracts()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, kind);
+        QFETCH(bool, removeByLaws);
+        QFETCH(QString, reference);
+        CustodianFirm firm;
+        firm.exchange = exchange;
+        CustodianNote note;
+        note.date = QDate(2025, 6, 16);
+        note.rows << layoutRow(QStringLiteral("A BUY 1 -100 1 0 0 0 0 0 0"));
+        CustodianPageOptions opt;
+        opt.removeByLaws = removeByLaws;
+        const QByteArray page = CustodianLayoutOf(CustodianLayoutKind(kind)).page(firm, note, opt);
+        QVERIFY2(parseError(page).isEmpty(), qPrintable(parseError(page)));
+        QCOMPARE(page.contains("PERTAINING TO ARBITRATION"), !reference.isEmpty());
+        if (!reference.isEmpty())
+            QVERIFY(page.contains(reference.toLatin1()));
+    }
+
+    // A note of each layout and exchange equals its golden file and parses,
+    // every value escaped; a side neither BUY nor SELL rejects its note by name.
+    void otherLayoutPages_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("exchange");
+        for (const auto &[kind, name] : {std::pair{CustodianLayoutKind::Centred, "centred"},
+                                         std::pair{CustodianLayoutKind::MemberHeading, "member"},
+                                         std::pair{CustodianLayoutKind::CumBill, "cum bill"}})
+            for (const char *exchange : {"NSE", "BSE", "MCX"})
+                QTest::addRow("%s %s", name, exchange) << int(kind) << QString::fromLatin1(exchange);
+    }
+    void otherLayoutPages()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, exchange);
+        NotesDay d(exchange);
+        numberedDayWithGaps(d);
+        // B002's sale recorded with a side that is neither
+        d.db().exec(QStringLiteral("UPDATE {CUST_CUCHARGES} SET BSFLAG = 'S' WHERE CLIENTCD = 'B002'"));
+        d.db().exec(QStringLiteral("UPDATE {CUCPARTYCONT} SET BSFLAG = 'S' WHERE PARTY_CD = 'B002'"));
+        CustodianRunRequest r;
+        r.exchange = exchange;
+        r.from = r.to = d.day;
+        r.baseFolder = QDir(d.t.folder()).filePath(QStringLiteral("cust"));
+        r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
+        r.page = layoutOptions(d.t.folder());
+        r.layout = CustodianLayoutOf(CustodianLayoutKind(kind));
+        d.db().exec(QStringLiteral("UPDATE {CUPARA} SET COMP_LOGO_URL = 'logo.png?size=75&x=1' WHERE EXCHANGE = ?"), {exchange});
+        const NoteRunResult result = RunCustodianNotes(d.db(), r);
+        QCOMPARE(result.generated, 2);
+        QCOMPARE(result.problems, QStringList{QStringLiteral("Client B002: FUTCURUSDINR26JUN2025-FX-0 has the side \"S\", neither BUY nor SELL")});
+        QCOMPARE(ReadNoteRunLog(r.logPath).size(), 2);
+        for (const WrittenNote &n : result.notes) {
+            const QByteArray page = readFile(n.path);
+            QVERIFY2(parseError(page).isEmpty(), qPrintable(n.path + QLatin1Char(' ') + parseError(page)));
+            QVERIFY(page.contains("Asha &quot;A&amp;B&quot; &lt;Traders&gt;"));
+            QVERIFY(page.endsWith("</body>\r\n</html>\r\n"));
+            QVERIFY(!page.contains("http://regulator") && page.contains("data:image/png;base64,iVBORw0KGgo="));
+        }
+        const QString layout = QStringList{"live", "centred", "member", "cumbill"}.at(kind);
+        compareGolden(readFile(result.notes.first().path), QStringLiteral("cust%1_%2.html").arg(layout, exchange.toLower()));
+        QCOMPARE(result.notes.first().figures.words, CustodianAmountWords(*result.notes.first().figures.netAmount));
     }
 
     // The run writes one escaped, parseable note per contract number, or one

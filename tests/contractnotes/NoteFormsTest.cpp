@@ -3,6 +3,7 @@
 
 #include "common/Session.h"
 #include "contractnotes/ContractNoteRun.h"
+#include "contractnotes/ContractNumbering.h"
 #include "contractnotes/forms/ContPARA.h"
 #include "contractnotes/forms/CustodianForms.h"
 #include "contractnotes/forms/FrmCuContractNoteHtml.h"
@@ -155,6 +156,83 @@ private Q_SLOTS:
         QVERIFY2(control<QLineEdit>(*custodian, "Text4")->text().endsWith(QLatin1String("NSE15032024.csv")),
                  qPrintable(control<QLineEdit>(*custodian, "Text4")->text()));
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+    }
+
+    // The custodian note window writes the layout the company's setting
+    // names, with or without the company logo as "Show Logo" says; a
+    // setting that names no layout is refused and nothing is written.
+    void custodianWindowWritesTheSettingsLayout()
+    {
+        Company c;
+        custodialDay(c.day);
+        contractnotes::NumberCustodianNotes(c.day.db(), c.day.exchange, c.day.day, QString());
+        c.day.db().exec(QStringLiteral("UPDATE {CUPARA} SET COMP_LOGO_URL = 'nse-logo.png' WHERE EXCHANGE = 'NSE'"));
+        ScopedRecorder rec;
+        auto form = c.open<contractnotes::Cust_CuContractNoteHtml>();
+        form->show();
+        const QString base = QDir(c.day.t.folder()).filePath(QStringLiteral("cust"));
+        control<QLineEdit>(*form, "Text4")->setText(base);
+        QVERIFY(control<QCheckBox>(*form, "Check6")->isChecked());
+        control<QCheckBox>(*form, "Check6")->setChecked(false);
+        const QString note = QDir(base).filePath(QStringLiteral("16062025/CUCN_CUST_A001_16062025_NSE_1.html"));
+
+        const std::unique_ptr<void, void (*)(void *)> unset(&rec, [](void *) { qunsetenv("KOVRA_CUSTODIANNOTELAYOUT"); });
+        qputenv("KOVRA_CUSTODIANNOTELAYOUT", "CENTRED3");
+        control<QPushButton>(*form, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("The setting CustodianNoteLayout names no custodian note layout: CENTRED3")});
+        QVERIFY(!QFile::exists(note));
+
+        qputenv("KOVRA_CUSTODIANNOTELAYOUT", "centred");
+        rec.clear();
+        control<QPushButton>(*form, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Custodian Contract Note Generated.")});
+        const QByteArray page = readFile(note);
+        QVERIFY(page.contains("<title>Currency Segment</title>"));
+        QVERIFY(!page.contains("nse-logo.png"));
+    }
+
+    // Only the administrator may leave the by-law extracts out (the box is
+    // his alone, and a choice made otherwise is refused); a run without them
+    // is logged under its user.
+    void byLawExtractsAreTheAdministratorsChoice()
+    {
+        Company c;
+        custodialDay(c.day);
+        contractnotes::NumberCustodianNotes(c.day.db(), c.day.exchange, c.day.day, QString());
+        ScopedRecorder rec;
+        const std::unique_ptr<void, void (*)(void *)> unset(&rec, [](void *) { qunsetenv("KOVRA_CUSTODIANNOTELAYOUT"); });
+        qputenv("KOVRA_CUSTODIANNOTELAYOUT", "centred");
+        const QString base = QDir(c.day.t.folder()).filePath(QStringLiteral("cust"));
+        const QString note = QDir(base).filePath(QStringLiteral("16062025/CUCN_CUST_A001_16062025_NSE_1.html"));
+        const auto logged = [&] {
+            return c.day.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'CUSTODIAN_BYLAWS'")).toInt();
+        };
+
+        auto operatorForm = c.open<contractnotes::Cust_CuContractNoteHtml>();
+        control<QLineEdit>(*operatorForm, "Text4")->setText(base);
+        QVERIFY(!control<QCheckBox>(*operatorForm, "Check4")->isEnabled());
+        QVERIFY(!control<QCheckBox>(*operatorForm, "Check4")->isChecked());
+        control<QCheckBox>(*operatorForm, "Check4")->setChecked(true);
+        control<QPushButton>(*operatorForm, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Only the administrator may change whether the notes carry the by-law extracts"));
+        QVERIFY(!QFile::exists(note));
+
+        c.session.UserRecordId = QStringLiteral("00");
+        c.session.MachineIp = QStringLiteral("10.0.0.9");
+        auto adminForm = c.open<contractnotes::Cust_CuContractNoteHtml>();
+        control<QLineEdit>(*adminForm, "Text4")->setText(base);
+        QVERIFY(control<QCheckBox>(*adminForm, "Check4")->isEnabled());
+        control<QPushButton>(*adminForm, "Command1")->click();
+        QVERIFY(readFile(note).contains("EXTRACTS FROM THE BYE LAWS"));
+        QCOMPARE(logged(), 0);
+        control<QCheckBox>(*adminForm, "Check4")->setChecked(true);
+        rec.clear();
+        control<QPushButton>(*adminForm, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Custodian Contract Note Generated.")});
+        QVERIFY(!readFile(note).contains("EXTRACTS FROM THE BYE LAWS"));
+        QCOMPARE(logged(), 1);
+        QCOMPARE(c.day.db().scalar(QStringLiteral("SELECT LOG_USER || ' ' || LOG_IP FROM {USER_ACTIVITY_LOG}")).toString(),
+                 QStringLiteral("OP1 10.0.0.9"));
     }
 
     // The report forms open on a company and show their pictures.

@@ -215,4 +215,30 @@ struct NotesDay {
     }
 };
 
+// The custodial trades of the fixture's day: A001 buys the June future twice
+// (one contract side) and sells the option; B002, whose name has a comma,
+// sells the June future. Each trade has its charge row.
+inline void custodialDay(NotesDay &d)
+{
+    const QString table = QStringLiteral("CUCTRNMAST");
+    d.trade("A001", "11", "2", "83.30", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6001, "10:00:00", "FUTCUR", "0", table);
+    d.trade("A001", "11", "1", "83.40", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6002, "10:05:00", "FUTCUR", "0", table);
+    d.trade("A001", "11", "-4", "0.25", "0", d.expiry, "OPTCURUSDINR26JUN2025", 6003, "10:06:00", "OPTCUR", "83", table);
+    d.trade("B002", "11", "-5", "83.40", "0", d.expiry, "FUTCURUSDINR26JUN2025", 6004, "11:00:00", "FUTCUR", "0", table);
+    auto charge = [&](const char *client, const char *contract, const char *option, const char *strike, const char *side,
+                      const char *qty, const char *rate, const char *brok, const char *trxn) {
+        d.db().exec(QStringLiteral("INSERT INTO {CUST_CUCHARGES} (EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, "
+                                   "BSFLAG, CUST_QTY, MKTRATE, TURNOVER, BROK, STAX, DEBIT, CUST_TRXN, CUST_SEBI, CUST_STAMP, "
+                                   "CGST, SGST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0.01, 0.02, 0.09, 0.09)"),
+                    {d.exchange, d.day, QString::fromLatin1(client), QString::fromLatin1(contract), QString::fromLatin1(option),
+                     money(strike), QString::fromLatin1(side), money(qty), money(rate),
+                     QVariant::fromValue(Decimal::fromString(QString::fromLatin1(qty)) * Decimal::fromString(QString::fromLatin1(rate))),
+                     money(brok), money(brok), money(trxn)});
+    };
+    charge("A001", "FUTCURUSDINR26JUN2025", "FX", "0", "BUY", "2000", "83.30", "1.00", "0.50");
+    charge("A001", "FUTCURUSDINR26JUN2025", "FX", "0", "BUY", "1000", "83.40", "0.50", "0.25");
+    charge("A001", "OPTCURUSDINR26JUN2025", "CE", "83", "SELL", "4000", "0.25", "2.00", "0.10");
+    charge("B002", "FUTCURUSDINR26JUN2025", "FX", "0", "SELL", "5000", "83.40", "3.00", "1.00");
+}
+
 } // namespace kovra::test

@@ -26,9 +26,11 @@
 #include "interest/InterestPosting.h"
 #include "mail/Documents.h"
 #include "mail/MailRun.h"
+#include "margin/AdditionalMargin.h"
 #include "margin/DepositMargin.h"
 #include "margin/MarginImport.h"
 #include "margin/MarginPosting.h"
+#include "margin/OlderMarginPosting.h"
 #include "market/ClosingPrices.h"
 #include "market/RateEntry.h"
 #include "penalties/PenaltyFile.h"
@@ -598,6 +600,48 @@ void postDelivery(db::Database &db, const Scenario &scenario)
         fail(QStringLiteral("delivery"), delivery::deliveryDone(saved));
 }
 
+// MCX's additional margins of the day and of the next working day, each
+// imported from the exchange's file of five clients and posted; the next
+// day's posting reverses the day's.
+void postCommodityMargins(db::Database &db, const Scenario &scenario, const QString &folder, const std::function<void()> &committed)
+{
+    const QStringList clients = scenario.clients().mid(0, 5);
+    const QList<QPair<QDate, QDate>> days = {{Scenario::tradeDate(), Scenario::previousDay()},
+                                             {Scenario::postingDate(), Scenario::tradeDate()}};
+    for (int d = 0; d < days.size(); ++d) {
+        const QDate day = days.at(d).first;
+        QByteArray lines;
+        for (int i = 0; i < clients.size(); ++i)
+            lines += QStringLiteral("%1,SILVER,FUT,30062025,ADM,%2,X,X,%3.50\r\n").arg(i + 1).arg(clients.at(i)).arg(1000 + 250 * i + 100 * d).toLatin1();
+        const QString path = QDir(folder).filePath(QStringLiteral("addmargin_%1.txt").arg(day.toString(QStringLiteral("ddMMyyyy"))));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(lines) != lines.size())
+            fail(QStringLiteral("commodity margins"), QStringLiteral("cannot write ") + path);
+        f.close();
+        margin::AdditionalMarginRequest in;
+        in.exchange = QStringLiteral("MCX");
+        in.marginDate = day;
+        in.path = path;
+        in.basis = QStringLiteral("Actual");
+        const margin::AdditionalMarginResult imported = margin::importAdditionalMargins(db, in);
+        if (imported.stored != clients.size() || imported.unmapped != 0)
+            fail(QStringLiteral("commodity margins"), imported.summary());
+        committed();
+        margin::OlderPostingRequest post;
+        post.kind = margin::OlderMarginKind::Additional;
+        post.exchange = QStringLiteral("MCX");
+        post.postingDate = day;
+        post.reverseDate = days.at(d).second;
+        post.controlAccount = QStringLiteral("EMARG");
+        post.user = QStringLiteral("OP1");
+        const margin::OlderPostingPlan plan = margin::planOlderPosting(db, post);
+        if (plan.clients != clients.size() || plan.reversed != (d == 0 ? 0 : 2 * clients.size()))
+            fail(QStringLiteral("commodity margins"), margin::olderPostingQuestion(plan));
+        margin::applyOlderPosting(db, plan);
+        committed();
+    }
+}
+
 } // namespace
 
 void postMargins(db::Database &db)
@@ -827,9 +871,29 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             postDelivery(db, scenario);
             committed();
         }
+        if (runs(Step::CommodityMargin))
+            postCommodityMargins(db, scenario, folder, committed);
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }
+}
+
+// MCX's additional margins and their ledger rows, by day.
+QStringList commodityMargins(db::Database &db)
+{
+    QStringList out;
+    db::Query a = db.query(QStringLiteral("SELECT WDATE, EXCHANGE, CLIENTCD, ACTUALCODE, SYMBOL, MARGIN FROM {ADDMARGIN} "
+                                          "ORDER BY WDATE, EXCHANGE, ADDMARGIN_ID"));
+    while (a.next())
+        out << QStringLiteral("margin %1 %2 %3 %4 %5 %6")
+                   .arg(a.date(0).toString(Qt::ISODate), a.text(1), a.text(2), a.text(3), a.text(4), money(a.decimal(5)));
+    db::Query l = db.query(QStringLiteral("SELECT WDATE, BILLNO, PARTY_CD, DEBIT, CREDIT, NARR, VALUE_DATE, ETAX_CLIENT FROM {PARTYTRN} "
+                                          "WHERE BILLNO IN ('F&OADMG', 'F&OMarg') ORDER BY WDATE, BILLNO, CONTROLNO"));
+    while (l.next())
+        out << QStringLiteral("ledger %1 %2 %3 %4 %5 %6 value %7 %8")
+                   .arg(l.date(0).toString(Qt::ISODate), l.text(1), l.text(2), money(l.decimal(3)), money(l.decimal(4)), l.text(5),
+                        l.date(6).toString(Qt::ISODate), l.text(7));
+    return out;
 }
 
 // The bill runs' bills (a delivery's bills show in the ledger).

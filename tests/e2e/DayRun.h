@@ -28,16 +28,18 @@ namespace kovra::e2e {
 // worked out; the clients' registration (UCC) file of NSE exported into
 // "ucc" under the day's folder; and the fortnight's interest on the clients'
 // debit balances posted with GST; and a commodity delivery of silver
-// received from the first client on MCX, with its delivery brokerage. Throws with the step's name when a step
-// refuses or fails. Runs the steps from `from` to `upTo`.
+// received from the first client on MCX, with its delivery brokerage; and MCX's additional margins of the
+// day and of the next working day imported and posted, the next day's posting reversing the day's. Throws
+// with the step's name when a step refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step {
     Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, Stamp, Penalty, PenaltyFile,
-    Letters, Deposit, Span, Ucc, Interest, Delivery, All
+    Letters, Deposit, Span, Ucc, Interest, Delivery, CommodityMargin, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
-// run of one bill type, the interest posting.
+// run of one bill type, the interest posting, each commodity margin import
+// and posting.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 
@@ -75,6 +77,7 @@ QStringList netPositions(db::Database &db);    // the clientwise net position of
 QStringList penaltyLetters(db::Database &db);  // the penalty letters' rows
 QStringList depositMargins(db::Database &db);  // NSE's margin rows with their deposits and shortfalls
 QStringList spanMargins(db::Database &db);     // NSE's client SPAN margins
+QStringList commodityMargins(db::Database &db); // MCX's additional margins and their ledger rows
 // The UCC file written under `folder`'s "ucc", with its name first.
 QStringList uccFile(const QString &folder);
 

@@ -80,6 +80,10 @@ QStringList state(db::Database &db)
     db::Query v = db.query(QStringLiteral("SELECT VOUNO, COUNT(*), COUNT(DISTINCT CONTROLNO) FROM {VOUFILE} GROUP BY VOUNO ORDER BY VOUNO"));
     while (v.next())
         out << QStringLiteral("vouchers %1 %2 %3").arg(v.text(0), v.text(1), v.text(2));
+    db::Query a = db.query(QStringLiteral("SELECT EXCHANGE, WDATE, COUNT(*), SUM(MARGIN) FROM {ADDMARGIN} GROUP BY EXCHANGE, WDATE "
+                                          "ORDER BY EXCHANGE, WDATE"));
+    while (a.next())
+        out << QStringLiteral("additional margin %1 %2 %3 %4").arg(a.text(0), a.date(1).toString(Qt::ISODate), a.text(2), a.decimal(3).toString());
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -206,6 +210,9 @@ private Q_SLOTS:
         QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
         // a delivery saved again would be a second delivery
         QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false;
+        // each day's additional margin imported, then posted; a day is not
+        // posted twice
+        QTest::newRow("commodity margin posting") << int(Step::CommodityMargin) << 4 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()

@@ -175,6 +175,7 @@ private Q_SLOTS:
         diffs += goldenDiff(QStringLiteral("deposit_margin.txt"), depositMargins(t.db()));
         diffs += goldenDiff(QStringLiteral("span_margin.txt"), spanMargins(t.db()));
         diffs += goldenDiff(QStringLiteral("ucc_nse.txt"), uccFile(t.folder()));
+        diffs += goldenDiff(QStringLiteral("commodity_margin.txt"), commodityMargins(t.db()));
         if (!diffs.isEmpty())
             qWarning().noquote() << "\n" + diffs;
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");

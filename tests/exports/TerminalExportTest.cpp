@@ -11,6 +11,7 @@
 
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/DbError.h"
 
 using namespace kovra;
 using namespace kovra::exports;
@@ -450,6 +451,82 @@ private Q_SLOTS:
     }
 
 
+
+    // ---- the commodity terminals' client upload ----
+    // MCX records first, then NCDEX, field 5 the company's fixed code (the
+    // setting, 590417 until it is set); each client is sent once, marked sent
+    // with the whole file; nothing is written or marked on a refusal or a
+    // failure at any statement.
+    void commodityClientUploadSendsEachClientOnce()
+    {
+        db::ScopedClock clock{QDateTime(kTradeDay, QTime(18, 0))};
+        TestDb t;
+        db::Database &db = t.db();
+        addFirm(db);
+        const QDate from(2026, 3, 1), to(2026, 3, 31);
+        const struct {
+            const char *code;
+            QStringList exchanges;
+            bool listed;
+            const char *sent;
+        } clients[] = {
+            {"C0001", {"MCX", "NCDEX"}, true, nullptr}, // both markets: two records
+            {"C0002", {"NCDEX"}, true, "N"},
+            {"C0003", {"MCX"}, true, "Y"},  // sent before
+            {"C0004", {"NSE"}, true, nullptr}, // no commodity settings
+            {"C0005", {"MCX"}, false, nullptr}, // not on the terminal list
+        };
+        for (const auto &c : clients) {
+            addClient(db, QString::fromLatin1(c.code), {{"INTRODATE", from}}, c.exchanges);
+            if (c.listed)
+                insertRow(db, QStringLiteral("CLIENT_LIST"),
+                          {{"CODE", QString::fromLatin1(c.code)}, {"GROUPCD", QLatin1String(c.code) == QLatin1String("C0002") ? QVariant("G7") : QVariant()},
+                           {"ODIN_EXP", c.sent ? QVariant(QString::fromLatin1(c.sent)) : QVariant()}});
+        }
+        const QString path = QDir(t.folder()).filePath(QStringLiteral("Upload_client.txt"));
+        const auto flags = [&] {
+            QStringList out;
+            for (auto q = db.query(QStringLiteral("SELECT CODE, COALESCE(ODIN_EXP, '-') FROM {CLIENT_LIST} ORDER BY CODE")); q.next();)
+                out << q.text(0) + QLatin1Char('=') + q.text(1);
+            return out;
+        };
+        const CommodityUploadChoice choice{from, to, true, true, QStringLiteral("ACM")};
+        const QStringList before = flags();
+        try {
+            exportCommodityClientUpload(db, {from, to, false, false, {}}, path);
+            QFAIL("no market was refused");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("Tick MCX, NCDEX or both"));
+        }
+        for (int n = 1;; ++n) {
+            db.failStatement(n);
+            try {
+                exportCommodityClientUpload(db, choice, path);
+                db.failStatement(0);
+                break;
+            } catch (const db::DbError &e) {
+                QCOMPARE(e.kind(), db::DbError::Kind::Injected);
+                QCOMPARE(flags(), before);
+                QVERIFY(!QFileInfo::exists(path));
+            }
+            QVERIFY(n < 20);
+        }
+        const QByteArray expected =
+            "1|C0001|HO|CLIENT C0001|590417|2||||400001||||A|0|1|0|0||||||16|1|1|||||C0001||0|0|0|0|0|0|||HO||||||16||1|1|1|0|||||Margin|\r\n"
+            "1|C0001|HO|CLIENT C0001|590417|2||||400001||||A|0|1|0|0||||||64|1|1|||||C0001||0|0|0|0|0|0|||HO||||||64||1|1|1|0|||||Margin|\r\n"
+            "1|C0002|G7|CLIENT C0002|590417|2||||400001||||A|0|1|0|0||||||64|1|1|||||C0002||0|0|0|0|0|0|||HO||||||64||1|1|1|0|||||Margin|\r\n";
+        QCOMPARE(fileBytes(path), expected);
+        QCOMPARE(flags(), (QStringList{"C0001=Y", "C0002=Y", "C0003=Y", "C0004=-"}));
+        // Sent once: a second run finds nobody.
+        const CommodityUploadFile again = exportCommodityClientUpload(db, choice, path);
+        QCOMPARE(again.lines, 0);
+        QCOMPARE(fileBytes(path), QByteArray());
+        // The fixed code is the company's setting.
+        qputenv("KOVRA_UPLOAD_FIXED_CODE", "123456");
+        const QString configured = commodityUploadFixedCode(QStringLiteral("ACM"));
+        qunsetenv("KOVRA_UPLOAD_FIXED_CODE");
+        QCOMPARE(configured, QStringLiteral("123456"));
+    }
 
     // ---- the position upload ----
     void positionUploadMatchesItsLayouts_data()

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("cf") << "expimp" << "expcf" << "Export/Import CF Trades" << "Text4" << "AllClient.csv";
         QTest::newRow("position") << "m_positionexp" << "PositionExp" << "Position Export for Kovra(Dravik)" << "Text3"
                                   << "Position_Exp15012026";
+        QTest::newRow("commodity clients") << "m_odinexpcom" << "frmodinexpCOM" << "Client Upload" << "Text1" << "Upload_client.txt";
         QTest::newRow("batch") << "m_batexp" << "BatchExport_Client" << "Batch Export For Report (Clientwise)" << "Text1" << "";
     }
     void windowsOpenOnTheirMenuItems()
@@ -124,6 +126,35 @@ private Q_SLOTS:
         QCOMPARE(box(*cf, "Text6")->text(), QStringLiteral("3"));
         QCOMPARE(rec.last(), QStringLiteral("0 trades imported, 3 already present and skipped"));
         QCOMPARE(tradeRows(c.db()), before);
+    }
+
+    // The commodity client upload asks before it replaces a file, says what
+    // it wrote, and refuses a run with no market ticked.
+    void commodityUploadAsksBeforeReplacingAFile()
+    {
+        Company c;
+        ScopedRecorder rec;
+        auto form = c.open(QStringLiteral("m_odinexpcom"));
+        box(*form, "Text2")->setText(QStringLiteral("01-01-2000"));
+        box(*form, "Text3")->setText(QStringLiteral("31-12-2030"));
+        const QString path = QDir(c.out).filePath(QStringLiteral("Upload_client.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier\r\n");
+        }
+        rec.answers = {false};
+        click(*form, "Command1");
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(rec.shown[0].question);
+        QCOMPARE(fileBytes(path), QByteArray("earlier\r\n"));
+        click(*form, "Command1");
+        QVERIFY2(rec.last().startsWith(QStringLiteral("File Exportted At ")), qPrintable(rec.last()));
+        QCOMPARE(box(*form, "status")->text(), QString::number(fileBytes(path).count('\n')));
+        form->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(false);
+        form->findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(false);
+        click(*form, "Command1");
+        QCOMPARE(rec.last(), QStringLiteral("Tick MCX, NCDEX or both"));
     }
 
     // A batch with nothing to write says so instead of "completed".

@@ -63,7 +63,7 @@ private Q_SLOTS:
         const int before = leftovers(t.db());
         rec.clear();
         const auto refusal = test::refusalOf(
-            [&] { ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"), QStringLiteral("DC001")); });
+            [&] { ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"), QStringLiteral("DC001"), test::saveContext()); });
         QVERIFY(refusal);
         QCOMPARE(refusal->text(), message);
         QCOMPARE(leftovers(t.db()), before);
@@ -82,11 +82,22 @@ private Q_SLOTS:
 
         ClientDelete::check(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"));
         QVERIFY(leftovers(t.db()) > 0);
-        ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"));
+        const int settings = countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001'"));
+        QVERIFY(settings > 0);
+        ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"), test::saveContext());
         QCOMPARE(leftovers(t.db()), 0);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")), 1);
-        // The audit copies stay.
-        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001'")), 1);
+        // The audit copies stay, and the delete was logged once, as "DELETE", with
+        // every exchange's settings; it never was before, so the log summary
+        // always counted 0 deleted clients.
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001'")), 2);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001' AND STATUS = 'DELETE' "
+                                                "AND LOGIN_USERID = 'CLERK' AND MACHINEIP = '10.0.0.7' AND PAR_NAME IS NOT NULL")),
+                 1);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES_LOG} f JOIN {CUPARTYMST_LOG} p "
+                                                "ON p.PAR_CODE = f.PARTY_CD AND p.CHNGDATE = f.CHNGDATE AND p.STATUS = f.STATUS "
+                                                "WHERE f.PARTY_CD = 'C001' AND f.STATUS = 'DELETE'")),
+                 settings);
     }
 
     void aFailedDeleteLeavesTheClient()
@@ -99,7 +110,7 @@ private Q_SLOTS:
         // The checks read three statements; fail in the middle of the deletes.
         t->failStatement(8);
         QVERIFY_THROWS_EXCEPTION(std::exception, ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"),
-                                                                     QStringLiteral("DC001")));
+                                                                     QStringLiteral("DC001"), test::saveContext()));
         t->failStatement(0);
         QCOMPARE(leftovers(t.db()), before);
     }

@@ -269,6 +269,33 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES}")).toInt(), 24);
     }
 
+    // Start Updation adds the heads of the states and exchanges as they stand,
+    // once; a state without its code keeps the upgrade and says no head was added.
+    void startUpdationAddsTheMissingHeads()
+    {
+        test::TestDb t;
+        addExchanges(t.db());
+        t->exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('27', 'MAHARASHTRA', 'N'), ('07', 'DELHI', 'Y')"));
+        makePinCodes(t.db(), {});
+        const UpdationDone first = startUpdation(t.db());
+        QCOMPARE(first.heads.heads, 8);
+        QCOMPARE(first.heads.settingsRows, 24);
+        QVERIFY2(first.text().endsWith(QLatin1String("\n8 GST heads and 24 exchange rows of GST heads added")), qPrintable(first.text()));
+        QCOMPARE(startUpdation(t.db()).text(), QStringLiteral("Updations Completed Successfully"));
+        t->exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('36', 'TELANGANA', 'N')"));
+        QCOMPARE(startUpdation(t.db()).heads.heads, 4);
+
+        t->exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('29', 'KARNATAKA', 'N'), (NULL, 'GOA', 'N')"));
+        const QString before = tables(t.db());
+        try {
+            startUpdation(t.db());
+            QFAIL("not refused");
+        } catch (const Refusal &r) {
+            QVERIFY2(r.text().startsWith(QLatin1String("The company's tables are up to date, but no GST head was added: ")), qPrintable(r.text()));
+        }
+        QCOMPARE(tables(t.db()), before);
+    }
+
     void aStateWithoutCodeGivesNoHeads()
     {
         test::TestDb t;

@@ -4,6 +4,7 @@
 #include "masters/forms/Holiday.h"
 #include "masters/forms/conthelp.h"
 #include "masters/forms/frmscriphelp.h"
+#include "masters/forms/inshelp.h"
 #include "masters/forms/symbolhelp.h"
 
 #include "ui/FormRegistry.h"
@@ -73,6 +74,54 @@ private Q_SLOTS:
         QCOMPARE(narrowed, QStringList{"USDINR"});
         QVERIFY(!valueColumnChose);
         QCOMPARE(symbol.value_or("none"), QStringLiteral("USDINR"));
+    }
+
+    // The instrument picker lists the commodity contracts from the start (it
+    // switched from the currency contracts at the first key), and a typed "%"
+    // or "_" is a character, never a wildcard.
+    void instrumentPickerListsCommodityContractsAsTyped()
+    {
+        test::MastersCompany c;
+        seed(c.t.db());
+        const struct {
+            const char *symbol;
+            QDate expiry;
+        } rows[] = {{"GOLD", QDate(2026, 12, 4)}, {"GOLDM", QDate(2026, 11, 5)}, {"G_AR", QDate(2026, 12, 18)}};
+        for (const auto &r : rows)
+            c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, CONTNAME, SYMBOL, EXPIRYDATE, COMULTIPLIER, "
+                                     "PRICEUNIT, DELVUNIT, MKTLOT) VALUES ('NSE', 'FUTCOM', ?, ?, ?, 100, '10 GRMS', 'KGS', 1)"),
+                      {QString(QLatin1String(r.symbol) + r.expiry.toString(QStringLiteral("ddMMMyyyy")).toUpper()),
+                       QLatin1String(r.symbol), r.expiry});
+        QStringList first, percent, underscore, cleared, symbolColumn;
+        bool symbolChose = false;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            first = listed(d);
+            auto *box = test::control<QLineEdit>(d, "Text1");
+            QTest::keyClicks(box, "g%");
+            percent = listed(d);
+            box->clear();
+            cleared = listed(d);
+            QTest::keyClicks(box, "g_");
+            underscore = listed(d);
+            auto *grid = test::control<ui::Grid>(d, "Grid1");
+            for (int col = 1; col < grid->model()->columnCount(); ++col)
+                symbolColumn << grid->model()->index(0, col).data().toString();
+            clickCell(d, 0, 2);
+            symbolChose = d.result() == QDialog::Accepted;
+            clickCell(d, 0, 0);
+            return d.result();
+        });
+        const auto chosen = inshelp::pick(c.session.db(), QStringLiteral("NSE"));
+        QCOMPARE(first, (QStringList{"FUTCOM", "FUTCOM", "FUTCOM"}));
+        QCOMPARE(percent, QStringList{});
+        QCOMPARE(underscore.size(), 1);
+        QCOMPARE(cleared.size(), 3);
+        QCOMPARE(symbolColumn, (QStringList{"FUTCOM", "G_AR", "18-12-2026", "100.0000", "10 GRMS", "KGS", "1"}));
+        QVERIFY(!symbolChose);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->V_symbol, QStringLiteral("G_AR"));
+        QCOMPARE(chosen->v_expdate, QStringLiteral("18-12-2026"));
+        QVERIFY(instrumentChoices(c.session.db(), QString()).isEmpty());
     }
 
     // One caller's exchange and expiry filters used to stay with the picker

@@ -518,6 +518,12 @@ private Q_SLOTS:
         QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-2070 ESC/P 2")));
         QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-1070 ESC/P 2")));
         QVERIFY(!isDotMatrixPrinter(QStringLiteral("Epson LQ-2090")));
+        QVERIFY(!isDotMatrixPrinter(QStringLiteral("EPSON LQ-2070 ESC/P 2")));
+        // Of several installed, the last in the system's list is the one chosen.
+        QCOMPARE(lastDotMatrixPrinter({QStringLiteral("Epson LQ-2070 ESC/P 2"), QStringLiteral("Office Laser"),
+                                       QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"), QStringLiteral("epson lq-1070 esc/p 2")}),
+                 QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0"));
+        QCOMPARE(lastDotMatrixPrinter({QStringLiteral("Office Laser")}), QString());
         ReportLayout l;
         selectDotMatrixPrinter(l, QStringLiteral("Epson LQ-1070 ESC/P 2"));
         QCOMPARE(l.printer, QStringLiteral("Epson LQ-1070 ESC/P 2"));

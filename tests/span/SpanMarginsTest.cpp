@@ -234,7 +234,7 @@ private Q_SLOTS:
         importRiskParameters(t.db(), {QStringLiteral("NCDEX"), CalcDay, spanFixture(QStringLiteral("ncdex_risk.xml"))});
         int n = 0;
         auto trade = [&](const char *client, const QDate &expiry, int qty) {
-            t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CLIENTCODE, "
+            t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CLIENTCODE, "
                                    "EXCHANGE, TRN_QTY, MULTIPLIER, TRN_SLNO) VALUES (?, 'FUTCOM', 'GUARSEED', ?, ?, 'NCDEX', ?, 10, ?)"),
                     {CalcDay, expiry, QString::fromLatin1(client), qty, ++n});
         };

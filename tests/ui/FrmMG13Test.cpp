@@ -2,7 +2,9 @@
 #include "TestMain.h"
 
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "db/SchemaRunner.h"
+#include "ui/ReportPrinting.h"
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
@@ -271,6 +273,100 @@ private Q_SLOTS:
         QVERIFY(form.lastViewer());
         QCOMPARE(form.lastViewer()->report().table().rows.size(), 1);
         form.lastViewer()->close();
+    }
+
+    // The older forms' frame: their own buttons, the viewer on the form, a text
+    // export of 60 lines a page into a file of each run's own, and a text print
+    // on the report's printer without any batch file.
+    void olderFrameViewsExportsAndPrintsEachRunItsOwn()
+    {
+        test::TestDb t;
+        makeLedger(t);
+        for (int i = 0; i < 130; ++i)
+            t->exec(QStringLiteral("INSERT INTO {RPTLEDGER} (CLIENT, TRN_DATE, AMOUNT) VALUES ('C003', ?, 1)"), {QDate(2024, 5, 1).addDays(i)});
+        ScopedRecorder rec;
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        db::ScopedClock clock(QDateTime(QDate(2024, 6, 3), QTime(9, 30)));
+        QString client = QStringLiteral("A001");
+        ReportForm form(t.db(), QStringLiteral("Client Ledger"), nullptr, ReportForm::Buttons::Own);
+        form.viewOnForm();
+        form.kit().button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [&] { form.viewReport(); }});
+        form.kit().button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [&] { form.dosPrint(); }});
+        form.kit().button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [&] { form.exportText(); }});
+        form.kit().button(Button::exit(QStringLiteral("Command4")));
+        form.setPrepare([&]() -> std::optional<report::ReportLayout> {
+            report::ReportLayout l = ledgerLayout();
+            l.linesPerPage = 20;   // the frame's text has 60 lines a page whatever the layout says
+            l.printer = QStringLiteral("Epson LQ-1070 ESC/P 2");
+            l.sql = QStringLiteral("SELECT CLIENT, TRN_DATE, AMOUNT FROM {RPTLEDGER} WHERE CLIENT = ? ORDER BY TRN_DATE");
+            l.binds = {client};
+            return l;
+        });
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("cmdShow")));
+
+        form.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QVERIFY(form.lastViewer());
+        QCOMPARE(form.lastViewer()->parentWidget(), form.findChild<QWidget *>(QStringLiteral("crv")));
+        QCOMPARE(form.lastViewer()->report().table().rows.size(), 2);
+
+        // Each export builds anew from the choices and writes a file of its own.
+        client = QStringLiteral("C003");
+        form.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+        const QString first = form.lastTextFile();
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("LEDGER-20240603-093000.txt"));
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("C003")) && !text.contains(QStringLiteral("A001")));
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        for (const QString &p : pages)
+            QVERIFY(p.count(QLatin1Char('\n')) <= 61);
+        QVERIFY(pages[0].count(QLatin1Char('\n')) > 40);
+
+        QString printedOn, printed;
+        {
+            ScopedTextPrinter printer([&](const QString &device, const QString &path) {
+                printedOn = device;
+                QFile p(path);
+                p.open(QIODevice::ReadOnly);
+                printed = QString::fromLatin1(p.readAll());
+            });
+            form.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+        }
+        QVERIFY(form.lastTextFile() != first);
+        QCOMPARE(QFileInfo(form.lastTextFile()).fileName(), QStringLiteral("LEDGER-20240603-093000-2.txt"));
+        QCOMPARE(printedOn, QStringLiteral("Epson LQ-1070 ESC/P 2"));
+        QCOMPARE(printed, text);
+        QVERIFY(QFile::exists(first));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("report.txt"))));
+        QVERIFY(rec.shown.isEmpty());
+
+        // A print that fails is told, not passed over.
+        {
+            ScopedTextPrinter printer([](const QString &, const QString &) { throw std::runtime_error("The printer is offline."); });
+            QVERIFY(!form.dosPrint());
+        }
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("The printer is offline.")});
+
+        // In a viewer window of its own, what follows the view waits for it to close.
+        ReportForm other(t.db(), QStringLiteral("Digital Log Report"), nullptr, ReportForm::Buttons::Own);
+        other.setPrepare([&] { return form.lastReport()->layout(); });
+        bool after = false;
+        QVERIFY(other.viewReport([&] { after = true; }));
+        QVERIFY(other.lastViewer() && !after);
+        other.lastViewer()->close();
+        QTRY_VERIFY(after);
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        qunsetenv("KOVRA_HOME");
     }
 
     void queryFailureGoesToTheErrorHandler()

@@ -26,6 +26,7 @@ private Q_SLOTS:
         QTest::newRow("Create/Update Balance") << "m_createupdbal" << "CreateUpdateBal" << "Create/Update Balance";
         QTest::newRow("Query Builder") << "m_query" << "querybld" << "Query Builder";
         QTest::newRow("Data Updation") << "m_oldbillupd" << "oldbillupd" << "Data Update";
+        QTest::newRow("Log Summary") << "m_logsumm" << "Log_Summ" << "Log Summary";
         QTest::newRow("Master Log") << "m_masterlog" << "Master_log" << "Master Log";
         QTest::newRow("KYC Agency Codes") << "m_kracode" << "FRMCODE" << "Code";
         QTest::newRow("Company Logo") << "m_logo" << "FrmLogo" << "Logo";

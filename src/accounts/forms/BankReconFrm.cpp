@@ -1,6 +1,7 @@
 #include "accounts/forms/BankReconFrm.h"
 
 #include "accounts/VoucherBasics.h"
+#include "common/ProposedDate.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -14,7 +15,12 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QGridLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +117,26 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(statement, &QAction::triggered, this, [this] { m_kit.guarded([this] { openStatement(); }); });
     if (QMenuBar *bar = k.menuBar())
         bar->insertAction(bar->actions().value(0), statement);
+    auto *againstBank = new QAction(QStringLiteral("Bank Statement Reconciliation"), this);
+    againstBank->setObjectName(QStringLiteral("mnuBankRec"));
+    connect(againstBank, &QAction::triggered, this, [this] {
+        m_kit.guarded([this] {
+            auto *w = new bankrec1(m_session, nullptr);
+            w->show();
+        });
+    });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(1), againstBank);
+    auto *vouchers = new QAction(QStringLiteral("Voucher Vs Bank File"), this);
+    vouchers->setObjectName(QStringLiteral("mnuVouBank"));
+    connect(vouchers, &QAction::triggered, this, [this] {
+        m_kit.guarded([this] {
+            auto *w = new VouEdit_Bank(m_session, nullptr);
+            w->show();
+        });
+    });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(2), vouchers);
 
     for (ui::EditGrid *g : {m_debits, m_credits}) {
         g->setColumnHidden(bankreconform::ColRowId - 1, true);
@@ -393,6 +419,251 @@ void BankReconFrm1::exportText()
 {
     showstaxL()->writeText(programFile(QStringLiteral("report.txt")));
     Messages::current().show(QStringLiteral("Export Successfully."), QString(), Messages::Icon::Information);
+}
+
+// --- bankrec1 ----------------------------------------------------------------
+
+bankrec1::bankrec1(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bank Reconciliation"))
+{
+    setObjectName(QStringLiteral("bankrec1"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_banks = bankAccounts(session.db());
+    QStringList names;
+    for (const auto &b : std::as_const(m_banks))
+        names << b.name;
+    auto &k = m_kit;
+    k.section(QString(), 6);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank "), names).spanning(2));
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("From Date")));
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To Date")));
+    k.field(Field::text(QStringLiteral("Text9"), QStringLiteral("File")).spanning(3).onNewRow());
+    k.field(Field::text(QStringLiteral("Text10"), QStringLiteral("Bank Opening Balance")).readonly());
+    k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Balance as per Our Book")).readonly().onNewRow());
+    k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Balance as per Bank")).readonly());
+    const struct {
+        const char *grid, *total;
+        QString title, amount;
+    } sections[4] = {
+        {"Grid1", "Text3", QStringLiteral("Chq. Deposited But Not Cleared"), QStringLiteral("Debit       ")},
+        {"Grid2", "Text4", QStringLiteral("Debited By Bank Not Credited by us"), QStringLiteral("Debit       ")},
+        {"Grid3", "Text5", QStringLiteral("Cheque Issued but not Presented"), QStringLiteral("Credit       ")},
+        {"Grid4", "Text6", QStringLiteral("Credited by Bank Not Debited By us"), QStringLiteral("Credit       ")},
+    };
+    // The four lists as quarters: A and B above, C and D below.
+    k.section(QString(), 1);
+    auto *quarters = new QWidget;
+    auto *grid = new QGridLayout(quarters);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new QGroupBox(sections[i].title);
+        box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #00008b; }"));
+        auto *lay = new QVBoxLayout(box);
+        auto *g = new ui::Grid;
+        g->setObjectName(QString::fromLatin1(sections[i].grid));
+        g->setCols(5);
+        g->setRows(1);
+        const QStringList headings{QStringLiteral("Date"), QStringLiteral("Narration"), sections[i].amount, QStringLiteral("Cheque No.")};
+        for (int c = 0; c < headings.size(); ++c)
+            g->setCellText(0, c + 1, headings[c]);
+        g->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        g->verticalHeader()->hide();
+        // the view's columns: date, narration, amount, cheque
+        g->setColumnWidth(0, 90);
+        g->setColumnWidth(1, 260);
+        g->setColumnWidth(2, 100);
+        g->setColumnWidth(3, 90);
+        g->setMinimumHeight(150);
+        lay->addWidget(g);
+        auto *total = new QLineEdit;
+        total->setObjectName(QString::fromLatin1(sections[i].total));
+        total->setReadOnly(true);
+        total->setAlignment(Qt::AlignRight);
+        total->setMaximumWidth(160);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(new QLabel(QStringLiteral("Total Amount")));
+        row->addWidget(total);
+        lay->addLayout(row);
+        grid->addWidget(box, i / 2, i % 2);
+        m_grids[i] = g;
+    }
+    k.widget(quarters, 1);
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Show"), {}, [this] { showStatement(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("&Export"), {}, [this] { exportCsv(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("&Print"), {}, [this] { print(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Exit"), {}, [this] { close(); }});
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
+    const QDate to = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
+    k.setDate(QStringLiteral("Text1"), QDate(to.year(), to.month(), 1));
+    k.setDate(QStringLiteral("Text2"), to);
+    k.markClean();
+    resize(1200, 720);
+}
+
+StatementReconArgs bankrec1::args() const
+{
+    StatementReconArgs a;
+    const int i = m_kit.as<QComboBox>(QStringLiteral("Combo1"))->currentIndex();
+    if (i >= 0 && i < m_banks.size()) {
+        a.accountCode = m_banks[i].code;
+        a.bankName = m_banks[i].name;
+    }
+    a.from = m_kit.date(QStringLiteral("Text1"));
+    a.to = m_kit.date(QStringLiteral("Text2"));
+    return a;
+}
+
+void bankrec1::showStatement()
+{
+    const StatementReconArgs a = args();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<StatementRecon> r;
+    try {
+        r = statementReconciliation(m_session.db(), a);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    m_kit.setText(QStringLiteral("Text10"), r->opening.toFixed(2));
+    m_kit.setText(QStringLiteral("Text7"), r->books.toFixed(2));
+    m_kit.setText(QStringLiteral("Text8"), r->bank.toFixed(2));
+    const StatementReconSection *sections[4] = {&r->deposited, &r->debited, &r->issued, &r->credited};
+    const char *totals[4] = {"Text3", "Text4", "Text5", "Text6"};
+    for (int i = 0; i < 4; ++i) {
+        ui::Grid *g = m_grids[i];
+        g->setRows(1);
+        for (const StatementReconLine &l : sections[i]->lines)
+            g->AddItem(QStringLiteral("%1\t%2\t%3\t%4").arg(bankreconform::dateText(l.date), l.narr, l.amount.toFixed(2), l.chqNo), false);
+        g->redraw();
+        m_kit.setText(QString::fromLatin1(totals[i]), sections[i]->total.toFixed(2));
+    }
+    m_shownArgs = a;
+    m_shown = std::move(r);
+}
+
+QString bankrec1::exportCsv()
+{
+    if (!m_shown)
+        throw Refusal(QStringLiteral("Show the reconciliation first: the export writes what the window shows."),
+                      QStringLiteral("Command1"), QStringLiteral("Validate"));
+    const QString path = writeBankRecCsv(m_kit.text(QStringLiteral("Text9")), *m_shown);
+    Messages::current().information(QStringLiteral("File Exported Successfully!"));
+    return path;
+}
+
+void bankrec1::print()
+{
+    if (!m_shown)
+        throw Refusal(QStringLiteral("Show the reconciliation first: the print shows what the window shows."),
+                      QStringLiteral("Command1"), QStringLiteral("Validate"));
+    ui::FrmMG13::showReport(statementReconReport(*m_shownArgs, *m_shown), QStringLiteral("Bank Reconciliation"));
+}
+
+// --- VouEdit_Bank ------------------------------------------------------------
+
+VouEdit_Bank::VouEdit_Bank(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Voucher Vs Bank File"))
+{
+    setObjectName(QStringLiteral("VouEdit_Bank"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_banks = bankAccounts(session.db());
+    QStringList names;
+    for (const auto &b : std::as_const(m_banks))
+        names << b.name;
+    auto &k = m_kit;
+    k.section(QString(), 4);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank "), names));
+    k.field(Field::text(QStringLiteral("Text1"), QString()).column(schema::column(QStringLiteral("BANKDATA"), QStringLiteral("BANKCODE"))).upper());
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Bank Date")).onNewRow());
+    k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("Changed Date")));
+    k.section(QString(), 1);
+    m_grid = new ui::Grid;
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setCols(4);
+    m_grid->setRows(1);
+    const QStringList headings{QStringLiteral("Cheque No"), QStringLiteral("Debit"), QStringLiteral("Credit")};
+    for (int c = 0; c < headings.size(); ++c)
+        m_grid->setCellText(0, c + 1, headings[c]);
+    m_grid->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(260);
+    k.widget(m_grid, 1);
+    k.button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { showListing(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { saveMatches(); }});
+    k.button(Button::exit(QStringLiteral("Command3")));
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    auto *bank = k.as<QComboBox>(QStringLiteral("Combo1"));
+    bank->setCurrentIndex(-1);
+    connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
+    k.onLeave(QStringLiteral("Text2"), [this] { bankDateLeft(); });
+    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    bankDateLeft();
+    k.markClean();
+    resize(640, 460);
+}
+
+void VouEdit_Bank::bankChosen()
+{
+    const int i = m_kit.as<QComboBox>(QStringLiteral("Combo1"))->currentIndex();
+    if (i >= 0 && i < m_banks.size())
+        m_kit.setText(QStringLiteral("Text1"), m_banks[i].code);
+}
+
+void VouEdit_Bank::codeLeft()
+{
+    const QString code = m_kit.text(QStringLiteral("Text1"));
+    if (code.isEmpty())
+        return;
+    for (int i = 0; i < m_banks.size(); ++i)
+        if (m_banks[i].code == code) {
+            m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(i);
+            return;
+        }
+    throw Refusal(QStringLiteral("Invalid Bank Code!"), QStringLiteral("Text1"), QStringLiteral("Validate"));
+}
+
+// A new bank date proposes the next day as the changed date, whatever was typed.
+void VouEdit_Bank::bankDateLeft()
+{
+    const QDate d = m_kit.date(QStringLiteral("Text2"));
+    if (d.isValid())
+        m_kit.setDate(QStringLiteral("Text3"), d.addDays(1));
+}
+
+QString VouEdit_Bank::bankCode() const
+{
+    const int i = m_kit.as<QComboBox>(QStringLiteral("Combo1"))->currentIndex();
+    return i >= 0 && i < m_banks.size() ? m_banks[i].code : QString();
+}
+
+void VouEdit_Bank::showListing()
+{
+    const QDate day = m_kit.date(QStringLiteral("Text2"));
+    if (!day.isValid())
+        throw Refusal(QStringLiteral("Both Dates are Mandatory!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
+    m_grid->setRows(1);
+    for (const QStringList &row : bankMatchListing(m_session.db(), bankCode(), day))
+        m_grid->AddItem(row.join(QLatin1Char('\t')), false);
+    m_grid->redraw();
+}
+
+void VouEdit_Bank::saveMatches()
+{
+    db::Database &db = m_session.db();
+    const BankMatchPlan plan =
+        planBankMatch(db, m_session.LoginUser, {bankCode(), m_kit.date(QStringLiteral("Text2")), m_kit.date(QStringLiteral("Text3"))});
+    if (!Messages::current().ask(bankMatchQuestion(plan), QStringLiteral("Confirm?")))
+        return;
+    const BankMatchResult r = applyBankMatch(db, m_session.LoginUser, plan);
+    Messages::current().information(bankMatchDone(plan, r));
+    showListing();
 }
 
 } // namespace kovra::accounts

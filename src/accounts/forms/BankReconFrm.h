@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/BankMatching.h"
 #include "accounts/BankReconciliation.h"
 #include "ui/EditGrid.h"
 #include "ui/FormKit.h"
@@ -74,6 +75,56 @@ private:
     BankStatementArgs m_args;
     BankStatement m_statement;
     ui::FormKit m_kit;
+};
+
+// "Bank Reconciliation" against the bank's own statement rows: for a bank
+// account and a period, the book and bank balances and the four lists that
+// stand between them, exported as BankRec.csv or printed.
+class bankrec1 : public QWidget {
+    Q_OBJECT
+public:
+    bankrec1(Session &session, QWidget *parent = nullptr);
+
+    void showStatement();  // "&Show"
+    QString exportCsv();   // "&Export": the file written
+    void print();          // "&Print": the report viewer (print, PDF)
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *section(int i) const { return m_grids[i]; } // 0..3: A to D
+
+private:
+    StatementReconArgs args() const;
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    QList<BankAccount> m_banks;
+    ui::Grid *m_grids[4] = {};
+    std::optional<StatementReconArgs> m_shownArgs;
+    std::optional<StatementRecon> m_shown;
+};
+
+// "Voucher Vs Bank File": a bank account's released vouchers of a day
+// against the bank's statement rows of that day; Save marks the matches and
+// moves the vouchers the bank does not show to the changed date.
+class VouEdit_Bank : public QWidget {
+    Q_OBJECT
+public:
+    VouEdit_Bank(Session &session, QWidget *parent = nullptr);
+
+    void showListing();   // "Show"
+    void saveMatches();   // "Save(F9)"
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    void bankChosen();
+    void codeLeft();
+    void bankDateLeft();
+    QString bankCode() const;
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    QList<BankAccount> m_banks;
+    ui::Grid *m_grid;
 };
 
 } // namespace kovra::accounts

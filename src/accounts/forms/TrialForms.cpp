@@ -14,7 +14,9 @@
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -109,6 +111,9 @@ TRIALFRM::TRIALFRM(Session &session, QWidget *parent)
     k.button({QStringLiteral("mnu_new_Trial"), QStringLiteral("New Trial Balance"), {}, [this] { newTrial(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
+    auto *check = k.optionsMenu()->addAction(QStringLiteral("Trial Difference Checking"));
+    check->setObjectName(QStringLiteral("m_trialchk"));
+    connect(check, &QAction::triggered, this, [this] { m_kit.guarded([this] { openTrialCheck(); }); });
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     k.setChecked(QStringLiteral("Check2"), true);
@@ -189,6 +194,84 @@ void TRIALFRM::newTrial()
     FRmTrialNet grid(m_session, this);
     grid.showTrial(a);
     ui::runModal(grid);
+}
+
+void TRIALFRM::openTrialCheck()
+{
+    auto *check = new TrialChk(m_session, nullptr);
+    check->show();
+}
+
+// --- TrialChk ----------------------------------------------------------------------------------
+
+TrialChk::TrialChk(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Trial Difference Checking"))
+{
+    setObjectName(QStringLiteral("TrialChk"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    k.widget(trialOptions("Frame1", QString(), "Option1", QStringLiteral("Code Missing in Client Master"), "Option2",
+                          QStringLiteral("Code Missing in Client Fixes"), m_master, m_fixes),
+             1);
+    k.section(QString(), 1);
+    m_grid = new ui::Grid;
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setMinimumHeight(320);
+    k.widget(m_grid, 1);
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Show"), {}, [this] { showMissingCodes(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Update"), {}, [this] { swapSameSideBills(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Exit"), {}, [this] { close(); }});
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Display);
+    k.setText(QStringLiteral("Combo1"), session.exchange);
+    resize(720, 520);
+}
+
+void TrialChk::showMissingCodes()
+{
+    const QStringList codes = codesMissing(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
+                                           m_fixes->isChecked() ? MissingIn::ClientFixes : MissingIn::ClientMaster);
+    trialHeadings(m_grid, {QStringLiteral("Code ")});
+    QList<QVariantList> rows;
+    for (const QString &c : codes)
+        rows << QVariantList{c};
+    m_grid->cells()->appendRows(rows);
+    m_grid->autoFit(1);
+}
+
+void TrialChk::listBills(const QList<SameSideBill> &bills)
+{
+    trialHeadings(m_grid, {QStringLiteral("Bill Date"), QStringLiteral("Bill No"), QStringLiteral("Client"), QStringLiteral("Debit"),
+                           QStringLiteral("Credit")});
+    QList<QVariantList> rows;
+    for (const SameSideBill &b : bills)
+        rows << QVariantList{DateText::format(b.date), b.billNo, b.client, b.debit.toFixed(2), b.credit.toFixed(2)};
+    m_grid->cells()->appendRows(rows);
+    for (int c = 4; c <= 5; ++c)
+        m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 1; c <= 5; ++c)
+        m_grid->autoFit(c);
+}
+
+void TrialChk::swapSameSideBills()
+{
+    db::Database &db = m_session.db();
+    const QList<SameSideBill> bills = planBillSwap(db, m_session.LoginUser);
+    listBills(bills);
+    if (bills.isEmpty()) {
+        Messages::current().information(QStringLiteral("No daily MTM or expiry bill has its detail rows on the side of its "
+                                                       "ledger posting: nothing to swap."));
+        return;
+    }
+    if (!Messages::current().ask(QStringLiteral("Swap the debit and credit of the detail rows of the %1 bill(s) listed?\n"
+                                                "Yes: each listed bill's detail rows change sides. No: nothing changes.")
+                                     .arg(bills.size()),
+                                 QStringLiteral("Confirm?")))
+        return;
+    const BillSwapResult r = swapBillSides(db, m_session.LoginUser, bills);
+    Messages::current().information(billSwapDone(r));
 }
 
 // --- FRmTrialNet -------------------------------------------------------------------------------

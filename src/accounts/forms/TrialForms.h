@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/TrialBalance.h"
+#include "accounts/TrialDifference.h"
 #include "ui/FormKit.h"
 
 #include <QDialog>
@@ -34,6 +35,8 @@ public:
     void exportReport();
     // "New Trial Balance": the grid window, filled from the same choices.
     void newTrial();
+    // "Trial Difference Checking", from the Options menu.
+    void openTrialCheck();
     void asOnMode();
     void rangeMode();
     ui::FormKit &kit() { return m_kit; }
@@ -42,6 +45,27 @@ private:
     Session &m_session;
     ui::FormKit m_kit;
     QRadioButton *m_asOn, *m_range;
+};
+
+// "Trial Difference Checking": Show lists the ledger codes of an exchange that
+// a master lacks; Update lists the daily MTM and expiry bills whose detail
+// rows stand on the client's ledger side and, asked, swaps those rows' sides.
+class TrialChk : public QWidget {
+    Q_OBJECT
+public:
+    TrialChk(Session &session, QWidget *parent = nullptr);
+    void showMissingCodes();   // "&Show"
+    void swapSameSideBills();  // "Update"
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    void listBills(const QList<SameSideBill> &bills);
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    ui::Grid *m_grid;
+    QRadioButton *m_master, *m_fixes;
 };
 
 // "Trail Report": the trial balance in a grid with group totals and the trial difference.

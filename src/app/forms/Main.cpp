@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
+#include "masters/GstSetup.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 
@@ -367,7 +368,7 @@ void Main::startUpdation()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString done;
     try {
-        done = schema::runUpgrade(m_session.db()).doneText();
+        done = masters::startUpdation(m_session.db()).text();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         ShowError(e);

@@ -3,6 +3,7 @@
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
+#include "contractnotes/CustodianLayouts.h"
 #include "contractnotes/CustodianReports.h"
 #include "contractnotes/forms/FrmCuContractNoteHtml.h"
 #include "contractnotes/forms/FormBits.h"
@@ -58,6 +59,9 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
     m_dayFolder->setChecked(true);
     m_kit.widget(folders);
     m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Including BF/CF")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check6"), QStringLiteral("Show Logo")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("Remove ByLaws"))
+                    .tip(QStringLiteral("Leave out the exchange's by-law extracts on arbitration (administrator only)")));
     m_kit.section(QString(), 2);
     m_last14 = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("Label14")).spanning(2)));
     m_percent = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("Label8"), QStringLiteral("Total Process"))));
@@ -97,6 +101,9 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
     m_kit.guarded([&] {
         m_kit.setText(QStringLiteral("Text4"), GetFirstImportFolder(db));
         m_logoUrl = GetCompanyLogoUrl(db);
+        m_kit.setChecked(QStringLiteral("Check6"), true);
+        m_kit.setChecked(QStringLiteral("Check4"), CustodianSettings(m_session.CompPrefix).removeByLaws);
+        m_kit.setEnabled(QStringLiteral("Check4"), m_session.UserRecordId == QLatin1String("00"));
         m_last14->setText(LastCustodianNoteText(db, m_exchange));
         const QDate today = db::Clock::today(db);
         m_kit.setDate(QStringLiteral("DTPDate"), today);
@@ -125,6 +132,13 @@ CustodianRunRequest Cust_CuContractNoteHtml::request() const
     r.page = CustodianSettings(m_session.CompPrefix);
     r.page.logoUrl = m_logoUrl;
     r.page.includeBfCf = m_kit.checked(QStringLiteral("Check3"));
+    r.page.showLogo = m_kit.checked(QStringLiteral("Check6"));
+    r.page.removeByLaws = m_kit.checked(QStringLiteral("Check4"));
+    r.byLawsChosen = r.page.removeByLaws != CustodianSettings(m_session.CompPrefix).removeByLaws;
+    r.byLawsRight = m_session.UserRecordId == QLatin1String("00");
+    r.user = m_session.LoginUser;
+    r.machine = m_session.MachineIp;
+    r.layout = CustodianLayoutSetting(m_session.CompPrefix);
     return r;
 }
 

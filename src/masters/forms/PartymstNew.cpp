@@ -615,7 +615,7 @@ void PartymstNew::deleteClient()
     ClientDelete::check(m_session.db(), code, cash, daily);
     if (!Messages::current().ask(QStringLiteral("Are you sure to delete?"), QStringLiteral("Confirmation")))
         return;
-    ClientDelete::remove(m_session.db(), code, cash, daily);
+    ClientDelete::remove(m_session.db(), code, cash, daily, {m_session.LoginUser, m_session.MachineIp, m_session.FinYrFrom});
     Messages::current().information(QStringLiteral("Client Details Removed Successfully"));
     clearEntry();
 }

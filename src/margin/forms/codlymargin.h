@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/FrmMG13.h"
+#include "ui/ReportForm.h"
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::margin {
+
+struct CommodityMarginRequest;
+
+// "Daily Margin Report(Commodity)": each client's margin on its open NCDEX
+// or MCX positions of a day.
+class codlymargin : public ui::ReportForm {
+    Q_OBJECT
+public:
+    explicit codlymargin(Session &session, QWidget *parent = nullptr);
+
+    // The previous-date box takes the latest margin date before the date.
+    void proposePreviousDate();
+    void pickClient();
+
+protected:
+    std::optional<report::ReportLayout> prepare() override;
+    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+
+private:
+    CommodityMarginRequest request();
+    Session &m_session;
+};
+
+} // namespace kovra::margin
