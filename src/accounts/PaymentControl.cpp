@@ -1,4 +1,5 @@
 #include "accounts/PaymentControl.h"
+#include "common/SqlText.h"
 
 #include "common/Lookups.h"
 #include "core/Messages.h"
@@ -24,17 +25,7 @@ using report::ReportLayout;
 // A named namespace: the folder is built as one unity source.
 namespace paycontrol {
 
-struct PcSql {
-    QString text;
-    QVariantList binds;
-    PcSql &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    PcSql &add(const PcSql &o) { return add(o.text, o.binds); }
-};
+using PcSql = Sql;
 
 const QString kClients = QStringLiteral("Sundry Debtors/Creditors");
 // The party columns of a part: the account m.

@@ -3,6 +3,7 @@
 #include "mail/MailRun.h"
 
 #include "common/Lookups.h"
+#include "common/SqlText.h"
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
@@ -37,18 +38,6 @@ using report::ReportColumn;
 using report::textColumn;
 using report::ReportLayout;
 using report::ReportTable;
-
-struct Sql {
-    QString text;
-    QVariantList binds;
-    Sql &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    Sql &add(const Sql &o) { return add(o.text, o.binds); }
-};
 
 // The key of a statement row that is no ledger line (the opening balance).
 const QString kNoLedgerKey = QStringLiteral("CAST(NULL AS BIGINT)");

@@ -3,6 +3,7 @@
 #include "accounts/ClientLedger.h"
 #include "common/LinkedDatabase.h"
 #include "common/Lookups.h"
+#include "common/SqlText.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
 #include "core/Settings.h"
@@ -25,17 +26,7 @@ using report::ReportColumn;
 using report::textColumn;
 using report::ReportLayout;
 
-struct Q {
-    QString text;
-    QVariantList binds;
-    Q &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    Q &add(const Q &o) { return add(o.text, o.binds); }
-};
+using Q = Sql;
 
 bool linkHas(Database &db, const QString &link, const char *table, const char *column)
 {

@@ -63,14 +63,7 @@ QString first(db::Database &db, const QString &sql, const QVariantList &binds)
     return q.next() ? q.text(0) : QString();
 }
 
-QStringList column(db::Database &db, const QString &sql, const QVariantList &binds = {})
-{
-    QStringList out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
-}
+QStringList column(db::Database &db, const QString &sql, const QVariantList &binds = {}) { return db.texts(sql, binds); }
 
 } // namespace
 

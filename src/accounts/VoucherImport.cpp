@@ -11,6 +11,7 @@
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Dictionary.h"
+#include "db/Dialect.h"
 #include "schema/Schema.h"
 
 #include <QFile>

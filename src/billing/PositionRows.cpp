@@ -68,13 +68,7 @@ void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<Po
         const PositionRow &r = rows.at(i);
         load.beginRow(i + 1);
         load.date(tradeDate);
-        load.text(r.status);
-        load.text(r.instrument);
-        load.text(r.symbol);
-        load.date(r.expiry);
-        LoadNumber(load, r.strike);
-        load.text(r.optionType);
-        load.text(r.securityName);
+        LoadContract(load, {r.status, r.instrument, r.symbol, r.expiry, r.strike, r.optionType, r.securityName});
         load.text(QStringLiteral("01"));
         load.text(QStringLiteral("RL"));
         load.text(QStringLiteral("01"));

@@ -1,5 +1,8 @@
 #include "brokerage/BrokerageBasics.h"
 
+#include "common/DataLocks.h"
+#include "core/Messages.h"
+#include "core/Refusal.h"
 #include "db/DbError.h"
 #include "db/Dialect.h"
 
@@ -180,6 +183,26 @@ QString bindNamed(db::Database &db, const QString &sql, const QHash<QString, QVa
         i = j - 1;
     }
     return out;
+}
+
+void refuseRecalcRange(const QString &exchange, const QDate &from, const QDate &to)
+{
+    if (exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo1"));
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+    if (!to.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
+    if (to < from)
+        throw Refusal(QStringLiteral("The To date is before the From date"), QStringLiteral("Text2"));
+}
+
+void refuseUnsetOrLockedDay(db::Database &db, const QString &exchange, const QDate &from, const QString &user)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
+        throw Refusal(QStringLiteral("Parameters of the exchange %1 are not defined").arg(exchange), QStringLiteral("Combo1"));
+    if (IsTradeLocked(db, from, user, exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
 }
 
 } // namespace kovra::brokerage

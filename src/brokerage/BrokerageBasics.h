@@ -92,6 +92,12 @@ DistinctRows distinctRows(db::Database &db, const QString &tableSql, const QStri
 QString matchRowSql(const QStringList &columns);
 void bindMatchRow(QVariantList &binds, const QVariantList &raw);
 
+// The refusals of a recalculation's request: no exchange, a missing or
+// inverted range of dates (focusing the form's boxes Combo1, Text1, Text2).
+void refuseRecalcRange(const QString &exchange, const QDate &from, const QDate &to);
+// The refusals of an exchange without parameters and of a day locked for the user.
+void refuseUnsetOrLockedDay(db::Database &db, const QString &exchange, const QDate &from, const QString &user);
+
 // The trades a recalculation works on: the normal, unposted trades of one
 // exchange and range of trade dates, of one client and symbol when given.
 struct RecalcScope {

@@ -50,26 +50,35 @@ public:
         m_scope.client = r.client;
     }
 
-    qint64 exec(const QString &sql, QHash<QString, QVariant> values = {})
+    // `sql` with its named values (the scope's where the caller gives none) bound in order.
+    QString bound(const QString &sql, QHash<QString, QVariant> values, QVariantList &binds)
     {
         const auto scopeValues = m_scope.values();
         for (auto it = scopeValues.cbegin(); it != scopeValues.cend(); ++it)
             if (!values.contains(it.key()))
                 values.insert(it.key(), it.value());
+        return bindNamed(m_db, sql, values, binds);
+    }
+
+    qint64 exec(const QString &sql, QHash<QString, QVariant> values = {})
+    {
         QVariantList binds;
-        const QString bound = bindNamed(m_db, sql, values, binds);
-        return m_db.exec(bound, binds);
+        const QString text = bound(sql, std::move(values), binds);
+        return m_db.exec(text, binds);
     }
 
     db::Query query(const QString &sql, QHash<QString, QVariant> values = {})
     {
-        const auto scopeValues = m_scope.values();
-        for (auto it = scopeValues.cbegin(); it != scopeValues.cend(); ++it)
-            if (!values.contains(it.key()))
-                values.insert(it.key(), it.value());
         QVariantList binds;
-        const QString bound = bindNamed(m_db, sql, values, binds);
-        return m_db.query(bound, binds);
+        const QString text = bound(sql, std::move(values), binds);
+        return m_db.query(text, binds);
+    }
+
+    // Sets `set` on the run's trades that also meet `condition` (" AND ...").
+    qint64 updateScopedTrades(const QString &set, const QString &condition)
+    {
+        return exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET ") + set + QStringLiteral(" WHERE ") + m_scope.whereSql(QStringLiteral("t"))
+                    + condition);
     }
 
     void tell(const QString &stage, qint64 done = -1, qint64 total = -1)
@@ -85,10 +94,9 @@ public:
         tell(QStringLiteral("Units"));
         const QString lot = QStringLiteral("(SELECT NULLIF(c.MKTLOT, 0) FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
                                            "AND c.EXCHANGE = t.EXCHANGE)");
-        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET UNIT = %1 WHERE ").arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(%1, 1000)").arg(lot), 4))
-             + m_scope.whereSql(QStringLiteral("t"))
-             + QStringLiteral(" AND t.UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
-                              "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE)"));
+        updateScopedTrades(QStringLiteral("UNIT = ") + roundSql(QStringLiteral("t.TRN_QTY / COALESCE(%1, 1000)").arg(lot), 4),
+                           QStringLiteral(" AND t.UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                                          "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE)"));
     }
 
     PassResult normalPass()
@@ -172,14 +180,13 @@ public:
         tell(QStringLiteral("CTCL discount"));
         const QString reduced = roundSql(QStringLiteral("t.BROKROUND * 0.9"), kRatePlaces);
         const QString amount = roundSql(QStringLiteral("abs(t.TRN_QTY) * ") + reduced, 2);
-        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKROUND = %1, "
-                            "NETPRICE = CASE WHEN (t.TRN_QTY < 0) = (COALESCE(t.TRN_BROK, 0) >= 0) THEN %2 ELSE %3 END, "
-                            "TRN_BROK = CASE WHEN t.TRN_BROK < 0 THEN -%4 ELSE %4 END, BROKRECAL = 'Y' WHERE ")
-                 .arg(reduced, roundSql(QStringLiteral("t.TRADEPRICE - ") + reduced, 4),
-                      roundSql(QStringLiteral("t.TRADEPRICE + ") + reduced, 4), amount)
-             + m_scope.whereSql(QStringLiteral("t"))
-             + QStringLiteral(" AND t.TRADEPRICE <> 0 AND SUBSTR(t.CTCLID, 1, 12) IN ('111111111111', '333333333333') "
-                              "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = t.CLIENTCODE AND p.BROK_10_DISC = 'Y')"));
+        updateScopedTrades(
+            QStringLiteral("BROKROUND = %1, NETPRICE = CASE WHEN (t.TRN_QTY < 0) = (COALESCE(t.TRN_BROK, 0) >= 0) THEN %2 ELSE %3 END, "
+                           "TRN_BROK = CASE WHEN t.TRN_BROK < 0 THEN -%4 ELSE %4 END, BROKRECAL = 'Y'")
+                .arg(reduced, roundSql(QStringLiteral("t.TRADEPRICE - ") + reduced, 4),
+                     roundSql(QStringLiteral("t.TRADEPRICE + ") + reduced, 4), amount),
+            QStringLiteral(" AND t.TRADEPRICE <> 0 AND SUBSTR(t.CTCLID, 1, 12) IN ('111111111111', '333333333333') "
+                           "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = t.CLIENTCODE AND p.BROK_10_DISC = 'Y')"));
     }
 
     PassResult sameDayPass()
@@ -462,18 +469,8 @@ private:
 
 RecalcResult BrokerageRecal(db::Database &db, const RecalcRequest &r, const RecalcProgress &progress)
 {
-    if (r.exchange.isEmpty())
-        throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo1"));
-    if (!r.from.isValid())
-        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
-    if (!r.to.isValid())
-        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
-    if (r.to < r.from)
-        throw Refusal(QStringLiteral("The To date is before the From date"), QStringLiteral("Text2"));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
-        throw Refusal(QStringLiteral("Parameters of the exchange %1 are not defined").arg(r.exchange), QStringLiteral("Combo1"));
-    if (IsTradeLocked(db, r.from, r.user, r.exchange))
-        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    refuseRecalcRange(r.exchange, r.from, r.to);
+    refuseUnsetOrLockedDay(db, r.exchange, r.from, r.user);
     if (db.transactionDepth() == 0)
         PrepareRecalcWorkTables(db);
     db.setSessionValue(kSessionFlag, QStringLiteral("Y"));

@@ -223,14 +223,7 @@ ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate,
                 set += QStringLiteral(", BROKTYPE = ?");
                 binds << o.brokType;
             }
-            if (o.trnBrok) {
-                set += QStringLiteral(", TRN_BROK = ?");
-                binds << o.trnBrok->toVariant();
-            }
-            if (o.netPrice) {
-                set += QStringLiteral(", NETPRICE = ?");
-                binds << o.netPrice->toVariant();
-            }
+            appendPricedColumns(o, set, binds);
             binds += scope;
             bindMatchRow(binds, c.raw);
             result.rowsWritten += db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET ") + set + QStringLiteral(" WHERE ") + where

@@ -67,6 +67,18 @@ TradeOutcome priceTradeBySlab(const Slab *slab, const ClientBrokerage &settings,
     return out;
 }
 
+void appendPricedColumns(const TradeOutcome &o, QString &set, QVariantList &binds)
+{
+    if (o.trnBrok) {
+        set += QStringLiteral(", TRN_BROK = ?");
+        binds << o.trnBrok->toVariant();
+    }
+    if (o.netPrice) {
+        set += QStringLiteral(", NETPRICE = ?");
+        binds << o.netPrice->toVariant();
+    }
+}
+
 namespace {
 
 const QStringList kTupleColumns{QStringLiteral("SYMBOL"),  QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("TRADEPRICE"),
@@ -110,14 +122,7 @@ int priceTrades(db::Database &db, const QString &table, const QString &client, c
             set += QStringLiteral(", BROKTYPE = ?, BROKRECAL = 'Y'");
             binds << o.brokType;
         }
-        if (o.trnBrok) {
-            set += QStringLiteral(", TRN_BROK = ?");
-            binds << o.trnBrok->toVariant();
-        }
-        if (o.netPrice) {
-            set += QStringLiteral(", NETPRICE = ?");
-            binds << o.netPrice->toVariant();
-        }
+        appendPricedColumns(o, set, binds);
         binds += scope;
         bindMatchRow(binds, rows.raw[i]);
         written += db.exec(QStringLiteral("UPDATE ") + tableSql + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ")

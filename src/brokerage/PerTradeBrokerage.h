@@ -29,6 +29,10 @@ struct TradeOutcome {
     std::optional<Decimal> netPrice;      // NETPRICE
 };
 
+// Adds ", TRN_BROK = ?" and ", NETPRICE = ?" to an UPDATE's SET clause, with
+// their values, for those of the two that `o` gives.
+void appendPricedColumns(const TradeOutcome &o, QString &set, QVariantList &binds);
+
 // The rule of the import and per-trade recalculation engines for one trade:
 // a "Value" slab gives the price (plus the strike when `strikePremium`) times
 // FIXEDBROK %, raised to FIXMIN; any other basis gives |UNIT| x FIXMIN for the

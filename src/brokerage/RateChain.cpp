@@ -60,6 +60,21 @@ QDate RateChain::latestEnd() const
     return q.next() ? q.date(0) : QDate();
 }
 
+Period savedPeriod(const Period &chosen, const std::optional<QDate> &newStart, const QDate &openEnd,
+                   const std::function<QDate()> &latestEnd)
+{
+    if (chosen.isNull())
+        throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
+    if (!newStart)
+        return chosen;
+    if (!newStart->isValid() || *newStart <= chosen.from)
+        throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    const QDate latest = latestEnd();
+    if (latest.isValid() && latest != chosen.to)
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
+    return {*newStart, openEnd};
+}
+
 Period RateChain::propose(const Period &chosen) const
 {
     const QDate latest = latestEnd();
@@ -71,15 +86,7 @@ Period RateChain::propose(const Period &chosen) const
 RateChain::Saved RateChain::save(const Period &chosen, const std::optional<QDate> &newStart, const QStringList &columns,
                                  const QList<QVariantList> &rows)
 {
-    if (chosen.isNull())
-        throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
-    Period target = chosen;
-    if (newStart) {
-        if (!newStart->isValid() || *newStart <= chosen.from)
-            throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
-        propose(chosen);
-        target = {*newStart, Period::defaultPeriod().to};
-    }
+    const Period target = savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
     const bool existed = !load(chosen, {m_from}).isEmpty();
     QStringList names;
     for (const RateColumn &c : m_key)

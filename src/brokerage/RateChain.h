@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace kovra::db {
@@ -16,6 +17,13 @@ namespace kovra::brokerage {
 
 using charges::Period;
 using charges::RateColumn;
+
+// The period a save writes: the chosen one, or from `newStart` to `openEnd`.
+// Refused (focusing Combo5 or Text9) without a chosen period, for a new start
+// not after the chosen one's, and for a new start when the chosen period does
+// not end where the latest does (`latestEnd`, asked only then).
+Period savedPeriod(const Period &chosen, const std::optional<QDate> &newStart, const QDate &openEnd,
+                   const std::function<QDate()> &latestEnd);
 
 // The dated rows of one key of a scheme rate table (the terminal charges,
 // the scheme rates), whose periods follow one another: a new period starts

@@ -1178,14 +1178,7 @@ int BcalSDNew(db::Database &db, const QString &exchange, const QString &client, 
         QVariantList binds{o.brokRound.toVariant()};
         if (o.recalculated)
             set += QStringLiteral(", BROKRECAL = 'Y'");
-        if (o.trnBrok) {
-            set += QStringLiteral(", TRN_BROK = ?");
-            binds << o.trnBrok->toVariant();
-        }
-        if (o.netPrice) {
-            set += QStringLiteral(", NETPRICE = ?");
-            binds << o.netPrice->toVariant();
-        }
+        appendPricedColumns(o, set, binds);
         binds += scope;
         bindMatchRow(binds, rows.raw[i]);
         written += db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET ") + set + QStringLiteral(" WHERE ") + where

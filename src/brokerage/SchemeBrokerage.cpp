@@ -355,20 +355,10 @@ namespace schemebrokerage {
 // without parameters, or a day locked for the user.
 void checkRequest(db::Database &db, const SchemeRequest &r)
 {
-    if (r.exchange.isEmpty())
-        throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo1"));
-    if (!r.from.isValid())
-        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
-    if (!r.to.isValid())
-        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
-    if (r.from > r.to)
-        throw Refusal(QStringLiteral("The To date is before the From date"), QStringLiteral("Text2"));
+    refuseRecalcRange(r.exchange, r.from, r.to);
     if (!r.client.isEmpty() && !ClientExists(db, r.client))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text3"));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
-        throw Refusal(QStringLiteral("Parameters of the exchange %1 are not defined").arg(r.exchange), QStringLiteral("Combo1"));
-    if (IsTradeLocked(db, r.from, r.user, r.exchange))
-        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    refuseUnsetOrLockedDay(db, r.exchange, r.from, r.user);
 }
 
 // A result with its two check lists titled and no rows yet; the

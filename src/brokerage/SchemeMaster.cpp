@@ -1,4 +1,5 @@
 #include "brokerage/SchemeMaster.h"
+#include "brokerage/RateChain.h"
 
 #include "common/Lookups.h"
 #include "core/Refusal.h"
@@ -108,17 +109,7 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
     if (ticked.contains(QStringLiteral("OB")) && ticked.contains(QStringLiteral("LOT")))
         throw Refusal(QStringLiteral("Both OB and LOT are Selected! Select Any One For Given Client"), QStringLiteral("fp"),
                       QStringLiteral("Validate"), Messages::Icon::Critical);
-    if (chosen.isNull())
-        throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
-    Period target = chosen;
-    if (newStart) {
-        if (!newStart->isValid() || *newStart <= chosen.from)
-            throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
-        const QDate latest = latestEnd(db, client);
-        if (latest.isValid() && latest != chosen.to)
-            throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
-        target = {*newStart, kOpenEnd};
-    }
+    const Period target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
     db::Transaction tx(db);
     // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.

@@ -1664,8 +1664,7 @@ void ApplyCess(const ChargeDay &day, Bill &b)
         b.kkc = paise(base * day.kkcPer / day.staxPer());
 }
 
-Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
-               const QDate &postingDate)
+Bill billHeading(const ChargeDay &day, const ClientMaster &c, const QDate &postingDate)
 {
     Bill b;
     b.bdate = day.date;
@@ -1674,6 +1673,13 @@ Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &
     b.exchange = day.exchange;
     b.billType = day.billType;
     b.billNo = billNumber(day.billType, c.code, day.date);
+    return b;
+}
+
+Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
+               const QDate &postingDate)
+{
+    Bill b = billHeading(day, c, postingDate);
     // The branch and state codes are the GST step's: a bill without GST has none.
     b.grossAmt = CalcBillAmount(groups);
     b.brok = CalcBrokTurnover(c, groups, &b.turnover);

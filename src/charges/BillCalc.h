@@ -238,6 +238,10 @@ Decimal CalcStaxOnTax3(const ChargeDay &day, const ClientMaster &c, const Client
 // the order of their types.
 Decimal CapStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier);
 
+// A client's bill of the day before any amount: its dates, client, exchange,
+// type and number.
+Bill billHeading(const ChargeDay &day, const ClientMaster &c, const QDate &postingDate);
+
 // The whole bill of one client: every calculator, then the split of a TAX4
 // that contains other charges into the control columns.
 Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,

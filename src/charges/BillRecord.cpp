@@ -72,6 +72,17 @@ void LoadNumber(db::BulkLoad &load, const Decimal &value)
     load.number(value);
 }
 
+void LoadContract(db::BulkLoad &load, const TradeContract &c)
+{
+    load.text(c.status);
+    load.text(c.instrument);
+    load.text(c.symbol);
+    load.date(c.expiry);
+    LoadNumber(load, c.strike);
+    load.text(c.optionType);
+    load.text(c.securityName);
+}
+
 void InsertBills(db::Database &db, const QList<Bill> &bills)
 {
     if (bills.isEmpty())

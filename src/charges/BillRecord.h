@@ -13,6 +13,17 @@ namespace kovra::charges {
 // without forming the text when it is a whole number of up to 18 places.
 void LoadNumber(db::BulkLoad &load, const Decimal &value);
 
+// Puts a trade row's contract into the bulk load's row in the trade table's
+// column order: its status, instrument, symbol, expiry, strike, option type
+// and contract name.
+struct TradeContract {
+    const QString &status, &instrument, &symbol;
+    const QDate &expiry;
+    const Decimal &strike;
+    const QString &optionType, &securityName;
+};
+void LoadContract(db::BulkLoad &load, const TradeContract &c);
+
 // Writes the bills as new CUBILL rows in one bulk load (inside the caller's
 // transaction).
 void InsertBills(db::Database &db, const QList<Bill> &bills);

@@ -346,13 +346,7 @@ void writeRow(db::BulkLoad &load, qint64 line, const ScripRow &r)
         load.text(r.client);
         load.text(r.exchange);
         load.text(r.exchNew);
-        load.text(r.status);
-        load.text(r.instrument);
-        load.text(r.symbol);
-        load.date(r.expiry);
-        LoadNumber(load, r.strike);
-        load.text(r.optionType);
-        load.text(r.securityName);
+        LoadContract(load, {r.status, r.instrument, r.symbol, r.expiry, r.strike, r.optionType, r.securityName});
         load.text(r.brcode);
         LoadNumber(load, r.qty);
         LoadNumber(load, r.units);

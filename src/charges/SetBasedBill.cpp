@@ -122,13 +122,7 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
 {
     using namespace setbill_detail;
     const Decimal &hundred = hundredS();
-    Bill b;
-    b.bdate = day.date;
-    b.billDate = postingDate;
-    b.client = c.code;
-    b.exchange = day.exchange;
-    b.billType = day.billType;
-    b.billNo = billNumber(day.billType, c.code, day.date);
+    Bill b = billHeading(day, c, postingDate);
     b.brcode = c.branch;
 
     const Bases base = basesOf(day, groups);

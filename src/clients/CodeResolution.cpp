@@ -217,22 +217,31 @@ void LegResolver::terminalClients(const TerminalRules &r, bool open)
         map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs, checkOnly);
     };
     const QString ownOpen = kOpen + QStringLiteral(" AND ") + kOwn;
+    // Steps 1 and 2 of the pro client's and the client's mapping outside the
+    // BSE's CTCL-only step 1: by the CTCL id alone when `byCtclOnly`, else by
+    // the terminal's prefix with and without the CTCL id, then (step 2) by the
+    // CTCL id without the prefix.
+    const auto byTerminal = [&](const auto &step, const QString &user, const QString &open, bool byCtclOnly,
+                                const QString &secondStep) {
+        if (!bse && byCtclOnly) {
+            step(all({kUserRow, kRowCtcl, ctcl}), all({open, kTradeCtcl}));
+        } else if (!byCtclOnly) {
+            step(all({kUserRow, user, kPrefix, kRowCtcl, ctcl}), all({open, kTradeCtcl}));
+            step(all({kUserRow, user, kPrefix, kRowNoCtcl}), open);
+        }
+        if (!byCtclOnly) {
+            say(secondStep);
+            step(all({kUserRow, user, kNoPrefix, kRowCtcl, ctcl}), all({open, kTradeCtcl}));
+        }
+    };
 
     // The pro client of the terminal for the firm's own trades.
     say(QStringLiteral("Updating Pro Client(1)"));
     if (bse && r.proByCtclOnly) {
         pro(all({kUserRow, kTrimmedUser, ctcl}), all({ownOpen, kTradeCtcl}));
         pro(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), ctcl}), all({ownOpen, kTradeCtcl}));
-    } else if (!bse && r.proByCtclOnly) {
-        pro(all({kUserRow, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
-    } else {
-        pro(all({kUserRow, kTrimmedUser, kPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
-        pro(all({kUserRow, kTrimmedUser, kPrefix, kRowNoCtcl}), ownOpen);
     }
-    if (!r.proByCtclOnly) {
-        say(QStringLiteral("Updating Pro Client(2)"));
-        pro(all({kUserRow, kTrimmedUser, kNoPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
-    }
+    byTerminal(pro, kTrimmedUser, ownOpen, r.proByCtclOnly, QStringLiteral("Updating Pro Client(2)"));
     say(QStringLiteral("Updating Pro Client(3)"));
     // Outside BSE, step 5 maps the firm's own legs from these same rows.
     pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}), !bse);
@@ -250,18 +259,9 @@ void LegResolver::terminalClients(const TerminalRules &r, bool open)
 
     // The client of the terminal, for every trade.
     say(QStringLiteral("Updating Clients (1)"));
-    if (bse && r.clientByCtclOnly) {
+    if (bse && r.clientByCtclOnly)
         client(all({kUserRow, kTrimmedUser, ctcl}), all({kOpen, kTradeCtcl}));
-    } else if (!bse && r.clientByCtclOnly) {
-        client(all({kUserRow, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
-    } else {
-        client(all({kUserRow, kExactUser, kPrefix, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
-        client(all({kUserRow, kExactUser, kPrefix, kRowNoCtcl}), kOpen);
-    }
-    if (!r.clientByCtclOnly) {
-        say(QStringLiteral("Updating Clients (2)"));
-        client(all({kUserRow, kExactUser, kNoPrefix, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
-    }
+    byTerminal(client, kExactUser, kOpen, r.clientByCtclOnly, QStringLiteral("Updating Clients (2)"));
     say(QStringLiteral("Updating Clients (3)"));
     if (bse)
         client(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), kNoPrefix, ctcl}), all({kOpen, kTradeCtcl}));

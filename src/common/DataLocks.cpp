@@ -36,8 +36,10 @@ bool IsTradeLocked(Database &db, const QDate &tradeDate, const QString &userId, 
     QString column;
     if (exchange == QLatin1String("MCX"))
         column = QStringLiteral("MCXUNLOCKDAYS");
-    else if (exchange == QLatin1String("NSE"))
-        column = QStringLiteral("NCDEXUNLOCKDAYS"); // the NSE segment's days keep this column name
+    else if (exchange == QLatin1String("NSE") || exchange == QLatin1String("NCDEX"))
+        // The NSE segment's days keep the commodity exchange's column name,
+        // and NCDEX's own trades take the same days.
+        column = QStringLiteral("NCDEXUNLOCKDAYS");
     else if (exchange == QLatin1String("USE") || exchange == QLatin1String("BSE") || exchange == QLatin1String("SGX")
              || exchange == QLatin1String("NMCE"))
         return false;

@@ -10,8 +10,9 @@ namespace kovra {
 // The words every caller shows (title "Validate", critical icon) when a check answers true.
 inline const QString DataLockedMessage = QStringLiteral("Data is Locked for this date! Contact ADMIN to Release Lock ");
 
-// Trades and postings of MCX and NSE dated on or before the exchange's lock
-// date less the user's unlock days for it are locked; BSE, USE, SGX and NMCE
+// Trades and postings of MCX, NSE and NCDEX dated on or before the exchange's
+// lock date less the user's unlock days for it (NSE and NCDEX both count the
+// NCDEX unlock days) are locked; BSE, USE, SGX and NMCE
 // trades never are. Any other exchange code is refused (a Refusal),
 // and so is a user without a user row.
 bool IsTradeLocked(db::Database &db, const QDate &tradeDate, const QString &userId, const QString &exchange);

@@ -1,4 +1,5 @@
 #include "common/LedgerQuery.h"
+#include "common/SqlText.h"
 #include "core/Refusal.h"
 
 #include "db/Dialect.h"
@@ -8,19 +9,6 @@ namespace kovra {
 namespace {
 
 using db::DbError;
-
-// SQL text and its values, kept in step.
-struct Sql {
-    QString text;
-    QVariantList binds;
-    Sql &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    Sql &add(const Sql &o) { return add(o.text, o.binds); }
-};
 
 QString entryTypeCondition(const QString &type)
 {

@@ -317,27 +317,29 @@ QList<LoggedNote> ReadNoteRunLog(const QString &path)
     return out;
 }
 
+void refuseNoteRunRange(Database &db, const QString &exchange, const QDate &from, const QDate &to, const QString &typedClient)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
+        throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(exchange));
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("Enter the Date"), QStringLiteral("DTPDate"));
+    if (!to.isValid())
+        throw Refusal(QStringLiteral("Enter the last Date"), QStringLiteral("DTPto"));
+    if (to < from)
+        throw Refusal(QStringLiteral("The last Date is before the first Date"), QStringLiteral("DTPto"));
+    const QString client = typedClient.trimmed();
+    if ((!typedClient.isEmpty() && client.isEmpty()) || (!client.isEmpty() && !ClientExists(db, client)))
+        throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
+}
+
 void CheckNoteRun(Database &db, const NoteRunRequest &r)
 {
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange in the main window first"));
     if (!LayoutFor(r.exchange, r.oldNseLayout))
         throw Refusal(QStringLiteral("There is no contract note layout for exchange %1").arg(r.exchange));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
-        throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(r.exchange));
-    if (!r.from.isValid())
-        throw Refusal(QStringLiteral("Enter the Date"), QStringLiteral("DTPDate"));
-    if (!r.to.isValid())
-        throw Refusal(QStringLiteral("Enter the last Date"), QStringLiteral("DTPto"));
-    if (r.to < r.from)
-        throw Refusal(QStringLiteral("The last Date is before the first Date"), QStringLiteral("DTPto"));
-    const QString client = r.client.trimmed();
-    if (!r.client.isEmpty() && client.isEmpty())
-        throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
-                      Messages::Icon::Critical);
-    if (!client.isEmpty() && !ClientExists(db, client))
-        throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
-                      Messages::Icon::Critical);
+    refuseNoteRunRange(db, r.exchange, r.from, r.to, r.client);
     if (r.baseFolder.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
 }

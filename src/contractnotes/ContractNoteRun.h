@@ -92,6 +92,10 @@ using NoteRunProgress = std::function<bool(const QDate &date, int done, int tota
 // parameters or without a note layout, an empty or inverted date range, an
 // unknown selective client ("Invalid Client Code."), an empty base folder.
 void CheckNoteRun(db::Database &db, const NoteRunRequest &request);
+// The refusals every note run makes after its exchange's layout check: an
+// exchange without parameters, an empty or inverted date range, a client code
+// of blanks or not on file.
+void refuseNoteRunRange(db::Database &db, const QString &exchange, const QDate &from, const QDate &to, const QString &client);
 
 // Writes the notes of each date and client into the day folders, rewrites
 // the run log (one line per note: "16-JUN-2025,A001") and returns what was

@@ -552,19 +552,7 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
         throw Refusal(QStringLiteral("Select the exchange in the main window first"));
     if (r.exchange != QLatin1String("NSE") && r.exchange != QLatin1String("BSE") && r.exchange != QLatin1String("MCX"))
         throw Refusal(QStringLiteral("There is no custodian contract note layout for exchange %1").arg(r.exchange));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
-        throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(r.exchange));
-    if (!r.from.isValid())
-        throw Refusal(QStringLiteral("Enter the Date"), QStringLiteral("DTPDate"));
-    if (!r.to.isValid())
-        throw Refusal(QStringLiteral("Enter the last Date"), QStringLiteral("DTPto"));
-    if (r.to < r.from)
-        throw Refusal(QStringLiteral("The last Date is before the first Date"), QStringLiteral("DTPto"));
-    const QString client = r.client.trimmed();
-    if ((!r.client.isEmpty() && client.isEmpty())
-        || (!client.isEmpty() && !ClientExists(db, client)))
-        throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
-                      Messages::Icon::Critical);
+    refuseNoteRunRange(db, r.exchange, r.from, r.to, r.client);
     if (r.baseFolder.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
     if (r.byLawsChosen && !r.byLawsRight)

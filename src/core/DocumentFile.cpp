@@ -526,6 +526,19 @@ struct DocumentQueue::State {
         if (error)
             std::rethrow_exception(error);
     }
+
+    // Lets the writers finish what is queued, then waits for them to end.
+    void closeAndJoin()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(guard);
+            closing = true;
+        }
+        ready.notify_all();
+        for (std::thread &t : threads)
+            if (t.joinable())
+                t.join();
+    }
 };
 
 DocumentQueue::DocumentQueue(std::function<void(qsizetype)> written) : m_state(std::make_unique<State>())
@@ -539,14 +552,7 @@ DocumentQueue::DocumentQueue(std::function<void(qsizetype)> written) : m_state(s
 
 DocumentQueue::~DocumentQueue()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_state->guard);
-        m_state->closing = true;
-    }
-    m_state->ready.notify_all();
-    for (std::thread &t : m_state->threads)
-        if (t.joinable())
-            t.join();
+    m_state->closeAndJoin();
 }
 
 void DocumentQueue::add(const QString &path, std::function<QByteArray()> make)
@@ -562,14 +568,7 @@ void DocumentQueue::add(const QString &path, std::function<QByteArray()> make)
 
 void DocumentQueue::finish()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_state->guard);
-        m_state->closing = true;
-    }
-    m_state->ready.notify_all();
-    for (std::thread &t : m_state->threads)
-        if (t.joinable())
-            t.join();
+    m_state->closeAndJoin();
     m_state->rethrow();
 }
 

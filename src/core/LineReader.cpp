@@ -232,6 +232,23 @@ QByteArrayView trimmedView(QByteArrayView v)
 
 bool isBlank(QByteArrayView line) { return trimmedView(line).isEmpty(); }
 
+std::vector<QByteArrayView> splitLines(QByteArrayView all)
+{
+    std::vector<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        qsizetype stop = end;
+        if (stop > start && all[stop - 1] == '\r')
+            --stop;
+        lines.push_back(all.sliced(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // ---------------------------------------------------------------- numbers
 
 std::optional<FixedDecimal> FixedDecimal::parse(QByteArrayView text)

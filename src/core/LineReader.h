@@ -96,6 +96,9 @@ private:
 QByteArrayView trimmedView(QByteArrayView v);
 // True when a line holds nothing but blanks.
 bool isBlank(QByteArrayView line);
+// The lines of bytes held whole, as views into them, each without its "\n"
+// or "\r\n"; a final line end starts no further line.
+std::vector<QByteArrayView> splitLines(QByteArrayView all);
 // A Latin-1 field as text.
 inline QString latin1(QByteArrayView v) { return QString::fromLatin1(v); }
 

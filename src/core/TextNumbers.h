@@ -10,6 +10,28 @@
 
 namespace kovra {
 
+namespace textnumbers_detail {
+
+// Doubles an open-addressed table (to 128 slots at the least), each filled
+// slot (a number other than 0) moved to the first free slot from its hash.
+template <class Slot, class HashOf>
+void regrow(std::vector<Slot> &slots, HashOf hashOf)
+{
+    std::vector<Slot> old(slots.size() < 64 ? 128 : slots.size() * 2);
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot &s : old) {
+        if (s.number == 0)
+            continue;
+        size_t i = hashOf(s) & mask;
+        while (slots[i].number != 0)
+            i = (i + 1) & mask;
+        slots[i] = s;
+    }
+}
+
+} // namespace textnumbers_detail
+
 // Numbers for byte strings: the same text always gets the same number, the
 // first new text 0, the next 1, and so on. For looking up a key per row of a
 // long read: one open-addressed table of hashes and one block of the texts,
@@ -54,17 +76,7 @@ private:
     };
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() < 64 ? 128 : m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &s : old) {
-            if (s.number == 0)
-                continue;
-            size_t i = s.hash & mask;
-            while (m_slots[i].number != 0)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
-        }
+        textnumbers_detail::regrow(m_slots, [](const Slot &s) { return s.hash; });
     }
 
     std::vector<Slot> m_slots;
@@ -119,17 +131,7 @@ private:
     }
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() < 64 ? 128 : m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &s : old) {
-            if (s.number == 0)
-                continue;
-            size_t i = hashOf(s.key) & mask;
-            while (m_slots[i].number != 0)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
-        }
+        textnumbers_detail::regrow(m_slots, [](const Slot &s) { return hashOf(s.key); });
     }
 
     std::vector<Slot> m_slots;

@@ -338,6 +338,15 @@ QVariant Database::scalar(const QString &sql, const QVariantList &binds)
     return v;
 }
 
+QStringList Database::texts(const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    Query q = query(sql, binds);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 QVariant Database::scalarSingle(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = run(sql, binds);

@@ -63,6 +63,8 @@ public:
     // As scalar(), but a second row is an error (TooManyRows): a look-up that
     // must find one row at most.
     QVariant scalarSingle(const QString &sql, const QVariantList &binds = {});
+    // The first column of every row, as text, in the statement's order.
+    QStringList texts(const QString &sql, const QVariantList &binds = {});
     bool exists(const QString &sql, const QVariantList &binds = {});
     // Runs statements without bound values in order, in as few calls to the
     // server as the engine allows (each still counts as one statement).

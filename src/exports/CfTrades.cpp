@@ -2,6 +2,7 @@
 #include "common/Lookups.h"
 
 #include "exports/ExportFiles.h"
+#include "exports/TradeFileFields.h"
 
 #include "common/DataLocks.h"
 #include "core/Refusal.h"
@@ -23,55 +24,18 @@ using db::Database;
 
 constexpr int kFields = 30;
 
-// Trade and order numbers run to 19 digits: whole, never through a double.
-QString wholeText(const Record &r, const QString &column)
-{
-    const QVariant v = r.value(column);
-    return v.isNull() ? QString() : QString::number(db::Query::toInteger(v));
-}
-
 QString quantityText(const Record &r) { return numberText(Decimal::fromVariant(r.value(QStringLiteral("TRN_QTY"))).abs()); }
-
-QString activity(const Record &r, const QString &time)
-{
-    return dateText(r.date(QStringLiteral("TRADE_DATE")), DateForm::DdMonYyyySpaced) + QLatin1Char(' ') + r.text(time);
-}
 
 Layout makeLayout()
 {
     Layout l(QStringLiteral("CF trades"), QLatin1Char(','), kFields);
-    l.at(1, FieldDef::derived([](const Record &r) { return wholeText(r, QStringLiteral("TRADENO")); }))
-        .column(2, QStringLiteral("TRADESTATUS"))
-        .column(3, QStringLiteral("INSTRUMENT_TYPE"))
-        .column(4, QStringLiteral("SYMBOL"))
-        .at(5, FieldDef::date(QStringLiteral("EXPIRYDATE"), DateForm::DdMonYyyyTight))
-        .at(6, FieldDef::number(QStringLiteral("STRIKEPRICE")))
-        .column(7, QStringLiteral("OPTIONTYPE"))
-        .constant(10, QStringLiteral("1"))
-        .constant(11, QStringLiteral("RL"))
-        .constant(12, QStringLiteral("1"))
-        .column(13, QStringLiteral("USERID"))
-        .constant(14, QStringLiteral("11"))
+    setExchangeTradeFields(l);
+    l.column(2, QStringLiteral("TRADESTATUS"))
         .at(15, FieldDef::derived([](const Record &r) {
             return Decimal::fromVariant(r.value(QStringLiteral("TRN_QTY"))).sign() < 0 ? QStringLiteral("2") : QStringLiteral("1");
         }))
         .at(16, FieldDef::derived(quantityText))
-        .at(17, FieldDef::derived([](const Record &r) {
-            const QVariant v = r.value(QStringLiteral("TRADEPRICE"));
-            return v.isNull() ? QString() : numberText(Decimal::fromVariant(v).roundHalfAway(4));
-        }))
-        .at(18, FieldDef::derived([](const Record &r) {
-            return r.text(QStringLiteral("ORGCLIENTID")) == r.text(QStringLiteral("TMID")) ? QStringLiteral("2") : QStringLiteral("1");
-        }))
         .column(19, QStringLiteral("ORGCLIENTID"))
-        .column(20, QStringLiteral("TMID"))
-        .constant(21, QStringLiteral("OPEN"))
-        .constant(22, QStringLiteral("UNCOVER"))
-        .at(23, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("TRADE_TIME")); }))
-        .at(24, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("TRADE_TIME")); }))
-        .at(25, FieldDef::derived([](const Record &r) { return wholeText(r, QStringLiteral("ORDERNO")); }))
-        .constant(26, QStringLiteral("Nil"))
-        .at(27, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("ORDER_TIME")); }))
         .column(28, QStringLiteral("EXCHANGE"))
         .column(29, QStringLiteral("CLIENTCODE"))
         .at(30, FieldDef::number(QStringLiteral("MULTIPLIER")));

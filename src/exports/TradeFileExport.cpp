@@ -2,6 +2,7 @@
 
 #include "exports/ExportFiles.h"
 #include "exports/RecordLayout.h"
+#include "exports/TradeFileFields.h"
 
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
@@ -14,67 +15,21 @@ namespace kovra::exports {
 
 namespace tradefile_detail {
 
-QString whole(const Record &r, const QString &column)
-{
-    const QVariant v = r.value(column);
-    return v.isNull() ? QString() : QString::number(db::Query::toInteger(v));
-}
-
 QString plain(const Record &r, const QString &column)
 {
     const QVariant v = r.value(column);
     return v.isNull() ? QString() : Decimal::fromVariant(v).toString();
 }
 
-FieldDef wholeField(const QString &column)
-{
-    return FieldDef::derived([column](const Record &r) { return whole(r, column); });
-}
-
-QString stamp(const Record &r, const QString &time, DateForm form)
-{
-    return dateText(r.date(QStringLiteral("TRADE_DATE")), form) + QLatin1Char(' ') + r.text(time);
-}
-
 // NSE, USE and BSE share one layout; numbers in the database's default text form.
 Layout exchangeLayout()
 {
     Layout l(QStringLiteral("exchange trade file"), QLatin1Char(','), 28);
-    const auto tradeStamp = FieldDef::derived([](const Record &r) {
-        return stamp(r, QStringLiteral("TRADE_TIME"), DateForm::DdMonYyyySpaced);
-    });
-    l.at(1, wholeField(QStringLiteral("TRADENO")))
-        .constant(2, QStringLiteral("11"))
-        .column(3, QStringLiteral("INSTRUMENT_TYPE"))
-        .column(4, QStringLiteral("SYMBOL"))
-        .at(5, FieldDef::date(QStringLiteral("EXPIRYDATE"), DateForm::DdMonYyyyTight))
-        .at(6, FieldDef::number(QStringLiteral("STRIKEPRICE")))
-        .column(7, QStringLiteral("OPTIONTYPE"))
-        .constant(10, QStringLiteral("1"))
-        .constant(11, QStringLiteral("RL"))
-        .constant(12, QStringLiteral("1"))
-        .column(13, QStringLiteral("USERID"))
-        .constant(14, QStringLiteral("11"))
+    setExchangeTradeFields(l);
+    l.constant(2, QStringLiteral("11"))
         .column(15, QStringLiteral("SIDE"))
         .column(16, QStringLiteral("LOTS"))
-        .at(17, FieldDef::derived([](const Record &r) {
-            const QVariant v = r.value(QStringLiteral("TRADEPRICE"));
-            return v.isNull() ? QString() : numberText(Decimal::fromVariant(v).roundHalfAway(4));
-        }))
-        .at(18, FieldDef::derived([](const Record &r) {
-            return r.text(QStringLiteral("ORGCLIENTID")) == r.text(QStringLiteral("TMID")) ? QStringLiteral("2") : QStringLiteral("1");
-        }))
         .column(19, QStringLiteral("ACCOUNT"))
-        .column(20, QStringLiteral("TMID"))
-        .constant(21, QStringLiteral("OPEN"))
-        .constant(22, QStringLiteral("UNCOVER"))
-        .at(23, tradeStamp)
-        .at(24, tradeStamp)
-        .at(25, wholeField(QStringLiteral("ORDERNO")))
-        .constant(26, QStringLiteral("Nil"))
-        .at(27, FieldDef::derived([](const Record &r) {
-            return stamp(r, QStringLiteral("ORDER_TIME"), DateForm::DdMonYyyySpaced);
-        }))
         .column(28, QStringLiteral("CTCLID"));
     return l;
 }
@@ -84,15 +39,15 @@ Layout mcxLayout(bool ftp)
 {
     const auto number = [](const QString &c) { return FieldDef::derived([c](const Record &r) { return plain(r, c); }); };
     const auto tradeStamp = FieldDef::derived([](const Record &r) {
-        return stamp(r, QStringLiteral("TRADE_TIME"), DateForm::DdMonYyyySpacedMixed);
+        return tradeDateTimeText(r, QStringLiteral("TRADE_TIME"), DateForm::DdMonYyyySpacedMixed);
     });
     const auto expiry = FieldDef::date(QStringLiteral("EXPIRYDATE"), DateForm::DdMonYyyyTight);
     if (ftp) {
         const auto orderStamp = FieldDef::derived([](const Record &r) {
-            return stamp(r, QStringLiteral("ORDER_TIME"), DateForm::DdMonYyyySpacedMixed);
+            return tradeDateTimeText(r, QStringLiteral("ORDER_TIME"), DateForm::DdMonYyyySpacedMixed);
         });
         Layout l(QStringLiteral("MCX trade file (FTP)"), QLatin1Char(','), 32);
-        l.at(1, wholeField(QStringLiteral("TRADENO")))
+        l.at(1, wholeNumberField(QStringLiteral("TRADENO")))
             .constant(2, QStringLiteral("11"))
             .constant(3, QStringLiteral("4"))
             .column(4, QStringLiteral("INSTRUMENT_TYPE"))
@@ -116,14 +71,14 @@ Layout mcxLayout(bool ftp)
             .column(23, QStringLiteral("TMID"))
             .at(25, tradeStamp)
             .at(26, tradeStamp)
-            .at(27, wholeField(QStringLiteral("ORDERNO")))
+            .at(27, wholeNumberField(QStringLiteral("ORDERNO")))
             .at(30, orderStamp)
             .at(31, orderStamp)
             .column(32, QStringLiteral("CTCLID"));
         return l;
     }
     Layout l(QStringLiteral("MCX trade file"), QLatin1Char(','), 26);
-    l.at(1, wholeField(QStringLiteral("TRADENO")))
+    l.at(1, wholeNumberField(QStringLiteral("TRADENO")))
         .constant(2, QStringLiteral("11"))
         .constant(3, QStringLiteral("2"))
         .column(4, QStringLiteral("INSTRUMENT_TYPE"))
@@ -148,7 +103,7 @@ Layout mcxLayout(bool ftp)
         .constant(23, QStringLiteral("21"))
         .at(24, tradeStamp)
         .at(25, tradeStamp)
-        .at(26, wholeField(QStringLiteral("ORDERNO")));
+        .at(26, wholeNumberField(QStringLiteral("ORDERNO")));
     return l;
 }
 
@@ -246,7 +201,7 @@ TradeFile exportTradeFile(db::Database &db, const TradeFileChoice &c, const QStr
             r.set(kColumns.at(i), q.value(i));
         r.set(QStringLiteral("ACCOUNT"), r.value(c.clientCodeAsAccount ? QStringLiteral("CLIENTCODE") : QStringLiteral("ORGCLIENTID")));
         const QString trade = QStringLiteral("trade %1 of %2 in %3")
-                                  .arg(whole(r, QStringLiteral("TRADENO")), r.text(QStringLiteral("CLIENTCODE")),
+                                  .arg(wholeNumberText(r, QStringLiteral("TRADENO")), r.text(QStringLiteral("CLIENTCODE")),
                                        r.text(QStringLiteral("SECURITYNAME")));
         if (mcx) {
             const QVariant lot = lots.value(r.text(QStringLiteral("SECURITYNAME")));

@@ -1,9 +1,22 @@
 #include "fifo/FifoMatch.h"
 
+#include "core/DateText.h"
+#include "core/Refusal.h"
+
 #include <algorithm>
 #include <map>
 
 namespace kovra::fifo {
+
+QDate typedDate(const QString &text, const QString &box)
+{
+    if (text.trimmed().isEmpty())
+        return QDate();
+    const auto d = DateText::parse(text.trimmed());
+    if (!d)
+        throw Refusal(QStringLiteral("Invalid Date"), box);
+    return *d;
+}
 
 bool firstIn(const Lot &a, const Lot &b)
 {

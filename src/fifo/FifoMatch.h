@@ -16,6 +16,10 @@ inline const QString Delivery = QStringLiteral("DL");
 // The refusal of a period that is missing, half given or inverted.
 inline const QString DateRangeText = QStringLiteral("Missing or Invalid Date Range!");
 
+// A date typed into `box`: none for empty text, else refused "Invalid Date"
+// unless it reads as one.
+QDate typedDate(const QString &text, const QString &box);
+
 // One row of a client's contract: a trade, or a brought-forward position.
 struct Lot {
     QDate date;

@@ -24,15 +24,7 @@ const QString kMoney = QStringLiteral("0.00");
 const QString kWhole = QStringLiteral("0");
 const Decimal kCrore = Decimal(10000000);
 
-QDate dateBox(const QString &text, const QString &box)
-{
-    if (text.trimmed().isEmpty())
-        return QDate();
-    const auto d = DateText::parse(text.trimmed());
-    if (!d)
-        throw Refusal(QStringLiteral("Invalid Date"), box);
-    return *d;
-}
+QDate dateBox(const QString &text, const QString &box) { return typedDate(text, box); }
 
 struct Period {
     QDate from, to;

@@ -277,17 +277,9 @@ ProceedPlan planProceed(db::Database &db, const ProceedRequest &r)
 {
     ProceedPlan p;
     p.request = r;
-    const auto dateOf = [](const QString &text, const QString &box) {
-        if (text.trimmed().isEmpty())
-            return QDate();
-        const auto d = DateText::parse(text.trimmed());
-        if (!d)
-            throw Refusal(QStringLiteral("Invalid Date"), box);
-        return *d;
-    };
-    p.from = dateOf(r.fromText, QStringLiteral("Text1"));
-    const QDate to = dateOf(r.toText, QStringLiteral("Text2"));
-    p.expiry = dateOf(r.expiryText, QStringLiteral("Text9"));
+    p.from = typedDate(r.fromText, QStringLiteral("Text1"));
+    const QDate to = typedDate(r.toText, QStringLiteral("Text2"));
+    p.expiry = typedDate(r.expiryText, QStringLiteral("Text9"));
     if (!p.expiry.isValid() && (!p.from.isValid() || !to.isValid()))
         throw Refusal(DateRangeText, QStringLiteral("Text1"));
     // A "Date From" needs its "To Date", and comes before it; a "To Date"

@@ -361,18 +361,28 @@ QString logTime(db::Database &db)
     return QLocale::c().toString(db::Clock::now(db), QStringLiteral("dd MMM yyyy HH:mm:ss"));
 }
 
+// The clients a file run writes (those with a mail address when `mailed`),
+// after the run's refusals; refused with `none` (the exchange and the two
+// days in it) when there is none.
+QList<ListedClient> clientsToWrite(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f, bool mailed,
+                                   const QString &none)
+{
+    refusePath(f);
+    refuseSilentNseDatabase(db, r);
+    QList<ListedClient> clients = listedClients(db, r, mailed);
+    if (clients.isEmpty())
+        throw Refusal(none.arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy")),
+                               QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
+                      QStringLiteral("DTP1"));
+    return clients;
+}
+
 } // namespace
 
 ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f)
 {
-    refusePath(f);
-    refuseSilentNseDatabase(db, r);
-    const QList<ListedClient> clients = listedClients(db, r, false);
-    if (clients.isEmpty())
-        throw Refusal(QStringLiteral("No client has margins of %1 on %2 or %3: no file was written.")
-                          .arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy")),
-                               QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
-                      QStringLiteral("DTP1"));
+    const QList<ListedClient> clients =
+        clientsToWrite(db, r, f, false, QStringLiteral("No client has margins of %1 on %2 or %3: no file was written."));
     ClientFilesRun run;
     run.leftOut = clientMarginLeftOut(r);
     const QString exchange = checkedPathPart(r.exchange, QStringLiteral("exchange"));
@@ -387,14 +397,8 @@ ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginReque
 ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f,
                                      const ClientMailSender &send)
 {
-    refusePath(f);
-    refuseSilentNseDatabase(db, r);
-    const QList<ListedClient> clients = listedClients(db, r, true);
-    if (clients.isEmpty())
-        throw Refusal(QStringLiteral("No client with a mail address has margins of %1 on %2 or %3: nothing was mailed.")
-                          .arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy")),
-                               QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
-                      QStringLiteral("DTP1"));
+    const QList<ListedClient> clients = clientsToWrite(
+        db, r, f, true, QStringLiteral("No client with a mail address has margins of %1 on %2 or %3: nothing was mailed."));
     ClientFilesRun run;
     run.leftOut = clientMarginLeftOut(r);
     const QString exchange = checkedPathPart(r.exchange, QStringLiteral("exchange"));

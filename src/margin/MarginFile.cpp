@@ -182,18 +182,7 @@ MarginFile MarginFile::read(const QString &path, const QString &box)
     if (!file.open(QIODevice::ReadOnly))
         throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(f.m_name, file.errorString()), box);
     f.m_bytes = file.readAll();
-    const QByteArrayView all(f.m_bytes);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        qsizetype stop = end;
-        if (stop > start && all[stop - 1] == '\r')
-            --stop;
-        f.m_lines.push_back(all.sliced(start, stop - start));
-        start = end + 1;
-    }
+    f.m_lines = splitLines(f.m_bytes);
     return f;
 }
 

@@ -100,18 +100,43 @@ QString contract(const QString &instrument, const QString &symbol, const QDate &
     return masters::contractName(instrument, symbol, expiry);
 }
 
-// --- the NSE readers -------------------------------------------------------------
-
-void planCn(PricePlan &p, const PriceRequest &r)
+// A file the operator named that must exist and hold lines.
+TextFile readNamedFile(const PriceRequest &r)
 {
     if (!fileExists(r.path))
         throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
                       Messages::Icon::Warning);
-    const TextFile file = readNonEmpty(r);
+    return readNonEmpty(r);
+}
+
+// An NSE currency price file: its first line's instrument is a currency or
+// interest-rate future.
+TextFile readNseCurrencyFile(const PriceRequest &r)
+{
+    TextFile file = readNamedFile(r);
     const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
     const QString type = first.trimmed(2);
     if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))
         throw Refusal(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"), r.fileBox);
+    return file;
+}
+
+// The row of a line whose instrument, symbol and expiry stand in fields 2 to 4.
+PriceRow contractRow(const Fields &f, const FileLine &l, const PriceRequest &r)
+{
+    PriceRow row;
+    row.line = l.number;
+    row.wdate = r.tradeDate;
+    row.expiry = f.date(4, "expiry date");
+    row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+    return row;
+}
+
+// --- the NSE readers -------------------------------------------------------------
+
+void planCn(PricePlan &p, const PriceRequest &r)
+{
+    const TextFile file = readNseCurrencyFile(r);
     const Refusal wrongDate(QStringLiteral("File Dosn't Belongs To Given Date"), r.fileBox, QStringLiteral("Validate"),
                             Messages::Icon::Warning);
     for (const FileLine &l : file.lines()) {
@@ -124,11 +149,7 @@ void planCn(PricePlan &p, const PriceRequest &r)
         }
         checkRecordDate(f, *d, r.tradeDate, wrongDate);
         f.need(19, "CN file");
-        PriceRow row;
-        row.line = l.number;
-        row.wdate = r.tradeDate;
-        row.expiry = f.date(4, "expiry date");
-        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        PriceRow row = contractRow(f, l, r);
         row.strike = f.optionalNumber(5, "strike price");
         const QString option = f.trimmed(6);
         row.optionType = option == QLatin1String("FF") ? QStringLiteral("FX") : option;
@@ -139,14 +160,7 @@ void planCn(PricePlan &p, const PriceRequest &r)
 
 void planMd(PricePlan &p, const PriceRequest &r)
 {
-    if (!fileExists(r.path))
-        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
-                      Messages::Icon::Warning);
-    const TextFile file = readNonEmpty(r);
-    const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
-    const QString type = first.trimmed(2);
-    if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))
-        throw Refusal(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"), r.fileBox);
+    const TextFile file = readNseCurrencyFile(r);
     // The file's name carries the day and month: ...ddmmXXXXXXX (the last 11 characters).
     const QString ddmm = r.tradeDate.toString(QStringLiteral("ddMM"));
     if (r.path.size() < 11 || r.path.right(11).left(4) != ddmm)
@@ -156,11 +170,7 @@ void planMd(PricePlan &p, const PriceRequest &r)
             continue;
         const Fields f(l, QLatin1Char(','), r.fileBox);
         f.need(11, "MD file");
-        PriceRow row;
-        row.line = l.number;
-        row.wdate = r.tradeDate;
-        row.expiry = f.date(4, "expiry date");
-        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        PriceRow row = contractRow(f, l, r);
         row.strike = f.optionalNumber(5, "strike price").value_or(Decimal());
         const QString option = f.trimmed(6);
         row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
@@ -171,10 +181,7 @@ void planMd(PricePlan &p, const PriceRequest &r)
 
 void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
 {
-    if (!fileExists(r.path))
-        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
-                      Messages::Icon::Warning);
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNamedFile(r);
     const QLatin1String kind = futures ? QLatin1String("FUT") : QLatin1String("OPT");
     for (const FileLine &l : file.lines().mid(1)) {
         const Fields f(l, QLatin1Char(','), r.fileBox);
@@ -458,11 +465,7 @@ void planNcdex(PricePlan &p, const PriceRequest &r)
         const Fields f(l, QLatin1Char(','), r.fileBox);
         f.need(26, "NCDEX price file");
         checkRecordDate(f, f.date(1, "trade date"), r.tradeDate, otherDate(r));
-        PriceRow row;
-        row.line = l.number;
-        row.wdate = r.tradeDate;
-        row.expiry = f.date(4, "expiry date");
-        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        PriceRow row = contractRow(f, l, r);
         row.close = f.number(25, "closing price");
         row.optionType = QStringLiteral("FF");
         p.rows << row;

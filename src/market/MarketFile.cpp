@@ -1,6 +1,7 @@
 #include "market/MarketFile.h"
 
 #include "core/DateText.h"
+#include "core/LineReader.h"
 #include "masters/ContractImport.h"
 #include "masters/ContractName.h"
 
@@ -17,17 +18,8 @@ TextFile TextFile::read(const QString &path, const QString &fileBox)
     const QByteArray all = f.readAll();
     TextFile t;
     qint64 number = 0;
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        qsizetype stop = end;
-        if (stop > start && all.at(stop - 1) == '\r')
-            --stop;
-        t.m_lines.append({++number, QString::fromLatin1(all.constData() + start, stop - start)});
-        start = end + 1;
-    }
+    for (const QByteArrayView line : splitLines(all))
+        t.m_lines.append({++number, QString::fromLatin1(line)});
     return t;
 }
 

@@ -8,24 +8,6 @@ namespace kovra::masters {
 
 using db::Database;
 
-namespace {
-
-QList<QStringList> rowsOf(Database &db, const QString &sql, const QVariantList &binds)
-{
-    QList<QStringList> out;
-    auto q = db.query(sql, binds);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < columns; ++i)
-            row << (q.value(i).isNull() ? QString() : q.text(i));
-        out << row;
-    }
-    return out;
-}
-
-} // namespace
-
 const MasterTable &bankAccountTable()
 {
     static const MasterTable t{QStringLiteral("BANKDETAILS"),
@@ -126,7 +108,7 @@ QList<QStringList> bankAccountPickRows(Database &db, const QString &client, cons
         sql += QStringLiteral(" AND b.CLIENTCODE = ?");
         binds << client.trimmed();
     }
-    return rowsOf(db, sql + QStringLiteral(" ORDER BY b.CLIENTCODE, b.BANKACNO"), binds);
+    return textRows(db, sql + QStringLiteral(" ORDER BY b.CLIENTCODE, b.BANKACNO"), binds);
 }
 
 QList<QStringList> bankBranchPickRows(Database &db, const QString &column, const QString &text)
@@ -134,8 +116,8 @@ QList<QStringList> bankBranchPickRows(Database &db, const QString &column, const
     static const QStringList searchable{QStringLiteral("BANKNAME"), QStringLiteral("MICR"), QStringLiteral("IFSCCODE")};
     const QString by = searchable.contains(column) ? column : QStringLiteral("MICR");
     if (text.isEmpty())
-        return rowsOf(db, QStringLiteral("SELECT BANKCODE, BANKNAME, MICR, IFSCCODE FROM {BANKMASTER} ORDER BY %1, BANKNAME, MICR").arg(by), {});
-    return rowsOf(db, QStringLiteral("SELECT BANKCODE, BANKNAME, MICR, IFSCCODE FROM {BANKMASTER} WHERE %1 LIKE ? ORDER BY %1, BANKNAME, MICR").arg(by),
+        return textRows(db, QStringLiteral("SELECT BANKCODE, BANKNAME, MICR, IFSCCODE FROM {BANKMASTER} ORDER BY %1, BANKNAME, MICR").arg(by), {});
+    return textRows(db, QStringLiteral("SELECT BANKCODE, BANKNAME, MICR, IFSCCODE FROM {BANKMASTER} WHERE %1 LIKE ? ORDER BY %1, BANKNAME, MICR").arg(by),
                   {QString(text + QLatin1Char('%'))});
 }
 

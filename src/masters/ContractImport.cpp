@@ -273,19 +273,29 @@ private:
     bool known(const QString &name) const { return m_known.contains(name); }
     bool live(const QDate &expiry) const { return expiry > m_business; }
 
+    // Names the contract from fields 1 (type), 2 (symbol) and 3 (expiry) of the layouts that lead with them;
+    // true when it is new and still live, with its type and expiry set (the caller sets its symbol).
+    bool newFromLeadingFields(const ContractLine &l)
+    {
+        ContractAction &a = m_action;
+        const QDate expiry = l.date(3, "expiry date");
+        a.name = contractName(l.text(1), l.text(2), expiry);
+        if (known(a.name) || !live(expiry))
+            return false;
+        a.values[cType].setBytes(l.raw(1));
+        a.values[cExpiry].setDate(expiry);
+        return true;
+    }
+
     void ncdex(const ContractLine &l)
     {
         ContractAction &a = m_action;
         l.need(4);
-        const QDate expiry = l.date(3, "expiry date");
-        a.name = contractName(l.text(1), l.text(2), expiry);
-        if (known(a.name) || !live(expiry))
+        if (!newFromLeadingFields(l))
             return;
         l.need(29);
         auto &v = a.values;
-        v[cType].setBytes(l.raw(1));
         v[cSymbol].setBytes(l.raw(2));
-        v[cExpiry].setDate(expiry);
         v[cOption].setBytes(kFF);
         l.numeric(v[cMultiNum], 7, "multiplier numerator", a.spare[cMultiNum]);
         l.numeric(v[cMultiDeno], 8, "multiplier denominator", a.spare[cMultiDeno]);
@@ -387,14 +397,10 @@ private:
     {
         ContractAction &a = m_action;
         l.need(4);
-        const QDate expiry = l.date(3, "expiry date");
-        a.name = contractName(l.text(1), l.text(2), expiry);
-        if (known(a.name) || !live(expiry))
+        if (!newFromLeadingFields(l))
             return;
         auto &v = a.values;
-        v[cType].setBytes(l.raw(1));
         v[cSymbol].setBytes(l.raw(2));
-        v[cExpiry].setDate(expiry);
         currency(a, l.raw(2));
         a.kind = ContractAction::Insert;
     }
@@ -430,14 +436,10 @@ private:
     {
         ContractAction &a = m_action;
         l.need(6);
-        const QDate expiry = l.date(3, "expiry date");
-        a.name = contractName(l.text(1), l.text(2), expiry);
-        if (known(a.name) || !live(expiry))
+        if (!newFromLeadingFields(l))
             return;
         auto &v = a.values;
-        v[cType].setBytes(l.raw(1));
         v[cSymbol].setBytes(l.trimmed(2));
-        v[cExpiry].setDate(expiry);
         v[cOption].setBytes(l.trimmed(5));
         v[cMktType].setBytes(kF);
         currency(a, l.raw(2));

@@ -5,6 +5,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dictionary.h"
+#include "common/LinkedDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +164,11 @@ QString UpdationDone::text() const
 UpdationDone startUpdation(db::Database &db)
 {
     UpdationDone done;
+    // The other schemas the upgrade brings up: the default owner's and the
+    // SYSTEM list of company databases (files of the program folder on SQLite).
+    for (const QString &owner : {db::defaultSchemaOwner(), QStringLiteral("SYSTEM")})
+        if (db::isIdentifier(owner))
+            attachLinkFile(db, owner);
     done.upgrade = schema::runUpgrade(db);
     try {
         done.heads = addGstHeads(db);

@@ -7,6 +7,7 @@
 #include "schema/Schema.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
 
 namespace kovra::masters {
 
@@ -156,6 +157,20 @@ void deleteMasterRow(Database &db, const MasterTable &t, const QMap<QString, QSt
     db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(t.table, where(t)), keys);
     tx.commit();
+}
+
+QList<QStringList> textRows(db::Database &db, const QString &sql, const QVariantList &binds)
+{
+    QList<QStringList> out;
+    auto q = db.query(sql, binds);
+    const int columns = q.record().count();
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i)
+            row << (q.value(i).isNull() ? QString() : q.text(i));
+        out << row;
+    }
+    return out;
 }
 
 } // namespace kovra::masters

@@ -69,4 +69,7 @@ void refuseWhileUsed(db::Database &db, const QString &what, const QString &code,
 // unknown row and while a use names it.
 void deleteMasterRow(db::Database &db, const MasterTable &t, const QMap<QString, QString> &values, const QList<CodeUse> &uses);
 
+// The rows `sql` selects, every column as text (NULL as empty text).
+QList<QStringList> textRows(db::Database &db, const QString &sql, const QVariantList &binds);
+
 } // namespace kovra::masters

@@ -33,19 +33,6 @@ void requireRm(Database &db, const QString &code, const QString &field)
     requireOnFile(db, QStringLiteral("SELECT 1 FROM {RMMASTER} WHERE RMCODE = ?"), code, QStringLiteral("RM Code"), field);
 }
 
-QList<QStringList> rowsOf(Database &db, const QString &sql, const QVariantList &binds)
-{
-    QList<QStringList> out;
-    auto q = db.query(sql, binds);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < columns; ++i)
-            row << (q.value(i).isNull() ? QString() : q.text(i));
-        out << row;
-    }
-    return out;
-}
 
 // What a picker's search matches: the start of the code or of the name.
 QVariantList startsWith(const QString &text)
@@ -283,7 +270,7 @@ bool pushesToClients(Mapping m) { return sqlOf(m).clientCode != nullptr; }
 
 QList<QStringList> mappedRows(Database &db, Mapping m, const QString &target)
 {
-    return rowsOf(db, arg("SELECT DISTINCT TRIM($CODE), $NAME FROM {$ROWS} WHERE $TARGET = ? ORDER BY 1, 2", sqlOf(m)), {target.trimmed()});
+    return textRows(db, arg("SELECT DISTINCT TRIM($CODE), $NAME FROM {$ROWS} WHERE $TARGET = ? ORDER BY 1, 2", sqlOf(m)), {target.trimmed()});
 }
 
 QString mappingRowName(Database &db, Mapping m, const QString &code)
@@ -332,7 +319,7 @@ MappingRun runMapping(Database &db, Mapping m, const QString &target, const QStr
 
 QList<QStringList> branchPickRows(Database &db, const QString &text)
 {
-    return rowsOf(db, QStringLiteral("SELECT TRIM(CODE), NAME FROM {BRANCHMST} WHERE (CODE LIKE ? OR NAME LIKE ?) "
+    return textRows(db, QStringLiteral("SELECT TRIM(CODE), NAME FROM {BRANCHMST} WHERE (CODE LIKE ? OR NAME LIKE ?) "
                                      "AND COALESCE(ACTIVE, 'Y') <> 'N' ORDER BY 1, 2"),
                   startsWith(text));
 }
@@ -346,19 +333,19 @@ QList<QStringList> subBranchPickRows(Database &db, const QString &branch, const 
         sql += QStringLiteral(" AND TRIM(MAINCODE) = ?");
         binds << branch.trimmed();
     }
-    return rowsOf(db, sql + QStringLiteral(" ORDER BY SUBNAME, SUBCODE, MAINCODE"), binds);
+    return textRows(db, sql + QStringLiteral(" ORDER BY SUBNAME, SUBCODE, MAINCODE"), binds);
 }
 
 QList<QStringList> regionPickRows(Database &db, const QString &text)
 {
-    return rowsOf(db, QStringLiteral("SELECT REGIONCODE, REGIONDESC, ZONE FROM {REGIONMASTER} "
+    return textRows(db, QStringLiteral("SELECT REGIONCODE, REGIONDESC, ZONE FROM {REGIONMASTER} "
                                      "WHERE REGIONCODE LIKE ? OR REGIONDESC LIKE ? ORDER BY 1, 2"),
                   startsWith(text));
 }
 
 QList<QStringList> rmPickRows(Database &db, const QString &text)
 {
-    return rowsOf(db, QStringLiteral("SELECT RMCODE, RMDESC, MOBILENO FROM {RMMASTER} WHERE RMCODE LIKE ? OR RMDESC LIKE ? ORDER BY 1, 2"),
+    return textRows(db, QStringLiteral("SELECT RMCODE, RMDESC, MOBILENO FROM {RMMASTER} WHERE RMCODE LIKE ? OR RMDESC LIKE ? ORDER BY 1, 2"),
                   startsWith(text));
 }
 

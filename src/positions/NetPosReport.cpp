@@ -50,54 +50,41 @@ bool netPosOtherLayout(const NetPosCompanyInfo &company)
 report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, const NetPosArgs &args)
 {
     using namespace netposreport;
-    auto q = db.query(query.sql, query.binds);
-    report::ReportTable t;
-    const int n = q.record().count();
-    QList<int> kind; // 0 as it is, 1 number, 2 date
-    for (int i = 0; i < n; ++i) {
-        const QString f = q.record().fieldName(i).toUpper();
-        t.fields << f;
-        kind << (numberColumns().contains(f) ? 1 : dateColumns().contains(f) ? 2 : 0);
-    }
-    t.fields << QStringLiteral("CLIENT");
-    const int code = t.fields.indexOf(QStringLiteral("CODE")), name = t.fields.indexOf(QStringLiteral("NAME"));
-    const int margin = t.fields.indexOf(QStringLiteral("MARGIN")), finbal = t.fields.indexOf(QStringLiteral("FINBAL"));
-    const int nsetax = t.fields.indexOf(QStringLiteral("NSETAX")), tstamp = t.fields.indexOf(QStringLiteral("TSTAMP"));
-    const int tstax = t.fields.indexOf(QStringLiteral("TSTAX"));
-    const int gst[] = {t.fields.indexOf(QStringLiteral("CGST")), t.fields.indexOf(QStringLiteral("SGST")),
-                       t.fields.indexOf(QStringLiteral("IGST")), t.fields.indexOf(QStringLiteral("UTT"))};
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n + 1);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                row << QVariant();
-            else if (kind[i] == 1)
-                // six places, as the embedded engine hands its numbers back: both engines read alike
-                row << QVariant::fromValue(Decimal::fromVariant(v).roundHalfAway(6));
-            else if (kind[i] == 2)
-                row << QVariant(db::Query::toDate(v));
-            else
-                row << v;
+    // The columns the heading reads, found once in the statement's fields.
+    struct At {
+        bool found = false;
+        int code, name, margin, finbal, nsetax, tstamp, tstax, gst[4];
+    } at;
+    const auto heading = [&](const QStringList &fields, const QVariantList &row) {
+        if (!at.found) {
+            at = {true,
+                  int(fields.indexOf(QStringLiteral("CODE"))),
+                  int(fields.indexOf(QStringLiteral("NAME"))),
+                  int(fields.indexOf(QStringLiteral("MARGIN"))),
+                  int(fields.indexOf(QStringLiteral("FINBAL"))),
+                  int(fields.indexOf(QStringLiteral("NSETAX"))),
+                  int(fields.indexOf(QStringLiteral("TSTAMP"))),
+                  int(fields.indexOf(QStringLiteral("TSTAX"))),
+                  {int(fields.indexOf(QStringLiteral("CGST"))), int(fields.indexOf(QStringLiteral("SGST"))),
+                   int(fields.indexOf(QStringLiteral("IGST"))), int(fields.indexOf(QStringLiteral("UTT")))}};
         }
-        QString head = row.value(code).toString() + QStringLiteral(" - ") + row.value(name).toString();
-        auto amount = [&](int at) { return Decimal::fromVariant(row.value(at)).format(u"0.00"); };
+        QString head = row.value(at.code).toString() + QStringLiteral(" - ") + row.value(at.name).toString();
+        auto amount = [&](int i) { return Decimal::fromVariant(row.value(i)).format(u"0.00"); };
         if (args.includeMargin)
-            head += QStringLiteral("   Margin: ") + amount(margin);
+            head += QStringLiteral("   Margin: ") + amount(at.margin);
         if (args.includeFinbal)
-            head += QStringLiteral("   Ledger Balance: ") + amount(finbal);
+            head += QStringLiteral("   Ledger Balance: ") + amount(at.finbal);
         if (args.includeTaxes) {
             Decimal g;
-            for (int at : gst)
-                g += Decimal::fromVariant(row.value(at));
-            head += QStringLiteral("   Trxn Chrg: ") + amount(nsetax) + QStringLiteral("   Stamp: ") + amount(tstamp) +
-                    QStringLiteral("   S.Tax: ") + amount(tstax) + QStringLiteral("   GST: ") + g.format(u"0.00");
+            for (int i : at.gst)
+                g += Decimal::fromVariant(row.value(i));
+            head += QStringLiteral("   Trxn Chrg: ") + amount(at.nsetax) + QStringLiteral("   Stamp: ") + amount(at.tstamp) +
+                    QStringLiteral("   S.Tax: ") + amount(at.tstax) + QStringLiteral("   GST: ") + g.format(u"0.00");
         }
-        row << head;
-        t.rows << row;
-    }
-    return t;
+        return head;
+    };
+    return readPositionTable(db, query.sql, query.binds, QStringList(numberColumns().begin(), numberColumns().end()),
+                             QStringList(dateColumns().begin(), dateColumns().end()), heading);
 }
 
 ReportLayout comnetposLayout(const NetPosArgs &a, const NetPosQuery &q, bool otherLayout)

@@ -234,18 +234,7 @@ QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
     Sql s(QStringLiteral("SELECT DISTINCT t.CLIENTCODE, p.EMAILNO FROM {%1} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
                          "WHERE t.CLIENTCODE IS NOT NULL")
               .arg(a.tradeTable));
-    if (a.expiry.isValid())
-        s.add(QStringLiteral(" AND t.EXPIRYDATE = %1").arg(dp), {a.expiry});
-    if (!a.branch.isEmpty())
-        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
-    if (!a.contract.isEmpty())
-        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
-    if (a.asOn)
-        s.add(QStringLiteral(" AND t.EXPIRYDATE >= %1 AND t.TRADE_DATE <= %1").arg(dp), {a.from, a.from});
-    else
-        s.add(QStringLiteral(" AND t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1").arg(dp), {a.from, a.to});
-    if (!a.includeBfCf)
-        s.add(QStringLiteral(" AND t.TRADESTATUS NOT IN ('BF', 'CF')"));
+    s.add(recipientTradeFilter(dp, {a.expiry, a.branch, a.contract, a.asOn, a.from, a.to, a.includeBfCf}));
     if (!a.includeCl)
         s.add(QStringLiteral(" AND t.TRADESTATUS NOT IN ('CL', 'EX', 'AS')"));
     if (!a.clientFrom.isEmpty())
@@ -253,13 +242,7 @@ QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
     if (a.exchange != QLatin1String("All"))
         s.add(executedOn(a.exchange));
     s.add(notClearingMember(db, a, QStringLiteral("t.CLIENTCODE")));
-    s.add(a.scope.condition(QStringLiteral("p")));
-    s.add(QStringLiteral(" ORDER BY 1, 2"));
-    QList<NetPosRecipient> out;
-    auto q = db.query(s.text, s.binds);
-    while (q.next())
-        out.append({q.text(0), q.text(1)});
-    return out;
+    return readRecipients(db, s, a.scope);
 }
 
 QList<NetPosRecipient> pdfMailRecipients(db::Database &db, const NetPosArgs &a)
@@ -276,13 +259,7 @@ QList<NetPosRecipient> pdfMailRecipients(db::Database &db, const NetPosArgs &a)
         s.add(QStringLiteral(" AND b.CLIENTID >= ? AND b.CLIENTID <= ?"), {a.clientFrom, a.clientTo});
     if (a.exchange != QLatin1String("All"))
         s.add(QStringLiteral(" AND b.EXCHANGE = ?"), {a.exchange});
-    s.add(a.scope.condition(QStringLiteral("p")));
-    s.add(QStringLiteral(" ORDER BY 1, 2"));
-    QList<NetPosRecipient> out;
-    auto q = db.query(s.text, s.binds);
-    while (q.next())
-        out.append({q.text(0), q.text(1)});
-    return out;
+    return readRecipients(db, s, a.scope);
 }
 
 QString netPosMailSubject(MailRoute route, const QString &exchange, const QString &client)

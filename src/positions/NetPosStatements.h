@@ -78,9 +78,7 @@ RunResult runExport(db::Database &db, const NetPosOutput &output, ExportRun run,
 
 enum class MailRoute { OutlookExpress, Outlook, Pdf };
 
-struct NetPosRecipient {
-    QString code, email;
-};
+using NetPosRecipient = MailRecipient;
 
 // "E-Mail": the distinct clients that have trades in the report's trade
 // table and dates (narrowed as the report is), with their addresses (empty

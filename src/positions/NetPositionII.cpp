@@ -113,16 +113,9 @@ BuiltQuery netPosIIAsOnQuery(db::Database &db, const NetPosIIArgs &a)
 BuiltQuery netPosIIRangeQuery(db::Database &db, const NetPosIIArgs &a)
 {
     checkNetPosIIArgs(db, a);
-    RangeArgs r;
-    r.from = a.from;
-    r.to = a.to;
-    r.closeDate = a.closeDate;
-    r.exchange = a.exchange;
+    RangeArgs r = rangeFilters(a);
     r.client = a.client;
-    r.includeBfCf = a.includeBfCf;
-    r.openOnly = a.openOnly;
     r.instrumentPrefix = posII::instrumentPrefix(a.instruments);
-    r.scope = a.scope;
     const QString dp = db.dialect().dateParam();
     return rangeStatement(db, r, {QStringLiteral("CUTRNMAST"), QStringLiteral("CUDAILYPRICE"), QStringLiteral("CUPARTYCONT"), true},
                           {QStringLiteral("CAST(? AS VARCHAR(10)) AS EXCHANGE"), dp + QStringLiteral(" AS FDATE"),

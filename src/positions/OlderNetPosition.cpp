@@ -194,17 +194,10 @@ BuiltQuery olderNetPosQuery(db::Database &db, const OlderNetPosArgs &a)
 BuiltQuery olderNetPosRangeQuery(db::Database &db, const OlderNetPosArgs &a)
 {
     checkOlderNetPosArgs(db, a);
-    RangeArgs r;
-    r.from = a.from;
-    r.to = a.to;
-    r.closeDate = a.closeDate;
-    r.exchange = a.exchange;
+    RangeArgs r = rangeFilters(a);
     r.expiry = a.expiry;
     r.client = a.clientFrom;
-    r.includeBfCf = a.includeBfCf;
-    r.openOnly = a.openOnly;
     r.zeroOnly = a.zeroOnly;
-    r.scope = a.scope;
     return rangeStatement(db, r, {QStringLiteral("COTRNMAST"), QStringLiteral("CODAILYPRICE"), QStringLiteral("COPARTYCONT"), false});
 }
 
@@ -286,29 +279,13 @@ QList<OlderRecipient> olderMailRecipients(db::Database &db, const OlderNetPosArg
     Sql s(QStringLiteral("SELECT DISTINCT t.CLIENTCODE, p.EMAILNO FROM {COTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
                          "WHERE t.EXCHANGE = ? AND p.EMAILENABLED = 'Y' AND t.CLIENTCODE IS NOT NULL AND p.EMAILNO IS NOT NULL"),
           {a.exchange});
-    if (a.expiry.isValid())
-        s.add(QStringLiteral(" AND t.EXPIRYDATE = %1").arg(dp), {a.expiry});
-    if (!a.branch.isEmpty())
-        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
-    if (!a.contract.isEmpty())
-        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
-    if (a.mode == OlderNetPosArgs::Mode::AsOn)
-        s.add(QStringLiteral(" AND t.EXPIRYDATE >= %1 AND t.TRADE_DATE <= %1").arg(dp), {a.from, a.from});
-    else
-        s.add(QStringLiteral(" AND t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1").arg(dp), {a.from, a.to});
-    if (!a.includeBfCf)
-        s.add(QStringLiteral(" AND t.TRADESTATUS NOT IN ('BF', 'CF')"));
+    s.add(recipientTradeFilter(dp, {a.expiry, a.branch, a.contract, a.mode == OlderNetPosArgs::Mode::AsOn, a.from, a.to,
+                                    a.includeBfCf}));
     if (!a.includeCl)
         s.add(QStringLiteral(" AND t.TRADESTATUS <> 'CL'"));
     if (!a.clientFrom.isEmpty())
         s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
-    s.add(a.scope.condition(QStringLiteral("p")));
-    s.add(QStringLiteral(" ORDER BY 1, 2"));
-    QList<OlderRecipient> out;
-    auto q = db.query(s.text, s.binds);
-    while (q.next())
-        out.append({q.text(0), q.text(1)});
-    return out;
+    return readRecipients(db, s, a.scope);
 }
 
 OlderMailResult mailOlderNetPositions(db::Database &db, const OlderNetPosArgs &args, const QString &company, const QString &folder,

@@ -50,9 +50,7 @@ std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderN
 
 // E-mail: the distinct clients that take mail (EMAILENABLED "Y") with trades
 // of the period in the chosen exchange; each gets its own statement file.
-struct OlderRecipient {
-    QString code, email;
-};
+using OlderRecipient = MailRecipient;
 QList<OlderRecipient> olderMailRecipients(db::Database &db, const OlderNetPosArgs &args);
 
 struct OlderMailResult {

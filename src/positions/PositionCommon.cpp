@@ -21,6 +21,35 @@ Sql UserScope::condition(const QString &clientAlias) const
     return Sql(text, binds);
 }
 
+Sql recipientTradeFilter(const QString &dateParam, const RecipientTrades &f)
+{
+    Sql s;
+    if (f.expiry.isValid())
+        s.add(QStringLiteral(" AND t.EXPIRYDATE = %1").arg(dateParam), {f.expiry});
+    if (!f.branch.isEmpty())
+        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {f.branch});
+    if (!f.contract.isEmpty())
+        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {f.contract});
+    if (f.asOn)
+        s.add(QStringLiteral(" AND t.EXPIRYDATE >= %1 AND t.TRADE_DATE <= %1").arg(dateParam), {f.from, f.from});
+    else
+        s.add(QStringLiteral(" AND t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1").arg(dateParam), {f.from, f.to});
+    if (!f.includeBfCf)
+        s.add(QStringLiteral(" AND t.TRADESTATUS NOT IN ('BF', 'CF')"));
+    return s;
+}
+
+QList<MailRecipient> readRecipients(db::Database &db, Sql s, const UserScope &scope)
+{
+    s.add(scope.condition(QStringLiteral("p")));
+    s.add(QStringLiteral(" ORDER BY 1, 2"));
+    QList<MailRecipient> out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out.append({q.text(0), q.text(1)});
+    return out;
+}
+
 Sql executedOn(const QString &exchange)
 {
     return Sql(QStringLiteral(" AND (t.EXCH_NEW = ? OR (t.EXCH_NEW IS NULL AND t.EXCHANGE = ?))"), {exchange, exchange});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BranchScope.h"
+#include "common/SqlText.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
@@ -23,20 +24,7 @@ struct ReportTable;
 
 namespace kovra::positions {
 
-// SQL text with its bound values, built piece by piece in order.
-struct Sql {
-    QString text;
-    QVariantList binds;
-    Sql() = default;
-    Sql(QString t, QVariantList b = {}) : text(std::move(t)), binds(std::move(b)) {}
-    Sql &add(const QString &t, const QVariantList &b = {})
-    {
-        text += t;
-        binds += b;
-        return *this;
-    }
-    Sql &add(const Sql &o) { return add(o.text, o.binds); }
-};
+using kovra::Sql;
 
 // The signed-in user's reach over the clients: "BRANCH" keeps the clients of
 // the user's branch, "SUBBRANCH" those of the user's group; anything else all.
@@ -45,6 +33,28 @@ struct UserScope : BranchScope {
     // " AND <client>.BRANCHIND = ?" or " AND <client>.GROUPCLIENT = ?", or nothing.
     Sql condition(const QString &clientAlias) const;
 };
+
+// A client a mailing goes to, and its address.
+struct MailRecipient {
+    QString code, email;
+};
+
+// The filters a mailing's recipients share, over trades `t` of clients `p`:
+// the expiry (when valid), branch and contract (when given), the days (open
+// on `from` when `asOn`, else traded from `from` to `to`) and, unless
+// `includeBfCf`, no brought- or carried-forward rows.
+struct RecipientTrades {
+    QDate expiry;
+    QString branch, contract;
+    bool asOn = false;
+    QDate from, to;
+    bool includeBfCf = false;
+};
+Sql recipientTradeFilter(const QString &dateParam, const RecipientTrades &f);
+
+// The recipients `s` selects (client code, address), kept to the user's
+// reach over the clients `p` and ordered by code and address.
+QList<MailRecipient> readRecipients(db::Database &db, Sql s, const UserScope &scope);
 
 // " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
 // EXCHANGE. Written as two plain tests so that a planner can count the rows.

@@ -32,6 +32,22 @@ struct RangeArgs {
     UserScope scope;
 };
 
+// The filters a report's arguments share with RangeArgs, copied across; the
+// client, expiry, zero-only and instrument filters are the caller's to set.
+template <class Args>
+RangeArgs rangeFilters(const Args &a)
+{
+    RangeArgs r;
+    r.from = a.from;
+    r.to = a.to;
+    r.closeDate = a.closeDate;
+    r.exchange = a.exchange;
+    r.includeBfCf = a.includeBfCf;
+    r.openOnly = a.openOnly;
+    r.scope = a.scope;
+    return r;
+}
+
 // The tables a report reads and how it counts.
 struct RangeTables {
     QString trades;        // COTRNMAST, CUTRNMAST

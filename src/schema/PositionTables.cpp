@@ -69,6 +69,17 @@ db::Catalogue positionCatalogue(const db::Catalogue &declared)
     // "Y" when the client takes statements by mail.
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.4"), {Column::text(QStringLiteral("EMAILENABLED"), 1)});
 
+    // The commodity exchanges' end-of-day position files, a row a line, by
+    // the chosen day and exchange; the opening trades are generated from them.
+    auto num = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 18, 4); };
+    c.add(ptable("POS_OPN",
+                 {pday("PDATE"), ptxt("EXCHANGE", 10), ptxt("SEG_IND", 1), ptxt("SETT_TYPE", 1), ptxt("CMCODE", 15),
+                  ptxt("MEMTYPE", 1), ptxt("TMCODE", 15), ptxt("ACTYPE", 2), ptxt("CLIENTCD", 15), ptxt("INSTRUMENT_TYPE", 10),
+                  ptxt("SYMBOL", 20), pday("EXPIRY_DATE"), ptxt("CONTNAME", 80), num("STRIKE_PRICE"), ptxt("OPTIONTYPE", 2),
+                  num("BFLONGQTY"), num("BFLONGVAL"), num("BFSHORTQTY"), num("BFSHORTVAL"), num("BOPEN_QTY"), num("BOPEN_VAL"),
+                  num("SOPEN_QTY"), num("SOPEN_VAL"), num("MTMSETT_VAL"), num("CLOSPRICE"), num("SETTPRICE"), num("NETQTY")},
+                 {{QStringLiteral("POS_OPN_DAY_IDX"), {QStringLiteral("PDATE"), QStringLiteral("EXCHANGE")}, false}}));
+
     for (const auto &[twin, currency] : commodityTwins()) {
         const TableDecl *source = declared.table(currency);
         if (!source)

@@ -122,6 +122,9 @@ UpgradeReport runUpgrade(db::Database &db)
             const UpdationSteps steps = runDataSteps(db, plan, renames);
             report.stepsRun = steps.ran;
             report.rowsChanged = steps.rowsChanged;
+            const LinkedSteps linked = runLinkedSteps(db, plan);
+            report.stepsRun += linked.ran;
+            report.notReached = linked.skipped;
         }
     } catch (const db::DbError &e) {
         if (e.kind() == db::DbError::Kind::Injected || e.sql().isEmpty())
@@ -148,8 +151,12 @@ QString UpgradeReport::doneText() const
         parts << counted(stepsRun.size(), QStringLiteral("data step")) + QStringLiteral(" (%1)").arg(counted(rowsChanged, QStringLiteral("row")));
     if (seeded > 0)
         parts << counted(seeded, QStringLiteral("seed row"));
-    const QString done = QStringLiteral("Updations Completed Successfully");
-    return parts.isEmpty() ? done : done + QLatin1Char('\n') + parts.join(QStringLiteral(", "));
+    QString done = QStringLiteral("Updations Completed Successfully");
+    if (!parts.isEmpty())
+        done += QLatin1Char('\n') + parts.join(QStringLiteral(", "));
+    for (const QString &line : notReached)
+        done += QLatin1Char('\n') + line;
+    return done;
 }
 
 void copyParametersToSystem(db::Database &db)

@@ -39,6 +39,9 @@ struct UpgradeReport {
     QList<int> stepsRun;
     qint64 rowsChanged = 0;
     int seeded = 0;
+    // The other schemas' steps left for a later run, a line for each schema
+    // the connection does not reach.
+    QStringList notReached;
     // "Updations Completed Successfully", and a line of counts when it changed
     // anything.
     QString doneText() const;

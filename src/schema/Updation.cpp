@@ -4,12 +4,16 @@
 #include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "schema/Schema.h"
 
 #include "core/Decimal.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 
+#include <initializer_list>
 #include <utility>
 
 #include <stdexcept>
@@ -73,8 +77,9 @@ TableDecl kycRecord()
     return updTable("KRA", c);
 }
 
-// A copy of a declared table: its columns without keys or defaults.
-TableDecl updCopyOf(const db::Catalogue &declared, const char *source, const char *name)
+// A copy of a declared table: its columns without keys, and without
+// defaults unless the copy takes rows of its own that need them.
+TableDecl updCopyOf(const db::Catalogue &declared, const char *source, const char *name, bool keepDefaults = false)
 {
     const TableDecl *s = declared.table(QString::fromLatin1(source));
     if (!s)
@@ -86,10 +91,116 @@ TableDecl updCopyOf(const db::Catalogue &declared, const char *source, const cha
         if (c.type == db::ColumnType::Serial)
             c.type = db::ColumnType::Integer;
         c.notNull = false;
-        c.defaultSql.clear();
+        if (!keepDefaults)
+            c.defaultSql.clear();
         t.columns << c;
     }
     return t;
+}
+
+Column updNum(const char *name, int precision, int scale = 0) { return Column::numeric(QString::fromLatin1(name), precision, scale); }
+
+// Text columns of one width, in the order given.
+void updTexts(QList<Column> &c, std::initializer_list<const char *> names, int length)
+{
+    for (const char *n : names)
+        c << updText(n, length);
+}
+
+// The staging tables of four trade file layouts: the file's fields in the
+// file's order, dates, times and codes as the file writes them. The fields
+// the import does not read land in the TEMP columns.
+TableDecl useTradeFile()
+{
+    QList<Column> c = {updText("TRADENO", 25), updText("TRADEDATE", 20), updText("TRADESTATUS", 2), updText("SEG_IND", 1),
+                       updText("SETT_TYPE", 1), updText("PROD_TYPE", 3), updText("PROD_CODE", 7), updText("ASSET_CODE", 8),
+                       updText("EXPIRYDATE", 11), updNum("STRIKEPRICE", 14, 4), updText("OPTIONTYPE", 2), updText("CALEVEL", 1),
+                       updText("BUYTMID", 6), updText("SELLTMID", 6), updNum("TRADEPRICE", 20, 4), updNum("TRADEQTY", 12),
+                       updNum("SERIES_ID", 10), updText("BUY_LOC_ID", 16), updText("BUY_CMCODE", 6), updText("SELL_CMCODE", 6),
+                       updText("SELL_LOC_ID", 16), updText("BUY_CUST_PART", 12), updText("BUY_CONF", 1), updText("SELL_CUST_PART", 12),
+                       updText("SELL_CONF", 1), updText("BUY_COV", 1), updText("SELL_COV", 1), updText("BUY_OLD_CUST", 12),
+                       updText("BUY_OLD_CMCODE", 6), updText("SELL_OLD_CUST", 12), updText("SELL_OLD_CMCODE", 6), updText("BUY_TERMID", 6),
+                       updText("SELL_TERMID", 6), updText("BUY_ORDERNO", 16), updText("SELL_ORDERNO", 16), updText("BUY_CLIENTCODE", 12),
+                       updText("SELL_CLIENTCODE", 12), updText("BUY_REMARKS", 24), updText("SELL_REMARKS", 24)};
+    updTexts(c, {"BUY_POS", "SELL_POS", "BUY_PC", "SELL_PC"}, 1);
+    updTexts(c, {"BUY_ORDTIME", "SELL_ORDTIME"}, 20);
+    updTexts(c, {"BUY_ORD_ACTIVE", "SELL_ORD_ACTIVE"}, 1);
+    return updTable("TRUSE", c);
+}
+
+TableDecl useSingleTerminalFile()
+{
+    QList<Column> c = {updText("TRD_NO", 15), updText("TRD_STATUS", 5), updText("SYMBOL", 12), updText("INSTRUMENT_TYPE", 10),
+                       updText("EXP_DATE", 20)};
+    updTexts(c, {"TEMP1", "TEMP2", "TEMP3", "TEMP4", "TEMP5", "TEMP6", "TEMP7"}, 10);
+    c << updText("BS_IND", 2) << updNum("QTY", 14, 2) << updNum("RATE", 14, 4);
+    updTexts(c, {"CL_PRO_IND", "USERID", "MEM_ID"}, 20);
+    c << updText("TEMP8", 10) << updText("TRD_DATE", 20) << updText("ORDER_TIME", 20) << updText("ORD_NO", 15) << updText("TEMP9", 10)
+      << updText("TEMP10", 20);
+    return updTable("TRUSE_SINGLE_TERM", c);
+}
+
+TableDecl nseTradeFile()
+{
+    QList<Column> c = {updText("TRADENO", 25), updText("TRSTATUS", 2), updText("SYMBOL", 15), updText("INSTRUMENT_TYPE", 6),
+                       updText("EXPIRYDATE", 15), updNum("STRIKEPRICE", 14, 4), updText("OPTIONTYPE", 2)};
+    updTexts(c, {"TEMP1", "TEMP2", "TEMP3"}, 50);
+    c << updText("USERID", 12) << updText("TEMP4", 50) << updText("BUYSELLIND", 2) << updNum("QTY", 10) << updNum("TRADEPRICE", 16, 4)
+      << updText("TEMP5", 50) << updText("CLIENTCODE", 15) << updText("TMID", 15) << updText("TEMP6", 50) << updText("TEMP7", 50)
+      << updText("TRADEDATE", 22) << updText("ORDERNO", 18) << updText("TEMP8", 50) << updText("ORDERDATE", 22) << updText("CTCLID", 16);
+    return updTable("TRCU", c);
+}
+
+// The MCX file numbers its unread fields without TEMP11 and TEMP12.
+TableDecl mcxTradeFile()
+{
+    QList<Column> c = {updNum("TRADENO", 15), updText("TRADESTATUS", 5), updText("INSTRUMENT_TYPE", 6), updText("SYMBOL", 15),
+                       updText("EXPIRYDATE", 10), updText("TEMP1", 10), updText("TEMP2", 10), updText("TEMP3", 35), updText("TEMP4", 30),
+                       updText("TEMP5", 10), updText("TEMP6", 10), updText("TEMP7", 20), updText("TEMP8", 20), updText("USERID", 15),
+                       updText("TEMP9", 10), updText("BUYSELLIND", 1), updNum("TRN_QTY", 12), updNum("TRADEPRICE", 14, 4),
+                       updText("TEMP10", 10), updText("ORGCLIENTID", 15), updText("TMID", 15), updText("TEMP13", 15),
+                       updText("TEMP14", 15), updText("TRADEDATE", 25), updText("TRADETIME", 25), updNum("ORDERNO", 16),
+                       updText("TEMP15", 10), updText("ORDERDATE", 25), updNum("CTCLID", 16), updText("TEMP16", 20),
+                       updText("TEMP17", 50)};
+    updTexts(c, {"TEMP18", "TEMP19", "TEMP20"}, 20);
+    c << updText("TEMP21", 10);
+    return updTable("TRMCX", c);
+}
+
+// The unattended daily batch's settings, one row per exchange. The FTP
+// password is kept in protected form, which needs more room than the
+// password itself.
+TableDecl batchSettings()
+{
+    QList<Column> c;
+    for (const char *n : {"IMP_TRADE", "IMP_CLOS", "IMP_MARGIN", "CALC_BROK", "CALC_BILL", "CALC_MARGIN", "CALC_CONT"})
+        c << updNum(n, 1);
+    c << updText("PATH", 50) << updText("MEMBERID", 50) << updNum("IMP_POS", 1) << updText("CUFTP_USER", 20) << updText("CUFTP_PWD", 200)
+      << updText("CUFTP_HOST", 50) << updText("EXCH", 3) << updText("CONT_HTML", 1) << updText("CONT_HTML_PATH", 100)
+      << updText("CALC_SCH", 1) << updText("OPT_MTM", 1) << updText("NEW_BILL", 1);
+    return updTable("CUBATCH_PATH", c);
+}
+
+// The ledger's opening entries, in the ledger's older layout.
+TableDecl openingLedger()
+{
+    auto required = [](Column c) {
+        c.notNull = true;
+        return c;
+    };
+    QList<Column> c = {required(updText("PARTY_CD", 10)), required(updDay("WDATE")), updText("NARR", 200), updNum("DEBIT", 14, 2),
+                       updNum("CREDIT", 14, 2), updText("BILLNO", 25), updNum("CHQNO", 7), updText("SCRIPCD", 6),
+                       required(updText("TRN_TYPE", 1)), updNum("QTY", 10), updNum("RATE", 22, 4), updDay("TR_DATE"),
+                       required(updDay("VALUE_DATE")), updNum("MKT_RATE", 8, 2), updText("TRN_FLAG", 1), updNum("BROK", 9, 2),
+                       updNum("STAX", 8, 2), updText("SETTNO", 6), updNum("TRNSLNO", 14), updText("POSTED", 1), updText("USERID", 10),
+                       updNum("CONTROLNO", 14), updText("ETAX_CLIENT", 10), updText("DELVPOST", 1), updNum("NSETAX", 8, 2),
+                       updText("CBILLNO", 16), updText("SBILLNO", 16), updDay("REALDATE"), updText("MARGINFLAG", 1),
+                       updNum("WNSETAX", 14, 2), updNum("TDELVBROK", 10, 2), updText("BRANCHCODE", 10), updText("SHCD", 10),
+                       updText("SHCD_ORG", 6), updNum("BANK_CTRLNO", 14), updText("BANK_USER", 8), updText("UPD_TYPE", 1),
+                       updNum("STAMP", 14, 2), updText("EXP_FLAG", 1), updText("STATUS", 10), updDay("CHNGDATE"), updText("CHNGTIME", 10),
+                       updText("MACHINEIP", 20), updText("PARTYCD_OLD", 10), updText("CNV", 50), updText("SHCD_NSE", 50),
+                       Column::numeric(QStringLiteral("STAX_NSETAX"))};
+    return updTable("PARTYTRN_OPN", c);
 }
 
 const QStringList kGstTypes = {QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("IGST"), QStringLiteral("UTT")};
@@ -222,6 +333,68 @@ void record(db::Database &db, int number, const QString &what, qint64 rows)
             {number, what.left(100), rows});
 }
 
+// The owner whose schema a linked step changes; empty when the settings
+// name no plain owner.
+QString linkedOwner(db::Database &db, OtherSchema where)
+{
+    QString owner = QStringLiteral("SYSTEM");
+    if (where == OtherSchema::DefaultOwner)
+        owner = db::defaultSchemaOwner();
+    else if (where == OtherSchema::Ledger)
+        owner = db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE VOU_OWNER = 'Y'")) ? db::defaultSchemaOwner() : db.owner();
+    return db::isIdentifier(owner) ? owner.toUpper() : QString();
+}
+
+bool linkedTableReached(db::Database &db, const QString &owner, const QString &table)
+{
+    if (owner.isEmpty())
+        return false;
+    try {
+        // A savepoint: a schema the engine cannot name (a file not attached)
+        // fails the look-up alone, and the run goes on.
+        db::Transaction probe(db);
+        const db::Dialect::Lookup l = db.dialect().tableExists(db.schemaOf(owner), table);
+        const bool found = db.exists(l.sql, l.binds);
+        probe.commit();
+        return found;
+    } catch (const db::DbError &e) {
+        if (e.kind() == db::DbError::Kind::Injected)
+            throw;
+        return false;
+    }
+}
+
+// The column as the company's own table declares it; the SYSTEM list names
+// the default owner for a company that names none.
+db::Column linkedColumn(const LinkedStep &s)
+{
+    if (s.where == OtherSchema::System)
+        return Column::text(s.column, 20, false, QStringLiteral("'%1'").arg(db::defaultSchemaOwner()));
+    return column(s.table, s.column);
+}
+
+// Adds the column where the table lacks it, widens it where it is narrower;
+// false when it was as declared already.
+bool bringColumn(db::Database &db, const QString &owner, const QString &table, const db::Column &col)
+{
+    const db::Dialect &d = db.dialect();
+    const QString schema = db.schemaOf(owner);
+    const db::StoredSchema stored = d.readSchema(db, schema);
+    QList<Column> added;
+    QList<db::ColumnChange> changes;
+    if (const db::StoredColumn *have = stored.column(table, col.name)) {
+        const QString wider = d.widerType(*have, col);
+        if (wider.isEmpty())
+            return false;
+        changes << db::ColumnChange{col, wider, false};
+    } else {
+        added << col;
+    }
+    db.execScript(d.changeTable(db, schema, table, stored.tables.value(table), added, changes));
+    db.forgetTextWidths();
+    return true;
+}
+
 } // namespace updation
 
 db::Catalogue updationCatalogue(const db::Catalogue &declared)
@@ -240,6 +413,14 @@ db::Catalogue updationCatalogue(const db::Catalogue &declared)
     c.add(updTable("KRA_PARA", {updText("INTERMEDIARY_ID", 10), updText("POSCODE", 37), updText("APP_NO", 10)}));
     c.add(updTable("KRA_CVL", {updText("MARITAL_STATUS", 2), updText("RSTATUS", 2), updText("CCOUNTRY", 30), updText("CSTATE", 20),
                             updText("CORR_ADD_PROOF", 2), updText("RES_COUNTRY", 30), updText("RSTATE", 20), updText("RES_ADD_PROF", 2)}));
+
+    // Brought by 1.9: the staging tables of the NSE, USE and MCX trade
+    // files, the batch settings, the ledger's opening entries and the
+    // clients awaiting approval, in the client master's columns.
+    for (const TableDecl &t : {nseTradeFile(), useTradeFile(), useSingleTerminalFile(), mcxTradeFile(), batchSettings(), openingLedger()})
+        c.add(t);
+    c.add(updCopyOf(declared, "CUPARTYMST", "CUPARTYMST_PENDING", true));
+    c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.9"), {updText("BSE_SYMBOL", 8)});
 
     // The bank reconciliation marks: the running balance and a second mark,
     // and the copy the opening balances keep.
@@ -317,6 +498,9 @@ UpdationPlan planUpdation(db::Database &db)
         if (!s.newColumn.isEmpty() && db::TableExists(db, s.newTable) && db::ColumnExists(db, s.newTable, s.newColumn))
             plan.columnPresent << s.number;
     }
+    for (const LinkedStep &s : linkedSteps())
+        if (!done.contains(s.number))
+            plan.pending << s.number;
     return plan;
 }
 
@@ -371,6 +555,70 @@ UpdationSteps runDataSteps(db::Database &db, const UpdationPlan &plan, const QSt
     return out;
 }
 
+const QList<LinkedStep> &linkedSteps()
+{
+    static const QList<LinkedStep> steps = {
+        {21, QStringLiteral("Ledger bill numbers of 25 characters"), OtherSchema::Ledger, QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO")},
+        {22, QStringLiteral("Ledger settlement bill numbers of 25 characters"), OtherSchema::Ledger, QStringLiteral("PARTYTRN"),
+         QStringLiteral("SBILLNO")},
+        {23, QStringLiteral("Branch code of the ledger"), OtherSchema::Ledger, QStringLiteral("PARTYTRN"), QStringLiteral("BRCODE")},
+        {24, QStringLiteral("Margin flag of the ledger of 10 characters"), OtherSchema::Ledger, QStringLiteral("PARTYTRN"),
+         QStringLiteral("MARGINFLAG")},
+        {25, QStringLiteral("Exchange of the default owner's ledger"), OtherSchema::DefaultOwner, QStringLiteral("PARTYTRN"),
+         QStringLiteral("EXCHANGE")},
+        {26, QStringLiteral("Exchange of the default owner's vouchers"), OtherSchema::DefaultOwner, QStringLiteral("VOUFILE"),
+         QStringLiteral("EXCHANGE")},
+        {27, QStringLiteral("Exchange of the default owner's voucher log"), OtherSchema::DefaultOwner, QStringLiteral("VOUFILE_LOG"),
+         QStringLiteral("EXCHANGE")},
+        {28, QStringLiteral("Service tax turnover of the default owner's ledger"), OtherSchema::DefaultOwner, QStringLiteral("PARTYTRN"),
+         QStringLiteral("STAXTURN")},
+        {29, QStringLiteral("Database owner of the SYSTEM company list"), OtherSchema::System, QStringLiteral("DBMAST"),
+         QStringLiteral("DBUSER")},
+    };
+    return steps;
+}
+
+LinkedSteps runLinkedSteps(db::Database &db, const UpdationPlan &plan)
+{
+    using namespace updation;
+    LinkedSteps out;
+    const QSet<int> done = doneSteps(db);
+    QMap<QString, QStringList> unreached;   // owner -> steps left
+    QHash<int, QString> owners;             // by OtherSchema, read once
+    for (const LinkedStep &s : linkedSteps()) {
+        if (!plan.pending.contains(s.number) || done.contains(s.number))
+            continue;
+        const int where = static_cast<int>(s.where);
+        if (!owners.contains(where))
+            owners.insert(where, linkedOwner(db, s.where));
+        const QString owner = owners.value(where);
+        // The company's own tables: the catalogue declares the column, and
+        // the DDL of this run has made it.
+        if (owner == db.owner() && s.where != OtherSchema::System) {
+            record(db, s.number, s.what, 0);
+            continue;
+        }
+        if (!linkedTableReached(db, owner, s.table)) {
+            unreached[owner.isEmpty() ? db::defaultSchemaOwner() : owner] << QString::number(s.number);
+            continue;
+        }
+        bool changed = false;
+        try {
+            changed = bringColumn(db, owner, s.table, linkedColumn(s));
+        } catch (const db::DbError &e) {
+            throw db::DbError(e.kind(), QStringLiteral("Step %1 (%2) failed: %3").arg(s.number).arg(s.what, e.text()), e.nativeCode(),
+                              e.sql());
+        }
+        record(db, s.number, s.what, 0);
+        if (changed)
+            out.ran << s.number;
+    }
+    for (auto it = unreached.cbegin(); it != unreached.cend(); ++it)
+        out.skipped << QStringLiteral("The tables of %1 are not in reach: step %2 left for a later run")
+                           .arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return out;
+}
+
 void markUpdationsDone(db::Database &db)
 {
     db::Transaction tx(db);
@@ -379,6 +627,9 @@ void markUpdationsDone(db::Database &db)
         if (!done.contains(r.number))
             updation::record(db, r.number, QStringLiteral("%1 renamed to %2").arg(r.from, r.to), 0);
     for (const DataStep &s : dataSteps())
+        if (!done.contains(s.number))
+            updation::record(db, s.number, s.what, 0);
+    for (const LinkedStep &s : linkedSteps())
         if (!done.contains(s.number))
             updation::record(db, s.number, s.what, 0);
     tx.commit();

@@ -48,6 +48,24 @@ struct RenamedTable {
 };
 const QList<RenamedTable> &renamedTables();
 
+// Columns that older releases gave the tables of other schemas than the
+// company's: the ledger where the company keeps it under the default owner
+// (CUPARA.VOU_OWNER 'Y'), the default owner's own ledger and voucher tables,
+// the SYSTEM list of company databases. Each is brought once, as the
+// catalogue declares the column for the company's own table, inside the
+// upgrade's transaction and recorded like a data step; only where the
+// settings name a schema the connection reaches (the caller attaches it on
+// SQLite). Elsewhere the step waits for a later run, and the done text says
+// so.
+enum class OtherSchema { Ledger, DefaultOwner, System };
+struct LinkedStep {
+    int number = 0;
+    QString what;
+    OtherSchema where = OtherSchema::Ledger;
+    QString table, column;
+};
+const QList<LinkedStep> &linkedSteps();
+
 // What one upgrade did beyond its DDL.
 struct UpdationSteps {
     QStringList renames;      // the statements of the renames
@@ -70,6 +88,13 @@ QStringList renameOlderTables(db::Database &db);
 // Runs the pending steps once the DDL is in (the same transaction); a step
 // that fails throws DbError naming the step.
 UpdationSteps runDataSteps(db::Database &db, const UpdationPlan &plan, const QStringList &renames);
+
+struct LinkedSteps {
+    QList<int> ran;        // the steps that changed a table
+    QStringList skipped;   // a line for each schema out of reach
+};
+// Runs the pending linked steps, after the DDL and the data steps.
+LinkedSteps runLinkedSteps(db::Database &db, const UpdationPlan &plan);
 
 // Records every step as done, none run: a company made whole by this release
 // (a test company's template) has nothing older to bring up.

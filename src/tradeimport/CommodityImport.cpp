@@ -7,6 +7,7 @@
 #include "common/Lookups.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "tradeimport/CommodityReaders.h"
 #include "tradeimport/ImportRun.h"
 #include "tradeimport/Readers.h"
 
@@ -21,129 +22,9 @@ namespace {
 
 const QString kWorkTable = QStringLiteral("COIMPORTLEGS");
 
-QString digitsWithoutZeros(const QString &text)
-{
-    QString t = text.trimmed();
-    int i = 0;
-    while (i < t.size() - 1 && t.at(i) == QLatin1Char('0'))
-        ++i;
-    return t.mid(i);
-}
-
-bool allDigits(const QString &t)
-{
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
-// The number at the head of a text, as far as it reads as one ("  5.5x" is 5.5, "x" is 0).
-Decimal leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
-        ++end;
-    bool dot = false;
-    while (end < t.size() && (t.at(end).isDigit() || (!dot && t.at(end) == QLatin1Char('.')))) {
-        dot = dot || t.at(end) == QLatin1Char('.');
-        ++end;
-    }
-    return Decimal::parse(QStringView(t).left(end)).value_or(Decimal());
-}
-
-int monthOf(QStringView name)
-{
-    static const QStringList months = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    return int(months.indexOf(name.toString().toUpper())) + 1;
-}
-
-// "26 MAR 2026" or "26MAR2026".
-QDate exchangeDate(const QString &text)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.size() != 9)
-        return {};
-    bool okDay = false, okYear = false;
-    const int d = t.left(2).toInt(&okDay);
-    const int y = t.right(4).toInt(&okYear);
-    const int m = monthOf(QStringView(t).mid(2, 3));
-    if (!okDay || !okYear || m == 0)
-        return {};
-    return QDate(y, m, d);
-}
-
 Refusal lineRefusal(int line, const QString &what)
 {
     return Refusal(QStringLiteral("Line %1 of the trade file: %2").arg(line).arg(what), QStringLiteral("Text2"));
-}
-
-// The MCX trade file, comma-separated: one trade a line, no heading.
-void readMcxCsv(const CommodityImportRequest &request, CommodityPlan &plan)
-{
-    QFile f(request.fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
-    int lineNo = 0;
-    while (!f.atEnd()) {
-        const QString line = QString::fromLatin1(f.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        ++lineNo;
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList fl = line.split(QLatin1Char(','));
-        const bool futures = fl.size() > 3 && fl.at(3) == QLatin1String("FUTCOM");
-        const int needed = futures || lineNo == 1 ? 25 : 16;
-        if (fl.size() < needed)
-            throw lineRefusal(lineNo, QStringLiteral("%1 fields where the MCX trade file has %2").arg(fl.size()).arg(needed));
-        if (futures || lineNo == 1) {
-            const QDate date = exchangeDate(fl.at(23).left(11));
-            if (!date.isValid())
-                throw lineRefusal(lineNo, QStringLiteral("the trade date \"%1\" is no date").arg(fl.at(23).left(11)));
-            if (date != request.tradeDate)
-                throw Refusal(wrongDateText() + QStringLiteral(" (line %1)").arg(lineNo), QStringLiteral("Text2"),
-                              QStringLiteral("Message"));
-        }
-        if (!futures) {
-            ++plan.otherInstruments;
-            continue;
-        }
-        CommodityLeg leg;
-        leg.line = lineNo;
-        leg.tradeNo = digitsWithoutZeros(fl.at(0));
-        if (!allDigits(leg.tradeNo))
-            throw lineRefusal(lineNo, QStringLiteral("the trade number \"%1\" is no number").arg(fl.at(0).trimmed()));
-        leg.orderNo = digitsWithoutZeros(fl.at(24));
-        if (!leg.orderNo.isEmpty() && !allDigits(leg.orderNo))
-            throw lineRefusal(lineNo, QStringLiteral("the order number \"%1\" is no number").arg(fl.at(24).trimmed()));
-        leg.instrumentType = fl.at(3);
-        leg.symbol = fl.at(4).trimmed();
-        leg.expiry = exchangeDate(fl.at(5));
-        if (!leg.expiry.isValid())
-            throw lineRefusal(lineNo, QStringLiteral("the expiry date \"%1\" is no date").arg(fl.at(5).trimmed()));
-        leg.securityName = leg.instrumentType + leg.symbol + fl.at(5).trimmed();
-        leg.userId = fl.at(13).trimmed();
-        const qint64 lots = wholeLots(leadingNumber(fl.at(15)));
-        leg.lots = fl.at(14) == QLatin1String("1") ? lots : -lots;
-        const auto price = Decimal::parse(fl.at(16));
-        if (!price)
-            throw lineRefusal(lineNo, QStringLiteral("the trade price \"%1\" is no number").arg(fl.at(16)));
-        leg.price = *price;
-        leg.orgClientId = fl.at(18).trimmed();
-        leg.tmid = fl.at(19).trimmed();
-        leg.tradeDate = request.tradeDate;
-        leg.tradeTime = fl.at(23).mid(12).trimmed();
-        // The user id filter of the window compares the field as it stands.
-        leg.userId = fl.at(13).trimmed();
-        if (leg.userId.isEmpty() || (!request.userIdFilter.isEmpty() && fl.at(13) != request.userIdFilter)) {
-            ++plan.filtered;
-            continue;
-        }
-        plan.legs << leg;
-    }
 }
 
 QSet<QString> listOf(db::Database &db, const QString &exchange, const QString &type)
@@ -157,92 +38,216 @@ QSet<QString> listOf(db::Database &db, const QString &exchange, const QString &t
     return s;
 }
 
-QString legKey(const QString &tradeNo, const QString &orderNo) { return tradeNo + QLatin1Char('|') + orderNo; }
+// What makes two trades of a day the same, by the layout's rule: an empty
+// order number is empty on both sides of the test (never 0).
+QString sameTradeKey(CommodityRules::Same same, const QString &tradeNo, const QString &orderNo, const Decimal &quantity,
+                     const QString &tradeTime)
+{
+    QString key = tradeNo + QLatin1Char('|') + orderNo;
+    if (same != CommodityRules::Same::TradeOrder)
+        key += QLatin1Char('|') + quantity.toString();
+    if (same == CommodityRules::Same::TradeOrderQuantitySellTime && quantity < Decimal())
+        key += QLatin1Char('|') + tradeTime.trimmed();
+    return key;
+}
+
+QString withoutZeros(const QString &digits)
+{
+    int i = 0;
+    while (i < digits.size() - 1 && digits.at(i) == QLatin1Char('0'))
+        ++i;
+    return digits.mid(i);
+}
+
+// The legs of the day's earlier imports of the exchange.
+QSet<QString> dayTrades(db::Database &db, const CommodityPlan &plan)
+{
+    const CommodityRules &rules = commodityRules(plan.layout);
+    QSet<QString> seen;
+    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, TRN_QTY, TRADE_TIME FROM {COIMPORTLEGS} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"),
+                      {plan.request.exchange, plan.request.tradeDate});
+    while (q.next())
+        seen.insert(sameTradeKey(rules.same, withoutZeros(q.text(0)), q.isNull(1) ? QString() : withoutZeros(q.text(1)),
+                                 q.decimal(2), q.text(3)));
+    return seen;
+}
+
+struct Contract {
+    QString name;
+    QDate expiry;
+    Decimal lot, multiplier;
+};
+
+// The exchange's contracts by name, and by symbol, year and month for the
+// files that name no expiry (the earliest expiry of the month first).
+struct Contracts {
+    QHash<QString, Contract> byName;
+    QHash<QString, Contract> byMonth;
+
+    Contracts(db::Database &db, const QString &exchange)
+    {
+        auto c = db.query(QStringLiteral("SELECT CONTNAME, EXPIRYDATE, MKTLOT, COMULTIPLIER, SYMBOL FROM {COCONTRACTS} "
+                                         "WHERE EXCHANGE = ? ORDER BY EXPIRYDATE, CONTNAME"),
+                          {exchange});
+        while (c.next()) {
+            const Contract k{c.text(0), c.date(1), c.decimal(2), c.decimal(3)};
+            byName.insert(k.name, k);
+            const QString month = monthKey(c.text(4), k.expiry.year(), k.expiry.month());
+            if (k.expiry.isValid() && !byMonth.contains(month))
+                byMonth.insert(month, k);
+        }
+    }
+    static QString monthKey(const QString &symbol, int year, int month)
+    {
+        return symbol.toUpper() + QLatin1Char('|') + QString::number(year) + QLatin1Char('|') + QString::number(month);
+    }
+    // The leg's contract; the expiry and name filled in for a file that names the month only.
+    const Contract *find(CommodityLeg &leg) const
+    {
+        if (leg.expiryMonth == 0) {
+            const auto it = byName.constFind(leg.securityName);
+            return it == byName.constEnd() ? nullptr : &*it;
+        }
+        const auto it = byMonth.constFind(monthKey(leg.symbol, leg.expiryYear, leg.expiryMonth));
+        if (it == byMonth.constEnd())
+            return nullptr;
+        leg.expiry = it->expiry;
+        leg.securityName = it->name;
+        return &*it;
+    }
+};
+
+// The terminal master's mappings of the exchange (user id: client, pro client).
+QHash<QString, QPair<QString, QString>> terminals(db::Database &db, const QString &exchange)
+{
+    QHash<QString, QPair<QString, QString>> out;
+    auto t = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, PROCLIENT FROM {COBRANCHFILE} "
+                                     "WHERE EXCHANGE = ? AND RECORDTYPE IS NULL"),
+                      {exchange});
+    while (t.next()) {
+        if (out.contains(t.text(0)))
+            throw Refusal(QStringLiteral("Duplicate Entry Exist in Data! User id %1 has two terminal rows on %2").arg(t.text(0), exchange));
+        out.insert(t.text(0), {t.text(1), t.text(2)});
+    }
+    return out;
+}
+
+bool isProTrade(const CommodityLeg &leg, const CommodityPlan &plan)
+{
+    const CommodityImportRequest &r = plan.request;
+    if (!leg.tmid.isEmpty() && leg.orgClientId == leg.tmid)
+        return true;
+    return commodityRules(plan.layout).extraProPair && !r.extraProTmId.isEmpty() && leg.tmid == r.extraProTmId
+           && leg.orgClientId == r.extraProClientId;
+}
+
+// The client of a leg: the terminal's client, else the file's client id as
+// the basis reads it; a pro trade the terminal's pro client, else the pro
+// code. The file's client ids are looked up once each.
+class ClientsOfLegs {
+public:
+    ClientsOfLegs(db::Database &db, const CommodityPlan &plan) : m_db(db), m_plan(plan), m_terminals(terminals(db, plan.request.exchange)) {}
+
+    QString clientOf(const CommodityLeg &leg)
+    {
+        const CommodityImportRequest &r = m_plan.request;
+        const auto terminal = m_terminals.constFind(leg.userId);
+        if (isProTrade(leg, m_plan))
+            return terminal != m_terminals.constEnd() && !terminal->second.isEmpty() ? terminal->second : r.proCode;
+        if (terminal != m_terminals.constEnd() && !terminal->first.isEmpty())
+            return terminal->first;
+        const auto known = m_byClientId.constFind(leg.orgClientId);
+        if (known != m_byClientId.constEnd())
+            return *known;
+        QString client;
+        if (r.shortBasis)
+            client = m_db.scalarSingle(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ? AND SHORTCODE = ?"),
+                                       {r.exchange, leg.orgClientId})
+                         .toString();
+        else if (ClientExists(m_db, leg.orgClientId))
+            client = leg.orgClientId;
+        m_byClientId.insert(leg.orgClientId, client);
+        return client;
+    }
+
+private:
+    db::Database &m_db;
+    const CommodityPlan &m_plan;
+    const QHash<QString, QPair<QString, QString>> m_terminals;
+    QHash<QString, QString> m_byClientId;
+};
 
 // The terminal lists, the day's legs, the contracts and the clients.
 void resolveLegs(db::Database &db, CommodityPlan &plan)
 {
     const CommodityImportRequest &r = plan.request;
+    const CommodityRules &rules = commodityRules(plan.layout);
     const QSet<QString> allowedUsers = listOf(db, r.exchange, QStringLiteral("A"));
-    const QSet<QString> allowedClients = listOf(db, r.exchange, QStringLiteral("V"));
-
-    QSet<QString> seen;
-    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO FROM {COIMPORTLEGS} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"),
-                      {r.exchange, r.tradeDate});
-    while (q.next())
-        // An empty order number is empty on both sides of the test (never 0).
-        seen.insert(legKey(digitsWithoutZeros(q.text(0)), q.isNull(1) ? QString() : digitsWithoutZeros(q.text(1))));
-
-    QHash<QString, QPair<Decimal, Decimal>> contracts; // name: lot, multiplier
-    auto c = db.query(QStringLiteral("SELECT CONTNAME, MKTLOT, COMULTIPLIER FROM {COCONTRACTS} WHERE EXCHANGE = ?"), {r.exchange});
-    while (c.next())
-        contracts.insert(c.text(0), {c.decimal(1), c.decimal(2)});
-
-    // The terminal master's mappings of the exchange (user id: client, pro client).
-    QHash<QString, QPair<QString, QString>> terminals;
-    auto t = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, PROCLIENT FROM {COBRANCHFILE} "
-                                     "WHERE EXCHANGE = ? AND RECORDTYPE IS NULL"),
-                      {r.exchange});
-    while (t.next()) {
-        if (terminals.contains(t.text(0)))
-            throw Refusal(QStringLiteral("Duplicate Entry Exist in Data! User id %1 has two terminal rows on %2")
-                              .arg(t.text(0), r.exchange));
-        terminals.insert(t.text(0), {t.text(1), t.text(2)});
-    }
+    const QSet<QString> allowedClients = rules.clientList ? listOf(db, r.exchange, QStringLiteral("V")) : QSet<QString>();
+    QSet<QString> seen = dayTrades(db, plan);
+    const Contracts contracts(db, r.exchange);
+    ClientsOfLegs clients(db, plan);
 
     QList<CommodityLeg> kept;
+    kept.reserve(plan.legs.size());
     QStringList missing;
-    for (CommodityLeg leg : plan.legs) {
+    for (CommodityLeg &leg : plan.legs) {
         if ((!allowedUsers.isEmpty() && !allowedUsers.contains(leg.userId))
             || (!allowedClients.isEmpty() && !allowedClients.contains(leg.orgClientId))) {
             ++plan.filtered;
             continue;
         }
-        const QString key = legKey(leg.tradeNo, leg.orderNo);
+        const Contract *contract = contracts.find(leg);
+        if (!contract) {
+            if (leg.expiryMonth != 0)
+                throw Refusal(QStringLiteral("Contract Master Not Updated! No contract of %1 expires in %2-%3 (line %4)")
+                                  .arg(leg.symbol)
+                                  .arg(leg.expiryMonth, 2, 10, QLatin1Char('0'))
+                                  .arg(leg.expiryYear)
+                                  .arg(leg.line),
+                              QString(), QStringLiteral("Validate"));
+            missing << QStringLiteral("%1 (line %2)").arg(leg.securityName).arg(leg.line);
+            continue;
+        }
+        const QString key = sameTradeKey(rules.same, leg.tradeNo, leg.orderNo, leg.quantity, leg.tradeTime);
         if (seen.contains(key)) {
             ++plan.duplicates;
             continue;
         }
         seen.insert(key);
-        const auto contract = contracts.constFind(leg.securityName);
-        if (contract == contracts.constEnd()) {
-            missing << QStringLiteral("%1 (line %2)").arg(leg.securityName).arg(leg.line);
-            continue;
-        }
-        leg.lotSize = contract->first;
-        leg.multiplier = contract->second;
-
-        const auto terminal = terminals.constFind(leg.userId);
-        if (leg.orgClientId == leg.tmid && !leg.tmid.isEmpty()) {
-            // The member's own trades: the terminal's pro client, else the pro code.
-            leg.clientCode = terminal != terminals.constEnd() && !terminal->second.isEmpty() ? terminal->second : r.proCode;
-        } else if (terminal != terminals.constEnd() && !terminal->first.isEmpty()) {
-            leg.clientCode = terminal->first;
-        } else if (r.shortBasis) {
-            leg.clientCode = db.scalarSingle(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ? AND SHORTCODE = ?"),
-                                             {r.exchange, leg.orgClientId})
-                                 .toString();
-        } else if (ClientExists(db, leg.orgClientId)) {
-            leg.clientCode = leg.orgClientId;
-        }
+        leg.lotSize = contract->lot;
+        leg.multiplier = contract->multiplier;
+        leg.clientCode = clients.clientOf(leg);
         if (leg.clientCode.isEmpty())
             throw lineRefusal(leg.line, QStringLiteral("no client has the code \"%1\"").arg(leg.orgClientId));
-        kept << leg;
+        kept << std::move(leg);
     }
     if (!missing.isEmpty())
         throw Refusal(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. Import Contract Master then Import Trade File Again\n")
                           + missing.join(QLatin1Char('\n')),
                       QString(), QStringLiteral("Message"));
-    plan.legs = kept;
+    plan.legs = std::move(kept);
+}
+
+// The quantities of a leg: TRN_QTY in units, UNIT in lots.
+Decimal unitsOf(const CommodityLeg &leg, bool inLots) { return inLots ? leg.quantity * leg.lotSize : leg.quantity; }
+Decimal lotsOf(const CommodityLeg &leg, bool inLots)
+{
+    if (inLots || leg.lotSize.isZero())
+        return leg.quantity;
+    return (leg.quantity / leg.lotSize).roundHalfEven(0);
 }
 
 void writeLegs(db::Database &db, const CommodityPlan &plan)
 {
     const CommodityImportRequest &r = plan.request;
+    const bool inLots = commodityRules(plan.layout).inLots;
     db::BulkLoad load(db, kWorkTable,
                       {"IMP_EXCHANGE", "IMP_DATE", "TRADENO", "ORDERNO", "TRADE_DATE", "TRADE_TIME", "INSTRUMENT_TYPE",
-                       "SYMBOL", "EXPIRYDATE", "SECURITYNAME", "TRADEPRICE", "TRN_QTY", "UNIT", "USERID", "ORGCLIENTID",
-                       "TMID", "CLIENTCODE", "EXCHANGE", "IMP_FLAG"});
+                       "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME", "TRADEPRICE", "TRN_QTY", "UNIT",
+                       "MULTIPLIER", "BUYSELLIND", "TRADESTATUS", "BRANCHID", "USERID", "ORGCLIENTID", "TMID", "CLIENTCODE",
+                       "EXCHANGE", "IMP_FLAG"},
+                      db::BulkLoad::Mode::Grouped);
     for (const CommodityLeg &leg : plan.legs) {
         load.beginRow(leg.line);
         load.text(r.exchange);
@@ -254,10 +259,16 @@ void writeLegs(db::Database &db, const CommodityPlan &plan)
         load.text(leg.instrumentType);
         load.text(leg.symbol);
         load.date(leg.expiry);
+        load.number(leg.strike);
+        load.text(leg.optionType);
         load.text(leg.securityName);
         load.number(leg.price);
-        load.number(Decimal(leg.lots) * leg.lotSize);
-        load.integer(leg.lots);
+        load.number(unitsOf(leg, inLots));
+        load.number(lotsOf(leg, inLots));
+        load.number(leg.multiplier);
+        load.text(leg.buySell);
+        load.text(leg.tradeStatus);
+        load.text(leg.branchId);
         load.text(leg.userId);
         load.text(leg.orgClientId);
         load.text(leg.tmid);
@@ -268,19 +279,31 @@ void writeLegs(db::Database &db, const CommodityPlan &plan)
     load.finish();
 }
 
+// The exchange-side row's buy/sell mark: the other side's.
+QString otherSide(const QString &mark)
+{
+    if (mark == QLatin1String("1"))
+        return QStringLiteral("2");
+    if (mark == QLatin1String("2"))
+        return QStringLiteral("1");
+    return QString();
+}
+
 // The client rows and, opposite each, the exchange-side row.
 void writeTrades(db::Database &db, const CommodityPlan &plan)
 {
     const CommodityImportRequest &r = plan.request;
+    const CommodityRules &rules = commodityRules(plan.layout);
     const auto serials = db.nextSequenceSpan(2 * plan.legs.size());
     qint64 serial = serials.first;
     db::BulkLoad load(db, QStringLiteral("COTRNMAST"),
                       {"TRN_SLNO", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
-                       "OPTIONTYPE", "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "UNIT", "MULTIPLIER", "USERID",
-                       "ORDERNO", "ORGCLIENTID", "TMID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME",
-                       "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "TRADESTATUS", "BROKFLAG", "TRN_BROK", "BROKROUND", "IMP_FLAG"});
+                       "OPTIONTYPE", "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "UNIT", "MULTIPLIER", "BRANCHID", "USERID",
+                       "ORDERNO", "ORGCLIENTID", "TMID", "BUYSELLIND", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME",
+                       "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "TRADESTATUS", "BROKFLAG", "TRN_BROK", "BROKROUND", "IMP_FLAG"},
+                      db::BulkLoad::Mode::Staged);
     for (const CommodityLeg &leg : plan.legs) {
-        const Decimal qty = Decimal(leg.lots) * leg.lotSize;
+        const Decimal qty = unitsOf(leg, rules.inLots);
         for (int side = 0; side < 2; ++side) {
             load.beginRow(leg.line);
             load.integer(serial++);
@@ -289,18 +312,20 @@ void writeTrades(db::Database &db, const CommodityPlan &plan)
             load.text(leg.instrumentType);
             load.text(leg.symbol);
             load.date(leg.expiry);
-            load.number(Decimal());
-            load.text(QStringLiteral("FF"));
+            load.number(leg.strike);
+            load.text(leg.optionType);
             load.number(leg.price);
             load.number(leg.price);
             load.text(leg.tradeTime);
             load.number(side == 0 ? qty : Decimal() - qty);
-            load.integer(leg.lots);
+            load.number(lotsOf(leg, rules.inLots));
             load.number(leg.multiplier);
+            load.text(leg.branchId);
             load.text(leg.userId);
             load.text(leg.orderNo);
             load.text(leg.orgClientId);
             load.text(leg.tmid);
+            load.text(!rules.sideInTrades ? QString() : side == 0 ? leg.buySell : otherSide(leg.buySell));
             load.text(side == 0 ? leg.clientCode : r.exchangeCode);
             load.text(leg.securityName);
             load.text(QStringLiteral("RL"));
@@ -308,7 +333,7 @@ void writeTrades(db::Database &db, const CommodityPlan &plan)
             load.text(QStringLiteral("01"));
             load.text(QStringLiteral("OPEN"));
             load.text(r.exchange);
-            load.text(QStringLiteral("11"));
+            load.text(leg.tradeStatus);
             load.text(QStringLiteral("NN"));
             load.number(Decimal());
             load.number(Decimal());
@@ -405,12 +430,15 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
     if (request.fileName.isEmpty() || !QFileInfo(request.fileName).isFile())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
 
+    const auto layout = commodityLayout(request.exchange, request.fileType, request.bulkLoad);
+    if (!layout)
+        throw Refusal(QStringLiteral("No trade file of the exchange \"%1\" is read by this import").arg(request.exchange),
+                      QStringLiteral("Combo1"));
     CommodityPlan plan;
     plan.request = request;
-    if (request.exchange == QLatin1String("MCX") && request.fileType == CommodityFileType::Csv)
-        readMcxCsv(request, plan);
-    else
-        throw Refusal(notAvailableText());
+    plan.layout = *layout;
+    plan.dayRuns = DayRunsSoFar(db, DayRun::TradeImport, request.exchange, request.tradeDate);
+    readCommodityFile(request, *layout, commodityDefaults(db, request.exchange).value_or(CommodityDefaults{}).memberId, plan);
     resolveLegs(db, plan);
     return plan;
 }
@@ -419,18 +447,25 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
 {
     const CommodityImportRequest &r = plan.request;
     db::Transaction tx(db);
-    LockDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
-    const CommodityPlan again = planCommodityImport(db, r);
-    if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
-        throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile. Import the file again.")
-                          .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
+    // Another run of the day in between: the plan is made again and must
+    // come to the same trades.
+    const qint64 runs = LockDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+    CommodityPlan again;
+    const CommodityPlan *write = &plan;
+    if (runs > plan.dayRuns + 1) {
+        again = planCommodityImport(db, r);
+        if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
+            throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile. Import the file again.")
+                              .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
+        write = &again;
+    }
     CommodityResult result;
-    if (!again.legs.isEmpty()) {
-        writeLegs(db, again);
-        writeTrades(db, again);
-        result.clientRows = again.legs.size();
-        result.exchangeRows = again.legs.size();
-        result.priced = priceClients(db, again);
+    if (!write->legs.isEmpty()) {
+        writeLegs(db, *write);
+        writeTrades(db, *write);
+        result.clientRows = write->legs.size();
+        result.exchangeRows = write->legs.size();
+        result.priced = priceClients(db, *write);
     }
     result.dayMarked = markDay(db, r);
     tx.commit();

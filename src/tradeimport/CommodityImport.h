@@ -19,6 +19,19 @@ namespace kovra::tradeimport {
 
 enum class CommodityFileType { Csv, Text, NeatText };
 
+// The trade file layouts the import reads, one field map each.
+enum class CommodityLayout {
+    McxCsv,     // MCX comma-separated file, row by row
+    McxCsvBulk, // the same file as the bulk load reads it: quoted fields, the file's trade status
+    McxText,    // MCX text file
+    NcdexCsv,   // NCDEX comma-separated file (and its older form): both sides of a trade on a line
+    NcdexText,  // NCDEX text file
+    NcdexNeat,  // NCDEX NEAT text file: the file's date one field later
+    Nmce,       // NMCE "|"-separated file after its heading block
+};
+// The layout the window's choice reads; none for an exchange without one.
+std::optional<CommodityLayout> commodityLayout(const QString &exchange, CommodityFileType type, bool bulkLoad);
+
 // The trade file an exchange names by default for a day, in `folder`:
 // NCDEX CSV "NCDEX_TR01_<member>_<ddmmyyyy>.CSV", NCDEX text "TRADECOM.TXT",
 // MCX CSV "TRD<yyyymmdd>.CSV", MCX text "<MMDD>TRD.TXT". None for any other
@@ -52,6 +65,10 @@ struct CommodityImportRequest {
     QString proCode;            // the client of the pro trades
     QString exchangeCode;       // the client of the exchange-side rows
     bool calculateBrokerage = true;
+    bool bulkLoad = false;      // "Using Sql Loader": the MCX CSV file read as the bulk load reads it
+    // The company's extra pro pair: trades of this member and client id are
+    // pro trades in the MCX comma-separated file.
+    QString extraProTmId, extraProClientId;
     QString loginUser;
 };
 
@@ -66,11 +83,20 @@ struct CommodityLeg {
     QString symbol;
     QDate expiry;
     QString securityName;
+    Decimal strike;
+    QString optionType = QStringLiteral("FF");
     Decimal price;
-    qint64 lots = 0; // signed: sells negative
+    Decimal quantity; // signed, sells negative: lots, or units where the file counts units
+    QString buySell;  // BUYSELLIND as the file gives it, where the layout keeps it
+    QString tradeStatus = QStringLiteral("11");
+    QString branchId;
     QString userId;
     QString orgClientId;
     QString tmid;
+    // A file that names the contract by symbol and month only: its expiry is
+    // the contract master's (month 0: the file gives the expiry).
+    int expiryMonth = 0;
+    int expiryYear = 0;
     // Filled from the masters.
     QString clientCode;
     Decimal lotSize;
@@ -82,6 +108,8 @@ qint64 wholeLots(const Decimal &lots);
 
 struct CommodityPlan {
     CommodityImportRequest request;
+    CommodityLayout layout = CommodityLayout::McxCsv;
+    qint64 dayRuns = 0; // the day's trade-import runs when the plan was made
     QList<CommodityLeg> legs; // to import, in file order
     qint64 duplicates = 0;    // lines the day's legs (or the file itself) hold already
     qint64 filtered = 0;      // lines of other user ids or clients than the lists allow
@@ -101,9 +129,9 @@ struct CommodityResult {
     bool dayMarked = false; // the day's trade import task is marked done
 };
 
-// The import in one transaction under the day's trade-import hold: the plan
-// is made again there and must come to the same trades (another run of the
-// day in between refuses: import again); the legs, the client rows, their
+// The import in one transaction under the day's trade-import hold: after
+// another run of the day in between, the plan is made again there and must
+// come to the same trades (else: import again); the legs, the client rows, their
 // exchange-side rows and the brokerage go in together, and the day's task is
 // marked done when no trade of the day is left without a client.
 CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan);
@@ -115,3 +143,5 @@ QString commodityImportDone(const CommodityPlan &plan, const CommodityResult &re
 QString commodityImportQuestion(const CommodityPlan &plan);
 
 } // namespace kovra::tradeimport
+
+Q_DECLARE_METATYPE(kovra::tradeimport::CommodityFileType)

@@ -133,21 +133,9 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
     if (!blank.isEmpty())
         throw ImportRefusal(QStringLiteral("Blank Client Code Exist! Transfer is Cancelled"), QStringLiteral("Validate"),
                             Messages::Icon::Information, blank);
-    TransferArgs args;
-    args.sliceExchange = ctx.sliceExchange;
-    args.sliceDate = ctx.sliceDate;
-    args.brokerCode = r.brokerCode;
-    args.memberId = r.memberId;
-    args.tradeDate = r.tradeDate;
-    args.exchange = r.exchange;
-    args.caption = [&ctx](const QString &c) { ctx.caption(c); };
-    args.listClients = r.calculateBrokerage;
-    args.priceBooked = ctx.priceAtTransfer();
+    const TransferArgs args = transferArgs(ctx);
     result.transfer = TransferImportedTrades(db, args, s);
-    result.transferred = true;
-    ctx.out.booked += result.transfer.booked();
-    ctx.out.notes += result.transfer.notes;
-    ctx.out.transferred = true;
+    noteTransfer(ctx, result);
     return result;
 }
 

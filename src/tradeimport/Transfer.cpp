@@ -57,9 +57,6 @@ void MarkedLegs::passed(const QString &exchange, const QDate &date, qint64 last)
         *it = std::max(*it, last);
 }
 
-const QString kWaitingLeg = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > :markedafter)) ");
-const QString kWaitingLegAt = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > ?)) ");
-
 QVariant markedAfterValue(const db::Database &db, const QString &exchange, const QDate &date)
 {
     if (const MarkedLegs *marks = MarkedLegs::of(db))
@@ -366,7 +363,6 @@ QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const 
                                                         .arg(code, broker, clientStateSql(code, QStringLiteral("W.EXCHANGE"))));
     return values;
 }
-
 
 void say(const TransferArgs &a, const QString &text)
 {

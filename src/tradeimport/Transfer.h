@@ -84,10 +84,11 @@ private:
 
 // A waiting leg of the slice, on the legs aliased W: unmarked, or marked as
 // it was written by the run and not booked yet. It binds :markedafter (see
-// markedAfterValue).
-extern const QString kWaitingLeg;
+// markedAfterValue). Defined here, so that a constant of another source file
+// built from it is made after it, whatever the order the files start in.
+inline const QString kWaitingLeg = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > :markedafter)) ");
 // The same with the mark bound by place ("?").
-extern const QString kWaitingLegAt;
+inline const QString kWaitingLegAt = QStringLiteral(" (W.IMP_FLAG IS NULL OR (W.IMP_FLAG = 'Y' AND W.IMP_ID > ?)) ");
 // The value of :markedafter for a slice (null: its legs are written unmarked).
 QVariant markedAfterValue(const db::Database &db, const QString &exchange, const QDate &date);
 

@@ -1,4 +1,5 @@
 #include "tradeimport/Validation.h"
+#include "tradeimport/ReaderSteps.h"
 
 #include "clients/CodeResolution.h"
 #include "masters/ContractImport.h"
@@ -206,6 +207,15 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
         }
     }
 
+    const TransferArgs args = transferArgs(ctx);
+    result.transfer = r.userIdWiseTransfer ? TransferImportedTrades2(db, args) : TransferImportedTrades(db, args, s);
+    noteTransfer(ctx, result);
+    return result;
+}
+
+TransferArgs transferArgs(ImportContext &ctx)
+{
+    const ImportRequest &r = ctx.req;
     TransferArgs args;
     args.sliceExchange = ctx.sliceExchange;
     args.sliceDate = ctx.sliceDate;
@@ -216,12 +226,15 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
     args.listClients = r.calculateBrokerage;
     args.priceBooked = ctx.priceAtTransfer();
-    result.transfer = r.userIdWiseTransfer ? TransferImportedTrades2(db, args) : TransferImportedTrades(db, args, s);
+    return args;
+}
+
+void noteTransfer(ImportContext &ctx, ValidationResult &result)
+{
     result.transferred = true;
     ctx.out.booked += result.transfer.booked();
     ctx.out.notes += result.transfer.notes;
     ctx.out.transferred = true;
-    return result;
 }
 
 QStringList custodianCodes(const QString &text)

@@ -21,6 +21,11 @@ struct ValidationResult {
 // says (the exercise and assignment rows of the position file).
 ValidationResult DoValidate(ImportContext &ctx, bool bse = false, bool alwaysTransfer = false);
 
+// The transfer of the run's waiting legs as the request and slice ask it.
+TransferArgs transferArgs(ImportContext &ctx);
+// Notes a finished transfer in the result and in the run's outcome.
+void noteTransfer(ImportContext &ctx, ValidationResult &result);
+
 // The contracts of the slice that the exchange lacks are added to the
 // contract master (lot and multiplier by the symbol's currency).
 int OpenCont(ImportContext &ctx);

@@ -97,14 +97,7 @@ QStringList distinct(db::Database &db, const QString &sql, const QVariantList &b
     return out;
 }
 
-QStringList distinctText(db::Database &db, const QString &sql, const QVariantList &binds)
-{
-    QStringList out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
-}
+QStringList distinctText(db::Database &db, const QString &sql, const QVariantList &binds) { return db.texts(sql, binds); }
 
 } // namespace
 

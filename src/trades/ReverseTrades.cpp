@@ -1,6 +1,7 @@
 #include "trades/ReverseTrades.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -85,5 +86,67 @@ QString reverseDone(const tradeimport::TransferResult &r)
         text += QStringLiteral("\n") + n;
     return text;
 }
+
+namespace reversetrades_detail {
+
+// The day's commodity trades a run reverses.
+const QString kCommoditySources = QStringLiteral(
+    "TRADE_DATE = ? AND EXCHANGE = ? AND IMP_FLAG IS NULL AND POSTINGFLAG IS NULL "
+    "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF', 'CL'))");
+
+qint64 commoditySources(db::Database &db, const QDate &date, const QString &exchange)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST} WHERE ") + kCommoditySources, {date, exchange}).toLongLong();
+}
+
+} // namespace reversetrades_detail
+
+CommodityReversePlan planCommodityReverse(db::Database &db, const ReverseRequest &r)
+{
+    const QString code = r.brokerCode.trimmed().toUpper();
+    if (code.isEmpty())
+        throw Refusal(QStringLiteral("Broker Code is Missing!"), QStringLiteral("Text1"));
+    if (!ClientExists(db, code))
+        throw Refusal(QStringLiteral("Invalid Code!"), QStringLiteral("Text1"));
+    const auto date = DateText::parse(r.dateText.trimmed());
+    if (!date)
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
+    if (IsTradeLocked(db, *date, r.loginUser.toUpper(), r.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text2"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    CommodityReversePlan p{*date, r.exchange, code, r.loginUser, commoditySources(db, *date, r.exchange)};
+    if (p.trades == 0)
+        throw Refusal(QStringLiteral(" No Trades Found For This Date"), QStringLiteral("Text2"), QStringLiteral("Information"));
+    return p;
+}
+
+QString commodityReverseQuestion(const CommodityReversePlan &p)
+{
+    return QStringLiteral("Reverse %1 commodity trades of %2 %3 onto %4?").arg(p.trades).arg(p.exchange, DateText::format(p.date), p.code);
+}
+
+qint64 applyCommodityReverse(db::Database &db, const CommodityReversePlan &p)
+{
+    db::Transaction t(db);
+    LockDay(db, DayRun::TradeImport, p.exchange, p.date, p.loginUser);
+    if (commoditySources(db, p.date, p.exchange) != p.trades)
+        throw Refusal(QStringLiteral("The trades of %1 %2 changed meanwhile. Proceed again.").arg(p.exchange, DateText::format(p.date)));
+    // Each copy is marked as it is made and carries its source's serial.
+    const qint64 copies = db.exec(
+        QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, PAIR_SLNO, TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                       "STRIKEPRICE, OPTIONTYPE, TRADEPRICE, TRADE_TIME, TRN_QTY, BRANCHID, USERID, ORDERNO, ORGCLIENTID, "
+                       "CLIENTCODE, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, NETPRICE, IMP_FLAG, "
+                       "TRADESTATUS, MULTIPLIER, TRN_BROK, BROKROUND) "
+                       "SELECT {NEXTVAL}, TRN_SLNO, TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
+                       "OPTIONTYPE, TRADEPRICE, TRADE_TIME, 0 - TRN_QTY, BRANCHID, USERID, ORDERNO, ORGCLIENTID, ?, "
+                       "SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, NETPRICE, 'Y', TRADESTATUS, "
+                       "MULTIPLIER, 0, BROKROUND FROM {COTRNMAST} WHERE ")
+            + kCommoditySources,
+        {p.code, p.date, p.exchange});
+    db.exec(QStringLiteral("UPDATE {COTRNMAST} SET IMP_FLAG = 'Y' WHERE ") + kCommoditySources, {p.date, p.exchange});
+    t.commit();
+    return copies;
+}
+
+QString commodityReverseDone(qint64 copies) { return QString::number(copies) + QStringLiteral(" Trade Transferred Successfully"); }
 
 } // namespace kovra::trades

@@ -50,4 +50,27 @@ tradeimport::TransferResult applyReverseTrades(db::Database &db, const ReversePl
 // "Trade Transferred Successfully", with the counts.
 QString reverseDone(const tradeimport::TransferResult &r);
 
+// The commodity mode ("Commodity Trades"): the day's commodity trades of an
+// exchange not yet reversed (IMP_FLAG empty), not posted and not brought
+// forward, carried forward or closing, each copied with the opposite
+// quantity onto the code of the code box; the sources are then marked so
+// that a later run reverses only trades added since.
+struct CommodityReversePlan {
+    QDate date;
+    QString exchange, code, loginUser;
+    qint64 trades = 0; // the trades to reverse
+};
+
+// Refuses before anything is written: no code, a code that is no client
+// ("Invalid Code!"), a date that is no date, a locked date, and a day with
+// nothing to reverse (" No Trades Found For This Date").
+CommodityReversePlan planCommodityReverse(db::Database &db, const ReverseRequest &request);
+// "Reverse N commodity trades of <exchange> <date> onto <code>?"
+QString commodityReverseQuestion(const CommodityReversePlan &plan);
+// The copies and the marks in one transaction under the day's trade-import
+// hold, which first finds the same trades; returns the copies made.
+qint64 applyCommodityReverse(db::Database &db, const CommodityReversePlan &plan);
+// "N Trade Transferred Successfully".
+QString commodityReverseDone(qint64 copies);
+
 } // namespace kovra::trades

@@ -13,12 +13,12 @@ using namespace kovra::test;
 
 namespace {
 
-// Lock date 31-03-2024 on MCX, NSE and BSE; none on USE. User RAVI: 5 MCX
+// Lock date 31-03-2024 on MCX, NSE, NCDEX and BSE; none on USE. User RAVI: 5 MCX
 // days, 2 NSE days (NCDEXUNLOCKDAYS), 5 voucher days; user ASHA: none set.
 void lockedCompany(TestDb &t)
 {
     prepareCommon(t);
-    for (const char *e : {"MCX", "NSE", "BSE", "SGX", "NMCE"})
+    for (const char *e : {"MCX", "NSE", "NCDEX", "BSE", "SGX", "NMCE"})
         t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, DATABLOCKDATE) VALUES (?, ?)"),
                 {QString::fromLatin1(e), QDate(2024, 3, 31)});
     addExchange(t, QStringLiteral("USE"));
@@ -41,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("MCX day after the limit") << "MCX" << "ravi" << QDate(2024, 3, 27) << false;
         QTest::newRow("NSE takes the NCDEX days") << "NSE" << "RAVI" << QDate(2024, 3, 29) << true;
         QTest::newRow("NSE after its limit") << "NSE" << "RAVI" << QDate(2024, 3, 30) << false;
+        // NCDEX was refused as an exchange without a lock rule: its import could not run
+        QTest::newRow("NCDEX takes its own days") << "NCDEX" << "RAVI" << QDate(2024, 3, 29) << true;
+        QTest::newRow("NCDEX after its limit") << "NCDEX" << "RAVI" << QDate(2024, 3, 30) << false;
         QTest::newRow("empty days are none") << "MCX" << "ASHA" << QDate(2024, 3, 31) << true;
         QTest::newRow("empty days, next day") << "MCX" << "ASHA" << QDate(2024, 4, 1) << false;
         QTest::newRow("BSE never") << "BSE" << "ASHA" << QDate(2020, 1, 1) << false;
@@ -64,7 +67,7 @@ private Q_SLOTS:
         TestDb t;
         lockedCompany(t);
         // an exchange without a lock rule, a code in the wrong case, an unknown user
-        for (const char *e : {"NCDEX", "mcx", ""}) {
+        for (const char *e : {"XYZ", "mcx", ""}) {
             try {
                 IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("RAVI"), QString::fromLatin1(e));
                 QFAIL("an exchange without a lock rule was judged");
@@ -76,11 +79,11 @@ private Q_SLOTS:
         // what the operator reads through the central error handler
         ScopedRecorder rec;
         try {
-            IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("RAVI"), QStringLiteral("NCDEX"));
+            IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("RAVI"), QStringLiteral("XYZ"));
         } catch (const std::exception &e) {
             ShowError(e);
         }
-        QCOMPARE(rec.last(), QStringLiteral("No data lock rule for the exchange \"NCDEX\""));
+        QCOMPARE(rec.last(), QStringLiteral("No data lock rule for the exchange \"XYZ\""));
         // without a lock date nothing is locked
         t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'"));
         QVERIFY(!IsTradeLocked(t.db(), QDate(2000, 1, 1), QStringLiteral("RAVI"), QStringLiteral("MCX")));
@@ -116,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!IsVoucherLocked(t.db(), QStringLiteral("USE"), QDate(2000, 1, 1), QStringLiteral("RAVI"), lockDate));
         QCOMPARE(lockDate, QDate(2023, 3, 31));
         QVERIFY_THROWS_EXCEPTION(Refusal,
-                                 IsVoucherLocked(t.db(), QStringLiteral("NCDEX"), QDate(2024, 1, 1), QStringLiteral("RAVI"), lockDate));
+                                 IsVoucherLocked(t.db(), QStringLiteral("XYZ"), QDate(2024, 1, 1), QStringLiteral("RAVI"), lockDate));
     }
 
     void openingBalanceRightsByGroup()

@@ -43,6 +43,7 @@
 #include "span/RiskParamImport.h"
 #include "penalties/ProvisionalPenalty.h"
 #include "penalties/ProvisionalReversal.h"
+#include "positions/OpeningPositions.h"
 #include "tradeimport/CommodityImport.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
@@ -148,6 +149,46 @@ void writeCommodityDay(db::Database &db, const QString &folder)
         l[24] = QString::fromLatin1(no);
         f.write(l.join(QLatin1Char(',')).toLatin1() + "\n");
     }
+    // The exchange's end-of-day positions: the client long 2 lots brought
+    // forward, flat in another line.
+    QFile p(QDir(folder).filePath(QStringLiteral("commodity-positions.csv")));
+    if (!p.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("commodity positions"), p.fileName());
+    for (const auto &[longQty, shortQty] : {std::pair{"200", "0"}, std::pair{"100", "100"}}) {
+        QStringList l(32);
+        l[0] = QLocale::c().toString(day, QStringLiteral("ddMMMyyyy")).toUpper();
+        l[1] = QStringLiteral("CM1");
+        l[2] = QStringLiteral("55001");
+        l[3] = QStringLiteral("C");
+        l[4] = client;
+        l[5] = QStringLiteral("FUTCOM");
+        l[6] = QStringLiteral("GOLD");
+        l[7] = expiryText;
+        l[10] = QString::fromLatin1(longQty);
+        l[12] = QString::fromLatin1(shortQty);
+        l[28] = QStringLiteral("61300");
+        l[31] = QStringLiteral("0");
+        p.write(l.join(QLatin1Char(',')).toLatin1() + "\n");
+    }
+}
+
+// The commodity positions of the day and their opening trades, as "Generate
+// Open Position" makes them.
+void generateOpeningPositions(db::Database &db, const QString &folder)
+{
+    positions::OpeningRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.date = Scenario::tradeDate();
+    r.path = QDir(folder).filePath(QStringLiteral("commodity-positions.csv"));
+    const auto d = tradeimport::commodityDefaults(db, r.exchange);
+    r.proCode = d ? d->proCode : QString();
+    r.exchangeCode = d ? d->exchangeCode : QString();
+    r.generate = true;
+    r.loginUser = QStringLiteral("OP1");
+    const positions::OpeningPlan plan = positions::planOpeningPositions(db, r);
+    if (plan.pairs.isEmpty())
+        fail(QStringLiteral("commodity positions"), QStringLiteral("no opening trade"));
+    positions::applyOpeningPositions(db, plan);
 }
 
 // The commodity day's STT calculated, then posted, as their windows run them.
@@ -904,6 +945,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             if (!QFile::exists(dir.filePath(QStringLiteral("commodity-trades.csv"))))
                 writeCommodityDay(db, folder);
             importCommodityTrades(db, folder);
+            committed();
+            generateOpeningPositions(db, folder);
             committed();
         }
         for (const QString &exchange : Scenario::exchanges()) {

@@ -54,6 +54,7 @@ QStringList state(db::Database &db)
     while (co.next())
         out << QStringLiteral("commodity trade %1 %2 %3").arg(co.text(0), co.text(1), co.decimal(2).toString());
     out << QStringLiteral("commodity legs ") + db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COIMPORTLEGS}")).toString();
+    out << QStringLiteral("commodity positions ") + db.scalar(QStringLiteral("SELECT COUNT(*) FROM {POS_OPN}")).toString();
     // the scheme clients' trades one by one, by the exchange's trade number
     // (a serial is not given back by a killed import): a run half written
     // shows in them
@@ -195,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byRange");   // the futures' bills by the date-range run
         // a second import of a file already booked is refused, so only the
         // recalculation and the bills are run again over a killed step
-        QTest::newRow("trade import") << int(Step::Trades) << 3 << false << false;
+        // NSE's, MCX's and the commodity import, then the commodity positions with their opening trades
+        QTest::newRow("trade import") << int(Step::Trades) << 4 << false << false;
         QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false;
         // each exchange's scheme run, priced again from the trades' own figures
         QTest::newRow("scheme brokerage") << int(Step::Scheme) << 2 << true << false;

@@ -280,6 +280,50 @@ private Q_SLOTS:
         QVERIFY(ignore && ignore->isEnabled());
     }
 
+    // The commodity Daily Trade Import's Options menu opens the user id
+    // maintenance, the duplicate check and the active/passive file import
+    // (the window had none of the three), the day's opening positions and the
+    // checks after the import.
+    void theCommodityImportsItemsOpenTheirWindows()
+    {
+        ShellFixture f;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.user = f.t.owner();
+        s.LoginUser = QStringLiteral("ADMIN");
+        s.exchanges = {QStringLiteral("MCX"), QStringLiteral("NCDEX")};
+        s.exchange = QStringLiteral("MCX");
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        QStringList opened;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            opened << d.objectName();
+            if (d.objectName() != QLatin1String("tradeimp"))
+                return int(QDialog::Rejected);
+            for (const char *item : {"m_userid", "m_dup_check", "acpimp", "m_opnpos", "m_dlytask", "m_nullclient", "m_withoutbrok"}) {
+                QAction *a = d.findChild<QAction *>(QLatin1String(item));
+                if (!a || !a->isEnabled()) {
+                    opened << QStringLiteral("no ") + QLatin1String(item);
+                    continue;
+                }
+                const QWidgetList before = QApplication::topLevelWidgets();
+                a->trigger();
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (!before.contains(w) && w->isVisible()) {
+                        opened << w->objectName();
+                        w->close();
+                    }
+            }
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("import_sm1"))(s, nullptr));
+        form->findChild<QAction *>(QStringLiteral("m_tradeimp"))->trigger();
+        QCOMPARE(opened, (QStringList{QStringLiteral("tradeimp"), QStringLiteral("cruser"), QStringLiteral("Dup_Check"),
+                                      QStringLiteral("Active_Passive_Imp"), QStringLiteral("PS03_OpnPos"), QStringLiteral("dlytask"),
+                                      QStringLiteral("nullclient"), QStringLiteral("WithoutBrok")}));
+        QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+    }
+
     // The party master export opens from the financial export's menu (it
     // had no opener).
     void thePartyMasterExportOpensFromTheFinancialExport()

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <optional>
+
 using namespace kovra;
 
 namespace readmetest {
@@ -21,22 +23,25 @@ QString shown(QString caption)
     return caption.trimmed();
 }
 
-// The items of the README's "Not in this version" list, "Menu > Item" each.
-QStringList readmeList()
+// The items of the README's "Not in this version" list, "Menu > Item" each;
+// none when the README has no such section.
+std::optional<QStringList> readmeList()
 {
     QFile f(QDir(qEnvironmentVariable("KOVRA_FIXTURES")).filePath(QStringLiteral("../../README.md")));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
+        return std::nullopt;
     QStringList items;
-    bool in = false;
+    bool in = false, found = false;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("Not in this version")))
-            in = true;
+            in = found = true;
         else if (in && line.startsWith(QLatin1String("- ")))
             items << line.mid(2).trimmed();
         else if (in && line.startsWith(QLatin1String("#")))
             break;
     }
+    if (!found)
+        return std::nullopt;
     return items;
 }
 
@@ -59,10 +64,10 @@ private Q_SLOTS:
                 && a->toolTip() == QLatin1String("Not available in this version"))
                 disabled << top + QStringLiteral(" > ") + shown(e.caption);
         }
-        QVERIFY(!disabled.isEmpty());
-        const QStringList listed = readmeList();
-        QVERIFY2(!listed.isEmpty(), "README.md has no \"Not in this version\" list");
-        QCOMPARE(listed, disabled);
+        // Every window of the menus opens now: the list may be empty, but it is kept.
+        const std::optional<QStringList> listed = readmeList();
+        QVERIFY2(listed, "README.md has no \"Not in this version\" section");
+        QCOMPARE(*listed, disabled);
     }
 };
 

@@ -8,7 +8,10 @@
 #include "schema/Schema.h"
 #include "schema/Updation.h"
 
+#include <QDir>
 #include <QTest>
+
+#include <tuple>
 
 using namespace kovra;
 
@@ -58,8 +61,18 @@ void dropTable(db::Database &db, const QString &name)
 void makeOlderCompany(db::Database &db)
 {
     for (const char *t : {"UPDATION_STEPS", "CUTRNMAST", "CUPARTYCONT", "COPARTYCONT", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
-                          "TAXMASTER"})
+                          "TAXMASTER", "TRCU", "TRUSE", "TRUSE_SINGLE_TERM", "TRMCX", "CUBATCH_PATH", "PARTYTRN_OPN",
+                          "CUPARTYMST_PENDING"})
         dropTable(db, QString::fromLatin1(t));
+    db.exec(QStringLiteral("ALTER TABLE {SHAREMST} DROP COLUMN BSE_SYMBOL"));
+    // the NSE staging table before the CTCL id, the USE single-terminal one
+    // with its shorter symbol, the clients awaiting approval of an older layout
+    db.exec(QStringLiteral("CREATE TABLE {TRCU} (TRADENO VARCHAR(25), TRSTATUS VARCHAR(2), SYMBOL VARCHAR(15), USERID VARCHAR(8), "
+                           "TMID VARCHAR(10), STRIKEPRICE NUMERIC(14,2))"));
+    db.exec(QStringLiteral("INSERT INTO {TRCU} (TRADENO, SYMBOL, USERID, TMID, STRIKEPRICE) VALUES ('901', 'USDINR', 'U1', 'T1', 82.25)"));
+    db.exec(QStringLiteral("CREATE TABLE {TRUSE_SINGLE_TERM} (TRD_NO VARCHAR(15), SYMBOL VARCHAR(10))"));
+    db.exec(QStringLiteral("CREATE TABLE {CUPARTYMST_PENDING} (PAR_CODE VARCHAR(10), PAR_NAME VARCHAR(50))"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_PENDING} VALUES ('C009', 'NINTH')"));
     db.exec(QStringLiteral("CREATE TABLE {CUTRNMAST} (TRN_SLNO INTEGER, TRADE_DATE DATE, EXCHANGE VARCHAR(10), CLIENTCODE VARCHAR(10), "
                            "TRADESTATUS VARCHAR(2), SECURITYNAME VARCHAR(50), TRN_QTY NUMERIC(14,2), TRADEPRICE NUMERIC(14,4), "
                            "USERID VARCHAR(8))"));
@@ -105,7 +118,8 @@ QString fingerprint(db::Database &db)
         out << it.key() + QLatin1Char(':') + cols.join(QLatin1Char(','));
     }
     for (const char *t : {"CUTRNMAST", "COPARTYCONT", "CUPARTYCONT", "POSITION", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
-                          "TAXMASTER", "CUCONTRACTS", "TRNX_SYMB", "CUPARA", "UPDATION_STEPS", "KRA_PARA"}) {
+                          "TAXMASTER", "CUCONTRACTS", "TRNX_SYMB", "CUPARA", "UPDATION_STEPS", "KRA_PARA", "TRCU",
+                          "CUPARTYMST_PENDING"}) {
         const QString table = QString::fromLatin1(t);
         if (!stored.hasTable(table))
             continue;
@@ -119,6 +133,28 @@ QString fingerprint(db::Database &db)
     }
     std::sort(out.begin(), out.end());
     return out.join(QLatin1Char('\n'));
+}
+
+// Another owner's schema: a schema of its own on the server, an attached
+// file on SQLite.
+void linkOwner(test::TestDb &t, const QString &owner)
+{
+    if (test::TestDb::onPostgres())
+        t->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(t->schemaOf(owner)));
+    else
+        t->attachOwner(owner, QDir(t.folder()).filePath(owner.toLower() + QStringLiteral(".db")));
+}
+
+// The tables and columns of another owner's schema, each column with its type.
+QStringList storedColumns(db::Database &db, const QString &owner)
+{
+    const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(owner));
+    QStringList out;
+    for (auto it = stored.tables.cbegin(); it != stored.tables.cend(); ++it)
+        for (const auto &c : it.value())
+            out << it.key() + QLatin1Char('.') + c.name + QLatin1Char(' ') + c.type;
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace updationtest
@@ -144,6 +180,29 @@ private Q_SLOTS:
                                         db::Column::text(QStringLiteral("CTCLID"), 16)),
                  QString());
         QCOMPARE(cells(db, QStringLiteral("SELECT CLIENTCODE FROM {CUTRNMAST} ORDER BY TRN_SLNO")), (QStringList{"C001", "C002"}));
+        // the staging tables: an older one widened and given its CTCL id with
+        // its rows kept, a missing one made in the file's field order
+        for (const auto &[table, column, width] : {std::tuple{"TRCU", "CTCLID", 16}, std::tuple{"TRCU", "USERID", 12},
+                                                   std::tuple{"TRCU", "TMID", 15}, std::tuple{"TRUSE_SINGLE_TERM", "SYMBOL", 12},
+                                                   std::tuple{"SHAREMST", "BSE_SYMBOL", 8}})
+            QVERIFY2(db.dialect().widerType(*stored.column(QString::fromLatin1(table), QString::fromLatin1(column)),
+                                            db::Column::text(QString::fromLatin1(column), width))
+                         .isEmpty(),
+                     column);
+        QCOMPARE(cells(db, QStringLiteral("SELECT TRADENO, USERID, STRIKEPRICE, CTCLID FROM {TRCU}")), QStringList{"901 U1 82.25 null"});
+        const db::Catalogue catalogue = schema::fullCatalogue();
+        for (const char *table : {"TRUSE", "TRMCX", "CUBATCH_PATH", "PARTYTRN_OPN"}) {
+            QStringList declared, made;
+            for (const db::Column &c : catalogue.table(QString::fromLatin1(table))->columns)
+                declared << c.name;
+            for (const db::StoredColumn &c : stored.tables.value(QString::fromLatin1(table)))
+                made << c.name;
+            QCOMPARE(made, declared);
+        }
+        QCOMPARE(catalogue.table(QStringLiteral("TRMCX"))->columns.size(), 35);
+        QCOMPARE(catalogue.table(QStringLiteral("TRUSE"))->columns.size(), 47);
+        QCOMPARE(cells(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME, CIN, CINFLAG, CLTR_APPLY FROM {CUPARTYMST_PENDING}")),
+                 QStringList{"C009 NINTH null null N"});
         // the renamed tables keep their rows; the names they left are made anew
         QCOMPARE(cell(db, QStringLiteral("SELECT CONTNO FROM {CUPARTYCONT}")), QStringLiteral("NSE/17/0001"));
         QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {COPARTYCONT}")), QStringLiteral("0"));
@@ -183,7 +242,10 @@ private Q_SLOTS:
         const schema::UpgradeReport second = schema::runUpgrade(db);
         QCOMPARE(second.statements, QStringList());
         QCOMPARE(second.stepsRun, QList<int>());
-        QCOMPARE(second.doneText(), QStringLiteral("Updations Completed Successfully"));
+        // the default owner's and SYSTEM's tables, out of reach here, are all it leaves
+        QCOMPARE(second.notReached, first.notReached);
+        QCOMPARE(second.doneText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Updations Completed Successfully"));
+        QCOMPARE(second.doneText().count(QLatin1Char('\n')), second.notReached.size());
         QCOMPARE(fingerprint(db), before);
     }
 
@@ -242,6 +304,85 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(db), before);
     }
 
+    // The ledger kept under the default owner, the default owner's own
+    // tables and the SYSTEM company list come up once, when the settings
+    // name a schema in reach; until then the done text says what was left.
+    void otherSchemasComeUpOnceInReach()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        const QString other = QStringLiteral("DF") + t.owner().right(6);
+        qputenv("KOVRA_DEFAULTSCHEMAOWNER", other.toLatin1());
+        const bool withSystem = !test::TestDb::onPostgres(); // the server's SYSTEM schema is every company's
+        db.exec(QStringLiteral("DELETE FROM {UPDATION_STEPS} WHERE STEP_NO BETWEEN 21 AND 29"));
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, VOU_OWNER) VALUES ('NSE', 'Y')"));
+
+        const schema::UpgradeReport away = schema::runUpgrade(db);
+        QCOMPARE(away.stepsRun, QList<int>());
+        QVERIFY2(away.doneText().contains(QStringLiteral("The tables of %1 are not in reach: step 21, 22, 23, 24, 25, 26, 27, 28 left "
+                                                         "for a later run").arg(other)),
+                 qPrintable(away.doneText()));
+
+        linkOwner(t, other);
+        db.exec(QStringLiteral("CREATE TABLE {PARTYTRN@%1} (PARTY_CD VARCHAR(10), BILLNO VARCHAR(16), SBILLNO VARCHAR(16), "
+                               "MARGINFLAG VARCHAR(1))").arg(other));
+        db.exec(QStringLiteral("INSERT INTO {PARTYTRN@%1} VALUES ('C001', 'B/17/1', 'S1', 'Y')").arg(other));
+        db.exec(QStringLiteral("CREATE TABLE {VOUFILE@%1} (VOUNO VARCHAR(25))").arg(other));
+        db.exec(QStringLiteral("CREATE TABLE {VOUFILE_LOG@%1} (VOUNO VARCHAR(25))").arg(other));
+        if (withSystem) {
+            t->attachOwner(QStringLiteral("SYSTEM"), QDir(t.folder()).filePath(QStringLiteral("system.db")));
+            db.exec(QStringLiteral("CREATE TABLE {DBMAST@SYSTEM} (EXCHANGE VARCHAR(10), LINKNAME VARCHAR(20))"));
+        }
+        const QStringList before = storedColumns(db, other);
+
+        // a statement refused anywhere leaves the other schemas as they were
+        for (int n = 1;; ++n) {
+            db.failStatement(n);
+            bool failed = false;
+            try {
+                schema::runUpgrade(db);
+            } catch (const db::DbError &e) {
+                QCOMPARE(e.kind(), db::DbError::Kind::Injected);
+                failed = true;
+            }
+            db.failStatement(0);
+            if (!failed)
+                break;
+            db.forgetTextWidths();
+            QCOMPARE(storedColumns(db, other), before);
+            if (withSystem)
+                QVERIFY(!db::ColumnExistsSystem(db, QStringLiteral("DBMAST"), QStringLiteral("DBUSER")));
+        }
+        QVERIFY(storedColumns(db, other) != before);
+
+        const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(other));
+        for (const auto &[table, column] : {std::pair{"PARTYTRN", "BILLNO"}, std::pair{"PARTYTRN", "SBILLNO"},
+                                            std::pair{"PARTYTRN", "BRCODE"}, std::pair{"PARTYTRN", "MARGINFLAG"},
+                                            std::pair{"PARTYTRN", "EXCHANGE"}, std::pair{"PARTYTRN", "STAXTURN"},
+                                            std::pair{"VOUFILE", "EXCHANGE"}, std::pair{"VOUFILE_LOG", "EXCHANGE"}}) {
+            const db::StoredColumn *have = stored.column(QString::fromLatin1(table), QString::fromLatin1(column));
+            QVERIFY2(have, column);
+            QVERIFY2(db.dialect().widerType(*have, schema::column(QString::fromLatin1(table), QString::fromLatin1(column))).isEmpty(),
+                     column);
+        }
+        QCOMPARE(cells(db, QStringLiteral("SELECT PARTY_CD, BILLNO, MARGINFLAG, EXCHANGE FROM {PARTYTRN@%1}").arg(other)),
+                 QStringList{"C001 B/17/1 Y null"});
+        if (withSystem) {
+            db.exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} (EXCHANGE) VALUES ('NSE')"));
+            QCOMPARE(cell(db, QStringLiteral("SELECT DBUSER FROM {DBMAST@SYSTEM}")), other);
+        }
+
+        // done once: the next run changes nothing and leaves nothing out
+        const QStringList after = storedColumns(db, other);
+        const schema::UpgradeReport again = schema::runUpgrade(db);
+        QCOMPARE(again.stepsRun, QList<int>());
+        QVERIFY2(!again.doneText().contains(other), qPrintable(again.doneText()));
+        QCOMPARE(storedColumns(db, other), after);
+        qunsetenv("KOVRA_DEFAULTSCHEMAOWNER");
+        if (test::TestDb::onPostgres())
+            db.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(db.schemaOf(other)));
+    }
+
     // A change log carries every column of its table, a later part's too.
     void logsCarryEveryColumnOfTheirTable()
     {
@@ -259,7 +400,7 @@ private Q_SLOTS:
         test::TestDb t(test::TestDb::Start::Empty);
         const schema::UpgradeReport r = schema::runUpgrade(t.db());
         QCOMPARE(r.stepsRun, QList<int>{20});
-        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS}")),
+        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS} WHERE STEP_NO < 21")),
                  QString::number(schema::dataSteps().size() + schema::renamedTables().size()));
         QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {STAXMST}")), QStringLiteral("0"));
         QCOMPARE(cell(t.db(), QStringLiteral("SELECT BATCHNO FROM {KRA_BATCHNO}")), QStringLiteral("00100000"));

@@ -19,7 +19,6 @@
 using namespace kovra;
 using namespace kovra::tradeimport;
 
-Q_DECLARE_METATYPE(kovra::tradeimport::CommodityFileType)
 
 namespace {
 
@@ -106,6 +105,8 @@ class CommodityImportTest : public QObject {
         QVERIFY(!f->findChild<QCheckBox *>("Check2")->isEnabled());
         f->findChild<QLineEdit *>("Text1")->setText("15-12-2026");
         f->chooseFileType(CommodityFileType::Csv);
+        // "Using Sql Loader" reads MCX's comma-separated file only.
+        QVERIFY(f->findChild<QCheckBox *>("Check2")->isEnabled());
         QCOMPARE(f->findChild<QLineEdit *>("Text2")->text(), QString("D:\\TRADES\\TRD20261215.CSV"));
         f->findChild<QLineEdit *>("Text2")->setText(path);
         f->findChild<QCheckBox *>("Check1")->setChecked(false);

@@ -4,6 +4,7 @@
 #include "tradeimport/ImportRun.h"
 #include "trades/PositionClosing.h"
 #include "trades/ReverseTrades.h"
+#include "common/DataLocks.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -47,6 +48,29 @@ QStringList booked(TradesDay &d, const QString &exchange)
     auto q = d.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, UNIT FROM {CUTRNMAST} WHERE EXCHANGE = ?"), {exchange});
     while (q.next())
         out << QStringLiteral("%1 %2 %3").arg(q.decimal(0).toString(), q.text(1), q.decimal(2).toString());
+    out.sort();
+    return out;
+}
+
+// One commodity trade of MCX on the day.
+void commodityTrade(TradesDay &d, int slno, const QString &client, const char *qty, const QString &status = QStringLiteral("11"),
+                    const QString &posted = QString(), const QString &reversed = QString())
+{
+    d.db().exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADENO, TRADE_DATE, EXCHANGE, SYMBOL, SECURITYNAME, CLIENTCODE, "
+                               "TRN_QTY, TRADEPRICE, NETPRICE, MULTIPLIER, TRADESTATUS, POSTINGFLAG, IMP_FLAG, TRN_BROK, BROKROUND) "
+                               "VALUES (?, ?, ?, 'MCX', 'GOLD', 'FUTCOMGOLD26DEC2026', ?, ?, 61250, 61250, 10, ?, ?, ?, 12.5, 0.5)"),
+                {900000 + slno, 100 + slno, TradesDay::kDate, client, QVariant::fromValue(Decimal::fromString(QString::fromLatin1(qty))), status,
+                 posted, reversed});
+}
+
+// The commodity rows as "TRADENO CLIENTCODE TRN_QTY IMP_FLAG TRN_BROK source", sorted.
+QStringList commodityRows(TradesDay &d)
+{
+    QStringList out;
+    auto q = d.db().query(QStringLiteral("SELECT T.TRADENO, T.CLIENTCODE, T.TRN_QTY, T.IMP_FLAG, T.TRN_BROK, S.TRADENO FROM {COTRNMAST} T "
+                                         "LEFT JOIN {COTRNMAST} S ON S.TRN_SLNO = T.PAIR_SLNO"));
+    while (q.next())
+        out << QStringList{q.text(0), q.text(1), q.decimal(2).toString(), q.text(3), q.decimal(4).toString(), q.isNull(5) ? QString() : q.text(5)}.join(QLatin1Char(' '));
     out.sort();
     return out;
 }
@@ -235,6 +259,72 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { planClosing(d.db(), ClosingRequest{QStringLiteral("15-12-2026"), QStringLiteral("16-12-2026"),
                                                                     QStringLiteral("TM01"), QString(), QStringLiteral("ADMIN")}); }),
                  QStringLiteral(" Please Enter Valid Reversal Code"));
+    }
+
+    // The day's unposted, unreversed commodity trades are copied with the
+    // opposite quantity onto the code typed, without brokerage, each copy
+    // marked and carrying its source: a second run finds nothing, and a trade
+    // added later is the only one reversed next. The copies used to go to
+    // the clearing member whatever the code box held, and a second run found
+    // the copies again.
+    void commodityTradesReverseOnceOntoTheCode()
+    {
+        TradesDay d;
+        commodityTrade(d, 1, QStringLiteral("C001"), "500");
+        commodityTrade(d, 2, QStringLiteral("C002"), "-300");
+        commodityTrade(d, 3, QStringLiteral("C003"), "100", QStringLiteral("11"), QStringLiteral("Y"));
+        commodityTrade(d, 4, QStringLiteral("C003"), "200", QStringLiteral("CF"));
+        commodityTrade(d, 5, QStringLiteral("C003"), "700", QStringLiteral("11"), QString(), QStringLiteral("Y"));
+        ReverseRequest r = reverseRequest(QStringLiteral("MCX"));
+        r.brokerCode = QStringLiteral("rev01");
+        const CommodityReversePlan p = planCommodityReverse(d.db(), r);
+        QCOMPARE(commodityReverseQuestion(p), QStringLiteral("Reverse 2 commodity trades of MCX 15-12-2026 onto REV01?"));
+        QCOMPARE(commodityReverseDone(applyCommodityReverse(d.db(), p)), QStringLiteral("2 Trade Transferred Successfully"));
+        const QStringList once{"101 C001 500 Y 12.5 ", "101 REV01 -500 Y 0 101", "102 C002 -300 Y 12.5 ", "102 REV01 300 Y 0 102",
+                               "103 C003 100  12.5 ", "104 C003 200  12.5 ", "105 C003 700 Y 12.5 "};
+        QCOMPARE(commodityRows(d), once);
+        QCOMPARE(refusalOf([&] { planCommodityReverse(d.db(), r); }), QStringLiteral(" No Trades Found For This Date"));
+
+        commodityTrade(d, 6, QStringLiteral("C001"), "100");
+        QCOMPARE(applyCommodityReverse(d.db(), planCommodityReverse(d.db(), r)), qint64(1));
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST} WHERE CLIENTCODE = 'REV01'")), 3);
+    }
+
+    void commodityReverseRefuses_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no code") << "" << false << "Broker Code is Missing!";
+        QTest::newRow("no client") << "ZZ9" << false << "Invalid Code!";
+        QTest::newRow("locked day") << "REV01" << true << DataLockedMessage;
+    }
+    void commodityReverseRefuses()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, locked);
+        QFETCH(QString, message);
+        TradesDay d;
+        commodityTrade(d, 1, QStringLiteral("C001"), "500");
+        if (locked)
+            d.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'MCX'"), {TradesDay::kDate});
+        ReverseRequest r = reverseRequest(QStringLiteral("MCX"));
+        r.brokerCode = code;
+        QCOMPARE(refusalOf([&] { planCommodityReverse(d.db(), r); }), message);
+    }
+
+    // The copies and the marks go in together or not at all (a failed mark
+    // left the copies to be copied again).
+    void commodityReverseFailureLeavesNothing()
+    {
+        TradesDay d;
+        commodityTrade(d, 1, QStringLiteral("C001"), "500");
+        commodityTrade(d, 2, QStringLiteral("C002"), "-300");
+        ReverseRequest r = reverseRequest(QStringLiteral("MCX"));
+        r.brokerCode = QStringLiteral("REV01");
+        const CommodityReversePlan p = planCommodityReverse(d.db(), r);
+        QVERIFY(failEveryStatement(d.db(), [&] { applyCommodityReverse(d.db(), p); }, [&] { return commodityRows(d); }) > 2);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST}")), 4);
     }
 
     void closingFailureLeavesNothing()

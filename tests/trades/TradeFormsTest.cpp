@@ -183,6 +183,29 @@ private Q_SLOTS:
         QVERIFY(rec.last().startsWith(QStringLiteral("Trade Transferred Successfully: 1 trades with 1 contra trades")));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
+
+    // "Commodity Trades" reverses the day's commodity trades onto the code of
+    // the broker box, asking first.
+    void reverseTradeScreenCommodityMode()
+    {
+        TradesDay d;
+        d.db().exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADENO, TRADE_DATE, EXCHANGE, CLIENTCODE, TRN_QTY, TRADEPRICE) "
+                                   "VALUES (900001, 7, ?, 'MCX', 'C001', 100, 61250)"),
+                    {TradesDay::kDate});
+        Session s = d.session();
+        s.exchange = QStringLiteral("MCX");
+        ScopedRecorder rec;
+        TrfToMain form(s);
+        form.kit().setText(QStringLiteral("Combo1"), QStringLiteral("MCX"));
+        form.kit().setText(QStringLiteral("Text1"), QStringLiteral("REV01"));
+        form.kit().setChecked(QStringLiteral("Check2"), true);
+        rec.answers = {true};
+        form.transferTrades();
+        QCOMPARE(rec.texts().value(0), QStringLiteral("Reverse 1 commodity trades of MCX 15-12-2026 onto REV01?"));
+        QCOMPARE(rec.last(), QStringLiteral("1 Trade Transferred Successfully"));
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST} WHERE CLIENTCODE = 'REV01' AND TRN_QTY = -100")), 1);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
 };
 
 KOVRA_TEST(TradeFormsTest)

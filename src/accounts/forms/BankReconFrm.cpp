@@ -1,5 +1,6 @@
 #include "accounts/forms/BankReconFrm.h"
 
+#include "accounts/BankStatementImport.h"
 #include "accounts/VoucherBasics.h"
 #include "common/ProposedDate.h"
 #include "common/Session.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -137,6 +139,16 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     });
     if (QMenuBar *bar = k.menuBar())
         bar->insertAction(bar->actions().value(2), vouchers);
+    auto *statementImport = new QAction(QStringLiteral("Bank Import"), this);
+    statementImport->setObjectName(QStringLiteral("mnuBankImport"));
+    connect(statementImport, &QAction::triggered, this, [this] {
+        m_kit.guarded([this] {
+            auto *w = new FrmBankImport(m_session, nullptr);
+            w->show();
+        });
+    });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(3), statementImport);
 
     for (ui::EditGrid *g : {m_debits, m_credits}) {
         g->setColumnHidden(bankreconform::ColRowId - 1, true);
@@ -664,6 +676,82 @@ void VouEdit_Bank::saveMatches()
     const BankMatchResult r = applyBankMatch(db, m_session.LoginUser, plan);
     Messages::current().information(bankMatchDone(plan, r));
     showListing();
+}
+
+// --- FrmBankImport -----------------------------------------------------------
+
+FrmBankImport::FrmBankImport(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bank Import"))
+{
+    setObjectName(QStringLiteral("FrmBankImport"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto &k = m_kit;
+    k.section(QString(), 4);
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Code")).column(schema::column(QStringLiteral("BANKDATA"), QStringLiteral("BANKCODE"))).upper());
+    k.field(Field::text(QStringLiteral("Text3"), QString()).readonly());
+    k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Statement File")).onNewRow());
+    k.section(QString(), 1);
+    m_grid = new ui::Grid;
+    m_grid->setObjectName(QStringLiteral("fp1"));
+    m_grid->setCols(7);
+    m_grid->setRows(1);
+    const QStringList headings{QStringLiteral("Row"), QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Chqno"),
+                               QStringLiteral("Debit"), QStringLiteral("Credit")};
+    for (int c = 0; c < headings.size(); ++c)
+        m_grid->setCellText(0, c + 1, headings[c]);
+    for (int c : {1, 5, 6})
+        m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->setColumnWidth(2, 300);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(300);
+    k.widget(m_grid, 1);
+    k.button({QStringLiteral("Command3"), QStringLiteral("&Browse"), {}, [this] { chooseFile(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Import"), {}, [this] { importStatement(); }});
+    k.button(Button::exit(QStringLiteral("Command2")));
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.onLeave(QStringLiteral("Text2"), [this] { codeLeft(); });
+    k.markClean();
+    resize(760, 520);
+}
+
+void FrmBankImport::codeLeft()
+{
+    const QString code = m_kit.text(QStringLiteral("Text2"));
+    if (code.isEmpty())
+        return;
+    for (const BankAccount &b : bankAccounts(m_session.db()))
+        if (b.code == code) {
+            m_kit.setText(QStringLiteral("Text3"), b.name);
+            return;
+        }
+    m_kit.setText(QStringLiteral("Text3"), QString());
+    throw Refusal(QStringLiteral("Invalid Bank Code!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
+}
+
+void FrmBankImport::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Bank Statement"), QString(),
+                                                      QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    if (!path.isEmpty())
+        m_kit.setText(QStringLiteral("Text1"), path);
+}
+
+void FrmBankImport::importStatement()
+{
+    db::Database &db = m_session.db();
+    const StatementImportPlan plan = planStatementWorkbook(db, m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text1")));
+    if (!plan.lines.isEmpty() && !Messages::current().ask(statementImportQuestion(plan), QStringLiteral("Confirm?")))
+        return;
+    const int stored = applyStatementImport(db, m_session.LoginUser, plan);
+    m_grid->setRows(1);
+    for (const StatementLine &l : plan.lines)
+        m_grid->AddItem(QStringList{QString::number(l.sheetRow), DateText::format(l.day), l.narr, l.refNo, l.debit.toFixed(2),
+                                    l.credit.toFixed(2)}
+                            .join(QLatin1Char('\t')),
+                        false);
+    m_grid->redraw();
+    Messages::current().information(statementImportDone(plan, stored));
 }
 
 } // namespace kovra::accounts

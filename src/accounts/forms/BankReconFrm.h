@@ -127,4 +127,25 @@ private:
     ui::Grid *m_grid;
 };
 
+// "Bank Import": a bank's statement sheet stored as the bank's statement
+// rows, checked whole first, asked, then stored in one transaction; the grid
+// lists the lines stored.
+class FrmBankImport : public QWidget {
+    Q_OBJECT
+public:
+    FrmBankImport(Session &session, QWidget *parent = nullptr);
+
+    void importStatement(); // "&Import"
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    void codeLeft();
+    void chooseFile();
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    ui::Grid *m_grid;
+};
+
 } // namespace kovra::accounts

@@ -1,6 +1,12 @@
 #include "tradeimport/forms/tradeimp.h"
 
 #include "common/Session.h"
+#include "core/Refusal.h"
+#include "tradeimport/ImportRun.h"
+#include "tradeimport/ImportTypes.h"
+#include "tradeimport/forms/Active_Passive_Imp.h"
+#include "tradeimport/forms/Dup_Check.h"
+#include "ui/FormRegistry.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
@@ -11,6 +17,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -59,7 +66,7 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     m_kit.widget(options(m_basis, {{QStringLiteral("Option1"), QStringLiteral("Actual")}, {QStringLiteral("Option2"), QStringLiteral("Short")}}));
 
     m_kit.section(QString(), 2);
-    m_kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Using Sql Loader")).tip(QStringLiteral("Not available in this version")));
+    m_kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Using Sql Loader")));
     m_kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Calculate Brokerage")));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("File To Import")).spanning(2));
     auto *browseButton = new QPushButton(QStringLiteral("File..."));
@@ -81,14 +88,15 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
 
-    // The bulk-load reading of the MCX file is not in this version.
-    m_kit.setEnabled(QStringLiteral("Check2"), false);
+    addWindowItems();
     connect(browseButton, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { browse(); }); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { fillExchangeDefaults(); }); });
     connect(m_types, &QButtonGroup::idClicked, this, [this](int id) {
         if (id != int(CommodityFileType::NeatText))
             SetImpPath();
+        if (id == int(CommodityFileType::Csv))
+            enableBulkLoad();
     });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { SetImpPath(); });
 
@@ -125,6 +133,56 @@ void tradeimp::fillExchangeDefaults()
             m_basis->button(*d->shortBasis ? 1 : 0)->setChecked(true);
     }
     SetImpPath();
+    enableBulkLoad();
+}
+
+void tradeimp::enableBulkLoad()
+{
+    m_kit.setEnabled(QStringLiteral("Check2"),
+                     m_kit.text(QStringLiteral("Combo1")) == QLatin1String("MCX") && fileType() == CommodityFileType::Csv);
+}
+
+void tradeimp::addWindowItems()
+{
+    QMenu *menu = m_kit.optionsMenu();
+    auto item = [&](const QString &name, const QString &caption, std::function<void()> open) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, open] { m_kit.guarded(open); });
+    };
+    // The windows of other folders, found by their names.
+    auto registered = [&](const QString &name, const QString &caption, const QString &form) {
+        item(name, caption, [this, form] {
+            if (!ui::hasForm(form))
+                throw Refusal(notAvailableText());
+            QWidget *w = ui::formFor(form)(m_session, this);
+            if (auto *d = qobject_cast<QDialog *>(w)) {
+                ui::runModal(*d);
+                delete d;
+                return;
+            }
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setWindowFlag(Qt::Window);
+            w->setWindowModality(Qt::WindowModal);
+            w->show();
+        });
+    };
+    registered(QStringLiteral("m_userid"), QStringLiteral("UserID Maintenance"), QStringLiteral("dpm"));
+    item(QStringLiteral("m_dup_check"), QStringLiteral("Duplicate Checking"), [this] {
+        Dup_Check d(m_session, m_kit.text(QStringLiteral("Combo1")), this);
+        ui::runModal(d);
+    });
+    item(QStringLiteral("acpimp"), QStringLiteral("Active Passive File Imp"), [this] {
+        auto *d = new Active_Passive_Imp(m_session, this);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+    });
+    // The day's opening positions and the checks after the import.
+    menu->addSeparator();
+    registered(QStringLiteral("m_opnpos"), QStringLiteral("Generate Open Position"), QStringLiteral("PS03_OpnPos"));
+    registered(QStringLiteral("m_dlytask"), QStringLiteral("Daily Task Check List"), QStringLiteral("dlytask"));
+    registered(QStringLiteral("m_nullclient"), QStringLiteral("Null Client Code Trades Report"), QStringLiteral("nullclient"));
+    registered(QStringLiteral("m_withoutbrok"), QStringLiteral("Trades Without Brokerage"), QStringLiteral("WithoutBrok"));
 }
 
 void tradeimp::SetImpPath()
@@ -157,6 +215,10 @@ CommodityImportRequest tradeimp::request() const
     r.proCode = m_kit.text(QStringLiteral("Text4"));
     r.exchangeCode = m_kit.text(QStringLiteral("Text5"));
     r.calculateBrokerage = m_kit.checked(QStringLiteral("Check1"));
+    r.bulkLoad = m_kit.checked(QStringLiteral("Check2"));
+    const CompanySettings settings = CompanySettings::load(m_session.CompPrefix);
+    r.extraProTmId = settings.ExtraProTmId;
+    r.extraProClientId = settings.ExtraProClientId;
     r.loginUser = m_session.LoginUser;
     return r;
 }

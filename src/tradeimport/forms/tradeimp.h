@@ -31,6 +31,8 @@ public:
 
 private:
     void browse();
+    void enableBulkLoad(); // "Using Sql Loader" for MCX's comma-separated file only
+    void addWindowItems(); // the Options menu's windows
 
     Session &m_session;
     ui::FormKit m_kit;

@@ -37,6 +37,8 @@ TrfToMain::TrfToMain(Session &session, QWidget *parent)
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Userid Wise Transfer")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Member Id")).column(schema::column(QStringLiteral("CUTRNMAST"), QStringLiteral("TMID"))).upper());
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
+    // The older reversal of the day's commodity trades onto the code in "Broker Code".
+    k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Commodity Trades")));
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("Label3"));
     k.widget(m_status, 1);
@@ -82,6 +84,10 @@ void TrfToMain::brokerLeft()
 
 void TrfToMain::transferTrades()
 {
+    if (m_kit.checked(QStringLiteral("Check2"))) {
+        reverseCommodityTrades();
+        return;
+    }
     ReverseRequest r;
     r.dateText = m_kit.text(QStringLiteral("Text2"));
     r.brokerCode = m_kit.text(QStringLiteral("Text1"));
@@ -106,6 +112,19 @@ void TrfToMain::transferTrades()
     }
     QApplication::restoreOverrideCursor();
     Messages::current().information(reverseDone(done));
+}
+
+void TrfToMain::reverseCommodityTrades()
+{
+    ReverseRequest r;
+    r.dateText = m_kit.text(QStringLiteral("Text2"));
+    r.brokerCode = m_kit.text(QStringLiteral("Text1"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.loginUser = m_session.LoginUser;
+    const CommodityReversePlan plan = planCommodityReverse(m_session.db(), r);
+    if (!Messages::current().ask(commodityReverseQuestion(plan), QStringLiteral("Confirm")))
+        return;
+    Messages::current().information(commodityReverseDone(applyCommodityReverse(m_session.db(), plan)), QStringLiteral("Information"));
 }
 
 KOVRA_REGISTER_FORM("m_trfmain", [](Session &s, QWidget *parent) -> QWidget * { return new TrfToMain(s, parent); });

@@ -21,6 +21,7 @@ public:
     explicit TrfToMain(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
     void transferTrades(); // Proceed(F9)
+    void reverseCommodityTrades(); // Proceed(F9) with "Commodity Trades"
     void exchangeChosen();
 
 private:

@@ -1,0 +1,187 @@
+// MCX's comma-separated commodity trade file of a day (1,000,000 trades by
+// default; KOVRA_BENCH_TRADES sets another number) through the commodity
+// Daily Trade Import, row by row and as the bulk load reads it, into a fresh
+// company, beside the engine's plain bulk load of the same file's fields
+// into a plain table, in the same run. The import reads and checks the file,
+// plans again inside its transaction and writes the day's legs, the client
+// rows and the exchange-side rows (brokerage off). SQLite, and PostgreSQL
+// when the PG* variables name a server (scripts/with-postgres).
+#include "BenchSupport.h"
+
+#include "core/Decimal.h"
+#include "db/BulkLoad.h"
+#include "masters/ContractName.h"
+#include "schema/Schema.h"
+#include "tradeimport/CommodityImport.h"
+#include "tradeimport/LineReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTime>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+const QDate kDay(2026, 12, 15);
+constexpr int kClients = 20000;
+constexpr int kFields = 25;
+const QStringList kSymbols = {QStringLiteral("GOLD"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL"), QStringLiteral("COPPER")};
+const QList<QDate> kExpiries = {QDate(2026, 12, 26), QDate(2027, 1, 27), QDate(2027, 2, 24)};
+
+int lineCount() { return bench::envInt("KOVRA_BENCH_TRADES", 1000000); }
+
+QString expiryText(const QDate &d) { return QLocale::c().toString(d, QStringLiteral("ddMMMyyyy")).toUpper(); }
+
+const QString &tradeFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("TRD20261215.CSV"));
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        QByteArray buf;
+        const int lines = lineCount();
+        for (int i = 0; i < lines; ++i) {
+            const QString symbol = kSymbols[i % kSymbols.size()];
+            const QDate expiry = kExpiries[(i / 7) % kExpiries.size()];
+            // One in a hundred is the member's own trade.
+            const QString client = i % 100 == 7 ? QStringLiteral("55001") : QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0'));
+            const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
+            buf += QStringLiteral("%1,11,,FUTCOM,%2,%3,,,,,,,,T%4,%5,%6,%7,,%8,55001,,,,15 DEC 2026 %9,%10\n")
+                       .arg(i + 1)
+                       .arg(symbol, expiryText(expiry))
+                       .arg(1 + i % 50)
+                       .arg(i % 2 ? 1 : 2)
+                       .arg(1 + i % 20)
+                       .arg(QStringLiteral("61%1.50").arg(100 + i % 899))
+                       .arg(client, time)
+                       .arg(Q_INT64_C(1000000000000000000) + i)
+                       .toLatin1();
+            if (buf.size() > (1 << 20)) {
+                f.write(buf);
+                buf.clear();
+            }
+        }
+        f.write(buf);
+        return p;
+    }();
+    return path;
+}
+
+// MCX's parameters, the clients and the contracts.
+void setUp(db::Database &db)
+{
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID) VALUES ('MCX', 'BRK01', 'PRO01', '55001')"));
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
+    db::BulkLoad clients(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME")});
+    for (int i = 0; i < kClients; ++i) {
+        clients.beginRow(i);
+        clients.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+        clients.text(QStringLiteral("Client %1").arg(i));
+    }
+    for (const char *c : {"BRK01", "PRO01"}) {
+        clients.beginRow(0);
+        clients.text(QString::fromLatin1(c));
+        clients.text(QString::fromLatin1(c));
+    }
+    clients.finish();
+    for (const QString &s : kSymbols)
+        for (const QDate &e : kExpiries)
+            db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
+                                   "COMULTIPLIER) VALUES ('MCX', 'FUTCOM', ?, ?, ?, 100, 10)"),
+                    {s, e, masters::contractName(QStringLiteral("FUTCOM"), s, e)});
+    tx.commit();
+}
+
+// The baseline: the file's fields as text into a plain table, by the
+// service's fastest plain load, in one transaction.
+void BM_RawLoad(benchmark::State &state, db::Engine engine)
+{
+    const QString &file = tradeFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::TableDecl raw;
+        raw.name = QStringLiteral("RAWTRADES");
+        QStringList columns;
+        for (int i = 1; i <= kFields; ++i) {
+            raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
+            columns << QStringLiteral("F%1").arg(i);
+        }
+        db::Catalogue c = bench::declared({});
+        c.add(raw);
+        bench::Company company(engine, c);
+        state.ResumeTiming();
+        tradeimport::LineReader reader(file);
+        reader.open();
+        tradeimport::Fields fields;
+        db::Transaction tx(company.db());
+        db::BulkLoad load(company.db(), QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
+        QByteArrayView line;
+        while (reader.next(line)) {
+            fields.split(line, reader.lineNumber());
+            load.beginRow(reader.lineNumber());
+            for (int i = 0; i < kFields; ++i)
+                load.text(fields[i]);
+        }
+        load.finish();
+        tx.commit();
+    }
+    state.counters["lines"] = lineCount();
+}
+
+void commodityImport(benchmark::State &state, db::Engine engine, bool bulk)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::Company company(engine, schema::fullCatalogue());
+        schema::upgrade(company.db());
+        setUp(company.db());
+        tradeimport::CommodityImportRequest r;
+        r.exchange = QStringLiteral("MCX");
+        r.tradeDate = kDay;
+        r.fileType = tradeimport::CommodityFileType::Csv;
+        r.bulkLoad = bulk;
+        r.fileName = tradeFile();
+        r.proCode = QStringLiteral("PRO01");
+        r.exchangeCode = QStringLiteral("BRK01");
+        r.calculateBrokerage = false;
+        r.loginUser = QStringLiteral("ADMIN");
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const tradeimport::CommodityPlan plan = tradeimport::planCommodityImport(company.db(), r);
+        const qint64 planned = clock.elapsed();
+        const tradeimport::CommodityResult out = tradeimport::applyCommodityImport(company.db(), plan);
+        // Where the time goes: the plan, then the transaction (which plans again and writes).
+        if (qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE"))
+            std::fprintf(stderr, "plan %lld ms, import %lld ms\n", planned, clock.elapsed() - planned);
+        if (out.clientRows != lineCount())
+            state.SkipWithError(qPrintable(QStringLiteral("the import took %1 trades").arg(out.clientRows)));
+    }
+    state.counters["lines"] = lineCount();
+}
+
+void BM_RowByRow(benchmark::State &state, db::Engine engine) { commodityImport(state, engine, false); }
+void BM_BulkLoad(benchmark::State &state, db::Engine engine) { commodityImport(state, engine, true); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (db::Engine e : bench::engines()) {
+        bench::add("RawLoad", e, BM_RawLoad)->Iterations(1);
+        bench::add("CommodityRowByRow", e, BM_RowByRow)->Iterations(1);
+        bench::add("CommodityBulkLoad", e, BM_BulkLoad)->Iterations(1);
+        bench::ratio(std::string("commodity import row by row / raw load, ") + bench::engineName(e), bench::name("CommodityRowByRow", e),
+                     bench::name("RawLoad", e), 2.0);
+        bench::ratio(std::string("commodity import as the bulk load reads / raw load, ") + bench::engineName(e),
+                     bench::name("CommodityBulkLoad", e), bench::name("RawLoad", e), 2.0);
+    }
+    return bench::run(argc, argv);
+}

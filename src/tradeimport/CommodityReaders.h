@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tradeimport/CommodityImport.h"
+
+namespace kovra::tradeimport {
+
+// What a commodity trade file layout means beyond its fields: the frame's
+// steps read it, the field maps of CommodityReaders.cpp fill the legs.
+struct CommodityRules {
+    QString exchange;
+    bool inLots = true;        // quantities are lots: TRN_QTY = lots x MKTLOT, UNIT the lots
+    bool clientList = true;    // the exchange's 'V' list of client ids narrows the file
+    bool sideInTrades = false; // BUYSELLIND reaches the trades, swapped on the exchange-side row
+    bool extraProPair = false; // the company's extra pro member and client count as pro trades
+    // What makes a trade the same as one the day holds: trade and order
+    // number, and for the NCDEX files the signed quantity (and, for a sell
+    // of the two-sided file, the trade time).
+    enum class Same { TradeOrder, TradeOrderQuantity, TradeOrderQuantitySellTime } same = Same::TradeOrder;
+};
+const CommodityRules &commodityRules(CommodityLayout layout);
+
+// Reads the whole file of the request by its layout into `plan.legs`, in
+// file order, counting the lines of other instruments and those the
+// window's user id leaves out. Every line is checked as it is read (fields,
+// numbers, dates, the day of every trade); a refusal names the line.
+// `memberId` is the member's trading id, the pro trades' member of the
+// layouts whose lines name none.
+void readCommodityFile(const CommodityImportRequest &request, CommodityLayout layout, const QString &memberId,
+                       CommodityPlan &plan);
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,232 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+#include "core/Refusal.h"
+#include "tradeimport/CommodityImport.h"
+
+#include <QTemporaryDir>
+
+using namespace kovra;
+using namespace kovra::tradeimport;
+
+
+// The commodity trade files of every layout, each read by its own field map
+// into the one import.
+class CommodityReadersTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TradeCompany> m_company;
+    QTemporaryDir m_dir;
+
+    db::Database &db() { return m_company->db(); }
+
+    CommodityImportRequest request(const QString &exchange, CommodityFileType type, const QString &file, bool bulk = false)
+    {
+        CommodityImportRequest r;
+        r.exchange = exchange;
+        r.tradeDate = test::TradeCompany::kDate;
+        r.fileType = type;
+        r.bulkLoad = bulk;
+        r.fileName = file;
+        r.proCode = "PRO01";
+        r.exchangeCode = "BRK01";
+        r.calculateBrokerage = false;
+        r.loginUser = "ADMIN";
+        return r;
+    }
+
+    // "TRADENO CLIENT TRN_QTY UNIT ORDERNO MULTIPLIER BUYSELLIND TMID TRADESTATUS SECURITYNAME", sorted.
+    QStringList trades(const QString &exchange)
+    {
+        QStringList out;
+        auto q = db().query("SELECT TRADENO, CLIENTCODE, TRN_QTY, UNIT, ORDERNO, MULTIPLIER, BUYSELLIND, TMID, TRADESTATUS, "
+                            "SECURITYNAME FROM {COTRNMAST} WHERE EXCHANGE = ?",
+                            {exchange});
+        while (q.next())
+            out << QStringList{q.text(0), q.text(1), q.decimal(2).toString(), q.decimal(3).toString(), q.text(4),
+                               q.decimal(5).toString(), q.text(6), q.text(7), q.text(8), q.text(9)}
+                       .join(' ');
+        out.sort();
+        return out;
+    }
+
+    QString refusalOf(const CommodityImportRequest &r)
+    {
+        try {
+            applyCommodityImport(db(), planCommodityImport(db(), r));
+        } catch (const Refusal &e) {
+            return e.text();
+        }
+        return QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_company = std::make_unique<test::TradeCompany>();
+        for (const char *x : {"NCDEX", "NMCE"})
+            db().exec("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID) VALUES (?, 'BRK01', 'PRO01', '90871')",
+                      {QString::fromLatin1(x)});
+        const QString insert = "INSERT INTO {COCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, COMULTIPLIER) "
+                               "VALUES (?, 'FUTCOM', ?, ?, ?, ?, ?)";
+        db().exec(insert, {"MCX", "GOLD", QDate(2026, 12, 26), "FUTCOMGOLD26DEC2026", 100, 10});
+        db().exec(insert, {"NCDEX", "SOYBEAN", QDate(2026, 12, 18), "FUTCOMSOYBEAN18DEC2026", 10, 1});
+        // NMCE's file names a contract by symbol, month and year: December of
+        // another year is another contract.
+        db().exec(insert, {"NMCE", "PEPPER", QDate(2025, 12, 20), "FUTCOMPEPPER20DEC2025", 5, 1});
+        db().exec(insert, {"NMCE", "PEPPER", QDate(2026, 12, 20), "FUTCOMPEPPER20DEC2026", 10, 1});
+    }
+    void cleanup() { m_company.reset(); }
+
+    void layoutsImportToGoldenRows_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<CommodityFileType>("type");
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<qint64>("duplicates");
+        QTest::addColumn<QStringList>("golden");
+        // A sell, a mark other than 1 (a sell too), 3.5 lots to 4; the option
+        // line passed over, the repeat with its order number's zeros a duplicate.
+        QTest::newRow("MCX text") << "MCX" << CommodityFileType::Text << false << "1215TRD.TXT" << qint64(1)
+                                  << QStringList{"201 BRK01 500 -5 301 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                 "201 C001 -500 -5 301 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                 "203 BRK01 400 -4 303 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                 "203 C002 -400 -4 303 10  55001 11 FUTCOMGOLD26DEC2026"};
+        QTest::newRow("MCX NEAT text reads as text") << "MCX" << CommodityFileType::NeatText << false << "1215TRD.TXT" << qint64(1)
+                                                     << QStringList{"201 BRK01 500 -5 301 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                                    "201 C001 -500 -5 301 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                                    "203 BRK01 400 -4 303 10  55001 11 FUTCOMGOLD26DEC2026",
+                                                                    "203 C002 -400 -4 303 10  55001 11 FUTCOMGOLD26DEC2026"};
+        // A comma inside quotes, the file's status; the other instrument and
+        // the file's own repeat are not stored (they were).
+        QTest::newRow("MCX bulk load") << "MCX" << CommodityFileType::Csv << true << "TRD20261215_BULK.CSV" << qint64(1)
+                                       << QStringList{"211 BRK01 -200 2 311 10  55001 16 FUTCOMGOLD26DEC2026",
+                                                      "211 C001 200 2 311 10  55001 16 FUTCOMGOLD26DEC2026"};
+        // Both sides of a line, a buy only, a sell of the older file (36
+        // fields); units, not lots; the member's own sell on the pro code.
+        QTest::newRow("NCDEX csv") << "NCDEX" << CommodityFileType::Csv << false << "NCDEX_TR01_90871_15122026.CSV" << qint64(2)
+                                   << QStringList{"401 BRK01 -20 2 501 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "401 BRK01 20 -2 502 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "401 C001 20 2 501 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "401 PRO01 -20 -2 502 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "402 BRK01 -10 1 503 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "402 C002 10 1 503 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "403 BRK01 30 -3 504 1  90871 11 FUTCOMSOYBEAN18DEC2026",
+                                                  "403 C003 -30 -3 504 1  90871 11 FUTCOMSOYBEAN18DEC2026"};
+        // The mark kept and turned on the exchange side, 10.5 to 10; the
+        // repeat of a trade a duplicate, another quantity of it a trade.
+        const QStringList ncdexText{"601 BRK01 -20 2 701 1 2 90871 11 FUTCOMSOYBEAN18DEC2026",
+                                    "601 BRK01 -30 3 701 1 2 90871 11 FUTCOMSOYBEAN18DEC2026",
+                                    "601 C001 20 2 701 1 1 90871 11 FUTCOMSOYBEAN18DEC2026",
+                                    "601 C001 30 3 701 1 1 90871 11 FUTCOMSOYBEAN18DEC2026",
+                                    "603 BRK01 10 -1 703 1 1 90871 11 FUTCOMSOYBEAN18DEC2026",
+                                    "603 PRO01 -10 -1 703 1 2 90871 11 FUTCOMSOYBEAN18DEC2026"};
+        QTest::newRow("NCDEX text") << "NCDEX" << CommodityFileType::Text << false << "TRADECOM.TXT" << qint64(1) << ncdexText;
+        QTest::newRow("NCDEX NEAT") << "NCDEX" << CommodityFileType::NeatText << false << "TRADECOM_NEAT.TXT" << qint64(1) << ncdexText;
+        // After the heading block: 2.5 lots to 2 of the 2026 contract, a "b"
+        // a sell, the member's own trade on the pro code.
+        QTest::newRow("NMCE") << "NMCE" << CommodityFileType::Csv << false << "NMCE_15122026.TXT" << qint64(0)
+                              << QStringList{"801 BRK01 -20 2 901 1  90871 11 FUTCOMPEPPER20DEC2026",
+                                             "801 C001 20 2 901 1  90871 11 FUTCOMPEPPER20DEC2026",
+                                             "802 BRK01 10 -1 902 1  90871 11 FUTCOMPEPPER20DEC2026",
+                                             "802 PRO01 -10 -1 902 1  90871 11 FUTCOMPEPPER20DEC2026"};
+    }
+    // Each file to its golden rows; a second import of it adds nothing.
+    void layoutsImportToGoldenRows()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(CommodityFileType, type);
+        QFETCH(bool, bulk);
+        QFETCH(QString, fixture);
+        QFETCH(qint64, duplicates);
+        QFETCH(QStringList, golden);
+        const CommodityImportRequest r = request(exchange, type, test::tradeFixture(fixture), bulk);
+        const CommodityPlan plan = planCommodityImport(db(), r);
+        QCOMPARE(plan.duplicates, duplicates);
+        QVERIFY(applyCommodityImport(db(), plan).dayMarked);
+        QCOMPARE(trades(exchange), golden);
+
+        const CommodityPlan again = planCommodityImport(db(), r);
+        QCOMPARE(again.legs.size(), 0);
+        applyCommodityImport(db(), again);
+        QCOMPARE(trades(exchange), golden);
+    }
+
+    // The window's user id narrows both sides of the two-sided file, and
+    // the blank user id of a sell is no terminal's.
+    void userIdNarrowsBothSides()
+    {
+        CommodityImportRequest r = request("NCDEX", CommodityFileType::Csv, test::tradeFixture("NCDEX_TR01_90871_15122026.CSV"));
+        r.userIdFilter = "N1";
+        const CommodityPlan plan = planCommodityImport(db(), r);
+        QStringList sides;
+        for (const CommodityLeg &leg : plan.legs)
+            sides << leg.tradeNo + ' ' + leg.userId + ' ' + leg.quantity.toString();
+        QCOMPARE(sides, (QStringList{"401 N1 20", "402 N1 10"}));
+        QCOMPARE(plan.filtered, qint64(3));
+    }
+
+    void badFilesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<CommodityFileType>("type");
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QStringList ncdex(20);
+        ncdex[0] = "20261215000401";
+        ncdex[1] = "15-Dec-2026";
+        ncdex[10] = "B";
+        QTest::newRow("NCDEX side on a short line") << "NCDEX" << CommodityFileType::Csv << false << (ncdex.join(',').toLatin1() + "\n")
+                                                    << "Line 1 of the trade file: 20 fields where a trade of the NCDEX trade file has 36";
+        // The NEAT file names its day in field 21; as a text file its field 20 is another day.
+        QFile neat(test::tradeFixture("TRADECOM_NEAT.TXT"));
+        neat.open(QIODevice::ReadOnly);
+        QTest::newRow("NEAT file read as text") << "NCDEX" << CommodityFileType::Text << false << neat.readAll()
+                                                << "File Doesn't belong to given date (line 1)";
+        QStringList mcx(25);
+        mcx[0] = "1";
+        mcx[3] = "FUTCOM";
+        mcx[5] = "26DEC2026";
+        mcx[13] = "T1";
+        mcx[14] = "3";
+        mcx[23] = "15 DEC 2026 10:00:00";
+        QTest::newRow("bulk load's mark neither 1 nor 2") << "MCX" << CommodityFileType::Csv << true << mcx.join(',').toLatin1()
+                                                          << "Line 1 of the trade file: the buy/sell mark \"3\" is neither 1 nor 2";
+        QTest::newRow("NMCE without trade lines") << "NMCE" << CommodityFileType::Text << false << QByteArray("HEADING\nMORE\n")
+                                                  << "The trade file holds no trade line";
+        QStringList nmce(18);
+        nmce[2] = "M1";
+        nmce[6] = "PEPPERJAN2027";
+        nmce[7] = "B";
+        nmce[8] = "1";
+        nmce[12] = "1";
+        nmce[13] = "15-12-2026";
+        QTest::newRow("NMCE month without a contract") << "NMCE" << CommodityFileType::Text << false << nmce.join('|').toLatin1()
+                                                       << "Contract Master Not Updated! No contract of PEPPER expires in 01-2027 (line 1)";
+    }
+    void badFilesWriteNothing()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(CommodityFileType, type);
+        QFETCH(bool, bulk);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const QString text0 = refusalOf(request(exchange, type, test::writeText(m_dir.path(), "bad.txt", content), bulk));
+        QVERIFY2(text0.startsWith(text), qPrintable(text0));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COIMPORTLEGS}").toInt(), 0);
+    }
+
+    // A locked date of NCDEX refuses its import before the file is read.
+    void ncdexLockedDateRefuses()
+    {
+        db().exec("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NCDEX'", {test::TradeCompany::kDate});
+        QCOMPARE(refusalOf(request("NCDEX", CommodityFileType::Csv, m_dir.filePath("none.csv"))),
+                 QString("Data is Locked for this date! Contact ADMIN to Release Lock "));
+    }
+};
+
+KOVRA_TEST(CommodityReadersTest)
+#include "CommodityReadersTest.moc"
