@@ -254,9 +254,10 @@ void LayoutWriter::arbitrationExtracts()
     out << blocks.value(texts.code);
 }
 
-// --- the centred layout ---
-
-void centredHeading(LayoutWriter &w)
+// The page's opening shared by the centred and member-heading layouts: the
+// document head and the logo row, which stands whole with or without the
+// company's logo.
+void pageOpening(LayoutWriter &w)
 {
     PageText &out = w.out;
     const CustodianFirm &f = w.firm;
@@ -265,12 +266,20 @@ void centredHeading(LayoutWriter &w)
     out << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>Currency Segment</title></head>");
     out << QStringLiteral("<body style=\"border:0\" bgcolor=\"#9EDAF8\">");
     out << QStringLiteral("<table border=\"0\" width=\"100%\">");
-    // the logo row stands whole with or without the company's logo
     out << QStringLiteral("<tr><td width=\"100%\" align=\"left\" height=\"175\" colspan=\"4\" valign=\"top\"><table width=\"100%\"><tr>"
                           "<td valign=\"top\">%1</td>")
                .arg(w.opt.showLogo ? logoImage(f.logoUrl) : QString());
     out << QStringLiteral(" <td align=\"right\" valign=\"top\"> </td> ");
     out << QStringLiteral(" <td valign=\"top\" align=\"right\">%1</td></tr></table></td></tr>").arg(logoImage(w.opt.regulatorLogoData));
+}
+
+// --- the centred layout ---
+
+void centredHeading(LayoutWriter &w)
+{
+    PageText &out = w.out;
+    const CustodianFirm &f = w.firm;
+    pageOpening(w);
     out << QStringLiteral("<tr><td width=\"25%\">&#160;</td>");
     out << QStringLiteral("<td width=\"25%\" colspan=\"2\"><div align=\"center\"><font face=\"Courier New\"><b>Contract Note</b></font></div></td>");
     out << QStringLiteral("<td width=\"25%\">&#160;</td></tr>");
@@ -354,16 +363,7 @@ void memberHeading(LayoutWriter &w)
     PageText &out = w.out;
     const CustodianFirm &f = w.firm;
     const CustodianNote &n = w.note;
-    out << QStringLiteral("<!DOCTYPE html>");
-    out << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
-    out << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>Currency Segment</title></head>");
-    out << QStringLiteral("<body style=\"border:0\" bgcolor=\"#9EDAF8\">");
-    out << QStringLiteral("<table border=\"0\" width=\"100%\">");
-    out << QStringLiteral("<tr><td width=\"100%\" align=\"left\" height=\"175\" colspan=\"4\" valign=\"top\"><table width=\"100%\"><tr>"
-                          "<td valign=\"top\">%1</td>")
-               .arg(w.opt.showLogo ? logoImage(f.logoUrl) : QString());
-    out << QStringLiteral(" <td align=\"right\" valign=\"top\"> </td> ");
-    out << QStringLiteral(" <td valign=\"top\" align=\"right\">%1</td></tr></table></td></tr>").arg(logoImage(w.opt.regulatorLogoData));
+    pageOpening(w);
     out << QStringLiteral("<tr><td colspan=\"4\" width=\"100%\"><table border=\"0\" width=\"100%\">");
     out << QStringLiteral("<tr style=\"color:black;\">");
     out << QStringLiteral("<td width=\"30%\" align=\"left\" valign=\"bottom\" height=\"88\">");
