@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "accounts/forms/Vou_Entry.h"
+#include "masters/forms/clienthelp.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/EditGrid.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +149,26 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("CPV PUNE RAVI CASH01 -")});
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT DEBIT FROM {VOUFILE}"))),
                  Decimal::fromString(QStringLiteral("123456.75")));
+
+        // F3: the picked code goes into its line; a picker closed without a
+        // choice writes nothing, not the code picked before
+        ui::EditGrid *g = f->grid();
+        auto pick = [&](int row, bool choose) {
+            ui::ScopedModalRunner runner([choose](QDialog &d) {
+                if (!choose)
+                    return int(QDialog::Rejected);
+                auto *help = qobject_cast<masters::clienthelp *>(&d);
+                help->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("RAV"));
+                help->choose(0, true);
+                return int(QDialog::Accepted);
+            });
+            g->setActiveCell(row, ColCode);
+            g->runKey(Qt::Key_F3);
+        };
+        pick(1, true);
+        QCOMPARE(g->text(1, ColCode), QStringLiteral("C002"));
+        pick(2, false);
+        QCOMPARE(g->text(2, ColCode), QString());
         delete f;
     }
 
