@@ -366,6 +366,25 @@ void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head,
 
 // --- a new voucher --------------------------------------------------------------
 
+namespace {
+
+// A bank payment line's cheque is marked issued in the bank's cheque book,
+// reserved for the voucher; the leaf marked, or 0.
+qint64 markChequeLeaf(Database &db, const Resolved &r, const VoucherLine &l)
+{
+    if (r.typeCode != QLatin1String("BPV") || !hasCode(l) || l.chqno.trimmed().isEmpty())
+        return 0;
+    const qint64 leaf = leadingNumber(l.chqno).toLongLong();
+    // One statement marks the leaf: nobody else can slip in between a read and the write.
+    db.exec(QStringLiteral("UPDATE {CHEQUEFILE} SET ISSDATE = %1, CHQAMOUNT = ?, NAME = ?, CHQDETAIL = ? "
+                           "WHERE BANKCODE = ? AND CHQNO = ?")
+                .arg(db.dialect().dateParam()),
+            {r.date, money(leadingNumber(l.debit)), GetPartyName(db, l.code.trimmed()), l.narr, r.bankCashCode, leaf});
+    return leaf;
+}
+
+} // namespace
+
 SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines)
 {
     requireVoucherRight(db, ctx.loginUser, VoucherRight::Add);
@@ -400,15 +419,8 @@ SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const Voucher
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), result.controlNo,
                    QVariant(), now.day(), ctx.loginUser, QStringLiteral("ADD"), now.day(), now.time(), ctx.machineIp,
                    l.acno, chequeValue(l.chqno)});
-        if (r.typeCode == QLatin1String("BPV") && !l.chqno.trimmed().isEmpty()) {
-            const qint64 leaf = leadingNumber(l.chqno).toLongLong();
+        if (const qint64 leaf = markChequeLeaf(db, r, l); leaf > 0)
             result.lastChequeNo = leaf;
-            // One statement marks the leaf: nobody else can slip in between a read and the write.
-            db.exec(QStringLiteral("UPDATE {CHEQUEFILE} SET ISSDATE = %1, CHQAMOUNT = ?, NAME = ?, CHQDETAIL = ? "
-                                   "WHERE BANKCODE = ? AND CHQNO = ?")
-                        .arg(dp),
-                    {r.date, money(debit), GetPartyName(db, code), l.narr, r.bankCashCode, leaf});
-        }
     }
 
     ExchangeParams params;
@@ -542,6 +554,7 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
                    orNull(head.settNo), now.day(), ctx.loginUser, status, now.day(), now.time(), ctx.machineIp, l.acno,
                    chequeValue(l.chqno)});
+        markChequeLeaf(db, r, l);
     }
     tx.commit();
 }
@@ -829,6 +842,7 @@ void rewriteVoucher(Database &db, const VoucherTables &vt, const VoucherContext 
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
                    QVariant(), now.day(), ctx.loginUser, l.key == 0 ? QStringLiteral("ADD") : QStringLiteral("CHANGE"),
                    now.day(), now.time(), ctx.machineIp, QVariant(), chequeValue(l.chqno)});
+        markChequeLeaf(db, r, l);
     }
 }
 

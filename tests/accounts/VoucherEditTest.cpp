@@ -272,6 +272,23 @@ private Q_SLOTS:
         c.requireLedgerBalanced();
     }
 
+    // A cheque given in an edit is reserved in the bank's book as a saved one is.
+    void editedChequeIsReserved()
+    {
+        AccountsCompany c;
+        for (int leaf : {300101, 300102, 300103, 300110})
+            c.db().exec(QStringLiteral("INSERT INTO {CHEQUEFILE} (BANKCODE, CHQNO) VALUES ('HDFC01', ?)"), {leaf});
+        const ReleasedPayment p = releasedPayment(c);
+        QCOMPARE(c.count(QStringLiteral("CHEQUEFILE"), QStringLiteral("ISSDATE IS NOT NULL")), 3);
+        LoadedVoucher v = loadVoucher(c.db(), c.ctx, p.no.left(3), p.ctrl, kDay, p.no, true, QStringLiteral("NSE"));
+        v.lines[1].chqno = QStringLiteral("300110");
+        updateReleasedVoucher(c.db(), c.ctx, v.head, v.lines, {}, v.stamp);
+        QCOMPARE(c.count(QStringLiteral("CHEQUEFILE"), QStringLiteral("CHQNO = 300110 AND NAME = 'Ravi Exports' AND CHQAMOUNT = 250 "
+                                                                      "AND ISSDATE IS NOT NULL")),
+                 1);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN"), QStringLiteral("CHQNO = '300110'")), 2);
+    }
+
     // A voucher opened and given another type stays the one voucher.
     void anotherTypeKeepsTheVoucher()
     {
