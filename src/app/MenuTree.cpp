@@ -108,6 +108,8 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_mtmreport"), QStringLiteral("MTM Report"), K::Item, 1, false, false, true},
         {QStringLiteral("menu_voucher"), QStringLiteral("&Voucher"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("vou_sm1"), QStringLiteral("Voucher Entry"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_vouentry"), QStringLiteral("Voucher Entry/Edit"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_vouentrynew"), QStringLiteral("Voucher Entry(New)"), K::Item, 1, false, false, false},
         {QStringLiteral("vou_sm2"), QStringLiteral("Voucher Release"), K::Item, 1, false, false, false},
         {QStringLiteral("financial_ssm1"), QStringLiteral("Voucher Printing"), K::Item, 1, false, false, false},
         {QStringLiteral("m_bankbookfrm"), QStringLiteral("Bank Book"), K::Item, 1, false, false, false},
