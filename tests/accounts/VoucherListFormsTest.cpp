@@ -6,6 +6,7 @@
 #include "accounts/forms/Vou_Entry.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -99,6 +100,7 @@ private Q_SLOTS:
     // and closes the list, a click before Show does nothing.
     void listOpensTheVoucherPicked()
     {
+        db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30)));
         ListBooks b;
         b.vouchers();
         ScopedRecorder rec;
