@@ -117,6 +117,8 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_jbookfrm"), QStringLiteral("Journal Voucher"), K::Item, 1, false, false, false},
         {QStringLiteral("m_vouimp"), QStringLiteral("Voucher Import"), K::Item, 1, false, false, false},
         {QStringLiteral("vou_impo"), QStringLiteral("Vou Imp(xls)"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_vouedit"), QStringLiteral("Voucher List"), K::Item, 1, false, false, true},
+        {QStringLiteral("m_vougrid"), QStringLiteral("Voucher Grid"), K::Item, 1, false, false, false},
         {QStringLiteral("m_margin"), QStringLiteral("Mar&gin"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("m_margimp"), QStringLiteral("Margin File Import(MG13)"), K::Item, 1, false, false, false},
         {QStringLiteral("m_dlymgnimp"), QStringLiteral("Daily Margin Import(NCDEX)"), K::Item, 1, false, false, false},
