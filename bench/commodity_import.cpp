@@ -4,8 +4,12 @@
 // company, beside the engine's plain bulk load of the same file's fields
 // into a plain table, in the same run. The import reads and checks the file,
 // plans again inside its transaction and writes the day's legs, the client
-// rows and the exchange-side rows (brokerage off). SQLite, and PostgreSQL
-// when the PG* variables name a server (scripts/with-postgres).
+// rows and the exchange-side rows (brokerage off). Beside them, the least
+// work: the same file's three rows a trade (the leg, the client row and the
+// exchange-side row) written by the bulk load into the import's own tables
+// with their indexes, the fields as the file gives them, nothing mapped or
+// checked. SQLite, and PostgreSQL when the PG* variables name a server
+// (scripts/with-postgres).
 #include "BenchSupport.h"
 
 #include "core/Decimal.h"
@@ -13,6 +17,7 @@
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
 #include "tradeimport/CommodityImport.h"
+#include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 
 #include <QElapsedTimer>
@@ -134,6 +139,130 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lineCount();
 }
 
+// The file's lines cut into fields, each given to `row`.
+template <typename Row>
+void eachLine(const QString &file, Row row)
+{
+    tradeimport::LineReader reader(file);
+    reader.open();
+    tradeimport::Fields fields;
+    QByteArrayView line;
+    while (reader.next(line)) {
+        fields.split(line, reader.lineNumber());
+        row(reader.lineNumber(), fields);
+    }
+}
+
+void numberOf(db::BulkLoad &load, QByteArrayView field)
+{
+    if (const auto n = FixedDecimal::parse(field))
+        load.number(*n);
+    else
+        load.null();
+}
+
+// The least the import writes: a leg and two trade rows a line, into the
+// import's tables as a company declares them, in one transaction.
+void BM_LeastWrites(benchmark::State &state, db::Engine engine)
+{
+    const QString &file = tradeFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::Company company(engine, schema::fullCatalogue());
+        schema::upgrade(company.db());
+        setUp(company.db());
+        state.ResumeTiming();
+        db::Transaction tx(company.db());
+        {
+            db::BulkLoad legs(company.db(), QStringLiteral("COIMPORTLEGS"),
+                              {"IMP_EXCHANGE", "IMP_DATE", "TRADENO", "ORDERNO", "TRADE_DATE", "TRADE_TIME", "INSTRUMENT_TYPE",
+                               "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME", "TRADEPRICE", "TRN_QTY", "UNIT",
+                               "MULTIPLIER", "BUYSELLIND", "TRADESTATUS", "BRANCHID", "USERID", "ORGCLIENTID", "TMID", "CLIENTCODE",
+                               "EXCHANGE", "IMP_FLAG"},
+                              db::BulkLoad::Mode::Grouped);
+            eachLine(file, [&](qint64 line, const tradeimport::Fields &f) {
+                legs.beginRow(line);
+                legs.text(QByteArrayView("MCX"));
+                legs.date(kDay);
+                legs.text(f[0]);
+                legs.text(f[24]);
+                legs.date(kDay);
+                legs.text(f[23].sliced(12));
+                legs.text(f[3]);
+                legs.text(f[4]);
+                legs.dateOrNull(tradeimport::parseFileDate(f[5]));
+                legs.number(FixedDecimal{});
+                legs.text(QByteArrayView("FF"));
+                legs.text(f[4]);
+                numberOf(legs, f[16]);
+                numberOf(legs, f[15]);
+                numberOf(legs, f[15]);
+                legs.number(FixedDecimal{10, 0});
+                legs.text(f[14]);
+                legs.text(f[1]);
+                legs.null();
+                legs.text(f[13]);
+                legs.text(f[18]);
+                legs.text(f[19]);
+                legs.text(f[18]);
+                legs.text(QByteArrayView("MCX"));
+                legs.text(QByteArrayView("Y"));
+            });
+            legs.finish();
+        }
+        {
+            db::BulkLoad trades(company.db(), QStringLiteral("COTRNMAST"),
+                                {"TRN_SLNO", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+                                 "OPTIONTYPE", "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "UNIT", "MULTIPLIER", "BRANCHID",
+                                 "USERID", "ORDERNO", "ORGCLIENTID", "TMID", "BUYSELLIND", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE",
+                                 "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE", "TRADESTATUS", "BROKFLAG", "TRN_BROK",
+                                 "BROKROUND", "IMP_FLAG"},
+                                db::BulkLoad::Mode::Staged);
+            qint64 serial = company.db().nextSequenceSpan(2 * lineCount()).first;
+            eachLine(file, [&](qint64 line, const tradeimport::Fields &f) {
+                for (int side = 0; side < 2; ++side) {
+                    trades.beginRow(line);
+                    trades.integer(serial++);
+                    trades.text(f[0]);
+                    trades.date(kDay);
+                    trades.text(f[3]);
+                    trades.text(f[4]);
+                    trades.dateOrNull(tradeimport::parseFileDate(f[5]));
+                    trades.number(FixedDecimal{});
+                    trades.text(QByteArrayView("FF"));
+                    numberOf(trades, f[16]);
+                    numberOf(trades, f[16]);
+                    trades.text(f[23].sliced(12));
+                    numberOf(trades, f[15]);
+                    numberOf(trades, f[15]);
+                    trades.number(FixedDecimal{10, 0});
+                    trades.null();
+                    trades.text(f[13]);
+                    trades.text(f[24]);
+                    trades.text(f[18]);
+                    trades.text(f[19]);
+                    trades.text(f[14]);
+                    trades.text(side == 0 ? f[18] : QByteArrayView("BRK01"));
+                    trades.text(f[4]);
+                    trades.text(QByteArrayView("RL"));
+                    trades.text(QByteArrayView("RL"));
+                    trades.text(QByteArrayView("01"));
+                    trades.text(QByteArrayView("OPEN"));
+                    trades.text(QByteArrayView("MCX"));
+                    trades.text(f[1]);
+                    trades.text(QByteArrayView("NN"));
+                    trades.number(FixedDecimal{});
+                    trades.number(FixedDecimal{});
+                    trades.text(QByteArrayView("Y"));
+                }
+            });
+            trades.finish();
+        }
+        tx.commit();
+    }
+    state.counters["lines"] = lineCount();
+}
+
 void commodityImport(benchmark::State &state, db::Engine engine, bool bulk)
 {
     for (auto _ : state) {
@@ -178,10 +307,17 @@ int main(int argc, char **argv)
         bench::add("RawLoad", e, BM_RawLoad)->Iterations(1);
         bench::add("CommodityRowByRow", e, BM_RowByRow)->Iterations(1);
         bench::add("CommodityBulkLoad", e, BM_BulkLoad)->Iterations(1);
+        bench::add("LeastWrites", e, BM_LeastWrites)->Iterations(1);
         bench::ratio(std::string("commodity import row by row / raw load, ") + bench::engineName(e), bench::name("CommodityRowByRow", e),
                      bench::name("RawLoad", e), 2.0);
         bench::ratio(std::string("commodity import as the bulk load reads / raw load, ") + bench::engineName(e),
                      bench::name("CommodityBulkLoad", e), bench::name("RawLoad", e), 2.0);
+        bench::ratio(std::string("floor: the three rows a trade, bulk loaded / raw load, ") + bench::engineName(e),
+                     bench::name("LeastWrites", e), bench::name("RawLoad", e), 2.0);
+        bench::ratio(std::string("commodity import row by row / floor, ") + bench::engineName(e), bench::name("CommodityRowByRow", e),
+                     bench::name("LeastWrites", e), 1.25);
+        bench::ratio(std::string("commodity import as the bulk load reads / floor, ") + bench::engineName(e),
+                     bench::name("CommodityBulkLoad", e), bench::name("LeastWrites", e), 1.25);
     }
     return bench::run(argc, argv);
 }
