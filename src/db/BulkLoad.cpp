@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +56,29 @@ QByteArray isoDateText(const QDate &d)
 // The text a timestamp is bound as (the driver's own form for QDateTime).
 QByteArray timestampText(const QDateTime &t) { return t.toString(Qt::ISODateWithMs).toLatin1(); }
 
-bool isAscii(QStringView v)
+// A number's text, as Decimal::toString gives it, into out (48 bytes) without
+// a QString between: the short form for up to 18 digits, else the long one.
+int writeNumber(const Decimal &v, char *out)
 {
-    for (QChar c : v)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    if (const auto fixed = FixedDecimal::fromDecimal(v))
+        return fixed->write(out);
+    const QByteArray t = v.toString().toLatin1();
+    std::memcpy(out, t.constData(), size_t(t.size()));
+    return int(t.size());
+}
+
+// The text's characters into out (as many bytes as characters) while they are
+// ASCII; false at the first that is not (out then holds part of the text).
+bool narrowAscii(QStringView v, char *out)
+{
+    const char16_t *in = v.utf16();
+    const qsizetype n = v.size();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        seen |= in[i];
+        out[i] = char(in[i]);
+    }
+    return seen < 0x80;
 }
 
 bool isAscii(QByteArrayView v)
@@ -290,10 +308,7 @@ public:
         sep();
         if (v.isEmpty()) {
             m_buf += "\\N";
-        } else if (isAscii(v)) {
-            for (QChar c : v)
-                put(char(c.unicode()));
-        } else {
+        } else if (!appendPlain(v)) {
             const QByteArray u = v.toUtf8();
             for (char c : u)
                 put(c);
@@ -305,6 +320,11 @@ public:
         sep();
         if (v.isEmpty())
             m_buf += "\\N";
+        if (isAscii(v) && !needsEscape(v.data(), v.size())) {
+            m_buf.append(v.data(), size_t(v.size()));
+            filled();
+            return;
+        }
         for (char c : v) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x80) {
@@ -326,7 +346,8 @@ public:
     void number(const Decimal &v) override
     {
         sep();
-        m_buf += v.toString().toStdString();
+        char buf[48];
+        m_buf.append(buf, size_t(writeNumber(v, buf)));
         filled();
     }
     void number(const FixedDecimal &v) override
@@ -392,6 +413,23 @@ private:
     {
         if (slot() > 0)
             m_buf += '\t';
+    }
+    static bool needsEscape(const char *p, qsizetype n)
+    {
+        bool escape = false;
+        for (qsizetype i = 0; i < n; ++i)
+            escape |= p[i] == '\\' || p[i] == '\t' || p[i] == '\n' || p[i] == '\r';
+        return escape;
+    }
+    // ASCII text with nothing to escape, appended as it is; else nothing appended.
+    bool appendPlain(QStringView v)
+    {
+        const size_t at = m_buf.size();
+        m_buf.resize(at + size_t(v.size()));
+        if (narrowAscii(v, m_buf.data() + at) && !needsEscape(m_buf.data() + at, v.size()))
+            return true;
+        m_buf.resize(at);
+        return false;
     }
     void put(char c)
     {
@@ -624,14 +662,11 @@ public:
         const int c = slot();
         if (v.isEmpty()) {
             bindNull(c);
-        } else if (isAscii(v)) {
+        } else {
             std::string &s = scratch(c);
             s.resize(size_t(v.size()));
-            for (qsizetype i = 0; i < v.size(); ++i)
-                s[size_t(i)] = char(v[i].unicode());
-            bindScratch(c);
-        } else {
-            scratch(c) = v.toUtf8().toStdString();
+            if (!narrowAscii(v, s.data()))
+                s = v.toUtf8().toStdString();
             bindScratch(c);
         }
         filled();
@@ -671,7 +706,9 @@ public:
     void number(const Decimal &v) override
     {
         const int c = slot();
-        scratch(c) = v.toString().toStdString();
+        std::string &s = scratch(c);
+        s.resize(48);
+        s.resize(size_t(writeNumber(v, s.data())));
         bindScratch(c);
         filled();
     }

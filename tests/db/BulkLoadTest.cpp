@@ -101,6 +101,41 @@ private Q_SLOTS:
             QVERIFY2(q.isNull(i), qPrintable(QString::number(i)));
     }
 
+    // A text reaches the table as its characters and a number as
+    // Decimal::toString writes it, the short forms and the long ones alike.
+    void textsAndNumbersAreWrittenAsGiven_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("plain") << QStringLiteral("GOLD 05FEB2027") << QStringLiteral("-1234.5678");
+        QTest::newRow("accent last") << QStringLiteral("Caf\u00e9") << QStringLiteral("0.000000000000000001");
+        QTest::newRow("non-ASCII first") << QStringLiteral("\u03a9mega \u20b9") << QStringLiteral("123456789012345678.5");
+        QTest::newRow("escapes") << QStringLiteral("a\\b\tc") << QStringLiteral("-999999999999999999");
+        QTest::newRow("whole") << QStringLiteral("x") << QStringLiteral("100");
+        QTest::newRow("long whole") << QStringLiteral("y") << QStringLiteral("-12345678901234567890");
+    }
+    void textsAndNumbersAreWrittenAsGiven()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        test::TestDb t;
+        prepare(t);
+        {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), {QStringLiteral("CODE"), QStringLiteral("NAME")});
+            load.beginRow(1);
+            load.text(QStringLiteral("TEXT"));
+            load.text(text);
+            load.beginRow(2);
+            load.text(QStringLiteral("NUMBER"));
+            load.number(Decimal::fromString(number));
+            load.finish();
+            tx.commit();
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {BULK_SAMPLE} WHERE CODE = 'TEXT'")).toString(), text);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {BULK_SAMPLE} WHERE CODE = 'NUMBER'")).toString(), number);
+    }
+
     // A refused row names its source line, also in a later batch, and the
     // caller's rollback leaves nothing.
     void refusedRowNamesItsLine_data()
