@@ -109,6 +109,8 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("menu_voucher"), QStringLiteral("&Voucher"), K::TopMenu, 0, false, false, false},
         {QStringLiteral("vou_sm1"), QStringLiteral("Voucher Entry"), K::Item, 1, false, false, false},
         {QStringLiteral("vou_sm2"), QStringLiteral("Voucher Release"), K::Item, 1, false, false, false},
+        {QStringLiteral("VouRelNew"), QStringLiteral("Voucher Release(New)"), K::Item, 1, false, false, false},
+        {QStringLiteral("vourel"), QStringLiteral("Voucher Release by Day"), K::Item, 1, false, false, false},
         {QStringLiteral("financial_ssm1"), QStringLiteral("Voucher Printing"), K::Item, 1, false, false, false},
         {QStringLiteral("m_bankbookfrm"), QStringLiteral("Bank Book"), K::Item, 1, false, false, false},
         {QStringLiteral("m_CashBookFrm"), QStringLiteral("Cash Book"), K::Item, 1, false, false, false},
