@@ -6,6 +6,7 @@
 #include "accounts/VoucherCopy.h"
 #include "accounts/VoucherImport.h"
 #include "accounts/VoucherLists.h"
+#include "accounts/VoucherReleaseRun.h"
 #include "billing/BillRun.h"
 #include "billing/RangeBilling.h"
 #include "brokerage/AdvanceBrokerage.h"
@@ -390,6 +391,22 @@ void importBankSheet(db::Database &db, const QString &folder)
     const accounts::ReleaseResult done = accounts::applyRelease(db, ctx, plan);
     if (done.vouchers != 2 || done.posted != 0)
         fail(QStringLiteral("voucher import"), accounts::releaseDone(plan, done));
+}
+
+// The day's waiting NSE vouchers (the payment's copy and the bank sheet's
+// receipt and payment) released from the release list of the day, a type at
+// a time: each voucher numbered on its type's counter of the day.
+void releaseWaitingVouchers(db::Database &db, const std::function<void()> &committed)
+{
+    const QString day = Scenario::postingDate().toString(QStringLiteral("dd-MM-yyyy"));
+    for (const auto &[type, vouchers] : {std::pair{QStringLiteral("BPV"), 2}, std::pair{QStringLiteral("BRV"), 1}}) {
+        const accounts::VoucherReleasePlan plan = accounts::planDayRelease(db, QStringLiteral("NSE"), day, type, QStringLiteral("OP1"),
+                                                                           QStringLiteral("10.0.0.7"), kCompany.left(3));
+        const VoucherSetResult done = accounts::applyVoucherRelease(db, plan);
+        if (done.vouchers != vouchers)
+            fail(QStringLiteral("voucher release"), accounts::releaseDone(plan, done));
+        committed();
+    }
 }
 
 // A client's advance brokerage for the year, paid into the bank and keyed in
@@ -1020,6 +1037,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importBankSheet(db, folder);
             committed();
         }
+        if (runs(Step::VoucherRelease))
+            releaseWaitingVouchers(db, committed);
         if (runs(Step::Stamp)) {
             importStamp(db);
             committed();

@@ -208,6 +208,8 @@ private Q_SLOTS:
         QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false;
         // the bank's sheet imported and released: a second run would release it again
         QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false;
+        // the day's payments, then its receipt, released: a day released already is refused
+        QTest::newRow("voucher release") << int(Step::VoucherRelease) << 2 << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;
