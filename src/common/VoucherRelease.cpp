@@ -43,24 +43,27 @@ QString unpostedRow(VoucherNumbering numbering)
                : QStringLiteral("SUBSTR(v.VOUNO, 1, 3) = 'UnP' AND (v.VOUTYPE <> 'JV' OR v.VOUNO = 'UnPosted')") + live;
 }
 
+// A voucher row of the release's voucher `w`. The day is compared apart
+// from the keys, so that the engine finds a voucher's rows through its
+// control number, never by reading the whole day's rows for each voucher.
+const QString kOfVoucher = QStringLiteral("v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE AND v.VOUTYPE = w.VOUTYPE "
+                                          "AND CASE WHEN v.VOUDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
+
 // The release's vouchers (`w`) joined with their unposted rows (`v`).
 QString setRows(VoucherNumbering numbering)
 {
-    return QStringLiteral("{VOU_RELEASE_SET} w JOIN {VOUFILE} v ON v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE "
-                          "AND v.VOUDATE = w.VOUDATE AND v.VOUTYPE = w.VOUTYPE AND ")
-        + unpostedRow(numbering);
+    return QStringLiteral("{VOU_RELEASE_SET} w JOIN {VOUFILE} v ON ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
 }
 
 QString setMatch(VoucherNumbering numbering)
 {
-    return QStringLiteral("w.RUNID = ? AND v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE AND v.VOUDATE = w.VOUDATE "
-                          "AND v.VOUTYPE = w.VOUTYPE AND ")
-        + unpostedRow(numbering);
+    return QStringLiteral("w.RUNID = ? AND ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
 }
 
 // The release's ledger rows: those of its vouchers carrying their new numbers.
 const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p ON p.CONTROLNO = w.CONTROLNO "
-                                          "AND p.BILLNO = w.VOUNO AND p.WDATE = w.VOUDATE AND p.EXCHANGE = w.EXCHANGE");
+                                          "AND p.BILLNO = w.VOUNO AND p.EXCHANGE = w.EXCHANGE "
+                                          "AND CASE WHEN p.WDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
 
 const QString kBankCash = QStringLiteral("w.VOUTYPE IN ('BPV', 'CPV', 'BRV', 'CRV')");
 const QString kPayment = QStringLiteral("v.VOUTYPE IN ('BPV', 'CPV')");
@@ -130,7 +133,8 @@ void loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNum
     db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
                       {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
-                       QStringLiteral("SUFFIX")});
+                       QStringLiteral("SUFFIX")},
+                      db::BulkLoad::Mode::Grouped);
     qint64 seq = 0;
     for (const VoucherKey &k : keys) {
         const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.date.toString(Qt::ISODate), k.type, k.exchange).arg(k.controlNo);
@@ -282,10 +286,8 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
     // vouchers left without: they draw no number and log nothing.
     r.lines = db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = v.VOUNO FROM {VOU_RELEASE_SET} w WHERE ") + setMatch(numbering),
                       {run});
-    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v "
-                           "WHERE v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE AND v.VOUDATE = w.VOUDATE "
-                           "AND v.VOUTYPE = w.VOUTYPE AND ")
-                + unpostedRow(numbering) + QLatin1Char(')'),
+    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
+                + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
             {run});
     if (r.lines > 0) {
         requireAccounts(db, run, numbering);
