@@ -187,7 +187,8 @@ void BM_TradesPlain(benchmark::State &state)
         });
 }
 
-// The confirmation's statement read through.
+// The confirmation's rows as the window reads them: the statement with the
+// firm's lines and the clients' charges.
 void BM_Confirmation(benchmark::State &state)
 {
     Data &d = data();
@@ -196,14 +197,12 @@ void BM_Confirmation(benchmark::State &state)
     for (auto _ : state) {
         qint64 n = 0;
         g_conf = timed([&] {
-            const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
-            auto r = d.db->query(q.sql, q.binds);
-            const int at = r.indexOf(QStringLiteral("PVALUE"));
+            const report::ReportTable t = reports::confirmationRows(*d.db, a);
+            const int at = t.indexOf(QStringLiteral("PVALUE"));
             Decimal sum;
-            while (r.next()) {
-                sum += r.decimal(at);
-                ++n;
-            }
+            for (const QVariantList &row : t.rows)
+                sum += row[at].value<Decimal>();
+            n = t.rows.size();
         });
         state.counters["rows"] = double(n);
     }

@@ -10,6 +10,7 @@
 #include "report/PrinterChoice.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 namespace kovra::reports {
@@ -55,27 +56,20 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
                                          "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
     const QString qty = a.actualQty ? QStringLiteral("CASE WHEN COALESCE(c.MKTLOT, 0) <> 0 THEN t.TRN_QTY * 1.0 / c.MKTLOT ELSE t.TRN_QTY END")
                                     : QStringLiteral("t.TRN_QTY");
-    const QString charges = a.withoutTaxes ? QStringLiteral("0 AS STAX, 0 AS NSETAX, 0 AS STAMP, 0 AS STAX_TURN")
-                                           : QStringLiteral("COALESCE(ch.STAX, 0) AS STAX, COALESCE(ch.NSETAX, 0) AS NSETAX, "
-                                                            "COALESCE(ch.STAMP, 0) AS STAMP, COALESCE(ch.STAX_TURN, 0) AS STAX_TURN");
+    // The firm's lines and the client's charges are the same on every row of
+    // an exchange or a client: confirmationRows adds them, so that the rows
+    // are sorted (and merged) without them.
     Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
                             "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, %2 AS TRN_QTY, t.TRADEPRICE, "
                             "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%3) ELSE 0 END AS PVALUE, "
                             "CASE WHEN t.TRN_QTY < 0 THEN ABS(%3) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
-                            "p.GROUPCLIENT, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, p.BRANCHIND, %4 AS EXCHANGE, "
-                            "%5 AS TRN_SLNO, %6, COALESCE(t.USERID, '0') AS USERID, %7 AS TRADENO, %8 AS ORDERNO, 1 AS RW "
-                            "FROM {%9} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
+                            "p.GROUPCLIENT, p.BRANCHIND, %4 AS EXCHANGE, %5 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
+                            "%6 AS TRADENO, %7 AS ORDERNO "
+                            "FROM {%8} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
                             "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD JOIN {CUPARA} x ON x.EXCHANGE = f.EXCHANGE "
                             "LEFT JOIN {CUCONTRACTS} c ON c.EXCHANGE = %4 AND c.CONTNAME = t.SECURITYNAME")
-                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), charges, col("TRADENO", "NULL"),
-                      col("ORDERNO", "NULL"), a.tradeTable));
-    if (!a.withoutTaxes)
-        base.add(QStringLiteral(" LEFT JOIN (SELECT PARTY_CD, EXCHANGE, SUM(COALESCE(STAX, 0)) AS STAX, SUM(COALESCE(WNSETAX, 0)) AS NSETAX, "
-                                "SUM(COALESCE(STAMP, 0)) AS STAMP, SUM(COALESCE(STAXTURN, 0)) AS STAX_TURN FROM {PARTYTRN} "
-                                "WHERE TR_DATE >= %1 AND TR_DATE <= %1 AND SUBSTR(BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP') "
-                                "GROUP BY PARTY_CD, EXCHANGE) ch ON ch.PARTY_CD = t.CLIENTCODE AND ch.EXCHANGE = %2")
-                     .arg(d, kEff),
-                 {a.from, a.to});
+                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"),
+                      a.tradeTable));
     base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
         base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
@@ -110,13 +104,11 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     Sql s;
     if (a.merge) {
         const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
-                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, BRANCHIND, "
-                                            "EXCHANGE, STAX, NSETAX, STAMP, STAX_TURN, USERID");
+                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, USERID");
         s.add(QStringLiteral("SELECT MIN(TRADE_TIME) AS TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, "
                              "MULTIPLIER, SUM(TRN_QTY) AS TRN_QTY, TRADEPRICE, MIN(NETPRICE) AS NETPRICE, SUM(BROK) AS BROK, "
-                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, "
-                             "ADD3, ADD4, PHNOS, BRANCHIND, EXCHANGE, MIN(TRN_SLNO) AS TRN_SLNO, STAX, NSETAX, STAMP, STAX_TURN, "
-                             "USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO, 1 AS RW FROM ("));
+                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, "
+                             "MIN(TRN_SLNO) AS TRN_SLNO, USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO FROM ("));
         s.add(base);
         s.add(QStringLiteral(") q GROUP BY ") + keys + order);
     } else {
@@ -127,39 +119,130 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     return ConfQuery{s.text, s.binds};
 }
 
+namespace {
+
+// The statement's columns by position, and where the added ones go.
+namespace confrow {
+enum Column {
+    kTradeTime, kClnt, kParName, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice,
+    kBrok, kPValue, kSValue, kOptionType, kContract, kGroupClient, kBranch, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
+};
+} // namespace confrow
+
+const QStringList &confirmationFields()
+{
+    static const QStringList fields = QStringLiteral("TRADE_TIME CLNT PAR_NAME INS_TYP STK SYMBOL EXPIRYDATE TRADE_DATE TR_ST MULTIPLIER "
+                                                     "TRN_QTY TRADEPRICE NETPRICE BROK PVALUE SVALUE OPTIONTYPE CONTRACT GROUPCLIENT "
+                                                     "COMPANY ADD1 ADD2 ADD3 ADD4 PHNOS BRANCHIND EXCHANGE TRN_SLNO STAX NSETAX STAMP "
+                                                     "STAX_TURN USERID TRADENO ORDERNO RW CLIENT")
+                                          .split(QLatin1Char(' '));
+    return fields;
+}
+
+// The firm's name, address lines and phones of each exchange.
+QHash<QString, QVariantList> firmLines(db::Database &db)
+{
+    QHash<QString, QVariantList> out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM {CUPARA}"));
+    while (q.next())
+        out.insert(q.text(0), {q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+    return out;
+}
+
+// Each client's daily and expiry bill charges of the range, by client and
+// exchange: STAX, NSETAX, STAMP, STAX_TURN.
+QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
+{
+    const QString d = db.dialect().dateParam();
+    Sql s(QStringLiteral("SELECT PARTY_CD, EXCHANGE, SUM(COALESCE(STAX, 0)), SUM(COALESCE(WNSETAX, 0)), SUM(COALESCE(STAMP, 0)), "
+                         "SUM(COALESCE(STAXTURN, 0)) FROM {PARTYTRN} WHERE TR_DATE >= %1 AND TR_DATE <= %1 "
+                         "AND SUBSTR(BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP')")
+              .arg(d),
+          {a.from, a.to});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND PARTY_CD >= ? AND PARTY_CD <= ?"), {a.clientFrom, a.clientTo});
+    if (a.exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND EXCHANGE = ?"), {a.exchange});
+    s.add(QStringLiteral(" GROUP BY PARTY_CD, EXCHANGE"));
+    QHash<QString, QVariantList> out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out.insert(q.text(0) + QLatin1Char('|') + q.text(1),
+                   {QVariant::fromValue(q.decimal(2)), QVariant::fromValue(q.decimal(3)), QVariant::fromValue(q.decimal(4)),
+                    QVariant::fromValue(q.decimal(5))});
+    return out;
+}
+
+QVariant exact(const QVariant &v) { return QVariant::fromValue(v.isNull() ? Decimal() : Decimal::fromVariant(v)); }
+
+} // namespace
+
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
 {
+    using namespace confrow;
     if (const auto dup = positions::duplicateContract(db, a.from))
         throw Refusal(*dup);
     const ConfQuery q = GetConfQry(db, a);
+    const QHash<QString, QVariantList> firms = firmLines(db);
+    const QHash<QString, QVariantList> charges = a.withoutTaxes ? QHash<QString, QVariantList>() : clientCharges(db, a);
+    const QVariant zero = QVariant::fromValue(Decimal());
+    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
+    report::ReportTable t;
+    t.fields = confirmationFields();
     auto r = db.query(q.sql, q.binds);
-    report::ReportTable t = report::readAll(r);
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE"));
-    const int order = t.indexOf(QStringLiteral("ORDERNO"));
-    const QStringList numbers{QStringLiteral("STK"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
-                              QStringLiteral("NETPRICE"), QStringLiteral("BROK"), QStringLiteral("PVALUE"), QStringLiteral("SVALUE"),
-                              QStringLiteral("STAX"), QStringLiteral("NSETAX"), QStringLiteral("STAMP"), QStringLiteral("STAX_TURN")};
-    QList<int> numberCols, chargeCols;
-    for (const QString &n : numbers)
-        numberCols << t.indexOf(n);
-    for (const char *n : {"STAX", "NSETAX", "STAMP", "STAX_TURN"})
-        chargeCols << t.indexOf(QString::fromLatin1(n));
-    t.fields << QStringLiteral("CLIENT");
+    // Rows come client by client: what stands on the last row is taken again.
     QSet<QString> charged;
-    for (QVariantList &row : t.rows) {
-        for (int c : numberCols)
-            row[c] = row[c].isNull() ? QVariant::fromValue(Decimal()) : QVariant::fromValue(Decimal::fromVariant(row[c]));
-        for (int c : {t.indexOf(QStringLiteral("TRADE_DATE")), t.indexOf(QStringLiteral("EXPIRYDATE"))})
-            row[c] = db::Query::toDate(row[c]);
-        if (!row[order].isNull())
-            row[order] = Decimal::fromVariant(row[order]).toString().left(19);
-        // the charges are the client's of the whole range: once per client and exchange
-        if (!charged.contains(row[clnt].toString() + QLatin1Char('|') + row[exch].toString()))
-            charged.insert(row[clnt].toString() + QLatin1Char('|') + row[exch].toString());
-        else
-            for (int c : chargeCols)
-                row[c] = QVariant::fromValue(Decimal());
-        row << QVariant(row[clnt].toString() + QStringLiteral("  ") + row[t.indexOf(QStringLiteral("PAR_NAME"))].toString());
+    QString client, exchange, lastText[2];
+    QVariant clientName, lastDate[2];
+    QVariantList firm;
+    bool started = false;
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(t.fields.size());
+        for (int c = kTradeTime; c <= kGroupClient; ++c) {
+            const QVariant v = r.value(c);
+            switch (c) {
+            case kStk: case kMultiplier: case kQty: case kPrice:
+            case kNetPrice: case kBrok: case kPValue: case kSValue:
+                row << exact(v);
+                break;
+            case kExpiry: case kTradeDate: {
+                const int k = c == kExpiry ? 0 : 1;
+                const QString text = v.toString();
+                if (lastDate[k].isNull() || text != lastText[k]) {
+                    lastText[k] = text;
+                    lastDate[k] = db::Query::toDate(v);
+                }
+                row << lastDate[k];
+                break;
+            }
+            default:
+                row << v;
+            }
+        }
+        const QString rowClient = r.text(kClnt), rowExchange = r.text(kExchange);
+        bool first = false;
+        if (!started || rowClient != client || rowExchange != exchange) {
+            if (!started || rowClient != client)
+                clientName = QVariant(rowClient + QStringLiteral("  ") + r.text(kParName));
+            if (!started || rowExchange != exchange)
+                firm = firms.value(rowExchange, noFirm);
+            started = true;
+            client = rowClient;
+            exchange = rowExchange;
+            // the charges are the client's of the whole range: once per client and exchange
+            const QString key = client + QLatin1Char('|') + exchange;
+            first = !charged.contains(key);
+            if (first)
+                charged.insert(key);
+        }
+        row << firm << r.value(kBranch) << r.value(kExchange) << r.value(kSerial)
+            << (first ? charges.value(client + QLatin1Char('|') + exchange, noCharges) : noCharges);
+        const QVariant orderNo = r.value(kOrderNo);
+        row << r.value(kUserId) << r.value(kTradeNo)
+            << (orderNo.isNull() ? orderNo : QVariant(Decimal::fromVariant(orderNo).toString().left(19))) << QVariant(1)
+            << clientName;
+        t.rows << row;
     }
     return t;
 }
