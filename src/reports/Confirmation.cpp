@@ -5,6 +5,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "mail/MailRun.h"
 #include "positions/PositionCommon.h"
 #include "report/PrinterChoice.h"
@@ -173,8 +174,6 @@ QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
     return out;
 }
 
-QVariant exact(const QVariant &v) { return QVariant::fromValue(v.isNull() ? Decimal() : Decimal::fromVariant(v)); }
-
 } // namespace
 
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
@@ -189,58 +188,63 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
     const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
     report::ReportTable t;
     t.fields = confirmationFields();
-    auto r = db.query(q.sql, q.binds);
-    // Rows come client by client: what stands on the last row is taken again.
+    db::RowReader r(db, q.sql, q.binds);
+    // Rows come client by client, and most texts stand on the row before:
+    // those are taken again rather than made anew.
+    QByteArray lastText[kOrderNo + 1];
+    QVariant lastValue[kOrderNo + 1];
+    auto text = [&](int c) -> QVariant {
+        if (r.isNull(c))
+            return QVariant();
+        const QByteArrayView v = r.text(c);
+        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
+            lastText[c] = v.toByteArray();
+            lastValue[c] = QString::fromUtf8(v);
+        }
+        return lastValue[c];
+    };
+    auto date = [&](int c) -> QVariant {
+        const QByteArrayView v = r.text(c);
+        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
+            lastText[c] = v.toByteArray();
+            lastValue[c] = r.date(c);
+        }
+        return lastValue[c];
+    };
+    auto whole = [&](int c) { return r.isNull(c) ? QVariant() : QVariant(r.integer(c)); };
+    auto exact = [&](int c) { return QVariant::fromValue(r.decimal(c).value_or(Decimal())); };
     QSet<QString> charged;
-    QString client, exchange, lastText[2];
-    QVariant clientName, lastDate[2];
+    QString client, exchange;
+    QVariant clientName;
     QVariantList firm;
     bool started = false;
     while (r.next()) {
         QVariantList row;
         row.reserve(t.fields.size());
-        for (int c = kTradeTime; c <= kGroupClient; ++c) {
-            const QVariant v = r.value(c);
-            switch (c) {
-            case kStk: case kMultiplier: case kQty: case kPrice:
-            case kNetPrice: case kBrok: case kPValue: case kSValue:
-                row << exact(v);
-                break;
-            case kExpiry: case kTradeDate: {
-                const int k = c == kExpiry ? 0 : 1;
-                const QString text = v.toString();
-                if (lastDate[k].isNull() || text != lastText[k]) {
-                    lastText[k] = text;
-                    lastDate[k] = db::Query::toDate(v);
-                }
-                row << lastDate[k];
-                break;
-            }
-            default:
-                row << v;
-            }
-        }
-        const QString rowClient = r.text(kClnt), rowExchange = r.text(kExchange);
+        row << text(kTradeTime) << text(kClnt) << text(kParName) << text(kInsTyp) << exact(kStk) << text(kSymbol) << date(kExpiry)
+            << date(kTradeDate) << text(kTrSt) << exact(kMultiplier) << exact(kQty) << exact(kPrice) << exact(kNetPrice)
+            << exact(kBrok) << exact(kPValue) << exact(kSValue) << text(kOptionType) << text(kContract) << text(kGroupClient);
+        const QVariant rowExchange = text(kExchange);
+        const QString rowClient = row[kClnt].toString();
         bool first = false;
-        if (!started || rowClient != client || rowExchange != exchange) {
+        if (!started || rowClient != client || rowExchange.toString() != exchange) {
             if (!started || rowClient != client)
-                clientName = QVariant(rowClient + QStringLiteral("  ") + r.text(kParName));
-            if (!started || rowExchange != exchange)
-                firm = firms.value(rowExchange, noFirm);
+                clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
+            if (!started || rowExchange.toString() != exchange)
+                firm = firms.value(rowExchange.toString(), noFirm);
             started = true;
             client = rowClient;
-            exchange = rowExchange;
+            exchange = rowExchange.toString();
             // the charges are the client's of the whole range: once per client and exchange
             const QString key = client + QLatin1Char('|') + exchange;
             first = !charged.contains(key);
             if (first)
                 charged.insert(key);
         }
-        row << firm << r.value(kBranch) << r.value(kExchange) << r.value(kSerial)
+        row << firm << text(kBranch) << rowExchange << whole(kSerial)
             << (first ? charges.value(client + QLatin1Char('|') + exchange, noCharges) : noCharges);
-        const QVariant orderNo = r.value(kOrderNo);
-        row << r.value(kUserId) << r.value(kTradeNo)
-            << (orderNo.isNull() ? orderNo : QVariant(Decimal::fromVariant(orderNo).toString().left(19))) << QVariant(1)
+        row << text(kUserId) << whole(kTradeNo)
+            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1)
             << clientName;
         t.rows << row;
     }
