@@ -251,9 +251,10 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
     return t;
 }
 
-std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &a, const QString &company)
+namespace {
+
+std::shared_ptr<report::Report> confirmationReport(report::ReportTable rows, const ConfArgs &a, const QString &company)
 {
-    report::ReportTable rows = confirmationRows(db, a);
     report::ReportLayout l;
     l.name = a.contractWise ? QStringLiteral("COCONFIRM") : QStringLiteral("COCONFIRMDATE");
     l.title = QStringLiteral("Trade Confirmation");
@@ -284,6 +285,13 @@ std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfA
     g.footer = QStringLiteral("Total {value}");
     l.groups << g;
     return std::make_shared<report::Report>(l, rows);
+}
+
+} // namespace
+
+std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &a, const QString &company)
+{
+    return confirmationReport(confirmationRows(db, a), a, company);
 }
 
 QString chooseConfirmationPrinter(report::ReportLayout &layout, bool contractWise, bool skipPrinterSelect,
@@ -398,13 +406,38 @@ QList<ConfClient> confMailClients(db::Database &db, const ConfArgs &a)
 
 namespace {
 
+// The confirmation read once and parted by client (or group), each part in
+// the confirmation's order: the files of a run are cut from it rather than
+// each read on its own.
+class ConfParts {
+public:
+    ConfParts(db::Database &db, const ConfArgs &a, const QString &key) : m_all(confirmationRows(db, a))
+    {
+        const int at = m_all.indexOf(key);
+        for (qsizetype i = 0; i < m_all.rows.size(); ++i)
+            m_rows[m_all.rows[i][at].toString()] << i;
+    }
+    report::ReportTable part(const QString &key) const
+    {
+        report::ReportTable t;
+        t.fields = m_all.fields;
+        for (qsizetype i : m_rows.value(key))
+            t.rows << m_all.rows[i];
+        return t;
+    }
+
+private:
+    report::ReportTable m_all;
+    QHash<QString, QList<qsizetype>> m_rows;
+};
+
 // One confirmation written whole to `folder`; empty when it lists no trade.
-QString writeConfirmation(db::Database &db, const ConfArgs &a, const QString &company, const QString &folder, const QString &code,
-                          bool pdf)
+QString writeConfirmation(const report::ReportTable &rows, const ConfArgs &a, const QString &company, const QString &folder,
+                          const QString &code, bool pdf)
 {
-    const auto report = confirmationReport(db, a, company);
-    if (report->isEmpty())
+    if (rows.isEmpty())
         return QString();
+    const auto report = confirmationReport(rows, a, company);
     const QString path = documentPath(folder, {}, confFileName(code, a.exchange, a.from, pdf));
     if (pdf)
         report->exportPdf(path);
@@ -420,19 +453,25 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
 {
     QStringList files;
     if (byGroup) {
-        for (const QString &g : confExportGroups(db, a, groups)) {
+        const QStringList chosen = confExportGroups(db, a, groups);
+        ConfArgs every = a;
+        every.group.clear();
+        const ConfParts parts(db, every, QStringLiteral("GROUPCLIENT"));
+        for (const QString &g : chosen) {
             ConfArgs one = a;
             one.group = g;
-            const QString f = writeConfirmation(db, one, company, folder, g, false);
+            const QString f = writeConfirmation(parts.part(g), one, company, folder, g, false);
             if (!f.isEmpty())
                 files << f;
         }
         return files;
     }
-    for (const ConfClient &c : confExportClients(db, a)) {
+    const QList<ConfClient> clients = confExportClients(db, a);
+    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    for (const ConfClient &c : clients) {
         ConfArgs one = a;
         one.clientFrom = one.clientTo = c.code;
-        const QString f = writeConfirmation(db, one, company, folder, c.code, pdf);
+        const QString f = writeConfirmation(parts.part(c.code), one, company, folder, c.code, pdf);
         if (!f.isEmpty())
             files << f;
     }
@@ -463,11 +502,12 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
     MailMessage m;
     m.subject = QStringLiteral("Trade Confirmation");
     m.body = body;
+    const ConfParts parts(db, a, QStringLiteral("CLNT"));
     for (const ConfClient &c : clients)
         run.mail(c.code, c.email, m, [&](QString &file) {
             ConfArgs one = a;
             one.clientFrom = one.clientTo = c.code;
-            file = writeConfirmation(db, one, company, folder, c.code, pdf);
+            file = writeConfirmation(parts.part(c.code), one, company, folder, c.code, pdf);
             return !file.isEmpty();
         });
     const mail::ClientMailCounts &t = run.counts();
