@@ -212,7 +212,20 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
         return lastValue[c];
     };
     auto whole = [&](int c) { return r.isNull(c) ? QVariant() : QVariant(r.integer(c)); };
-    auto exact = [&](int c) { return QVariant::fromValue(r.decimal(c).value_or(Decimal())); };
+    qint64 lastUnits[kOrderNo + 1] = {};
+    int lastPlaces[kOrderNo + 1] = {};
+    auto exact = [&](int c) -> QVariant {
+        qint64 units = 0;
+        int places = 0;
+        if (!r.fixedPoint(c, units, places))
+            return QVariant::fromValue(r.decimal(c).value_or(Decimal()));
+        if (lastValue[c].isNull() || units != lastUnits[c] || places != lastPlaces[c]) {
+            lastUnits[c] = units;
+            lastPlaces[c] = places;
+            lastValue[c] = QVariant::fromValue(r.decimal(c).value_or(Decimal()));
+        }
+        return lastValue[c];
+    };
     QSet<QString> charged;
     QString client, exchange;
     QVariant clientName;
