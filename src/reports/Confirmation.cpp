@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace kovra::reports {
 
 using positions::Sql;
@@ -100,8 +103,6 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     const QString scope = scopeCondition(a.scope, scopeBinds);
     base.add(scope, scopeBinds);
 
-    const QString order = a.contractWise ? QStringLiteral(" ORDER BY CLNT, TRADE_DATE, CONTRACT, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE")
-                                         : QStringLiteral(" ORDER BY CLNT, CONTRACT, TRADE_DATE, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE");
     Sql s;
     if (a.merge) {
         const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
@@ -111,11 +112,9 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
                              "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, "
                              "MIN(TRN_SLNO) AS TRN_SLNO, USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO FROM ("));
         s.add(base);
-        s.add(QStringLiteral(") q GROUP BY ") + keys + order);
+        s.add(QStringLiteral(") q GROUP BY ") + keys);
     } else {
-        s.add(QStringLiteral("SELECT * FROM ("));
-        s.add(base);
-        s.add(QStringLiteral(") q") + order);
+        s = base;
     }
     return ConfQuery{s.text, s.binds};
 }
@@ -176,6 +175,75 @@ QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
 
 } // namespace
 
+namespace {
+
+// A text of the confirmation's order: a missing one comes before any other.
+struct SortText {
+    QString text;
+    bool missing = true;
+    explicit SortText(const QVariant &v) : text(v.toString()), missing(v.isNull()) {}
+    int compare(const SortText &o) const
+    {
+        if (missing || o.missing)
+            return int(o.missing) - int(missing);
+        return text.compare(o.text);
+    }
+};
+
+// Client by client, then by day and contract ("Date ContractWise") or by
+// contract and day, then by time, exchange, serial and price.
+void sortConfirmation(report::ReportTable &t, bool contractWise)
+{
+    struct Key {
+        SortText client, contract, time, exchange;
+        QDate day;
+        bool noSerial;
+        qint64 serial;
+        Decimal price;
+    };
+    const int clnt = t.indexOf(QStringLiteral("CLNT")), day = t.indexOf(QStringLiteral("TRADE_DATE")),
+              contract = t.indexOf(QStringLiteral("CONTRACT")), time = t.indexOf(QStringLiteral("TRADE_TIME")),
+              exch = t.indexOf(QStringLiteral("EXCHANGE")), serial = t.indexOf(QStringLiteral("TRN_SLNO")),
+              price = t.indexOf(QStringLiteral("TRADEPRICE"));
+    std::vector<Key> keys;
+    keys.reserve(size_t(t.rows.size()));
+    for (const QVariantList &row : t.rows)
+        keys.push_back({SortText(row[clnt]), SortText(row[contract]), SortText(row[time]), SortText(row[exch]), row[day].toDate(),
+                        row[serial].isNull(), row[serial].toLongLong(), row[price].value<Decimal>()});
+    auto less = [&](qsizetype x, qsizetype y) {
+        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+        if (const int c = a.client.compare(b.client))
+            return c < 0;
+        const int byContract = a.contract.compare(b.contract);
+        if (contractWise && a.day != b.day)
+            return a.day < b.day;
+        if (byContract)
+            return byContract < 0;
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (const int c = a.time.compare(b.time))
+            return c < 0;
+        if (const int c = a.exchange.compare(b.exchange))
+            return c < 0;
+        if (a.noSerial != b.noSerial)
+            return a.noSerial;
+        if (a.serial != b.serial)
+            return a.serial < b.serial;
+        return a.price < b.price;
+    };
+    std::vector<qsizetype> order(size_t(t.rows.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), less);
+    QList<QVariantList> sorted;
+    sorted.reserve(t.rows.size());
+    for (qsizetype i : order)
+        sorted << std::move(t.rows[i]);
+    t.rows = std::move(sorted);
+}
+
+} // namespace
+
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
 {
     using namespace confrow;
@@ -226,7 +294,6 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
         }
         return lastValue[c];
     };
-    QSet<QString> charged;
     QString client, exchange;
     QVariant clientName;
     QVariantList firm;
@@ -239,27 +306,30 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
             << exact(kBrok) << exact(kPValue) << exact(kSValue) << text(kOptionType) << text(kContract) << text(kGroupClient);
         const QVariant rowExchange = text(kExchange);
         const QString rowClient = row[kClnt].toString();
-        bool first = false;
-        if (!started || rowClient != client || rowExchange.toString() != exchange) {
-            if (!started || rowClient != client)
-                clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
-            if (!started || rowExchange.toString() != exchange)
-                firm = firms.value(rowExchange.toString(), noFirm);
-            started = true;
-            client = rowClient;
-            exchange = rowExchange.toString();
-            // the charges are the client's of the whole range: once per client and exchange
-            const QString key = client + QLatin1Char('|') + exchange;
-            first = !charged.contains(key);
-            if (first)
-                charged.insert(key);
-        }
-        row << firm << text(kBranch) << rowExchange << whole(kSerial)
-            << (first ? charges.value(client + QLatin1Char('|') + exchange, noCharges) : noCharges);
-        row << text(kUserId) << whole(kTradeNo)
-            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1)
-            << clientName;
+        if (!started || rowClient != client)
+            clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
+        if (!started || rowExchange.toString() != exchange)
+            firm = firms.value(rowExchange.toString(), noFirm);
+        started = true;
+        client = rowClient;
+        exchange = rowExchange.toString();
+        row << firm << text(kBranch) << rowExchange << whole(kSerial) << noCharges << text(kUserId) << whole(kTradeNo)
+            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1) << clientName;
         t.rows << row;
+    }
+    sortConfirmation(t, a.contractWise);
+    // the charges are the client's of the whole range: once per client and exchange
+    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE")),
+              stax = t.indexOf(QStringLiteral("STAX"));
+    QSet<QString> charged;
+    for (QVariantList &row : t.rows) {
+        const QString key = row[clnt].toString() + QLatin1Char('|') + row[exch].toString();
+        if (charged.contains(key))
+            continue;
+        charged.insert(key);
+        const QVariantList c = charges.value(key, noCharges);
+        for (int i = 0; i < c.size(); ++i)
+            row[stax + i] = c[i];
     }
     return t;
 }

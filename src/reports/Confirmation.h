@@ -50,7 +50,7 @@ void checkConfArgs(const ConfArgs &args);
 // PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE,
 // TRN_SLNO, USERID, TRADENO, ORDERNO. The value of a trade is price ×
 // quantity × multiplier, with the brokerage for clients who pay it ("Pay",
-// "Charge"). Ordered by client, then by the chosen order and the serial.
+// "Charge"). In no order of its own: confirmationRows sorts the rows.
 struct ConfQuery {
     QString sql;
     QVariantList binds;
@@ -64,6 +64,9 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 // Taxes"), RW 1 and CLIENT ("<code>  <name>"), in the columns' order of the
 // confirmation. The charges stand on the first row of each client and
 // exchange only, so that a report adding them shows them once per client.
+// Ordered by client, then by day and contract ("Date ContractWise") or by
+// contract and day, then by time, exchange, serial and price; a missing
+// value comes first.
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 
 // COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),
