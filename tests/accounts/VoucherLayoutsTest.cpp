@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "accounts/forms/Vou_Entry.h"
+#include "accounts/forms/VoucherListForms.h"
 #include "masters/forms/clienthelp.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -125,6 +126,15 @@ private Q_SLOTS:
         QVERIFY(f->grid()->isColumnHidden(ColBankAc - 1));
         QCOMPARE(child<QPushButton>(*f, "Command2")->text(), QStringLiteral("&Add Row"));
         QVERIFY(hasAction(*f, "m_edit", QStringLiteral("Voucher E&dit")));
+        {
+            QString opened;
+            ui::ScopedModalRunner runner([&](QDialog &d) {
+                opened = d.objectName();
+                return int(QDialog::Rejected);
+            });
+            f->findChild<QAction *>(QStringLiteral("m_edit"))->trigger();
+            QCOMPARE(opened, QStringLiteral("vouedit"));
+        }
         QVERIFY(!f->findChild<QAction *>(QStringLiteral("m_copyvou")));
 
         auto *date = qobject_cast<ui::DateBox *>(f->kit().control(QStringLiteral("Text6")));

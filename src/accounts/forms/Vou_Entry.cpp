@@ -7,6 +7,7 @@
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/VouCopy.h"
 #include "accounts/forms/VouEditNew.h"
+#include "accounts/forms/VoucherListForms.h"
 #include "accounts/forms/Vou_Rel.h"
 #include "common/ExchangeParams.h"
 #include "common/Session.h"
@@ -209,8 +210,11 @@ void Vou_Entry::buildMenu()
         ui::runModal(list);
     };
     if (m_layout == EntryLayout::Older) {
-        // the older screen's one menu item opens the voucher list
-        item("m_edit", QStringLiteral("Voucher E&dit"), {}, voucherList);
+        // the older screen's one menu item opens the older voucher list
+        item("m_edit", QStringLiteral("Voucher E&dit"), {}, [this] {
+            accounts::vouedit list(m_session, this, this); // the class, not the member of that name
+            ui::runModal(list);
+        });
         return;
     }
     item("m_prevnarr", QStringLiteral("Paste Prev. Narr."), Qt::Key_F2, [this] { pastePrevNarr(); });
