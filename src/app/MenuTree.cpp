@@ -198,6 +198,7 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_kracode"), QStringLiteral("KYC Agency Codes"), K::Item, 1, false, false, false},
         {QStringLiteral("m_logo"), QStringLiteral("Company Logo"), K::Item, 1, false, false, false},
         {QStringLiteral("m_information"), QStringLiteral("Information"), K::Item, 1, false, false, false},
+        {QStringLiteral("m_batchsetting"), QStringLiteral("Batch Setting"), K::Item, 1, false, false, false},
         {QStringLiteral("m_stupd"), QStringLiteral("Start Updation"), K::Item, 1, false, false, false},
         {QStringLiteral("mnuSecutity"), QStringLiteral("Security"), K::Item, 1, false, false, false},
         {QStringLiteral("m_security_tree"), QStringLiteral("Security (Menu Tree)"), K::Item, 1, false, false, false},
