@@ -111,6 +111,8 @@ QList<MenuEntry> laterMenus()
         {QStringLiteral("m_vouentry"), QStringLiteral("Voucher Entry/Edit"), K::Item, 1, false, false, false},
         {QStringLiteral("m_vouentrynew"), QStringLiteral("Voucher Entry(New)"), K::Item, 1, false, false, false},
         {QStringLiteral("vou_sm2"), QStringLiteral("Voucher Release"), K::Item, 1, false, false, false},
+        {QStringLiteral("VouRelNew"), QStringLiteral("Voucher Release(New)"), K::Item, 1, false, false, false},
+        {QStringLiteral("vourel"), QStringLiteral("Voucher Release by Day"), K::Item, 1, false, false, false},
         {QStringLiteral("financial_ssm1"), QStringLiteral("Voucher Printing"), K::Item, 1, false, false, false},
         {QStringLiteral("m_bankbookfrm"), QStringLiteral("Bank Book"), K::Item, 1, false, false, false},
         {QStringLiteral("m_CashBookFrm"), QStringLiteral("Cash Book"), K::Item, 1, false, false, false},
