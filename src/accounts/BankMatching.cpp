@@ -1,6 +1,7 @@
 #include "accounts/BankMatching.h"
 
 #include "accounts/BankReconciliation.h"
+#include "accounts/BankStatementImport.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "core/DateText.h"
@@ -25,14 +26,7 @@ struct StatementRow {
     Decimal debit, credit;
 };
 
-// A cheque as a number: the voucher's cheque column is one, the bank's
-// reference is text ("000123" is cheque 123). Empty, 0 or not a number: none.
-qint64 chequeNumber(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
-    const QString t = text.trimmed();
-    return digits.match(t).hasMatch() ? t.toLongLong() : 0;
-}
+qint64 chequeNumber(const QString &text) { return statementChequeNumber(text); }
 
 bool isPayment(const BankMatchVoucher &v) { return v.voucherNo.startsWith(QLatin1String("BPV")); }
 

@@ -1,7 +1,11 @@
 #include "accounts/BankStatementImport.h"
 
 #include "accounts/BankReconciliation.h"
+#include "accounts/VoucherBasics.h"
 #include "accounts/WorkbookSheet.h"
+#include "common/DataLocks.h"
+#include "common/DayLock.h"
+#include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -238,6 +242,198 @@ QString statementImportDone(const StatementImportPlan &plan, int stored)
         .arg(stored)
         .arg(plan.repeatedInSheet)
         .arg(plan.importedBefore);
+}
+
+qint64 statementChequeNumber(const QString &refNo)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    const QString t = refNo.trimmed();
+    return digits.match(t).hasMatch() ? t.toLongLong() : 0;
+}
+
+// --- statement rows saved as vouchers ----------------------------------------
+
+// Named, not anonymous: the folder may be built as one unity source.
+namespace statementvouchers {
+
+// The rows that wait, word for word as the partial index states them.
+const QString kWaiting = QStringLiteral("RECO_FLAG = 'U' AND BANK_USER IS NULL AND VOU_CONTROLNO IS NULL");
+
+Refusal rowRefusal(int gridRow, const QString &what)
+{
+    return Refusal(QStringLiteral("Row %1: %2. Nothing was saved.").arg(gridRow).arg(what), QStringLiteral("fp1"),
+                   QStringLiteral("Validate"));
+}
+
+void checkVoucherDay(Database &db, const QString &exchange, const QString &user, const StatementRowChoice &c)
+{
+    const QDate day = c.row.valueDate;
+    if (!day.isValid())
+        throw rowRefusal(c.gridRow, QStringLiteral("the statement row has no value date"));
+    QDate lock;
+    if (voucherDateLocked(db, exchange, day, user, lock))
+        throw rowRefusal(c.gridRow, QStringLiteral("the voucher date %1 is locked").arg(DateText::format(day)));
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    if (q.next()) {
+        const QDate from = q.date(0), to = q.date(1);
+        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+            throw rowRefusal(c.gridRow, QStringLiteral("the voucher date %1 is outside the financial year of %2")
+                                            .arg(DateText::format(day), exchange));
+    }
+}
+
+} // namespace statementvouchers
+using namespace statementvouchers;
+
+QList<WaitingStatementRow> waitingStatementRows(Database &db)
+{
+    QList<WaitingStatementRow> out;
+    for (auto q = db.query(QStringLiteral("SELECT BANKDATA_ID, BANKCODE, VALUEDATE, NARR, REFNO, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0) "
+                                          "FROM {BANKDATA} WHERE %1 ORDER BY BANKCODE, VALUEDATE, BANKDATA_ID")
+                               .arg(kWaiting));
+         q.next();)
+        out << WaitingStatementRow{q.integer(0), q.text(1), q.date(2), q.text(3), q.text(4), q.decimal(5), q.decimal(6)};
+    return out;
+}
+
+int StatementVoucherPlan::count(const QString &type) const
+{
+    return int(std::count_if(vouchers.begin(), vouchers.end(), [&](const StatementVoucher &v) { return v.type == type; }));
+}
+
+int StatementVoucherPlan::setAsideCount() const
+{
+    return int(setAside.size() + std::count_if(vouchers.begin(), vouchers.end(), [](const StatementVoucher &v) { return v.choice.setAside; }));
+}
+
+StatementVoucherPlan planStatementVouchers(Database &db, const QString &exchange, const QString &user, const QString &userBranch,
+                                           const QString &branchCondition, const QVariantList &branchBinds,
+                                           const QList<StatementRowChoice> &rows)
+{
+    StatementVoucherPlan plan;
+    plan.exchange = exchange.trimmed();
+    plan.user = user.toUpper();
+    plan.branch = userBranch;
+    if (plan.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Choose the exchange of the vouchers."), QStringLiteral("Combo1"), QStringLiteral("Validate"));
+    for (const StatementRowChoice &c : rows) {
+        const QString client = c.client.trimmed().toUpper();
+        if (client.isEmpty()) {
+            if (c.setAside)
+                plan.setAside << c;
+            else
+                ++plan.left;
+            continue;
+        }
+        QVariantList binds{client};
+        binds += branchBinds;
+        if (!ClientExists(db, client)
+            || db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} c WHERE c.PAR_CODE = ?") + branchCondition, binds).toLongLong() == 0)
+            throw rowRefusal(c.gridRow, QStringLiteral("no client of yours has the code \"%1\"").arg(client));
+        const bool debit = c.row.debit > Decimal(0), credit = c.row.credit > Decimal(0);
+        if (debit == credit)
+            throw rowRefusal(c.gridRow, debit ? QStringLiteral("the statement row has both a debit and a credit")
+                                              : QStringLiteral("the statement row has no amount"));
+        checkVoucherDay(db, plan.exchange, plan.user, c);
+        plan.vouchers << StatementVoucher{c, client, debit ? QStringLiteral("BPV") : QStringLiteral("BRV")};
+    }
+    if (plan.vouchers.isEmpty() && plan.setAside.isEmpty())
+        throw Refusal(QStringLiteral("Nothing to save: type a client code for the rows to save as vouchers, or tick the rows to set aside."),
+                      QStringLiteral("fp1"), QStringLiteral("Validate"));
+    return plan;
+}
+
+QString statementVouchersQuestion(const StatementVoucherPlan &plan)
+{
+    return QStringLiteral("%1 statement row(s) to save as UnPosted vouchers of %2 (%3 BPV, %4 BRV) and %5 to set aside; %6 left waiting.\n"
+                          "Save them?")
+        .arg(plan.vouchers.size())
+        .arg(plan.exchange)
+        .arg(plan.count(QStringLiteral("BPV")))
+        .arg(plan.count(QStringLiteral("BRV")))
+        .arg(plan.setAsideCount())
+        .arg(plan.left);
+}
+
+QList<qint64> applyStatementVouchers(Database &db, const StatementVoucherPlan &plan)
+{
+    QList<QDate> days;
+    for (const StatementVoucher &v : plan.vouchers)
+        if (!days.contains(v.choice.row.valueDate))
+            days << v.choice.row.valueDate;
+    std::sort(days.begin(), days.end());
+
+    db::Transaction tx(db);
+    // the vouchers' days, in order, so two saves never wait for each other in a ring
+    for (const QDate &d : std::as_const(days))
+        LockDay(db, DayRun::BankMatch, plan.exchange, d, plan.user);
+    const QDateTime now = db::Clock::now(db);
+    QList<qint64> controls;
+    auto take = [&](const StatementRowChoice &c, const QVariant &control) {
+        if (db.exec(QStringLiteral("UPDATE {BANKDATA} SET VOU_CONTROLNO = ?, BANK_USER = ? WHERE BANKDATA_ID = ? AND %1").arg(kWaiting),
+                    {control, c.setAside ? QVariant(QStringLiteral("SUS")) : QVariant(), c.row.id})
+            != 1)
+            throw Refusal(QStringLiteral("Another operator saved or set aside row %1 meanwhile: nothing was saved. Show the rows again.")
+                              .arg(c.gridRow),
+                          QStringLiteral("Command4"), QStringLiteral("Validate"));
+    };
+    for (const StatementVoucher &v : plan.vouchers) {
+        controls << db.nextSequence();
+        take(v.choice, controls.last());
+    }
+    for (const StatementRowChoice &c : plan.setAside)
+        take(c, QVariant());
+
+    db::BulkLoad load(db, QStringLiteral("VOUFILE"),
+                      {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
+                       QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
+                       QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BRANCHCODE"), QStringLiteral("ENTRYDATE"),
+                       QStringLiteral("BANKCASHCD"), QStringLiteral("USERID")});
+    for (int i = 0; i < plan.vouchers.size(); ++i) {
+        const StatementVoucher &v = plan.vouchers[i];
+        const WaitingStatementRow &r = v.choice.row;
+        const bool payment = v.type == QLatin1String("BPV");
+        load.beginRow(v.choice.gridRow);
+        load.text(plan.exchange);
+        load.text(v.type);
+        load.date(r.valueDate);
+        load.text(QStringView(u"UnPosted"));
+        load.integer(controls[i]);
+        load.text(v.client);
+        load.text(r.narr);
+        if (const qint64 chq = statementChequeNumber(r.refNo))
+            load.integer(chq);
+        else
+            load.null();
+        load.number(payment ? r.debit : Decimal(0));
+        load.number(payment ? Decimal(0) : r.credit);
+        load.text(plan.branch);
+        load.timestamp(now);
+        load.text(r.bankCode);
+        load.text(plan.user);
+    }
+    load.finish();
+    schema::writeActivityLog(db, QStringLiteral("BANK_VOUCHERS"),
+                             QStringLiteral("%1 statement row(s) saved as UnPosted vouchers of %2 (%3 BPV, %4 BRV), %5 set aside, by %6")
+                                 .arg(plan.vouchers.size())
+                                 .arg(plan.exchange)
+                                 .arg(plan.count(QStringLiteral("BPV")))
+                                 .arg(plan.count(QStringLiteral("BRV")))
+                                 .arg(plan.setAsideCount())
+                                 .arg(plan.user));
+    tx.commit();
+    return controls;
+}
+
+QString statementVouchersDone(const StatementVoucherPlan &plan)
+{
+    return QStringLiteral("%1 voucher(s) saved UnPosted (%2 BPV, %3 BRV) and %4 row(s) set aside; %5 row(s) left waiting.\n"
+                          "Voucher > Voucher Release posts them to the ledger.")
+        .arg(plan.vouchers.size())
+        .arg(plan.count(QStringLiteral("BPV")))
+        .arg(plan.count(QStringLiteral("BRV")))
+        .arg(plan.setAsideCount())
+        .arg(plan.left);
 }
 
 } // namespace kovra::accounts

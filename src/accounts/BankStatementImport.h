@@ -55,4 +55,67 @@ int applyStatementImport(db::Database &db, const QString &user, const StatementI
 
 QString statementImportDone(const StatementImportPlan &plan, int stored);
 
+// The bank's reference as a cheque number, as the voucher's cheque column
+// holds it ("000123" is cheque 123). Empty, 0 or not a number: 0, none.
+qint64 statementChequeNumber(const QString &refNo);
+
+// --- statement rows saved as vouchers ----------------------------------------
+
+// A statement row waiting to be saved as a voucher: imported (RECO_FLAG
+// "U"), neither set aside (BANK_USER "SUS") nor saved (VOU_CONTROLNO).
+struct WaitingStatementRow {
+    qint64 id = 0; // BANKDATA_ID
+    QString bankCode;
+    QDate valueDate;
+    QString narr, refNo;
+    Decimal debit, credit; // the bank's debit (money out) and credit (money in)
+};
+
+// Every waiting row, by bank, value date and the order stored.
+QList<WaitingStatementRow> waitingStatementRows(db::Database &db);
+
+// One listed row as the operator left it.
+struct StatementRowChoice {
+    WaitingStatementRow row;
+    QString client;        // the client the voucher is for; empty: no voucher
+    bool setAside = false; // ticked: the row is set aside
+    int gridRow = 0;       // 1-based, for the messages
+};
+
+struct StatementVoucher {
+    StatementRowChoice choice;
+    QString client; // upper case, a client of the master
+    QString type;   // "BPV" for the bank's debit, "BRV" for its credit
+};
+
+struct StatementVoucherPlan {
+    QString exchange, user, branch;
+    QList<StatementVoucher> vouchers; // rows with a client, in grid order
+    QList<StatementRowChoice> setAside; // ticked rows without a client
+    int left = 0;                       // rows neither
+    int count(const QString &type) const;
+    int setAsideCount() const; // ticked rows, with a voucher or without
+};
+
+// Checks every row before anything is written and refuses naming its grid
+// row: a client no master has (or out of the user's branch, `branchCondition`
+// on alias "c" with `branchBinds`), a row with both or neither amounts, a
+// value date locked for the user or outside the exchange's financial year;
+// also no exchange, nothing typed or ticked.
+StatementVoucherPlan planStatementVouchers(db::Database &db, const QString &exchange, const QString &user,
+                                           const QString &userBranch, const QString &branchCondition,
+                                           const QVariantList &branchBinds, const QList<StatementRowChoice> &rows);
+
+QString statementVouchersQuestion(const StatementVoucherPlan &plan);
+
+// One transaction under the voucher days' locks: each planned row is taken
+// only while it still waits (refused, nothing written, when another operator
+// saved or set it aside meanwhile), each voucher one UnPosted VOUFILE row
+// with its own control number (a bank debit in DEBIT, a credit in CREDIT, as
+// release reads them), the rows marked, the run logged. Returns the control
+// numbers in the order of the plan's vouchers.
+QList<qint64> applyStatementVouchers(db::Database &db, const StatementVoucherPlan &plan);
+
+QString statementVouchersDone(const StatementVoucherPlan &plan);
+
 } // namespace kovra::accounts

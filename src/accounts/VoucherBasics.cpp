@@ -261,4 +261,21 @@ bool menuEditRight(db::Database &db, const QString &menuCaption, const QString &
     return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
 }
 
+void requireVoucherRight(db::Database &db, const QString &user, VoucherRight right)
+{
+    auto q = db.query(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
+                      {user.toUpper(), QStringLiteral("Voucher Entry")});
+    if (!q.next())
+        return;
+    const QString s = q.text(0);
+    const int at = int(right);
+    if (s.startsWith(QLatin1Char('1')) || s.size() <= at || s.at(at) != QLatin1Char('1')) {
+        const QString what = right == VoucherRight::Add    ? QStringLiteral("save new vouchers")
+                             : right == VoucherRight::Edit ? QStringLiteral("change vouchers")
+                                                           : QStringLiteral("delete vouchers");
+        throw Refusal(QStringLiteral("You are not allowed to %1: your rights of Voucher Entry do not give it.").arg(what),
+                      QString(), QStringLiteral("Validate"));
+    }
+}
+
 } // namespace kovra::accounts

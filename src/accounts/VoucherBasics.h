@@ -20,6 +20,7 @@ struct VoucherContext {
     QString compPrefix;  // the company code: first three characters of its name
     QString schemaUser;  // the owner of the voucher tables; empty: the company's own
     QDate finYrFrom, finYrTo;
+    QString userBranch;  // the user's branch: the branch of a voucher the screen gives none
 };
 
 // The voucher tables of the voucher schema: "{VOUFILE}" for the company's own,
@@ -110,5 +111,12 @@ bool menuFullyLocked(db::Database &db, const QString &menuCaption, const QString
 // The user may edit under the menu: not fully locked, edit (the fourth of
 // full lock, view, add, edit, delete) granted. No rights row: no.
 bool menuEditRight(db::Database &db, const QString &menuCaption, const QString &user);
+
+// What a voucher write needs of the user's "Voucher Entry" rights.
+enum class VoucherRight { Add = 2, Edit = 3, Delete = 4 };
+// Refuses the write when the user's rights row of "Voucher Entry" is fully
+// locked or lacks the right. A user without a rights row is not held back
+// here: the main menu does not open the entry screens for him.
+void requireVoucherRight(db::Database &db, const QString &user, VoucherRight right);
 
 } // namespace kovra::accounts

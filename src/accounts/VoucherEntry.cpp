@@ -157,6 +157,21 @@ void requireUnchanged(Database &db, const VoucherTables &vt, const VoucherStamp 
         throw Refusal(changedByAnotherText());
 }
 
+// A stored voucher is changed or deleted only while its own date is open:
+// a voucher of a locked day is not taken out of it by a new date.
+void requireStoredDateOpen(Database &db, const VoucherContext &ctx, const VoucherTables &vt, qint64 controlNo,
+                           const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT VOUDATE FROM %1 WHERE CONTROLNO = ? AND EXCHANGE = ? ORDER BY VOUFILE_ID")
+                          .arg(vt("VOUFILE")),
+                      {controlNo, exchange});
+    if (!q.next() || q.isNull(0))
+        return;
+    QDate lock;
+    if (voucherDateLocked(db, exchange, q.date(0), ctx.loginUser, lock))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text6"), QStringLiteral("Validate"), Messages::Icon::Critical);
+}
+
 void insertLog(Database &db, const VoucherTables &vt, const QVariantList &values)
 {
     db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
@@ -197,13 +212,18 @@ void checkVoucherRows(Database &db, const VoucherContext &ctx, const VoucherHead
                       qint64 unlockDays)
 {
     const QString upperType = head.typeDesc.toUpper();
+    // A user given account groups keeps to them on every date; the others
+    // are held to groups only where the unlock days reach.
+    const bool groups = unlockDays != 0
+                        || db.exists(QStringLiteral("SELECT 1 FROM {VOUUSERFILE} WHERE UPPER(USERID) = ?"),
+                                     {ctx.loginUser.toUpper()});
     for (int i = 0; i < lines.size(); ++i) {
         const VoucherLine &l = lines[i];
         const int row = i + 1;
         if (!hasCode(l))
             continue;
         const QString code = l.code.trimmed();
-        if (unlockDays != 0
+        if (groups
             && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ? AND GROUPCODE IN "
                                          "(SELECT GROUPDES FROM {VOUUSERFILE} WHERE UPPER(USERID) = ?)"),
                           {code, ctx.loginUser.toUpper()}))
@@ -233,6 +253,9 @@ void checkVoucherRows(Database &db, const VoucherContext &ctx, const VoucherHead
             if (l.credit.isEmpty())
                 throw CellRefusal(QStringLiteral("Both Debit & Credit Amount is Mandatory!"), row, ColCredit,
                                   QStringLiteral("Validate"));
+            if (leadingNumber(l.debit).isZero() && leadingNumber(l.credit).isZero())
+                throw CellRefusal(QStringLiteral("A journal line needs a Debit or a Credit amount (Row:") + rowText(row), row,
+                                  ColDebit, QStringLiteral("Validate"));
         }
         checkLineInput(l, row);
     }
@@ -257,6 +280,33 @@ QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines)
     return {anyDebit ? debit.toFixed(2) : QString(), anyCredit ? credit.toFixed(2) : QString()};
 }
 
+namespace {
+
+// A bank's cheque pays one voucher: a cheque another voucher of the same bank
+// already carries is refused, naming that voucher.
+void checkChequesFree(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines)
+{
+    const QString bank = accountCodeByName(db, head.bankCashName);
+    const VoucherTables vt(db, ctx.schemaUser);
+    for (int i = 0; i < lines.size(); ++i) {
+        const VoucherLine &l = lines[i];
+        const QString chq = l.chqno.trimmed();
+        if (!hasCode(l) || chq.isEmpty() || leadingNumber(chq).isZero())
+            continue;
+        auto q = db.query(QStringLiteral("SELECT VOUNO, VOUDATE, CLIENTCODE FROM %1 WHERE BANKCASHCD = ? AND CHQNO = ? "
+                                         "AND VOUTYPE = 'BPV' AND CONTROLNO <> ? ORDER BY VOUFILE_ID")
+                              .arg(vt("VOUFILE")),
+                          {bank, leadingNumber(chq).toLongLong(), head.controlNo});
+        if (q.next())
+            throw CellRefusal(QStringLiteral("Cheque No %1 is already on voucher %2 of %3 (%4) of this bank (Row:%5")
+                                  .arg(plainAmount(leadingNumber(chq)), q.text(0), DateText::format(q.date(1)), q.text(2),
+                                       rowText(i + 1)),
+                              i + 1, ColCheque, QStringLiteral("Validate"));
+    }
+}
+
+} // namespace
+
 void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines)
 {
     const QDate date = headDate(head);
@@ -275,6 +325,9 @@ void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head,
     if (voucherTypeCode(db, head.typeDesc).isEmpty())
         throw Refusal(QStringLiteral("The voucher type \"%1\" is not in the voucher type master.").arg(head.typeDesc),
                       QStringLiteral("Combo1"), QStringLiteral("Error"));
+    if (TypeWording(head.typeDesc).family() == VoucherFamily::None)
+        throw Refusal(QStringLiteral("The voucher type \"%1\" is neither a payment, a receipt nor a journal.").arg(head.typeDesc),
+                      QStringLiteral("Combo1"), QStringLiteral("Error"));
     const bool journal = head.typeDesc.left(7) == QLatin1String("Journal");
     if (!journal) {
         if (head.bankCashName.isEmpty())
@@ -284,17 +337,19 @@ void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head,
                               .arg(head.bankCashName),
                           QStringLiteral("Combo3"), QStringLiteral("Error"));
     }
+    if (head.typeDesc == QLatin1String("Bank Payment Voucher"))
+        checkChequesFree(db, ctx, head, lines);
     const auto totals = voucherTotals(lines);
     if (journal && totals.first != totals.second)
         throw Refusal(QStringLiteral("Amount Doesn't match"), QStringLiteral("Text3"), QStringLiteral("Error"));
-    if (head.typeDesc.mid(5, 3).toUpper() == QLatin1String("PAY")) {
+    if (head.asksPayout && head.typeDesc.mid(5, 3).toUpper() == QLatin1String("PAY")) {
         if (head.instrType.isEmpty())
             throw Refusal(QStringLiteral("Instr Type  is missing"), QStringLiteral("Combo10"), QStringLiteral("Error"));
         if (head.reason.isEmpty())
             throw Refusal(QStringLiteral("Reason Type  is missing"), QStringLiteral("Combo11"), QStringLiteral("Error"));
     }
     {
-        auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA}"));
+        auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {head.exchange});
         if (q.next()) {
             const QDate from = q.date(0), to = q.date(1);
             if ((from.isValid() && date < from) || (to.isValid() && date > to))
@@ -311,8 +366,28 @@ void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head,
 
 // --- a new voucher --------------------------------------------------------------
 
+namespace {
+
+// A bank payment line's cheque is marked issued in the bank's cheque book,
+// reserved for the voucher; the leaf marked, or 0.
+qint64 markChequeLeaf(Database &db, const Resolved &r, const VoucherLine &l)
+{
+    if (r.typeCode != QLatin1String("BPV") || !hasCode(l) || l.chqno.trimmed().isEmpty())
+        return 0;
+    const qint64 leaf = leadingNumber(l.chqno).toLongLong();
+    // One statement marks the leaf: nobody else can slip in between a read and the write.
+    db.exec(QStringLiteral("UPDATE {CHEQUEFILE} SET ISSDATE = %1, CHQAMOUNT = ?, NAME = ?, CHQDETAIL = ? "
+                           "WHERE BANKCODE = ? AND CHQNO = ?")
+                .arg(db.dialect().dateParam()),
+            {r.date, money(leadingNumber(l.debit)), GetPartyName(db, l.code.trimmed()), l.narr, r.bankCashCode, leaf});
+    return leaf;
+}
+
+} // namespace
+
 SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines)
 {
+    requireVoucherRight(db, ctx.loginUser, VoucherRight::Add);
     checkSave(db, ctx, head, lines);
     const Resolved r = resolve(db, head);
     const VoucherTables vt(db, ctx.schemaUser);
@@ -336,7 +411,7 @@ SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const Voucher
                     .arg(vt("VOUFILE"), dp),
                 {head.series, journal ? QVariant() : orNull(head.reason.left(3)), journal ? QVariant() : orNull(head.instrType),
                  head.exchange, r.typeCode, r.date, kUnposted, code, l.narr, chequeValue(l.chqno), debitValue, creditValue,
-                 orNull(head.branch), now.at, journal ? QVariant() : orNull(r.bankCashCode), result.controlNo,
+                 orNull(head.branch.isEmpty() ? ctx.userBranch : head.branch), now.at, journal ? QVariant() : orNull(r.bankCashCode), result.controlNo,
                  ctx.loginUser.toUpper(), r.billDate.isValid() ? QVariant(r.billDate) : QVariant(),
                  head.settNo.isEmpty() ? QStringLiteral("N") : head.settNo, l.acno,
                  journal ? orNull(r.brokFlag) : QVariant()});
@@ -344,15 +419,8 @@ SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const Voucher
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), result.controlNo,
                    QVariant(), now.day(), ctx.loginUser, QStringLiteral("ADD"), now.day(), now.time(), ctx.machineIp,
                    l.acno, chequeValue(l.chqno)});
-        if (r.typeCode == QLatin1String("BPV") && !l.chqno.trimmed().isEmpty()) {
-            const qint64 leaf = leadingNumber(l.chqno).toLongLong();
+        if (const qint64 leaf = markChequeLeaf(db, r, l); leaf > 0)
             result.lastChequeNo = leaf;
-            // One statement marks the leaf: nobody else can slip in between a read and the write.
-            db.exec(QStringLiteral("UPDATE {CHEQUEFILE} SET ISSDATE = %1, CHQAMOUNT = ?, NAME = ?, CHQDETAIL = ? "
-                                   "WHERE BANKCODE = ? AND CHQNO = ?")
-                        .arg(dp),
-                    {r.date, money(debit), GetPartyName(db, code), l.narr, r.bankCashCode, leaf});
-        }
     }
 
     ExchangeParams params;
@@ -373,11 +441,13 @@ SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const Voucher
 void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines,
                            const QList<qint64> &removed, const VoucherStamp &stamp)
 {
+    requireVoucherRight(db, ctx.loginUser, VoucherRight::Edit);
     checkSave(db, ctx, head, lines);
     const Resolved r = resolve(db, head);
     const VoucherTables vt(db, ctx.schemaUser);
     const QString dp = db.dialect().dateParam();
     requireUnchanged(db, vt, stamp);
+    requireStoredDateOpen(db, ctx, vt, head.controlNo, stamp.isSet() ? stamp.exchange : head.exchange);
     const bool payment = r.family == VoucherFamily::Payment;
     const bool receipt = r.family == VoucherFamily::Receipt;
     const bool journal = r.family == VoucherFamily::Journal;
@@ -429,7 +499,7 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
             bool same = false;
             {
                 auto q = db.query(QStringLiteral("SELECT CLIENTCODE, NARR, ACNO, CHQNO, DEBIT, CREDIT, VOUDATE, SETTNO, VOU_SERIES, "
-                                                 "BILLDATE, BROKFLAG, BANKCASHCD, REASON, INSTR_TYPE, EXCHANGE FROM %1 "
+                                                 "BILLDATE, BROKFLAG, BANKCASHCD, REASON, INSTR_TYPE, EXCHANGE, VOUTYPE FROM %1 "
                                                  "WHERE VOUFILE_ID = ? AND CONTROLNO = ?")
                                       .arg(vt("VOUFILE")),
                                   {l.key, head.controlNo});
@@ -441,7 +511,7 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                        && q.text(7) == head.settNo && q.text(8) == head.series
                        && (!r.billDate.isValid() || q.date(9) == r.billDate) && (!journal || q.text(10) == r.brokFlag)
                        && q.text(11) == bankCash.toString() && q.text(12) == reason.toString()
-                       && q.text(13) == instr.toString() && q.text(14) == head.exchange;
+                       && q.text(13) == instr.toString() && q.text(14) == head.exchange && q.text(15) == r.typeCode;
             }
             // A line kept as it was is not rewritten, but its log row is
             // written all the same: the log tells every line an edit kept.
@@ -455,10 +525,10 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
             }
             QString sql = QStringLiteral("UPDATE %1 SET CLIENTCODE = ?, EXCHANGE = ?, NARR = ?, CHQNO = ?, ACNO = ?, "
                                          "ENTRYDATE = ?, VOUDATE = %2, USERID = ?, SETTNO = ?, VOU_SERIES = ?, "
-                                         "BANKCASHCD = ?, REASON = ?, INSTR_TYPE = ?")
+                                         "BANKCASHCD = ?, REASON = ?, INSTR_TYPE = ?, VOUTYPE = ?")
                               .arg(vt("VOUFILE"), dp);
             QVariantList binds{code, head.exchange, l.narr, chq, l.acno, now.at, r.date, ctx.loginUser.toUpper(),
-                               head.settNo, head.series, bankCash, reason, instr};
+                               head.settNo, head.series, bankCash, reason, instr, r.typeCode};
             if (!receipt) {
                 sql += QStringLiteral(", DEBIT = ?");
                 binds << money(debit);
@@ -484,6 +554,7 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
                    orNull(head.settNo), now.day(), ctx.loginUser, status, now.day(), now.time(), ctx.machineIp, l.acno,
                    chequeValue(l.chqno)});
+        markChequeLeaf(db, r, l);
     }
     tx.commit();
 }
@@ -497,6 +568,7 @@ struct LedgerLine {
     Decimal debit, credit;
     QVariant chq;
     QVariant bankCtrl; // carried from a stored line that is kept as it was
+    QVariant realDate; // likewise: the realisation date the bank reconciliation gave it
 };
 
 struct StoredLine {
@@ -506,6 +578,7 @@ struct StoredLine {
     QVariant chq;
     QVariant bankCtrl;
     bool matched = false;
+    QVariant realDate, segment, valueDate;
 };
 
 bool sameLedgerLine(const StoredLine &s, const LedgerLine &n)
@@ -517,12 +590,14 @@ bool sameLedgerLine(const StoredLine &s, const LedgerLine &n)
 QList<StoredLine> readStoredLines(Database &db, const VoucherTables &vt, const VoucherHead &head)
 {
     QList<StoredLine> stored;
-    auto q = db.query(QStringLiteral("SELECT PARTYTRN_ID, PARTY_CD, NARR, ETAX_CLIENT, DEBIT, CREDIT, CHQNO, BANK_CTRLNO "
-                                     "FROM %1 WHERE CONTROLNO = ? AND BILLNO = ? ORDER BY PARTYTRN_ID")
+    auto q = db.query(QStringLiteral("SELECT PARTYTRN_ID, PARTY_CD, NARR, ETAX_CLIENT, DEBIT, CREDIT, CHQNO, BANK_CTRLNO, "
+                                     "REALDATE, SEGMENT, VALUE_DATE FROM %1 WHERE CONTROLNO = ? AND BILLNO = ? ORDER BY PARTYTRN_ID")
                           .arg(vt("PARTYTRN")),
                       {head.controlNo, head.voucherNo});
     while (q.next())
-        stored.append({q.integer(0), q.text(1), q.text(2), q.text(3), q.decimal(4), q.decimal(5), q.value(6), q.value(7)});
+        stored.append({q.integer(0), q.text(1), q.text(2), q.text(3), q.decimal(4), q.decimal(5), q.value(6), q.value(7), false,
+                       q.isNull(8) ? QVariant() : QVariant(q.date(8)), q.value(9),
+                       q.isNull(10) ? QVariant() : QVariant(q.date(10))});
     return stored;
 }
 
@@ -651,14 +726,18 @@ QList<LedgerLine> freshLedgerLines(Database &db, const VoucherEdit &e, bool bySe
 void keepReconciliations(Database &db, const VoucherContext &ctx, const QList<StoredLine> &stored, QList<LedgerLine> &fresh)
 {
     for (const StoredLine &s : stored) {
-        if (s.bankCtrl.isNull())
+        if (s.bankCtrl.isNull() && s.realDate.isNull())
             continue;
-        auto it = std::find_if(fresh.begin(), fresh.end(),
-                               [&](const LedgerLine &n) { return n.bankCtrl.isNull() && sameLedgerLine(s, n); });
+        auto it = std::find_if(fresh.begin(), fresh.end(), [&](const LedgerLine &n) {
+            return n.bankCtrl.isNull() && n.realDate.isNull() && sameLedgerLine(s, n);
+        });
         if (it != fresh.end()) {
             it->bankCtrl = s.bankCtrl;
+            it->realDate = s.realDate;
             continue;
         }
+        if (s.bankCtrl.isNull())
+            continue;
         db.exec(QStringLiteral("UPDATE {BANKDATA} SET BANK_USER = ?, UPD_TYPE = NULL, RECO_FLAG = NULL WHERE CONTROLNO = ?"),
                 {ctx.loginUser, s.bankCtrl});
     }
@@ -724,17 +803,22 @@ void rewriteVoucher(Database &db, const VoucherTables &vt, const VoucherContext 
     const StoredHead &sh = e.sh;
     const QString dp = db.dialect().dateParam();
     const QString enteredBy = sh.user.isEmpty() ? ctx.loginUser.toUpper() : sh.user;
-    const QDate valueDate = r.billDate.isValid() ? r.billDate : r.date;
-    const QString segment = head.exchange + QStringLiteral("-SX");
+    // The ledger lines keep the segment and value date the release gave them.
+    const StoredLine *first = e.stored.isEmpty() ? nullptr : &e.stored.first();
+    const QVariant valueDate = first && !first->valueDate.isNull()
+                                   ? first->valueDate
+                                   : QVariant(r.billDate.isValid() ? r.billDate : r.date);
+    const QVariant segment = first && !first->segment.isNull() ? first->segment : QVariant(head.exchange + QStringLiteral("-SX"));
     for (const LedgerLine &n : fresh)
         db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, SEGMENT, REASON, INSTR_TYPE, WDATE, BILLNO, SBILLNO, CHQNO, TRN_TYPE, "
                                "NARR, PARTY_CD, ETAX_CLIENT, DEBIT, CREDIT, QTY, RATE, VALUE_DATE, MKT_RATE, TRN_FLAG, BROK, "
-                               "STAX, TRNSLNO, POSTED, USERID, CONTROLNO, SETTNO, BRANCHCODE, BANK_CTRLNO) "
-                               "VALUES (?, ?, ?, ?, %2, ?, ?, ?, 'V', ?, ?, ?, ?, ?, 0, 0, %2, 0, 'V', 0, 0, 0, 'Y', ?, ?, ?, ?, ?)")
+                               "STAX, TRNSLNO, POSTED, USERID, CONTROLNO, SETTNO, BRANCHCODE, BANK_CTRLNO, REALDATE) "
+                               "VALUES (?, ?, ?, ?, %2, ?, ?, ?, 'V', ?, ?, ?, ?, ?, 0, 0, %2, 0, 'V', 0, 0, 0, 'Y', ?, ?, ?, ?, ?, %2)")
                     .arg(vt("PARTYTRN"), dp),
                 {head.exchange, segment, e.bankCash ? orNull(e.reason) : QVariant(), e.bankCash ? orNull(head.instrType) : QVariant(),
                  r.date, head.voucherNo, head.voucherNo, n.chq, n.narr, n.party, orNull(n.etax), money(n.debit),
-                 money(n.credit), valueDate, enteredBy, head.controlNo, orNull(head.settNo), orNull(sh.branch), n.bankCtrl});
+                 money(n.credit), valueDate, enteredBy, head.controlNo, orNull(head.settNo), orNull(sh.branch), n.bankCtrl,
+                 n.realDate});
     for (const VoucherLine &l : e.lines) {
         if (!hasCode(l))
             continue;
@@ -758,6 +842,7 @@ void rewriteVoucher(Database &db, const VoucherTables &vt, const VoucherContext 
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
                    QVariant(), now.day(), ctx.loginUser, l.key == 0 ? QStringLiteral("ADD") : QStringLiteral("CHANGE"),
                    now.day(), now.time(), ctx.machineIp, QVariant(), chequeValue(l.chqno)});
+        markChequeLeaf(db, r, l);
     }
 }
 
@@ -779,10 +864,12 @@ void requireBalanced(const QList<LedgerLine> &fresh)
 void updateReleasedVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &head, const QList<VoucherLine> &lines,
                            const QList<qint64> &removed, const VoucherStamp &stamp)
 {
+    requireVoucherRight(db, ctx.loginUser, VoucherRight::Edit);
     checkSave(db, ctx, head, lines);
     const Resolved r = resolve(db, head);
     const VoucherTables vt(db, ctx.schemaUser);
     requireUnchanged(db, vt, stamp);
+    requireStoredDateOpen(db, ctx, vt, head.controlNo, stamp.isSet() ? stamp.exchange : head.exchange);
 
     VoucherEdit e{head, r, lines, readStoredLines(db, vt, head), readStoredHead(db, vt, head), {}, head.reason.left(3),
                   r.family == VoucherFamily::Payment || r.family == VoucherFamily::Receipt};
@@ -831,9 +918,11 @@ void deleteVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &h
 {
     if (head.controlNo == 0)
         throw Refusal(QStringLiteral("No Voucher to Delete!"));
+    requireVoucherRight(db, ctx.loginUser, VoucherRight::Delete);
     const VoucherTables vt(db, ctx.schemaUser);
     const QString dp = db.dialect().dateParam();
     requireUnchanged(db, vt, stamp);
+    requireStoredDateOpen(db, ctx, vt, head.controlNo, stamp.isSet() ? stamp.exchange : head.exchange);
 
     db::Transaction tx(db);
     takeVoucher(db, vt, stamp);
@@ -995,6 +1084,7 @@ struct Leaving {
     const TypeWording w;
     const int col, row;
     LeaveOutcome out;
+    QString vouFile;
 
     void go(int r, int c)
     {
@@ -1087,11 +1177,14 @@ bool leaveNarration(Leaving &l)
         return true;
     const QString chq = grid.text(row, ColCheque);
     if (screen.chequeMandatory && (chq.isEmpty() || leadingNumber(chq).isZero())) {
-        QString sql = QStringLiteral("SELECT MIN(CHQNO) FROM {CHEQUEFILE} WHERE BANKCODE = ? AND ISSDATE IS NULL "
-                                     "AND NAME IS NULL AND CHQDETAIL IS NULL");
+        // The next free leaf: not issued, and on no voucher of the bank yet.
+        QString sql = QStringLiteral("SELECT MIN(c.CHQNO) FROM {CHEQUEFILE} c WHERE c.BANKCODE = ? AND c.ISSDATE IS NULL "
+                                     "AND c.NAME IS NULL AND c.CHQDETAIL IS NULL AND NOT EXISTS (SELECT 1 FROM %1 v "
+                                     "WHERE v.BANKCASHCD = c.BANKCODE AND v.CHQNO = c.CHQNO AND v.VOUTYPE = 'BPV')")
+                          .arg(l.vouFile);
         QVariantList binds{screen.bankcode};
         if (screen.lastChequeNo && *screen.lastChequeNo != 0) {
-            sql += QStringLiteral(" AND CHQNO > ?");
+            sql += QStringLiteral(" AND c.CHQNO > ?");
             binds << *screen.lastChequeNo;
         }
         const QVariant found = l.db.scalar(sql, binds);
@@ -1176,9 +1269,9 @@ bool leaveAmounts(Leaving &l)
 LeaveOutcome leaveCell(Database &db, const VoucherContext &ctx, LeaveGrid &grid, LeaveScreen &screen, int col, int row,
                        int newCol, int newRow, const std::function<bool(const QString &)> &ask)
 {
-    Leaving l{db, grid, screen, TypeWording(screen.typeDesc), col, row, {}};
+    Leaving l{db, grid, screen, TypeWording(screen.typeDesc), col, row, {}, VoucherTables(db, ctx.schemaUser)("VOUFILE")};
     l.go(newRow, newCol);
-    const QString vouFile = VoucherTables(db, ctx.schemaUser)("VOUFILE");
+    const QString &vouFile = l.vouFile;
 
     // A: a spare row below the one being typed
     if (row == grid.rowCount())

@@ -41,6 +41,7 @@ struct VoucherHead {
     QString voucherNo = QStringLiteral("UnPosted");
     qint64 controlNo = 0;
     bool unpostedOnly = false;    // an opened voucher that is still unposted
+    bool asksPayout = true;       // the screen has the instrument type and reason of a payment
 };
 
 // What a voucher looked like when it was opened: its rows and their

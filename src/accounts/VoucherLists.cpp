@@ -5,6 +5,7 @@
 #include "common/VoucherRelease.h"
 #include "core/DateText.h"
 #include "db/Dialect.h"
+#include "schema/Schema.h"
 
 #include <QRegularExpression>
 
@@ -351,6 +352,38 @@ QList<EditListRow> voucherEditList(Database &db, const VoucherContext &ctx, cons
     auto q = db.query(QStringLiteral("SELECT * FROM (%1) l ORDER BY l.CONTROLNO, l.k").arg(sql), binds);
     while (q.next())
         out.append({q.text(0), q.text(1), q.text(2), q.value(3).toString(), q.decimal(4), q.decimal(5), q.integer(6)});
+    return out;
+}
+
+// --- the voucher table -------------------------------------------------------------------
+
+VoucherTableRows voucherTableRows(Database &db)
+{
+    static const db::Catalogue catalogue = schema::fullCatalogue();
+    VoucherTableRows out;
+    QList<db::ColumnType> types;
+    for (const db::Column &c : catalogue.table(QStringLiteral("VOUFILE"))->columns) {
+        out.columns << c.name;
+        types << c.type;
+    }
+    auto q = db.query(QStringLiteral("SELECT %1 FROM {VOUFILE} ORDER BY VOUFILE_ID").arg(out.columns.join(QStringLiteral(", "))));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < out.columns.size(); ++i) {
+            // dates, stamps and amounts as such on both engines; integers and texts as read
+            if (q.isNull(i))
+                row << QVariant();
+            else if (types[i] == db::ColumnType::Date)
+                row << q.date(i);
+            else if (types[i] == db::ColumnType::Timestamp)
+                row << db::Query::toTimestamp(q.value(i));
+            else if (types[i] == db::ColumnType::Numeric)
+                row << QVariant::fromValue(q.decimal(i));
+            else
+                row << q.value(i);
+        }
+        out.rows << row;
+    }
     return out;
 }
 

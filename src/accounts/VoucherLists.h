@@ -92,4 +92,14 @@ struct EditListRow {
 // listed.
 QList<EditListRow> voucherEditList(db::Database &db, const VoucherContext &ctx, const EditListFilter &filter);
 
+// --- the voucher table as it stands -------------------------------------------
+
+struct VoucherTableRows {
+    QStringList columns;      // every declared column of VOUFILE, in the declared order
+    QList<QVariantList> rows; // every row, in the order of its key
+};
+
+// Every row of the company's voucher table, every column, read once.
+VoucherTableRows voucherTableRows(db::Database &db);
+
 } // namespace kovra::accounts

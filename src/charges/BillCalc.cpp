@@ -672,15 +672,13 @@ struct PassStatement {
     bool counted = false; // its last column says whether the row belongs to the groups
 };
 
-// With `marking` (the marking's condition on a row), the day's rows of it not
-// yet marked are marked as they are read: first the bill type's rows that
-// marking leaves as they are, then the marked rows as the marking returns
-// them, each with whether the bill type reads it.
-QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
-                                                  const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                  const QStringList &crossSymbols, const QString *marking, bool &marked)
+// The statements of a day's pass. With `marking` (the marking's condition on a
+// row), the day's rows of it not yet marked are marked as they are read: first
+// the bill type's rows that marking leaves as they are, then the marked rows as
+// the marking returns them, each with whether the bill type reads it.
+std::vector<PassStatement> passStatements(db::Database &db, const QDate &date, const QString &exchange, const QString &client,
+                                          const DayTradeFilter &f, const QString *marking)
 {
-    const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     const QString &condition = f.condition, &cross = f.cross;
     const QVariantList &binds = f.binds;
     // The rupee price of a row with a reference rate, as the engine rounds it;
@@ -701,7 +699,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                                                     : QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE = ?"),
                                    dayBinds);
     // The transaction charge's mark depends on the symbol alone: worked out
-    // below once per symbol, not by a look-up per row.
+    // once per symbol as the rows are read, not by a look-up per row.
     const QString trnx = QStringLiteral("0");
     const QString selected =
         QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
@@ -714,255 +712,322 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3%4")
                                   .arg(selected, stretch.tableSuffix, condition, inStretch),
                               binds});
-    } else {
-        const QString unmarked = QStringLiteral("(%1) AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')").arg(*marking);
-        // Before the marking: the rows it leaves (already marked, or not its own).
-        statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3 "
-                                             "AND CASE WHEN %4 THEN 0 ELSE 1 END = 1%5")
-                                  .arg(selected, stretch.tableSuffix, condition, unmarked, inStretch),
-                              binds});
-        // The marking, returning each row it marks: the values after WHERE's bind last.
-        QVariantList markBinds{date, exchange};
-        QString own;
-        if (!client.isEmpty()) {
-            own = QStringLiteral(" AND CLIENTCODE = ?");
-            markBinds.append(client);
-        }
-        const qsizetype crossBinds = binds.size() - markBinds.size();
-        markBinds.append(binds.mid(0, crossBinds));
-        markBinds.append(binds.mid(crossBinds));
-        statements.push_back({QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND %3%4 "
-                                             "RETURNING %5, CASE WHEN TRADE_DATE = ? AND EXCHANGE = ? AND %6 THEN 1 ELSE 0 END")
-                                  .arg(stretch.tableSuffix, own, unmarked, inStretch, selected, condition),
-                              markBinds, true});
+        return statements;
     }
-    std::vector<Sums> sums;
-    // A row's group is found by numbers, not by its keys' bytes: each key
-    // column numbers its values, the numbers of the keys after the client
-    // number the rest, and the client's and the rest's numbers give the
-    // group. The keys' bytes are written once, for a new group.
-    TextNumbers clients;
-    std::array<ColumnNumbers, kKeys> columns;
-    RestTable rests;
-    GroupTable groups;
-    // The symbols of transaction charges, marked once per symbol.
-    std::vector<QByteArray> trnxSymbols;
-    if (markTrnxSymbols) {
+    const QString unmarked = QStringLiteral("(%1) AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')").arg(*marking);
+    // Before the marking: the rows it leaves (already marked, or not its own).
+    statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3 "
+                                         "AND CASE WHEN %4 THEN 0 ELSE 1 END = 1%5")
+                              .arg(selected, stretch.tableSuffix, condition, unmarked, inStretch),
+                          binds});
+    // The marking, returning each row it marks: the values after WHERE's bind last.
+    QVariantList markBinds{date, exchange};
+    QString own;
+    if (!client.isEmpty()) {
+        own = QStringLiteral(" AND CLIENTCODE = ?");
+        markBinds.append(client);
+    }
+    const qsizetype crossBinds = binds.size() - markBinds.size();
+    markBinds.append(binds.mid(0, crossBinds));
+    markBinds.append(binds.mid(crossBinds));
+    statements.push_back({QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND %3%4 "
+                                         "RETURNING %5, CASE WHEN TRADE_DATE = ? AND EXCHANGE = ? AND %6 THEN 1 ELSE 0 END")
+                              .arg(stretch.tableSuffix, own, unmarked, inStretch, selected, condition),
+                          markBinds, true});
+    return statements;
+}
+
+// A row's numbers: straight from the engine's value where it gives one
+// exactly, else from its text.
+class RowNumbers {
+public:
+    explicit RowNumbers(db::RowReader &r) : r(r) {}
+
+    Read exact(int i, int most = kReadPlaces) const
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return checkedRead(units, places, most);
+        return parseNumber(r.number(i), most);
+    }
+    // The same for a column seldom null, asked for its value first: false
+    // for null.
+    bool present(int i, Read &out, int most = kReadPlaces) const
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places)) {
+            out = checkedRead(units, places, most);
+            return true;
+        }
+        if (r.isNull(i))
+            return false;
+        out = parseNumber(r.number(i), most);
+        return true;
+    }
+    // The strike and multiplier change seldom from row to row: the text of
+    // the last one read and its value are kept.
+    Read repeated(int i, const Read &ifNull)
+    {
+        Last &l = m_last[i == cStrike ? 0 : 1];
+        if (r.isNull(i)) {
+            l.null = true;
+            return ifNull;
+        }
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return checkedRead(units, places, kReadPlaces);
+        const QByteArrayView t = r.number(i);
+        if (!l.null && t == l.text)
+            return l.value;
+        l.value = parseNumber(t, kReadPlaces);
+        l.text = t.toByteArray();
+        l.null = false;
+        return l.value;
+    }
+
+    db::RowReader &r;
+
+private:
+    struct Last {
+        QByteArray text;
+        Read value;
+        bool null = true;
+    };
+    std::array<Last, 2> m_last;
+};
+
+int signOf(const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; }
+
+// What a row's keys and sums need of its numbers, read once.
+struct RowKeys {
+    Read multiplier, qty, price;
+    Decimal strike;
+    bool hasQty = false, hasPrice = false, passive = false, priceZero = false, trnx = false;
+    int side = 1;
+
+    explicit RowKeys(RowNumbers &n)
+    {
+        db::RowReader &r = n.r;
+        strike = toDecimal(n.repeated(cStrike, Read{0, 0}));
+        multiplier = n.repeated(cMultiplier, Read{1, 0});
+        // A row of no quantity is neither a buy nor a sell: it sums on its own.
+        // The quantity and price are read once, for the keys and the sums:
+        // a row of a quantity sums its price.
+        hasQty = n.present(cQty, qty);
+        side = hasQty ? signOf(qty) : 1;
+        // A null reads as no bytes: not "P".
+        passive = r.text(cApFlag) == QByteArrayView("P");
+        if (hasQty) {
+            hasPrice = n.present(cPrice, price);
+            priceZero = hasPrice && signOf(price) == 0;
+        } else {
+            priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        }
+    }
+};
+
+// A row's own sums.
+Sums rowSums(const RowNumbers &n, const RowKeys &k, bool readCross)
+{
+    const db::RowReader &r = n.r;
+    Sums s;
+    s.rows = 1;
+    const Units qtyUnits = toUnits(k.qty.units, k.qty.places);
+    if (k.hasQty) {
+        const Read absQty{k.qty.units < 0 ? -k.qty.units : k.qty.units, k.qty.places};
+        addTo(s.absQty, qtyUnits < 0 ? -qtyUnits : qtyUnits);
+        addTo(s.qty, qtyUnits);
+        // |quantity| x price x multiplier: at most 18 places, so exact.
+        auto turnoverOf = [&](const Read &price) {
+            const Units product = times(times(absQty.units, price.units), k.multiplier.units);
+            return toUnits(product, absQty.places + price.places + k.multiplier.places);
+        };
+        // A price without a reference rate at four places: a stored price
+        // is read back at six places first, as the engine's ROUND reads it.
+        auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
+            const bool hasRupee = !r.isNull(rupeeColumn);
+            if (hasRupee)
+                addTo(turnover, turnoverOf(n.exact(rupeeColumn, kRupeePlaces)));
+            if (!hasPrice)
+                return;
+            if (!hasRupee)
+                addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
+            addTo(priceQty, toUnits(times(price.units, k.qty.units), price.places + k.qty.places));
+        };
+        sumPrice(k.hasPrice, k.price, cRupee, s.turnover, s.priceQty);
+        Read netPrice;
+        const bool hasNetPrice = n.present(cNetPrice, netPrice);
+        sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
+    }
+    Read unit, brok;
+    if (!n.present(cUnit, unit)) {
+        ++s.rowsWithoutUnit;
+        if (k.hasQty)
+            addTo(s.qtyWithoutUnit, qtyUnits);
+    } else {
+        addTo(s.units, toUnits(unit.units, unit.places));
+    }
+    if (n.present(cBrok, brok))
+        addTo(s.brokerage, toUnits(brok.units, brok.places));
+    if (readCross)
+        s.rowsWithoutRate += r.integer(cCross);
+    return s;
+}
+
+// A new group's keys' bytes, as the order of the groups reads them.
+void writeGroupKey(std::string &key, const db::RowReader &r, QByteArrayView clientCode, const RowKeys &k)
+{
+    appendKey(key, Text, clientCode);
+    for (int i = cClient + 1; i < kSide; ++i) {
+        switch (i) {
+        case cStrike: appendKey(key, k.strike); break;
+        case cMultiplier: appendKey(key, toDecimal(k.multiplier)); break;
+        case cStatus:
+        case cExchNew: {
+            const QByteArrayView t = r.text(i);
+            appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+            break;
+        }
+        case cApFlag: appendFlag(key, k.passive ? 1 : 0); break;
+        case cPrice: appendFlag(key, k.priceZero ? 1 : 0); break;
+        case cTrnx: appendFlag(key, k.trnx ? 1 : 0); break;
+        default: {
+            const QByteArrayView t = r.text(i);
+            if (t.data() == nullptr && r.isNull(i))
+                appendKey(key, Null, QByteArrayView());
+            else
+                appendKey(key, Text, t);
+        }
+        }
+    }
+    appendFlag(key, k.side);
+}
+
+// The sums of a day's rows by group, as the statements of its pass read them.
+// A row's group is found by numbers, not by its keys' bytes: each key column
+// numbers its values, the numbers of the keys after the client number the
+// rest, and the client's and the rest's numbers give the group. The keys'
+// bytes are written once, for a new group.
+class PassSums {
+public:
+    PassSums(db::Database &db, bool markTrnxSymbols, bool readCross) : m_readCross(readCross)
+    {
+        // The symbols of transaction charges, marked once per symbol.
+        if (!markTrnxSymbols)
+            return;
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL"));
         while (q.next())
-            trnxSymbols.push_back(q.text(0).toUtf8());
+            m_trnxSymbols.push_back(q.text(0).toUtf8());
     }
-    std::vector<char> trnxOfSymbol; // by the symbol's number
-    const bool readCross = cross != QLatin1String("0");
-    Sums pending;
-    int pendingGroup = -1;
-    for (const PassStatement &statement : statements) {
-        if (statement.counted)
-            marked = true;
+
+    void read(db::Database &db, const PassStatement &statement)
+    {
         db::RowReader r(db, statement.sql, statement.binds);
-        // The strike and multiplier change seldom from row to row: the text of the
-        // last one read and its value.
-        struct Last {
-            QByteArray text;
-            Read value;
-            bool null = true;
-        };
-        std::array<Last, 2> last;
-        // A number straight from the engine's value where it gives one exactly,
-        // else from its text.
-        auto exact = [&](int i, int most = kReadPlaces) {
-            qint64 units = 0;
-            int places = 0;
-            if (r.fixedPoint(i, units, places))
-                return checkedRead(units, places, most);
-            return parseNumber(r.number(i), most);
-        };
-        // The same for a column seldom null, asked for its value first: false
-        // for null.
-        auto present = [&](int i, Read &out, int most = kReadPlaces) {
-            qint64 units = 0;
-            int places = 0;
-            if (r.fixedPoint(i, units, places)) {
-                out = checkedRead(units, places, most);
-                return true;
-            }
-            if (r.isNull(i))
-                return false;
-            out = parseNumber(r.number(i), most);
-            return true;
-        };
-        auto signOf = [](const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; };
-        auto number = [&](int i, const Read &ifNull) {
-            Last &l = last[i == cStrike ? 0 : 1];
-            if (r.isNull(i)) {
-                l.null = true;
-                return ifNull;
-            }
-            qint64 units = 0;
-            int places = 0;
-            if (r.fixedPoint(i, units, places))
-                return checkedRead(units, places, kReadPlaces);
-            const QByteArrayView t = r.number(i);
-            if (!l.null && t == l.text)
-                return l.value;
-            l.value = parseNumber(t, kReadPlaces);
-            l.text = t.toByteArray();
-            l.null = false;
-            return l.value;
-        };
+        RowNumbers n(r);
         const int counted = statement.counted ? cCross + 1 : -1;
         while (r.next()) {
             // A null has no bytes; an empty text may have none either.
             const QByteArrayView clientCode = r.text(cClient);
             if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0))
                 continue;
-            const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
-            const Decimal strike = toDecimal(strikeRead);
-            // A row of no quantity is neither a buy nor a sell: it sums on its own.
-            // The quantity and price are read once, for the keys and the sums:
-            // a row of a quantity sums its price.
-            Read qty, price;
-            const bool hasQty = present(cQty, qty);
-            const int side = hasQty ? signOf(qty) : 1;
-            // A null reads as no bytes: not "P".
-            const bool passive = r.text(cApFlag) == QByteArrayView("P");
-            bool hasPrice = false, priceZero = false;
-            if (hasQty) {
-                hasPrice = present(cPrice, price);
-                priceZero = hasPrice && signOf(price) == 0;
-            } else {
-                priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
-            }
-            // The numbers of the keys after the client, in the order of the keys.
-            RestNumbers rest;
-            int part = 0;
-            quint32 symbolNumber = 0;
-            for (int i = cClient + 1; i < kSide; ++i) {
-                switch (i) {
-                case cStrike: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(strike)); break;
-                case cMultiplier: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(toDecimal(multiplier))); break;
-                case cStatus:
-                case cExchNew: {
-                    const QByteArrayView t = r.text(i);
-                    rest[size_t(part++)] = columns[size_t(i)].number(t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
-                    break;
-                }
-                case cApFlag:
-                case cPrice:
-                case cTrnx: break; // with the side, below
-                default: {
-                    const QByteArrayView t = r.text(i);
-                    const quint32 n = t.data() == nullptr && r.isNull(i) ? 0 : columns[size_t(i)].number(t);
-                    if (i == cSymbol)
-                        symbolNumber = n;
-                    rest[size_t(part++)] = n;
-                }
-                }
-            }
-            // Whether the symbol is one of the transaction charge's, once per symbol.
-            if (trnxOfSymbol.size() <= symbolNumber) {
-                const QByteArrayView symbol = r.text(cSymbol);
-                trnxOfSymbol.resize(symbolNumber + 1, 0);
-                if (symbolNumber != 0)
-                    trnxOfSymbol[symbolNumber] = char(std::find(trnxSymbols.begin(), trnxSymbols.end(), symbol) != trnxSymbols.end());
-            }
-            const bool trnxFlag = trnxOfSymbol[symbolNumber] != 0;
-            rest[size_t(part++)] = quint32((passive ? 1 : 0) | (priceZero ? 2 : 0) | (trnxFlag ? 4 : 0) | ((side + 1) << 3));
-            Q_ASSERT(part == kRestParts);
+            RowKeys k(n);
+            const RestNumbers rest = restOf(r, k);
             bool added = false;
-            const quint32 clientNumber = quint32(clients.number(clientCode, added));
-            const quint32 restNumber = rests.number(rest, added);
-            groups.prefetch(clientNumber, restNumber);
+            const quint32 clientNumber = quint32(m_clients.number(clientCode, added));
+            const quint32 restNumber = m_rests.number(rest, added);
+            m_groups.prefetch(clientNumber, restNumber);
             // The row's own sums, added to its group's a row later: the group's
             // sums are then fetched from memory while the next row is read.
-            Sums s;
-            s.rows = 1;
-            const Units qtyUnits = toUnits(qty.units, qty.places);
-            if (hasQty) {
-                const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
-                addTo(s.absQty, qtyUnits < 0 ? -qtyUnits : qtyUnits);
-                addTo(s.qty, qtyUnits);
-                // |quantity| x price x multiplier: at most 18 places, so exact.
-                auto turnoverOf = [&](const Read &price) {
-                    const Units product = times(times(absQty.units, price.units), multiplier.units);
-                    return toUnits(product, absQty.places + price.places + multiplier.places);
-                };
-                // A price without a reference rate at four places: a stored price
-                // is read back at six places first, as the engine's ROUND reads it.
-                auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
-                    const bool hasRupee = !r.isNull(rupeeColumn);
-                    if (hasRupee)
-                        addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
-                    if (!hasPrice)
-                        return;
-                    if (!hasRupee)
-                        addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
-                    addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
-                };
-                sumPrice(hasPrice, price, cRupee, s.turnover, s.priceQty);
-                Read netPrice;
-                const bool hasNetPrice = present(cNetPrice, netPrice);
-                sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
-            }
-            Read unit, brok;
-            if (!present(cUnit, unit)) {
-                ++s.rowsWithoutUnit;
-                if (hasQty)
-                    addTo(s.qtyWithoutUnit, qtyUnits);
-            } else {
-                addTo(s.units, toUnits(unit.units, unit.places));
-            }
-            if (present(cBrok, brok))
-                addTo(s.brokerage, toUnits(brok.units, brok.places));
-            if (readCross)
-                s.rowsWithoutRate += r.integer(cCross);
+            Sums s = rowSums(n, k, m_readCross);
             size_t slot = 0;
-            int group = groups.find(clientNumber, restNumber, slot);
+            int group = m_groups.find(clientNumber, restNumber, slot);
             if (group < 0) {
-                // A new group: its keys' bytes, as the order of the groups reads them.
-                group = int(sums.size());
-                groups.add(slot, clientNumber, restNumber, group);
-                std::string &key = sums.emplace_back().key;
-                appendKey(key, Text, clientCode);
-                for (int i = cClient + 1; i < kSide; ++i) {
-                    switch (i) {
-                    case cStrike: appendKey(key, strike); break;
-                    case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
-                    case cStatus:
-                    case cExchNew: {
-                        const QByteArrayView t = r.text(i);
-                        appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
-                        break;
-                    }
-                    case cApFlag: appendFlag(key, passive ? 1 : 0); break;
-                    case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
-                    case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
-                    default: {
-                        const QByteArrayView t = r.text(i);
-                        if (t.data() == nullptr && r.isNull(i))
-                            appendKey(key, Null, QByteArrayView());
-                        else
-                            appendKey(key, Text, t);
-                    }
-                    }
-                }
-                appendFlag(key, side);
+                group = int(m_sums.size());
+                m_groups.add(slot, clientNumber, restNumber, group);
+                writeGroupKey(m_sums.emplace_back().key, r, clientCode, k);
             }
-            sums[size_t(group)].prefetch();
-            if (pendingGroup >= 0)
-                sums[size_t(pendingGroup)].add(pending);
-            pending = std::move(s);
-            pendingGroup = group;
+            m_sums[size_t(group)].prefetch();
+            if (m_pendingGroup >= 0)
+                m_sums[size_t(m_pendingGroup)].add(m_pending);
+            m_pending = std::move(s);
+            m_pendingGroup = group;
         }
     }
-    if (pendingGroup >= 0)
-        sums[size_t(pendingGroup)].add(pending);
 
-    // The groups in the order of their keys, as the engine's grouping gives them.
+    // The groups, once every statement is read.
+    std::vector<Sums> &finished()
+    {
+        if (m_pendingGroup >= 0)
+            m_sums[size_t(m_pendingGroup)].add(m_pending);
+        m_pendingGroup = -1;
+        return m_sums;
+    }
+
+private:
+    // The numbers of the keys after the client, in the order of the keys;
+    // sets the row's transaction-charge mark.
+    RestNumbers restOf(const db::RowReader &r, RowKeys &k)
+    {
+        RestNumbers rest;
+        int part = 0;
+        quint32 symbolNumber = 0;
+        for (int i = cClient + 1; i < kSide; ++i) {
+            switch (i) {
+            case cStrike: rest[size_t(part++)] = m_columns[size_t(i)].number(bytesOf(k.strike)); break;
+            case cMultiplier: rest[size_t(part++)] = m_columns[size_t(i)].number(bytesOf(toDecimal(k.multiplier))); break;
+            case cStatus:
+            case cExchNew: {
+                const QByteArrayView t = r.text(i);
+                rest[size_t(part++)] = m_columns[size_t(i)].number(t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+                break;
+            }
+            case cApFlag:
+            case cPrice:
+            case cTrnx: break; // with the side, below
+            default: {
+                const QByteArrayView t = r.text(i);
+                const quint32 n = t.data() == nullptr && r.isNull(i) ? 0 : m_columns[size_t(i)].number(t);
+                if (i == cSymbol)
+                    symbolNumber = n;
+                rest[size_t(part++)] = n;
+            }
+            }
+        }
+        // Whether the symbol is one of the transaction charge's, once per symbol.
+        if (m_trnxOfSymbol.size() <= symbolNumber) {
+            const QByteArrayView symbol = r.text(cSymbol);
+            m_trnxOfSymbol.resize(symbolNumber + 1, 0);
+            if (symbolNumber != 0)
+                m_trnxOfSymbol[symbolNumber] =
+                    char(std::find(m_trnxSymbols.begin(), m_trnxSymbols.end(), symbol) != m_trnxSymbols.end());
+        }
+        k.trnx = m_trnxOfSymbol[symbolNumber] != 0;
+        rest[size_t(part++)] = quint32((k.passive ? 1 : 0) | (k.priceZero ? 2 : 0) | (k.trnx ? 4 : 0) | ((k.side + 1) << 3));
+        Q_ASSERT(part == kRestParts);
+        return rest;
+    }
+
+    bool m_readCross;
+    std::vector<Sums> m_sums;
+    TextNumbers m_clients;
+    std::array<ColumnNumbers, kKeys> m_columns;
+    RestTable m_rests;
+    GroupTable m_groups;
+    std::vector<QByteArray> m_trnxSymbols;
+    std::vector<char> m_trnxOfSymbol; // by the symbol's number
+    Sums m_pending;
+    int m_pendingGroup = -1;
+};
+
+// The groups in the order of their keys, as the engine's grouping gives them.
+std::vector<size_t> keyOrder(const std::vector<Sums> &sums, bool nullsFirst)
+{
     std::vector<size_t> order(sums.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const bool nullsFirst = db.dialect().nullsSortFirst();
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         KeyCursor x{sums[a].key.data()}, y{sums[b].key.data()};
         for (int k = 0; k < kKeys; ++k) {
@@ -973,6 +1038,12 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         }
         return false;
     });
+    return order;
+}
+
+// The trade groups of the sums, client by client in the order of their keys.
+QMap<QString, ClientGroups> tradeGroupsOf(const std::vector<Sums> &sums, bool nullsFirst)
+{
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
@@ -980,7 +1051,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     // the groups in order mostly repeat the last ones.
     std::array<SharedTexts, kKeys> shared;
     SharedNumberTexts strikeTexts, multiplierTexts;
-    for (const size_t i : order) {
+    for (const size_t i : keyOrder(sums, nullsFirst)) {
         const Sums &s = sums[i];
         KeyCursor k{s.key.data()};
         k.next();
@@ -1050,6 +1121,22 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.multiplierText = multiplierTexts.text(g.multiplier);
     }
     return out;
+}
+
+// The day's groups summed in one pass; with `marking`, its rows are marked
+// as they are read (see passStatements) and `marked` tells the marking ran.
+QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
+                                                  const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                  const QStringList &crossSymbols, const QString *marking, bool &marked)
+{
+    const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
+    PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"));
+    for (const PassStatement &statement : passStatements(db, date, exchange, client, f, marking)) {
+        if (statement.counted)
+            marked = true;
+        sums.read(db, statement);
+    }
+    return tradeGroupsOf(sums.finished(), db.dialect().nullsSortFirst());
 }
 
 } // namespace

@@ -202,11 +202,7 @@ report::ReportLayout partyListReport(const PartyListChoice &c)
 
 QStringList accountGroupCodes(db::Database &db)
 {
-    QStringList groups;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
-    while (q.next())
-        groups << q.text(0);
-    return groups;
+    return db.texts(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
 }
 
 } // namespace kovra::clients

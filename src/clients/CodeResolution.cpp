@@ -149,6 +149,15 @@ void LegResolver::say(const QString &caption) const
         m_caption(caption);
 }
 
+// Codes by short code need each short code of the exchange to stand for one client.
+void LegResolver::requireUniqueShortCodes(const NamedSql &v)
+{
+    db::requireSingle(m_db, v,
+                      QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
+                                     "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
+                      QStringLiteral("one short code of two clients"));
+}
+
 // A leg that would take its value from two rows stops the run, naming both
 // rows and the leg; `alias` is the master's in `join` ("B" or "T").
 void LegResolver::requireOne(const QString &table, const QString &join, const QString &legs, const QString &alias)
@@ -295,10 +304,7 @@ void LegResolver::terminalClients(const TerminalRules &r, bool open)
                                           "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
                                + kOpen + QStringLiteral(" AND ") + noTerminalClient);
     } else {
-        db::requireSingle(m_db, m_v,
-                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
-                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
-                          QStringLiteral("one short code of two clients"));
+        requireUniqueShortCodes(m_v);
         m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
                                       "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID AND ")
                            + kOpen + QStringLiteral(" AND ") + noTerminalClient);
@@ -353,10 +359,7 @@ void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QSt
                          + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient);
     } else {
         say(QStringLiteral("Updating Clients (3-1)"));
-        db::requireSingle(m_db, v,
-                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
-                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
-                          QStringLiteral("one short code of two clients"));
+        requireUniqueShortCodes(v);
         v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
                                     "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
                          + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient
@@ -413,10 +416,7 @@ void LegResolver::terminalTextClients(bool shortNameBasis, bool byPrefix)
     // User ids without a client row: the client master, by code or short code.
     const QString noClientRow = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + clientRow + QStringLiteral(") ");
     if (shortNameBasis) {
-        db::requireSingle(m_db, v,
-                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
-                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
-                          QStringLiteral("one short code of two clients"));
+        requireUniqueShortCodes(v);
         v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
                                     "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
                          + open + QStringLiteral(" AND ") + noClientRow);

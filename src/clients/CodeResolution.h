@@ -195,6 +195,7 @@ public:
 private:
     void map(const QString &value, const QString &rows, const QString &legs, bool checkOnly = false);
     void requireOne(const QString &table, const QString &join, const QString &legs, const QString &alias);
+    void requireUniqueShortCodes(const db::NamedSql &v);
     void say(const QString &caption) const;
 
     db::Database &m_db;

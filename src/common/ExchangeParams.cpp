@@ -127,11 +127,7 @@ std::optional<QString> FindProCode(Database &db, const QString &exchange) { retu
 
 QStringList ParameterExchanges(Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
 }
 
 bool HasExchangeParams(Database &db) { return db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}")); }

@@ -125,21 +125,13 @@ Decimal GetLedgerBalance(Database &db, const QString &code, const QString &excha
 
 QStringList BranchCodes(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
 }
 
 QStringList ClientGroups(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL "
-                                     "ORDER BY GROUPCLIENT"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL "
+                                   "ORDER BY GROUPCLIENT"));
 }
 
 } // namespace kovra

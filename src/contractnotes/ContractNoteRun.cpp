@@ -110,11 +110,7 @@ QStringList NumberedClients(Database &db, const QString &exchange, const QDate &
     }
     sql += QStringLiteral(" WHERE c.PDATE = ? AND c.EXCHANGE = ? ORDER BY c.PARTY_CD");
     binds << date << exchange;
-    QStringList out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(sql, binds);
 }
 
 QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)

@@ -124,13 +124,9 @@ QString defaultTradeFilePath(const QString &folder, const QString &exchange, con
 
 QStringList tradeUserIds(db::Database &db, const QString &exchange, const QDate &day)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT USERID FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
-                                     "AND USERID IS NOT NULL ORDER BY USERID"),
-                      {exchange, day});
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT USERID FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
+                                   "AND USERID IS NOT NULL ORDER BY USERID"),
+                    {exchange, day});
 }
 
 TradeFile exportTradeFile(db::Database &db, const TradeFileChoice &c, const QString &path)

@@ -74,12 +74,8 @@ QStringList interestGroups(db::Database &db, const BranchScope &scope)
 {
     QVariantList binds;
     const QString where = scope.condition(QStringLiteral("p"), binds, SubBranchBy::GroupClient);
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT p.GROUPCLIENT FROM {CUPARTYMST} p WHERE p.GROUPCLIENT IS NOT NULL%1 ORDER BY 1").arg(where),
-                      binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT p.GROUPCLIENT FROM {CUPARTYMST} p WHERE p.GROUPCLIENT IS NOT NULL%1 ORDER BY 1").arg(where),
+                    binds);
 }
 
 CoInterestRun commodityInterest(db::Database &db, const BranchScope &scope, const CoInterestRequest &r)

@@ -99,14 +99,10 @@ namespace {
 
 QStringList dayClients(db::Database &db, const FundsT1Request &r)
 {
-    QStringList clients;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? "
-                                     "AND CLIENTCD IS NOT NULL AND COALESCE(NULLIF(FILETYPE, ''), 'MG13') NOT IN ('MG17', 'MG16') "
-                                     "ORDER BY CLIENTCD"),
-                      {r.marginDate, r.exchange});
-    while (q.next())
-        clients << q.text(0);
-    return clients;
+    return db.texts(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? "
+                                   "AND CLIENTCD IS NOT NULL AND COALESCE(NULLIF(FILETYPE, ''), 'MG13') NOT IN ('MG17', 'MG16') "
+                                   "ORDER BY CLIENTCD"),
+                    {r.marginDate, r.exchange});
 }
 
 // The capital-market tables each switched-on source reads.

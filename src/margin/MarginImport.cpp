@@ -843,13 +843,9 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
 
 QStringList blankClientCodes(Database &db, const QDate &tradeDate, const QString &exchange)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT ACTUALCODE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND CLIENTCD IS NULL "
-                                     "ORDER BY SLNO"),
-                      {tradeDate, exchange});
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT ACTUALCODE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND CLIENTCD IS NULL "
+                                   "ORDER BY SLNO"),
+                    {tradeDate, exchange});
 }
 
 QHash<QString, QString> defaultMarginPaths(const QString &exchange, const QDate &date, const MarginSettings &s)

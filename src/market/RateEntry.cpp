@@ -311,21 +311,13 @@ void saveExpiryRates(Database &db, const QDate &date, const QString &exchange, c
 
 QStringList contractSymbols(Database &db, const QString &exchange)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
-                      {exchange});
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
+                    {exchange});
 }
 
 QStringList clientCodes(Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} ORDER BY PAR_CODE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} ORDER BY PAR_CODE"));
 }
 
 } // namespace kovra::market

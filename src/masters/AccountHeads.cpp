@@ -57,11 +57,7 @@ LoadedHead loadHead(Database &db, const QString &code, const QString &exchange)
 QStringList groupLevels(Database &db, int level)
 {
     const QString column = level == 3 ? QStringLiteral("GROUPLEVEL3") : QStringLiteral("GROUPLEVEL2");
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT %1 FROM {CUPARTYMST} WHERE %1 IS NOT NULL ORDER BY %1").arg(column));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT %1 FROM {CUPARTYMST} WHERE %1 IS NOT NULL ORDER BY %1").arg(column));
 }
 
 bool CanEditOpBalance(Database &db, const QString &groupDes, const QString &userId)

@@ -108,12 +108,8 @@ QList<QStringList> clientList(db::Database &db, const ClientSearch &search)
 
 QStringList accountGroups(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL AND GROUPCODE <> '' "
-                                     "ORDER BY GROUPCODE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL AND GROUPCODE <> '' "
+                                   "ORDER BY GROUPCODE"));
 }
 
 } // namespace kovra::masters::ClientPickers

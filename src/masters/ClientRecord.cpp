@@ -388,11 +388,7 @@ BankBranch bankMaster(db::Database &db, const QString &bankName)
 
 QStringList planCodes(db::Database &db)
 {
-    QStringList codes;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT CODE FROM {PMT_PLAN} WHERE CODE IS NOT NULL ORDER BY CODE"));
-    while (q.next())
-        codes << q.text(0);
-    return codes;
+    return db.texts(QStringLiteral("SELECT DISTINCT CODE FROM {PMT_PLAN} WHERE CODE IS NOT NULL ORDER BY CODE"));
 }
 
 } // namespace ClientRecord

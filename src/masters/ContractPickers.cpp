@@ -30,11 +30,7 @@ QStringList symbolChoices(Database &db, const QString &exchange, const QString &
     }
     sql += pickerBeginsWith(QStringLiteral("SYMBOL"), 1, prefix, binds);
     sql += QStringLiteral(" ORDER BY 1");
-    QStringList out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(sql, binds);
 }
 
 QList<QStringList> instrumentChoices(Database &db, const QString &exchange, const QString &prefix)
@@ -74,11 +70,7 @@ QStringList contractChoices(Database &db, const ContractFilter &f, const QString
     }
     sql += pickerBeginsWith(QStringLiteral("CONTNAME"), 7, prefix, binds);
     sql += QStringLiteral(" ORDER BY CONTNAME");
-    QStringList out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(sql, binds);
 }
 
 std::optional<Decimal> contractMultiplier(Database &db, const QString &exchange, const QString &name)

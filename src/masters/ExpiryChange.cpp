@@ -11,11 +11,7 @@ using db::Database;
 
 QStringList expiryInstrumentTypes(Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE IS NOT NULL"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE IS NOT NULL"));
 }
 
 bool expiryExists(Database &db, const QString &exchange, const QDate &expiry)

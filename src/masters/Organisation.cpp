@@ -177,11 +177,7 @@ RmList rmList(Database &db)
 
 QStringList branchCodes(Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT TRIM(CODE) FROM {BRANCHMST} WHERE CODE IS NOT NULL ORDER BY 1"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT TRIM(CODE) FROM {BRANCHMST} WHERE CODE IS NOT NULL ORDER BY 1"));
 }
 
 // --- mappings ---

@@ -24,12 +24,8 @@ std::optional<SymbolDetails> symbolData(Database &db, const QString &instrumentT
 
 QStringList symbolIndexList(Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {CUINSTRUMENTS} "
-                                     "WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'FUT' ORDER BY INSTRUMENT_TYPE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {CUINSTRUMENTS} "
+                                   "WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'FUT' ORDER BY INSTRUMENT_TYPE"));
 }
 
 namespace {

@@ -149,11 +149,7 @@ QStringList exportKeys(db::Database &db, const NetPosOutput &o, ExportRun run)
     s.add(notClearingMember(db, a, QStringLiteral("t.CLIENTCODE")));
     s.add(a.scope.condition(QStringLiteral("p")));
     s.add(QStringLiteral(" ORDER BY 1"));
-    QStringList out;
-    auto q = db.query(s.text, s.binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(s.text, s.binds);
 }
 
 QString RunResult::message(const QString &done) const

@@ -174,11 +174,7 @@ QList<report::ReportColumn> contractRangeColumns()
 
 QStringList clientGroupIds(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPID FROM {ACGROUP} WHERE GROUPID IS NOT NULL ORDER BY GROUPID"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT GROUPID FROM {ACGROUP} WHERE GROUPID IS NOT NULL ORDER BY GROUPID"));
 }
 
 QStringList commaList(const QString &text)

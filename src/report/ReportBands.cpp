@@ -23,6 +23,29 @@ QString fill(QString text, const QString &value)
     return text.replace(QLatin1String("{value}"), value);
 }
 
+// The lines of each run, a new run at every line that opens a page.
+class RunTally {
+public:
+    void add(const Band &b)
+    {
+        if (b.newPage && n_ > 0) {
+            lines_.runs << n_;
+            n_ = 0;
+        }
+        ++n_;
+    }
+    LineCount done()
+    {
+        if (n_ > 0)
+            lines_.runs << n_;
+        return lines_;
+    }
+
+private:
+    LineCount lines_;
+    qint64 n_ = 0;
+};
+
 } // namespace
 
 // The grouping state as rows go by; the lines a row makes wait in `pending`.
@@ -81,18 +104,10 @@ public:
     LineCount count()
     {
         Band b;
-        LineCount lines;
-        qint64 n = 0;
-        while (next(b)) {
-            if (b.newPage && n > 0) {
-                lines.runs << n;
-                n = 0;
-            }
-            ++n;
-        }
-        if (n > 0)
-            lines.runs << n;
-        return lines;
+        RunTally tally;
+        while (next(b))
+            tally.add(b);
+        return tally.done();
     }
 
 private:
@@ -251,18 +266,10 @@ qint64 LineCount::pages(qint64 perPage) const
 
 LineCount LineCount::of(const std::vector<Band> &bands)
 {
-    LineCount lines;
-    qint64 n = 0;
-    for (const Band &b : bands) {
-        if (b.newPage && n > 0) {
-            lines.runs << n;
-            n = 0;
-        }
-        ++n;
-    }
-    if (n > 0)
-        lines.runs << n;
-    return lines;
+    RunTally tally;
+    for (const Band &b : bands)
+        tally.add(b);
+    return tally.done();
 }
 
 LineCount countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)

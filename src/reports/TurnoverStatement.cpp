@@ -373,11 +373,7 @@ QStringList statementSubBranches(db::Database &db, const QString &branch)
     if (!branch.isEmpty())
         s.add(QStringLiteral(" AND MAINCODE = ?"), {branch});
     s.add(QStringLiteral(" ORDER BY SUBCODE"));
-    QStringList out;
-    auto q = db.query(s.text, s.binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(s.text, s.binds);
 }
 
 QStringList proClientCodes(const QString &text) { return positions::commaList(text); }

@@ -75,6 +75,13 @@ db::Catalogue accountCatalogue()
               money20("LBALANCE"), money20("CREDIT"), money20("DEBIT"), day("VALUEDATE"), txt("REFNO", 30), txt("TRNBRANCH", 30),
               day("IMPORT_DATE"), day("RLDATE")},
              {index("BANKDATA_BANK_IDX", {QStringLiteral("BANKCODE"), QStringLiteral("VALUEDATE")})});
+    // The voucher a statement row was saved as (its control number), apart
+    // from RECO_FLAG, which the reconciliation keeps: a row is saved once. The
+    // upgrade adds the column empty, so rows stored before wait to be saved;
+    // the partial index holds only the rows that wait.
+    c.extend(QStringLiteral("BANKDATA"), QStringLiteral("1.9"), {whole("VOU_CONTROLNO")},
+             {db::Index{QStringLiteral("BANKDATA_WAITING_IDX"), {QStringLiteral("BANKDATA_ID")}, false,
+                        QStringLiteral("RECO_FLAG = 'U' AND BANK_USER IS NULL AND VOU_CONTROLNO IS NULL")}});
     // A bank account's opening transactions, before its first statement.
     c.add(table("BANK_OP", {txt("BANKCODE", 10), day("WDATE"), txt("NARR", 70), money20("DEBIT"), money20("CREDIT")},
                 {index("BANK_OP_BANK_IDX", {QStringLiteral("BANKCODE")})}));

@@ -126,12 +126,8 @@ QList<CalculatorRow> clientNetPositions(db::Database &db, const QString &client,
 
 QStringList contractSymbols(db::Database &db, const QString &exchange)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
-                      {exchange});
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
+                    {exchange});
 }
 
 } // namespace kovra::span

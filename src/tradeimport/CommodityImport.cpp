@@ -409,11 +409,7 @@ std::optional<CommodityDefaults> commodityDefaults(db::Database &db, const QStri
 
 QStringList commodityUserIds(db::Database &db)
 {
-    QStringList ids;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT BRANCHCODE FROM {COBRANCHFILE} WHERE BRANCHCODE IS NOT NULL ORDER BY BRANCHCODE"));
-    while (q.next())
-        ids << q.text(0);
-    return ids;
+    return db.texts(QStringLiteral("SELECT DISTINCT BRANCHCODE FROM {COBRANCHFILE} WHERE BRANCHCODE IS NOT NULL ORDER BY BRANCHCODE"));
 }
 
 qint64 wholeLots(const Decimal &lots) { return lots.roundHalfEven(0).toLongLong(); }

@@ -30,25 +30,17 @@ QStringList masterLogActivities()
 
 QStringList masterLogTables(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT LOG_TABLE_NAME FROM {MASTER_LOG} WHERE LOG_TABLE_NAME IS NOT NULL "
-                                     "ORDER BY LOG_TABLE_NAME"));
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT LOG_TABLE_NAME FROM {MASTER_LOG} WHERE LOG_TABLE_NAME IS NOT NULL "
+                                   "ORDER BY LOG_TABLE_NAME"));
 }
 
 QStringList masterLogColumns(db::Database &db, const MasterLogFilter &filter)
 {
     QVariantList binds;
     const QString where = masterlog::rangeAndActivity(filter, binds);
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT d.COL_NAME FROM {MASTER_LOG_DETAIL} d JOIN {MASTER_LOG} m ON m.LOG_ID = d.LOG_ID")
-                          + where + QStringLiteral(" AND d.COL_NAME IS NOT NULL ORDER BY d.COL_NAME"),
-                      binds);
-    while (q.next())
-        out << q.text(0);
-    return out;
+    return db.texts(QStringLiteral("SELECT DISTINCT d.COL_NAME FROM {MASTER_LOG_DETAIL} d JOIN {MASTER_LOG} m ON m.LOG_ID = d.LOG_ID")
+                        + where + QStringLiteral(" AND d.COL_NAME IS NOT NULL ORDER BY d.COL_NAME"),
+                    binds);
 }
 
 QList<MasterLogEntry> masterLogEntries(db::Database &db, const MasterLogFilter &filter)

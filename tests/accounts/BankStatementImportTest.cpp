@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "accounts/BankStatementImport.h"
+#include "accounts/VoucherLists.h"
 #include "accounts/forms/BankReconFrm.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -69,6 +70,60 @@ QVariantList line(const char *day, const char *mark, const char *amount, const c
 {
     return {QStringLiteral("1"), QString::fromLatin1(day), QString::fromLatin1(narr), QString::fromLatin1(ref), QString::fromLatin1(mark),
             QString::fromLatin1(amount), QString()};
+}
+
+// Four stored rows of HDFC01: a cheque paid (Dr 500, ref 000123), a receipt
+// of 1,23,456.75, bank charges and an interest credit; the rows as listed.
+QList<WaitingStatementRow> fourRows(ImportBooks &b)
+{
+    const QList<QVariantList> sheet{line("05-04-2024", "Dr", "500", "Cheque paid", "000123"),
+                                    line("06-04-2024", "Cr", "1,23,456.75", "RTGS from Ravi Exports", "UTR88"),
+                                    line("06-04-2024", "Dr", ".75", "Bank charges", ""),
+                                    line("07-04-2024", "Cr", "12", "Interest", "")};
+    applyStatementImport(b.db(), QStringLiteral("RAVI"), planStatementImport(b.db(), QStringLiteral("HDFC01"), sheet));
+    return waitingStatementRows(b.db());
+}
+
+QList<StatementRowChoice> choose(const QList<WaitingStatementRow> &rows, const QStringList &clients, const QList<bool> &ticks)
+{
+    QList<StatementRowChoice> out;
+    for (int i = 0; i < rows.size(); ++i)
+        out << StatementRowChoice{rows[i], clients.value(i), ticks.value(i), i + 1};
+    return out;
+}
+
+// `branch`: the user sees that branch's clients only.
+StatementVoucherPlan plan(ImportBooks &b, const QList<StatementRowChoice> &choices, const QString &exchange = QStringLiteral("NSE"),
+                          const QString &branch = QString())
+{
+    return planStatementVouchers(b.db(), exchange, QStringLiteral("ravi"), QStringLiteral("HO"),
+                                 branch.isEmpty() ? QString() : QStringLiteral(" AND c.BRANCHIND = ?"),
+                                 branch.isEmpty() ? QVariantList{} : QVariantList{branch}, choices);
+}
+
+// The voucher rows, in the order written.
+QStringList voucherRows(ImportBooks &b)
+{
+    QStringList out;
+    for (auto q = b.db().query(QStringLiteral("SELECT VOUTYPE, VOUDATE, VOUNO, BANKCASHCD, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, USERID, "
+                                              "EXCHANGE, BRANCHCODE FROM {VOUFILE} ORDER BY VOUFILE_ID"));
+         q.next();)
+        out << QStringLiteral("%1 %2 %3 %4 %5 [%6] %7 %8/%9 %10 %11 %12")
+                   .arg(q.text(0), q.date(1).toString(QStringLiteral("dd-MM")), q.text(2), q.text(3), q.text(4), q.text(5),
+                        q.isNull(6) ? QStringLiteral("-") : q.text(6), q.decimal(7).toFixed(2), q.decimal(8).toFixed(2))
+                   .arg(q.text(9), q.text(10), q.text(11));
+    return out;
+}
+
+// The marks of the stored rows: reconciliation flag, set-aside mark, saved or not.
+QStringList marks(ImportBooks &b)
+{
+    QStringList out;
+    for (auto q = b.db().query(QStringLiteral("SELECT NARR, RECO_FLAG, BANK_USER, VOU_CONTROLNO FROM {BANKDATA} ORDER BY BANKDATA_ID"));
+         q.next();)
+        out << QStringLiteral("%1 %2 %3 %4").arg(q.text(0), q.text(1), q.text(2).isEmpty() ? QStringLiteral("-") : q.text(2),
+                                                q.isNull(3) ? QStringLiteral("waiting") : QStringLiteral("saved"));
+    return out;
 }
 
 } // namespace bankstatementimporttest
@@ -208,8 +263,134 @@ private Q_SLOTS:
         QCOMPARE(b.count(QStringLiteral("BANKDATA")), 2);
     }
 
+    // Save: a bank debit becomes a BPV with its amount in DEBIT and a credit a
+    // BRV with its amount in CREDIT (they were crossed), paise kept, the client
+    // in capitals, each voucher its own control number, the reference as its
+    // cheque; a tick sets a row aside, with a voucher or without; the rest
+    // waits. The reconciliation's own mark stays "U". Released, the payment
+    // debits the client and credits the bank.
+    void savedRowsBecomeUnpostedVouchers()
+    {
+        ImportBooks b;
+        const QList<WaitingStatementRow> rows = fourRows(b);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[1].credit.toFixed(2), QStringLiteral("123456.75"));
+        const StatementVoucherPlan p =
+            plan(b, choose(rows, {QStringLiteral("c001"), QStringLiteral("C002"), QString(), QString()}, {false, true, true, false}));
+        QCOMPARE(statementVouchersQuestion(p),
+                 QStringLiteral("2 statement row(s) to save as UnPosted vouchers of NSE (1 BPV, 1 BRV) and 2 to set aside; 1 left waiting.\n"
+                                "Save them?"));
+        const QList<qint64> controls = applyStatementVouchers(b.db(), p);
+        QCOMPARE(controls.size(), 2);
+        QVERIFY(controls[0] != controls[1]);
+        QCOMPARE(voucherRows(b), (QStringList{
+                                     QStringLiteral("BPV 05-04 UnPosted HDFC01 C001 [Cheque paid] 123 500.00/0.00 RAVI NSE HO"),
+                                     QStringLiteral("BRV 06-04 UnPosted HDFC01 C002 [RTGS from Ravi Exports] - 0.00/123456.75 RAVI NSE HO"),
+                                 }));
+        QCOMPARE(marks(b), (QStringList{QStringLiteral("Cheque paid U - saved"), QStringLiteral("RTGS from Ravi Exports U SUS saved"),
+                                        QStringLiteral("Bank charges U SUS waiting"), QStringLiteral("Interest U - waiting")}));
+        QCOMPARE(statementVouchersDone(p), QStringLiteral("2 voucher(s) saved UnPosted (1 BPV, 1 BRV) and 2 row(s) set aside; 1 row(s) left "
+                                                          "waiting.\nVoucher > Voucher Release posts them to the ledger."));
+        QCOMPARE(b.count(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("LOG_TOPIC = 'BANK_VOUCHERS'")), 1);
+        const QList<WaitingStatementRow> left = waitingStatementRows(b.db());
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].narr, QStringLiteral("Interest"));
+
+        for (const qint64 control : controls) {
+            const qint64 key = b.db().scalar(QStringLiteral("SELECT VOUFILE_ID FROM {VOUFILE} WHERE CONTROLNO = ?"), {control}).toLongLong();
+            QVERIFY(!releaseVoucher(b.db(), b.ctx, QStringLiteral("NSE"), selectReleaseLine(b.db(), b.ctx, key), false).isEmpty());
+        }
+        QCOMPARE(b.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'BPV%' AND PARTY_CD = 'C001' AND DEBIT = 500")), 1);
+        QCOMPARE(b.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'BPV%' AND PARTY_CD = 'HDFC01' AND CREDIT = 500")), 1);
+        QCOMPARE(b.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'BRV%' AND PARTY_CD = 'C002' AND CREDIT = ?"),
+                         {QVariant::fromValue(Decimal::parse(QStringLiteral("123456.75")).value())}),
+                 1);
+        b.requireLedgerBalanced();
+    }
+
+    void badSavesRefused_data()
+    {
+        QTest::addColumn<QStringList>("clients");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("lockDate"); // or "fy": the year ends before; "branch": the user sees branch B1
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("client no master has") << QStringList{QString(), QStringLiteral("ZZ9")} << QStringLiteral("NSE") << QString()
+                                              << QStringLiteral("Row 2: no client of yours has the code \"ZZ9\". Nothing was saved.");
+        QTest::newRow("client of another branch") << QStringList{QStringLiteral("C002")} << QStringLiteral("NSE") << QStringLiteral("branch")
+                                                  << QStringLiteral("Row 1: no client of yours has the code \"C002\". Nothing was saved.");
+        QTest::newRow("nothing typed or ticked (it said nothing and saved nothing)")
+            << QStringList{} << QStringLiteral("NSE") << QString()
+            << QStringLiteral("Nothing to save: type a client code for the rows to save as vouchers, or tick the rows to set aside.");
+        QTest::newRow("no exchange") << QStringList{QStringLiteral("C001")} << QString() << QString()
+                                     << QStringLiteral("Choose the exchange of the vouchers.");
+        QTest::newRow("the day before the lock date") << QStringList{QStringLiteral("C001")} << QStringLiteral("NSE") << QStringLiteral("2024-04-06")
+                                                      << QStringLiteral("Row 1: the voucher date 05-04-2024 is locked. Nothing was saved.");
+        QTest::newRow("outside the financial year") << QStringList{QString(), QString(), QString(), QStringLiteral("C001")}
+                                                    << QStringLiteral("NSE") << QStringLiteral("fy")
+                                                    << QStringLiteral("Row 4: the voucher date 07-04-2024 is outside the financial year of "
+                                                                      "NSE. Nothing was saved.");
+    }
+
+    // Every bad row refuses the whole Save before anything is written.
+    void badSavesRefused()
+    {
+        QFETCH(QStringList, clients);
+        QFETCH(QString, exchange);
+        QFETCH(QString, lockDate);
+        QFETCH(QString, refusal);
+        ImportBooks b;
+        const QList<WaitingStatementRow> rows = fourRows(b);
+        QString branch;
+        if (lockDate == QLatin1String("fy"))
+            b.db().exec(QStringLiteral("UPDATE {CUPARA} SET FINYRTO = ? WHERE EXCHANGE = 'NSE'"), {QDate(2024, 4, 6)});
+        else if (lockDate == QLatin1String("branch")) {
+            b.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = CASE WHEN PAR_CODE = 'C001' THEN 'B1' ELSE 'B2' END"));
+            branch = QStringLiteral("B1");
+            QCOMPARE(plan(b, choose(rows, {QStringLiteral("C001")}, {}), exchange, branch).vouchers.size(), 1);
+        } else if (!lockDate.isEmpty())
+            b.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {QDate::fromString(lockDate, Qt::ISODate)});
+        QCOMPARE(refusalOf([&] { plan(b, choose(rows, clients, {}), exchange, branch); }), refusal);
+        QCOMPARE(b.count(QStringLiteral("VOUFILE")), 0);
+        if (lockDate.startsWith(QLatin1String("20"))) // the lock date itself passes
+            QCOMPARE(plan(b, choose(rows, {QString(), QStringLiteral("C001")}, {})).vouchers.size(), 1);
+    }
+
+    // A failure at any statement of Save leaves the tables as they were; a
+    // row another operator saved since Show refuses the whole Save.
+    void failingAndStaleSavesWriteNothing()
+    {
+        ImportBooks b;
+        const QList<WaitingStatementRow> rows = fourRows(b);
+        const StatementVoucherPlan p =
+            plan(b, choose(rows, {QStringLiteral("C001"), QStringLiteral("C002"), QString()}, {false, false, true}));
+        const QStringList before = marks(b);
+        for (int n = 1;; ++n) {
+            b.db().failStatement(n);
+            bool done = true;
+            try {
+                applyStatementVouchers(b.db(), p);
+            } catch (const std::exception &) {
+                done = false;
+            }
+            b.db().failStatement(0);
+            if (done)
+                break;
+            QCOMPARE(b.count(QStringLiteral("VOUFILE")), 0);
+            QCOMPARE(marks(b), before);
+            QCOMPARE(b.count(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("LOG_TOPIC = 'BANK_VOUCHERS'")), 0);
+            QVERIFY(n < 40);
+        }
+        QCOMPARE(b.count(QStringLiteral("VOUFILE")), 2);
+        const StatementVoucherPlan again = plan(b, choose(rows, {QString(), QString(), QString(), QStringLiteral("C001")}, {true}));
+        QCOMPARE(refusalOf([&] { applyStatementVouchers(b.db(), again); }),
+                 QStringLiteral("Another operator saved or set aside row 1 meanwhile: nothing was saved. Show the rows again."));
+        QCOMPARE(b.count(QStringLiteral("VOUFILE")), 2);
+        QCOMPARE(marks(b).last(), QStringLiteral("Interest U - waiting"));
+    }
+
     // From the reconciliation window's menu: the code names the bank, Import
-    // asks first, No stores nothing, Yes stores and lists the lines.
+    // asks first, No stores nothing, Yes stores and lists the rows waiting;
+    // Save asks, writes the rows given a client or ticked, and lists the rest.
     void fromTheReconciliationWindow()
     {
         ImportBooks b;
@@ -255,10 +436,39 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral(" Inserted \n4 statement row(s) stored; 1 repeated in the file and 0 imported before left out."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(b.count(QStringLiteral("BANKDATA")), 4);
-        const QList<QStringList> shown = w->grid()->shownRows();
+        // the rows stored are listed at once, waiting for a client or a tick
+        QList<QStringList> shown = w->grid()->shownRows();
         QCOMPARE(shown.size(), 5);
-        QCOMPARE(shown[1].mid(0, 6), (QStringList{QStringLiteral("5"), QStringLiteral("01-04-2024"), QStringLiteral("RTGS from Asha Traders"),
-                                                  QString(), QStringLiteral("0.00"), QStringLiteral("123456.75")}));
+        QCOMPARE(shown[0].mid(0, 7), (QStringList{QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Narration"),
+                                                  QStringLiteral("Chqno"), QStringLiteral("Debit"), QStringLiteral("Credit"),
+                                                  QStringLiteral("Client")}));
+        QCOMPARE(shown[1].mid(0, 7), (QStringList{QStringLiteral("HDFC01"), QStringLiteral("01-04-2024"), QStringLiteral("RTGS from Asha Traders"),
+                                                  QString(), QStringLiteral("0.00"), QStringLiteral("123456.75"), QString()}));
+
+        auto *save = w->findChild<QPushButton *>(QStringLiteral("Command5"));
+        save->click();
+        QVERIFY(rec.last().startsWith(QLatin1String("Nothing to save")));
+        ui::GridModel *cells = w->grid()->cells();
+        QVERIFY(cells->setData(cells->index(0, FrmBankImport::ColClient - 1), QStringLiteral("c001"), Qt::EditRole));
+        QVERIFY(cells->setData(cells->index(3, FrmBankImport::ColSetAside - 1), int(Qt::Checked), Qt::CheckStateRole));
+        QVERIFY(!cells->setData(cells->index(3, FrmBankImport::ColDebit - 1), QStringLiteral("9"), Qt::EditRole)); // amounts stay as stored
+        rec.answers = {false};
+        save->click();
+        QVERIFY(rec.last().startsWith(QLatin1String("1 statement row(s) to save as UnPosted vouchers of NSE (0 BPV, 1 BRV) and 1 to set aside")));
+        QCOMPARE(b.count(QStringLiteral("VOUFILE")), 0);
+        rec.answers = {true};
+        save->click();
+        QVERIFY(rec.last().startsWith(QLatin1String("1 voucher(s) saved UnPosted (0 BPV, 1 BRV) and 1 row(s) set aside; 2 row(s) left waiting.")));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(b.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUTYPE = 'BRV' AND CLIENTCODE = 'C001' AND CREDIT = ? AND DEBIT = 0"),
+                         {QVariant::fromValue(Decimal::parse(QStringLiteral("123456.75")).value())}),
+                 1);
+        shown = w->grid()->shownRows();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].value(2), QStringLiteral("Cheque paid"));
+        QCOMPARE(shown[2].value(2), QStringLiteral("NEFT Ravi Exports"));
+        w->findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+        QCOMPARE(w->grid()->shownRows().size(), 3);
         w->close();
     }
 };

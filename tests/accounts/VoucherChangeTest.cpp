@@ -19,9 +19,11 @@ const QDate kDay(2024, 4, 5);
 
 qint64 saveBankPayment(AccountsCompany &c, const QString &date = QStringLiteral("05-04-2024"), const QString &amount = QStringLiteral("1000"))
 {
+    // each voucher pays by cheques of its own: 100201 and 100202 first
+    const int leaf = 100201 + c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUTYPE = 'BPV'"));
     return saveNewVoucher(c.db(), c.ctx, bankPayment(date),
-                          {line(QStringLiteral("C001"), amount, QString(), QStringLiteral("rent"), QStringLiteral("100201")),
-                           line(QStringLiteral("C002"), QStringLiteral("250"), QString(), QStringLiteral("fees"), QStringLiteral("100202"))})
+                          {line(QStringLiteral("C001"), amount, QString(), QStringLiteral("rent"), QString::number(leaf)),
+                           line(QStringLiteral("C002"), QStringLiteral("250"), QString(), QStringLiteral("fees"), QString::number(leaf + 1))})
         .controlNo;
 }
 

@@ -203,8 +203,7 @@ private Q_SLOTS:
         VoucherHead h = journal();
         const qint64 jv = saveNewVoucher(c.db(), c.ctx, h,
                                          {line(QStringLiteral("RENT01"), QStringLiteral("400"), QStringLiteral("0"), QStringLiteral("rent")),
-                                          line(QStringLiteral("C001"), QStringLiteral("0"), QStringLiteral("400"), QStringLiteral("rent")),
-                                          line(QStringLiteral("C001"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("memo"))})
+                                          line(QStringLiteral("C001"), QStringLiteral("0"), QStringLiteral("400"), QStringLiteral("rent"))})
                               .controlNo;
         // a journal of another exchange, for the book's "ALL"
         h.exchange = QStringLiteral("BSE");
@@ -240,7 +239,7 @@ private Q_SLOTS:
         a.exchange = QStringLiteral("ALL");
         compareGolden(text(journalBook(c.db(), c.ctx, a)), QStringLiteral("journal_book_new.txt"));
         a.newFormat = false;
-        QCOMPARE(journalBook(c.db(), c.ctx, a)->table().rows.size(), 5); // every exchange, each line once
+        QCOMPARE(journalBook(c.db(), c.ctx, a)->table().rows.size(), 4); // every exchange, each line once
     }
 
 private:

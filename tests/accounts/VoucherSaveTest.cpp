@@ -43,6 +43,12 @@ private Q_SLOTS:
             c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = '2024-04-08'"));
             c.ctx.loginUser = QStringLiteral("MEERA");
         }, QStringLiteral("You are not Allowed to Voucher Entry/Edit for this Code!"));
+        row("the user's groups hold on an open date too", [](AccountsCompany &c, VoucherHead &, QList<VoucherLine> &) {
+            c.db().exec(QStringLiteral("INSERT INTO {VOUUSERFILE} (USERID, GROUPDES) VALUES ('ravi', 'Expenses')"));
+        }, QStringLiteral("You are not Allowed to Voucher Entry/Edit for this Code!"));
+        row("no add right", [](AccountsCompany &c, VoucherHead &, QList<VoucherLine> &) {
+            c.db().exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUNAME, USERID, SECTYPE) VALUES ('Voucher Entry', 'RAVI', '01011')"));
+        }, QStringLiteral("You are not allowed to save new vouchers: your rights of Voucher Entry do not give it."));
         row("narration", [](AccountsCompany &, VoucherHead &, QList<VoucherLine> &l) { l[1].narr.clear(); },
             QStringLiteral("Narration can not blank(Row:2)"));
         row("a line is told before a missing type", [](AccountsCompany &, VoucherHead &h, QList<VoucherLine> &l) {
@@ -65,6 +71,20 @@ private Q_SLOTS:
             h = journal();
             l = {line(QStringLiteral("C001"), QStringLiteral("10"), QString())};
         }, QStringLiteral("Both Debit & Credit Amount is Mandatory!"));
+        row("journal line of nothing", [](AccountsCompany &, VoucherHead &h, QList<VoucherLine> &l) {
+            h = journal();
+            l = {line(QStringLiteral("C001"), QStringLiteral("100"), QStringLiteral("0")),
+                 line(QStringLiteral("RENT01"), QStringLiteral("0"), QStringLiteral("100")),
+                 line(QStringLiteral("C002"), QStringLiteral("0"), QStringLiteral("0.00"))};
+        }, QStringLiteral("A journal line needs a Debit or a Credit amount (Row:3)"));
+        row("type of no kind", [](AccountsCompany &c, VoucherHead &h, QList<VoucherLine> &) {
+            c.db().exec(QStringLiteral("INSERT INTO {VOUTYPE} (VOU_TYPE, VOU_DES) VALUES ('CV', 'Contra Voucher')"));
+            h.typeDesc = QStringLiteral("Contra Voucher");
+        }, QStringLiteral("The voucher type \"Contra Voucher\" is neither a payment, a receipt nor a journal."));
+        row("the year of the voucher's own exchange", [](AccountsCompany &c, VoucherHead &h, QList<VoucherLine> &) {
+            c.db().exec(QStringLiteral("UPDATE {CUPARA} SET FINYRFROM = '2024-04-06' WHERE EXCHANGE = 'BSE'"));
+            h.exchange = QStringLiteral("BSE");
+        }, QStringLiteral("Voucher Date should be in Financial Year!"));
         row("no type", [](AccountsCompany &, VoucherHead &h, QList<VoucherLine> &) { h.typeDesc.clear(); },
             QStringLiteral("Voucher Type  is missing"));
         row("type unknown", [](AccountsCompany &, VoucherHead &h, QList<VoucherLine> &) { h.typeDesc = QStringLiteral("Bank Payment Note"); },

@@ -1,5 +1,6 @@
 #include "DayRun.h"
 
+#include "accounts/BankStatementImport.h"
 #include "accounts/ClientLedger.h"
 #include "accounts/Compliance.h"
 #include "accounts/TrialBalance.h"
@@ -390,6 +391,35 @@ void importBankSheet(db::Database &db, const QString &folder)
     const accounts::ReleaseResult done = accounts::applyRelease(db, ctx, plan);
     if (done.vouchers != 2 || done.posted != 0)
         fail(QStringLiteral("voucher import"), accounts::releaseDone(plan, done));
+}
+
+// The bank's statement of the day, as the statement import reads it, stored;
+// then saved from the Bank Import window: the first client's transfer in
+// becomes an UnPosted receipt and the bank's charge is set aside.
+void saveStatementRows(db::Database &db, const std::function<void()> &committed)
+{
+    const QDate day = Scenario::postingDate();
+    accounts::StatementImportPlan in;
+    in.bankCode = QStringLiteral("HDFC01");
+    in.accountNo = QStringLiteral("50100012345678");
+    in.lines = {{1, day, QStringLiteral("NEFT from C0001"), QStringLiteral("N250616"), Decimal(), Decimal::fromString(QStringLiteral("750.50")),
+                 Decimal::fromString(QStringLiteral("750.50"))},
+                {2, day, QStringLiteral("Bank charges"), QString(), Decimal::fromString(QStringLiteral("35.40")), Decimal(),
+                 Decimal::fromString(QStringLiteral("715.10"))}};
+    if (accounts::applyStatementImport(db, QStringLiteral("OP1"), in) != 2)
+        fail(QStringLiteral("bank statement"), QStringLiteral("the statement rows were not stored"));
+    committed();
+    const QList<accounts::WaitingStatementRow> rows = accounts::waitingStatementRows(db);
+    QList<accounts::StatementRowChoice> choices;
+    for (int i = 0; i < rows.size(); ++i)
+        choices << accounts::StatementRowChoice{rows[i], rows[i].credit > Decimal(0) ? QStringLiteral("C0001") : QString(),
+                                                 rows[i].debit > Decimal(0), i + 1};
+    const accounts::StatementVoucherPlan plan =
+        accounts::planStatementVouchers(db, QStringLiteral("NSE"), QStringLiteral("OP1"), QStringLiteral("B01"), QString(), {}, choices);
+    if (plan.vouchers.size() != 1 || plan.setAside.size() != 1)
+        fail(QStringLiteral("bank statement"), accounts::statementVouchersQuestion(plan));
+    accounts::applyStatementVouchers(db, plan);
+    committed();
 }
 
 // A client's advance brokerage for the year, paid into the bank and keyed in
@@ -1020,6 +1050,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importBankSheet(db, folder);
             committed();
         }
+        if (runs(Step::BankStatement))
+            saveStatementRows(db, committed);
         if (runs(Step::Stamp)) {
             importStamp(db);
             committed();

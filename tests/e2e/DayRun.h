@@ -19,7 +19,8 @@ namespace kovra::e2e {
 // written, NSE's margins imported and posted, a
 // receipt and a payment keyed and released, the payment copied to the day
 // (held for its release, as NSE holds vouchers), the bank's sheet of the
-// day's receipt and payment imported and released (held as well), NSE's stamp file imported, matched
+// day's receipt and payment imported and released (held as well), the bank's statement of the day stored and a
+// client's transfer in saved from it as a receipt (its charge set aside), NSE's stamp file imported, matched
 // with the bills and posted, and the day's short-margin penalties charged
 // provisionally to the clients short of NSE's margin, then NSE's penalty file
 // posted with GST, taking the provisional penalties back, and its letters
@@ -35,13 +36,13 @@ namespace kovra::e2e {
 // typed in the delivery grid and posted. Throws with the step's name when a step refuses or fails. Runs the
 // steps from `from` to `upTo`.
 enum class Step {
-    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, Stamp, Penalty, PenaltyFile,
+    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, BankStatement, Stamp, Penalty, PenaltyFile,
     Letters, Deposit, Span, Ucc, Interest, Delivery, CommodityMargin, Stt, Obligations, McxDeliveries, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
-// run of one bill type, the interest posting, each commodity margin import
+// run of one bill type, the bank statement's import and its save, the interest posting, each commodity margin import
 // and posting, the STT calculation and its posting.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});

@@ -39,7 +39,7 @@ int runStep(const QStringList &args)
 }
 
 // What the import, the recalculation, the scheme run, the bill runs, the
-// voucher copy and import, the stamp runs and the penalty runs may change, as text.
+// voucher copy and import, the bank statement's runs, the stamp runs and the penalty runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -85,6 +85,10 @@ QStringList state(db::Database &db)
     db::Query v = db.query(QStringLiteral("SELECT VOUNO, COUNT(*), COUNT(DISTINCT CONTROLNO) FROM {VOUFILE} GROUP BY VOUNO ORDER BY VOUNO"));
     while (v.next())
         out << QStringLiteral("vouchers %1 %2 %3").arg(v.text(0), v.text(1), v.text(2));
+    db::Query b = db.query(QStringLiteral("SELECT RECO_FLAG, COALESCE(BANK_USER, '-'), COUNT(VOU_CONTROLNO), COUNT(*) FROM {BANKDATA} "
+                                          "GROUP BY RECO_FLAG, COALESCE(BANK_USER, '-') ORDER BY RECO_FLAG, COALESCE(BANK_USER, '-')"));
+    while (b.next())
+        out << QStringLiteral("statement rows %1 %2 %3 %4").arg(b.text(0), b.text(1), b.text(2), b.text(3));
     db::Query a = db.query(QStringLiteral("SELECT EXCHANGE, WDATE, COUNT(*), SUM(MARGIN) FROM {ADDMARGIN} GROUP BY EXCHANGE, WDATE "
                                           "ORDER BY EXCHANGE, WDATE"));
     while (a.next())
@@ -208,6 +212,8 @@ private Q_SLOTS:
         QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false;
         // the bank's sheet imported and released: a second run would release it again
         QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false;
+        // the bank's statement stored, then saved as vouchers: a row is saved once
+        QTest::newRow("bank statement") << int(Step::BankStatement) << 2 << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;

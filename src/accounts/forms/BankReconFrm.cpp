@@ -1,6 +1,7 @@
 #include "accounts/forms/BankReconFrm.h"
 
 #include "accounts/BankStatementImport.h"
+#include "common/BranchScope.h"
 #include "accounts/VoucherBasics.h"
 #include "common/ProposedDate.h"
 #include "common/Session.h"
@@ -687,32 +688,45 @@ FrmBankImport::FrmBankImport(Session &session, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
     k.section(QString(), 4);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchnage"), session.exchanges));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Code")).column(schema::column(QStringLiteral("BANKDATA"), QStringLiteral("BANKCODE"))).upper());
     k.field(Field::text(QStringLiteral("Text3"), QString()).readonly());
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Statement File")).onNewRow());
     k.section(QString(), 1);
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("fp1"));
-    m_grid->setCols(7);
+    m_grid->setCols(ColSetAside + 1);
     m_grid->setRows(1);
-    const QStringList headings{QStringLiteral("Row"), QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Chqno"),
-                               QStringLiteral("Debit"), QStringLiteral("Credit")};
+    const QStringList headings{QStringLiteral("Code"), QStringLiteral("Date"),   QStringLiteral("Narration"), QStringLiteral("Chqno"),
+                               QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Client"),    QString(),
+                               QString()};
     for (int c = 0; c < headings.size(); ++c)
         m_grid->setCellText(0, c + 1, headings[c]);
-    for (int c : {1, 5, 6})
+    for (int c : {int(ColDebit), int(ColCredit)}) {
+        m_grid->setColumnFormat(c, QStringLiteral("0.00"));
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    m_grid->setColumnWidth(2, 300);
+    }
+    m_grid->setColumnCellType(ColSetAside, ui::Grid::CellType::CheckBox);
+    for (int c = ColCode; c <= ColSetAside; ++c)
+        m_grid->setColumnLocked(c, c != ColClient && c != ColSetAside);
+    m_grid->setEditable(true);
+    m_grid->setColumnHidden(ColKey - 1, true);
+    m_grid->setColumnWidth(ColNarr - 1, 260);
+    m_grid->setColumnWidth(ColSetAside - 1, 30);
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(300);
     k.widget(m_grid, 1);
     k.button({QStringLiteral("Command3"), QStringLiteral("&Browse"), {}, [this] { chooseFile(); }});
     k.button({QStringLiteral("Command1"), QStringLiteral("&Import"), {}, [this] { importStatement(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("&Show"), {}, [this] { showRows(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Save"), {}, [this] { saveRows(); }});
     k.button(Button::exit(QStringLiteral("Command2")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.onLeave(QStringLiteral("Text2"), [this] { codeLeft(); });
+    k.setText(QStringLiteral("Combo1"), session.exchange);
     k.markClean();
-    resize(760, 520);
+    resize(900, 560);
 }
 
 void FrmBankImport::codeLeft()
@@ -744,14 +758,40 @@ void FrmBankImport::importStatement()
     if (!plan.lines.isEmpty() && !Messages::current().ask(statementImportQuestion(plan), QStringLiteral("Confirm?")))
         return;
     const int stored = applyStatementImport(db, m_session.LoginUser, plan);
-    m_grid->setRows(1);
-    for (const StatementLine &l : plan.lines)
-        m_grid->AddItem(QStringList{QString::number(l.sheetRow), DateText::format(l.day), l.narr, l.refNo, l.debit.toFixed(2),
-                                    l.credit.toFixed(2)}
-                            .join(QLatin1Char('\t')),
-                        false);
-    m_grid->redraw();
+    showRows();
     Messages::current().information(statementImportDone(plan, stored));
+}
+
+void FrmBankImport::showRows()
+{
+    m_shown = waitingStatementRows(m_session.db());
+    m_grid->setRows(1);
+    QList<QVariantList> rows;
+    for (const WaitingStatementRow &r : std::as_const(m_shown))
+        rows << QVariantList{r.bankCode, DateText::format(r.valueDate), r.narr, r.refNo, QVariant::fromValue(r.debit),
+                             QVariant::fromValue(r.credit), QString(), r.id, 0};
+    m_grid->cells()->appendRows(rows);
+}
+
+void FrmBankImport::saveRows()
+{
+    QList<StatementRowChoice> choices;
+    for (int i = 0; i < m_shown.size(); ++i) {
+        const int row = i + 1;
+        choices << StatementRowChoice{m_shown[i], m_grid->cellText(row, ColClient),
+                                      m_grid->cellText(row, ColSetAside) == QLatin1String("1"), row};
+    }
+    db::Database &db = m_session.db();
+    const BranchScope scope = BranchScope::of(m_session);
+    QVariantList branchBinds;
+    const QString branchCondition = scope.condition(QStringLiteral("c"), branchBinds);
+    const StatementVoucherPlan plan = planStatementVouchers(db, m_kit.text(QStringLiteral("Combo1")), m_session.LoginUser,
+                                                           scope.branch, branchCondition, branchBinds, choices);
+    if (!Messages::current().ask(statementVouchersQuestion(plan), QStringLiteral("Confirm?")))
+        return;
+    applyStatementVouchers(db, plan);
+    showRows();
+    Messages::current().information(statementVouchersDone(plan));
 }
 
 } // namespace kovra::accounts

@@ -2,6 +2,7 @@
 
 #include "accounts/BankMatching.h"
 #include "accounts/BankReconciliation.h"
+#include "accounts/BankStatementImport.h"
 #include "ui/EditGrid.h"
 #include "ui/FormKit.h"
 
@@ -128,14 +129,21 @@ private:
 };
 
 // "Bank Import": a bank's statement sheet stored as the bank's statement
-// rows, checked whole first, asked, then stored in one transaction; the grid
-// lists the lines stored.
+// rows, checked whole first, asked, then stored in one transaction. The grid
+// lists the rows waiting to be saved as vouchers: the operator types a row's
+// client (a voucher) or ticks it (set aside), and Save writes them all in one
+// transaction.
 class FrmBankImport : public QWidget {
     Q_OBJECT
 public:
+    // The grid's columns (0 is the fixed column).
+    enum Column { ColCode = 1, ColDate, ColNarr, ColChq, ColDebit, ColCredit, ColClient, ColKey, ColSetAside };
+
     FrmBankImport(Session &session, QWidget *parent = nullptr);
 
     void importStatement(); // "&Import"
+    void showRows();        // "&Show"
+    void saveRows();        // "Save"
     ui::FormKit &kit() { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
 
@@ -146,6 +154,7 @@ private:
     Session &m_session;
     ui::FormKit m_kit;
     ui::Grid *m_grid;
+    QList<WaitingStatementRow> m_shown; // the rows of the last Show, in grid order
 };
 
 } // namespace kovra::accounts

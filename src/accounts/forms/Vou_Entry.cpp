@@ -7,6 +7,7 @@
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/VouCopy.h"
 #include "accounts/forms/VouEditNew.h"
+#include "accounts/forms/VoucherListForms.h"
 #include "accounts/forms/Vou_Rel.h"
 #include "common/ExchangeParams.h"
 #include "common/Session.h"
@@ -36,7 +37,33 @@ namespace {
 using ui::Button;
 using ui::Field;
 
-QPointer<Vou_Entry> g_instance;
+QPointer<Vou_Entry> g_instance[3];
+
+QString captionOf(EntryLayout layout)
+{
+    switch (layout) {
+    case EntryLayout::Older:
+        return QStringLiteral("Voucher Entry/Edit");
+    case EntryLayout::New:
+        return QStringLiteral("Voucher Entry(New)");
+    case EntryLayout::Entry:
+        break;
+    }
+    return QStringLiteral("Voucher Entry");
+}
+
+QString objectNameOf(EntryLayout layout)
+{
+    switch (layout) {
+    case EntryLayout::Older:
+        return QStringLiteral("Vouentry");
+    case EntryLayout::New:
+        return QStringLiteral("VouEntryNew");
+    case EntryLayout::Entry:
+        break;
+    }
+    return QStringLiteral("Vou_Entry");
+}
 
 const QStringList kHeadings{QStringLiteral("Code"),       QStringLiteral("Account Description"), QStringLiteral("Narration"),
                             QStringLiteral("Bank A/c No"), QStringLiteral("Cheque No"),           QStringLiteral("Debit"),
@@ -60,10 +87,10 @@ private:
 
 } // namespace
 
-Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Voucher Entry"))
+Vou_Entry::Vou_Entry(Session &session, QWidget *parent, EntryLayout layout)
+    : QWidget(parent), m_session(session), m_layout(layout), m_kit(this, captionOf(layout))
 {
-    setObjectName(QStringLiteral("Vou_Entry"));
+    setObjectName(objectNameOf(layout));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
     k.section(QString(), 4, QStringLiteral("FrameHead"));
@@ -81,6 +108,9 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     // The reason and instrument texts are read whole, not cut at the box's edge.
     k.control(QStringLiteral("Combo11"))->setMinimumWidth(220);
     k.control(QStringLiteral("Combo10"))->setMinimumWidth(140);
+    // the type reads whole on every layout
+    k.control(QStringLiteral("Combo1"))->setMinimumWidth(200);
+    k.control(QStringLiteral("Combo2"))->setMinimumWidth(100);
     k.section(QString(), 6, QStringLiteral("FrameChecks"));
     k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Bank A/c No. Mandatory")));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Cheque No. Mandatory")));
@@ -110,19 +140,61 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     k.widget(pick, 1);
     connect(pick, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { bankAccounts(); }); });
 
-    k.button({QStringLiteral("Command1"), QStringLiteral("&Save(F9)"), Qt::Key_F9, [this] { save(); }});
+    const bool older = layout == EntryLayout::Older;
+    if (older)
+        k.button({QStringLiteral("Command2"), QStringLiteral("&Add Row"), {}, [this] { addRow(); }, false});
+    k.button({QStringLiteral("Command1"), older ? QStringLiteral("&Save") : QStringLiteral("&Save(F9)"),
+              older ? QKeySequence() : QKeySequence(Qt::Key_F9), [this] { save(); }});
     ui::Button refreshButton{QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { refresh(); }, false};
     refreshButton.discardsTyping = true;
     k.button(refreshButton);
-    k.button({QStringLiteral("Command3"), QStringLiteral("Delete Voucher (Ctrl+D) "), QKeySequence(Qt::CTRL | Qt::Key_D),
-              [this] { deleteVoucher(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
-    k.button({QStringLiteral("Command4"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
+    if (older)
+        k.button({QStringLiteral("Command3"), QStringLiteral("&Delete Voucher"), {}, [this] { deleteVoucher(); }, false});
+    else
+        k.button({QStringLiteral("Command3"),
+                  layout == EntryLayout::New ? QStringLiteral("Delete Voucher(Ctrl+D) ") : QStringLiteral("Delete Voucher (Ctrl+D) "),
+                  QKeySequence(Qt::CTRL | Qt::Key_D), [this] { deleteVoucher(); }});
+    if (!older)
+        k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
+    k.button({QStringLiteral("Command4"), older ? QStringLiteral("&Exit") : QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     k.build();
     m_kit.control(QStringLiteral("Text5"))->hide();
+    buildMenu();
 
+    m_grid->setLeaveRule([this](int col, int row, int newCol, int newRow) { return leaveCell(col, row, newCol, newRow); });
+    m_grid->setKeyHandler(Qt::Key_F3, [this] { m_kit.guarded([this] { clientHelp(); }); });
+    connect(m_grid, &ui::EditGrid::cellChanged, this, &Vou_Entry::cellChanged);
+    connect(m_grid, &ui::EditGrid::focusEntered, this, [this] {
+        if (m_grid->activeRow() == 0)
+            m_grid->setActiveCell(1, ColCode);
+        m_grid->lockRow(m_grid->activeRow(), false);
+        m_grid->editActive();
+    });
+    auto *type = k.as<QComboBox>(QStringLiteral("Combo1"));
+    connect(type, &QComboBox::activated, this, [this] { m_kit.guarded([this] { typeChosen(); }); });
+    auto *bank = k.as<QComboBox>(QStringLiteral("Combo3"));
+    connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
+    bank->installEventFilter(this);
+    auto *brok = k.as<QCheckBox>(QStringLiteral("Check15"));
+    auto *stax = k.as<QCheckBox>(QStringLiteral("Check16"));
+    connect(brok, &QCheckBox::toggled, this, [stax](bool on) {
+        if (on)
+            stax->setChecked(false);
+    });
+    connect(stax, &QCheckBox::toggled, this, [brok](bool on) {
+        if (on)
+            brok->setChecked(false);
+    });
+    k.as<QCheckBox>(QStringLiteral("Check1"))->setEnabled(false);
+    k.as<QCheckBox>(QStringLiteral("Check2"))->setChecked(true);
+    resize(1200, 620);
+    load();
+}
+
+void Vou_Entry::buildMenu()
+{
     // Further items of the Options menu.
-    QMenu *menu = k.optionsMenu();
+    QMenu *menu = m_kit.optionsMenu();
     auto item = [&](const char *name, const QString &caption, const QKeySequence &key, std::function<void()> fn) {
         auto *a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -133,11 +205,32 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
         }
         connect(a, &QAction::triggered, this, [this, fn] { m_kit.guarded(fn); });
     };
-    item("m_prevnarr", QStringLiteral("Paste Prev. Narr."), Qt::Key_F2, [this] { pastePrevNarr(); });
-    item("m_vouEdit", QStringLiteral("Voucher Edit"), {}, [this] {
+    auto voucherList = [this] {
         VouEditNew list(m_session, this, this);
         ui::runModal(list);
-    });
+    };
+    if (m_layout == EntryLayout::Older) {
+        // the older screen's one menu item opens the older voucher list
+        item("m_edit", QStringLiteral("Voucher E&dit"), {}, [this] {
+            accounts::vouedit list(m_session, this, this); // the class, not the member of that name
+            ui::runModal(list);
+        });
+        return;
+    }
+    item("m_prevnarr", QStringLiteral("Paste Prev. Narr."), Qt::Key_F2, [this] { pastePrevNarr(); });
+    item("m_vouEdit", QStringLiteral("Voucher Edit"), {}, voucherList);
+    if (m_layout == EntryLayout::New) {
+        item("m_narr", QStringLiteral("Narration"), {}, [this] {
+            NarrMst narrations(m_session, this);
+            ui::runModal(narrations);
+        });
+        item("m_findchq", QStringLiteral("Missing Cheques"), {}, [this] {
+            misscheque cheques(m_session, this);
+            cheques.v_exch = m_kit.text(QStringLiteral("Combo6"));
+            ui::runModal(cheques);
+        });
+        return;
+    }
     // The series window belongs to the masters: it is opened through the
     // registry, modeless, as the main menu would.
     item("m_vouseries", QStringLiteral("Vou Series MAster"), {}, [this] {
@@ -177,46 +270,49 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
         r->show();
     });
 
-    m_grid->setLeaveRule([this](int col, int row, int newCol, int newRow) { return leaveCell(col, row, newCol, newRow); });
-    m_grid->setKeyHandler(Qt::Key_F3, [this] { m_kit.guarded([this] { clientHelp(); }); });
-    connect(m_grid, &ui::EditGrid::cellChanged, this, &Vou_Entry::cellChanged);
-    connect(m_grid, &ui::EditGrid::focusEntered, this, [this] {
-        if (m_grid->activeRow() == 0)
-            m_grid->setActiveCell(1, ColCode);
-        m_grid->lockRow(m_grid->activeRow(), false);
-        m_grid->editActive();
-    });
-    auto *type = k.as<QComboBox>(QStringLiteral("Combo1"));
-    connect(type, &QComboBox::activated, this, [this] { m_kit.guarded([this] { typeChosen(); }); });
-    auto *bank = k.as<QComboBox>(QStringLiteral("Combo3"));
-    connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
-    bank->installEventFilter(this);
-    auto *brok = k.as<QCheckBox>(QStringLiteral("Check15"));
-    auto *stax = k.as<QCheckBox>(QStringLiteral("Check16"));
-    connect(brok, &QCheckBox::toggled, this, [stax](bool on) {
-        if (on)
-            stax->setChecked(false);
-    });
-    connect(stax, &QCheckBox::toggled, this, [brok](bool on) {
-        if (on)
-            brok->setChecked(false);
-    });
-    k.as<QCheckBox>(QStringLiteral("Check1"))->setEnabled(false);
-    k.as<QCheckBox>(QStringLiteral("Check2"))->setChecked(true);
-    resize(1200, 620);
-    load();
 }
 
 Vou_Entry::~Vou_Entry() = default;
 
-Vou_Entry *Vou_Entry::instance(Session &session, QWidget *parent)
+Vou_Entry *Vou_Entry::instance(Session &session, QWidget *parent, EntryLayout layout)
 {
-    if (!g_instance)
-        g_instance = new Vou_Entry(session, parent);
-    return g_instance;
+    QPointer<Vou_Entry> &one = g_instance[int(layout)];
+    if (!one)
+        one = new Vou_Entry(session, parent, layout);
+    return one;
 }
 
-Vou_Entry *Vou_Entry::existing() { return g_instance; }
+Vou_Entry *Vou_Entry::existing() { return g_instance[int(EntryLayout::Entry)]; }
+
+void Vou_Entry::applyLayout()
+{
+    if (m_layout == EntryLayout::Entry)
+        return;
+    QStringList hidden{QStringLiteral("Combo4"),  QStringLiteral("Text10"),  QStringLiteral("Combo10"), QStringLiteral("Combo11"),
+                       QStringLiteral("Combo7"),  QStringLiteral("Check3"),  QStringLiteral("Check15"), QStringLiteral("Check16"),
+                       QStringLiteral("Text9")};
+    if (m_layout == EntryLayout::Older)
+        hidden << QStringLiteral("Combo2") << QStringLiteral("Check2") << QStringLiteral("Text7") << QStringLiteral("Text8");
+    for (const QString &name : hidden) {
+        m_kit.control(name)->hide();
+        if (auto *l = findChild<QLabel *>(QStringLiteral("lbl") + name))
+            l->hide();
+    }
+    if (auto *pick = findChild<QPushButton *>(QStringLiteral("Command6")))
+        pick->hide();
+    m_kit.setChecked(QStringLiteral("Check3"), false);
+    m_grid->setColumnHidden(ColBankAc - 1, true);
+}
+
+void Vou_Entry::addRow()
+{
+    m_grid->setLockNewRows(false);
+    m_grid->appendRow();
+    m_grid->setLockNewRows(true);
+    m_grid->setFocus();
+    m_grid->setActiveCell(m_grid->rowCount(), ColCode);
+    m_grid->editActive();
+}
 
 bool Vou_Entry::eventFilter(QObject *watched, QEvent *event)
 {
@@ -247,6 +343,7 @@ VoucherContext Vou_Entry::context() const
     c.schemaUser = m_schemaUser;
     c.finYrFrom = m_session.FinYrFrom;
     c.finYrTo = m_session.FinYrTo;
+    c.userBranch = m_session.BRANCHNAME;
     return c;
 }
 
@@ -298,6 +395,7 @@ void Vou_Entry::load()
     m_grid->horizontalHeader()->setSectionResizeMode(ColNarr - 1, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setMinimumSectionSize(60);
     DrillFromFin = false;
+    applyLayout();
     fillTypes();
     m_filling = false;
 
@@ -349,7 +447,10 @@ void Vou_Entry::typeChosen()
         m_kit.setItems(QStringLiteral("Combo7"), seriesOfGroup(db, m_seriesGroup));
         m_kit.as<QComboBox>(QStringLiteral("Combo7"))->setCurrentIndex(-1);
     }
-    m_mode = QStringLiteral("SAVE");
+    // A voucher opened for a change stays that voucher: its Save writes it
+    // again, whatever type it is given.
+    if (m_mode != QLatin1String("UPDATE"))
+        m_mode = QStringLiteral("SAVE");
     m_lastChequeNo = 0;
     // "Cheque No. Mandatory" holds for bank payments alone: for any other
     // type the box is greyed, so that it never claims a cheque is required.
@@ -424,6 +525,18 @@ VoucherHead Vou_Entry::head() const
     h.voucherNo = m_kit.text(QStringLiteral("Text2"));
     h.controlNo = m_kit.text(QStringLiteral("Text5")).toLongLong();
     h.unpostedOnly = m_kit.checked(QStringLiteral("Check1"));
+    if (m_layout != EntryLayout::Entry) {
+        // boxes the layout does not show hold nothing
+        h.settNo.clear();
+        h.billDate.clear();
+        h.series.clear();
+        h.reason.clear();
+        h.instrType.clear();
+        h.brok = h.stax = h.bankAcMandatory = false;
+        h.asksPayout = false;
+        if (m_layout == EntryLayout::Older)
+            h.branch.clear();
+    }
     return h;
 }
 
@@ -477,6 +590,9 @@ ui::EditGrid::Move Vou_Entry::leaveCell(int col, int row, int newCol, int newRow
         move = {out.row, out.col};
         if (move.row > m_grid->rowCount())
             move.row = m_grid->rowCount();
+        // a layout without the bank account column steps over it
+        if (move.col == ColBankAc && m_grid->isColumnHidden(ColBankAc - 1))
+            move.col = col < ColBankAc ? int(ColCheque) : int(ColNarr);
         for (const auto &m : out.messages)
             Messages::current().show(m.text, m.title, Messages::Icon::Information);
     } catch (const std::exception &e) {
@@ -630,6 +746,13 @@ bool Vou_Entry::vouedit(const QString &VouType, qint64 CONTROLNO, const QString 
         ref(); // never a mixture of two vouchers
         return false;
     }
+    if (v.lines.isEmpty()) {
+        // nothing found: the screen is not turned into an empty copy of it
+        Messages::current().validation(QStringLiteral("The voucher was not found: another user may have changed, released "
+                                                      "or deleted it. Show the list again."));
+        ref();
+        return false;
+    }
     m_filling = true;
     const VoucherHead &h = v.head;
     m_grid->setRowCount(0);
@@ -696,4 +819,10 @@ bool Vou_Entry::vouedit(const QString &VouType, qint64 CONTROLNO, const QString 
 
 KOVRA_REGISTER_FORM("vou_sm1", [](kovra::Session &s, QWidget *parent) -> QWidget * {
     return kovra::accounts::Vou_Entry::instance(s, parent);
+});
+KOVRA_REGISTER_FORM("m_vouentry", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return kovra::accounts::Vou_Entry::instance(s, parent, kovra::accounts::EntryLayout::Older);
+});
+KOVRA_REGISTER_FORM("m_vouentrynew", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return kovra::accounts::Vou_Entry::instance(s, parent, kovra::accounts::EntryLayout::New);
 });

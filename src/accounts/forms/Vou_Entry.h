@@ -13,17 +13,31 @@ struct Session;
 
 namespace kovra::accounts {
 
+// How the entry screen is laid out. All three key, correct and delete
+// vouchers through the one voucher service; the older and the new screens
+// leave out the settlement, bill date, series, payout and brokerage boxes.
+enum class EntryLayout {
+    Entry, // "Voucher Entry", every box
+    Older, // "Voucher Entry/Edit": exchange, date, type, bank or cash, the lines
+    New,   // "Voucher Entry(New)": the older boxes, the branch and the bank details
+};
+
 // "Voucher Entry": keying, correcting and deleting vouchers.
 class Vou_Entry : public QWidget {
     Q_OBJECT
 
 public:
-    Vou_Entry(Session &session, QWidget *parent = nullptr);
+    Vou_Entry(Session &session, QWidget *parent = nullptr, EntryLayout layout = EntryLayout::Entry);
     ~Vou_Entry() override;
 
-    // The one window of the session, made on first use.
-    static Vou_Entry *instance(Session &session, QWidget *parent = nullptr);
+    // The one window of each layout in the session, made on first use.
+    static Vou_Entry *instance(Session &session, QWidget *parent = nullptr, EntryLayout layout = EntryLayout::Entry);
+    // The "Voucher Entry" window, when open.
     static Vou_Entry *existing();
+
+    EntryLayout layout() const { return m_layout; }
+    // Adds an empty line and puts the cursor in its code.
+    void addRow();
 
     // Opens a stored voucher; false (and an empty screen) when it could not be read.
     bool vouedit(const QString &VouType, qint64 CONTROLNO, const QString &VouDate, const QString &VouNo, bool Posted,
@@ -66,8 +80,11 @@ private:
     QList<VoucherLine> lines() const;
     VoucherContext context() const;
     void resetGrid(int rows);
+    void buildMenu();
+    void applyLayout();
 
     Session &m_session;
+    EntryLayout m_layout;
     ui::FormKit m_kit;
     ui::EditGrid *m_grid = nullptr;
     QString m_schemaUser;
