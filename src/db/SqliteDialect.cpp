@@ -516,7 +516,9 @@ public:
 
     // No statement triggers here: the body runs per row, on that row alone,
     // so FROM {ROWS} reads nothing. The first statement draws the row's
-    // number, the later ones read it back. A select FROM {ROWS} {CHANGED}
+    // number by an UPDATE of the sequence's row of its own (kovra_nextval
+    // runs a statement of its own per call, which cost a third of the
+    // trigger), and every statement reads it back. A select FROM {ROWS} {CHANGED}
     // becomes one select per compared column, joined by UNION ALL: a join
     // with the changed columns as a subquery cost the trigger half as much
     // again.
@@ -544,8 +546,12 @@ public:
             out = out.left(select) + each.join(QStringLiteral(" UNION ALL "));
         }
         out.replace(QLatin1String(" FROM {ROWS}"), QString());
-        if (out.contains(QLatin1String("{ROWID}")))
-            out.replace(QLatin1String("{ROWID}"), index == 0 ? nextval(schema, t.rowSerial) : currval(schema, t.rowSerial));
+        if (out.contains(QLatin1String("{ROWID}"))) {
+            requireIdentifier(t.rowSerial);
+            out.replace(QLatin1String("{ROWID}"), currval(schema, t.rowSerial));
+            if (index == 0)
+                out = QStringLiteral("UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = '%1'; ").arg(t.rowSerial.toUpper()) + out;
+        }
         return out;
     }
 
