@@ -70,6 +70,8 @@ void generate(db::Database &db, int clients, int perClient)
                 "'Mumbai 400001', '022-2200 1100', 'notes@bench.example', 'grievance@bench.example', 'AAACB1234K', "
                 "'INZ000123456', 'R. Mehta', 'K. Rao', 'compliance@bench.example', 'U67120MH2005PTC1234', 'Mumbai', ?)"),
             {QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1), QDate(2025, 4, 1)});
+    // The upgrade gives each exchange the standard GST rates: the day's own replace them.
+    db.exec(QStringLiteral("DELETE FROM {STAXMST} WHERE EXCHANGE = 'NSE'"));
     for (const char *type : {"CGST", "SGST", "UTT"})
         db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', ?, ?, ?, 9)"),
                 {QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});

@@ -10,11 +10,18 @@
 // day's charge rows and ledger lines, the cut rows' copies) and the day's
 // same-day flags written again in place, in one transaction. Nothing is
 // priced, paired or summed there.
+//
+// And mark_as_read_ratio: the day's rows read while every row's flag is
+// written (one UPDATE ... RETURNING where the engine streams it), against
+// the same SELECT: the least of a run that marked the day as it read it,
+// to set beside the read and the flag writes the run makes today.
 #include "BenchSupport.h"
 
 #include "billing/CustodialRun.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -49,6 +56,8 @@ void generate(db::Database &db)
                            "NSETAXCD, STAMPDUTYCONTROL, BROKACCOUNT, DEF_STCODE) "
                            "VALUES ('NSE', 'Bench Broking', ?, ?, 0, 0, ?, 'STAX', 'TRXN', 'STAMPDT', 'BROK', '27')"),
             {QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1)});
+    // The upgrade gives each exchange the standard GST rates: the day's own replace them.
+    db.exec(QStringLiteral("DELETE FROM {STAXMST} WHERE EXCHANGE = 'NSE'"));
     for (const char *type : {"CGST", "SGST", "UTT"})
         db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', ?, ?, ?, 9)"),
                 {QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});
@@ -194,6 +203,37 @@ double floorWrites(db::Database &db, const billing::CustodialRequest &r)
     return seconds;
 }
 
+// Seconds of the day read as one pass that marks every row as it reads it
+// (each row's flag written again in place, its columns returned), rolled back:
+// the least a run that took the day's flags and its rows in one statement
+// would do before any pairing. Rows are returned only where the engine
+// streams a change's rows; else the rows are read, then marked.
+double markAsRead(db::Database &db, const billing::CustodialRequest &r)
+{
+    const QVariantList day{r.tradeDate, r.exchange};
+    const QString columns = QStringLiteral("CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
+                                           "BROKFLAG, TRADEPRICE");
+    const QString where = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    qint64 rows = 0;
+    auto read = [&](const QString &sql) {
+        db::RowReader q(db, sql, day);
+        while (q.next())
+            rows += q.integer(5) > 0;
+    };
+    if (db.dialect().streamsReturnedRows()) {
+        read(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = BROKFLAG") + where + QStringLiteral(" RETURNING ") + columns);
+    } else {
+        read(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST}") + where);
+        db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = BROKFLAG") + where, day);
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    benchmark::DoNotOptimize(rows);
+    return seconds;   // the transaction rolls back as it goes
+}
+
 void BM_CustodialRun(benchmark::State &state)
 {
     const auto engine = state.range(0) == 0 ? db::Engine::Sqlite : db::Engine::Postgres;
@@ -215,7 +255,7 @@ void BM_CustodialRun(benchmark::State &state)
         "SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, SUM(ABS(TRN_QTY)), "
         "SUM(ABS(TRN_QTY) * TRADEPRICE) FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
         "GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END");
-    double selectSeconds = 0, runSeconds = 0, floorSeconds = 0;
+    double selectSeconds = 0, runSeconds = 0, floorSeconds = 0, markSeconds = 0;
     qint64 groups = 0;
     billing::CustodialOutcome out;
     for (auto _ : state) {
@@ -250,6 +290,7 @@ void BM_CustodialRun(benchmark::State &state)
             state.SkipWithError("clients left without a voucher");
         state.PauseTiming();
         floorSeconds += plain + floorWrites(db, r);
+        markSeconds += markAsRead(db, r);
         state.ResumeTiming();
     }
     state.counters["trades"] = double(kTrades);
@@ -261,6 +302,7 @@ void BM_CustodialRun(benchmark::State &state)
     state.counters["ratio"] = runSeconds / selectSeconds;
     state.counters["floor_s"] = floorSeconds / state.iterations();
     state.counters["floor_ratio"] = floorSeconds / selectSeconds;
+    state.counters["mark_as_read_ratio"] = markSeconds / selectSeconds;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "db/Database.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,25 @@ void generate(db::Database &db)
                            "'AAACB1234B', 'INZ000000001', 'Mumbai', 'A. Signer', 'C. Officer', 'U1', ?, ?)"),
             {QDate(2025, 4, 1), QDate(2026, 3, 31)});
     db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, STCODE, ADD1, PHNOS) VALUES ('HO', 'Head office', '27', 'Fort', '022-2')"));
+    // the contract master of a few years of the currency segments, the day's contract among them
+    db::BulkLoad contracts(db, QStringLiteral("CUCONTRACTS"),
+                           {QStringLiteral("EXCHANGE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                            QStringLiteral("EXPIRYDATE"), QStringLiteral("CONTNAME"), QStringLiteral("MKTLOT")});
+    int contract = 0;
+    for (const char *exchange : {"NSE", "BSE", "MCX"})
+        for (const char *symbol : {"USDINR", "EURINR", "GBPINR", "JPYINR"})
+            for (QDate expiry(2021, 1, 26); expiry <= QDate(2026, 12, 29); expiry = expiry.addMonths(1)) {
+                contracts.beginRow(++contract);
+                contracts.text(QString::fromLatin1(exchange));
+                contracts.text(QStringLiteral("FUTCUR"));
+                contracts.text(QString::fromLatin1(symbol));
+                contracts.date(expiry);
+                contracts.text(QString(QStringLiteral("FUTCUR") + QLatin1String(symbol)
+                                       + QLocale::c().toString(expiry, QStringLiteral("ddMMMyyyy")).toUpper()));
+                contracts.integer(1000);
+            }
+    contracts.flush();
+    db.exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2025, 8, 15)});
     db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"),
                          {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("PAR_ADD1"), QStringLiteral("CITY"),
                           QStringLiteral("ITAXNO")});
@@ -106,7 +126,7 @@ struct Day {
     explicit Day(db::Engine e)
         : company(e, bench::declared({QStringLiteral("CUPARA"), QStringLiteral("CUPARTYMST"), QStringLiteral("CUPARTYMST_FIXES"),
                                       QStringLiteral("BRANCHMST"), QStringLiteral("CUST_CUCHARGES"), QStringLiteral("CUCPARTYCONT"),
-                                      QStringLiteral("PARTYTRN")}))
+                                      QStringLiteral("PARTYTRN"), QStringLiteral("CUCONTRACTS"), QStringLiteral("HOLIDAY")}))
     {
         generate(company.db());
     }
@@ -135,6 +155,12 @@ void writeNotes(benchmark::State &state, db::Engine e, CustodianLayoutKind kind)
     r.page.nseSite = QStringLiteral("www.nse.example");
     int written = 0;
     for (auto _ : state) {
+        // Every run writes the day into an empty folder, as a day's first run
+        // does: the layouts name their files as the live one does, and a file
+        // put in place of an earlier one is written out at once (ext4).
+        state.PauseTiming();
+        QDir(r.baseFolder).removeRecursively();
+        state.ResumeTiming();
         const NoteRunResult result = RunCustodianNotes(day.company.db(), r);
         written = result.generated;
     }

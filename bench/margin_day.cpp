@@ -330,6 +330,13 @@ void BM_InsertSelect(benchmark::State &state, db::Engine engine)
     }
 }
 
+// The ledger rows the posting by components wrote, per engine.
+std::map<std::string, double> &componentRows()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
 // The posting by components of the same day, for comparison.
 void BM_ComponentPosting(benchmark::State &state, db::Engine engine)
 {
@@ -347,6 +354,8 @@ void BM_ComponentPosting(benchmark::State &state, db::Engine engine)
         const double ms = elapsed(t);
         state.SetIterationTime(ms / 1000);
         record(std::string("component posting/") + engineName(engine), ms);
+        componentRows()[engineName(engine)] = double(plan.rows.size());
+        state.counters["ledger_rows"] = double(plan.rows.size());
     }
 }
 
@@ -386,6 +395,15 @@ int main(int argc, char **argv)
         ratio(("  of which serials, " + n).c_str(), "serials/" + n, "raw bulk load/" + n);
         ratio(("posting / insert select, " + n).c_str(), "posting/" + n, "insert select/" + n);
         ratio(("components / insert select, " + n).c_str(), "component posting/" + n, "insert select/" + n);
+        // The insert select writes four rows a client; the posting by
+        // components two for each component a client has, and the reversals:
+        // beside it, the same per ledger row.
+        const std::string c = "component posting/" + n, i = "insert select/" + n;
+        if (best().count(c) && best().count(i) && componentRows()[n] > 0) {
+            const double perRow = best()[c] / componentRows()[n], perBaseRow = best()[i] / (4.0 * kClients);
+            std::printf("  per ledger row (%.0f rows / %d)     %10.4f ms / %10.4f ms = %5.2fx\n", componentRows()[n], 4 * kClients, perRow,
+                        perBaseRow, perRow / perBaseRow);
+        }
     }
     companies().clear();
     return 0;

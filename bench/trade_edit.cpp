@@ -1,7 +1,8 @@
 // The trade edit screens' writes on a generated day of 1,000,000 trades of
 // 1,000 clients: a save of 10 edited lines, and "&Update" of 100,000 listed
 // trades (those of 100 clients) to another client code, each beside one plain
-// UPDATE of the same rows in the same run; prints the ratios. SQLite by
+// UPDATE of the same rows in the same run, and the save beside its least
+// work (the rows read again, each line's columns written); prints the ratios. SQLite by
 // default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG* variables,
 // e.g. under scripts/with-postgres). KOVRA_BENCH_TRADES scales the day.
 #include "BenchSupport.h"
@@ -180,6 +181,48 @@ void BM_PlainUpdateTenLines(benchmark::State &state)
     }
 }
 
+// The least a save of the 10 lines does: in one transaction the rows read
+// again by their keys (to find them as loaded), then each line's row written
+// with every column a line sets, one UPDATE per line, as the lines may each
+// change other columns.
+void BM_LeastSaveTenLines(benchmark::State &state)
+{
+    db::Database &db = *day().db;
+    const QStringList columns{QStringLiteral("CLIENTCODE"),   QStringLiteral("SECURITYNAME"), QStringLiteral("INSTRUMENT_TYPE"),
+                              QStringLiteral("SYMBOL"),       QStringLiteral("EXPIRYDATE"),   QStringLiteral("OPTIONTYPE"),
+                              QStringLiteral("STRIKEPRICE"),  QStringLiteral("TRN_QTY"),      QStringLiteral("UNIT"),
+                              QStringLiteral("OPENCLOSFLAG"), QStringLiteral("TRADESTATUS"),  QStringLiteral("BUYSELLIND"),
+                              QStringLiteral("NETPRICE"),     QStringLiteral("TRN_BROK"),     QStringLiteral("TRADENO"),
+                              QStringLiteral("TRADE_TIME"),   QStringLiteral("ORDERNO"),      QStringLiteral("ORDER_TIME"),
+                              QStringLiteral("MULTIPLIER"),   QStringLiteral("BRCODE"),       QStringLiteral("RM_CODE"),
+                              QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD")};
+    QStringList sets{QStringLiteral("TRADEPRICE = ?")};
+    for (const QString &c : columns)
+        sets << c + QStringLiteral(" = ") + c;
+    const QString update = QStringLiteral("UPDATE {CUTRNMAST} SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE TRN_SLNO = ?");
+    QStringList marks;
+    QVariantList keys;
+    for (qint64 k : editedKeys())
+        marks << QStringLiteral("?"), keys << k;
+    int round = 0;
+    for (auto _ : state) {
+        const QVariant price = QVariant::fromValue(Decimal::fromString(++round % 2 ? QStringLiteral("84.5") : QStringLiteral("84.25")));
+        db::Transaction t(db);
+        {
+            auto q = db.query(QStringLiteral("SELECT ") + trades::lineColumns(trades::TradeTable::Trades, QStringLiteral("T"))
+                                  + QStringLiteral(" FROM {CUTRNMAST} T LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = T.CLIENTCODE "
+                                                   "WHERE T.TRN_SLNO IN (")
+                                  + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                              keys);
+            while (q.next())
+                benchmark::DoNotOptimize(trades::lineOfRow(q, true));
+        }
+        for (const QVariant &k : keys)
+            db.exec(update, {price, k});
+        t.commit();
+    }
+}
+
 // The trades of the first 100 clients: a tenth of the day.
 QList<qint64> listedKeys(db::Database &db)
 {
@@ -233,9 +276,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     bench::add("TradeEdit/SaveTenLines", BM_SaveTenLines)->Iterations(20);
     bench::add("TradeEdit/PlainUpdateTenLines", BM_PlainUpdateTenLines)->Iterations(20);
+    bench::add("TradeEdit/LeastSaveTenLines", BM_LeastSaveTenLines)->Iterations(20);
     bench::add("TradeEdit/CodeChange100k", BM_CodeChange)->Iterations(4);
     bench::add("TradeEdit/PlainCodeChange100k", BM_PlainCodeChange)->Iterations(4);
     bench::ratio("save of 10 edited lines / plain UPDATE", "TradeEdit/SaveTenLines", "TradeEdit/PlainUpdateTenLines", 2.0);
+    bench::ratio("save of 10 edited lines / its least work", "TradeEdit/SaveTenLines", "TradeEdit/LeastSaveTenLines", 2.0);
     bench::ratio("client-code change of 100,000 trades / plain UPDATE", "TradeEdit/CodeChange100k",
                  "TradeEdit/PlainCodeChange100k", 2.0);
     const int rc = bench::run(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "brokerage/RoundInDb.h"
 #include "db/BulkLoad.h"
+#include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
 #include "db/TableDecl.h"
 #include "core/LineReader.h"
@@ -36,6 +37,23 @@ QStringList tradeColumns(const QString &table)
         return out;
     }();
     return columns.value(table);
+}
+
+// Whether a trade table's serial names one row: a unique index holds it
+// alone (position rows elsewhere carry their trade's serial).
+bool serialNamesOneRow(const QString &table)
+{
+    static const QSet<QString> tables = [] {
+        QSet<QString> out;
+        const db::Catalogue c = schema::fullCatalogue().resolved();
+        for (const QString name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
+            if (const db::TableDecl *t = c.table(name))
+                for (const db::Index &i : t->indexes)
+                    if (i.unique && i.where.isEmpty() && i.columns == QStringList{QStringLiteral("TRN_SLNO")})
+                        out.insert(name);
+        return out;
+    }();
+    return tables.contains(table);
 }
 
 // The trade table of a group, braced for qualification; only the two trade tables are taken.
@@ -918,20 +936,25 @@ void describeRows(const SameDayDayRead::Data &day, const DayPlan &plan, bool rep
     }
 }
 
+// A flag to write to the row of a serial (empty: none).
+struct FlagWrite {
+    qint64 serial;
+    QStringView flag;
+};
+
 // Loads the work table with a row for each flag to write and each cut, both
 // in the order of their serials, and takes its statistics; `added` holds the
-// serial of the row each cut adds, and each cut joins `out.cuts`.
+// serial of the row each cut adds, and each cut joins `out.cuts`. With
+// `keyed` the flags are given there instead, in the same order, for the
+// caller to write row by row.
 void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPlan &plan, bool replaceFlags, const QList<qint64> &added,
-                  SameDayDayResult &out)
+                  SameDayDayResult &out, std::vector<FlagWrite> *keyed)
 {
     const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
                                   QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
     // The work rows in the order of their serials: the statements then
     // reach the trade rows in the order they lie in.
-    struct WorkRow {
-        qint64 serial;
-        QStringView flag;
-    };
+    using WorkRow = FlagWrite;
     auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
     std::vector<WorkRow> work;
     work.reserve(size_t(plan.changed.size()));
@@ -986,6 +1009,12 @@ void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPl
     // few and reach each trade row of them through its serial's unique
     // index, where a hash join would walk the whole day for them.
     const QString analyze = QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable);
+    if (keyed) {
+        *keyed = std::move(work);
+        work.clear();
+        if (cutRows.empty())
+            return;
+    }
     if (!work.empty()) {
         loadFlags();
         db.exec(analyze);
@@ -1048,11 +1077,26 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const Pair
     if (!writes)
         return out;
 
+    // Where a keyed write goes row by row and a serial names one row, the
+    // flags go straight to their rows by serial (every row planned was read
+    // of the day): no work rows to load and analyse for them. The cuts still
+    // go through the work table, their copies made from it.
+    const bool flagsByKey = !db::KeyedUpdate::loadsWorkTable(db) && serialNamesOneRow(day.tableName);
+    std::vector<FlagWrite> keyed;
     {
         PairStage stage(db);
-        stagePairing(db, day, plan, replaceFlags, added, out);
+        stagePairing(db, day, plan, replaceFlags, added, out, flagsByKey ? &keyed : nullptr);
     }
-    applyPairing(db, day, !out.cuts.isEmpty());
+    if (!flagsByKey || !out.cuts.isEmpty())
+        applyPairing(db, day, !out.cuts.isEmpty());
+    if (!keyed.empty()) {
+        db::KeyedUpdate flags(db, day.tableName, QStringLiteral("TRN_SLNO"), {QStringLiteral("BROKFLAG")}, QString());
+        for (const FlagWrite &w : keyed) {
+            flags.beginRow(w.serial);
+            flags.text(w.flag);
+        }
+        flags.finish();
+    }
     return out;
 }
 

@@ -51,6 +51,7 @@ const QList<CustodianExchangeTexts> &exchangeTexts()
         {QStringLiteral("MCX"), QStringLiteral("(Currency Derivatives Segment of MSEI Stock Exchange Limited)"), true,
          QStringLiteral("(Regulation 3.6)"), false, false, false, QStringLiteral("MSEI Stock Exchange Limited"),
          QStringLiteral("MSEI Stock Exchange Limited"), QStringLiteral("MSEI CD")},
+        {QStringLiteral("USE"), QString(), false, QString(), false, true, false, QString(), QString(), QStringLiteral("USE CD"), true},
     };
     return texts;
 }
@@ -77,15 +78,15 @@ struct LayoutWriter {
     CustodianNoteSums sums;
 
     LayoutWriter(const CustodianFirm &f, const CustodianNote &n, const CustodianPageOptions &o, bool bill)
-        : firm(f), note(n), opt(o), texts(textsOf(f)), cumBill(bill), sums(SumCustodianNote(n.rows, bill))
+        : firm(f), note(n), opt(o), texts(textsOf(f, bill)), cumBill(bill), sums(SumCustodianNote(n.rows, bill))
     {
         out.reserve(20000 + n.rows.size() * 900);
     }
 
-    static const CustodianExchangeTexts &textsOf(const CustodianFirm &f)
+    static const CustodianExchangeTexts &textsOf(const CustodianFirm &f, bool bill)
     {
         const CustodianExchangeTexts *t = CustodianTextsOf(f.exchange);
-        if (!t)
+        if (!t || (t->billOnly && !bill))
             throw NoteRejected(QStringLiteral("there is no custodian note text for exchange %1").arg(f.exchange));
         return *t;
     }
@@ -576,11 +577,16 @@ CustodianLayout CustodianLayoutOf(CustodianLayoutKind kind)
     };
     switch (kind) {
     case CustodianLayoutKind::Centred:
-        return CustodianLayout{&CentredCustodianPage, &CustodianLayoutFileName, true, figuresOf(false)};
+        return CustodianLayout{&CentredCustodianPage, &CustodianLayoutFileName, true, false, figuresOf(false)};
     case CustodianLayoutKind::MemberHeading:
-        return CustodianLayout{&MemberCustodianPage, &CustodianLayoutFileName, true, figuresOf(false)};
-    case CustodianLayoutKind::CumBill:
-        return CustodianLayout{&CumBillCustodianPage, &CustodianLayoutFileName, true, figuresOf(true)};
+        return CustodianLayout{&MemberCustodianPage, &CustodianLayoutFileName, true, false, figuresOf(false)};
+    case CustodianLayoutKind::CumBill: {
+        // the cum bill prints the settlement of the note's trades; its
+        // texts name no one exchange, so it writes USE's notes too
+        CustodianLayout bill{&CumBillCustodianPage, &CustodianLayoutFileName, true, true, figuresOf(true)};
+        bill.exchanges << QStringLiteral("USE");
+        return bill;
+    }
     case CustodianLayoutKind::Live:
         break;
     }

@@ -7,7 +7,8 @@
 namespace kovra::contractnotes {
 
 // The texts of the firm's other custodian layouts that follow the note's
-// exchange: NSE, BSE, and MCX with the texts of its MSEI segment. The code is
+// exchange: NSE, BSE, MCX with the texts of its MSEI segment, and USE, which
+// has only what the cum bill needs (its registration's segment). The code is
 // looked up upper-cased.
 struct CustodianExchangeTexts {
     QString code;
@@ -20,6 +21,7 @@ struct CustodianExchangeTexts {
     QString exchangeName;     // as the closing terms name it
     QString memberOf;         // as the member heading names it
     QString cdSegment;        // the segment whose registration the cum bill shows
+    bool billOnly = false;    // no heading, terms or extracts of its own: the cum bill alone
 };
 // Nothing for an exchange without texts.
 const CustodianExchangeTexts *CustodianTextsOf(const QString &exchange);

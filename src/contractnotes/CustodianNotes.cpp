@@ -1,6 +1,8 @@
 #include "contractnotes/CustodianNotes.h"
 
+#include "charges/WorkingDays.h"
 #include "common/ActivityLog.h"
+#include "common/ExchangeParams.h"
 #include "core/DateText.h"
 #include "common/Lookups.h"
 
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace kovra::contractnotes {
 
@@ -303,10 +306,12 @@ void writeNoteClient(PageText &out, const CustodianNote &note)
     out << QStringLiteral("<tr><th>CONTRACT NOTE NO.</th><td>%1</td><th>%2</th><th>NSE CM</th><th>BSE CM</th><th>MSEI CM</th>"
                           "<th>F&amp;O</th></tr>")
                .arg(escOrBlank(note.rows.isEmpty() ? QString() : note.rows.first().contNo), nbsp);
+    // a currency note settles in the derivatives segment: under F&O
     out << QStringLiteral("<tr><th rowspan=\"2\">TRADE DATE</th><td rowspan=\"2\">%1</td><th>SETTLEMENT NO.</th><td></td><td></td>"
-                          "<td></td><td></td></tr>")
-               .arg(note.date.toString(QStringLiteral("dd-MM-yyyy")));
-    out << QStringLiteral("<tr><th>SETTLEMENT DATE</th><td></td><td></td><td></td><td></td></tr>");
+                          "<td></td><td>%2</td></tr>")
+               .arg(note.date.toString(QStringLiteral("dd-MM-yyyy")), esc(note.settlementNo));
+    out << QStringLiteral("<tr><th>SETTLEMENT DATE</th><td></td><td></td><td></td><td>%1</td></tr>")
+               .arg(note.settlementDate.isValid() ? note.settlementDate.toString(QStringLiteral("dd-MM-yyyy")) : QString());
     out << QStringLiteral("<tr><td align=\"left\">Name of the Client<br/>Address of the Client<br/>PAN of Client<br/>UCC of Client<br/>"
                           "Trading Back office code*</td><td>%1<br/>%2,%3,%4,%5,%6,%7<br/>%8<br/>%9<br/>%10</td>"
                           "<td></td><td></td><td></td><td></td><td></td></tr>")
@@ -518,6 +523,8 @@ QString CustodianNoteFileName(const QString &client, const QDate &date, const QS
     return name + QStringLiteral(".html");
 }
 
+QString CustodianSettlementNo(const QDate &expiry) { return expiry.toString(QStringLiteral("MMyyyy")); }
+
 QString CustodianLayoutFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo)
 {
     return QStringLiteral("CUCN_CUST_") + client.toUpper() + QLatin1Char('_') + date.toString(QStringLiteral("ddMMyyyy"))
@@ -526,7 +533,10 @@ QString CustodianLayoutFileName(const QString &client, const QDate &date, const 
 
 CustodianLayout LiveCustodianLayout()
 {
-    return CustodianLayout{&CustodianNotePage, &CustodianNoteFileName, false};
+    CustodianLayout live;
+    live.page = &CustodianNotePage;
+    live.fileName = &CustodianNoteFileName;
+    return live;
 }
 
 QString LastCustodianNoteText(Database &db, const QString &exchange)
@@ -550,7 +560,7 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
 {
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange in the main window first"));
-    if (r.exchange != QLatin1String("NSE") && r.exchange != QLatin1String("BSE") && r.exchange != QLatin1String("MCX"))
+    if (!r.layout.exchanges.contains(r.exchange))
         throw Refusal(QStringLiteral("There is no custodian contract note layout for exchange %1").arg(r.exchange));
     refuseNoteRunRange(db, r.exchange, r.from, r.to, r.client);
     if (r.baseFolder.trimmed().isEmpty())
@@ -596,10 +606,52 @@ QString loadNoteMasters(Database &db, const QString &exchange, const QString &co
     return QString();
 }
 
+// The settlement of a day's custodial trades: the exchange's settlement date
+// of the day (its MTM days on, past holidays, as the daily bills settle) and
+// the expiry of each contract traded, from the contract master.
+struct DaySettlement {
+    QDate date;
+    QHash<QString, QDate> expiries;   // by contract name
+};
+
+DaySettlement loadDaySettlement(Database &db, const QString &exchange, const QDate &day, const QString &client)
+{
+    DaySettlement s;
+    s.date = charges::NextWorkingDay(db, day, exchange, GetMtmDays(db, exchange));
+    QString sql = QStringLiteral("SELECT DISTINCT k.CONTNAME, k.EXPIRYDATE FROM {CUST_CUCHARGES} c JOIN {CUCONTRACTS} k "
+                                 "ON k.EXCHANGE = c.EXCHANGE AND k.CONTNAME = c.CONTNAME WHERE c.TRADE_DATE = ? AND c.EXCHANGE = ?");
+    QVariantList binds{day, exchange};
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND c.CLIENTCD = ?");
+        binds << client;
+    }
+    auto q = db.query(sql, binds);
+    while (q.next())
+        s.expiries.insert(q.text(0), q.date(1));
+    return s;
+}
+
+// The note's settlement numbers, each once in the order of its rows, and the day's settlement date.
+void settleNote(const DaySettlement &s, CustodianNote &note)
+{
+    QStringList numbers;
+    for (const CustodianRow &row : std::as_const(note.rows)) {
+        const auto expiry = s.expiries.constFind(row.contName);
+        if (expiry == s.expiries.cend() || !expiry->isValid())
+            continue;
+        const QString number = CustodianSettlementNo(*expiry);
+        if (!numbers.contains(number))
+            numbers << number;
+    }
+    note.settlementNo = numbers.join(QStringLiteral(", "));
+    note.settlementDate = s.date;
+}
+
 // One note of the run: rejected without trades, named in the problems when
 // its file name or a master row it needs is wanting, else written.
 void writeCustodianNote(Database &db, const CustodianRunRequest &r, const CustodianFirm &firm, const QString &code,
-                        const QDate &date, const QString &contNo, NoteRunLog &log, NoteRunResult &result)
+                        const QDate &date, const QString &contNo, const DaySettlement *settlement, NoteRunLog &log,
+                        NoteRunResult &result)
 {
     CustodianNote note;
     note.client = code;
@@ -628,6 +680,8 @@ void writeCustodianNote(Database &db, const CustodianRunRequest &r, const Custod
             return;
         }
     note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
+    if (settlement)
+        settleNote(*settlement, note);
     // the page is made whole before its file is written, and the file takes
     // its name before the log lists it
     QByteArray page;
@@ -694,9 +748,12 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
             if (notes.isEmpty())
                 continue;
             makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
+            std::optional<DaySettlement> settlement;
+            if (r.layout.settlement)
+                settlement = loadDaySettlement(db, r.exchange, date, client);
             int done = 0;
             for (const auto &[code, contNo] : notes) {
-                writeCustodianNote(db, r, firm, code, date, contNo, log, result);
+                writeCustodianNote(db, r, firm, code, date, contNo, settlement ? &*settlement : nullptr, log, result);
                 ++done;
                 if (progress && !progress(date, done, int(notes.size()), result.generated, result.rejected)) {
                     result.cancelled = true;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -61,7 +62,16 @@ struct CustodianNote {
     std::optional<NoteBranch> branch;
     QList<CustodianRow> rows;
     CustodianLevies levies;
+    // The settlement of the note's trades, printed under F&O by the layouts
+    // that show it: the expiry of each of its contracts (CustodianSettlementNo)
+    // and the day's settlement date; empty and invalid when not looked up.
+    QString settlementNo;
+    QDate settlementDate;
 };
+
+// The settlement number of a custodial trade: its contract's expiry month
+// and year, "062025".
+QString CustodianSettlementNo(const QDate &expiry);
 
 struct CustodianFirm {
     QString exchange, company, contAdd1, contAdd2, contAdd3, phones, fax, cin, grievanceEmail, complianceName,
@@ -132,9 +142,13 @@ struct CustodianLayout {
     std::function<QByteArray(const CustodianFirm &, const CustodianNote &, const CustodianPageOptions &)> page;
     std::function<QString(const QString &client, const QDate &, const QString &exchange, const QString &contNo)> fileName;
     bool mastersRequired = false;
+    // The run looks up each note's settlement number and date for the page.
+    bool settlement = false;
     // The figures the page prints as the note's net; without it the net of
     // the note's charge rows.
     std::function<NoteFigures(const CustodianNote &)> figures;
+    // The exchanges whose notes the layout writes; the run refuses any other.
+    QStringList exchanges{QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX")};
 };
 // The layout the run writes unless told otherwise: CustodianNotePage,
 // CustodianNoteFileName, master rows optional.

@@ -1,5 +1,7 @@
 #include "contractnotes/CustodianReports.h"
 
+#include "contractnotes/CustodianNotes.h"
+
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Database.h"
@@ -94,7 +96,7 @@ report::ReportTable CustodianChargesTable(db::Database &db, const QString &excha
         r << q.integer(20);
         for (int i = 21; i <= 28; ++i)
             r << q.text(i);
-        r << QString() << q.text(29) << QVariant::fromValue(Decimal()) << expiry.toString(QStringLiteral("MMyyyy"))
+        r << QString() << q.text(29) << QVariant::fromValue(Decimal()) << CustodianSettlementNo(expiry)
           << QString(q.text(3) + QLocale::c().toString(expiry, QStringLiteral("yyMMM")).toUpper() + q.text(8).left(3));
         for (int i = 30; i <= 33; ++i)
             r << (q.isNull(i) ? QVariant() : QVariant::fromValue(q.decimal(i)));

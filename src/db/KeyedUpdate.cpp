@@ -169,11 +169,13 @@ private:
 KeyedUpdate::KeyedUpdate(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns,
                          const QString &workTable, Key key)
 {
-    if (db.engine() == kovra::db::Engine::Postgres)
+    if (loadsWorkTable(db))
         m_engine = std::make_unique<LoadThenJoin>(db, table, keyColumn, columns, workTable);
     else
         m_engine = std::make_unique<SqliteRows>(db, table, keyColumn, columns, key);
 }
+
+bool KeyedUpdate::loadsWorkTable(Database &db) { return db.engine() == kovra::db::Engine::Postgres; }
 
 // PostgreSQL's row ids change as rows are written: there the key column.
 QString KeyedUpdate::rowKeySql(Database &db, const QString &alias, const QString &keyColumn)

@@ -41,6 +41,9 @@ public:
     KeyedUpdate(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns,
                 const QString &workTable, Key key = Key::Column);
 
+    // Whether the rows go through the work table: where they do not, each
+    // row is written by a statement of its own and no work table is needed.
+    static bool loadsWorkTable(Database &db);
     // What a reader selects (alias.column) to give beginRow for Key::RowId.
     static QString rowKeySql(Database &db, const QString &alias, const QString &keyColumn);
     ~KeyedUpdate();

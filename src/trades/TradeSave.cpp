@@ -289,12 +289,10 @@ SaveResult saveOnce(db::Database &db, const SavePlan &plan)
         // waits for this one and then finds them changed; then each must read
         // as it was loaded, still in the scope, unposted and untransferred.
         // They are taken in the order of their keys, as every save and code
-        // change takes them: two that share rows never wait in a ring.
+        // change takes them: two that share rows never wait in a ring. (An
+        // engine without row locks holds the whole file from the
+        // transaction's start: nothing more to take.)
         db.lockRows(table, key, keyList);
-        forChunks(keys, [&](const QVariantList &chunk) {
-            db.exec(QStringLiteral("UPDATE %1 SET CLIENTCODE = CLIENTCODE WHERE %2 IN ").arg(table, key) + placeholders(int(chunk.size())),
-                    chunk);
-        });
         // Read by their keys alone, the scope and flags tested here: given the
         // day's scope as well, a planner may walk the whole day's index.
         const int extra = lineColumnCount();

@@ -345,13 +345,15 @@ private Q_SLOTS:
     }
 
     // The exchange's texts are found upper-cased; an exchange without texts,
-    // and a layout name that names none, have none.
+    // and a layout name that names none, have none; USE's serve the cum bill
+    // alone, so a centred page of USE is rejected.
     void layoutTextsAndNames()
     {
         QCOMPARE(CustodianTextsOf(QStringLiteral("nse"))->segment, QStringLiteral("(Currency Derivatives Segment of NSE)"));
         QCOMPARE(CustodianTextsOf(QStringLiteral("BSE"))->exchangeName, QStringLiteral("Mumbai Stock Exchange of India Limited"));
         QCOMPARE(CustodianTextsOf(QStringLiteral("MCX"))->cdSegment, QStringLiteral("MSEI CD"));
-        QVERIFY(!CustodianTextsOf(QStringLiteral("USE")));
+        QVERIFY(CustodianTextsOf(QStringLiteral("USE"))->billOnly);
+        QVERIFY(!CustodianTextsOf(QStringLiteral("NCDEX")));
         CustodianFirm firm;
         firm.exchange = QStringLiteral("USE");
         CustodianNote note;
@@ -413,6 +415,7 @@ private Q_SLOTS:
                                          std::pair{CustodianLayoutKind::CumBill, "cum bill"}})
             for (const char *exchange : {"NSE", "BSE", "MCX"})
                 QTest::addRow("%s %s", name, exchange) << int(kind) << QString::fromLatin1(exchange);
+        QTest::addRow("cum bill USE") << int(CustodianLayoutKind::CumBill) << QStringLiteral("USE");
     }
     void otherLayoutPages()
     {
@@ -445,6 +448,88 @@ private Q_SLOTS:
         const QString layout = QStringList{"live", "centred", "member", "cumbill"}.at(kind);
         compareGolden(readFile(result.notes.first().path), QStringLiteral("cust%1_%2.html").arg(layout, exchange.toLower()));
         QCOMPARE(result.notes.first().figures.words, CustodianAmountWords(*result.notes.first().figures.netAmount));
+    }
+
+    // The cum bill's settlement cells under F&O: the expiry month of the
+    // note's contracts, each once (none for a contract missing from the
+    // master), and the day's settlement date, the exchange's MTM days on past
+    // the weekend and holidays. The other layouts and the live note print none.
+    void cumBillSettlement_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("allContracts");
+        QTest::addColumn<int>("change");   // 1 the future expires in July, 2 the option is not in the master, 3 two MTM days and a holiday
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("date");
+        const int bill = int(CustodianLayoutKind::CumBill);
+        QTest::newRow("one contract") << bill << false << 0 << "062025" << "17-06-2025";
+        QTest::newRow("two contracts of one expiry") << bill << true << 0 << "062025" << "17-06-2025";
+        QTest::newRow("the future settles in July") << bill << true << 1 << "072025, 062025" << "17-06-2025";
+        QTest::newRow("the option not in the master") << bill << true << 2 << "062025" << "17-06-2025";
+        QTest::newRow("two MTM days, a holiday between") << bill << false << 3 << "062025" << "19-06-2025";
+        QTest::newRow("live note") << int(CustodianLayoutKind::Live) << false << 0 << "" << "";
+        QTest::newRow("centred note") << int(CustodianLayoutKind::Centred) << false << 0 << "" << "";
+    }
+    void cumBillSettlement()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, allContracts);
+        QFETCH(int, change);
+        QFETCH(QString, number);
+        QFETCH(QString, date);
+        NotesDay d;
+        custodialDay(d);
+        NumberCustodianNotes(d.db(), d.exchange, d.day, QString());
+        if (change == 1)
+            d.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET EXPIRYDATE = ? WHERE CONTNAME LIKE 'FUT%'"), {d.nextExpiry});
+        if (change == 2)
+            d.db().exec(QStringLiteral("DELETE FROM {CUCONTRACTS} WHERE CONTNAME LIKE 'OPT%'"));
+        if (change == 3) {
+            d.db().exec(QStringLiteral("UPDATE {CUPARA} SET MTMDAYS = 2"));
+            d.db().exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2025, 6, 18)});
+        }
+        CustodianRunRequest r;
+        r.exchange = d.exchange;
+        r.from = r.to = d.day;
+        r.client = QStringLiteral("A001");
+        r.allContracts = allContracts;
+        r.baseFolder = QDir(d.t.folder()).filePath(QStringLiteral("cust"));
+        r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
+        r.layout = CustodianLayoutOf(CustodianLayoutKind(kind));
+        const NoteRunResult result = RunCustodianNotes(d.db(), r);
+        QVERIFY(!result.notes.isEmpty());
+        const QByteArray page = readFile(result.notes.first().path);
+        const QByteArray cells = "<th>SETTLEMENT NO.</th><td></td><td></td><td></td><td>" + number.toLatin1()
+                                 + "</td></tr>\r\n<tr><th>SETTLEMENT DATE</th><td></td><td></td><td></td><td>" + date.toLatin1() + "</td></tr>";
+        if (kind == int(CustodianLayoutKind::Centred))
+            QVERIFY(!page.contains("SETTLEMENT NO."));
+        else
+            QVERIFY2(page.contains(cells), page.constData());
+    }
+
+    // USE's notes come only in the cum bill, its registration under USE CD;
+    // the layouts that would name another exchange's terms refuse the run.
+    void useNotesOnlyInTheCumBill()
+    {
+        NotesDay d(QStringLiteral("USE"));
+        custodialDay(d);
+        NumberCustodianNotes(d.db(), d.exchange, d.day, QString());
+        CustodianRunRequest r;
+        r.exchange = d.exchange;
+        r.from = r.to = d.day;
+        r.baseFolder = QDir(d.t.folder()).filePath(QStringLiteral("cust"));
+        r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
+        for (const CustodianLayoutKind kind : {CustodianLayoutKind::Live, CustodianLayoutKind::Centred, CustodianLayoutKind::MemberHeading}) {
+            r.layout = CustodianLayoutOf(kind);
+            QVERIFY_THROWS_EXCEPTION(Refusal, RunCustodianNotes(d.db(), r));
+            QVERIFY(!QDir(r.baseFolder).exists());
+        }
+        r.layout = CustodianLayoutOf(CustodianLayoutKind::CumBill);
+        const NoteRunResult result = RunCustodianNotes(d.db(), r);
+        QCOMPARE(result.generated, 3);
+        const QByteArray page = readFile(result.notes.first().path);
+        QVERIFY(page.contains("<td>NA</td><td>NA</td><td>NA</td><td>INZ000123456</td></tr></table>"));
+        QCOMPARE(page.count("INZ000123456"), 1);
     }
 
     // The run writes one escaped, parseable note per contract number, or one
