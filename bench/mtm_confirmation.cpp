@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "positions/MtmSummary.h"
 #include "reports/Confirmation.h"
 #include "schema/Schema.h"
@@ -129,7 +130,7 @@ Data &data()
     return d;
 }
 
-double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_conf = 0;
+double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0;
 
 template <class F>
 double timed(F &&f)
@@ -187,7 +188,26 @@ void BM_TradesPlain(benchmark::State &state)
         });
 }
 
-// The confirmation's statement read through.
+// The confirmation's statement alone, stepped through with its values read
+// where they lie: what the engine's joins and sort cost.
+void BM_ConfStatement(benchmark::State &state)
+{
+    Data &d = data();
+    reports::ConfArgs a;
+    a.from = a.to = kDay;
+    for (auto _ : state)
+        g_confStatement = timed([&] {
+            const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
+            db::RowReader r(*d.db, q.sql, q.binds);
+            qint64 n = 0;
+            while (r.next())
+                n += r.text(1).size();
+            benchmark::DoNotOptimize(n);
+        });
+}
+
+// The confirmation's rows as the window reads them: the statement with the
+// firm's lines and the clients' charges.
 void BM_Confirmation(benchmark::State &state)
 {
     Data &d = data();
@@ -196,14 +216,12 @@ void BM_Confirmation(benchmark::State &state)
     for (auto _ : state) {
         qint64 n = 0;
         g_conf = timed([&] {
-            const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
-            auto r = d.db->query(q.sql, q.binds);
-            const int at = r.indexOf(QStringLiteral("PVALUE"));
+            const report::ReportTable t = reports::confirmationRows(*d.db, a);
+            const int at = t.indexOf(QStringLiteral("PVALUE"));
             Decimal sum;
-            while (r.next()) {
-                sum += r.decimal(at);
-                ++n;
-            }
+            for (const QVariantList &row : t.rows)
+                sum += row[at].value<Decimal>();
+            n = t.rows.size();
         });
         state.counters["rows"] = double(n);
     }
@@ -214,6 +232,7 @@ void BM_Confirmation(benchmark::State &state)
 BENCHMARK(BM_BillsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MtmSummary)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TradesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConfStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
@@ -225,6 +244,9 @@ int main(int argc, char **argv)
     if (g_billsPlain > 0)
         std::printf("MTM summary / plain bill sum = %.2f (%.0f ms / %.0f ms, %d clients, %d bills, %s)\n", g_mtm / g_billsPlain, g_mtm,
                     g_billsPlain, kClients, kClients * kBills, engine);
+    if (g_tradesPlain > 0)
+        std::printf("confirmation statement / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n",
+                    g_confStatement / g_tradesPlain, g_confStatement, g_tradesPlain, kClients * kTrades, engine);
     if (g_tradesPlain > 0)
         std::printf("confirmation / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n", g_conf / g_tradesPlain, g_conf,
                     g_tradesPlain, kClients * kTrades, engine);

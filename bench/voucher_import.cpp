@@ -2,15 +2,20 @@
 // releases it: the rows staged and checked against the masters, then written
 // as vouchers, numbered and posted to the ledger, in the release's one
 // transaction; against plain bulk inserts of the same voucher and ledger rows
-// in the same tables, on each engine.
+// in the same tables, and against the least work the import and release
+// must do (the sheet read; the staged, voucher, ledger and log rows bulk
+// inserted), on each engine.
 #include "BenchSupport.h"
 
 #include "accounts/VoucherImport.h"
+#include "accounts/WorkbookSheet.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "report/XlsxBook.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -106,56 +111,116 @@ void BM_ImportAndRelease(benchmark::State &state, db::Engine engine)
     state.counters["rows"] = rows();
 }
 
-// The least work: the same voucher rows and ledger rows written by the bulk load.
+// The same voucher rows and ledger rows (and, with `log`, the ledger's log
+// rows) written by the bulk load, in the caller's transaction.
+void plainRows(db::Database &db, bool log)
+{
+    {
+        db::BulkLoad v(db, QStringLiteral("VOUFILE"),
+                       {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
+                        QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
+                        QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BANKCASHCD"), QStringLiteral("USERID")});
+        for (int i = 0; i < rows(); ++i) {
+            v.beginRow(i + 1);
+            v.text(QStringLiteral("NSE"));
+            v.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
+            v.date(kDay);
+            v.text(QStringLiteral("%1A0424%2").arg(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV")).arg(i, 7, 10, QLatin1Char('0')));
+            v.integer(i + 1);
+            v.text(clientCode(i));
+            v.text(QStringLiteral("bank entry"));
+            v.integer(100000 + i);
+            v.number(receipt(i) ? Decimal() : amount(i));
+            v.number(receipt(i) ? amount(i) : Decimal());
+            v.text(QStringLiteral("HDFC01"));
+            v.text(QStringLiteral("OP1"));
+        }
+        v.finish();
+    }
+    for (const QString table : {QStringLiteral("PARTYTRN"), QStringLiteral("VOUFILE_LOG")}) {
+        const bool ledger = table == QLatin1String("PARTYTRN");
+        if (!ledger && !log)
+            break;
+        QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
+                            QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CONTROLNO")};
+        if (ledger)
+            columns << QStringLiteral("SEGMENT") << QStringLiteral("TRN_TYPE");
+        db::BulkLoad l(db, table, columns);
+        for (int i = 0; i < rows(); ++i)
+            for (const bool contra : {false, true}) {
+                const bool credit = receipt(i) != contra;
+                l.beginRow(2 * i + contra + 1);
+                l.text(QStringLiteral("NSE"));
+                l.date(kDay);
+                l.text(QStringLiteral("V%1").arg(i));
+                l.text(contra ? QStringLiteral("HDFC01") : clientCode(i));
+                l.number(credit ? Decimal() : amount(i));
+                l.number(credit ? amount(i) : Decimal());
+                l.integer(i + 1);
+                if (ledger) {
+                    l.text(QStringLiteral("NSE-SX"));
+                    l.text(QStringLiteral("V"));
+                }
+            }
+        l.finish();
+    }
+}
+
+// The baseline: the same voucher rows and ledger rows written by the bulk load.
 void BM_PlainInserts(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto c = company(engine);
         state.ResumeTiming();
+        db::Transaction tx(c->db());
+        plainRows(c->db(), false);
+        tx.commit();
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows();
+}
+
+// The least the import and release must do: read the sheet, and write the
+// staged rows, the voucher rows, the ledger rows and their log rows by the
+// bulk load (the voucher rows written numbered, so no stamp is counted).
+void BM_RequiredRows(benchmark::State &state, db::Engine engine)
+{
+    const QString file = sheetFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = company(engine);
+        state.ResumeTiming();
+        const QList<QVariantList> sheet = accounts::readWorkbookFirstSheet(file);
         db::Database &db = c->db();
         db::Transaction tx(db);
         {
-            db::BulkLoad v(db, QStringLiteral("VOUFILE"),
-                           {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
-                            QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
-                            QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BANKCASHCD"), QStringLiteral("USERID")});
+            db::BulkLoad s(db, QStringLiteral("VOU_BANK_IMP"),
+                           {QStringLiteral("RUNID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"), QStringLiteral("VOUTYPE"),
+                            QStringLiteral("VOUDATE"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("DEBIT"),
+                            QStringLiteral("CREDIT"), QStringLiteral("CHQNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BANKCD"),
+                            QStringLiteral("LINENO")});
             for (int i = 0; i < rows(); ++i) {
-                v.beginRow(i + 1);
-                v.text(QStringLiteral("NSE"));
-                v.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
-                v.date(kDay);
-                v.text(QStringLiteral("%1A0424%2").arg(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV")).arg(i, 7, 10, QLatin1Char('0')));
-                v.integer(i + 1);
-                v.text(clientCode(i));
-                v.text(QStringLiteral("bank entry"));
-                v.integer(100000 + i);
-                v.number(receipt(i) ? Decimal() : amount(i));
-                v.number(receipt(i) ? amount(i) : Decimal());
-                v.text(QStringLiteral("HDFC01"));
-                v.text(QStringLiteral("OP1"));
+                s.beginRow(i + 1);
+                s.integer(1);
+                s.text(QStringLiteral("B"));
+                s.integer(i + 1);
+                s.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
+                s.date(kDay);
+                s.text(sheet.value(i + 1).value(2).toString());
+                s.text(QStringLiteral("bank entry"));
+                s.number(receipt(i) ? Decimal() : amount(i));
+                s.number(receipt(i) ? amount(i) : Decimal());
+                s.text(QString::number(100000 + i));
+                s.text(QStringLiteral("NSE"));
+                s.text(QStringLiteral("HDFC01"));
+                s.integer(i + 2);
             }
-            v.finish();
+            s.finish();
         }
-        db::BulkLoad l(db, QStringLiteral("PARTYTRN"),
-                       {QStringLiteral("EXCHANGE"), QStringLiteral("SEGMENT"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"),
-                        QStringLiteral("TRN_TYPE"), QStringLiteral("PARTY_CD"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
-                        QStringLiteral("CONTROLNO")});
-        for (int i = 0; i < rows(); ++i)
-            for (const bool contra : {false, true}) {
-                const bool credit = receipt(i) != contra;
-                l.beginRow(2 * i + contra + 1);
-                l.text(QStringLiteral("NSE"));
-                l.text(QStringLiteral("NSE-SX"));
-                l.date(kDay);
-                l.text(QStringLiteral("V%1").arg(i));
-                l.text(QStringLiteral("V"));
-                l.text(contra ? QStringLiteral("HDFC01") : clientCode(i));
-                l.number(credit ? Decimal() : amount(i));
-                l.number(credit ? amount(i) : Decimal());
-                l.integer(i + 1);
-            }
-        l.finish();
+        plainRows(db, true);
         tx.commit();
         state.PauseTiming();
         c.reset();
@@ -170,11 +235,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     db::Clock::setFixed(QDateTime(kDay, QTime(10, 0)));
+    // each run repeated (three times by default): the minimum and the median printed beside the mean
+    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
+    const auto repeated = [runs](benchmark::internal::Benchmark *b) {
+        b->Iterations(1)->Repetitions(runs)->ComputeStatistics(
+            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    };
     for (db::Engine e : bench::engines()) {
-        bench::add("ImportAndRelease", e, BM_ImportAndRelease)->Iterations(1);
-        bench::add("PlainInserts", e, BM_PlainInserts)->Iterations(1);
+        repeated(bench::add("ImportAndRelease", e, BM_ImportAndRelease));
+        repeated(bench::add("PlainInserts", e, BM_PlainInserts));
+        repeated(bench::add("RequiredRows", e, BM_RequiredRows));
         bench::ratio(std::string("import and release / plain inserts (") + bench::engineName(e) + ")",
                      bench::name("ImportAndRelease", e), bench::name("PlainInserts", e), 2.0);
+        // what the staged, voucher, ledger and log rows and the sheet's reading cost at the least
+        bench::ratio(std::string("least work / plain inserts (") + bench::engineName(e) + ")", bench::name("RequiredRows", e),
+                     bench::name("PlainInserts", e), 2.0);
     }
     return bench::run(argc, argv);
 }

@@ -792,10 +792,12 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
     r.vouchers = vouchers.size();
     r.voucherRows = rows.size();
     if (!p.hold) {
-        const VoucherPostOptions options{ctx.voucher.machineIp, false};
+        // every voucher of the run numbered from its day's series and posted in a few statements
+        QList<VoucherKey> keys;
+        keys.reserve(vouchers.size());
         for (const Voucher &v : vouchers)
-            if (!PostDayVouchers(db, v.date, v.type, v.exchange, v.controlNo, seriesOf(v.date), options).isEmpty())
-                ++r.posted;
+            keys << VoucherKey{v.date, v.type, v.exchange, v.controlNo, seriesOf(v.date)};
+        r.posted = PostVoucherSet(db, keys, VoucherNumbering::BySeries, {ctx.voucher.machineIp, false}).vouchers;
     }
     db.exec(QStringLiteral("DELETE FROM %1 WHERE RUNID = ?").arg(stagedTable(p.source)), {p.runId});
     tx.commit();

@@ -2,9 +2,10 @@
 
 #include "core/Decimal.h"
 #include "charges/BillTypes.h"
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 
-#include <QMap>
+#include <QHash>
 
 namespace kovra::brokerage {
 
@@ -63,37 +64,37 @@ void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &ex
     }
 }
 
-void BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
-                  const QString &broker1, const QString &broker2)
+SttFileCounts BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
+                           const QString &broker1, const QString &broker2)
 {
-    db.exec(QStringLiteral("DELETE FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ?"), {tradeDate, exchange});
-    QString sql = QStringLiteral(
-        "SELECT t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, f.BROKERAGEMETHOD, "
-        "SUM(ABS(t.TRN_QTY)), SUM(ABS(t.TRN_QTY) * ROUND(t.TRADEPRICE * COALESCE(t.REF_PRICE, 1), 4)) "
-        "FROM {COTRNMAST} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE "
+    SttFileCounts n;
+    n.replaced = db.exec(QStringLiteral("DELETE FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ?"), {tradeDate, exchange});
+    // The sells are summed per client and contract first; each client's
+    // settings are then looked up once a contract, not once a trade.
+    QString sells = QStringLiteral(
+        "SELECT t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, SUM(ABS(t.TRN_QTY)) AS Q, "
+        "SUM(ABS(t.TRN_QTY) * ROUND(t.TRADEPRICE * COALESCE(t.REF_PRICE, 1), 4)) AS V FROM {COTRNMAST} t "
         "WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? AND t.TRN_QTY < 0 "
-        "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND COALESCE(f.CSTT, 'Y') = 'Y' "
-        "AND t.TRADEPRICE <> 0");
+        "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND t.TRADEPRICE <> 0");
     QVariantList binds{tradeDate, exchange};
     for (const QString &broker : {broker1, broker2}) {
         if (broker.isEmpty())
             continue;
-        sql += QStringLiteral(" AND t.CLIENTCODE <> ?");
+        sells += QStringLiteral(" AND t.CLIENTCODE <> ?");
         binds.append(broker);
     }
-    sql += QStringLiteral(" GROUP BY t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, f.BROKERAGEMETHOD "
-                          "ORDER BY t.CLIENTCODE");
+    sells += QStringLiteral(" GROUP BY t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE");
+    const QString sql = QStringLiteral("SELECT s.CLIENTCODE, s.INSTRUMENT_TYPE, s.SYMBOL, s.EXPIRYDATE, s.OPTIONTYPE, f.BROKERAGEMETHOD, "
+                                       "s.Q, s.V FROM (%1) s JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCODE AND f.EXCHANGE = ? "
+                                       "WHERE COALESCE(f.CSTT, 'Y') = 'Y'")
+                            .arg(sells);
+    binds.append(exchange);
 
     // Client totals keep paise from the exchange's effective date on.
     const QDate effective = db.scalar(QStringLiteral("SELECT FOSTTONBILLEFFECTDATE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toDate();
     const bool keepPaise = effective.isValid() && effective <= tradeDate;
     const Decimal hundred(100);
 
-    QMap<QString, Decimal> clientTotals;
-    db::Database::Prepared insert = db.prepare(QStringLiteral(
-        "INSERT INTO {STTFILECO} (EXCHANGE, RECORDTYPE, STTDATE, ORGCLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
-        "OPTION_TYPE, SELL_QTY, SELL_VALUE, FUTURES_SELL, STT_FUTURES, TOTALSTT, CLIENTCODE, TYPE) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M')"));
     struct Rec {
         QString client, instrument, symbol, option;
         QDate expiry;
@@ -108,25 +109,72 @@ void BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeD
                             q.text(5).trimmed().compare(QLatin1String("Pay"), Qt::CaseInsensitive) == 0, q.decimal(6),
                             q.decimal(7)});
     }
+    db::BulkLoad load(db, QStringLiteral("STTFILECO"),
+                      {QStringLiteral("EXCHANGE"), QStringLiteral("RECORDTYPE"), QStringLiteral("STTDATE"), QStringLiteral("ORGCLIENTCODE"),
+                       QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
+                       QStringLiteral("OPTION_TYPE"), QStringLiteral("SELL_QTY"), QStringLiteral("SELL_VALUE"),
+                       QStringLiteral("FUTURES_SELL"), QStringLiteral("STT_FUTURES"), QStringLiteral("TOTALSTT"),
+                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")});
+    qint64 line = 0;
+    // A record's first three columns; a "20" or "10" record leaves the
+    // contract's eight columns empty.
+    auto begin = [&](const char *type) {
+        load.beginRow(++line);
+        load.text(exchange);
+        load.text(QByteArrayView(type));
+        load.date(tradeDate);
+    };
+    // The rate as a fraction: exact, as the percentage has at most a few places.
+    const Decimal rate = sttPercent / hundred;
+    QHash<QString, Decimal> clientTotals;
     for (const Rec &r : records) {
-        const Decimal futures = r.instrument.startsWith(QLatin1String("FUT")) ? r.value : Decimal();
-        Decimal total = charges::paise(r.value * sttPercent / hundred);
-        if (r.paying)
-            total = -total;
+        const bool isFutures = r.instrument.startsWith(QLatin1String("FUT"));
+        const Decimal stt = charges::paise(r.value * rate);
+        const Decimal futures = isFutures ? r.value : Decimal();
+        const Decimal total = r.paying ? -stt : stt;
         clientTotals[r.client] += total;
-        insert.exec({exchange, QStringLiteral("30"), tradeDate, r.client, r.instrument, r.symbol, r.expiry, r.option,
-                     QVariant::fromValue(r.qty), QVariant::fromValue(r.value), QVariant::fromValue(futures),
-                     QVariant::fromValue(charges::paise(futures * sttPercent / hundred)), QVariant::fromValue(total), r.client});
+        begin("30");
+        load.text(r.client);
+        load.text(r.instrument);
+        load.text(r.symbol);
+        load.date(r.expiry);
+        load.text(r.option);
+        load.number(r.qty);
+        load.number(r.value);
+        load.number(futures);
+        load.number(isFutures ? stt : Decimal());
+        load.number(total);
+        load.text(r.client);
+        load.text(QByteArrayView("M"));
     }
+    auto contractless = [&] {
+        for (int i = 0; i < 8; ++i)
+            load.null();
+    };
+    QStringList clients = clientTotals.keys();
+    clients.sort();
     Decimal day;
-    for (auto it = clientTotals.constBegin(); it != clientTotals.constEnd(); ++it) {
-        const Decimal total = keepPaise ? it.value() : charges::rupees(it.value());
+    for (const QString &client : clients) {
+        const Decimal total = keepPaise ? clientTotals.value(client) : charges::rupees(clientTotals.value(client));
         day += total;
-        insert.exec({exchange, QStringLiteral("20"), tradeDate, it.key(), QVariant(), QVariant(), QVariant(), QVariant(),
-                     QVariant(), QVariant(), QVariant(), QVariant(), QVariant::fromValue(total), it.key()});
+        begin("20");
+        load.text(client);
+        contractless();
+        load.number(total);
+        load.text(client);
+        load.text(QByteArrayView("M"));
     }
-    insert.exec({exchange, QStringLiteral("10"), tradeDate, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant::fromValue(charges::rupees(day)), QVariant()});
+    n.dayTotal = charges::rupees(day);
+    begin("10");
+    load.null();
+    contractless();
+    load.number(n.dayTotal);
+    load.null();
+    load.text(QByteArrayView("M"));
+    load.finish();
+    n.contracts = int(records.size());
+    n.clients = int(clientTotals.size());
+    return n;
 }
 
 } // namespace kovra::brokerage

@@ -20,10 +20,19 @@ namespace kovra::brokerage {
 void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &exchange, const QString &brokAccount,
                       const QString &secondAccount, bool deleteOnly);
 
+// What BuildSttFile wrote, and what it took away first.
+struct SttFileCounts {
+    int replaced = 0;  // records of an earlier calculation
+    int contracts = 0; // "30" records
+    int clients = 0;   // "20" records
+    Decimal dayTotal;  // the "10" record
+};
+
 // STT of the commodity sell trades of a date and exchange into STTFILECO:
 // per client and contract ("30"), per client ("20"), and the day ("10").
-// Clients equal to either broker code are left out.
-void BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
-                  const QString &broker1, const QString &broker2);
+// Clients equal to either broker code are left out. Runs inside the
+// caller's transaction.
+SttFileCounts BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
+                           const QString &broker1, const QString &broker2);
 
 } // namespace kovra::brokerage

@@ -54,13 +54,11 @@ SttCalcCount calculateStt(db::Database &db, const SttCalcRequest &rq)
     if (sttPosted(db, rq.tradeDate, rq.exchange))
         throw Refusal(QStringLiteral("STT Posted for this Date!,Changes Not Allowed"), QStringLiteral("Text4"),
                       QStringLiteral("Validate"), Messages::Icon::Information);
-    const QVariantList day{rq.tradeDate, rq.exchange};
-    n.replaced = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ?"), day).toInt();
-    BuildSttFile(db, rq.exchange, rq.tradeDate, rq.sttPercent, rq.broker1, rq.broker2);
-    n.contracts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ? AND RECORDTYPE = '30'"), day).toInt();
-    n.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ? AND RECORDTYPE = '20'"), day).toInt();
-    n.dayTotal = Decimal::fromVariant(
-        db.scalar(QStringLiteral("SELECT TOTALSTT FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ? AND RECORDTYPE = '10'"), day));
+    const SttFileCounts written = BuildSttFile(db, rq.exchange, rq.tradeDate, rq.sttPercent, rq.broker1, rq.broker2);
+    n.replaced = written.replaced;
+    n.contracts = written.contracts;
+    n.clients = written.clients;
+    n.dayTotal = written.dayTotal;
     tx.commit();
     return n;
 }

@@ -29,6 +29,7 @@ enum class DayRun {
     Stt,                // the commodity STT of a trade date: its calculation and its posting
     VoucherImport,      // vouchers released from an imported sheet or file
     BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
+    VoucherRelease,     // vouchers released from the release lists, by the voucher date
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it

@@ -4,7 +4,11 @@
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
+#include "db/BulkLoad.h"
 #include "db/Dialect.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <QDateTime>
 
@@ -28,29 +32,55 @@ Kind kindOf(const QString &type)
     throw Refusal(QStringLiteral("Unknown voucher type \"%1\"").arg(type));
 }
 
-// The rows of one voucher still to be released; binds: date, type, exchange, control number.
-QString voucherRows(const Database &db, const QString &unposted)
+// A live voucher row not yet released, for the voucher table as `v`. Series
+// numbering takes bank and cash rows by the first letters of "UnPosted" as it
+// always has; journal rows and day numbering take the word whole.
+QString unpostedRow(VoucherNumbering numbering)
 {
-    return QStringLiteral("VOUDATE = %1 AND VOUTYPE = ? AND %2 AND EXCHANGE = ? AND CONTROLNO = ?")
-        .arg(db.dialect().dateParam(), unposted);
+    const QString live = QStringLiteral(" AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')");
+    return numbering == VoucherNumbering::ByDay
+               ? QStringLiteral("v.VOUNO = 'UnPosted'") + live
+               : QStringLiteral("SUBSTR(v.VOUNO, 1, 3) = 'UnP' AND (v.VOUTYPE <> 'JV' OR v.VOUNO = 'UnPosted')") + live;
 }
 
-const QString kUnposted = QStringLiteral("VOUNO = 'UnPosted'");
+// A voucher row of the release's voucher `w`. The day is compared apart
+// from the keys, so that the engine finds a voucher's rows through its
+// control number, never by reading the whole day's rows for each voucher.
+const QString kOfVoucher = QStringLiteral("v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE AND v.VOUTYPE = w.VOUTYPE "
+                                          "AND CASE WHEN v.VOUDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
+
+// The release's vouchers (`w`) joined with their unposted rows (`v`).
+QString setRows(VoucherNumbering numbering)
+{
+    return QStringLiteral("{VOU_RELEASE_SET} w JOIN {VOUFILE} v ON ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
+}
+
+QString setMatch(VoucherNumbering numbering)
+{
+    return QStringLiteral("w.RUNID = ? AND ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
+}
+
+// The release's ledger rows: those of its vouchers carrying their new numbers.
+const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p ON p.CONTROLNO = w.CONTROLNO "
+                                          "AND p.BILLNO = w.VOUNO AND p.EXCHANGE = w.EXCHANGE "
+                                          "AND CASE WHEN p.WDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
+
+const QString kBankCash = QStringLiteral("w.VOUTYPE IN ('BPV', 'CPV', 'BRV', 'CRV')");
+const QString kPayment = QStringLiteral("v.VOUTYPE IN ('BPV', 'CPV')");
 
 // Refuses a voucher with a row whose account, or bank/cash account, is not in
 // the master: its ledger rows would land on no account, or its contra rows be
 // left out and the voucher post unbalanced.
-void requireAccounts(Database &db, const QString &where, const QVariantList &binds, bool bankCash)
+void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
 {
-    QString sql = QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, "
-                                 "CASE WHEN EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
-                                 "THEN 1 ELSE 0 END AS has_account "
-                                 "FROM {VOUFILE} v WHERE %1 AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE)")
-                      .arg(where);
-    if (bankCash)
-        sql += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.BANKCASHCD)");
-    sql += QLatin1Char(')');
-    auto q = db.query(sql, binds);
+    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, "
+                                     "CASE WHEN EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
+                                     "THEN 1 ELSE 0 END FROM ")
+                          + setRows(numbering)
+                          + QStringLiteral(" WHERE w.RUNID = ? AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
+                                           "OR (w.VOUTYPE <> 'JV' AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
+                                           "WHERE m.PAR_CODE = v.BANKCASHCD))) LIMIT 1"),
+                      {run});
     if (!q.next())
         return;
     const QString missing = q.integer(2) == 0 ? q.text(0) : q.text(1);
@@ -60,171 +90,261 @@ void requireAccounts(Database &db, const QString &where, const QVariantList &bin
 }
 
 // Every voucher posts balanced; anything else is undone.
-void requireBalanced(Database &db, const QString &voucherNo, const QDate &date, const QString &exchange, qint64 controlNo)
+void requireBalanced(Database &db, qint64 run)
 {
-    auto q = db.query(QStringLiteral("SELECT SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)) FROM {PARTYTRN} "
-                                     "WHERE BILLNO = ? AND WDATE = %1 AND EXCHANGE = ? AND CONTROLNO = ?")
-                          .arg(db.dialect().dateParam()),
-                      {voucherNo, date, exchange, controlNo});
-    q.next();
-    const Decimal debit = q.decimal(0), credit = q.decimal(1);
-    if (debit != credit)
-        throw Refusal(QStringLiteral("The voucher does not balance (debit %1, credit %2); it is not released")
-                          .arg(debit.toFixed(2), credit.toFixed(2)));
+    // the engine's sums only pick the suspects; the amounts are compared exactly
+    auto q = db.query(QStringLiteral("SELECT w.VOUNO, SUM(COALESCE(p.DEBIT, 0)), SUM(COALESCE(p.CREDIT, 0)) FROM ") + kSetLedger
+                          + QStringLiteral(" WHERE w.RUNID = ? GROUP BY w.VOUNO "
+                                           "HAVING ABS(SUM(COALESCE(p.DEBIT, 0)) - SUM(COALESCE(p.CREDIT, 0))) > 0.00005"),
+                      {run});
+    while (q.next()) {
+        const Decimal debit = q.decimal(1), credit = q.decimal(2);
+        if (debit != credit)
+            throw Refusal(QStringLiteral("The voucher does not balance (debit %1, credit %2); it is not released")
+                              .arg(debit.toFixed(2), credit.toFixed(2)));
+    }
+}
+
+// The counter a voucher is numbered on: its type and day, or its series and
+// the series' month (a series without restart counts on one date for ever).
+struct Counter {
+    QDate date;
+    QString type, suffix;
+};
+
+Counter counterOf(Database &db, const VoucherKey &k, const QString &series, VoucherNumbering numbering,
+                  QHash<QString, bool> &monthly)
+{
+    if (numbering == VoucherNumbering::ByDay)
+        return {k.date, k.type, QLatin1Char('-') + k.date.toString(QStringLiteral("ddMM"))};
+    const QString key = k.type + series;
+    auto it = monthly.find(key);
+    if (it == monthly.end())
+        it = monthly.insert(key, IsMonthlySeries(db, key) != QLatin1String("N"));
+    return {it.value() ? QDate(k.date.year(), k.date.month(), 1) : QDate(2050, 3, 31), key, QString()};
+}
+
+// Loads the keys as the release's vouchers, each with its counter; a
+// voucher named twice is taken once.
+void loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNumbering numbering)
+{
+    QHash<QString, bool> monthly;
+    QSet<QString> seen;
+    db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
+                      {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
+                       QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
+                       QStringLiteral("SUFFIX")},
+                      db::BulkLoad::Mode::Grouped);
+    qint64 seq = 0;
+    for (const VoucherKey &k : keys) {
+        const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.date.toString(Qt::ISODate), k.type, k.exchange).arg(k.controlNo);
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        const Counter c = counterOf(db, k, k.series, numbering, monthly);
+        if (c.type.size() > 10)
+            throw Refusal(QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(c.type));
+        load.beginRow(++seq);
+        load.integer(run);
+        load.integer(seq);
+        load.date(k.date);
+        load.text(k.type);
+        load.text(k.exchange);
+        load.integer(k.controlNo);
+        load.date(c.date);
+        load.text(c.type);
+        load.text(c.suffix);
+    }
+    load.finish();
+}
+
+// Draws the numbers of the release's vouchers: each counter is raised by its
+// vouchers in one statement (under its row's lock), and each voucher takes
+// its place in the block in key order.
+void numberSet(Database &db, qint64 run, VoucherNumbering numbering)
+{
+    db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) "
+                           "SELECT KEYDATE, KEYTYPE, COUNT(*) FROM {VOU_RELEASE_SET} WHERE RUNID = ? "
+                           "GROUP BY KEYDATE, KEYTYPE ORDER BY KEYDATE, KEYTYPE "
+                           "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO"),
+            {run});
+    const QString number = numbering == VoucherNumbering::ByDay
+                               ? QStringLiteral("s.KEYTYPE || CAST(r.SERIAL AS TEXT) || COALESCE(s.SUFFIX, '')")
+                               : QStringLiteral("s.KEYTYPE || SUBSTR(CAST(10000000 + r.SERIAL AS TEXT), 2)");
+    db.exec(QStringLiteral("UPDATE {VOU_RELEASE_SET} AS s SET VOUNO = %1 FROM ("
+                           "SELECT w.SEQNO, b.LASTNO - COUNT(*) OVER (PARTITION BY w.KEYDATE, w.KEYTYPE) "
+                           "+ ROW_NUMBER() OVER (PARTITION BY w.KEYDATE, w.KEYTYPE ORDER BY w.SEQNO) AS SERIAL "
+                           "FROM {VOU_RELEASE_SET} w JOIN {BILLNOFILE} b ON b.BILLDATE = w.KEYDATE AND b.BILLTYPE = w.KEYTYPE "
+                           "WHERE w.RUNID = ?) r WHERE s.RUNID = ? AND s.SEQNO = r.SEQNO")
+                .arg(number),
+            {run, run});
+}
+
+const QString kLedgerColumns = QStringLiteral(
+    "INSERT INTO {PARTYTRN} (EXCHANGE, SEGMENT, WDATE, BILLNO, SBILLNO, CHQNO, TRN_TYPE, TRN_FLAG, NARR, PARTY_CD, "
+    "ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, QTY, RATE, MKT_RATE, BROK, STAX, TRNSLNO, POSTED, USERID, CONTROLNO, "
+    "BRANCHCODE, SETTNO, REASON, INSTR_TYPE) ");
+
+// Journal vouchers: one ledger row per voucher row, amounts as they stand.
+qint64 postJournals(Database &db, qint64 run, VoucherNumbering numbering, const QString &valueDate)
+{
+    return db.exec(kLedgerColumns
+                       + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+                                        "v.NARR, v.CLIENTCODE, NULL, v.DEBIT, v.CREDIT, %1, 0, 0, 0, 0, 0, 0, 'Y', v.USERID, "
+                                        "v.CONTROLNO, v.BRANCHCODE, NULL, NULL, NULL FROM %2 WHERE w.RUNID = ? AND w.VOUTYPE = 'JV'")
+                             .arg(valueDate, setRows(numbering)),
+                   {run});
+}
+
+// Bank and cash vouchers by the day: the account's row, then a contra row on
+// the bank or cash account narrated with the account's name, per voucher row.
+qint64 postBankCashByDay(Database &db, qint64 run, const QString &valueDate)
+{
+    const QString amount = QStringLiteral("CASE WHEN %1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END").arg(kPayment);
+    const QString debit = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(kPayment, amount);
+    const QString credit = QStringLiteral("CASE WHEN %1 THEN 0 ELSE %2 END").arg(kPayment, amount);
+    const QString select = QStringLiteral(
+        "SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', %1, %2, %3, %4, %5, %6, "
+        "0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, v.SETTNO, v.REASON, NULL FROM %7 WHERE w.RUNID = ? AND %8");
+    const QString rows = setRows(VoucherNumbering::ByDay);
+    qint64 n = db.exec(kLedgerColumns
+                           + select.arg(QStringLiteral("v.NARR"), QStringLiteral("v.CLIENTCODE"), QStringLiteral("v.BANKCASHCD"),
+                                        debit, credit, valueDate, rows, kBankCash),
+                       {run});
+    n += db.exec(kLedgerColumns
+                     + select.arg(QStringLiteral("(SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE)"),
+                                  QStringLiteral("v.BANKCASHCD"), QStringLiteral("v.CLIENTCODE"), credit, debit, valueDate, rows,
+                                  kBankCash),
+                 {run});
+    return n;
+}
+
+// Bank and cash vouchers by the series: the account rows as they stand, and
+// one contra row per account (and cheque, branch, reason, instrument) with
+// the account's rows summed, sides exchanged, narrated with the type.
+qint64 postBankCashBySeries(Database &db, qint64 run)
+{
+    const QString rows = setRows(VoucherNumbering::BySeries);
+    qint64 n = db.exec(kLedgerColumns
+                           + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+                                            "v.NARR, v.CLIENTCODE, v.BANKCASHCD, v.DEBIT, v.CREDIT, COALESCE(v.BILLDATE, v.VOUDATE), "
+                                            "NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, "
+                                            "v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2")
+                                 .arg(rows, kBankCash),
+                       {run});
+    n += db.exec(kLedgerColumns
+                     + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+                                      "v.VOUTYPE, v.BANKCASHCD, v.CLIENTCODE, COALESCE(SUM(v.CREDIT), 0), COALESCE(SUM(v.DEBIT), 0), "
+                                      "COALESCE(v.BILLDATE, v.VOUDATE), NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, "
+                                      "v.CONTROLNO, v.BRANCHCODE, NULL, v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2 "
+                                      "GROUP BY w.SEQNO, w.VOUNO, v.EXCHANGE, v.VOUDATE, v.VOUTYPE, v.BRANCHCODE, v.CHQNO, "
+                                      "v.BANKCASHCD, COALESCE(v.BILLDATE, v.VOUDATE), v.USERID, v.CONTROLNO, v.CLIENTCODE, "
+                                      "v.REASON, v.INSTR_TYPE")
+                           .arg(rows, kBankCash),
+                 {run});
+    return n;
 }
 
 // Logs the ledger rows of this release only (an earlier release of the same
 // control number is logged already).
-void writeLog(Database &db, const QString &voucherNo, const QDate &date, const QString &exchange, qint64 controlNo,
-              const QDateTime &now, const QString &machineIp)
+void writeLog(Database &db, qint64 run, const QDateTime &now, const QString &machineIp)
 {
     db.exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, "
                            "SETTNO, VALUE_DATE, USERID, CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) "
-                           "SELECT EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, "
-                           "USERID, CHQNO, 'ADD', %1, ?, ? FROM {PARTYTRN} "
-                           "WHERE BILLNO = ? AND WDATE = %1 AND EXCHANGE = ? AND CONTROLNO = ?")
-                .arg(db.dialect().dateParam()),
-            {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp, voucherNo, date, exchange, controlNo});
+                           "SELECT p.EXCHANGE, p.WDATE, p.BILLNO, p.PARTY_CD, p.NARR, p.DEBIT, p.CREDIT, p.CONTROLNO, p.SETTNO, "
+                           "p.VALUE_DATE, p.USERID, p.CHQNO, 'ADD', %1, ?, ? FROM %2 WHERE w.RUNID = ? ORDER BY w.SEQNO")
+                .arg(db.dialect().dateParam(), kSetLedger),
+            {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp, run});
 }
 
-void stamp(Database &db, const QString &voucherNo, const QDateTime &now, const QString &where, const QVariantList &binds)
+void checkKey(const VoucherKey &k)
 {
-    db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = ?, RELDATE = ? WHERE ") + where,
-            QVariantList{voucherNo, now} + binds);
+    kindOf(k.type);
+    if (!k.date.isValid())
+        throw Refusal(QStringLiteral("No valid voucher date given"));
 }
 
-// A journal voucher: one ledger row per voucher row, amounts as they stand.
-void postJournal(Database &db, const QString &voucherNo, const QString &valueDate, const QString &where,
-                 const QVariantList &binds)
-{
-    db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, SEGMENT, WDATE, BILLNO, SBILLNO, TRN_TYPE, TRN_FLAG, NARR, "
-                           "PARTY_CD, DEBIT, CREDIT, QTY, RATE, MKT_RATE, BROK, STAX, TRNSLNO, VALUE_DATE, POSTED, USERID, "
-                           "CONTROLNO, BRANCHCODE, CHQNO) "
-                           "SELECT EXCHANGE, EXCHANGE || '-SX', VOUDATE, ?, ?, 'V', 'V', NARR, CLIENTCODE, DEBIT, CREDIT, "
-                           "0, 0, 0, 0, 0, 0, %1, 'Y', USERID, CONTROLNO, BRANCHCODE, CHQNO FROM {VOUFILE} WHERE %2")
-                .arg(valueDate, where),
-            QVariantList{voucherNo, voucherNo} + binds);
-}
-
-QString entryDay() { return QStringLiteral("date(ENTRYDATE)"); }
-
-// Claims the voucher's unposted rows for this release (a second operator
-// releasing the same voucher waits here, then finds none); false when there are none.
-bool claimRows(Database &db, const QString &where, const QVariantList &binds)
-{
-    return db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = VOUNO WHERE ") + where, binds) > 0;
-}
+QString singleNumber(const VoucherSetResult &r) { return r.numbers.isEmpty() ? QString() : r.numbers.first(); }
 
 } // namespace
 
 bool VoucherValueDateFromEntry(const QString &company) { return Settings::flag(QStringLiteral("VoucherValueDateFromEntry"), company); }
 
+VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, VoucherNumbering numbering,
+                                const VoucherPostOptions &options)
+{
+    VoucherSetResult r;
+    for (const VoucherKey &k : keys)
+        checkKey(k);
+    if (keys.isEmpty())
+        return r;
+    db::Transaction tx(db);
+    const qint64 run = db.nextSequences(1).first();
+    loadSet(db, run, keys, numbering);
+    // Claims the vouchers' unposted rows for this release (a second operator
+    // releasing the same voucher waits here, then finds none), and drops the
+    // vouchers left without: they draw no number and log nothing.
+    r.lines = db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = v.VOUNO FROM {VOU_RELEASE_SET} w WHERE ") + setMatch(numbering),
+                      {run});
+    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
+                + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
+            {run});
+    if (r.lines > 0) {
+        requireAccounts(db, run, numbering);
+        numberSet(db, run, numbering);
+        // the server's clock, as every workstation sees the same
+        const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
+        const bool byDay = numbering == VoucherNumbering::ByDay;
+        const QString journalValueDate = byDay && !options.valueDateFromEntry ? QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)")
+                                         : byDay                            ? QStringLiteral("date(v.ENTRYDATE)")
+                                                                            : QStringLiteral("COALESCE(v.BILLDATE, date(v.ENTRYDATE))");
+        r.ledgerRows = postJournals(db, run, numbering, journalValueDate);
+        r.ledgerRows += byDay ? postBankCashByDay(db, run, options.valueDateFromEntry ? QStringLiteral("date(v.ENTRYDATE)")
+                                                                                      : QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)"))
+                              : postBankCashBySeries(db, run);
+        // the rows just released, never those of an earlier release
+        db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w WHERE ")
+                    + setMatch(numbering),
+                {now, run});
+        writeLog(db, run, now, options.machineIp);
+        requireBalanced(db, run);
+        for (auto q = db.query(QStringLiteral("SELECT VOUNO FROM {VOU_RELEASE_SET} WHERE RUNID = ? ORDER BY SEQNO"), {run}); q.next();)
+            r.numbers << q.text(0);
+        r.vouchers = r.numbers.size();
+    }
+    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
+    tx.commit();
+    return r;
+}
+
+QList<VoucherKey> UnpostedVouchers(Database &db, const QDate &date, const QString &type, const QString &exchange)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT v.VOUDATE, v.VOUTYPE, v.EXCHANGE, v.CONTROLNO FROM {VOUFILE} v "
+                                 "WHERE v.VOUDATE = %1 AND v.EXCHANGE = ? AND ")
+                      .arg(db.dialect().dateParam())
+                  + unpostedRow(VoucherNumbering::ByDay);
+    QVariantList binds{date, exchange};
+    if (!type.isEmpty()) {
+        sql += QStringLiteral(" AND v.VOUTYPE = ?");
+        binds << type;
+    }
+    QList<VoucherKey> out;
+    for (auto q = db.query(sql + QStringLiteral(" ORDER BY v.CONTROLNO, v.VOUTYPE"), binds); q.next();)
+        out << VoucherKey{q.date(0), q.text(1), q.text(2), q.integer(3), QString()};
+    return out;
+}
+
 QString PostVouchers(Database &db, const QDate &voucherDate, const QString &voucherType, const QString &exchange,
                      qint64 controlNo, const VoucherPostOptions &options)
 {
-    const Kind kind = kindOf(voucherType);
-    if (!voucherDate.isValid())
-        throw Refusal(QStringLiteral("No valid voucher date given"));
-    const QString where = voucherRows(db, kUnposted);
-    const QVariantList binds{voucherDate, voucherType, exchange, controlNo};
-    requireAccounts(db, where, binds, kind != Kind::Journal);
-    db::Transaction tx(db);
-    // Nothing left to release: no number is drawn and nothing is logged.
-    if (!claimRows(db, where, binds)) {
-        tx.commit();
-        return QString();
-    }
-
-    const qint64 serial = NextBillNo(db, voucherType, voucherDate);
-    const QString voucherNo = voucherType + QString::number(serial) + QLatin1Char('-') + voucherDate.toString(QStringLiteral("ddMM"));
-    // the server's clock, as every workstation sees the same
-    const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
-    const QString valueDate = options.valueDateFromEntry ? entryDay() : QStringLiteral("COALESCE(BILLDATE, VOUDATE)");
-
-    if (kind == Kind::Journal) {
-        postJournal(db, voucherNo, valueDate, where, binds);
-    } else {
-        const bool payment = kind == Kind::Payment;
-        const QString amount = payment ? QStringLiteral("COALESCE(DEBIT, 0)") : QStringLiteral("COALESCE(CREDIT, 0)");
-        const QString accountSide = payment ? amount + QStringLiteral(", 0") : QStringLiteral("0, ") + amount;
-        const QString contraSide = payment ? QStringLiteral("0, ") + amount : amount + QStringLiteral(", 0");
-        const QString insert = QStringLiteral(
-            "INSERT INTO {PARTYTRN} (EXCHANGE, SEGMENT, WDATE, BILLNO, SBILLNO, CHQNO, TRN_TYPE, TRN_FLAG, NARR, PARTY_CD, "
-            "ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, QTY, RATE, MKT_RATE, BROK, STAX, TRNSLNO, POSTED, USERID, CONTROLNO, "
-            "BRANCHCODE, SETTNO, REASON) "
-            "SELECT ?, ?, VOUDATE, ?, ?, CHQNO, 'V', 'V', %1, %2, %3, %4, %5, 0, 0, 0, 0, 0, 0, 'Y', USERID, CONTROLNO, "
-            "BRANCHCODE, SETTNO, REASON FROM {VOUFILE} v WHERE %6");
-        const QVariantList head{exchange, QString(exchange + QStringLiteral("-SX")), voucherNo, voucherNo};
-        // the account's rows, then the contra rows on the bank or cash account
-        db.exec(insert.arg(QStringLiteral("NARR"), QStringLiteral("CLIENTCODE"), QStringLiteral("BANKCASHCD"), accountSide,
-                           valueDate, where),
-                head + binds);
-        db.exec(insert.arg(QStringLiteral("(SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE)"),
-                           QStringLiteral("BANKCASHCD"), QStringLiteral("CLIENTCODE"), contraSide, valueDate, where),
-                head + binds);
-    }
-    stamp(db, voucherNo, now, where, binds);
-    writeLog(db, voucherNo, voucherDate, exchange, controlNo, now, options.machineIp);
-    requireBalanced(db, voucherNo, voucherDate, exchange, controlNo);
-    tx.commit();
-    return voucherNo;
+    return singleNumber(PostVoucherSet(db, {{voucherDate, voucherType, exchange, controlNo, QString()}}, VoucherNumbering::ByDay, options));
 }
 
 QString PostDayVouchers(Database &db, const QDate &voucherDate, const QString &voucherType, const QString &exchange,
                         qint64 controlNo, const QString &series, const VoucherPostOptions &options)
 {
-    const Kind kind = kindOf(voucherType);
-    if (!voucherDate.isValid())
-        throw Refusal(QStringLiteral("No valid voucher date given"));
-    const QVariantList binds{voucherDate, voucherType, exchange, controlNo};
-    // The prefix is compared as text, not through LIKE: a LIKE prefix would
-    // lead SQLite (case-sensitive LIKE) to read every unposted row of the day
-    // through the date index for each voucher, instead of its control number's rows.
-    const QString where =
-        voucherRows(db, kind == Kind::Journal ? kUnposted : QStringLiteral("SUBSTR(VOUNO, 1, 3) = 'UnP'"));
-    requireAccounts(db, where, binds, kind != Kind::Journal);
-    db::Transaction tx(db);
-    // Nothing left to release: no number is drawn and nothing is logged.
-    if (!claimRows(db, where, binds)) {
-        tx.commit();
-        return QString();
-    }
-
-    const QString key = voucherType + series;
-    const QString voucherNo = key + NextVoucherNo(db, key, voucherDate);
-    // the server's clock, as every workstation sees the same
-    const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
-
-    if (kind == Kind::Journal) {
-        postJournal(db, voucherNo, QStringLiteral("COALESCE(BILLDATE, %1)").arg(entryDay()), where, binds);
-        stamp(db, voucherNo, now, where, binds);
-    } else {
-        db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, SEGMENT, WDATE, BRANCHCODE, BILLNO, SBILLNO, CHQNO, "
-                               "TRN_TYPE, TRN_FLAG, NARR, PARTY_CD, ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, POSTED, USERID, "
-                               "CONTROLNO, REASON, INSTR_TYPE) "
-                               "SELECT EXCHANGE, EXCHANGE || '-SX', VOUDATE, BRANCHCODE, ?, ?, CHQNO, 'V', 'V', NARR, "
-                               "CLIENTCODE, BANKCASHCD, DEBIT, CREDIT, COALESCE(BILLDATE, VOUDATE), 'Y', USERID, CONTROLNO, "
-                               "REASON, INSTR_TYPE FROM {VOUFILE} WHERE ")
-                    + where,
-                QVariantList{voucherNo, voucherNo} + binds);
-        // one contra row per account of the voucher, its rows summed, sides exchanged
-        db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, SEGMENT, WDATE, BRANCHCODE, BILLNO, SBILLNO, CHQNO, "
-                               "TRN_TYPE, TRN_FLAG, NARR, PARTY_CD, ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, POSTED, USERID, "
-                               "CONTROLNO, REASON, INSTR_TYPE) "
-                               "SELECT EXCHANGE, EXCHANGE || '-SX', VOUDATE, BRANCHCODE, ?, ?, CHQNO, 'V', 'V', ?, "
-                               "BANKCASHCD, CLIENTCODE, COALESCE(SUM(CREDIT), 0), COALESCE(SUM(DEBIT), 0), "
-                               "COALESCE(BILLDATE, VOUDATE), 'Y', USERID, CONTROLNO, REASON, INSTR_TYPE FROM {VOUFILE} "
-                               "WHERE %1 GROUP BY EXCHANGE, VOUDATE, BRANCHCODE, CHQNO, BANKCASHCD, "
-                               "COALESCE(BILLDATE, VOUDATE), USERID, CONTROLNO, CLIENTCODE, REASON, INSTR_TYPE")
-                    .arg(where),
-                QVariantList{voucherNo, voucherNo, voucherType} + binds);
-        // the rows just released, never those of an earlier release
-        stamp(db, voucherNo, now, where, binds);
-    }
-    writeLog(db, voucherNo, voucherDate, exchange, controlNo, now, options.machineIp);
-    requireBalanced(db, voucherNo, voucherDate, exchange, controlNo);
-    tx.commit();
-    return voucherNo;
+    return singleNumber(
+        PostVoucherSet(db, {{voucherDate, voucherType, exchange, controlNo, series}}, VoucherNumbering::BySeries, options));
 }
 
 } // namespace kovra

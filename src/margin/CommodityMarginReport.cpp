@@ -7,7 +7,10 @@
 #include "masters/ContractName.h"
 #include "margin/PostingCommon.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 
 namespace kovra::margin {
 
@@ -60,82 +63,145 @@ CommodityMarginRow readSums(const db::Query &q, const QString &exchange, const Q
 }
 
 // The day's DLYMGN rates by contract name, as the trades name their
-// contracts: a work table of this session, filled afresh for each day.
-const QString kRates = QStringLiteral("COMGNRATES");
+// contracts (the row's instrument, symbol and expiry); the largest of each
+// rate where a contract has several rows, a rate no row gives left empty.
+struct DayRates {
+    std::optional<Decimal> pre, addLong, addShort;
+};
 
-db::TableDecl ratesTable()
+void keepLarger(std::optional<Decimal> &kept, const QVariant &v)
 {
-    db::TableDecl t;
-    t.name = kRates;
-    t.columns = {db::Column::text(QStringLiteral("CONTNAME"), 60), db::Column::numeric(QStringLiteral("PREEXP"), 14, 4),
-                 db::Column::numeric(QStringLiteral("ADDMARGL"), 14, 4), db::Column::numeric(QStringLiteral("ADDMARGS"), 14, 4)};
-    t.indexes = {{QStringLiteral("COMGNRATES_NAME_IDX"), {QStringLiteral("CONTNAME")}, false}};
-    return t;
+    if (v.isNull())
+        return;
+    const Decimal d = Decimal::fromVariant(v);
+    if (!kept || *kept < d)
+        kept = d;
 }
 
-void fillRates(db::Database &db, const QDate &x)
+QHash<QString, DayRates> ncdexRates(db::Database &db, const QDate &x)
 {
-    db.createWorkTable(ratesTable());
-    db.exec(db.dialect().emptyWorkTable(kRates));
-    struct Rate {
-        QString name;
-        QVariant pre, addLong, addShort;
-    };
-    QList<Rate> rates;
+    QHash<QString, DayRates> rates;
     for (auto q = db.query(QStringLiteral("SELECT INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, PREEXP, ADDMARGL, ADDMARGS FROM {DLYMGN} "
                                           "WHERE MDATE = ? AND EXPIRYDATE IS NOT NULL"),
                            {x});
+         q.next();) {
+        DayRates &r = rates[masters::contractName(q.text(0), q.text(1), q.date(2))];
+        keepLarger(r.pre, q.value(3));
+        keepLarger(r.addLong, q.value(4));
+        keepLarger(r.addShort, q.value(5));
+    }
+    return rates;
+}
+
+// The exchange's closing price of each contract on day `x` (the largest
+// where a contract has several).
+QHash<QString, Decimal> closingPrices(db::Database &db, const QString &exchange, const QDate &x)
+{
+    QHash<QString, Decimal> prices;
+    for (auto q = db.query(QStringLiteral("SELECT CONTNAME, MAX(CLOSPRICE) FROM {CODAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? "
+                                          "AND CLOSPRICE IS NOT NULL GROUP BY CONTNAME"),
+                           {x, exchange});
          q.next();)
-        rates.append({masters::contractName(q.text(0), q.text(1), q.date(2)), q.value(3), q.value(4), q.value(5)});
-    const QString np = db.dialect().numericParam();
-    auto insert = db.prepare(QStringLiteral("INSERT INTO %1 (CONTNAME, PREEXP, ADDMARGL, ADDMARGS) VALUES (?, %2, %2, %2)").arg(kRates, np));
-    for (const Rate &r : rates)
-        insert.exec({r.name, r.pre, r.addLong, r.addShort});
-    db.refreshWorkTableStatistics(kRates);
+        prices.insert(q.text(0), q.decimal(1));
+    return prices;
+}
+
+// The names of the clients in the range, by code.
+QHash<QString, QString> clientNames(db::Database &db, const CommodityMarginRequest &r)
+{
+    QVariantList binds;
+    const QString range = clientRange(r, QStringLiteral("PAR_CODE"), binds);
+    QHash<QString, QString> names;
+    for (auto q = db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST} WHERE 1 = 1") + range, binds); q.next();)
+        names.insert(q.text(0), q.text(1));
+    return names;
 }
 
 // NCDEX's lines of day `x`: the open positions of trades to that day, valued
-// at the day's NCDEX closing price; the pre-expiry and additional rates of the
-// day's DLYMGN row of the contract (its name made of the row's instrument,
-// symbol and expiry); SPAN and exposure margin of the client's MG13 rows of
-// NCDEX of the day, summed.
-QList<CommodityMarginRow> ncdexLines(db::Database &db, const CommodityMarginRequest &r, const QDate &x, const QString &flag)
+// at the day's NCDEX closing price, at the pre-expiry and additional rates of
+// the day's DLYMGN row of the contract; SPAN and exposure margin of the
+// client's MG13 rows of NCDEX of the day, summed. The positions are summed by
+// the database and valued here: the prices and rates are a few rows a day,
+// and each position is read once.
+QList<CommodityMarginRow> ncdexLines(db::Database &db, const CommodityMarginRequest &r, const QDate &x, const QString &flag,
+                                     const QHash<QString, QString> &names)
 {
-    fillRates(db, x);
+    const QHash<QString, DayRates> rates = ncdexRates(db, x);
+    const QHash<QString, Decimal> prices = closingPrices(db, QStringLiteral("NCDEX"), x);
+    const Decimal hundred(100);
+
+    QHash<QString, qsizetype> lineOf;
+    QList<CommodityMarginRow> out;
     QVariantList binds{x, x};
     const QString range = clientRange(r, QStringLiteral("t.CLIENTCODE"), binds);
-    binds << x << x;
-    // The positions are summed per client first; the client's margin rows
-    // and name are then looked up once a client.
-    const QString sql =
-        QStringLiteral(
-            "SELECT a.CODE, m.PAR_NAME, m.PAR_CODE, a.S1, a.S2, a.S3, a.S4, a.S5, a.S6, g.SPAN, g.EXPO, g.N FROM ("
-            "SELECT p.CODE, %1 "
-            "FROM (SELECT t.CLIENTCODE AS CODE, t.SECURITYNAME AS CONT, t.MULTIPLIER AS MULT, SUM(t.TRN_QTY) AS Q FROM {COTRNMAST} t "
-            "WHERE t.EXCHANGE = 'NCDEX' AND t.CLIENTCODE <> 'NCDEX' AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
-            "AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ?%2 "
-            "GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER HAVING SUM(t.TRN_QTY) <> 0) p "
-            "LEFT JOIN (SELECT CONTNAME, MAX(CLOSPRICE) AS CP FROM {CODAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NCDEX' "
-            "AND CLOSPRICE IS NOT NULL GROUP BY CONTNAME) px ON px.CONTNAME = p.CONT "
-            "LEFT JOIN (SELECT CONTNAME AS SYMBOL, MAX(PREEXP) AS PREEXP, MAX(ADDMARGL) AS ADDMARGL, MAX(ADDMARGS) AS ADDMARGS "
-            "FROM %3 GROUP BY CONTNAME) r ON r.SYMBOL = p.CONT "
-            "GROUP BY p.CODE) a "
-            "LEFT JOIN (SELECT CLIENTCD, SUM(COALESCE(MARGIN, 0)) AS SPAN, SUM(COALESCE(MTMVALUE, 0)) AS EXPO, COUNT(*) AS N "
-            "FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = 'NCDEX' AND FILETYPE = 'MG13' GROUP BY CLIENTCD) g "
-            "ON g.CLIENTCD = a.CODE "
-            "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = a.CODE")
-            .arg(sums(QStringLiteral("PREEXP")), range, kRates);
-    QList<CommodityMarginRow> out;
-    auto q = db.query(sql, binds);
+    auto q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, SUM(t.TRN_QTY) FROM {COTRNMAST} t "
+                                     "WHERE t.EXCHANGE = 'NCDEX' AND t.CLIENTCODE <> 'NCDEX' "
+                                     "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ?%1 "
+                                     "GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER HAVING SUM(t.TRN_QTY) <> 0")
+                          .arg(range),
+                      binds);
     while (q.next()) {
-        CommodityMarginRow row = readSums(q, QStringLiteral("NCDEX"), x, flag);
-        row.preExpiry = q.decimal(4);
-        row.addLong = q.decimal(5);
-        row.addShort = q.decimal(6);
-        row.withoutMg13 = q.isNull(11);
-        row.span = q.decimal(9);
-        row.exposureMargin = q.decimal(10);
-        out << row;
+        const QString code = q.text(0);
+        auto at = lineOf.constFind(code);
+        if (at == lineOf.constEnd()) {
+            CommodityMarginRow row;
+            row.exchange = QStringLiteral("NCDEX");
+            row.marginDate = x;
+            row.flag = flag;
+            row.code = code;
+            at = lineOf.insert(code, out.size());
+            out << row;
+        }
+        CommodityMarginRow &row = out[*at];
+        const QString contract = q.text(1);
+        const Decimal quantity = q.decimal(3);
+        const auto price = prices.constFind(contract);
+        const auto rate = rates.constFind(contract);
+        if (price == prices.constEnd())
+            ++row.withoutPrice;
+        if (rate == rates.constEnd())
+            ++row.withoutRates;
+        if (price == prices.constEnd() || quantity.isZero())
+            continue;
+        const Decimal gross = quantity.abs() * q.decimal(2) * *price;
+        row.exposure += gross;
+        if (rate == rates.constEnd())
+            continue;
+        // The pre-expiry margin and the additional long margin fall on long
+        // positions, the additional short margin on short ones. The rates are
+        // percentages: each client's sums are divided by 100 once, at the end.
+        if (quantity.sign() > 0) {
+            if (rate->pre)
+                row.preExpiry += gross * *rate->pre;
+            if (rate->addLong)
+                row.addLong += gross * *rate->addLong;
+        } else if (rate->addShort) {
+            row.addShort += gross * *rate->addShort;
+        }
+    }
+
+    QVariantList marginBinds{x};
+    const QString marginRange = clientRange(r, QStringLiteral("CLIENTCD"), marginBinds);
+    QHash<QString, std::pair<Decimal, Decimal>> mg13;
+    for (auto g = db.query(QStringLiteral("SELECT CLIENTCD, SUM(COALESCE(MARGIN, 0)), SUM(COALESCE(MTMVALUE, 0)) FROM {CUMARGIN} "
+                                          "WHERE WDATE = ? AND EXCHANGE = 'NCDEX' AND FILETYPE = 'MG13'%1 GROUP BY CLIENTCD")
+                               .arg(marginRange),
+                           marginBinds);
+         g.next();)
+        mg13.insert(g.text(0), {g.decimal(1), g.decimal(2)});
+    for (CommodityMarginRow &row : out) {
+        for (Decimal *percentOf : {&row.preExpiry, &row.addLong, &row.addShort})
+            *percentOf /= hundred;
+        const auto name = names.constFind(row.code);
+        row.unknownClient = name == names.constEnd();
+        if (!row.unknownClient)
+            row.name = *name;
+        const auto m = mg13.constFind(row.code);
+        row.withoutMg13 = m == mg13.constEnd();
+        if (!row.withoutMg13) {
+            row.span = m->first;
+            row.exposureMargin = m->second;
+        }
     }
     return out;
 }
@@ -214,9 +280,10 @@ QList<CommodityMarginRow> commodityMarginRows(db::Database &db, const CommodityM
         throw Refusal(QStringLiteral("Enter the Date."), QStringLiteral("Text1"));
     QList<CommodityMarginRow> rows;
     if (request.exchange == QLatin1String("NCDEX")) {
-        rows = ncdexLines(db, request, request.date, QStringLiteral("C"));
+        const QHash<QString, QString> names = clientNames(db, request);
+        rows = ncdexLines(db, request, request.date, QStringLiteral("C"), names);
         if (request.previous.isValid() && request.previous != request.date)
-            rows += ncdexLines(db, request, request.previous, QStringLiteral("P"));
+            rows += ncdexLines(db, request, request.previous, QStringLiteral("P"), names);
     } else if (request.exchange == QLatin1String("MCX")) {
         rows = mcxLines(db, request);
     } else {

@@ -99,18 +99,13 @@ QDate lastBillDate(db::Database &db, const QDate &from2, const QDate &to2)
 QList<MtmLine> mtmSummaryLines(db::Database &db, const MtmArgs &a)
 {
     const QString d = db.dialect().dateParam();
-    auto bills = [&](const QString &col, const QString &where, const QVariantList &binds) {
-        QStringList cols{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
-        cols[col.toInt()] = QStringLiteral("SUM(NETAMT)");
-        return Sql(QStringLiteral("SELECT CLIENTID AS CODE, %1 AS E, %2 AS A, %3 AS B, %4 AS D FROM {CUBILL} WHERE %5 GROUP BY CLIENTID")
-                       .arg(cols[0], cols[1], cols[2], cols[3], where),
-                   binds);
-    };
-    Sql inner = bills(QStringLiteral("0"), QStringLiteral("BILLDATE >= %1 AND BILLDATE <= %1").arg(d), {a.from1, a.to1});
-    inner.add(QStringLiteral(" UNION ALL "));
-    inner.add(bills(QStringLiteral("1"), QStringLiteral("BILLDATE >= %1 AND BILLDATE <= %1").arg(d), {a.from2, a.to2.addDays(-1)}));
-    inner.add(QStringLiteral(" UNION ALL "));
-    inner.add(bills(QStringLiteral("2"), QStringLiteral("BILLDATE = %1").arg(d), {a.to2}));
+    // The bills are read once: each falls in every period it lies in.
+    Sql inner(QStringLiteral("SELECT CLIENTID AS CODE, SUM(CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN NETAMT ELSE 0 END) AS E, "
+                             "SUM(CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN NETAMT ELSE 0 END) AS A, "
+                             "SUM(CASE WHEN BILLDATE = %1 THEN NETAMT ELSE 0 END) AS B, 0 AS D FROM {CUBILL} "
+                             "WHERE (BILLDATE >= %1 AND BILLDATE <= %1) OR (BILLDATE >= %1 AND BILLDATE <= %1) GROUP BY CLIENTID")
+                  .arg(d),
+              {a.from1, a.to1, a.from2, a.to2.addDays(-1), a.to2, a.from1, a.to1, a.from2, a.to2});
     // The firm's own margin is that of PRO; its other PRO accounts are left out.
     inner.add(QStringLiteral(" UNION ALL SELECT CLIENTCD, 0, 0, 0, SUM(COALESCE(MARGIN, 0)) FROM {CUMARGIN} WHERE WDATE = %1 "
                              "AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17') AND (CLIENTCD = 'PRO' OR NOT ")

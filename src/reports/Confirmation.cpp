@@ -5,12 +5,17 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "mail/MailRun.h"
 #include "positions/PositionCommon.h"
 #include "report/PrinterChoice.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace kovra::reports {
 
@@ -55,27 +60,20 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
                                          "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
     const QString qty = a.actualQty ? QStringLiteral("CASE WHEN COALESCE(c.MKTLOT, 0) <> 0 THEN t.TRN_QTY * 1.0 / c.MKTLOT ELSE t.TRN_QTY END")
                                     : QStringLiteral("t.TRN_QTY");
-    const QString charges = a.withoutTaxes ? QStringLiteral("0 AS STAX, 0 AS NSETAX, 0 AS STAMP, 0 AS STAX_TURN")
-                                           : QStringLiteral("COALESCE(ch.STAX, 0) AS STAX, COALESCE(ch.NSETAX, 0) AS NSETAX, "
-                                                            "COALESCE(ch.STAMP, 0) AS STAMP, COALESCE(ch.STAX_TURN, 0) AS STAX_TURN");
+    // The firm's lines and the client's charges are the same on every row of
+    // an exchange or a client: confirmationRows adds them, so that the rows
+    // are sorted (and merged) without them.
     Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
                             "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, %2 AS TRN_QTY, t.TRADEPRICE, "
                             "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%3) ELSE 0 END AS PVALUE, "
                             "CASE WHEN t.TRN_QTY < 0 THEN ABS(%3) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
-                            "p.GROUPCLIENT, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, p.BRANCHIND, %4 AS EXCHANGE, "
-                            "%5 AS TRN_SLNO, %6, COALESCE(t.USERID, '0') AS USERID, %7 AS TRADENO, %8 AS ORDERNO, 1 AS RW "
-                            "FROM {%9} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
+                            "p.GROUPCLIENT, p.BRANCHIND, %4 AS EXCHANGE, %5 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
+                            "%6 AS TRADENO, %7 AS ORDERNO "
+                            "FROM {%8} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
                             "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD JOIN {CUPARA} x ON x.EXCHANGE = f.EXCHANGE "
                             "LEFT JOIN {CUCONTRACTS} c ON c.EXCHANGE = %4 AND c.CONTNAME = t.SECURITYNAME")
-                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), charges, col("TRADENO", "NULL"),
-                      col("ORDERNO", "NULL"), a.tradeTable));
-    if (!a.withoutTaxes)
-        base.add(QStringLiteral(" LEFT JOIN (SELECT PARTY_CD, EXCHANGE, SUM(COALESCE(STAX, 0)) AS STAX, SUM(COALESCE(WNSETAX, 0)) AS NSETAX, "
-                                "SUM(COALESCE(STAMP, 0)) AS STAMP, SUM(COALESCE(STAXTURN, 0)) AS STAX_TURN FROM {PARTYTRN} "
-                                "WHERE TR_DATE >= %1 AND TR_DATE <= %1 AND SUBSTR(BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP') "
-                                "GROUP BY PARTY_CD, EXCHANGE) ch ON ch.PARTY_CD = t.CLIENTCODE AND ch.EXCHANGE = %2")
-                     .arg(d, kEff),
-                 {a.from, a.to});
+                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"),
+                      a.tradeTable));
     base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
         base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
@@ -105,68 +103,241 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     const QString scope = scopeCondition(a.scope, scopeBinds);
     base.add(scope, scopeBinds);
 
-    const QString order = a.contractWise ? QStringLiteral(" ORDER BY CLNT, TRADE_DATE, CONTRACT, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE")
-                                         : QStringLiteral(" ORDER BY CLNT, CONTRACT, TRADE_DATE, TRADE_TIME, EXCHANGE, TRN_SLNO, TRADEPRICE");
     Sql s;
     if (a.merge) {
         const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
-                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS, BRANCHIND, "
-                                            "EXCHANGE, STAX, NSETAX, STAMP, STAX_TURN, USERID");
+                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, USERID");
         s.add(QStringLiteral("SELECT MIN(TRADE_TIME) AS TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, "
                              "MULTIPLIER, SUM(TRN_QTY) AS TRN_QTY, TRADEPRICE, MIN(NETPRICE) AS NETPRICE, SUM(BROK) AS BROK, "
-                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1, ADD2, "
-                             "ADD3, ADD4, PHNOS, BRANCHIND, EXCHANGE, MIN(TRN_SLNO) AS TRN_SLNO, STAX, NSETAX, STAMP, STAX_TURN, "
-                             "USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO, 1 AS RW FROM ("));
+                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, "
+                             "MIN(TRN_SLNO) AS TRN_SLNO, USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO FROM ("));
         s.add(base);
-        s.add(QStringLiteral(") q GROUP BY ") + keys + order);
+        s.add(QStringLiteral(") q GROUP BY ") + keys);
     } else {
-        s.add(QStringLiteral("SELECT * FROM ("));
-        s.add(base);
-        s.add(QStringLiteral(") q") + order);
+        s = base;
     }
     return ConfQuery{s.text, s.binds};
 }
 
+namespace {
+
+// The statement's columns by position, and where the added ones go.
+namespace confrow {
+enum Column {
+    kTradeTime, kClnt, kParName, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice,
+    kBrok, kPValue, kSValue, kOptionType, kContract, kGroupClient, kBranch, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
+};
+} // namespace confrow
+
+const QStringList &confirmationFields()
+{
+    static const QStringList fields = QStringLiteral("TRADE_TIME CLNT PAR_NAME INS_TYP STK SYMBOL EXPIRYDATE TRADE_DATE TR_ST MULTIPLIER "
+                                                     "TRN_QTY TRADEPRICE NETPRICE BROK PVALUE SVALUE OPTIONTYPE CONTRACT GROUPCLIENT "
+                                                     "COMPANY ADD1 ADD2 ADD3 ADD4 PHNOS BRANCHIND EXCHANGE TRN_SLNO STAX NSETAX STAMP "
+                                                     "STAX_TURN USERID TRADENO ORDERNO RW CLIENT")
+                                          .split(QLatin1Char(' '));
+    return fields;
+}
+
+// The firm's name, address lines and phones of each exchange.
+QHash<QString, QVariantList> firmLines(db::Database &db)
+{
+    QHash<QString, QVariantList> out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM {CUPARA}"));
+    while (q.next())
+        out.insert(q.text(0), {q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+    return out;
+}
+
+// Each client's daily and expiry bill charges of the range, by client and
+// exchange: STAX, NSETAX, STAMP, STAX_TURN.
+QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
+{
+    const QString d = db.dialect().dateParam();
+    Sql s(QStringLiteral("SELECT PARTY_CD, EXCHANGE, SUM(COALESCE(STAX, 0)), SUM(COALESCE(WNSETAX, 0)), SUM(COALESCE(STAMP, 0)), "
+                         "SUM(COALESCE(STAXTURN, 0)) FROM {PARTYTRN} WHERE TR_DATE >= %1 AND TR_DATE <= %1 "
+                         "AND SUBSTR(BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP')")
+              .arg(d),
+          {a.from, a.to});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND PARTY_CD >= ? AND PARTY_CD <= ?"), {a.clientFrom, a.clientTo});
+    if (a.exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND EXCHANGE = ?"), {a.exchange});
+    s.add(QStringLiteral(" GROUP BY PARTY_CD, EXCHANGE"));
+    QHash<QString, QVariantList> out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out.insert(q.text(0) + QLatin1Char('|') + q.text(1),
+                   {QVariant::fromValue(q.decimal(2)), QVariant::fromValue(q.decimal(3)), QVariant::fromValue(q.decimal(4)),
+                    QVariant::fromValue(q.decimal(5))});
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// A text of the confirmation's order: a missing one comes before any other.
+struct SortText {
+    QString text;
+    bool missing = true;
+    explicit SortText(const QVariant &v) : text(v.toString()), missing(v.isNull()) {}
+    int compare(const SortText &o) const
+    {
+        if (missing || o.missing)
+            return int(o.missing) - int(missing);
+        return text.compare(o.text);
+    }
+};
+
+// Client by client, then by day and contract ("Date ContractWise") or by
+// contract and day, then by time, exchange, serial and price.
+void sortConfirmation(report::ReportTable &t, bool contractWise)
+{
+    struct Key {
+        SortText client, contract, time, exchange;
+        QDate day;
+        bool noSerial;
+        qint64 serial;
+        Decimal price;
+    };
+    const int clnt = t.indexOf(QStringLiteral("CLNT")), day = t.indexOf(QStringLiteral("TRADE_DATE")),
+              contract = t.indexOf(QStringLiteral("CONTRACT")), time = t.indexOf(QStringLiteral("TRADE_TIME")),
+              exch = t.indexOf(QStringLiteral("EXCHANGE")), serial = t.indexOf(QStringLiteral("TRN_SLNO")),
+              price = t.indexOf(QStringLiteral("TRADEPRICE"));
+    std::vector<Key> keys;
+    keys.reserve(size_t(t.rows.size()));
+    for (const QVariantList &row : t.rows)
+        keys.push_back({SortText(row[clnt]), SortText(row[contract]), SortText(row[time]), SortText(row[exch]), row[day].toDate(),
+                        row[serial].isNull(), row[serial].toLongLong(), row[price].value<Decimal>()});
+    auto less = [&](qsizetype x, qsizetype y) {
+        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+        if (const int c = a.client.compare(b.client))
+            return c < 0;
+        const int byContract = a.contract.compare(b.contract);
+        if (contractWise && a.day != b.day)
+            return a.day < b.day;
+        if (byContract)
+            return byContract < 0;
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (const int c = a.time.compare(b.time))
+            return c < 0;
+        if (const int c = a.exchange.compare(b.exchange))
+            return c < 0;
+        if (a.noSerial != b.noSerial)
+            return a.noSerial;
+        if (a.serial != b.serial)
+            return a.serial < b.serial;
+        return a.price < b.price;
+    };
+    std::vector<qsizetype> order(size_t(t.rows.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), less);
+    QList<QVariantList> sorted;
+    sorted.reserve(t.rows.size());
+    for (qsizetype i : order)
+        sorted << std::move(t.rows[i]);
+    t.rows = std::move(sorted);
+}
+
+} // namespace
+
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
 {
+    using namespace confrow;
     if (const auto dup = positions::duplicateContract(db, a.from))
         throw Refusal(*dup);
     const ConfQuery q = GetConfQry(db, a);
-    auto r = db.query(q.sql, q.binds);
-    report::ReportTable t = report::readAll(r);
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE"));
-    const int order = t.indexOf(QStringLiteral("ORDERNO"));
-    const QStringList numbers{QStringLiteral("STK"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
-                              QStringLiteral("NETPRICE"), QStringLiteral("BROK"), QStringLiteral("PVALUE"), QStringLiteral("SVALUE"),
-                              QStringLiteral("STAX"), QStringLiteral("NSETAX"), QStringLiteral("STAMP"), QStringLiteral("STAX_TURN")};
-    QList<int> numberCols, chargeCols;
-    for (const QString &n : numbers)
-        numberCols << t.indexOf(n);
-    for (const char *n : {"STAX", "NSETAX", "STAMP", "STAX_TURN"})
-        chargeCols << t.indexOf(QString::fromLatin1(n));
-    t.fields << QStringLiteral("CLIENT");
+    const QHash<QString, QVariantList> firms = firmLines(db);
+    const QHash<QString, QVariantList> charges = a.withoutTaxes ? QHash<QString, QVariantList>() : clientCharges(db, a);
+    const QVariant zero = QVariant::fromValue(Decimal());
+    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
+    report::ReportTable t;
+    t.fields = confirmationFields();
+    db::RowReader r(db, q.sql, q.binds);
+    // Rows come client by client, and most texts stand on the row before:
+    // those are taken again rather than made anew.
+    QByteArray lastText[kOrderNo + 1];
+    QVariant lastValue[kOrderNo + 1];
+    auto text = [&](int c) -> QVariant {
+        if (r.isNull(c))
+            return QVariant();
+        const QByteArrayView v = r.text(c);
+        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
+            lastText[c] = v.toByteArray();
+            lastValue[c] = QString::fromUtf8(v);
+        }
+        return lastValue[c];
+    };
+    auto date = [&](int c) -> QVariant {
+        const QByteArrayView v = r.text(c);
+        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
+            lastText[c] = v.toByteArray();
+            lastValue[c] = r.date(c);
+        }
+        return lastValue[c];
+    };
+    auto whole = [&](int c) { return r.isNull(c) ? QVariant() : QVariant(r.integer(c)); };
+    qint64 lastUnits[kOrderNo + 1] = {};
+    int lastPlaces[kOrderNo + 1] = {};
+    auto exact = [&](int c) -> QVariant {
+        qint64 units = 0;
+        int places = 0;
+        if (!r.fixedPoint(c, units, places))
+            return QVariant::fromValue(r.decimal(c).value_or(Decimal()));
+        if (lastValue[c].isNull() || units != lastUnits[c] || places != lastPlaces[c]) {
+            lastUnits[c] = units;
+            lastPlaces[c] = places;
+            lastValue[c] = QVariant::fromValue(r.decimal(c).value_or(Decimal()));
+        }
+        return lastValue[c];
+    };
+    QString client, exchange;
+    QVariant clientName;
+    QVariantList firm;
+    bool started = false;
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(t.fields.size());
+        row << text(kTradeTime) << text(kClnt) << text(kParName) << text(kInsTyp) << exact(kStk) << text(kSymbol) << date(kExpiry)
+            << date(kTradeDate) << text(kTrSt) << exact(kMultiplier) << exact(kQty) << exact(kPrice) << exact(kNetPrice)
+            << exact(kBrok) << exact(kPValue) << exact(kSValue) << text(kOptionType) << text(kContract) << text(kGroupClient);
+        const QVariant rowExchange = text(kExchange);
+        const QString rowClient = row[kClnt].toString();
+        if (!started || rowClient != client)
+            clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
+        if (!started || rowExchange.toString() != exchange)
+            firm = firms.value(rowExchange.toString(), noFirm);
+        started = true;
+        client = rowClient;
+        exchange = rowExchange.toString();
+        row << firm << text(kBranch) << rowExchange << whole(kSerial) << noCharges << text(kUserId) << whole(kTradeNo)
+            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1) << clientName;
+        t.rows << row;
+    }
+    sortConfirmation(t, a.contractWise);
+    // the charges are the client's of the whole range: once per client and exchange
+    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE")),
+              stax = t.indexOf(QStringLiteral("STAX"));
     QSet<QString> charged;
     for (QVariantList &row : t.rows) {
-        for (int c : numberCols)
-            row[c] = row[c].isNull() ? QVariant::fromValue(Decimal()) : QVariant::fromValue(Decimal::fromVariant(row[c]));
-        for (int c : {t.indexOf(QStringLiteral("TRADE_DATE")), t.indexOf(QStringLiteral("EXPIRYDATE"))})
-            row[c] = db::Query::toDate(row[c]);
-        if (!row[order].isNull())
-            row[order] = Decimal::fromVariant(row[order]).toString().left(19);
-        // the charges are the client's of the whole range: once per client and exchange
-        if (!charged.contains(row[clnt].toString() + QLatin1Char('|') + row[exch].toString()))
-            charged.insert(row[clnt].toString() + QLatin1Char('|') + row[exch].toString());
-        else
-            for (int c : chargeCols)
-                row[c] = QVariant::fromValue(Decimal());
-        row << QVariant(row[clnt].toString() + QStringLiteral("  ") + row[t.indexOf(QStringLiteral("PAR_NAME"))].toString());
+        const QString key = row[clnt].toString() + QLatin1Char('|') + row[exch].toString();
+        if (charged.contains(key))
+            continue;
+        charged.insert(key);
+        const QVariantList c = charges.value(key, noCharges);
+        for (int i = 0; i < c.size(); ++i)
+            row[stax + i] = c[i];
     }
     return t;
 }
 
-std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &a, const QString &company)
+namespace {
+
+std::shared_ptr<report::Report> confirmationReport(report::ReportTable rows, const ConfArgs &a, const QString &company)
 {
-    report::ReportTable rows = confirmationRows(db, a);
     report::ReportLayout l;
     l.name = a.contractWise ? QStringLiteral("COCONFIRM") : QStringLiteral("COCONFIRMDATE");
     l.title = QStringLiteral("Trade Confirmation");
@@ -197,6 +368,13 @@ std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfA
     g.footer = QStringLiteral("Total {value}");
     l.groups << g;
     return std::make_shared<report::Report>(l, rows);
+}
+
+} // namespace
+
+std::shared_ptr<report::Report> confirmationReport(db::Database &db, const ConfArgs &a, const QString &company)
+{
+    return confirmationReport(confirmationRows(db, a), a, company);
 }
 
 QString chooseConfirmationPrinter(report::ReportLayout &layout, bool contractWise, bool skipPrinterSelect,
@@ -311,13 +489,38 @@ QList<ConfClient> confMailClients(db::Database &db, const ConfArgs &a)
 
 namespace {
 
+// The confirmation read once and parted by client (or group), each part in
+// the confirmation's order: the files of a run are cut from it rather than
+// each read on its own.
+class ConfParts {
+public:
+    ConfParts(db::Database &db, const ConfArgs &a, const QString &key) : m_all(confirmationRows(db, a))
+    {
+        const int at = m_all.indexOf(key);
+        for (qsizetype i = 0; i < m_all.rows.size(); ++i)
+            m_rows[m_all.rows[i][at].toString()] << i;
+    }
+    report::ReportTable part(const QString &key) const
+    {
+        report::ReportTable t;
+        t.fields = m_all.fields;
+        for (qsizetype i : m_rows.value(key))
+            t.rows << m_all.rows[i];
+        return t;
+    }
+
+private:
+    report::ReportTable m_all;
+    QHash<QString, QList<qsizetype>> m_rows;
+};
+
 // One confirmation written whole to `folder`; empty when it lists no trade.
-QString writeConfirmation(db::Database &db, const ConfArgs &a, const QString &company, const QString &folder, const QString &code,
-                          bool pdf)
+QString writeConfirmation(const report::ReportTable &rows, const ConfArgs &a, const QString &company, const QString &folder,
+                          const QString &code, bool pdf)
 {
-    const auto report = confirmationReport(db, a, company);
-    if (report->isEmpty())
+    if (rows.isEmpty())
         return QString();
+    const auto report = confirmationReport(rows, a, company);
     const QString path = documentPath(folder, {}, confFileName(code, a.exchange, a.from, pdf));
     if (pdf)
         report->exportPdf(path);
@@ -333,19 +536,25 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
 {
     QStringList files;
     if (byGroup) {
-        for (const QString &g : confExportGroups(db, a, groups)) {
+        const QStringList chosen = confExportGroups(db, a, groups);
+        ConfArgs every = a;
+        every.group.clear();
+        const ConfParts parts(db, every, QStringLiteral("GROUPCLIENT"));
+        for (const QString &g : chosen) {
             ConfArgs one = a;
             one.group = g;
-            const QString f = writeConfirmation(db, one, company, folder, g, false);
+            const QString f = writeConfirmation(parts.part(g), one, company, folder, g, false);
             if (!f.isEmpty())
                 files << f;
         }
         return files;
     }
-    for (const ConfClient &c : confExportClients(db, a)) {
+    const QList<ConfClient> clients = confExportClients(db, a);
+    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    for (const ConfClient &c : clients) {
         ConfArgs one = a;
         one.clientFrom = one.clientTo = c.code;
-        const QString f = writeConfirmation(db, one, company, folder, c.code, pdf);
+        const QString f = writeConfirmation(parts.part(c.code), one, company, folder, c.code, pdf);
         if (!f.isEmpty())
             files << f;
     }
@@ -376,11 +585,12 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
     MailMessage m;
     m.subject = QStringLiteral("Trade Confirmation");
     m.body = body;
+    const ConfParts parts(db, a, QStringLiteral("CLNT"));
     for (const ConfClient &c : clients)
         run.mail(c.code, c.email, m, [&](QString &file) {
             ConfArgs one = a;
             one.clientFrom = one.clientTo = c.code;
-            file = writeConfirmation(db, one, company, folder, c.code, pdf);
+            file = writeConfirmation(parts.part(c.code), one, company, folder, c.code, pdf);
             return !file.isEmpty();
         });
     const mail::ClientMailCounts &t = run.counts();

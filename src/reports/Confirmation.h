@@ -47,21 +47,26 @@ void checkConfArgs(const ConfArgs &args);
 // client, contract, day, price and the other keys when merged) with the
 // columns TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE,
 // TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY, TRADEPRICE, NETPRICE, BROK,
-// PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, COMPANY, ADD1..ADD4,
-// PHNOS, BRANCHIND, EXCHANGE, TRN_SLNO, STAX, NSETAX, STAMP, STAX_TURN,
-// USERID, TRADENO, ORDERNO, RW. The value of a trade is price × quantity ×
-// multiplier, with the brokerage for clients who pay it ("Pay", "Charge");
-// the charges are the client's daily and expiry bills' of the range on the
-// exchange. Ordered by client, then by the chosen order and the serial.
+// PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE,
+// TRN_SLNO, USERID, TRADENO, ORDERNO. The value of a trade is price ×
+// quantity × multiplier, with the brokerage for clients who pay it ("Pay",
+// "Charge"). In no order of its own: confirmationRows sorts the rows.
 struct ConfQuery {
     QString sql;
     QVariantList binds;
 };
 ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 
-// The rows read: numbers exact, ORDERNO as text of at most 19 characters, and
-// the charges kept on the first row of each client and exchange only, so
-// that a report adding them shows them once per client.
+// The confirmation's rows: the statement's, numbers exact and ORDERNO as
+// text of at most 19 characters, with the firm's lines of the row's exchange
+// (COMPANY, ADD1..ADD4, PHNOS), the client's daily and expiry bill charges of
+// the range on the exchange (STAX, NSETAX, STAMP, STAX_TURN; 0 "Without
+// Taxes"), RW 1 and CLIENT ("<code>  <name>"), in the columns' order of the
+// confirmation. The charges stand on the first row of each client and
+// exchange only, so that a report adding them shows them once per client.
+// Ordered by client, then by day and contract ("Date ContractWise") or by
+// contract and day, then by time, exchange, serial and price; a missing
+// value comes first.
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 
 // COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),

@@ -98,6 +98,15 @@ db::Catalogue commonCatalogue()
     c.add(billnofile());
     c.add(gstbillnofile());
     c.add(vouSeries());
+    // The vouchers of one release, keyed by the release's run: each with its
+    // numbering counter (KEYDATE, KEYTYPE), its rank on that counter and the
+    // number it is given. The rows live only inside the release's transaction.
+    c.add(table("VOU_RELEASE_SET",
+                {whole("RUNID"), whole("SEQNO"), day("VOUDATE"), text("VOUTYPE", 10), text("EXCHANGE", 10),
+                 whole("CONTROLNO"), day("KEYDATE"), text("KEYTYPE", 10), text("SUFFIX", 10), text("VOUNO", 25)},
+                {},
+                {{QStringLiteral("VOU_RELEASE_SET_SEQ_IDX"), {QStringLiteral("RUNID"), QStringLiteral("SEQNO")}, true},
+                 {QStringLiteral("VOU_RELEASE_SET_CTRL_IDX"), {QStringLiteral("RUNID"), QStringLiteral("CONTROLNO")}, false}}));
     // One row per run of a kind, exchange and day that posts or cancels for
     // the day: a run takes its row first, inside its transaction, so two runs
     // of one day never overlap; the row keeps who ran it last, when, and

@@ -253,6 +253,50 @@ private Q_SLOTS:
         QCOMPARE(count(t, QStringLiteral("VOUFILE_LOG")), logged + 2);
     }
 
+    // A set of vouchers is released in the same few statements whatever its
+    // size: each counter's numbers drawn as one block in key order, a voucher
+    // named twice taken once, a cancelled or released voucher drawing nothing.
+    void aSetIsReleasedInAFewStatements()
+    {
+        const QStringList types{QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")};
+        qint64 statements[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            const int vouchers = pass == 0 ? 3 : 30;
+            TestDb t;
+            company(t);
+            QList<VoucherKey> keys;
+            for (int i = 0; i < vouchers; ++i) {
+                const QString type = types[i % 3];
+                if (type == QLatin1String("JV"))
+                    addVoucher(t, type, 100 + i, {{"C001", "10", "0"}, {"C002", "0", "10"}});
+                else
+                    addVoucher(t, type, 100 + i, {{"C001", "10", "10"}}, QStringLiteral("BANK01"));
+                keys << VoucherKey{kDay, type, QStringLiteral("NSE"), 100 + i, QString()};
+            }
+            addVoucher(t, QStringLiteral("BPV"), 98, {{"C001", "5", nullptr}}, QStringLiteral("BANK01"));
+            t->exec(QStringLiteral("UPDATE {VOUFILE} SET STATUS = 'Cancel' WHERE CONTROLNO = 98"));
+            addVoucher(t, QStringLiteral("BPV"), 99, {{"C001", "5", nullptr}}, QStringLiteral("BANK01"));
+            t->exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = 'BPV9-0104' WHERE CONTROLNO = 99"));
+            keys.prepend(VoucherKey{kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 99, QString()});
+            keys.prepend(VoucherKey{kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 98, QString()});
+            keys << keys[2]; // the first voucher again
+            const qint64 before = t->statementCount();
+            const VoucherSetResult r = PostVoucherSet(t.db(), keys, VoucherNumbering::ByDay, options());
+            statements[pass] = t->statementCount() - before;
+            QCOMPARE(r.vouchers, vouchers);
+            QCOMPARE(r.lines, qint64(vouchers / 3 * 4));
+            QCOMPARE(r.ledgerRows, qint64(vouchers / 3 * 6));
+            QCOMPARE(r.numbers.mid(0, 3), (QStringList{QStringLiteral("BPV1-0104"), QStringLiteral("BRV1-0104"), QStringLiteral("JV1-0104")}));
+            QCOMPARE(r.numbers.last(), QStringLiteral("JV%1-0104").arg(vouchers / 3));
+            QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("CONTROLNO = 98 AND VOUNO = 'UnPosted'")), 1);
+            QCOMPARE(count(t, QStringLiteral("PARTYTRN"), QStringLiteral("CONTROLNO IN (98, 99)")), 0);
+            QCOMPARE(count(t, QStringLiteral("VOUFILE_LOG")), vouchers / 3 * 6);
+            QCOMPARE(count(t, QStringLiteral("VOU_RELEASE_SET")), 0);
+            QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(LASTNO) FROM {BILLNOFILE}")).toInt(), vouchers);
+        }
+        QCOMPARE(statements[1], statements[0]);
+    }
+
     void seriesPostingSumsContraRowsPerAccount()
     {
         TestDb t;

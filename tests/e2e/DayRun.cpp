@@ -7,6 +7,7 @@
 #include "accounts/VoucherCopy.h"
 #include "accounts/VoucherImport.h"
 #include "accounts/VoucherLists.h"
+#include "accounts/VoucherReleaseRun.h"
 #include "billing/BillRun.h"
 #include "billing/RangeBilling.h"
 #include "brokerage/AdvanceBrokerage.h"
@@ -420,6 +421,22 @@ void saveStatementRows(db::Database &db, const std::function<void()> &committed)
         fail(QStringLiteral("bank statement"), accounts::statementVouchersQuestion(plan));
     accounts::applyStatementVouchers(db, plan);
     committed();
+}
+
+// The day's waiting NSE vouchers (the payment's copy, the bank sheet's
+// receipt and payment, and the receipt saved from the bank's statement) released from the release list of the day, a type at
+// a time: each voucher numbered on its type's counter of the day.
+void releaseWaitingVouchers(db::Database &db, const std::function<void()> &committed)
+{
+    const QString day = Scenario::postingDate().toString(QStringLiteral("dd-MM-yyyy"));
+    for (const auto &[type, vouchers] : {std::pair{QStringLiteral("BPV"), 2}, std::pair{QStringLiteral("BRV"), 2}}) {
+        const accounts::VoucherReleasePlan plan = accounts::planDayRelease(db, QStringLiteral("NSE"), day, type, QStringLiteral("OP1"),
+                                                                           QStringLiteral("10.0.0.7"), kCompany.left(3));
+        const VoucherSetResult done = accounts::applyVoucherRelease(db, plan);
+        if (done.vouchers != vouchers)
+            fail(QStringLiteral("voucher release"), accounts::releaseDone(plan, done));
+        committed();
+    }
 }
 
 // A client's advance brokerage for the year, paid into the bank and keyed in
@@ -1052,6 +1069,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::BankStatement))
             saveStatementRows(db, committed);
+        if (runs(Step::VoucherRelease))
+            releaseWaitingVouchers(db, committed);
         if (runs(Step::Stamp)) {
             importStamp(db);
             committed();

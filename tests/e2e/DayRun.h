@@ -36,7 +36,7 @@ namespace kovra::e2e {
 // typed in the delivery grid and posted. Throws with the step's name when a step refuses or fails. Runs the
 // steps from `from` to `upTo`.
 enum class Step {
-    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, BankStatement, Stamp, Penalty, PenaltyFile,
+    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, VoucherCopy, VoucherImport, BankStatement, VoucherRelease, Stamp, Penalty, PenaltyFile,
     Letters, Deposit, Span, Ucc, Interest, Delivery, CommodityMargin, Stt, Obligations, McxDeliveries, All
 };
 // `afterEachRun` is called after each run that commits on its own has

@@ -214,6 +214,8 @@ private Q_SLOTS:
         QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false;
         // the bank's statement stored, then saved as vouchers: a row is saved once
         QTest::newRow("bank statement") << int(Step::BankStatement) << 2 << false << false;
+        // the day's payments, then its receipt, released: a day released already is refused
+        QTest::newRow("voucher release") << int(Step::VoucherRelease) << 2 << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;

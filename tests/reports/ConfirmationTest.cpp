@@ -85,6 +85,45 @@ private Q_SLOTS:
         QCOMPARE(confRows(day, dayArgs(kNext), {QStringLiteral("PVALUE"), QStringLiteral("SVALUE")}), QStringList{values});
     }
 
+    // The rows of a client traded over two days in two contracts, entered
+    // out of order: by day and contract, or by contract and day, then time
+    // (a trade without one first) and serial.
+    void rowOrder_data()
+    {
+        QTest::addColumn<bool>("contractWise");
+        QTest::addColumn<QStringList>("tradeNos");
+        QTest::newRow("Date ContractWise") << true << QStringList{"2", "5", "4", "6", "3", "1"};
+        QTest::newRow("Contract DateWise") << false << QStringList{"2", "3", "5", "4", "6", "1"};
+    }
+    void rowOrder()
+    {
+        QFETCH(bool, contractWise);
+        QFETCH(QStringList, tradeNos);
+        ReportsDay day;
+        day.client(QStringLiteral("A004"), QStringLiteral("Delta"), QStringLiteral("B1"), QString(), QString(), QString());
+        const struct {
+            QDate date;
+            const char *symbol, *time;
+        } trades[] = {{kNext, "USDINR", "10:00:00"}, {ReportsDay::kDate, "EURUSD", "11:00:00"}, {kNext, "EURUSD", "09:00:00"},
+                      {ReportsDay::kDate, "USDINR", "12:00:00"}, {ReportsDay::kDate, "USDINR", nullptr},
+                      {ReportsDay::kDate, "USDINR", "12:00:00"}};
+        qint64 no = 0;
+        for (const auto &x : trades) {
+            ReportsDay::Trade t;
+            t.client = QStringLiteral("A004");
+            t.tradeNo = ++no;
+            t.date = x.date;
+            t.symbol = QString::fromLatin1(x.symbol);
+            t.time = x.time ? QString::fromLatin1(x.time) : QString();
+            day.trade(t);
+        }
+        ConfArgs a = dayArgs();
+        a.to = kNext;
+        a.clientFrom = a.clientTo = QStringLiteral("A004");
+        a.contractWise = contractWise;
+        QCOMPARE(confRows(day, a, {QStringLiteral("TRADENO")}), tradeNos);
+    }
+
     // The trades of the day as the window lists them by default: in lots,
     // without BF/CF, CL or the clearing member; in units unticked; merged
     // buys of one price keep the smallest serial.

@@ -31,6 +31,7 @@ private Q_SLOTS:
         QTest::newRow("KYC Agency Codes") << "m_kracode" << "FRMCODE" << "Code";
         QTest::newRow("Company Logo") << "m_logo" << "FrmLogo" << "Logo";
         QTest::newRow("Information") << "m_information" << "Information" << "Information";
+        QTest::newRow("Batch Setting") << "m_batchsetting" << "Batch_Setting" << "Batch_Setting ";
         QTest::newRow("Cutrnmast_Summ_Reco") << "CUTRNMAST_SUMM_RECO" << "CUTRNMAST_SUMM_RECO" << "Cutrnmast vs Cutrnmast_Summ";
     }
 

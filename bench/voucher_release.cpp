@@ -1,0 +1,208 @@
+// Releases a day's 100,000 waiting voucher lines (by default) from the
+// release list of the day, a type at a time (bank payments, bank receipts,
+// journals): each voucher numbered on its counter of the day, its ledger rows
+// written, its lines stamped and its ledger rows logged, in one transaction
+// per type. Beside it, in the same run and tables: the same ledger rows by
+// plain bulk inserts (the baseline), and the ledger and log rows the release
+// must write, by plain bulk inserts (the least work a release can do).
+#include "BenchSupport.h"
+
+#include "accounts/VoucherReleaseRun.h"
+#include "db/BulkLoad.h"
+#include "db/Clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace kovra;
+
+namespace {
+
+const QDate kDay(2024, 4, 5);
+constexpr int kClients = 1000;
+
+int lines() { return bench::envInt("KOVRA_BENCH_RELEASE_LINES", 100000); }
+
+QString clientCode(int i) { return QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0')); }
+// Of every four lines: a bank payment, a bank receipt and a journal of two lines.
+QString typeOf(int i) { return i % 4 == 0 ? QStringLiteral("BPV") : i % 4 == 1 ? QStringLiteral("BRV") : QStringLiteral("JV"); }
+qint64 controlOf(int i) { return i % 4 == 3 ? i : i + 1; } // a journal's two lines share one
+Decimal amount(int i) { return Decimal(100 + (i / 4) % 50); }
+bool debitSide(int i) { return i % 4 == 0 || i % 4 == 2; }
+// The ledger rows of a line: bank and cash lines two, journal lines one.
+int ledgerRowsOf(int i) { return i % 4 < 2 ? 2 : 1; }
+
+// A company that knows the clients and the bank, with the day's lines waiting.
+std::unique_ptr<bench::Company> company(db::Engine engine, bool withVouchers)
+{
+    auto c = std::make_unique<bench::Company>(engine, schema::fullCatalogue());
+    db::Database &db = c->db();
+    db::Transaction tx(db);
+    {
+        db::BulkLoad load(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME")});
+        for (int i = 0; i < kClients; ++i) {
+            load.beginRow(i + 1);
+            load.text(clientCode(i));
+            load.text(QString(QStringLiteral("Client ") + clientCode(i)));
+        }
+        load.beginRow(kClients + 1);
+        load.text(QStringLiteral("HDFC01"));
+        load.text(QStringLiteral("Bank"));
+        load.finish();
+    }
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO) VALUES ('NSE', ?, ?)"),
+            {QDate(2024, 4, 1), QDate(2025, 3, 31)});
+    if (withVouchers) {
+        db::BulkLoad v(db, QStringLiteral("VOUFILE"),
+                       {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
+                        QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
+                        QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BANKCASHCD"), QStringLiteral("USERID"),
+                        QStringLiteral("BRANCHCODE")});
+        for (int i = 0; i < lines(); ++i) {
+            const bool bank = i % 4 < 2;
+            v.beginRow(i + 1);
+            v.text(QStringLiteral("NSE"));
+            v.text(typeOf(i));
+            v.date(kDay);
+            v.text(QStringLiteral("UnPosted"));
+            v.integer(controlOf(i));
+            v.text(clientCode(i));
+            v.text(QStringLiteral("voucher line"));
+            if (bank)
+                v.integer(100000 + i);
+            else
+                v.null();
+            v.number(debitSide(i) ? amount(i) : Decimal());
+            v.number(debitSide(i) ? Decimal() : amount(i));
+            v.text(bank ? QStringLiteral("HDFC01") : QString());
+            v.text(QStringLiteral("OP1"));
+            v.text(QStringLiteral("HO"));
+        }
+        v.finish();
+    }
+    tx.commit();
+    db.refreshStatistics(QStringLiteral("CUPARTYMST"));
+    if (withVouchers)
+        db.refreshStatistics(QStringLiteral("VOUFILE"));
+    return c;
+}
+
+void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = company(engine, true);
+        state.ResumeTiming();
+        qint64 released = 0;
+        for (const QString type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
+            const accounts::VoucherReleasePlan plan =
+                accounts::planDayRelease(c->db(), QStringLiteral("NSE"), QStringLiteral("05-04-2024"), type, QStringLiteral("OP1"),
+                                         QStringLiteral("10.0.0.7"), QStringLiteral("Ben"));
+            released += accounts::applyVoucherRelease(c->db(), plan).lines;
+        }
+        state.PauseTiming();
+        qint64 ledger = 0;
+        for (int i = 0; i < lines(); ++i)
+            ledger += ledgerRowsOf(i);
+        if (released != lines() || c->db().scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")).toLongLong() != ledger)
+            state.SkipWithError("not every line was released");
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines();
+}
+
+// The release's ledger rows, by the bulk load.
+void loadLedger(db::Database &db, const QString &table)
+{
+    const bool log = table == QLatin1String("VOUFILE_LOG");
+    QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
+                        QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CONTROLNO"),
+                        QStringLiteral("USERID"), QStringLiteral("CHQNO")};
+    if (!log)
+        columns << QStringLiteral("SEGMENT") << QStringLiteral("TRN_TYPE") << QStringLiteral("VALUE_DATE") << QStringLiteral("POSTED");
+    db::BulkLoad l(db, table, columns);
+    qint64 n = 0;
+    for (int i = 0; i < lines(); ++i)
+        for (int r = 0; r < ledgerRowsOf(i); ++r) {
+            const bool debit = debitSide(i) != (r == 1);
+            l.beginRow(++n);
+            l.text(QStringLiteral("NSE"));
+            l.date(kDay);
+            l.text(QStringLiteral("%1%2-0504").arg(typeOf(i)).arg(i));
+            l.text(r == 1 ? QStringLiteral("HDFC01") : clientCode(i));
+            l.text(QStringLiteral("voucher line"));
+            l.number(debit ? amount(i) : Decimal());
+            l.number(debit ? Decimal() : amount(i));
+            l.integer(controlOf(i));
+            l.text(QStringLiteral("OP1"));
+            l.text(QString::number(100000 + i));
+            if (!log) {
+                l.text(QStringLiteral("NSE-SX"));
+                l.text(QStringLiteral("V"));
+                l.date(kDay);
+                l.text(QStringLiteral("Y"));
+            }
+        }
+    l.finish();
+}
+
+// The baseline: the same ledger rows, written by plain inserts.
+void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = company(engine, false);
+        state.ResumeTiming();
+        db::Transaction tx(c->db());
+        loadLedger(c->db(), QStringLiteral("PARTYTRN"));
+        tx.commit();
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines();
+}
+
+// The least a release must write: the ledger rows and their log rows.
+void BM_LedgerAndLogInserts(benchmark::State &state, db::Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = company(engine, false);
+        state.ResumeTiming();
+        db::Transaction tx(c->db());
+        loadLedger(c->db(), QStringLiteral("PARTYTRN"));
+        loadLedger(c->db(), QStringLiteral("VOUFILE_LOG"));
+        tx.commit();
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    db::Clock::setFixed(QDateTime(kDay, QTime(18, 0)));
+    // each run repeated (three times by default): the minimum and the median printed beside the mean
+    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
+    const auto repeated = [runs](benchmark::internal::Benchmark *b) {
+        b->Iterations(1)->Repetitions(runs)->ComputeStatistics(
+            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    };
+    for (db::Engine e : bench::engines()) {
+        repeated(bench::add("ReleaseTheDay", e, BM_ReleaseTheDay));
+        repeated(bench::add("PlainLedgerInserts", e, BM_PlainLedgerInserts));
+        repeated(bench::add("LedgerAndLogInserts", e, BM_LedgerAndLogInserts));
+        bench::ratio(std::string("release / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
+                     bench::name("PlainLedgerInserts", e), 2.0);
+        bench::ratio(std::string("least work / plain ledger inserts (") + bench::engineName(e) + ")",
+                     bench::name("LedgerAndLogInserts", e), bench::name("PlainLedgerInserts", e), 2.0);
+    }
+    return bench::run(argc, argv);
+}

@@ -1,0 +1,203 @@
+#include "accounts/VoucherReleaseRun.h"
+
+#include "common/DayLock.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/Dialect.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace kovra::accounts {
+
+using db::Database;
+
+// A named namespace: the folder is built as one unity source.
+namespace voucherreleaserun {
+
+const QString kWaiting = QStringLiteral("v.VOUNO = 'UnPosted' AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel')");
+
+// At most this many control numbers go into one statement's list.
+constexpr int kListChunk = 500;
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks(n, QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+// The unposted lines of the plan's vouchers, counted as the release will find them.
+qint64 countLines(Database &db, const VoucherReleasePlan &p)
+{
+    if (p.day.isValid())
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} v WHERE v.VOUDATE = %1 AND v.EXCHANGE = ? "
+                                        "AND v.VOUTYPE = ? AND %2")
+                             .arg(db.dialect().dateParam(), kWaiting),
+                         {p.day, p.exchange, p.type})
+            .toLongLong();
+    qint64 n = 0;
+    for (qsizetype i = 0; i < p.vouchers.size(); i += kListChunk) {
+        const QList<VoucherKey> part = p.vouchers.mid(i, kListChunk);
+        QVariantList binds;
+        for (const VoucherKey &k : part)
+            binds << k.controlNo;
+        QSet<QString> keys;
+        for (const VoucherKey &k : part)
+            keys.insert(QStringLiteral("%1|%2|%3|%4").arg(k.exchange, k.type, k.date.toString(Qt::ISODate)).arg(k.controlNo));
+        for (auto q = db.query(QStringLiteral("SELECT v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.CONTROLNO, COUNT(*) FROM {VOUFILE} v "
+                                              "WHERE v.CONTROLNO IN (%1) AND %2 GROUP BY v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.CONTROLNO")
+                                   .arg(placeholders(part.size()), kWaiting),
+                               binds);
+             q.next();)
+            if (keys.contains(QStringLiteral("%1|%2|%3|%4").arg(q.text(0), q.text(1), q.date(2).toString(Qt::ISODate)).arg(q.integer(3))))
+                n += q.integer(4);
+    }
+    return n;
+}
+
+void collectDays(VoucherReleasePlan &p)
+{
+    QSet<QPair<QString, QDate>> days;
+    for (const VoucherKey &k : p.vouchers)
+        days.insert({k.exchange, k.date});
+    p.days = QList<QPair<QString, QDate>>(days.cbegin(), days.cend());
+    std::sort(p.days.begin(), p.days.end());
+}
+
+} // namespace voucherreleaserun
+using namespace voucherreleaserun;
+
+QList<WaitingLine> waitingLines(Database &db, const WaitingFilter &f)
+{
+    QString sql = QStringLiteral("SELECT v.VOUTYPE, v.CLIENTCODE, v.NARR, v.CHQNO, v.DEBIT, v.CREDIT, v.BRANCHID, v.USERID, "
+                                 "v.VOUFILE_ID, v.CONTROLNO FROM {VOUFILE} v WHERE v.EXCHANGE = ? AND ")
+                  + kWaiting;
+    QVariantList binds{f.exchange};
+    if (f.date.isValid()) {
+        sql += QStringLiteral(" AND v.VOUDATE = ") + db.dialect().dateParam();
+        binds << f.date;
+    }
+    if (!f.type.isEmpty()) {
+        sql += QStringLiteral(" AND v.VOUTYPE = ?");
+        binds << f.type;
+    }
+    QList<WaitingLine> out;
+    for (auto q = db.query(sql + QStringLiteral(" ORDER BY v.CONTROLNO, v.VOUFILE_ID"), binds); q.next();) {
+        WaitingLine l;
+        l.type = q.text(0);
+        l.client = q.text(1);
+        l.narr = q.text(2);
+        l.cheque = q.value(3).isNull() ? QVariant() : QVariant(q.integer(3));
+        l.debit = q.decimal(4);
+        l.credit = q.decimal(5);
+        l.branchId = q.text(6);
+        l.user = q.text(7);
+        l.key = q.integer(8);
+        l.controlNo = q.integer(9);
+        out << l;
+    }
+    return out;
+}
+
+QDate waitingLineDate(Database &db, qint64 key)
+{
+    return db::Query::toDate(db.scalar(QStringLiteral("SELECT VOUDATE FROM {VOUFILE} WHERE VOUFILE_ID = ?"), {key}));
+}
+
+QStringList voucherTypeCodes(Database &db)
+{
+    QStringList out;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT VOU_TYPE FROM {VOUTYPE} WHERE VOU_TYPE IS NOT NULL ORDER BY VOU_TYPE"));
+         q.next();)
+        out << q.text(0);
+    return out;
+}
+
+VoucherReleasePlan planTickedRelease(Database &db, const QList<qint64> &lineKeys, const QString &user, const QString &machineIp,
+                                     const QString &company)
+{
+    if (lineKeys.isEmpty())
+        throw Refusal(QStringLiteral("Tick the vouchers to release first."), QStringLiteral("Grid1"));
+    VoucherReleasePlan p;
+    p.user = user;
+    p.machineIp = machineIp;
+    p.company = company;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < lineKeys.size(); i += kListChunk) {
+        const QList<qint64> part = lineKeys.mid(i, kListChunk);
+        QVariantList binds;
+        for (qint64 k : part)
+            binds << k;
+        // the vouchers of the ticked lines that still wait, each once, with the exchange it was saved under
+        for (auto q = db.query(QStringLiteral("SELECT DISTINCT v.VOUDATE, v.VOUTYPE, v.EXCHANGE, v.CONTROLNO FROM {VOUFILE} v "
+                                              "WHERE v.VOUFILE_ID IN (%1) AND %2 ORDER BY v.CONTROLNO, v.VOUTYPE")
+                                   .arg(placeholders(part.size()), kWaiting),
+                               binds);
+             q.next();) {
+            const VoucherKey k{q.date(0), q.text(1), q.text(2), q.integer(3), QString()};
+            const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.exchange, k.type, k.date.toString(Qt::ISODate)).arg(k.controlNo);
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                p.vouchers << k;
+            }
+        }
+    }
+    if (p.vouchers.isEmpty())
+        throw Refusal(QStringLiteral("The ticked vouchers are released already: press Show."), QStringLiteral("Command1"));
+    collectDays(p);
+    p.lines = countLines(db, p);
+    return p;
+}
+
+VoucherReleasePlan planDayRelease(Database &db, const QString &exchange, const QString &dateText, const QString &type,
+                                  const QString &user, const QString &machineIp, const QString &company)
+{
+    if (type.isEmpty() || type == QLatin1String("All"))
+        throw Refusal(QStringLiteral("Choose the voucher type to release."), QStringLiteral("Combo1"));
+    const std::optional<QDate> day = DateText::parse(dateText.trimmed());
+    if (!day)
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    VoucherReleasePlan p;
+    p.user = user;
+    p.machineIp = machineIp;
+    p.company = company;
+    p.exchange = exchange;
+    p.day = *day;
+    p.type = type;
+    p.vouchers = UnpostedVouchers(db, *day, type, exchange);
+    if (p.vouchers.isEmpty())
+        throw Refusal(QStringLiteral("No %1 voucher of %2 waits for release on %3.").arg(type, exchange, dateText.trimmed()),
+                      QStringLiteral("Text1"));
+    collectDays(p);
+    p.lines = countLines(db, p);
+    return p;
+}
+
+QString releaseQuestion(const VoucherReleasePlan &p)
+{
+    return QStringLiteral("Release %1 voucher(s) of %2 line(s) to the ledger?").arg(p.vouchers.size()).arg(p.lines);
+}
+
+VoucherSetResult applyVoucherRelease(Database &db, const VoucherReleasePlan &p)
+{
+    db::Transaction tx(db);
+    for (const auto &[exchange, date] : p.days)
+        LockDay(db, DayRun::VoucherRelease, exchange, date, p.user);
+    if (countLines(db, p) != p.lines)
+        throw Refusal(QStringLiteral("The vouchers changed meanwhile: press Show and release again."));
+    const VoucherSetResult r =
+        PostVoucherSet(db, p.vouchers, VoucherNumbering::ByDay, {p.machineIp, VoucherValueDateFromEntry(p.company)});
+    tx.commit();
+    return r;
+}
+
+QString releaseDone(const VoucherReleasePlan &, const VoucherSetResult &r)
+{
+    return QStringLiteral("Voucher Released Successfully\n%1 voucher(s) of %2 line(s) released, %3 ledger row(s) written.")
+        .arg(r.vouchers)
+        .arg(r.lines)
+        .arg(r.ledgerRows);
+}
+
+} // namespace kovra::accounts
