@@ -1,9 +1,10 @@
 // The audit triggers on the clients' exchange settings: one statement
 // changing 100,000 CUPARTYMST_FIXES rows (KOVRA_BENCH_ROWS sets another
 // number), each logged with its header and the one changed column, beside the
-// least work: the same statement on a company made without the triggers, in
-// the same process. Each run sets the opening balances to another value, so
-// every row changes.
+// least work: the same statement on a company made without the triggers, and
+// that update followed by the same log rows written by plain INSERT ...
+// SELECT statements (the floor), in the same process. Each run sets the
+// opening balances to another value, so every row changes.
 // SQLite always; PostgreSQL when the PG* variables name a server
 // (scripts/with-postgres).
 #include "BenchSupport.h"
@@ -57,6 +58,29 @@ void run(benchmark::State &state, db::Engine e, bool audited)
 void BM_Audited(benchmark::State &state, db::Engine e) { run(state, e, true); }
 void BM_Unaudited(benchmark::State &state, db::Engine e) { run(state, e, false); }
 
+// The floor: the same update on the company without the triggers, then the
+// same log rows written by two plain INSERT ... SELECT statements.
+void BM_LeastLogging(benchmark::State &state, db::Engine e)
+{
+    auto c = company(e, false);
+    db::Database &db = c->db();
+    int changed = 0, round = 0;
+    for (auto _ : state) {
+        db::Transaction tx(db);
+        const qint64 last = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LOG_ID), 0) FROM {MASTER_LOG}")).toLongLong();
+        const Decimal was(round), now(++round);
+        changed = db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = ?"), {QVariant::fromValue(now)});
+        db.exec(QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, CLIENT_CODE) "
+                               "SELECT {NEXTVAL:LOGSERIAL}, 'BENCH', 'desk', 'U', {NOW}, 'CUPARTYMST_FIXES', 'kovra', PARTY_CD "
+                               "FROM {CUPARTYMST_FIXES}"));
+        db.exec(QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
+                               "SELECT LOG_ID, 'OPBAL', ?, ? FROM {MASTER_LOG} WHERE LOG_ID > ?"),
+                {was.toString(), now.toString(), last});
+        tx.commit();
+    }
+    state.counters["rows"] = changed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,7 +89,11 @@ int main(int argc, char **argv)
     for (db::Engine e : bench::engines()) {
         bench::add("AuditedUpdate", e, BM_Audited)->Iterations(3);
         bench::add("UnauditedUpdate", e, BM_Unaudited)->Iterations(3);
+        bench::add("LeastLogging", e, BM_LeastLogging)->Iterations(3);
         bench::ratio(std::string("audited / unaudited update (") + bench::engineName(e) + ")", bench::name("AuditedUpdate", e),
+                     bench::name("UnauditedUpdate", e), 2.0);
+        // The floor: what writing the log rows at all costs beside the update.
+        bench::ratio(std::string("update + plain log inserts / unaudited (") + bench::engineName(e) + ")", bench::name("LeastLogging", e),
                      bench::name("UnauditedUpdate", e), 2.0);
     }
     return bench::run(argc, argv);

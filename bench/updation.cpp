@@ -11,7 +11,13 @@
 #include "db/Dialect.h"
 #include "fifo/FifoFlagging.h"
 #include "schema/Schema.h"
+#include "schema/FifoTables.h"
 #include "schema/Updation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
 
 using namespace kovra;
 
@@ -84,37 +90,63 @@ struct OlderCompany {
     }
 };
 
-void BM_Updation(benchmark::State &state, db::Engine engine)
+// Each figure is taken over three runs: the counters min_ms and median_ms
+// (milliseconds) are what the ratios compare.
+constexpr int kRuns = 3;
+
+void timeRuns(benchmark::State &state, const std::function<void()> &prepare, const std::function<void()> &timed)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        OlderCompany older(engine);
-        state.ResumeTiming();
-        schema::runUpgrade(older.company.db());
+        std::vector<double> ms;
+        for (int i = 0; i < kRuns; ++i) {
+            state.PauseTiming();
+            prepare();
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            timed();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        state.counters["min_ms"] = ms.front();
+        state.counters["median_ms"] = ms[ms.size() / 2];
     }
+}
+
+void BM_Updation(benchmark::State &state, db::Engine engine)
+{
+    std::unique_ptr<OlderCompany> older;
+    timeRuns(
+        state, [&] { older.reset(); older = std::make_unique<OlderCompany>(engine); },
+        [&] { schema::runUpgrade(older->company.db()); });
 }
 
 // The same columns added by hand, and the steps' own UPDATE statements.
 void BM_PlainStatements(benchmark::State &state, db::Engine engine)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        OlderCompany older(engine);
-        db::Database &db = older.company.db();
-        const db::Catalogue full = schema::fullCatalogue();
-        const db::TableDecl *trades = full.table(QStringLiteral("CUTRNMAST"));
-        QStringList adds;
-        for (const QString &c : kLater)
-            adds << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db.table(QStringLiteral("CUTRNMAST")),
-                                                                   db.dialect().columnDefinition(*trades->column(c)));
-        db.exec(QStringLiteral("CREATE TABLE {UPDATION_STEPS} (STEP_NO INTEGER)"));
-        state.ResumeTiming();
-        db::Transaction tx(db);
-        db.execScript(adds);
-        for (const schema::DataStep &s : schema::dataSteps())
-            s.run(db);
-        tx.commit();
-    }
+    std::unique_ptr<OlderCompany> older;
+    QStringList adds;
+    timeRuns(
+        state,
+        [&] {
+            older.reset();
+            older = std::make_unique<OlderCompany>(engine);
+            db::Database &db = older->company.db();
+            const db::Catalogue full = schema::fullCatalogue();
+            const db::TableDecl *trades = full.table(QStringLiteral("CUTRNMAST"));
+            adds.clear();
+            for (const QString &c : kLater)
+                adds << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db.table(QStringLiteral("CUTRNMAST")),
+                                                                       db.dialect().columnDefinition(*trades->column(c)));
+            db.exec(QStringLiteral("CREATE TABLE {UPDATION_STEPS} (STEP_NO INTEGER)"));
+        },
+        [&] {
+            db::Database &db = older->company.db();
+            db::Transaction tx(db);
+            db.execScript(adds);
+            for (const schema::DataStep &s : schema::dataSteps())
+                s.run(db);
+            tx.commit();
+        });
 }
 
 // One client's trades over five days in 50 contracts, with a closing price
@@ -133,10 +165,15 @@ struct FlagData {
     }
 };
 
-FlagData &flagData(db::Engine e)
+std::map<db::Engine, std::unique_ptr<FlagData>> &flagCompanies()
 {
     static std::map<db::Engine, std::unique_ptr<FlagData>> data;
-    auto &d = data[e];
+    return data;
+}
+
+FlagData &flagData(db::Engine e)
+{
+    auto &d = flagCompanies()[e];
     if (!d)
         d = std::make_unique<FlagData>(e);
     return *d;
@@ -155,28 +192,101 @@ fifo::FlagRequest flagRequest()
 void BM_Flagging(benchmark::State &state, db::Engine engine)
 {
     db::Database &db = flagData(engine).company.db();
-    for (auto _ : state) {
+    double rows = 0;
+    timeRuns(state, [] {}, [&] {
         const fifo::FlagResult r = fifo::runFifoFlagging(db, flagRequest());
-        state.counters["rows"] = double(r.tradeRows + r.splits);
+        rows = double(r.tradeRows + r.splits);
+    });
+    state.counters["rows"] = rows;
+}
+
+// The period's trades as one grouped select reads them, each row's values
+// kept as the flagging keeps them.
+QList<QVariantList> groupedSelect(db::Database &db)
+{
+    const fifo::FlagRequest r = flagRequest();
+    QList<QVariantList> rows;
+    db::Query q = db.query(QStringLiteral("SELECT t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO, "
+                                          "SUM(t.TRN_QTY), t.TRADEPRICE FROM {CUTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                          "WHERE t.CLIENTCODE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? "
+                                          "GROUP BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO, "
+                                          "t.TRADEPRICE"),
+                           {r.client, r.dateFrom, r.dateTo});
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < 8; ++i)
+            row << q.value(i);
+        rows << row;
     }
+    return rows;
 }
 
 void BM_GroupedSelect(benchmark::State &state, db::Engine engine)
 {
     db::Database &db = flagData(engine).company.db();
+    timeRuns(state, [] {}, [&] { benchmark::DoNotOptimize(groupedSelect(db).size()); });
+}
+
+// The least the flagging can do: read the period's trades as it reads them
+// (the same columns, grouping and order) and write them all to the session's
+// work table through the bulk load with a flag, in one transaction; only the
+// matching itself is left out.
+void BM_ReadAndWriteWork(benchmark::State &state, db::Engine engine)
+{
+    db::Database &db = flagData(engine).company.db();
+    const db::TableDecl work = schema::fifoFlagWorkTable();
+    QStringList names;
+    for (const db::Column &c : work.columns)
+        names << c.name;
     const fifo::FlagRequest r = flagRequest();
-    for (auto _ : state) {
-        qint64 n = 0;
-        db::Query q = db.query(QStringLiteral("SELECT t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO, "
-                                              "SUM(t.TRN_QTY), t.TRADEPRICE FROM {CUTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                                              "WHERE t.CLIENTCODE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? "
-                                              "GROUP BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO, "
-                                              "t.TRADEPRICE"),
-                               {r.client, r.dateFrom, r.dateTo});
-        while (q.next())
-            ++n;
-        benchmark::DoNotOptimize(n);
-    }
+    const QString cols = QStringLiteral("t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
+    const QString sql = QStringLiteral("SELECT %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, "
+                                       "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE, "
+                                       "AVG(t.REF_PRICE), 'NN' FROM {CUTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                       "WHERE t.CLIENTCODE = ? AND t.TRADESTATUS NOT IN ('BF', 'CF') AND t.TRADE_DATE >= ? "
+                                       "AND t.TRADE_DATE <= ? GROUP BY %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRADEPRICE, "
+                                       "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER "
+                                       "ORDER BY t.TRN_SLNO, t.TRADE_DATE")
+                            .arg(cols);
+    db.createWorkTable(work);
+    timeRuns(state, [] {}, [&] {
+        db::Transaction tx(db);
+        QList<QVariantList> rows;
+        db::Query q = db.query(sql, {r.client, r.dateFrom, r.dateTo});
+        while (q.next()) {
+            QVariantList row;
+            for (qsizetype i = 1; i < work.columns.size(); ++i)
+                row << q.value(static_cast<int>(i - 1));
+            rows << row;
+        }
+        db.exec(QStringLiteral("DELETE FROM ") + work.name);
+        db.stageTable(work.name, work.name);
+        {
+            db::BulkLoad load(db, work.name, names);
+            qint64 n = 0;
+            for (const QVariantList &row : rows) {
+                load.beginRow(++n);
+                load.integer(n);
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    const QVariant &v = row.at(i);
+                    const db::Column &c = work.columns.at(i + 1);
+                    if (v.isNull())
+                        load.null();
+                    else if (c.type == db::ColumnType::Date)
+                        load.date(db::Query::toDate(v));
+                    else if (c.type == db::ColumnType::Numeric)
+                        load.number(Decimal::fromVariant(v));
+                    else if (c.type == db::ColumnType::Integer)
+                        load.integer(db::Query::toInteger(v));
+                    else
+                        load.text(v.toString());
+                }
+            }
+            load.finish();
+        }
+        db.stageTable(work.name, QString());
+        tx.commit();
+    });
 }
 
 } // namespace
@@ -185,14 +295,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (db::Engine e : bench::engines()) {
+        const std::string engine = bench::engineName(e);
         bench::add("PlainStatements", e, BM_PlainStatements)->Iterations(1);
         bench::add("Updation", e, BM_Updation)->Iterations(1);
-        bench::ratio(std::string("Start Updation / plain ALTER and UPDATE, ") + bench::engineName(e), bench::name("Updation", e),
-                     bench::name("PlainStatements", e), 1.5);
-        bench::add("GroupedSelect", e, BM_GroupedSelect)->Iterations(2);
-        bench::add("Flagging", e, BM_Flagging)->Iterations(2);
-        bench::ratio(std::string("FIFO flagging / grouped select, ") + bench::engineName(e), bench::name("Flagging", e),
-                     bench::name("GroupedSelect", e), 3.0);
+        bench::add("GroupedSelect", e, BM_GroupedSelect)->Iterations(1);
+        bench::add("ReadAndWriteWork", e, BM_ReadAndWriteWork)->Iterations(1);
+        bench::add("Flagging", e, BM_Flagging)->Iterations(1);
+        for (const char *figure : {"min_ms", "median_ms"}) {
+            const std::string of = std::string(", ") + engine + " (" + figure + ")";
+            bench::ratio("Start Updation / plain ALTER and UPDATE" + of, bench::name("Updation", e), bench::name("PlainStatements", e), 1.5,
+                         figure);
+            bench::ratio("FIFO flagging / grouped select" + of, bench::name("Flagging", e), bench::name("GroupedSelect", e), 3.0, figure);
+            // The floor: reading the trades and writing the work rows, as the flagging does, without the matching.
+            bench::ratio("read + write of the work rows / grouped select" + of, bench::name("ReadAndWriteWork", e),
+                         bench::name("GroupedSelect", e), 3.0, figure);
+        }
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    // The companies close while the application still runs.
+    flagCompanies().clear();
+    return rc;
 }

@@ -114,6 +114,11 @@ public:
     // storage options.
     virtual QString tableOptions(const TableDecl &) const { return QString(); }
     virtual QStringList createSequence(const QString &schema, const SequenceDecl &s) const = 0;
+    // A body statement of a per-statement trigger (TriggerDecl::perStatement)
+    // with its row tokens {ROWS}, {ROWID} and {CHANGED} written out for this
+    // engine; OLD.col and NEW.col stay for createTrigger. `index` is the
+    // statement's place in the body.
+    virtual QString rowTokens(const QString &schema, const TriggerDecl &t, int index, const QString &statement) const = 0;
     // Body statements arrive already expanded ({NAME} and {SETTING:key} replaced).
     virtual QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                                       const QStringList &body, const QString &when) const = 0;

@@ -336,9 +336,94 @@ public:
         return {QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1.%2 START WITH %3").arg(schema, s.name).arg(s.start)};
     }
 
+    // A per-statement trigger reads the statement's rows from its transition
+    // tables kovra_old and kovra_new. Both hold the rows in the order the
+    // statement changed them, an UPDATE's old and new row at the same place,
+    // so a row's place pairs them (a key may change in the same statement)
+    // and picks its number from kovra_ids, drawn in that order.
+    QString rowTokens(const QString &, const TriggerDecl &t, int, const QString &statement) const override
+    {
+        const QString event = t.events.value(0).toUpper();
+        const bool hasOld = event != QLatin1String("INSERT"), hasNew = event != QLatin1String("DELETE");
+        QString out = statement;
+        const QString oldRows = QStringLiteral("(SELECT row_number() OVER () AS kovra_rn, * FROM kovra_old) AS kovra_o");
+        const QString newRows = QStringLiteral("(SELECT row_number() OVER () AS kovra_rn, * FROM kovra_new) AS kovra_n");
+        out.replace(QLatin1String("{ROWS}"), hasOld && hasNew ? oldRows + QStringLiteral(" JOIN ") + newRows + QStringLiteral(" USING (kovra_rn)")
+                                             : hasOld ? oldRows : newRows);
+        out.replace(QLatin1String("{ROWID}"), QLatin1String("kovra_ids[kovra_rn]"));
+        if (out.contains(QLatin1String("{CHANGED}"))) {
+            // One pass over each row: the numbers of the columns that differ,
+            // then their names and texts for those alone.
+            QStringList names, differ, oldText, newText;
+            for (qsizetype i = 0; i < t.compared.size(); ++i) {
+                const Column &c = t.compared[i];
+                requireIdentifier(c.name);
+                const QString o = QStringLiteral("OLD.") + c.name, n = QStringLiteral("NEW.") + c.name;
+                names << QLatin1Char('\'') + c.name + QLatin1Char('\'');
+                const QString differs = hasOld && hasNew ? QString(o + QStringLiteral(" IS DISTINCT FROM ") + n)
+                                                         : QString((hasOld ? o : n) + QStringLiteral(" IS NOT NULL"));
+                differ << QStringLiteral("CASE WHEN %1 THEN %2 END").arg(differs).arg(i + 1);
+                oldText << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(hasOld ? valueText(o, c.type) : QStringLiteral("NULL"));
+                newText << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(hasNew ? valueText(n, c.type) : QStringLiteral("NULL"));
+            }
+            QString changed = QStringLiteral("CROSS JOIN LATERAL (SELECT CAST(NULL AS TEXT) AS COL_NAME, CAST(NULL AS TEXT) AS OLD_TEXT, "
+                                             "CAST(NULL AS TEXT) AS NEW_TEXT WHERE false) AS CHANGED");
+            if (!names.isEmpty())
+                changed = QStringLiteral("CROSS JOIN LATERAL (SELECT (ARRAY[%1])[kovra_k] AS COL_NAME, CAST(CASE kovra_k %2 END AS TEXT) AS OLD_TEXT, "
+                                         "CAST(CASE kovra_k %3 END AS TEXT) AS NEW_TEXT "
+                                         "FROM unnest(array_remove(ARRAY[%4], NULL)) AS kovra_k) AS CHANGED")
+                              .arg(names.join(QStringLiteral(", ")), oldText.join(QLatin1Char(' ')), newText.join(QLatin1Char(' ')),
+                                   differ.join(QStringLiteral(", ")));
+            out.replace(QLatin1String("{CHANGED}"), changed);
+        }
+        return out;
+    }
+
+    QStringList createStatementTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
+                                       QStringList body) const
+    {
+        const QString event = t.events.value(0).toUpper();
+        const bool hasOld = event != QLatin1String("INSERT"), hasNew = event != QLatin1String("DELETE");
+        static const QRegularExpression oldRef(QStringLiteral(R"(\bOLD\.(?=[A-Za-z_]))"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression newRef(QStringLiteral(R"(\bNEW\.(?=[A-Za-z_]))"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression oldCol(QStringLiteral(R"(\bOLD\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression newCol(QStringLiteral(R"(\bNEW\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+        for (QString &s : body) {
+            if (hasOld)
+                s.replace(oldRef, QStringLiteral("kovra_o."));
+            else
+                s.replace(oldCol, QStringLiteral("NULL"));
+            if (hasNew)
+                s.replace(newRef, QStringLiteral("kovra_n."));
+            else
+                s.replace(newCol, QStringLiteral("NULL"));
+        }
+        const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
+        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
+            + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
+        if (!t.rowSerial.isEmpty())
+            f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM generate_series(1, (SELECT count(*) FROM %2))); ")
+                     .arg(nextval(schema, t.rowSerial), hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
+        f += QStringLiteral("IF EXISTS (SELECT 1 FROM %1) THEN ").arg(hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
+        for (const auto &s : body)
+            f += s + QStringLiteral("; ");
+        f += QStringLiteral("END IF; RETURN NULL; END $kovra$");
+        QString referencing;
+        if (hasOld)
+            referencing += QStringLiteral(" OLD TABLE AS kovra_old");
+        if (hasNew)
+            referencing += QStringLiteral(" NEW TABLE AS kovra_new");
+        const QString trg = QStringLiteral("CREATE TRIGGER ") + t.name + QStringLiteral(" AFTER ") + event + QStringLiteral(" ON ")
+            + qualifiedTable + QStringLiteral(" REFERENCING") + referencing + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION ") + fn
+            + QStringLiteral("()");
+        return {f, trg};
+    }
+
     QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                               const QStringList &body, const QString &when) const override
     {
+        if (t.perStatement)
+            return createStatementTrigger(schema, t, qualifiedTable, body);
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
             + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN ");
@@ -356,10 +441,11 @@ public:
         return {f, trg};
     }
 
-    QStringList dropTrigger(const QString &, const TriggerDecl &t, const QString &qualifiedTable) const override
+    QStringList dropTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable) const override
     {
         requireIdentifier(t.name);
-        return {QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name + QStringLiteral(" ON ") + qualifiedTable};
+        return {QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name + QStringLiteral(" ON ") + qualifiedTable,
+                QStringLiteral("DROP FUNCTION IF EXISTS ") + schema + QLatin1Char('.') + t.name + QStringLiteral("_fn()")};
     }
 
     QString createView(const QString &qualified, const QString &select) const override

@@ -34,6 +34,12 @@ void checkNames(const Catalogue &c)
     for (const auto &t : c.triggers) {
         requireStoredName(t.name);
         requireStoredName(t.table);
+        for (const auto &r : t.retired)
+            requireStoredName(r);
+        if (t.perStatement && (t.events.size() != 1 || !t.when.isEmpty()))
+            throw DbError(DbError::Kind::BadInput, QStringLiteral("A per-statement trigger has one event and no condition: %1").arg(t.name));
+        if (!t.rowSerial.isEmpty())
+            requireStoredName(t.rowSerial);
     }
 }
 
@@ -122,14 +128,24 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
             views << d.createView(db.table(v.name), db.sql(v.select));
     }
     for (const auto &t : catalogue.triggers) {
+        // What an earlier release made in this trigger's place goes first,
+        // so that no change is handled twice.
+        for (const auto &r : t.retired)
+            if (stored.triggers.contains(r.toUpper())) {
+                TriggerDecl old;
+                old.name = r;
+                old.table = t.table;
+                old.events = {t.events.value(0)};
+                triggers += d.dropTrigger(schema, old, db.table(t.table));
+            }
         if (stored.triggers.contains(t.name.toUpper())) {
             if (!t.followsColumns || !gainsColumns.contains(t.table.toUpper()))
                 continue;
             triggers += d.dropTrigger(schema, t, db.table(t.table));
         }
         QStringList body;
-        for (const auto &s : t.body)
-            body << expandTriggerText(db, s);
+        for (qsizetype i = 0; i < t.body.size(); ++i)
+            body << expandTriggerText(db, t.perStatement ? d.rowTokens(schema, t, static_cast<int>(i), t.body[i]) : t.body[i]);
         triggers += d.createTrigger(schema, t, db.table(t.table), body, expandTriggerText(db, t.when));
     }
     return sequences + viewDrops + tables + views + triggers;

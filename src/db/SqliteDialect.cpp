@@ -514,6 +514,47 @@ public:
                     .arg(s.start - 1)};
     }
 
+    // No statement triggers here: the body runs per row, on that row alone,
+    // so FROM {ROWS} reads nothing. The first statement draws the row's
+    // number by an UPDATE of the sequence's row of its own (kovra_nextval
+    // runs a statement of its own per call, which cost a third of the
+    // trigger), and every statement reads it back. A select FROM {ROWS} {CHANGED}
+    // becomes one select per compared column, joined by UNION ALL: a join
+    // with the changed columns as a subquery cost the trigger half as much
+    // again.
+    QString rowTokens(const QString &schema, const TriggerDecl &t, int index, const QString &statement) const override
+    {
+        QString out = statement;
+        static const QLatin1String changedRows(" FROM {ROWS} {CHANGED}");
+        const qsizetype from = out.indexOf(changedRows);
+        if (from >= 0) {
+            const qsizetype select = out.lastIndexOf(QLatin1String("SELECT "), from);
+            if (select < 0 || from + changedRows.size() != out.size())
+                throw DbError(DbError::Kind::BadInput, QStringLiteral("{CHANGED} ends a SELECT: %1").arg(t.name));
+            const QString list = out.mid(select, from - select);
+            QStringList each;
+            for (const Column &c : t.compared) {
+                requireIdentifier(c.name);
+                QString branch = list;
+                branch.replace(QLatin1String("CHANGED.COL_NAME"), QLatin1Char('\'') + c.name + QLatin1Char('\''));
+                branch.replace(QLatin1String("CHANGED.OLD_TEXT"), valueText(QStringLiteral("OLD.") + c.name, c.type));
+                branch.replace(QLatin1String("CHANGED.NEW_TEXT"), valueText(QStringLiteral("NEW.") + c.name, c.type));
+                each << branch + QStringLiteral(" WHERE OLD.%1 IS NOT NEW.%1").arg(c.name);
+            }
+            if (each.isEmpty())
+                each << list + QStringLiteral(" WHERE 0");
+            out = out.left(select) + each.join(QStringLiteral(" UNION ALL "));
+        }
+        out.replace(QLatin1String(" FROM {ROWS}"), QString());
+        if (out.contains(QLatin1String("{ROWID}"))) {
+            requireIdentifier(t.rowSerial);
+            out.replace(QLatin1String("{ROWID}"), currval(schema, t.rowSerial));
+            if (index == 0)
+                out = QStringLiteral("UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = '%1'; ").arg(t.rowSerial.toUpper()) + out;
+        }
+        return out;
+    }
+
     QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                               const QStringList &body, const QString &when) const override
     {

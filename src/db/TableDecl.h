@@ -88,6 +88,23 @@ struct TriggerDecl {
     // The body is written from the table's columns: the upgrade makes the
     // trigger again whenever it adds columns to the table.
     bool followsColumns = false;
+
+    // Per statement: one event, no `when`. Where the engine has statement
+    // triggers (PostgreSQL) the body runs once over all the rows a statement
+    // changed, else (SQLite) once per row. Its statements read the rows as
+    // FROM {ROWS}: OLD.col and NEW.col of each (nulls for the row the event
+    // lacks), {ROWID}, a number drawn from the sequence `rowSerial` once per
+    // row in the order the statement changed the rows (the same number in
+    // every statement; the first statement must read it), and
+    // FROM {ROWS} {CHANGED}: one row per column of `compared` whose OLD and
+    // NEW values differ (null-safe), as CHANGED.COL_NAME and the two values
+    // as text (Dialect::valueText) CHANGED.OLD_TEXT and CHANGED.NEW_TEXT.
+    bool perStatement = false;
+    QString rowSerial;
+    QList<Column> compared;
+    // Names earlier releases gave this trigger (one event each): the upgrade
+    // drops them where it finds them.
+    QStringList retired = {};
 };
 
 struct SequenceDecl {

@@ -14,37 +14,18 @@ namespace audittables {
 
 Column text(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
 
-QString typeWord(ColumnType type)
-{
-    switch (type) {
-    case ColumnType::Integer:
-    case ColumnType::Serial:
-        return QStringLiteral("INTEGER");
-    case ColumnType::Numeric:
-        return QStringLiteral("NUMERIC");
-    case ColumnType::Date:
-        return QStringLiteral("DATE");
-    case ColumnType::Timestamp:
-        return QStringLiteral("TIMESTAMP");
-    case ColumnType::Text:
-    case ColumnType::Blob:
-        break;
-    }
-    return QStringLiteral("TEXT");
-}
-
-QString valueOf(const Column &c, const char *row)
-{
-    return QStringLiteral("{TEXT:%1:%2.%3}").arg(typeWord(c.type), QLatin1String(row), c.name);
-}
-
+// A header per changed row, numbered from LOGSERIAL.
 QString header(const QString &table, const QString &action, const QString &keyRef)
 {
     return QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, "
-                          "CLIENT_CODE) VALUES ({NEXTVAL:LOGSERIAL}, COALESCE({SETTING:USER_NAME}, 'SQL'), "
-                          "{SETTING:MACHINE}, '%1', {NOW}, '%2', {SETTING:PROGRAM}, %3)")
+                          "CLIENT_CODE) SELECT {ROWID}, COALESCE({SETTING:USER_NAME}, 'SQL'), "
+                          "{SETTING:MACHINE}, '%1', {NOW}, '%2', {SETTING:PROGRAM}, %3 FROM {ROWS}")
         .arg(action, table, keyRef);
 }
+
+// A detail line per column whose value differs, under its row's header.
+const QString kDetail = QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
+                                       "SELECT {ROWID}, CHANGED.COL_NAME, CHANGED.OLD_TEXT, CHANGED.NEW_TEXT FROM {ROWS} {CHANGED}");
 
 TableDecl masterLog()
 {
@@ -68,30 +49,24 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     tr.timing = TriggerDecl::Timing::After;
     tr.events = {event};
     tr.followsColumns = true;
-    QStringList rows;
+    // One pass over the statement's rows where the engine can (a row
+    // trigger made the update of 100,000 settings rows ten times slower).
+    tr.perStatement = true;
+    tr.rowSerial = QStringLiteral("LOGSERIAL");
     if (event == QLatin1String("INSERT")) {
-        tr.name = table.name + QStringLiteral("_LOGWR");
+        tr.name = table.name + QStringLiteral("_LOG_INS");
+        tr.retired = {table.name + QStringLiteral("_LOGWR")};
         tr.body = {audittables::header(table.name, QStringLiteral("I"), QStringLiteral("NEW.") + keyColumn)};
         return tr;
     }
-    if (event == QLatin1String("UPDATE")) {
-        tr.name = table.name + QStringLiteral("_LOGWR_U");
-        // A column is turned into text only when its value changed: the
-        // comparison of the values themselves is the cheap test, null-safe.
-        for (const auto &c : table.columns)
-            rows << QStringLiteral("SELECT {CURRVAL:LOGSERIAL}, '%1', %2, %3 WHERE OLD.%1 IS DISTINCT FROM NEW.%1")
-                        .arg(c.name, audittables::valueOf(c, "OLD"), audittables::valueOf(c, "NEW"));
-        tr.body = {audittables::header(table.name, QStringLiteral("U"), QStringLiteral("OLD.") + keyColumn),
-                   QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) ")
-                       + rows.join(QStringLiteral(" UNION ALL "))};
-        return tr;
-    }
-    tr.name = table.name + QStringLiteral("_LOGWR_D");
-    for (const auto &c : table.columns)
-        rows << QStringLiteral("SELECT {CURRVAL:LOGSERIAL}, '%1', %2, NULL WHERE OLD.%1 IS NOT NULL").arg(c.name, audittables::valueOf(c, "OLD"));
-    tr.body = {audittables::header(table.name, QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
-               QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) ")
-                   + rows.join(QStringLiteral(" UNION ALL "))};
+    // An update logs each column whose value changed; a delete each column
+    // that held a value (the new row reads as nulls).
+    tr.compared = table.columns;
+    const bool update = event == QLatin1String("UPDATE");
+    tr.name = table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL"));
+    tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D"))};
+    tr.body = {audittables::header(table.name, update ? QStringLiteral("U") : QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
+               audittables::kDetail};
     return tr;
 }
 

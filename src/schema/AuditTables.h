@@ -11,10 +11,11 @@ class Database;
 namespace kovra::schema {
 
 // The audit log of the client tables: MASTER_LOG with MASTER_LOG_DETAIL, the
-// activity log USER_ACTIVITY_LOG, their one id series LOGSERIAL, and the row
-// triggers of CUPARTYMST and CUPARTYMST_FIXES, written from the columns that
-// `declared` gives those tables (so a column added later is audited once the
-// upgrade has added it).
+// activity log USER_ACTIVITY_LOG, their one id series LOGSERIAL, and the
+// audit triggers of CUPARTYMST and CUPARTYMST_FIXES (once per statement on
+// PostgreSQL, per row on SQLite), written from the columns that `declared`
+// gives those tables (so a column added later is audited once the upgrade
+// has added it).
 db::Catalogue auditCatalogue(const db::Catalogue &declared);
 
 // The trigger of one audited table for one event ("INSERT", "UPDATE" or

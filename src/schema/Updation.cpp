@@ -373,9 +373,10 @@ db::Column linkedColumn(const LinkedStep &s)
     return column(s.table, s.column);
 }
 
-// Adds the column where the table lacks it, widens it where it is narrower;
-// false when it was as declared already.
-bool bringColumn(db::Database &db, const QString &owner, const QString &table, const db::Column &col)
+// Adds the column where the table lacks it (unless `addMissing` is false),
+// widens it where it is narrower; false when it was as declared already or
+// is left missing.
+bool bringColumn(db::Database &db, const QString &owner, const QString &table, const db::Column &col, bool addMissing = true)
 {
     const db::Dialect &d = db.dialect();
     const QString schema = db.schemaOf(owner);
@@ -387,12 +388,22 @@ bool bringColumn(db::Database &db, const QString &owner, const QString &table, c
         if (wider.isEmpty())
             return false;
         changes << db::ColumnChange{col, wider, false};
-    } else {
+    } else if (addMissing) {
         added << col;
+    } else {
+        return false;
     }
     db.execScript(d.changeTable(db, schema, table, stored.tables.value(table), added, changes));
     db.forgetTextWidths();
     return true;
+}
+
+// The CTCL id that older releases gave the USE trade file's staging table
+// (the table as made today has none) holds 16 characters.
+qint64 useFileCtclId(db::Database &db)
+{
+    bringColumn(db, db.owner(), QStringLiteral("TRUSE"), updText("CTCLID", 16), false);
+    return 0;
 }
 
 } // namespace updation
@@ -481,6 +492,7 @@ const QList<DataStep> &dataSteps()
         {18, QStringLiteral("Service tax of the financial year 2017-18"), {}, {}, false, serviceTaxYear},
         {19, QStringLiteral("Symbols of the transaction-charge grouping"), {}, {}, false, chargeSymbols},
         {20, QStringLiteral("KYC upload parameters"), {}, {}, true, kycParameters},
+        {30, QStringLiteral("CTCL id of the USE trade file of 16 characters"), {}, {}, false, useFileCtclId},
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 
 #include "db/Clock.h"
 #include "db/Dialect.h"
+#include "db/Dictionary.h"
 #include "db/SchemaRunner.h"
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
@@ -69,6 +70,13 @@ private Q_SLOTS:
             << "UPDATE {CUPARTYMST_FIXES} SET OPBAL = 0"
             << QStringList{"U|CUPARTYMST_FIXES|C1|CLERK", "  OPBAL|10|0", "U|CUPARTYMST_FIXES|C1|CLERK", "  OPBAL|2.25|0",
                            "U|CUPARTYMST_FIXES|C3|CLERK", "  OPBAL||0"};
+        QTest::newRow("codes and values changed in one statement: each row its own")
+            << "UPDATE {CUPARTYMST_FIXES} SET PARTY_CD = EXCHANGE || PARTY_CD, OPBAL = OPBAL + 1"
+            << QStringList{"U|CUPARTYMST_FIXES|C1|CLERK", "  OPBAL|10|11", "  PARTY_CD|C1|NSEC1",
+                           "U|CUPARTYMST_FIXES|C1|CLERK", "  OPBAL|2.25|3.25", "  PARTY_CD|C1|BSEC1",
+                           "U|CUPARTYMST_FIXES|C3|CLERK", "  PARTY_CD|C3|NSEC3"};
+        QTest::newRow("a statement changing no row: nothing") << "UPDATE {CUPARTYMST} SET CITY = 'X' WHERE PAR_CODE = 'NONE'"
+                                                              << QStringList{};
     }
     void changesOfTheClientMasterAreLogged()
     {
@@ -153,6 +161,36 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE {AUDITED_STAMPS} SET STAMP = NULL"));
         QCOMPARE(logLines(t.db()), (QStringList{"U|AUDITED_STAMPS|A|SQL", "  STAMP|01-04-2026 14:05:09|",
                                                 "U|AUDITED_STAMPS|B|SQL", "  STAMP|01-04-2026 02:05:09|"}));
+    }
+
+    // A company whose log an earlier release wrote by row triggers: the
+    // upgrade takes them away, so a change is logged once.
+    void anEarlierReleasesTriggersGiveWay()
+    {
+        test::TestDb t;
+        db::TriggerDecl earlier;
+        earlier.name = QStringLiteral("CUPARTYMST_FIXES_LOGWR_U");
+        earlier.table = QStringLiteral("CUPARTYMST_FIXES");
+        earlier.events = {QStringLiteral("UPDATE")};
+        earlier.body = {QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_ACTION, LOG_TABLE_NAME, CLIENT_CODE) VALUES "
+                                       "({NEXTVAL:LOGSERIAL}, 'SQL', 'U', 'CUPARTYMST_FIXES', OLD.PARTY_CD)")};
+        db::Catalogue c;
+        c.add(earlier);
+        db::ensureSchema(t.db(), c);
+        QVERIFY(db::TriggerExists(t.db(), earlier.name));
+        t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, OPBAL) VALUES ('C1', 'NSE', 10)"));
+        clearLog(t.db());
+        t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = 11"));
+        QCOMPARE(logLines(t.db()).size(), 3);
+
+        const QStringList ran = schema::runUpgrade(t.db()).statements;
+        QVERIFY(!db::TriggerExists(t.db(), earlier.name));
+        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_LOG_UPD")));
+        QVERIFY2(ran.join(QLatin1Char('\n')).contains(earlier.name), qPrintable(ran.join(QLatin1Char('\n'))));
+        clearLog(t.db());
+        t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = 12"));
+        QCOMPARE(logLines(t.db()), (QStringList{"U|CUPARTYMST_FIXES|C1|SQL", "  OPBAL|11|12"}));
+        QVERIFY(schema::runUpgrade(t.db()).statements.isEmpty());
     }
 
     // The triggers follow the table: a column the upgrade adds is audited.

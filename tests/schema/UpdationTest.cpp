@@ -383,6 +383,35 @@ private Q_SLOTS:
             db.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(db.schemaOf(other)));
     }
 
+    // The USE trade file's staging table of an older release: a CTCL id it
+    // has is widened to 16 with its rows kept; one without gets none.
+    void olderUseFileWidensItsCtclIdOnly()
+    {
+        for (const auto &[made, ctclid] :
+             {std::pair{"CREATE TABLE {TRUSE} (TRADENO VARCHAR(25), CTCLID VARCHAR(10), TRADEDATE VARCHAR(20))", "C1234567"},
+              std::pair{"CREATE TABLE {TRUSE} (TRADENO VARCHAR(25), TRADEDATE VARCHAR(20))", ""}}) {
+            test::TestDb t;
+            db::Database &db = t.db();
+            makeOlderCompany(db);
+            db.exec(QString::fromLatin1(made));
+            const bool has = *ctclid != '\0';
+            if (has)
+                db.exec(QStringLiteral("INSERT INTO {TRUSE} (TRADENO, CTCLID) VALUES ('77', ?)"), {QString::fromLatin1(ctclid)});
+            const schema::UpgradeReport first = schema::runUpgrade(db);
+            QVERIFY(first.stepsRun.contains(30));
+            const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+            const db::StoredColumn *column = stored.column(QStringLiteral("TRUSE"), QStringLiteral("CTCLID"));
+            QCOMPARE(column != nullptr, has);
+            if (!has)
+                continue;
+            QCOMPARE(db.dialect().widerType(*column, db::Column::text(QStringLiteral("CTCLID"), 16)), QString());
+            QVERIFY(!db.dialect().widerType(*column, db::Column::text(QStringLiteral("CTCLID"), 17)).isEmpty());
+            QCOMPARE(cells(db, QStringLiteral("SELECT TRADENO, CTCLID FROM {TRUSE}")), QStringList{"77 C1234567"});
+            db.exec(QStringLiteral("UPDATE {TRUSE} SET CTCLID = '1234567890123456'"));
+            QCOMPARE(schema::runUpgrade(db).stepsRun, QList<int>());
+        }
+    }
+
     // A change log carries every column of its table, a later part's too.
     void logsCarryEveryColumnOfTheirTable()
     {
@@ -400,7 +429,7 @@ private Q_SLOTS:
         test::TestDb t(test::TestDb::Start::Empty);
         const schema::UpgradeReport r = schema::runUpgrade(t.db());
         QCOMPARE(r.stepsRun, QList<int>{20});
-        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS} WHERE STEP_NO < 21")),
+        QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS} WHERE STEP_NO NOT BETWEEN 21 AND 29")),
                  QString::number(schema::dataSteps().size() + schema::renamedTables().size()));
         QCOMPARE(cell(t.db(), QStringLiteral("SELECT COUNT(*) FROM {STAXMST}")), QStringLiteral("0"));
         QCOMPARE(cell(t.db(), QStringLiteral("SELECT BATCHNO FROM {KRA_BATCHNO}")), QStringLiteral("00100000"));
