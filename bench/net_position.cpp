@@ -4,6 +4,8 @@
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "positions/NetPosReport.h"
 #include "positions/NetPosition.h"
 #include "schema/Schema.h"
 
@@ -138,7 +140,8 @@ struct PositionData {
     }
     ~PositionData()
     {
-        if (postgres && db)
+        // KOVRA_BENCH_KEEP leaves the company on the server for a look at its plans.
+        if (postgres && db && !qEnvironmentVariableIsSet("KOVRA_BENCH_KEEP"))
             db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
     }
 };
@@ -163,6 +166,10 @@ void explain(db::Database &db, const BuiltQuery &b)
                                                                  : QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
         text.replace(text.indexOf(QLatin1Char('?')), 1, literal);
     }
+    if (qEnvironmentVariable("KOVRA_BENCH_EXPLAIN") == QLatin1String("sql")) {
+        std::printf("%s;\n", qPrintable(text));
+        return;
+    }
     auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") : QStringLiteral("EXPLAIN QUERY PLAN "))
                       + text);
     while (q.next())
@@ -177,7 +184,37 @@ BuiltQuery plainSelect()
             {kAsOn, kAsOn}};
 }
 
-double g_plain = 0, g_position = 0;
+// The least the report must do: the same trades summed per client and
+// contract into what its positions take (quantities and values by side and
+// by whether a row counts in the turnover, brokerage either side of the
+// service tax date, the contract's details), nothing joined but the rate and
+// the exchange's date; the program's own statement for it.
+BuiltQuery tradeSums()
+{
+    const QString value = QStringLiteral("t.TRN_QTY * CASE WHEN rb.REF_RATE IS NULL AND t.TRADEPRICE * 10000 = CAST(t.TRADEPRICE * 10000 AS BIGINT) "
+                                         "THEN t.TRADEPRICE ELSE ROUND(t.TRADEPRICE * COALESCE(rb.REF_RATE, 1), 4) END * t.MULTIPLIER "
+                                         "+ COALESCE(t.TRN_BROK, 0)");
+    const QString turn = QStringLiteral("t.TRADESTATUS IN ('11', '12')");
+    return {QStringLiteral("SELECT t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, MAX(TRIM(t.SYMBOL)), MAX(t.INSTRUMENT_TYPE), "
+                           "MAX(COALESCE(t.STRIKEPRICE, 0)), MAX(t.OPTIONTYPE), MAX(t.EXPIRYDATE), t.MULTIPLIER, t.USERID, "
+                           "MAX(COALESCE(rb.REF_RATE, 1)), SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END), "
+                           "SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY ELSE 0 END), SUM(COALESCE(t.TRN_BROK, 0)), "
+                           "SUM(CASE WHEN t.TRN_QTY > 0 AND %1 THEN %2 ELSE 0 END), SUM(CASE WHEN t.TRN_QTY > 0 AND NOT %1 THEN %2 ELSE 0 END), "
+                           "SUM(CASE WHEN t.TRN_QTY < 0 AND %1 THEN %2 ELSE 0 END), SUM(CASE WHEN t.TRN_QTY < 0 AND NOT %1 THEN %2 ELSE 0 END), "
+                           "SUM(CASE WHEN t.TRN_QTY = 0 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END), "
+                           "SUM(CASE WHEN %1 THEN CASE WHEN t.TRN_QTY > 0 THEN COALESCE(t.TRN_BROK, 0) WHEN t.TRN_QTY < 0 "
+                           "THEN 0 - COALESCE(t.TRN_BROK, 0) ELSE 0 END ELSE 0 END), "
+                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN t.TRN_BROK END), "
+                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN NULL ELSE t.TRN_BROK END) "
+                           "FROM {CUTRNMAST} t LEFT JOIN {RBIREFRATE} rb ON rb.SYMB = t.SYMBOL AND rb.TRDATE = %3 "
+                           "AND rb.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') LEFT JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE "
+                           "WHERE t.EXPIRYDATE >= %3 AND t.TRADE_DATE <= %3 AND t.EXCHANGE = 'NSE' "
+                           "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, t.USERID")
+                .arg(turn, value, data().db->dialect().dateParam()),
+            {kAsOn, kAsOn, kAsOn}};
+}
+
+double g_plain = 0, g_position = 0, g_floor = 0;
 
 void BM_PlainSelect(benchmark::State &state)
 {
@@ -198,7 +235,27 @@ void BM_PlainSelect(benchmark::State &state)
     explain(*d.db, plainSelect());
 }
 
-// The client-wise net position's statement, built and read through.
+void BM_TradeSums(benchmark::State &state)
+{
+    PositionData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        Decimal sum;
+        auto r = d.db->query(tradeSums().sql, tradeSums().binds);
+        while (r.next()) {
+            sum += r.decimal(14);
+            ++n;
+        }
+        g_floor = double(t.elapsed());
+        state.counters["rows"] = double(n);
+    }
+    explain(*d.db, tradeSums());
+}
+
+// The client-wise net position's statement, built and read through the
+// report's own reader.
 void BM_NetPosition(benchmark::State &state)
 {
     PositionData &d = data();
@@ -206,16 +263,9 @@ void BM_NetPosition(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
-        qint64 n = 0;
-        Decimal mtm;
-        auto r = d.db->query(q.sql, q.binds);
-        const int at = r.indexOf(QStringLiteral("MTM"));
-        while (r.next()) {
-            mtm += r.decimal(at);
-            ++n;
-        }
+        const report::ReportTable table = positions::netPosTable(*d.db, q, d.args);
         g_position = double(t.elapsed());
-        state.counters["rows"] = double(n);
+        state.counters["rows"] = double(table.rows.size());
     }
     explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
 }
@@ -223,6 +273,7 @@ void BM_NetPosition(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TradeSums)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NetPosition)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
@@ -234,6 +285,9 @@ int main(int argc, char **argv)
         std::printf("client-wise net position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
                     g_position / g_plain, g_position, g_plain, kClients, kClients * kTradesPerClient,
                     data().postgres ? "PostgreSQL" : "SQLite");
+    if (g_plain > 0 && g_floor > 0)
+        std::printf("floor: the trades' sums alone / plain grouped select = %.2f (%.0f ms); net position / floor = %.2f\n",
+                    g_floor / g_plain, g_floor, g_position / g_floor);
     benchmark::Shutdown();
     return 0;
 }

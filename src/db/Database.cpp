@@ -456,6 +456,17 @@ SharedScan::~SharedScan()
     }
 }
 
+JoinsWithoutLoops::JoinsWithoutLoops(Database &db) : m_db(db) { m_db.dialect().setJoinsWithoutLoops(m_db, true); }
+
+JoinsWithoutLoops::~JoinsWithoutLoops()
+{
+    try {
+        m_db.dialect().setJoinsWithoutLoops(m_db, false);
+    } catch (...) {
+        // a lost connection is told by the next statement
+    }
+}
+
 int Database::openTransactions() { return g_openTransactions.load(); }
 
 void Database::lockRows(const QString &table, const QString &keyColumn, QList<qint64> keys)

@@ -304,4 +304,19 @@ private:
     Database &m_db;
 };
 
+// While it lives, the joins of a read that groups before it joins are made
+// by hashing or merging where the server would loop over a grouped result it
+// takes for a row or two. Inside a transaction the setting ends with it at
+// the latest.
+class JoinsWithoutLoops {
+public:
+    explicit JoinsWithoutLoops(Database &db);
+    ~JoinsWithoutLoops();
+    JoinsWithoutLoops(const JoinsWithoutLoops &) = delete;
+    JoinsWithoutLoops &operator=(const JoinsWithoutLoops &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace kovra::db

@@ -617,6 +617,17 @@ public:
         }
     }
 
+    void setJoinsWithoutLoops(Database &db, bool on) const override
+    {
+        const bool local = db.transactionDepth() > 0;
+        if (!on && local)
+            return; // it ends with the transaction
+        db.execUncounted(on ? QStringLiteral("SELECT set_config('enable_nestloop', 'off', %1)")
+                                  .arg(local ? QStringLiteral("true") : QStringLiteral("false"))
+                            : QStringLiteral("SELECT set_config('enable_nestloop', reset_val, false) FROM pg_settings "
+                                             "WHERE name = 'enable_nestloop'"));
+    }
+
     // The figures ANALYZE left in the catalogue beside the table's size now
     // and the rows changed since, as the server's own upkeep counts them (the
     // threshold is its default one). The size tells at once of a load this

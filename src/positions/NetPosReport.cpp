@@ -83,6 +83,12 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
         }
         return head;
     };
+    // The statement groups the trades per client and contract before it
+    // joins the clients, contracts and prices to them: the server can size
+    // neither grouping, and looping over one it takes for a row joins every
+    // client to every position. Its sorts and groupings are given room.
+    db::RoomyRead room(db, 64);
+    db::JoinsWithoutLoops joins(db);
     return readPositionTable(db, query.sql, query.binds, QStringList(numberColumns().begin(), numberColumns().end()),
                              QStringList(dateColumns().begin(), dateColumns().end()), heading);
 }

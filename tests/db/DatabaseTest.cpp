@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace kovra;
 using namespace kovra::db;
 
@@ -595,30 +597,42 @@ private Q_SLOTS:
         QVERIFY2(!QFile::exists(s.path + QStringLiteral("-wal")), "the connection was left open");
     }
 
-    // A large read's working memory lasts while it is asked for, and never
-    // past the transaction it was asked in.
-    void roomyReadEndsWithItsScope()
+    // A large read's working memory, and its joins without loops, last while
+    // they are asked for, and never past the transaction they were asked in.
+    void readSettingsEndWithTheirScope()
     {
         test::TestDb t;
         if (t->engine() != Engine::Postgres)
-            QSKIP("SQLite sizes its own working memory");
-        const auto workMem = [&] { return t->scalar(QStringLiteral("SELECT current_setting('work_mem')")).toString(); };
-        const QString own = workMem();
-        QVERIFY(own != QLatin1String("64MB"));
-        {
-            RoomyRead room(t.db(), 64);
-            QCOMPARE(workMem(), QStringLiteral("64MB"));
-        }
-        QCOMPARE(workMem(), own);
-        for (bool commit : {true, false}) {
+            QSKIP("SQLite sizes its own working memory and chooses its own joins");
+        struct Case {
+            const char *setting, *during;
+            std::function<std::shared_ptr<void>()> ask;
+        };
+        const QList<Case> cases = {
+            {"work_mem", "64MB", [&] { return std::make_shared<RoomyRead>(t.db(), 64); }},
+            {"enable_nestloop", "off", [&] { return std::make_shared<JoinsWithoutLoops>(t.db()); }},
+        };
+        for (const Case &c : cases) {
+            const auto value = [&] {
+                return t->scalar(QStringLiteral("SELECT current_setting('%1')").arg(QLatin1String(c.setting))).toString();
+            };
+            const QString own = value(), during = QLatin1String(c.during);
+            QVERIFY2(own != during, c.setting);
             {
-                Transaction tx(t.db());
-                RoomyRead room(t.db(), 64);
-                QCOMPARE(workMem(), QStringLiteral("64MB"));
-                if (commit)
-                    tx.commit();
+                const auto asked = c.ask();
+                QCOMPARE(value(), during);
             }
-            QCOMPARE(workMem(), own);
+            QCOMPARE(value(), own);
+            for (bool commit : {true, false}) {
+                {
+                    Transaction tx(t.db());
+                    const auto asked = c.ask();
+                    QCOMPARE(value(), during);
+                    if (commit)
+                        tx.commit();
+                }
+                QCOMPARE(value(), own);
+            }
         }
     }
 
