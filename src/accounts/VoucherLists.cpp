@@ -295,6 +295,12 @@ QStringList userIds(Database &db)
 
 // --- the edit list ------------------------------------------------------------------------
 
+QStringList editListTypeChoices()
+{
+    return {QStringLiteral("All Type"), QStringLiteral("Bank Payment Voucher"), QStringLiteral("Bank Receipt Voucher"),
+            QStringLiteral("Cash Payment Voucher"), QStringLiteral("Cash Receipt Voucher"), QStringLiteral("Journal Voucher")};
+}
+
 QList<EditListRow> voucherEditList(Database &db, const VoucherContext &ctx, const EditListFilter &f)
 {
     if (!f.date.isValid())

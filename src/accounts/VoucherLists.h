@@ -87,6 +87,9 @@ struct EditListRow {
     qint64 controlNo = 0;
 };
 
+// The type choices of the list: "All Type", then the five types' descriptions.
+QStringList editListTypeChoices();
+
 // The voucher lines of a day: unposted rows, or the client lines of released
 // vouchers (contra lines left out). Only voucher numbers of the five types are
 // listed.

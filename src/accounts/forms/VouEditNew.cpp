@@ -20,9 +20,7 @@ VouEditNew::VouEditNew(Session &session, Vou_Entry *entry, QWidget *parent)
     m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(Field::date(QStringLiteral("DTP1"), QStringLiteral("Voucher Date")));
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Voucher Type"),
-                            {QStringLiteral("All Type"), QStringLiteral("Bank Payment Voucher"), QStringLiteral("Bank Receipt Voucher"),
-                             QStringLiteral("Cash Payment Voucher"), QStringLiteral("Cash Receipt Voucher"),
-                             QStringLiteral("Journal Voucher")}));
+                            editListTypeChoices()));
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Voucher No")).upper());
     m_kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("UnPosted Only")));
     m_grid = new ui::Grid;
