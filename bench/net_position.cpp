@@ -267,6 +267,9 @@ void BM_NetPosition(benchmark::State &state)
         g_position = double(t.elapsed());
         state.counters["rows"] = double(table.rows.size());
     }
+    // explained under the settings the report reads with
+    db::RoomyRead room(*d.db, 64);
+    db::JoinsWithoutLoops joins(*d.db);
     explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
 }
 

@@ -35,6 +35,8 @@ public:
     virtual QByteArrayView number(int i) const = 0;
     virtual QDate date(int i) const = 0;
     virtual bool fixedPoint(int, qint64 &, int &) const { return false; }
+    virtual bool binaryDouble(int, double &) const { return false; }
+    virtual QString name(int i) const = 0;
     // From the number's text; engines with typed values do better.
     virtual int sign(int i) const
     {
@@ -200,6 +202,14 @@ public:
         default: return false;
         }
     }
+    QString name(int i) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+    bool binaryDouble(int i, double &v) const override
+    {
+        if (sqlite3_value_type(value(i)) != SQLITE_FLOAT)
+            return false;
+        v = sqlite3_value_double(value(i));
+        return true;
+    }
     int sign(int i) const override
     {
         switch (sqlite3_value_type(value(i))) {
@@ -298,6 +308,10 @@ bool copied(const QString &statement)
     const QString t = statement.trimmed();
     if (t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         return true;
+    // A read of named parts (WITH ... SELECT) copies as a SELECT does.
+    if (t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+        return !t.contains(QLatin1String("UPDATE "), Qt::CaseInsensitive) && !t.contains(QLatin1String("DELETE "), Qt::CaseInsensitive)
+               && !t.contains(QLatin1String("INSERT "), Qt::CaseInsensitive);
     const bool change = t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
                         || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
                         || t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
@@ -369,8 +383,10 @@ public:
             PGresult *described = PQdescribePrepared(m_conn, "");
             failOn(described, PGRES_COMMAND_OK);
             m_columns = PQnfields(described);
-            for (int i = 0; i < m_columns; ++i)
+            for (int i = 0; i < m_columns; ++i) {
                 m_types.push_back(PQftype(described, i));
+                m_names.push_back(QString::fromUtf8(PQfname(described, i)));
+            }
             PQclear(described);
             while (!literal.isEmpty() && (literal.back() == ';' || std::isspace(static_cast<unsigned char>(literal.back()))))
                 literal.chop(1);
@@ -397,8 +413,10 @@ public:
             m_next = take();
             if (m_next) {
                 m_columns = PQnfields(m_next);
-                for (int i = 0; i < m_columns; ++i)
+                for (int i = 0; i < m_columns; ++i) {
                     m_types.push_back(PQftype(m_next, i));
+                    m_names.push_back(QString::fromUtf8(PQfname(m_next, i)));
+                }
             }
         }
         m_scratch.resize(size_t(m_columns));
@@ -499,6 +517,14 @@ public:
         }
     }
     QDate date(int i) const override { return isNull(i) ? QDate() : isoDate(raw(i)); }
+    QString name(int i) const override { return m_names.value(i); }
+    bool binaryDouble(int i, double &v) const override
+    {
+        if (isNull(i) || (m_types[size_t(i)] != kFloat4 && m_types[size_t(i)] != kFloat8))
+            return false;
+        v = std::strtod(value(i), nullptr);
+        return true;
+    }
 
 private:
     enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kTimestamp = 1114 };
@@ -709,6 +735,7 @@ private:
     std::vector<int> m_lengths;
     std::vector<char> m_nulls;
     std::vector<Oid> m_types;
+    QStringList m_names;
     std::optional<DbError> m_error;
     bool m_busy = false;
     int m_columns = 0;
@@ -753,6 +780,15 @@ public:
         }
     }
     QDate date(int i) const override { return Query::toDate(m_q.value(i)); }
+    QString name(int i) const override { return m_q.record().fieldName(i); }
+    bool binaryDouble(int i, double &v) const override
+    {
+        const QVariant value = m_q.value(i);
+        if (value.isNull() || (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float))
+            return false;
+        v = value.toDouble();
+        return true;
+    }
 
 private:
     mutable Query m_q;
@@ -785,12 +821,14 @@ RowReader::~RowReader() = default;
 
 bool RowReader::next() { return m_engine->next(); }
 int RowReader::columnCount() const { return m_engine->columnCount(); }
+QString RowReader::columnName(int i) const { return m_engine->name(i); }
 bool RowReader::isNull(int i) const { return m_engine->isNull(i); }
 qint64 RowReader::integer(int i) const { return m_engine->integer(i); }
 QByteArrayView RowReader::text(int i) const { return m_engine->text(i); }
 QByteArrayView RowReader::number(int i) const { return m_engine->number(i); }
 QDate RowReader::date(int i) const { return m_engine->date(i); }
 bool RowReader::fixedPoint(int i, qint64 &units, int &places) const { return m_engine->fixedPoint(i, units, places); }
+bool RowReader::binaryDouble(int i, double &v) const { return m_engine->binaryDouble(i, v); }
 
 std::optional<Decimal> RowReader::decimal(int i) const
 {

@@ -40,6 +40,8 @@ public:
 
     bool next();
     int columnCount() const;
+    // A column's name as the engine gives it (PostgreSQL in lower case).
+    QString columnName(int i) const;
 
     bool isNull(int i) const;
     // Null reads as 0; a fraction is rounded.
@@ -60,6 +62,10 @@ public:
     // A number exactly as the engine holds it, through fixedPoint() where it
     // can and number()'s text otherwise; nothing for null.
     std::optional<Decimal> decimal(int i) const;
+    // The value where the engine holds it as a binary double (SQLite's REAL,
+    // PostgreSQL's float4 and float8), as the generic query hands it out;
+    // false otherwise (null, whole numbers, exact decimals, text).
+    bool binaryDouble(int i, double &v) const;
     // The sign of a number: -1, 0 or 1; 0 for null.
     int sign(int i) const;
     // A date value (text starting "yyyy-mm-dd", or a date); invalid for null.

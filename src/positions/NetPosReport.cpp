@@ -89,8 +89,8 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
     // client to every position. Its sorts and groupings are given room.
     db::RoomyRead room(db, 64);
     db::JoinsWithoutLoops joins(db);
-    return readPositionTable(db, query.sql, query.binds, QStringList(numberColumns().begin(), numberColumns().end()),
-                             QStringList(dateColumns().begin(), dateColumns().end()), heading);
+    return readTextPositionTable(db, query.sql, query.binds, QStringList(numberColumns().begin(), numberColumns().end()),
+                                 QStringList(dateColumns().begin(), dateColumns().end()), heading);
 }
 
 ReportLayout comnetposLayout(const NetPosArgs &a, const NetPosQuery &q, bool otherLayout)

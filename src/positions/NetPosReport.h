@@ -3,6 +3,8 @@
 #include "positions/NetPosition.h"
 #include "report/Report.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace kovra::positions {
@@ -43,5 +45,11 @@ PreparedNetPos prepareNetPos(db::Database &db, const NetPosArgs &args, const Net
 // The rows of the statement as the layouts read them: every column, numbers
 // as Decimal (to six places), dates as dates, and CLIENT (the client's heading).
 report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, const NetPosArgs &args);
+
+namespace netposreport {
+// The statement's columns read as numbers and as dates.
+const QSet<QString> &numberColumns();
+const QSet<QString> &dateColumns();
+} // namespace netposreport
 
 } // namespace kovra::positions

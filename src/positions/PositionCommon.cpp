@@ -6,9 +6,13 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "report/ReportLayout.h"
 
 #include <QFileInfo>
+
+#include <cstring>
+#include <iterator>
 
 namespace kovra::positions {
 
@@ -139,6 +143,89 @@ report::ReportTable readPositionTable(db::Database &db, const QString &sql, cons
                 row << QVariant(db::Query::toDate(v));
             else
                 row << v;
+        }
+        if (heading)
+            row << heading(t.fields, row);
+        t.rows << row;
+    }
+    return t;
+}
+
+namespace {
+
+// A number's text as the engine hands it out ("-12.5", "1e-05"); zero when
+// empty, as the generic reader takes an empty text.
+Decimal numberOfText(QByteArrayView text)
+{
+    char16_t wide[64];
+    if (text.size() <= qsizetype(std::size(wide))) {
+        for (qsizetype k = 0; k < text.size(); ++k)
+            wide[k] = char16_t(uchar(text[k]));
+        if (auto d = Decimal::parse(QStringView(wide, text.size())))
+            return *d;
+    }
+    return Decimal::fromVariant(QVariant(QString::fromLatin1(text)));
+}
+
+// One column of a long read: the last value built and what it was built
+// from. Rows of one client or contract repeat their codes, names, dates and
+// constants, and a repeated value is the last one again, not a new copy.
+struct ColumnValue {
+    int kind = 0; // 0 text, 1 number, 2 date
+    QByteArray source;
+    bool built = false;
+    QVariant value;
+
+    bool same(QByteArrayView bytes) const { return built && QByteArrayView(source) == bytes; }
+    void keep(QByteArrayView bytes, QVariant v)
+    {
+        source.resize(bytes.size());
+        if (!bytes.isEmpty())
+            std::memcpy(source.data(), bytes.data(), size_t(bytes.size()));
+        value = std::move(v);
+        built = true;
+    }
+};
+
+} // namespace
+
+report::ReportTable readTextPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
+                                          const QStringList &numbers, const QStringList &dates, const RowHeading &heading)
+{
+    db::RowReader r(db, sql, binds);
+    report::ReportTable t;
+    const int n = r.columnCount();
+    std::vector<ColumnValue> columns(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const QString f = r.columnName(i).toUpper();
+        t.fields << f;
+        columns[size_t(i)].kind = numbers.contains(f) ? 1 : dates.contains(f) ? 2 : 0;
+    }
+    if (heading)
+        t.fields << QStringLiteral("CLIENT");
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(n + 1);
+        for (int i = 0; i < n; ++i) {
+            if (r.isNull(i)) {
+                row << QVariant();
+                continue;
+            }
+            ColumnValue &c = columns[size_t(i)];
+            double real = 0;
+            if (c.kind == 1 && r.binaryDouble(i, real)) {
+                // the generic reader's double, converted as it converts one
+                const QByteArrayView bits(reinterpret_cast<const char *>(&real), sizeof real);
+                if (!c.same(bits))
+                    c.keep(bits, QVariant::fromValue(Decimal::fromDouble(real).roundHalfAway(6)));
+            } else {
+                const QByteArrayView bytes = c.kind == 1 ? r.number(i) : r.text(i);
+                if (!c.same(bytes))
+                    c.keep(bytes, c.kind == 1   ? QVariant::fromValue(numberOfText(bytes).roundHalfAway(6))
+                                  : c.kind == 2 ? QVariant(r.date(i))
+                                                : QVariant(QString::fromUtf8(bytes)));
+            }
+            row << c.value;
         }
         if (heading)
             row << heading(t.fields, row);

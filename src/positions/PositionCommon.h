@@ -91,6 +91,13 @@ using RowHeading = std::function<QString(const QStringList &fields, const QVaria
 report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
                                       const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
 
+// As readPositionTable, for a statement whose other columns are all text,
+// read as a long read: values taken typed from the engine, and a value that
+// repeats the one above it in its column (a client's code and name, a
+// contract, a constant) shared rather than built again.
+report::ReportTable readTextPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
+                                          const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
+
 // The columns the position layouts share: the multiplier, the quantities
 // and values bought, sold and net, and the futures exposure, summed.
 QList<report::ReportColumn> tradedColumns();

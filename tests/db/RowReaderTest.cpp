@@ -114,6 +114,38 @@ private Q_SLOTS:
         QCOMPARE(ids, QList<qint64>({3, 6}));
     }
 
+    // A read of named parts (WITH ... SELECT) reads as a SELECT does; the
+    // columns' names are the statement's, and a double is handed out as the
+    // double the generic query gives.
+    void namedPartsColumnNamesAndDoubles()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME, AMOUNT, QTY) VALUES (1, 'a', 10, 3), (2, 'b', NULL, 7)"));
+        const QString sql = QStringLiteral("WITH s AS (SELECT ID, NAME, AMOUNT, CAST(QTY AS DOUBLE PRECISION) / 3 AS THIRD "
+                                           "FROM {READER_SAMPLE}) SELECT ID AS Serial, NAME, AMOUNT, THIRD FROM s ORDER BY ID");
+        QList<QVariant> thirds;
+        {
+            auto q = t->query(sql);
+            while (q.next())
+                thirds << q.value(3);
+        }
+        RowReader r(t.db(), sql);
+        QCOMPARE(r.columnCount(), 4);
+        QCOMPARE(r.columnName(0).toUpper(), QStringLiteral("SERIAL"));
+        QCOMPARE(r.columnName(3).toUpper(), QStringLiteral("THIRD"));
+        double d = 0;
+        for (const QVariant &third : std::as_const(thirds)) {
+            QVERIFY(r.next());
+            QVERIFY(r.binaryDouble(3, d));
+            QCOMPARE(d, third.toDouble());
+            QVERIFY(!r.binaryDouble(0, d)); // a whole number
+            QVERIFY(!r.binaryDouble(1, d)); // text
+        }
+        QVERIFY(!r.binaryDouble(2, d)); // null
+        QVERIFY(!r.next());
+    }
+
     // Text with the characters a row's wire form escapes (tab, line feed,
     // backslash, a literal \N, quotes) reads back whole, and bound values
     // holding them match only themselves.

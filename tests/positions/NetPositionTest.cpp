@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "positions/NetPosReport.h"
 #include "positions/NetPosition.h"
+#include "positions/PositionCommon.h"
 
 #include <QTemporaryDir>
 
@@ -322,6 +323,45 @@ private Q_SLOTS:
         QCOMPARE(r.columns.at(60), QStringLiteral("ORGCLIENTID"));
     }
 
+
+    // The report's own reader (typed values, repeated values shared) hands
+    // out every cell of every shape as the generic reader does: the same
+    // type, null where it is null, the same number, date and text.
+    void readerMatchesTheGenericReader()
+    {
+        PositionDay day;
+        addLevels(day);
+        const QStringList numbers(netposreport::numberColumns().begin(), netposreport::numberColumns().end());
+        const QStringList dates(netposreport::dateColumns().begin(), netposreport::dateColumns().end());
+        for (int shape = 0; shape < 4; ++shape) {
+            NetPosArgs a = asOn(day.d1, shape == 3 ? QStringLiteral("All") : QStringLiteral("NSE"));
+            if (shape >= 1) {
+                a.asOn = false;
+                a.from = day.prev;
+                a.to = a.closeDate = day.d2;
+                a.firstBf = a.firstBfOption = a.lastCf = true;
+            }
+            a.includeTaxes = shape >= 2;
+            a.includeMargin = a.includeFinbal = a.includeOrgCode = a.userIdWise = shape == 3;
+            const NetPosQuery q = buildNetPosQuery(day.db(), a, NetPosCompany());
+            const report::ReportTable generic = readPositionTable(day.db(), q.sql, q.binds, numbers, dates);
+            const report::ReportTable typed = netPosTable(day.db(), q, a);
+            QCOMPARE(typed.fields, generic.fields + QStringList{QStringLiteral("CLIENT")});
+            QCOMPARE(typed.rows.size(), generic.rows.size());
+            QVERIFY(generic.rows.size() >= 3);
+            for (qsizetype r = 0; r < generic.rows.size(); ++r)
+                for (qsizetype c = 0; c < generic.fields.size(); ++c) {
+                    const QVariant g = generic.rows[r][c], t = typed.rows[r][c];
+                    const QString where = QStringLiteral("shape %1 row %2 %3: %4 / %5")
+                                              .arg(shape).arg(r).arg(generic.fields[c], g.toString(), t.toString());
+                    QVERIFY2(g.isNull() == t.isNull() && g.typeId() == t.typeId(), qPrintable(where));
+                    if (g.metaType() == QMetaType::fromType<Decimal>())
+                        QVERIFY2(g.value<Decimal>() == t.value<Decimal>(), qPrintable(where));
+                    else
+                        QVERIFY2(g == t, qPrintable(where));
+                }
+        }
+    }
 
     // What cannot make a report is refused before anything runs, naming what is wrong.
     void refusals_data()
