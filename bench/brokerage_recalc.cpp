@@ -5,6 +5,7 @@
 // variables name a server (scripts/with-postgres).
 #include "brokerage/BrokerageRecal.h"
 #include "db/BulkLoad.h"
+#include "db/RowReader.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
@@ -15,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 using namespace kovra;
@@ -156,6 +160,69 @@ std::unique_ptr<Company> open(db::Engine engine)
     return c;
 }
 
+// The steps the run's write path is made of, each timed alone on the same
+// trades, inside one transaction that is rolled back: the trades' read, the
+// keyed values loaded into the work table, its statistics, the joined UPDATE
+// and the emptying of the work table. Their sum is the least a run of this
+// design does besides its pricing.
+std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::RecalcRequest &r)
+{
+    std::map<std::string, double> out;
+    QElapsedTimer t;
+    db::Transaction tx(db);
+    t.start();
+    qint64 n = 0;
+    std::vector<qint64> keys;
+    {
+        db::RowReader q(db,
+                        QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, t.TRADEPRICE, "
+                                       "t.REF_PRICE, t.STRIKEPRICE, t.TRN_QTY, t.UNIT, t.MULTIPLIER, t.NETPRICE, t.TRN_SLNO "
+                                       "FROM {CUTRNMAST} t WHERE t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? "
+                                       "AND t.POSTINGFLAG IS NULL"),
+                        {r.exchange, r.from, r.to});
+        while (q.next()) {
+            keys.push_back(q.integer(12));
+            n += q.number(5).size();
+        }
+    }
+    out["1 read"] = t.nsecsElapsed() / 1e9;
+    std::sort(keys.begin(), keys.end());
+    t.restart();
+    db.exec(QStringLiteral("DELETE FROM {BROKRECALPRICING}"));
+    {
+        db::BulkLoad load(db, QStringLiteral("BROKRECALPRICING"),
+                          {QStringLiteral("ROW_ID"), QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("BROKROUND"),
+                           QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE"), QStringLiteral("UNIT")});
+        qint64 line = 0;
+        for (qint64 k : keys) {
+            load.beginRow(++line);
+            load.integer(k);
+            load.text(QStringLiteral("NN"));
+            load.null();
+            load.text(QByteArrayView("0.0125"));
+            load.text(QByteArrayView("12.5"));
+            load.text(QByteArrayView("83.2525"));
+            load.text(QByteArrayView("5"));
+        }
+        load.finish();
+    }
+    out["2 work table load"] = t.nsecsElapsed() / 1e9;
+    t.restart();
+    db.refreshStatistics(QStringLiteral("BROKRECALPRICING"));
+    out["3 statistics"] = t.nsecsElapsed() / 1e9;
+    t.restart();
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = w.BROKFLAG, BROKRECAL = w.BROKRECAL, BROKROUND = w.BROKROUND, "
+                           "TRN_BROK = w.TRN_BROK, NETPRICE = w.NETPRICE, UNIT = w.UNIT FROM {BROKRECALPRICING} w "
+                           "WHERE t.TRN_SLNO = w.ROW_ID"));
+    out["4 joined update"] = t.nsecsElapsed() / 1e9;
+    t.restart();
+    db.exec(QStringLiteral("DELETE FROM {BROKRECALPRICING}"));
+    out["5 work table emptied"] = t.nsecsElapsed() / 1e9;
+    Q_UNUSED(n);
+    return out; // the transaction rolled back as it ends
+
+}
+
 void BM_Recalculation(benchmark::State &state)
 {
     const auto engine = state.range(0) == 0 ? db::Engine::Sqlite : db::Engine::Postgres;
@@ -185,16 +252,35 @@ void BM_Recalculation(benchmark::State &state)
         }
         const double plain = t.nsecsElapsed() / 1e9;
         t.restart();
-        const auto result = brokerage::BrokerageRecal(db, r);
+        // the run's own stages, from one stage's start to the next
+        std::vector<std::pair<QString, qint64>> stages;
+        const auto progress = [&](const QString &stage, qint64, qint64) {
+            if (stages.empty() || stages.back().first != stage)
+                stages.push_back({stage, t.nsecsElapsed()});
+        };
+        const auto result = brokerage::BrokerageRecal(db, r, progress);
         const double recalc = t.nsecsElapsed() / 1e9;
+        stages.push_back({QStringLiteral("end"), t.nsecsElapsed()});
+        for (size_t i = 0; i + 1 < stages.size(); ++i)
+            std::printf("  %s run stage \"%s\": %.2f s\n", engine == db::Engine::Postgres ? "PostgreSQL" : "SQLite",
+                        qPrintable(stages[i].first), (stages[i + 1].second - stages[i].second) / 1e9);
         plainSeconds += plain;
         recalcSeconds += recalc;
         state.SetIterationTime(recalc);
         if (!result.passes.first().notDefined.isEmpty())
             state.SkipWithError("trades left without brokerage");
     }
-    if (engine == db::Engine::Postgres)
+    if (engine == db::Engine::Postgres) {
+        double floor = 0;
+        for (const auto &[step, seconds] : writePathSteps(db, r)) {
+            std::printf("  PostgreSQL write path step %s: %.2f s\n", step.c_str(), seconds);
+            floor += seconds;
+        }
+        std::printf("  PostgreSQL write path floor: %.2f s = %.2f x the plain UPDATE; the run / floor = %.2f\n", floor,
+                    floor / (plainSeconds / state.iterations()), (recalcSeconds / state.iterations()) / floor);
+        state.counters["floor_s"] = floor;
         db.exec(QStringLiteral("DROP SCHEMA ") + db.schemaOf(db.owner()) + QStringLiteral(" CASCADE"));
+    }
     state.counters["trades"] = double(written);
     state.counters["plain_update_s"] = plainSeconds / state.iterations();
     state.counters["recalc_s"] = recalcSeconds / state.iterations();

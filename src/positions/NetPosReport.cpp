@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <array>
+
 namespace kovra::positions {
 
 using report::Align;
@@ -42,6 +44,20 @@ const QSet<QString> &dateColumns()
 
 } // namespace netposreport
 
+namespace {
+
+// Two values of a row read alike: both null, or the same number or text.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.metaType() == QMetaType::fromType<Decimal>() && b.metaType() == QMetaType::fromType<Decimal>())
+        return a.value<Decimal>() == b.value<Decimal>();
+    return a.metaType() == b.metaType() && a == b;
+}
+
+} // namespace
+
 bool netPosOtherLayout(const NetPosCompanyInfo &company)
 {
     return companyInList(QStringLiteral("NetPosLayoutOFirms"), company.name, company.key, QStringLiteral("VAN*;QAR*"));
@@ -55,6 +71,8 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
         bool found = false;
         int code, name, margin, finbal, nsetax, tstamp, tstax, gst[4];
     } at;
+    QString lastHeading;
+    std::array<QVariant, 11> lastInputs;
     const auto heading = [&](const QStringList &fields, const QVariantList &row) {
         if (!at.found) {
             at = {true,
@@ -68,6 +86,16 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
                   {int(fields.indexOf(QStringLiteral("CGST"))), int(fields.indexOf(QStringLiteral("SGST"))),
                    int(fields.indexOf(QStringLiteral("IGST"))), int(fields.indexOf(QStringLiteral("UTT")))}};
         }
+        // A client's rows follow one another with the same heading: made once.
+        const std::array<int, 11> inputs{at.code, at.name, at.margin, at.finbal, at.nsetax, at.tstamp, at.tstax,
+                                         at.gst[0], at.gst[1], at.gst[2], at.gst[3]};
+        bool same = !lastHeading.isNull();
+        for (size_t k = 0; same && k < inputs.size(); ++k)
+            same = sameValue(row.value(inputs[k]), lastInputs[k]);
+        if (same)
+            return lastHeading;
+        for (size_t k = 0; k < inputs.size(); ++k)
+            lastInputs[k] = row.value(inputs[k]);
         QString head = row.value(at.code).toString() + QStringLiteral(" - ") + row.value(at.name).toString();
         auto amount = [&](int i) { return Decimal::fromVariant(row.value(i)).format(u"0.00"); };
         if (args.includeMargin)
@@ -81,6 +109,7 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
             head += QStringLiteral("   Trxn Chrg: ") + amount(at.nsetax) + QStringLiteral("   Stamp: ") + amount(at.tstamp) +
                     QStringLiteral("   S.Tax: ") + amount(at.tstax) + QStringLiteral("   GST: ") + g.format(u"0.00");
         }
+        lastHeading = head;
         return head;
     };
     // The statement groups the trades per client and contract before it
