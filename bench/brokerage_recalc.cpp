@@ -210,10 +210,18 @@ std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::
     t.restart();
     db.refreshStatistics(QStringLiteral("BROKRECALPRICING"));
     out["3 statistics"] = t.nsecsElapsed() / 1e9;
+    const QString update = QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = w.BROKFLAG, BROKRECAL = w.BROKRECAL, "
+                                          "BROKROUND = w.BROKROUND, TRN_BROK = w.TRN_BROK, NETPRICE = w.NETPRICE, UNIT = w.UNIT "
+                                          "FROM {BROKRECALPRICING} w WHERE t.TRN_SLNO = w.ROW_ID");
+    // KOVRA_BENCH_EXPLAIN: the joined UPDATE's plan as run (in a savepoint given up after)
+    if (qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN")) {
+        db::Transaction look(db);
+        auto q = db.query(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + update);
+        while (q.next())
+            std::printf("    %s\n", qPrintable(q.text(0)));
+    }
     t.restart();
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = w.BROKFLAG, BROKRECAL = w.BROKRECAL, BROKROUND = w.BROKROUND, "
-                           "TRN_BROK = w.TRN_BROK, NETPRICE = w.NETPRICE, UNIT = w.UNIT FROM {BROKRECALPRICING} w "
-                           "WHERE t.TRN_SLNO = w.ROW_ID"));
+    db.exec(update);
     out["4 joined update"] = t.nsecsElapsed() / 1e9;
     t.restart();
     db.exec(QStringLiteral("DELETE FROM {BROKRECALPRICING}"));
@@ -289,7 +297,8 @@ void BM_Recalculation(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Recalculation)->Arg(0)->Arg(1)->ArgName("postgres")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Recalculation)->Arg(0)->Arg(1)->ArgName("postgres")->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(qEnvironmentVariableIntValue("KOVRA_BENCH_ITERATIONS") > 0 ? qEnvironmentVariableIntValue("KOVRA_BENCH_ITERATIONS") : 3);
 
 int main(int argc, char **argv)
 {
