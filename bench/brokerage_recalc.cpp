@@ -213,6 +213,7 @@ std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::
     const QString update = QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = w.BROKFLAG, BROKRECAL = w.BROKRECAL, "
                                           "BROKROUND = w.BROKROUND, TRN_BROK = w.TRN_BROK, NETPRICE = w.NETPRICE, UNIT = w.UNIT "
                                           "FROM {BROKRECALPRICING} w WHERE t.TRN_SLNO = w.ROW_ID");
+    db::RoomyRead room(db, 64); // as the run writes
     // KOVRA_BENCH_EXPLAIN: the joined UPDATE's plan as run (in a savepoint given up after)
     if (qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN")) {
         db::Transaction look(db);

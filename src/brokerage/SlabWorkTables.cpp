@@ -2,6 +2,7 @@
 
 #include "core/TextNumbers.h"
 #include "brokerage/SlabResolver.h"
+#include "db/Database.h"
 #include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
 
@@ -709,6 +710,10 @@ LeftOver priceScopeTrades(db::Database &db, const RecalcScope &scope, const QHas
 qint64 writePricedRows(db::Database &db, PricedRows &priced)
 {
     priced.sortByKey();
+    // On PostgreSQL one UPDATE joins every priced row to its trade by a hash
+    // of the rows: given room, it is built in memory rather than in batches
+    // on disk.
+    db::RoomyRead room(db, 64);
     db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"),
                        db::KeyedUpdate::Key::RowId);
     priced.write(up);
