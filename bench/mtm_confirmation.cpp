@@ -130,7 +130,7 @@ Data &data()
     return d;
 }
 
-double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0;
+double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0;
 
 template <class F>
 double timed(F &&f)
@@ -206,8 +206,8 @@ void BM_ConfStatement(benchmark::State &state)
         });
 }
 
-// The confirmation's rows as the window reads them: the statement with the
-// firm's lines and the clients' charges.
+// The confirmation's rows as every output of it reads them: the statement
+// with the firm's lines and the clients' charges, in the confirmation's order.
 void BM_Confirmation(benchmark::State &state)
 {
     Data &d = data();
@@ -216,6 +216,25 @@ void BM_Confirmation(benchmark::State &state)
     for (auto _ : state) {
         qint64 n = 0;
         g_conf = timed([&] {
+            const reports::Confirmation c = reports::readConfirmation(*d.db, a);
+            Decimal sum;
+            for (const reports::ConfTrade &t : c.trades)
+                sum += t.pValue;
+            n = qint64(c.trades.size());
+        });
+        state.counters["rows"] = double(n);
+    }
+}
+
+// The same rows laid out as the report engine's table of values.
+void BM_ConfirmationTable(benchmark::State &state)
+{
+    Data &d = data();
+    reports::ConfArgs a;
+    a.from = a.to = kDay;
+    for (auto _ : state) {
+        qint64 n = 0;
+        g_confTable = timed([&] {
             const report::ReportTable t = reports::confirmationRows(*d.db, a);
             const int at = t.indexOf(QStringLiteral("PVALUE"));
             Decimal sum;
@@ -234,6 +253,7 @@ BENCHMARK(BM_MtmSummary)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TradesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ConfStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConfirmationTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -250,6 +270,9 @@ int main(int argc, char **argv)
     if (g_tradesPlain > 0)
         std::printf("confirmation / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n", g_conf / g_tradesPlain, g_conf,
                     g_tradesPlain, kClients * kTrades, engine);
+    if (g_tradesPlain > 0 && g_confTable > 0)
+        std::printf("confirmation as a table / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n", g_confTable / g_tradesPlain,
+                    g_confTable, g_tradesPlain, kClients * kTrades, engine);
     benchmark::Shutdown();
     return 0;
 }

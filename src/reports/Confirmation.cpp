@@ -58,22 +58,20 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     auto col = [&](const char *c, const char *none) { return summ ? QString::fromLatin1(none) : QStringLiteral("t.") + QLatin1String(c); };
     const QString value = QStringLiteral("t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER + CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') "
                                          "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
-    const QString qty = a.actualQty ? QStringLiteral("CASE WHEN COALESCE(c.MKTLOT, 0) <> 0 THEN t.TRN_QTY * 1.0 / c.MKTLOT ELSE t.TRN_QTY END")
-                                    : QStringLiteral("t.TRN_QTY");
-    // The firm's lines and the client's charges are the same on every row of
-    // an exchange or a client: confirmationRows adds them, so that the rows
-    // are sorted (and merged) without them.
+    // The firm's lines, the contracts' lots and the client's charges are the
+    // same on every row of an exchange, a contract or a client:
+    // readConfirmation looks them up once rather than joining them to each
+    // trade.
     Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
-                            "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, %2 AS TRN_QTY, t.TRADEPRICE, "
-                            "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%3) ELSE 0 END AS PVALUE, "
-                            "CASE WHEN t.TRN_QTY < 0 THEN ABS(%3) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
-                            "p.GROUPCLIENT, p.BRANCHIND, %4 AS EXCHANGE, %5 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
-                            "%6 AS TRADENO, %7 AS ORDERNO "
-                            "FROM {%8} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
-                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD JOIN {CUPARA} x ON x.EXCHANGE = f.EXCHANGE "
-                            "LEFT JOIN {CUCONTRACTS} c ON c.EXCHANGE = %4 AND c.CONTNAME = t.SECURITYNAME")
-                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"),
-                      a.tradeTable));
+                            "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, t.TRN_QTY, t.TRADEPRICE, "
+                            "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%2) ELSE 0 END AS PVALUE, "
+                            "CASE WHEN t.TRN_QTY < 0 THEN ABS(%2) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
+                            "p.GROUPCLIENT, p.BRANCHIND, %3 AS EXCHANGE, %4 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
+                            "%5 AS TRADENO, %6 AS ORDERNO "
+                            "FROM {%7} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %3 "
+                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD")
+                 .arg(col("TRADE_TIME", "NULL"), value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"),
+                      col("ORDERNO", "NULL"), a.tradeTable));
     base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
         base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
@@ -149,6 +147,16 @@ QHash<QString, QVariantList> firmLines(db::Database &db)
     return out;
 }
 
+// The market lot of each contract, by exchange and contract name; a lot of 0 is left out.
+QHash<QString, Decimal> contractLots(db::Database &db)
+{
+    QHash<QString, Decimal> out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE, CONTNAME, MKTLOT FROM {CUCONTRACTS} WHERE COALESCE(MKTLOT, 0) <> 0"));
+    while (q.next())
+        out.insert(q.text(0) + QLatin1Char('|') + q.text(1), q.decimal(2));
+    return out;
+}
+
 // Each client's daily and expiry bill charges of the range, by client and
 // exchange: STAX, NSETAX, STAMP, STAX_TURN.
 QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
@@ -178,161 +186,272 @@ QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
 namespace {
 
 // A text of the confirmation's order: a missing one comes before any other.
-struct SortText {
-    QString text;
-    bool missing = true;
-    explicit SortText(const QVariant &v) : text(v.toString()), missing(v.isNull()) {}
-    int compare(const SortText &o) const
-    {
-        if (missing || o.missing)
-            return int(o.missing) - int(missing);
-        return text.compare(o.text);
-    }
-};
+int compareTexts(const QString &x, const QString &y)
+{
+    if (x.isNull() || y.isNull())
+        return int(y.isNull()) - int(x.isNull());
+    return x.compare(y);
+}
 
 // Client by client, then by day and contract ("Date ContractWise") or by
 // contract and day, then by time, exchange, serial and price.
-void sortConfirmation(report::ReportTable &t, bool contractWise)
+void sortConfirmation(std::vector<ConfTrade> &rows, bool contractWise)
 {
-    struct Key {
-        SortText client, contract, time, exchange;
-        QDate day;
-        bool noSerial;
-        qint64 serial;
-        Decimal price;
-    };
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), day = t.indexOf(QStringLiteral("TRADE_DATE")),
-              contract = t.indexOf(QStringLiteral("CONTRACT")), time = t.indexOf(QStringLiteral("TRADE_TIME")),
-              exch = t.indexOf(QStringLiteral("EXCHANGE")), serial = t.indexOf(QStringLiteral("TRN_SLNO")),
-              price = t.indexOf(QStringLiteral("TRADEPRICE"));
-    std::vector<Key> keys;
-    keys.reserve(size_t(t.rows.size()));
-    for (const QVariantList &row : t.rows)
-        keys.push_back({SortText(row[clnt]), SortText(row[contract]), SortText(row[time]), SortText(row[exch]), row[day].toDate(),
-                        row[serial].isNull(), row[serial].toLongLong(), row[price].value<Decimal>()});
-    auto less = [&](qsizetype x, qsizetype y) {
-        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
-        if (const int c = a.client.compare(b.client))
+    auto less = [contractWise](const ConfTrade &a, const ConfTrade &b) {
+        if (const int c = compareTexts(a.client, b.client))
             return c < 0;
-        const int byContract = a.contract.compare(b.contract);
+        const int byContract = compareTexts(a.contract, b.contract);
         if (contractWise && a.day != b.day)
             return a.day < b.day;
         if (byContract)
             return byContract < 0;
         if (a.day != b.day)
             return a.day < b.day;
-        if (const int c = a.time.compare(b.time))
+        if (const int c = compareTexts(a.time, b.time))
             return c < 0;
-        if (const int c = a.exchange.compare(b.exchange))
+        if (const int c = compareTexts(a.exchange, b.exchange))
             return c < 0;
-        if (a.noSerial != b.noSerial)
-            return a.noSerial;
+        if (a.hasSerial != b.hasSerial)
+            return !a.hasSerial;
         if (a.serial != b.serial)
             return a.serial < b.serial;
         return a.price < b.price;
     };
-    std::vector<qsizetype> order(size_t(t.rows.size()));
+    std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(), less);
-    QList<QVariantList> sorted;
-    sorted.reserve(t.rows.size());
-    for (qsizetype i : order)
-        sorted << std::move(t.rows[i]);
-    t.rows = std::move(sorted);
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return less(rows[x], rows[y]); });
+    // rows[i] takes rows[order[i]], cycle by cycle, without a second copy of the rows
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i)
+            continue;
+        ConfTrade held = std::move(rows[i]);
+        size_t at = i;
+        while (order[at] != i) {
+            const size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = at;
+    }
 }
+
+// Reads the statement's rows. Rows come client by client, and most values
+// stand on the row before: those are taken again rather than made anew.
+class ConfRowReader {
+public:
+    ConfRowReader(db::Database &db, const ConfQuery &q) : m_r(db, q.sql, q.binds) {}
+    bool next() { return m_r.next(); }
+    bool isNull(int c) const { return m_r.isNull(c); }
+
+    QString text(int c)
+    {
+        if (m_r.isNull(c))
+            return QString();
+        const QByteArrayView v = m_r.text(c);
+        Last &l = m_last[c];
+        if (!l.set || v != QByteArrayView(l.bytes)) {
+            l.bytes = v.toByteArray();
+            l.text = QString::fromUtf8(v);
+            if (l.text.isNull())
+                l.text = QString::fromLatin1("");
+            l.set = true;
+        }
+        return l.text;
+    }
+    QDate date(int c)
+    {
+        const QByteArrayView v = m_r.text(c);
+        Last &l = m_last[c];
+        if (!l.set || v != QByteArrayView(l.bytes)) {
+            l.bytes = v.toByteArray();
+            l.date = m_r.date(c);
+            l.set = true;
+        }
+        return l.date;
+    }
+    // The number exactly as the engine holds it, from its fixed point where it has one.
+    Decimal exact(int c)
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (!m_r.fixedPoint(c, units, places))
+            return m_r.decimal(c).value_or(Decimal());
+        Last &l = m_last[c];
+        if (!l.set || units != l.units || places != l.places) {
+            l.units = units;
+            l.places = places;
+            l.number = m_r.decimal(c).value_or(Decimal());
+            l.set = true;
+        }
+        return l.number;
+    }
+    qint64 integer(int c) const { return m_r.integer(c); }
+    std::optional<Decimal> decimal(int c) const { return m_r.decimal(c); }
+
+private:
+    struct Last {
+        bool set = false;
+        QByteArray bytes;
+        QString text;
+        QDate date;
+        qint64 units = 0;
+        int places = 0;
+        Decimal number;
+    };
+    db::RowReader m_r;
+    Last m_last[confrow::kOrderNo + 1];
+};
 
 } // namespace
 
-report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
+Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
 {
     using namespace confrow;
     if (const auto dup = positions::duplicateContract(db, a.from))
         throw Refusal(*dup);
     const ConfQuery q = GetConfQry(db, a);
-    const QHash<QString, QVariantList> firms = firmLines(db);
+    Confirmation out;
+    QHash<QString, int> firmOf;
+    {
+        const QHash<QString, QVariantList> firms = firmLines(db);
+        for (auto it = firms.cbegin(); it != firms.cend(); ++it) {
+            firmOf.insert(it.key(), int(out.firms.size()));
+            out.firms << it.value();
+        }
+    }
     const QHash<QString, QVariantList> charges = a.withoutTaxes ? QHash<QString, QVariantList>() : clientCharges(db, a);
-    const QVariant zero = QVariant::fromValue(Decimal());
-    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
-    report::ReportTable t;
-    t.fields = confirmationFields();
-    db::RowReader r(db, q.sql, q.binds);
-    // Rows come client by client, and most texts stand on the row before:
-    // those are taken again rather than made anew.
-    QByteArray lastText[kOrderNo + 1];
-    QVariant lastValue[kOrderNo + 1];
-    auto text = [&](int c) -> QVariant {
-        if (r.isNull(c))
-            return QVariant();
-        const QByteArrayView v = r.text(c);
-        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
-            lastText[c] = v.toByteArray();
-            lastValue[c] = QString::fromUtf8(v);
-        }
-        return lastValue[c];
-    };
-    auto date = [&](int c) -> QVariant {
-        const QByteArrayView v = r.text(c);
-        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
-            lastText[c] = v.toByteArray();
-            lastValue[c] = r.date(c);
-        }
-        return lastValue[c];
-    };
-    auto whole = [&](int c) { return r.isNull(c) ? QVariant() : QVariant(r.integer(c)); };
-    qint64 lastUnits[kOrderNo + 1] = {};
-    int lastPlaces[kOrderNo + 1] = {};
-    auto exact = [&](int c) -> QVariant {
-        qint64 units = 0;
-        int places = 0;
-        if (!r.fixedPoint(c, units, places))
-            return QVariant::fromValue(r.decimal(c).value_or(Decimal()));
-        if (lastValue[c].isNull() || units != lastUnits[c] || places != lastPlaces[c]) {
-            lastUnits[c] = units;
-            lastPlaces[c] = places;
-            lastValue[c] = QVariant::fromValue(r.decimal(c).value_or(Decimal()));
-        }
-        return lastValue[c];
-    };
-    QString client, exchange;
-    QVariant clientName;
-    QVariantList firm;
+    const QHash<QString, Decimal> lots = a.actualQty ? contractLots(db) : QHash<QString, Decimal>();
+    ConfRowReader r(db, q);
+    QString client, name, clientLine, exchange, lotOf;
+    int firm = -1;
+    Decimal lot;
     bool started = false;
     while (r.next()) {
+        // an exchange without its parameters has no confirmation
+        const QString rowExchange = r.text(kExchange);
+        if (!started || rowExchange != exchange) {
+            exchange = rowExchange;
+            firm = firmOf.value(rowExchange, -1);
+        }
+        if (firm < 0)
+            continue;
+        ConfTrade &t = out.trades.emplace_back();
+        t.time = r.text(kTradeTime);
+        t.client = r.text(kClnt);
+        t.name = r.text(kParName);
+        t.instrument = r.text(kInsTyp);
+        t.strike = r.exact(kStk);
+        t.symbol = r.text(kSymbol);
+        t.expiry = r.date(kExpiry);
+        t.day = r.date(kTradeDate);
+        t.status = r.text(kTrSt);
+        t.multiplier = r.exact(kMultiplier);
+        t.qty = r.exact(kQty);
+        t.price = r.exact(kPrice);
+        t.netPrice = r.exact(kNetPrice);
+        t.brok = r.exact(kBrok);
+        t.pValue = r.exact(kPValue);
+        t.sValue = r.exact(kSValue);
+        t.optionType = r.text(kOptionType);
+        t.contract = r.text(kContract);
+        t.group = r.text(kGroupClient);
+        t.branch = r.text(kBranch);
+        t.exchange = rowExchange;
+        if ((t.hasSerial = !r.isNull(kSerial)))
+            t.serial = r.integer(kSerial);
+        t.userId = r.text(kUserId);
+        if ((t.hasTradeNo = !r.isNull(kTradeNo)))
+            t.tradeNo = r.integer(kTradeNo);
+        if (!r.isNull(kOrderNo))
+            t.orderNo = r.decimal(kOrderNo)->toString().left(19);
+        if (!started || t.client != client || t.name != name) {
+            client = t.client;
+            name = t.name;
+            clientLine = t.client + QStringLiteral("  ") + t.name;
+        }
+        if (a.actualQty) {
+            // quantities in lots of the contract
+            const QString key = t.exchange + QLatin1Char('|') + t.contract;
+            if (!started || key != lotOf) {
+                lotOf = key;
+                lot = lots.value(key);
+            }
+            if (!lot.isZero())
+                t.qty /= lot;
+        }
+        started = true;
+        t.clientLine = clientLine;
+        t.firm = firm;
+    }
+    sortConfirmation(out.trades, a.contractWise);
+    // the charges are the client's of the whole range: once per client and exchange
+    if (!charges.isEmpty()) {
+        QSet<QString> charged;
+        for (ConfTrade &t : out.trades) {
+            const QString key = t.client + QLatin1Char('|') + t.exchange;
+            if (charged.contains(key))
+                continue;
+            charged.insert(key);
+            const auto c = charges.constFind(key);
+            if (c == charges.cend())
+                continue;
+            t.charges = int(out.charges.size());
+            out.charges.push_back({c->at(0).value<Decimal>(), c->at(1).value<Decimal>(), c->at(2).value<Decimal>(),
+                                   c->at(3).value<Decimal>()});
+        }
+    }
+    return out;
+}
+
+report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which)
+{
+    report::ReportTable t;
+    t.fields = confirmationFields();
+    const QVariant zero = QVariant::fromValue(Decimal());
+    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
+    // A value equal to the row before's is shared with it.
+    struct Shared {
+        Decimal last;
+        QVariant value;
+        QVariant operator()(const Decimal &d)
+        {
+            if (value.isNull() || d != last) {
+                last = d;
+                value = QVariant::fromValue(d);
+            }
+            return value;
+        }
+    } numbers[8];
+    auto text = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
+    const qsizetype n = which ? qsizetype(which->size()) : qsizetype(c.trades.size());
+    t.rows.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ConfTrade &r = c.trades[size_t(which ? (*which)[size_t(i)] : i)];
         QVariantList row;
         row.reserve(t.fields.size());
-        row << text(kTradeTime) << text(kClnt) << text(kParName) << text(kInsTyp) << exact(kStk) << text(kSymbol) << date(kExpiry)
-            << date(kTradeDate) << text(kTrSt) << exact(kMultiplier) << exact(kQty) << exact(kPrice) << exact(kNetPrice)
-            << exact(kBrok) << exact(kPValue) << exact(kSValue) << text(kOptionType) << text(kContract) << text(kGroupClient);
-        const QVariant rowExchange = text(kExchange);
-        const QString rowClient = row[kClnt].toString();
-        if (!started || rowClient != client)
-            clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
-        if (!started || rowExchange.toString() != exchange)
-            firm = firms.value(rowExchange.toString(), noFirm);
-        started = true;
-        client = rowClient;
-        exchange = rowExchange.toString();
-        row << firm << text(kBranch) << rowExchange << whole(kSerial) << noCharges << text(kUserId) << whole(kTradeNo)
-            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1) << clientName;
+        row << text(r.time) << text(r.client) << text(r.name) << text(r.instrument) << numbers[0](r.strike) << text(r.symbol)
+            << QVariant(r.expiry) << QVariant(r.day) << text(r.status) << numbers[1](r.multiplier) << numbers[2](r.qty)
+            << numbers[3](r.price) << numbers[4](r.netPrice) << numbers[5](r.brok) << numbers[6](r.pValue)
+            << numbers[7](r.sValue) << text(r.optionType) << text(r.contract) << text(r.group);
+        row << (r.firm < 0 ? noFirm : c.firms[r.firm]);
+        row << text(r.branch) << text(r.exchange) << (r.hasSerial ? QVariant(r.serial) : QVariant());
+        if (r.charges < 0) {
+            row << noCharges;
+        } else {
+            for (const Decimal &x : c.charges[size_t(r.charges)])
+                row << QVariant::fromValue(x);
+        }
+        row << text(r.userId) << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << text(r.orderNo) << QVariant(1)
+            << QVariant(r.clientLine);
         t.rows << row;
-    }
-    sortConfirmation(t, a.contractWise);
-    // the charges are the client's of the whole range: once per client and exchange
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE")),
-              stax = t.indexOf(QStringLiteral("STAX"));
-    QSet<QString> charged;
-    for (QVariantList &row : t.rows) {
-        const QString key = row[clnt].toString() + QLatin1Char('|') + row[exch].toString();
-        if (charged.contains(key))
-            continue;
-        charged.insert(key);
-        const QVariantList c = charges.value(key, noCharges);
-        for (int i = 0; i < c.size(); ++i)
-            row[stax + i] = c[i];
     }
     return t;
 }
+
+report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a) { return confirmationTable(readConfirmation(db, a)); }
 
 namespace {
 
@@ -494,24 +613,23 @@ namespace {
 // each read on its own.
 class ConfParts {
 public:
-    ConfParts(db::Database &db, const ConfArgs &a, const QString &key) : m_all(confirmationRows(db, a))
+    ConfParts(db::Database &db, const ConfArgs &a, bool byGroup) : m_all(readConfirmation(db, a))
     {
-        const int at = m_all.indexOf(key);
-        for (qsizetype i = 0; i < m_all.rows.size(); ++i)
-            m_rows[m_all.rows[i][at].toString()] << i;
+        for (size_t i = 0; i < m_all.trades.size(); ++i)
+            m_rows[byGroup ? m_all.trades[i].group : m_all.trades[i].client].push_back(qsizetype(i));
     }
     report::ReportTable part(const QString &key) const
     {
-        report::ReportTable t;
-        t.fields = m_all.fields;
-        for (qsizetype i : m_rows.value(key))
-            t.rows << m_all.rows[i];
-        return t;
+        const auto it = m_rows.constFind(key);
+        if (it == m_rows.cend())
+            return confirmationTable(m_all, &m_none);
+        return confirmationTable(m_all, &*it);
     }
 
 private:
-    report::ReportTable m_all;
-    QHash<QString, QList<qsizetype>> m_rows;
+    Confirmation m_all;
+    QHash<QString, std::vector<qsizetype>> m_rows;
+    const std::vector<qsizetype> m_none;
 };
 
 // One confirmation written whole to `folder`; empty when it lists no trade.
@@ -539,7 +657,7 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
         const QStringList chosen = confExportGroups(db, a, groups);
         ConfArgs every = a;
         every.group.clear();
-        const ConfParts parts(db, every, QStringLiteral("GROUPCLIENT"));
+        const ConfParts parts(db, every, true);
         for (const QString &g : chosen) {
             ConfArgs one = a;
             one.group = g;
@@ -550,7 +668,7 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
         return files;
     }
     const QList<ConfClient> clients = confExportClients(db, a);
-    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    const ConfParts parts(db, a, false);
     for (const ConfClient &c : clients) {
         ConfArgs one = a;
         one.clientFrom = one.clientTo = c.code;
@@ -585,7 +703,7 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
     MailMessage m;
     m.subject = QStringLiteral("Trade Confirmation");
     m.body = body;
-    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    const ConfParts parts(db, a, false);
     for (const ConfClient &c : clients)
         run.mail(c.code, c.email, m, [&](QString &file) {
             ConfArgs one = a;

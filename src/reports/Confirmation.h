@@ -2,14 +2,17 @@
 
 #include "common/BranchScope.h"
 #include "common/Mail.h"
+#include "core/Decimal.h"
 #include "report/Report.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kovra::db {
 class Database;
@@ -50,7 +53,9 @@ void checkConfArgs(const ConfArgs &args);
 // PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE,
 // TRN_SLNO, USERID, TRADENO, ORDERNO. The value of a trade is price ×
 // quantity × multiplier, with the brokerage for clients who pay it ("Pay",
-// "Charge"). In no order of its own: confirmationRows sorts the rows.
+// "Charge"). TRN_QTY is the quantity traded, not yet in lots; a row of an
+// exchange without its parameter row is left out of the confirmation by
+// readConfirmation. In no order of its own: readConfirmation sorts the rows.
 struct ConfQuery {
     QString sql;
     QVariantList binds;
@@ -68,6 +73,29 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 // contract and day, then by time, exchange, serial and price; a missing
 // value comes first.
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
+
+// The same rows as they are read, before they are laid out as a table: one
+// value of its own type each, a repeated text shared with the row before.
+// A missing number is 0, a missing text null (and counted missing where the
+// rows are ordered).
+struct ConfTrade {
+    QString time, client, name, instrument, symbol, status, optionType, contract, group, branch, exchange, userId, orderNo;
+    QString clientLine; // CLIENT: "<code>  <name>"
+    QDate expiry, day;
+    Decimal strike, multiplier, qty, price, netPrice, brok, pValue, sValue;
+    qint64 serial = 0, tradeNo = 0;
+    bool hasSerial = false, hasTradeNo = false;
+    int firm = -1;    // the exchange's lines in Confirmation::firms; -1: none
+    int charges = -1; // the client's charges in Confirmation::charges; -1: none on this row
+};
+struct Confirmation {
+    std::vector<ConfTrade> trades;
+    QList<QVariantList> firms;                  // COMPANY, ADD1..ADD4, PHNOS
+    std::vector<std::array<Decimal, 4>> charges; // STAX, NSETAX, STAMP, STAX_TURN
+};
+Confirmation readConfirmation(db::Database &db, const ConfArgs &args);
+// The rows `which` (every row when empty) in confirmationRows' columns.
+report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which = nullptr);
 
 // COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),
 // a section per client; DRANGE "From <from> To <to>". 60 lines a page.
