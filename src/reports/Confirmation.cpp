@@ -56,64 +56,36 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     const QString d = db.dialect().dateParam();
     const bool summ = isSummary(a);
     auto col = [&](const char *c, const char *none) { return summ ? QString::fromLatin1(none) : QStringLiteral("t.") + QLatin1String(c); };
-    const QString value = QStringLiteral("t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER + CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') "
-                                         "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
-    // The firm's lines, the contracts' lots and the client's charges are the
-    // same on every row of an exchange, a contract or a client:
-    // readConfirmation looks them up once rather than joining them to each
-    // trade.
-    Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
-                            "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, t.TRN_QTY, t.TRADEPRICE, "
-                            "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%2) ELSE 0 END AS PVALUE, "
-                            "CASE WHEN t.TRN_QTY < 0 THEN ABS(%2) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
-                            "p.GROUPCLIENT, p.BRANCHIND, %3 AS EXCHANGE, %4 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
-                            "%5 AS TRADENO, %6 AS ORDERNO "
-                            "FROM {%7} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %3 "
-                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD")
-                 .arg(col("TRADE_TIME", "NULL"), value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"),
-                      col("ORDERNO", "NULL"), a.tradeTable));
-    base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
+    // The clients' names, groups and brokerage methods, the firm's lines, the
+    // contracts' lots and the clients' charges are the same on every row of a
+    // client, an exchange or a contract: readConfirmation looks them up once
+    // rather than joining them to each trade, and values and merges the rows.
+    Sql s(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
+                         "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, t.TRN_QTY, t.TRADEPRICE, "
+                         "t.NETPRICE, t.TRN_BROK AS BROK, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, %2 AS EXCHANGE, %3 AS TRN_SLNO, "
+                         "COALESCE(t.USERID, '0') AS USERID, %4 AS TRADENO, %5 AS ORDERNO FROM {%6} t")
+              .arg(col("TRADE_TIME", "NULL"), kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"), a.tradeTable));
+    s.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
-        base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
-    if (!a.branch.isEmpty())
-        base.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+        s.add(QStringLiteral(" AND %1 = ?").arg(kEff), {a.exchange});
     if (!a.exchangeTrades)
-        base.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} cm WHERE cm.EXCHANGE = t.EXCHANGE AND cm.COMCMID = t.CLIENTCODE)"));
+        s.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} cm WHERE cm.EXCHANGE = t.EXCHANGE AND cm.COMCMID = t.CLIENTCODE)"));
     if (!a.userId.isEmpty())
-        base.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
+        s.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
     if (!a.ctclId.isEmpty())
-        base.add(QStringLiteral(" AND SUBSTR(t.CTCLID, 1, 12) = ?"), {a.ctclId});
+        s.add(QStringLiteral(" AND SUBSTR(t.CTCLID, 1, 12) = ?"), {a.ctclId});
     if (!a.clientFrom.isEmpty())
-        base.add(QStringLiteral(" AND p.PAR_CODE >= ? AND p.PAR_CODE <= ?"), {a.clientFrom, a.clientTo});
+        s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
     if (a.ignoreBfCf)
-        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
     if (!a.includeCl)
-        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
     if (!a.contract.isEmpty())
-        base.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
-    if (!a.group.isEmpty())
-        base.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
     if (a.expiry.isValid())
-        base.add(QStringLiteral(" AND t.EXPIRYDATE = %1 AND t.TRADE_DATE = t.EXPIRYDATE").arg(d), {a.expiry});
+        s.add(QStringLiteral(" AND t.EXPIRYDATE = %1 AND t.TRADE_DATE = t.EXPIRYDATE").arg(d), {a.expiry});
     if (a.outstanding && !summ)
-        base.add(QStringLiteral(" AND t.POSTINGFLAG IS NULL"));
-    QVariantList scopeBinds;
-    const QString scope = scopeCondition(a.scope, scopeBinds);
-    base.add(scope, scopeBinds);
-
-    Sql s;
-    if (a.merge) {
-        const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
-                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, USERID");
-        s.add(QStringLiteral("SELECT MIN(TRADE_TIME) AS TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, "
-                             "MULTIPLIER, SUM(TRN_QTY) AS TRN_QTY, TRADEPRICE, MIN(NETPRICE) AS NETPRICE, SUM(BROK) AS BROK, "
-                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, "
-                             "MIN(TRN_SLNO) AS TRN_SLNO, USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO FROM ("));
-        s.add(base);
-        s.add(QStringLiteral(") q GROUP BY ") + keys);
-    } else {
-        s = base;
-    }
+        s.add(QStringLiteral(" AND t.POSTINGFLAG IS NULL"));
     return ConfQuery{s.text, s.binds};
 }
 
@@ -122,8 +94,8 @@ namespace {
 // The statement's columns by position, and where the added ones go.
 namespace confrow {
 enum Column {
-    kTradeTime, kClnt, kParName, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice,
-    kBrok, kPValue, kSValue, kOptionType, kContract, kGroupClient, kBranch, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
+    kTradeTime, kClnt, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice, kBrok,
+    kOptionType, kContract, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
 };
 } // namespace confrow
 
@@ -154,6 +126,49 @@ QHash<QString, Decimal> contractLots(db::Database &db)
     auto q = db.query(QStringLiteral("SELECT EXCHANGE, CONTNAME, MKTLOT FROM {CUCONTRACTS} WHERE COALESCE(MKTLOT, 0) <> 0"));
     while (q.next())
         out.insert(q.text(0) + QLatin1Char('|') + q.text(1), q.decimal(2));
+    return out;
+}
+
+// The clients of the confirmation, narrowed by branch, group, code range and
+// the user's branch scope: name, group and branch by code.
+struct ConfClientLines {
+    QString name, group, branch;
+};
+QHash<QString, ConfClientLines> confClients(db::Database &db, const ConfArgs &a)
+{
+    Sql s(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, p.GROUPCLIENT, p.BRANCHIND FROM {CUPARTYMST} p WHERE 1 = 1"));
+    if (!a.branch.isEmpty())
+        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND p.PAR_CODE >= ? AND p.PAR_CODE <= ?"), {a.clientFrom, a.clientTo});
+    if (!a.group.isEmpty())
+        s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+    QVariantList scopeBinds;
+    const QString scope = scopeCondition(a.scope, scopeBinds);
+    s.add(scope, scopeBinds);
+    QHash<QString, ConfClientLines> out;
+    db::RowReader r(db, s.text, s.binds);
+    auto text = [&](int c) { return r.isNull(c) ? QString() : r.string(c); };
+    while (r.next())
+        out.insert(r.string(0), {text(1), text(2), text(3)});
+    return out;
+}
+
+// Whether each client pays the brokerage in the value of a trade ("Pay",
+// "Charge"), by client and exchange; a client without the exchange's row
+// has no confirmation on it.
+QHash<QString, bool> brokerageInValue(db::Database &db, const ConfArgs &a)
+{
+    Sql s(QStringLiteral("SELECT PARTY_CD, EXCHANGE, CASE WHEN BROKERAGEMETHOD IN ('Pay', 'Charge') THEN 1 ELSE 0 END "
+                         "FROM {CUPARTYMST_FIXES} WHERE 1 = 1"));
+    if (a.exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND EXCHANGE = ?"), {a.exchange});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND PARTY_CD >= ? AND PARTY_CD <= ?"), {a.clientFrom, a.clientTo});
+    QHash<QString, bool> out;
+    db::RowReader r(db, s.text, s.binds);
+    while (r.next())
+        out.insert(r.string(0) + QLatin1Char('|') + r.string(1), r.integer(2) != 0);
     return out;
 }
 
@@ -305,6 +320,57 @@ private:
     Last m_last[confrow::kOrderNo + 1];
 };
 
+enum Missing { kNoStrike = 1, kNoMultiplier = 2, kNoPrice = 4, kNoNetPrice = 8 };
+
+// "Merge Same Mkt Rate": the trades of a client, contract, day, rate and the
+// other keys as one row with the quantities, brokerage and values added, the
+// earliest time, net rate, serial, trade and order number that is given.
+void mergeSameRate(std::vector<ConfTrade> &rows)
+{
+    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("\x1e") : s; };
+    auto number = [](const Decimal &d, bool missing) { return missing ? QStringLiteral("\x1e") : d.toString(); };
+    auto lessText = [](const QString &x, const QString &y) { return y.isNull() || (!x.isNull() && x.compare(y) < 0); };
+    QHash<QString, size_t> at;
+    std::vector<ConfTrade> merged;
+    for (ConfTrade &t : rows) {
+        const QString key = QStringList{text(t.client),         text(t.name),     text(t.instrument), number(t.strike, t.missing & kNoStrike),
+                                        text(t.symbol),         t.expiry.toString(Qt::ISODate), t.day.toString(Qt::ISODate),
+                                        text(t.status),         number(t.multiplier, t.missing & kNoMultiplier),
+                                        number(t.price, t.missing & kNoPrice), text(t.optionType), text(t.contract), text(t.group),
+                                        text(t.branch),         text(t.exchange), text(t.userId)}
+                                .join(QChar(0x1f));
+        const auto it = at.constFind(key);
+        if (it == at.cend()) {
+            at.insert(key, merged.size());
+            merged.push_back(std::move(t));
+            continue;
+        }
+        ConfTrade &m = merged[*it];
+        if (lessText(t.time, m.time))
+            m.time = t.time;
+        m.qty += t.qty;
+        m.brok += t.brok;
+        m.pValue += t.pValue;
+        m.sValue += t.sValue;
+        if (!(t.missing & kNoNetPrice) && ((m.missing & kNoNetPrice) || t.netPrice < m.netPrice)) {
+            m.netPrice = t.netPrice;
+            m.missing &= ~int(kNoNetPrice);
+        }
+        if (t.hasSerial && (!m.hasSerial || t.serial < m.serial)) {
+            m.serial = t.serial;
+            m.hasSerial = true;
+        }
+        if (t.hasTradeNo && (!m.hasTradeNo || t.tradeNo < m.tradeNo)) {
+            m.tradeNo = t.tradeNo;
+            m.hasTradeNo = true;
+        }
+        if (!t.orderNo.isNull()
+            && (m.orderNo.isNull() || Decimal::parse(t.orderNo).value_or(Decimal()) < Decimal::parse(m.orderNo).value_or(Decimal())))
+            m.orderNo = t.orderNo;
+    }
+    rows = std::move(merged);
+}
+
 } // namespace
 
 Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
@@ -324,25 +390,43 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
     }
     const QHash<QString, QVariantList> charges = a.withoutTaxes ? QHash<QString, QVariantList>() : clientCharges(db, a);
     const QHash<QString, Decimal> lots = a.actualQty ? contractLots(db) : QHash<QString, Decimal>();
+    const QHash<QString, ConfClientLines> clients = confClients(db, a);
+    const QHash<QString, bool> payers = brokerageInValue(db, a);
     ConfRowReader r(db, q);
-    QString client, name, clientLine, exchange, lotOf;
+    QString client, exchange, payerOf;
+    const ConfClientLines *lines = nullptr;
     int firm = -1;
-    Decimal lot;
+    bool payer = false, inValue = false;
     bool started = false;
     while (r.next()) {
-        // an exchange without its parameters has no confirmation
-        const QString rowExchange = r.text(kExchange);
+        // only the trades of the clients chosen, on an exchange with its parameters and the client's row of it
+        const QString rowExchange = r.text(kExchange), rowClient = r.text(kClnt);
         if (!started || rowExchange != exchange) {
             exchange = rowExchange;
             firm = firmOf.value(rowExchange, -1);
         }
-        if (firm < 0)
+        if (!started || rowClient != client) {
+            client = rowClient;
+            const auto it = clients.constFind(rowClient);
+            lines = it == clients.cend() ? nullptr : &*it;
+        }
+        const QString key = rowClient + QLatin1Char('|') + rowExchange;
+        if (!started || key != payerOf) {
+            payerOf = key;
+            const auto it = payers.constFind(key);
+            payer = it != payers.cend();
+            inValue = payer && *it;
+        }
+        started = true;
+        if (firm < 0 || !lines || !payer)
             continue;
         ConfTrade &t = out.trades.emplace_back();
         t.time = r.text(kTradeTime);
-        t.client = r.text(kClnt);
-        t.name = r.text(kParName);
+        t.client = rowClient;
+        t.name = lines->name;
         t.instrument = r.text(kInsTyp);
+        t.missing = (r.isNull(kStk) ? kNoStrike : 0) | (r.isNull(kMultiplier) ? kNoMultiplier : 0) | (r.isNull(kPrice) ? kNoPrice : 0)
+                  | (r.isNull(kNetPrice) ? kNoNetPrice : 0);
         t.strike = r.exact(kStk);
         t.symbol = r.text(kSymbol);
         t.expiry = r.date(kExpiry);
@@ -353,13 +437,18 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
         t.price = r.exact(kPrice);
         t.netPrice = r.exact(kNetPrice);
         t.brok = r.exact(kBrok);
-        t.pValue = r.exact(kPValue);
-        t.sValue = r.exact(kSValue);
+        // the value: price × quantity × multiplier, with the brokerage for the clients who pay it
+        const Decimal value = (t.price * t.qty * t.multiplier + (inValue ? t.brok : Decimal())).abs();
+        if (t.qty.sign() > 0)
+            t.pValue = value;
+        else if (t.qty.sign() < 0)
+            t.sValue = value;
         t.optionType = r.text(kOptionType);
         t.contract = r.text(kContract);
-        t.group = r.text(kGroupClient);
-        t.branch = r.text(kBranch);
+        t.group = lines->group;
+        t.branch = lines->branch;
         t.exchange = rowExchange;
+        t.firm = firm;
         if ((t.hasSerial = !r.isNull(kSerial)))
             t.serial = r.integer(kSerial);
         t.userId = r.text(kUserId);
@@ -367,24 +456,28 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
             t.tradeNo = r.integer(kTradeNo);
         if (!r.isNull(kOrderNo))
             t.orderNo = r.decimal(kOrderNo)->toString().left(19);
-        if (!started || t.client != client || t.name != name) {
-            client = t.client;
-            name = t.name;
+    }
+    if (a.merge)
+        mergeSameRate(out.trades);
+    QString lineOf, clientLine, lotOf;
+    Decimal lot;
+    for (ConfTrade &t : out.trades) {
+        const QString who = t.client + QLatin1Char('|') + t.name;
+        if (who != lineOf) {
+            lineOf = who;
             clientLine = t.client + QStringLiteral("  ") + t.name;
         }
+        t.clientLine = clientLine;
         if (a.actualQty) {
             // quantities in lots of the contract
             const QString key = t.exchange + QLatin1Char('|') + t.contract;
-            if (!started || key != lotOf) {
+            if (key != lotOf) {
                 lotOf = key;
                 lot = lots.value(key);
             }
             if (!lot.isZero())
                 t.qty /= lot;
         }
-        started = true;
-        t.clientLine = clientLine;
-        t.firm = firm;
     }
     sortConfirmation(out.trades, a.contractWise);
     // the charges are the client's of the whole range: once per client and exchange

@@ -46,16 +46,14 @@ const QStringList &confTradeTables();
 // Refuses an empty or inverted date pair and an unknown trade table.
 void checkConfArgs(const ConfArgs &args);
 
-// The confirmation statement with its bound values: one row per trade (per
-// client, contract, day, price and the other keys when merged) with the
-// columns TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE,
-// TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY, TRADEPRICE, NETPRICE, BROK,
-// PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE,
-// TRN_SLNO, USERID, TRADENO, ORDERNO. The value of a trade is price ×
-// quantity × multiplier, with the brokerage for clients who pay it ("Pay",
-// "Charge"). TRN_QTY is the quantity traded, not yet in lots; a row of an
-// exchange without its parameter row is left out of the confirmation by
-// readConfirmation. In no order of its own: readConfirmation sorts the rows.
+// The confirmation statement with its bound values: one row per trade of
+// the trade table with the columns TRADE_TIME, CLNT, INS_TYP, STK, SYMBOL,
+// EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY (as traded, not in
+// lots), TRADEPRICE, NETPRICE, BROK, OPTIONTYPE, CONTRACT, EXCHANGE (the
+// trade's effective one), TRN_SLNO, USERID, TRADENO, ORDERNO, narrowed by
+// the choices that lie on the trade. readConfirmation narrows it to the
+// clients chosen, values the trades (price × quantity × multiplier, with
+// the brokerage for clients who pay it: "Pay", "Charge"), merges and sorts.
 struct ConfQuery {
     QString sql;
     QVariantList binds;
@@ -87,6 +85,7 @@ struct ConfTrade {
     bool hasSerial = false, hasTradeNo = false;
     int firm = -1;    // the exchange's lines in Confirmation::firms; -1: none
     int charges = -1; // the client's charges in Confirmation::charges; -1: none on this row
+    int missing = 0;  // the numbers that were not given, as the rows are merged: strike 1, multiplier 2, rate 4, net rate 8
 };
 struct Confirmation {
     std::vector<ConfTrade> trades;
