@@ -99,57 +99,31 @@ QDate lastBillDate(db::Database &db, const QDate &from2, const QDate &to2)
 QList<MtmLine> mtmSummaryLines(db::Database &db, const MtmArgs &a)
 {
     const QString d = db.dialect().dateParam();
-    // The bills are read once and summed by client and by the periods a bill
-    // lies in (1: E, 2: A, 4: B; E may overlap the others): one sum per bill
-    // rather than one per period, the periods added up below. 8: the margin.
-    Sql inner(QStringLiteral("SELECT CLIENTID AS CODE, CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN 1 ELSE 0 END "
-                             "+ CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN 2 WHEN BILLDATE = %1 THEN 4 ELSE 0 END AS K, "
-                             "SUM(NETAMT) AS AMT FROM {CUBILL} "
-                             "WHERE (BILLDATE >= %1 AND BILLDATE <= %1) OR (BILLDATE >= %1 AND BILLDATE <= %1) GROUP BY 1, 2")
-                  .arg(d),
-              {a.from1, a.to1, a.from2, a.to2.addDays(-1), a.to2, a.from1, a.to1, a.from2, a.to2});
+    // Each client's bills are read once, each bill summed into the periods it
+    // lies in; the margin is summed apart, and both are looked up from the
+    // clients of the user's reach, so that nothing is grouped twice.
+    Sql s(QStringLiteral("SELECT p.GROUPCLIENT, p.PAR_CODE, p.PAR_NAME, COALESCE(b.A, 0), COALESCE(b.B, 0), "
+                         "COALESCE(b.A, 0) + COALESCE(b.B, 0), COALESCE(m.D, 0), COALESCE(b.E, 0), "
+                         "COALESCE(b.A, 0) + COALESCE(b.B, 0) + COALESCE(b.E, 0) FROM {CUPARTYMST} p "
+                         "LEFT JOIN (SELECT CLIENTID AS CODE, SUM(NETAMT) FILTER (WHERE BILLDATE >= %1 AND BILLDATE <= %1) AS E, "
+                         "SUM(NETAMT) FILTER (WHERE BILLDATE >= %1 AND BILLDATE <= %1) AS A, "
+                         "SUM(NETAMT) FILTER (WHERE BILLDATE = %1) AS B FROM {CUBILL} "
+                         "WHERE (BILLDATE >= %1 AND BILLDATE <= %1) OR (BILLDATE >= %1 AND BILLDATE <= %1) GROUP BY CLIENTID) b "
+                         "ON b.CODE = p.PAR_CODE")
+              .arg(d),
+          {a.from1, a.to1, a.from2, a.to2.addDays(-1), a.to2, a.from1, a.to1, a.from2, a.to2});
     // The firm's own margin is that of PRO; its other PRO accounts are left out.
-    inner.add(QStringLiteral(" UNION ALL SELECT CLIENTCD, 8, SUM(COALESCE(MARGIN, 0)) FROM {CUMARGIN} WHERE WDATE = %1 "
-                             "AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17') AND (CLIENTCD = 'PRO' OR NOT ")
-                  .arg(d),
-              {a.marginDate});
-    inner.add(startsWith(QStringLiteral("CLIENTCD"), QStringLiteral("PRO")));
-    inner.add(QStringLiteral(") GROUP BY CLIENTCD"));
-    Sql s(QStringLiteral("SELECT p.GROUPCLIENT, u.CODE, p.PAR_NAME, u.K, u.AMT FROM ("));
-    s.add(inner);
-    s.add(QStringLiteral(") u"));
-    s.add(clientJoin(a.scope, QStringLiteral("u.CODE")));
-    s.add(QStringLiteral(" ORDER BY %1, u.CODE, p.PAR_NAME").arg(kGroupOrder));
-    QList<MtmLine> out;
-    Decimal sums[4]; // A, B, D, E
-    auto close = [&] {
-        if (out.isEmpty())
-            return;
-        const Decimal c = sums[0] + sums[1];
-        out.last().amounts = {sums[0], sums[1], c, sums[2], sums[3], c + sums[3]};
-        for (Decimal &x : sums)
-            x = Decimal();
-    };
-    auto q = db.query(s.text, s.binds);
-    while (q.next()) {
-        const QString client = q.text(1), name = q.text(2);
-        if (out.isEmpty() || client != out.last().client || name != out.last().name) {
-            close();
-            out << MtmLine{q.text(0), client, name, {}};
-        }
-        const qint64 k = q.integer(3);
-        const Decimal amount = q.decimal(4);
-        if (k & 2)
-            sums[0] += amount;
-        if (k & 4)
-            sums[1] += amount;
-        if (k & 8)
-            sums[2] += amount;
-        if (k & 1)
-            sums[3] += amount;
-    }
-    close();
-    return out;
+    s.add(QStringLiteral(" LEFT JOIN (SELECT CLIENTCD AS CODE, SUM(COALESCE(MARGIN, 0)) AS D FROM {CUMARGIN} WHERE WDATE = %1 "
+                         "AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17') AND (CLIENTCD = 'PRO' OR NOT ")
+              .arg(d),
+          {a.marginDate});
+    s.add(startsWith(QStringLiteral("CLIENTCD"), QStringLiteral("PRO")));
+    s.add(QStringLiteral(") GROUP BY CLIENTCD) m ON m.CODE = p.PAR_CODE WHERE (b.CODE IS NOT NULL OR m.CODE IS NOT NULL)"));
+    QVariantList binds;
+    const QString scope = a.scope.condition(QStringLiteral("p"), binds);
+    s.add(scope, binds);
+    s.add(QStringLiteral(" ORDER BY %1, p.PAR_CODE, p.PAR_NAME").arg(kGroupOrder));
+    return readLines(db, s, 6);
 }
 
 MonthArgs checkMonthBoxes(const DateBox &from, const DateBox &to)
