@@ -270,19 +270,18 @@ int main(int argc, char **argv)
         std::printf("%s = %.2f (%.0f ms / %.0f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
                     t / plain <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ", t / plain <= 2.0 ? "" : floorText);
     };
-    const QByteArray mtmFloor = QByteArray("floor: one grouped read of the same bills by client and period, ")
-                              + QByteArray::number(g_mtm / std::max(g_billsPlain, 1.0), 'f', 2)
-                              + "x: the periods and the clients' names and groups come on top of the plain sum";
+    const char *mtmFloor = "floor: the same bills grouped once by client, with three period sums where the plain read has one, "
+                           "the margin and the clients' names and groups on top";
     const QByteArray confFloor = QByteArray("floor: the statement alone, ")
                                + QByteArray::number(g_confStatement / std::max(g_tradesPlain, 1.0), 'f', 2)
                                + "x; each trade's twenty values are kept, valued and sorted in the program, "
                                  "against the plain read's three values of each trade summed as they pass";
-    line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor.constData());
+    line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor);
     line("confirmation statement / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
-         "the trades' filters and their twenty columns against three");
+         "floor: the trades' filters and twenty columns against three (on PostgreSQL each value comes through the driver)");
     line("confirmation / plain trade read", g_conf, g_tradesPlain, kClients * kTrades, "trades", confFloor.constData());
     line("confirmation as a table / plain trade read", g_confTable, g_tradesPlain, kClients * kTrades, "trades",
-         "the rows as the report engine's table: 37 values each, an exact number's value on the heap");
+         "floor: the rows as they are read, then 37 values each as the report engine's table holds them, an exact number on the heap");
     benchmark::Shutdown();
     return 0;
 }
