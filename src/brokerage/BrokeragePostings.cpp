@@ -4,6 +4,7 @@
 #include "charges/BillTypes.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 
 #include <QHash>
 
@@ -103,18 +104,21 @@ SttFileCounts BuildSttFile(db::Database &db, const QString &exchange, const QDat
     };
     QList<Rec> records;
     {
-        db::Query q = db.query(sql, binds);
-        while (q.next())
-            records.append({q.text(0), q.text(1), q.text(2), q.text(4), q.date(3),
-                            q.text(5).trimmed().compare(QLatin1String("Pay"), Qt::CaseInsensitive) == 0, q.decimal(6),
-                            q.decimal(7)});
+        // A day has a record per client and contract sold: read typed, not
+        // a variant per value.
+        db::RowReader r(db, sql, binds);
+        while (r.next())
+            records.append({r.string(0), r.string(1), r.string(2), r.string(4), r.date(3),
+                            r.text(5).trimmed().compare("Pay", Qt::CaseInsensitive) == 0, r.decimal(6).value_or(Decimal()),
+                            r.decimal(7).value_or(Decimal())});
     }
     db::BulkLoad load(db, QStringLiteral("STTFILECO"),
                       {QStringLiteral("EXCHANGE"), QStringLiteral("RECORDTYPE"), QStringLiteral("STTDATE"), QStringLiteral("ORGCLIENTCODE"),
                        QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
                        QStringLiteral("OPTION_TYPE"), QStringLiteral("SELL_QTY"), QStringLiteral("SELL_VALUE"),
                        QStringLiteral("FUTURES_SELL"), QStringLiteral("STT_FUTURES"), QStringLiteral("TOTALSTT"),
-                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")});
+                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")},
+                      db::BulkLoad::Mode::Grouped); // a few rows a statement on SQLite
     qint64 line = 0;
     // A record's first three columns; a "20" or "10" record leaves the
     // contract's eight columns empty.
