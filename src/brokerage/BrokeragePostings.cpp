@@ -76,7 +76,7 @@ void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &ex
 namespace brokeragepostings_detail {
 
 // A number of a row exactly as the engine holds it; nothing for null.
-std::optional<Decimal> exactNumber(const db::RowReader &r, int i)
+std::optional<Decimal> rowNumber(const db::RowReader &r, int i)
 {
     qint64 units = 0;
     int places = 0;
@@ -148,9 +148,9 @@ std::vector<SttSell> sttSells(db::Database &db, const QString &exchange, const Q
         if (it->second < 0)
             continue;
         SttSell &s = sells[size_t(it->second)];
-        const Decimal qty = exactNumber(r, 5).value_or(Decimal()).abs();
-        const Decimal price = exactNumber(r, 6).value_or(Decimal());
-        const std::optional<Decimal> reference = exactNumber(r, 7);
+        const Decimal qty = rowNumber(r, 5).value_or(Decimal()).abs();
+        const Decimal price = rowNumber(r, 6).value_or(Decimal());
+        const std::optional<Decimal> reference = rowNumber(r, 7);
         s.qty += qty;
         s.value += qty * (reference ? price * *reference : price).roundHalfAway(4);
     }
