@@ -3,14 +3,19 @@
 // half of them sells), on SQLite and, when the PG* variables name a server
 // (scripts/with-postgres), on PostgreSQL. Beside it, in the same run: one
 // plain aggregate SELECT of the same sells per client and contract, the least
-// the calculation reads. Each is run three times; the minimum and the median
-// of the three and their ratios are printed at the end (goal: within 2x).
+// the calculation reads, and the least it writes: the day's records taken
+// away and bulk-loaded again as the calculation leaves them. The three run in
+// turn, three rounds, so a change of the machine's load falls on all of them;
+// the minimum and the median of the three and their ratios to the aggregate
+// are printed at the end (goal: within 2x), with the floor: aggregate and
+// write together.
 #include "brokerage/SttCalculation.h"
 
 #include "BenchSupport.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +25,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace kovra;
 
@@ -111,10 +118,15 @@ private:
     bench::Company m_company;
 };
 
+std::map<db::Engine, std::unique_ptr<Day>> &days()
+{
+    static std::map<db::Engine, std::unique_ptr<Day>> d;
+    return d;
+}
+
 Day &day(db::Engine e)
 {
-    static std::map<db::Engine, std::unique_ptr<Day>> days;
-    auto &d = days[e];
+    auto &d = days()[e];
     if (!d)
         d = std::make_unique<Day>(e);
     return *d;
@@ -138,14 +150,17 @@ void timed(benchmark::State &state, const std::string &name, Work work)
     }
 }
 
+brokerage::SttCalcCount calculate(db::Database &db)
+{
+    return brokerage::calculateStt(db, {QStringLiteral("MCX"), D, Decimal::fromString(QString::fromLatin1(brokerage::SttPercentText)),
+                                        QString(), QString(), QStringLiteral("BENCH")});
+}
+
 void BM_SttCalculation(benchmark::State &state, db::Engine e)
 {
     auto &db = day(e).db();
     brokerage::SttCalcCount n;
-    timed(state, bench::name("SttCalculation", e), [&] {
-        n = brokerage::calculateStt(db, {QStringLiteral("MCX"), D, Decimal::fromString(QString::fromLatin1(brokerage::SttPercentText)),
-                                         QString(), QString(), QStringLiteral("BENCH")});
-    });
+    timed(state, bench::name("SttCalculation", e), [&] { n = calculate(db); });
     state.counters["contracts"] = n.contracts;
     state.counters["clients"] = n.clients;
 }
@@ -168,6 +183,75 @@ void BM_SellAggregate(benchmark::State &state, db::Engine e)
     state.counters["rows"] = double(rows);
 }
 
+// The records as the calculation writes them, in its column order.
+const QStringList kRecordColumns{QStringLiteral("EXCHANGE"), QStringLiteral("RECORDTYPE"), QStringLiteral("STTDATE"),
+                                 QStringLiteral("ORGCLIENTCODE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                                 QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTION_TYPE"), QStringLiteral("SELL_QTY"),
+                                 QStringLiteral("SELL_VALUE"), QStringLiteral("FUTURES_SELL"), QStringLiteral("STT_FUTURES"),
+                                 QStringLiteral("TOTALSTT"), QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")};
+
+struct Record {
+    QString text[8];         // the text columns, in order
+    QDate expiry;
+    std::optional<Decimal> number[5];
+};
+
+// The day's records of the last calculation, read once.
+const std::vector<Record> &records(db::Engine e)
+{
+    static std::map<db::Engine, std::vector<Record>> kept;
+    auto &out = kept[e];
+    if (!out.empty())
+        return out;
+    if (!day(e).db().exists(QStringLiteral("SELECT 1 FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = 'MCX'"), {D}))
+        calculate(day(e).db()); // when run alone
+    db::RowReader r(day(e).db(), QStringLiteral("SELECT EXCHANGE, RECORDTYPE, ORGCLIENTCODE, INSTRUMENT_TYPE, SYMBOL, OPTION_TYPE, "
+                                                "CLIENTCODE, TYPE, EXPIRYDATE, SELL_QTY, SELL_VALUE, FUTURES_SELL, STT_FUTURES, "
+                                                "TOTALSTT FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = 'MCX'"),
+                    {D});
+    while (r.next()) {
+        Record rec;
+        for (int i = 0; i < 8; ++i)
+            rec.text[i] = r.string(i);
+        rec.expiry = r.date(8);
+        for (int i = 0; i < 5; ++i)
+            rec.number[i] = r.decimal(9 + i);
+        out.push_back(std::move(rec));
+    }
+    return out;
+}
+
+// The least the calculation writes: the day's records taken away and the
+// same records bulk-loaded again, in one transaction.
+void BM_SttRecordsWrite(benchmark::State &state, db::Engine e)
+{
+    auto &db = day(e).db();
+    const std::vector<Record> &recs = records(e);
+    timed(state, bench::name("SttRecordsWrite", e), [&] {
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = 'MCX'"), {D});
+        db::BulkLoad load(db, QStringLiteral("STTFILECO"), kRecordColumns, db::BulkLoad::Mode::Grouped);
+        qint64 line = 0;
+        for (const Record &rec : recs) {
+            load.beginRow(++line);
+            load.text(rec.text[0]);
+            load.text(rec.text[1]);
+            load.date(D);
+            for (int i = 2; i < 5; ++i)
+                load.text(rec.text[i]);
+            load.date(rec.expiry);
+            load.text(rec.text[5]);
+            for (const auto &n : rec.number)
+                load.numberOrNull(n);
+            load.text(rec.text[6]);
+            load.text(rec.text[7]);
+        }
+        load.finish();
+        tx.commit();
+    });
+    state.counters["records"] = double(recs.size());
+}
+
 double minimum(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 double median(std::vector<double> v)
 {
@@ -179,17 +263,21 @@ double median(std::vector<double> v)
 
 void printMinAndMedian()
 {
-    std::printf("\n%-40s %10s %10s %10s %10s %8s %8s\n", "of three runs (ms)", "STT min", "agg. min", "STT med.", "agg. med.",
-                "min x", "med. x");
+    std::printf("\n%-26s %9s %9s %9s %9s %9s %9s %7s %7s %8s %8s\n", "of three rounds (ms)", "STT min", "agg. min", "write min",
+                "STT med.", "agg. med.", "write med", "min x", "med. x", "floor x", "goal 2x");
     for (db::Engine e : bench::engines()) {
         const auto &stt = times()[bench::name("SttCalculation", e)];
         const auto &agg = times()[bench::name("SellAggregate", e)];
+        const auto &write = times()[bench::name("SttRecordsWrite", e)];
         if (stt.empty() || agg.empty())
             continue;
-        const double sm = minimum(stt), am = minimum(agg), sd = median(stt), ad = median(agg);
-        std::printf("%-40s %10.1f %10.1f %10.1f %10.1f %7.2fx %7.2fx %s\n",
-                    (std::string("STT calculation / sell aggregate (") + bench::engineName(e) + ")").c_str(), sm, am, sd, ad,
-                    sm / am, sd / ad, sd / ad <= 2.0 ? "met" : "MISSED");
+        const double sm = minimum(stt), am = minimum(agg), wm = minimum(write), sd = median(stt), ad = median(agg),
+                     wd = median(write);
+        // The floor: what the calculation cannot do without, the sells
+        // summed and the records written, against the sum alone.
+        std::printf("%-26s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx %6.2fx %7.2fx %8s\n",
+                    (std::string("STT / aggregate (") + bench::engineName(e) + ")").c_str(), sm, am, wm, sd, ad, wd, sm / am,
+                    sd / ad, (ad + wd) / ad, sd / ad <= 2.0 ? "met" : "MISSED");
     }
     std::fflush(stdout);
 }
@@ -199,13 +287,16 @@ void printMinAndMedian()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    for (db::Engine e : bench::engines()) {
-        bench::add("SttCalculation", e, BM_SttCalculation)->Iterations(3);
-        bench::add("SellAggregate", e, BM_SellAggregate)->Iterations(3);
-        bench::ratio(std::string("STT calculation / sell aggregate, mean (") + bench::engineName(e) + ")",
-                     bench::name("SttCalculation", e), bench::name("SellAggregate", e), 2.0);
-    }
+    for (db::Engine e : bench::engines())
+        for (int round = 1; round <= 3; ++round) {
+            const std::string r = "/round:" + std::to_string(round);
+            bench::add("SttCalculation", e, BM_SttCalculation)->Name(bench::name("SttCalculation", e) + r)->Iterations(1);
+            bench::add("SellAggregate", e, BM_SellAggregate)->Name(bench::name("SellAggregate", e) + r)->Iterations(1);
+            bench::add("SttRecordsWrite", e, BM_SttRecordsWrite)->Name(bench::name("SttRecordsWrite", e) + r)->Iterations(1);
+        }
     const int rc = bench::run(argc, argv);
     printMinAndMedian();
+    // The companies close while the application still stands.
+    days().clear();
     return rc;
 }

@@ -1,11 +1,20 @@
 #include "brokerage/BrokeragePostings.h"
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
 #include "charges/BillTypes.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace kovra::brokerage {
 
@@ -64,57 +73,114 @@ void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &ex
     }
 }
 
+namespace brokeragepostings_detail {
+
+// A number of a row exactly as the engine holds it; nothing for null.
+std::optional<Decimal> rowNumber(const db::RowReader &r, int i)
+{
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    if (r.isNull(i))
+        return std::nullopt;
+    if (const auto f = fixedOfText(r.number(i)))
+        return f->toDecimal();
+    return r.decimal(i);
+}
+
+// A client's sells of one contract on the day.
+struct SttSell {
+    QString client, instrument, symbol, option;
+    QDate expiry;
+    bool paying = false;
+    Decimal qty, value;
+};
+
+// The day's sells that bear STT, summed per client and contract, in the
+// order of client and contract. A trade's value is |quantity| times its
+// price by the reference price (1 when empty) rounded to four places. The
+// sums are made here, exactly and a trade at a time: a hash is cheaper than
+// the database's grouping, and SQLite would sum in floating point.
+std::vector<SttSell> sttSells(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &broker1,
+                              const QString &broker2)
+{
+    // The clients of the exchange that bear STT, and whether it is paid back.
+    QHash<QString, bool> bearing;
+    {
+        db::RowReader r(db, QStringLiteral("SELECT PARTY_CD, BROKERAGEMETHOD FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ? "
+                                           "AND COALESCE(CSTT, 'Y') = 'Y'"),
+                        {exchange});
+        while (r.next())
+            bearing.insert(r.string(0), r.text(1).trimmed().compare("Pay", Qt::CaseInsensitive) == 0);
+    }
+    QString sql = QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, TRN_QTY, TRADEPRICE, REF_PRICE "
+                                 "FROM {COTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY < 0 "
+                                 "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND TRADEPRICE <> 0");
+    QVariantList binds{tradeDate, exchange};
+    for (const QString &broker : {broker1, broker2}) {
+        if (broker.isEmpty())
+            continue;
+        sql += QStringLiteral(" AND CLIENTCODE <> ?");
+        binds.append(broker);
+    }
+    std::vector<SttSell> sells;
+    // Where each client and contract sums, by its columns' text; -1 for a
+    // client that bears no STT.
+    std::unordered_map<std::string, int> at;
+    std::string key;
+    db::RowReader r(db, sql, binds);
+    while (r.next()) {
+        key.clear();
+        for (int c = 0; c < 5; ++c) {
+            const QByteArrayView part = r.text(c);
+            key.append(part.data(), size_t(part.size()));
+            key += '\x1f';
+        }
+        auto [it, added] = at.try_emplace(key, -1);
+        if (added) {
+            const auto client = bearing.constFind(r.string(0));
+            if (client != bearing.constEnd()) {
+                it->second = int(sells.size());
+                sells.push_back({client.key(), r.string(1), r.string(2), r.string(4), r.date(3), client.value(), {}, {}});
+            }
+        }
+        if (it->second < 0)
+            continue;
+        SttSell &s = sells[size_t(it->second)];
+        const Decimal qty = rowNumber(r, 5).value_or(Decimal()).abs();
+        const Decimal price = rowNumber(r, 6).value_or(Decimal());
+        const std::optional<Decimal> reference = rowNumber(r, 7);
+        s.qty += qty;
+        s.value += qty * (reference ? price * *reference : price).roundHalfAway(4);
+    }
+    std::sort(sells.begin(), sells.end(), [](const SttSell &a, const SttSell &b) {
+        return std::tie(a.client, a.instrument, a.symbol, a.expiry, a.option) < std::tie(b.client, b.instrument, b.symbol, b.expiry, b.option);
+    });
+    return sells;
+}
+
+} // namespace brokeragepostings_detail
+
 SttFileCounts BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
                            const QString &broker1, const QString &broker2)
 {
     SttFileCounts n;
     n.replaced = db.exec(QStringLiteral("DELETE FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ?"), {tradeDate, exchange});
-    // The sells are summed per client and contract first; each client's
-    // settings are then looked up once a contract, not once a trade.
-    QString sells = QStringLiteral(
-        "SELECT t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, SUM(ABS(t.TRN_QTY)) AS Q, "
-        "SUM(ABS(t.TRN_QTY) * ROUND(t.TRADEPRICE * COALESCE(t.REF_PRICE, 1), 4)) AS V FROM {COTRNMAST} t "
-        "WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? AND t.TRN_QTY < 0 "
-        "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND t.TRADEPRICE <> 0");
-    QVariantList binds{tradeDate, exchange};
-    for (const QString &broker : {broker1, broker2}) {
-        if (broker.isEmpty())
-            continue;
-        sells += QStringLiteral(" AND t.CLIENTCODE <> ?");
-        binds.append(broker);
-    }
-    sells += QStringLiteral(" GROUP BY t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE");
-    const QString sql = QStringLiteral("SELECT s.CLIENTCODE, s.INSTRUMENT_TYPE, s.SYMBOL, s.EXPIRYDATE, s.OPTIONTYPE, f.BROKERAGEMETHOD, "
-                                       "s.Q, s.V FROM (%1) s JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCODE AND f.EXCHANGE = ? "
-                                       "WHERE COALESCE(f.CSTT, 'Y') = 'Y'")
-                            .arg(sells);
-    binds.append(exchange);
-
+    const std::vector<brokeragepostings_detail::SttSell> records =
+        brokeragepostings_detail::sttSells(db, exchange, tradeDate, broker1, broker2);
     // Client totals keep paise from the exchange's effective date on.
     const QDate effective = db.scalar(QStringLiteral("SELECT FOSTTONBILLEFFECTDATE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toDate();
     const bool keepPaise = effective.isValid() && effective <= tradeDate;
     const Decimal hundred(100);
 
-    struct Rec {
-        QString client, instrument, symbol, option;
-        QDate expiry;
-        bool paying;
-        Decimal qty, value;
-    };
-    QList<Rec> records;
-    {
-        db::Query q = db.query(sql, binds);
-        while (q.next())
-            records.append({q.text(0), q.text(1), q.text(2), q.text(4), q.date(3),
-                            q.text(5).trimmed().compare(QLatin1String("Pay"), Qt::CaseInsensitive) == 0, q.decimal(6),
-                            q.decimal(7)});
-    }
     db::BulkLoad load(db, QStringLiteral("STTFILECO"),
                       {QStringLiteral("EXCHANGE"), QStringLiteral("RECORDTYPE"), QStringLiteral("STTDATE"), QStringLiteral("ORGCLIENTCODE"),
                        QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
                        QStringLiteral("OPTION_TYPE"), QStringLiteral("SELL_QTY"), QStringLiteral("SELL_VALUE"),
                        QStringLiteral("FUTURES_SELL"), QStringLiteral("STT_FUTURES"), QStringLiteral("TOTALSTT"),
-                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")});
+                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE")},
+                      db::BulkLoad::Mode::Grouped); // a few rows a statement on SQLite
     qint64 line = 0;
     // A record's first three columns; a "20" or "10" record leaves the
     // contract's eight columns empty.
@@ -127,7 +193,7 @@ SttFileCounts BuildSttFile(db::Database &db, const QString &exchange, const QDat
     // The rate as a fraction: exact, as the percentage has at most a few places.
     const Decimal rate = sttPercent / hundred;
     QHash<QString, Decimal> clientTotals;
-    for (const Rec &r : records) {
+    for (const brokeragepostings_detail::SttSell &r : records) {
         const bool isFutures = r.instrument.startsWith(QLatin1String("FUT"));
         const Decimal stt = charges::paise(r.value * rate);
         const Decimal futures = isFutures ? r.value : Decimal();

@@ -148,6 +148,43 @@ private Q_SLOTS:
         QCOMPARE(total(QStringLiteral("20"), QStringLiteral("C1")), D("170.01"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {STTFILECO} WHERE RECORDTYPE = '10'")).toInt(), 1);
     }
+
+    // Each client and contract sums its own sells, a trade's price by its
+    // reference price rounded to four places first.
+    void sttRecordsSumPerContract()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C4', 'No settings')"));
+        auto sale = [&](const QString &client, const char *symbol, const QDate &expiry, const char *option, const char *qty,
+                        const char *price, const char *ref = nullptr) {
+            c.t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRADE_DATE, CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+                                     "EXPIRYDATE, OPTIONTYPE, TRN_QTY, TRADEPRICE, REF_PRICE, TRADESTATUS) "
+                                     "VALUES (?, ?, 'NSE', 'FUTCOM', ?, ?, ?, ?, ?, ?, '11')"),
+                      {kDay, client, QString::fromLatin1(symbol), expiry, QString::fromLatin1(option), test::dec(qty),
+                       test::dec(price), test::dec(ref)});
+        };
+        const QDate july(2025, 7, 29), august(2025, 8, 28);
+        sale(QStringLiteral("C1"), "GOLD", july, "", "-2", "100.123456");        // 100.1235 x 2
+        sale(QStringLiteral("C1"), "GOLD", july, "", "-1", "33.33335", "3");     // 100.00005 -> 100.0001
+        sale(QStringLiteral("C1"), "GOLD", august, "", "-1", "10");
+        sale(QStringLiteral("C1"), "SILVER", july, "", "-1", "20");
+        sale(QStringLiteral("C1"), "SILVER", july, "CE", "-1", "30");
+        sale(QStringLiteral("C4"), "GOLD", july, "", "-1", "10");                // no settings for the exchange
+        const SttFileCounts n = BuildSttFile(c.db(), QStringLiteral("NSE"), kDay, D("0.017"), QString(), QString());
+        QCOMPARE(n.contracts, 4);
+        QCOMPARE(n.clients, 1);
+        QStringList got;
+        db::Query q = c.t->query(QStringLiteral("SELECT SYMBOL, EXPIRYDATE, COALESCE(OPTION_TYPE, '-'), SELL_QTY, SELL_VALUE "
+                                                "FROM {STTFILECO} WHERE RECORDTYPE = '30' AND CLIENTCODE = 'C1' "
+                                                "ORDER BY SYMBOL, EXPIRYDATE, COALESCE(OPTION_TYPE, '-')"));
+        while (q.next())
+            got << QStringLiteral("%1 %2 %3 %4 %5").arg(q.text(0), q.date(1).toString(Qt::ISODate), q.text(2),
+                                                       q.decimal(3).toString(), q.decimal(4).toString());
+        QCOMPARE(got, (QStringList{"GOLD 2025-07-29 - 3 300.2471", "GOLD 2025-08-28 - 1 10", "SILVER 2025-07-29 - 1 20",
+                                   "SILVER 2025-07-29 CE 1 30"}));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {STTFILECO} WHERE CLIENTCODE = 'C4'")).toInt(), 0);
+    }
 };
 
 KOVRA_TEST(BrokeragePostingsTest)
