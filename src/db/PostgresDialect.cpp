@@ -409,12 +409,11 @@ public:
                 s.replace(newCol, QStringLiteral("NULL"));
         }
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
-        // An UPDATE's old and new rows are paired by a hash of their places,
-        // held in memory: sorting both sides for a merge spilled to disk and
-        // cost the trigger a fifth of the statement.
-        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
-            + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET enable_mergejoin = off SET work_mem = '64MB' "
-                             "AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
+        // An UPDATE's old and new rows are paired by a hash of their places
+        // held in memory: sorting both sides for a merge spilled to disk.
+        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ")
+            + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
+            + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
         if (!t.rowSerial.isEmpty())
             f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM %2); ")
                      .arg(nextval(schema, t.rowSerial), hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
