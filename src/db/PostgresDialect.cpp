@@ -339,18 +339,28 @@ public:
     // A per-statement trigger reads the statement's rows from its transition
     // tables kovra_old and kovra_new. Both hold the rows in the order the
     // statement changed them, an UPDATE's old and new row at the same place,
-    // so a row's place pairs them (a key may change in the same statement)
-    // and picks its number from kovra_ids, drawn in that order.
+    // so a row's place pairs them (a key may change in the same statement;
+    // the tables have no column that cannot) and picks its number from
+    // kovra_ids, drawn in that order. A statement reads only the side it
+    // names: a header of an UPDATE needs no pairing at all.
     QString rowTokens(const QString &, const TriggerDecl &t, int, const QString &statement) const override
     {
         const QString event = t.events.value(0).toUpper();
         const bool hasOld = event != QLatin1String("INSERT"), hasNew = event != QLatin1String("DELETE");
+        static const QRegularExpression oldRef(QStringLiteral(R"(\bOLD\.)"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression newRef(QStringLiteral(R"(\bNEW\.)"), QRegularExpression::CaseInsensitiveOption);
+        const bool compares = statement.contains(QLatin1String("{CHANGED}"));
+        const bool readsOld = hasOld && (compares || statement.contains(oldRef));
+        const bool readsNew = hasNew && (compares || statement.contains(newRef));
         QString out = statement;
         const QString oldRows = QStringLiteral("(SELECT row_number() OVER () AS kovra_rn, * FROM kovra_old) AS kovra_o");
         const QString newRows = QStringLiteral("(SELECT row_number() OVER () AS kovra_rn, * FROM kovra_new) AS kovra_n");
-        out.replace(QLatin1String("{ROWS}"), hasOld && hasNew ? oldRows + QStringLiteral(" JOIN ") + newRows + QStringLiteral(" USING (kovra_rn)")
-                                             : hasOld ? oldRows : newRows);
+        out.replace(QLatin1String("{ROWS}"), readsOld && readsNew ? oldRows + QStringLiteral(" JOIN ") + newRows + QStringLiteral(" USING (kovra_rn)")
+                                             : readsOld || (hasOld && !readsNew) ? oldRows : newRows);
         out.replace(QLatin1String("{ROWID}"), QLatin1String("kovra_ids[kovra_rn]"));
+        // A session value and the clock are read once for the statement, not per row.
+        static const QRegularExpression onceEach(QStringLiteral(R"((\{(?:SETTING:[A-Za-z_][A-Za-z0-9_]*|NOW)\}))"));
+        out.replace(onceEach, QStringLiteral("(SELECT \\1)"));
         if (out.contains(QLatin1String("{CHANGED}"))) {
             // One pass over each row: the numbers of the columns that differ,
             // then their names and texts for those alone.
@@ -399,10 +409,13 @@ public:
                 s.replace(newCol, QStringLiteral("NULL"));
         }
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
-        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
-            + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
+        // An UPDATE's old and new rows are paired by a hash of their places
+        // held in memory: sorting both sides for a merge spilled to disk.
+        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ")
+            + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
+            + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
         if (!t.rowSerial.isEmpty())
-            f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM generate_series(1, (SELECT count(*) FROM %2))); ")
+            f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM %2); ")
                      .arg(nextval(schema, t.rowSerial), hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
         f += QStringLiteral("IF EXISTS (SELECT 1 FROM %1) THEN ").arg(hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
         for (const auto &s : body)
