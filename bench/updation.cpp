@@ -231,9 +231,9 @@ void BM_GroupedSelect(benchmark::State &state, db::Engine engine)
 
 // The least the flagging can do: write the period's trades into the
 // session's work table inside the database as it does (the same columns,
-// grouping and order), read back what the matching reads, and flag every
-// row by one statement, in one transaction; only the matching itself (and
-// the rows it flags otherwise) is left out.
+// grouping and order, each row flagged jobbing) and read back what the
+// matching reads, in one transaction; only the matching itself and the rows
+// it writes back are left out.
 void BM_ReadAndWriteWork(benchmark::State &state, db::Engine engine)
 {
     db::Database &db = flagData(engine).company.db();
@@ -248,7 +248,7 @@ void BM_ReadAndWriteWork(benchmark::State &state, db::Engine engine)
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, "
                                           "t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), "
                                           "t.TRADEPRICE, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, "
-                                          "t.MULTIPLIER, t.EXCHANGE, AVG(t.REF_PRICE), NULL FROM {CUTRNMAST} t "
+                                          "t.MULTIPLIER, t.EXCHANGE, AVG(t.REF_PRICE), 'NN' FROM {CUTRNMAST} t "
                                           "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
                                           "WHERE t.CLIENTCODE = ? AND t.TRADESTATUS NOT IN ('BF', 'CF') AND t.TRADE_DATE >= ? "
                                           "AND t.TRADE_DATE <= ? GROUP BY %3 ORDER BY %3")
@@ -276,7 +276,6 @@ void BM_ReadAndWriteWork(benchmark::State &state, db::Engine engine)
             rows << Row{q.integer(1), {q.value(2), q.value(3), q.value(4), q.value(5)}, q.date(6), q.text(7), q.integer(8), q.decimal(9),
                         q.text(10)};
         benchmark::DoNotOptimize(rows.size());
-        db.exec(QStringLiteral("UPDATE %1 SET JDFLAG1 = 'NN' WHERE JDFLAG1 IS NULL").arg(work.name));
         tx.commit();
     });
 }
@@ -298,7 +297,7 @@ int main(int argc, char **argv)
             bench::ratio("Start Updation / plain ALTER and UPDATE" + of, bench::name("Updation", e), bench::name("PlainStatements", e), 1.5,
                          figure);
             bench::ratio("FIFO flagging / grouped select" + of, bench::name("Flagging", e), bench::name("GroupedSelect", e), 3.0, figure);
-            // The floor: the work rows written, read and flagged as the flagging does, without the matching.
+            // The floor: the work rows written and read back as the flagging does, without the matching.
             bench::ratio("read + write of the work rows / grouped select" + of, bench::name("ReadAndWriteWork", e),
                          bench::name("GroupedSelect", e), 3.0, figure);
         }

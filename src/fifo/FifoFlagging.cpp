@@ -102,7 +102,10 @@ qint64 insertGrouped(db::Database &db, const FlagRequest &r, bool beforePeriod, 
     const QString price = byRef ? QStringLiteral("t.REF_PRICE") : QStringLiteral("AVG(t.REF_PRICE)");
     const QString groupPrice = byRef ? QStringLiteral(", t.REF_PRICE") : QString();
     const Filter f = filter(r, beforePeriod);
-    return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4, %5, NULL").arg(kWork, workColumns(), cols, fields, price) + f.sql
+    // Each row is written as jobbing, the commonest outcome: the matching
+    // starts from none and writes back only the rows that end otherwise.
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4, %5, '%6'").arg(kWork, workColumns(), cols, fields, price, Jobbing)
+                       + f.sql
                        + QStringLiteral(" GROUP BY %1, %2%3 %4 ORDER BY %5").arg(groupBy, cols, groupPrice, having, order),
                    fieldBinds + f.binds);
 }
@@ -129,8 +132,9 @@ void loadTrades(db::Database &db, const FlagRequest &r, FlagResult &out)
                                QStringLiteral("t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.EXCHANGE, t.MULTIPLIER"));
 }
 
-// The work table's rows as the matching needs them, in their order.
-QList<WorkRow> readWork(db::Database &db)
+// The work table's rows as the matching needs them, in their order; rows
+// the load has just written start unflagged.
+QList<WorkRow> readWork(db::Database &db, bool loaded)
 {
     QList<WorkRow> rows;
     db::Query q = db.query(QStringLiteral("SELECT w.ROW_NO, %1, w.CLIENTCODE, w.SECURITYNAME, w.OPTIONTYPE, w.STRIKEPRICE, w.TRADE_DATE, "
@@ -145,9 +149,10 @@ QList<WorkRow> readWork(db::Database &db)
         w.lot.time = q.text(7);
         w.lot.serial = q.isNull(8) ? 0 : q.integer(8);
         w.lot.qty = q.decimal(9);
-        w.lot.flag = q.text(10);
+        w.readFlag = q.text(10);
         w.readQty = w.lot.qty;
-        w.readFlag = w.lot.flag;
+        if (!loaded)
+            w.lot.flag = w.readFlag;
         rows << w;
     }
     return rows;
@@ -268,23 +273,9 @@ FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Co
 // Writes back what the matching changed: the quantity and flag of the rows
 // it changed, found by their key, and the delivery copies, each a copy of
 // its row in the work table with a serial of its own (drawn in the order the
-// copies were made) and no user. The flag most of the unflagged rows were
-// given is written to all of them by one statement, then the rows that
-// differ, one by one.
+// copies were made) and no user.
 void writeWork(db::Database &db, const QList<WorkRow> &rows, const QList<Copy> &copies)
 {
-    qint64 jobbing = 0, delivery = 0;
-    for (const WorkRow &r : rows) {
-        if (!r.readFlag.isEmpty() || r.lot.qty != r.readQty)
-            continue;
-        if (r.lot.flag == Jobbing)
-            ++jobbing;
-        else if (r.lot.flag == Delivery)
-            ++delivery;
-    }
-    const QString most = jobbing + delivery == 0 ? QString() : jobbing >= delivery ? Jobbing : Delivery;
-    if (!most.isEmpty())
-        db.exec(QStringLiteral("UPDATE %1 SET JDFLAG1 = ? WHERE JDFLAG1 IS NULL").arg(kWork), {most});
     // The keyed update names the session's tables, not company tables.
     const QString changes = schema::fifoFlagChangeTable().name;
     const auto unstage = [&db, &changes] {
@@ -297,8 +288,7 @@ void writeWork(db::Database &db, const QList<WorkRow> &rows, const QList<Copy> &
         db::KeyedUpdate up(db, kWork, QStringLiteral("ROW_NO"), {QStringLiteral("TRN_QTY"), QStringLiteral("JDFLAG1")}, changes,
                            db::KeyedUpdate::Key::RowId);
         for (const WorkRow &r : rows) {
-            const QString written = r.readFlag.isEmpty() ? most : r.readFlag;
-            if (r.lot.qty == r.readQty && r.lot.flag == written)
+            if (r.lot.qty == r.readQty && r.lot.flag == r.readFlag)
                 continue;
             up.beginRow(r.key);
             up.number(r.lot.qty);
@@ -342,9 +332,9 @@ void writeWork(db::Database &db, const QList<WorkRow> &rows, const QList<Copy> &
 }
 
 // Matches what the work table holds and writes back what changed.
-FlagResult flagWork(db::Database &db, FifoMode mode, FlagResult out)
+FlagResult flagWork(db::Database &db, FifoMode mode, FlagResult out, bool loaded)
 {
-    QList<WorkRow> rows = readWork(db);
+    QList<WorkRow> rows = readWork(db, loaded);
     QList<Copy> copies;
     out = flagAll(rows, mode, out, copies);
     writeWork(db, rows, copies);
@@ -388,7 +378,7 @@ FlagResult runFifoFlagging(db::Database &db, const FlagRequest &r)
     db.exec(QStringLiteral("DELETE FROM ") + kWork);
     FlagResult out;
     loadTrades(db, r, out);
-    out = flagWork(db, r.mode, out);
+    out = flagWork(db, r.mode, out, true);
     tx.commit();
     return out;
 }
@@ -398,7 +388,7 @@ FlagResult reflagFifoWork(db::Database &db, FifoMode mode)
     if (db::KeyedUpdate::loadsWorkTable(db))
         db.createWorkTable(schema::fifoFlagChangeTable());
     db::Transaction tx(db);
-    const FlagResult out = flagWork(db, mode, {});
+    const FlagResult out = flagWork(db, mode, {}, false);
     tx.commit();
     return out;
 }
