@@ -7,6 +7,8 @@
 // scripts/with-postgres adds PostgreSQL.
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
+#include "db/KeyedUpdate.h"
+#include "db/KeyedUpdate.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "fifo/FifoFlagging.h"
@@ -227,64 +229,53 @@ void BM_GroupedSelect(benchmark::State &state, db::Engine engine)
     timeRuns(state, [] {}, [&] { benchmark::DoNotOptimize(groupedSelect(db).size()); });
 }
 
-// The least the flagging can do: read the period's trades as it reads them
-// (the same columns, grouping and order) and write them all to the session's
-// work table through the bulk load with a flag, in one transaction; only the
-// matching itself is left out.
+// The least the flagging can do: write the period's trades into the
+// session's work table inside the database as it does (the same columns,
+// grouping and order, each row flagged jobbing) and read back what the
+// matching reads, in one transaction; only the matching itself and the rows
+// it writes back are left out.
 void BM_ReadAndWriteWork(benchmark::State &state, db::Engine engine)
 {
     db::Database &db = flagData(engine).company.db();
     const db::TableDecl work = schema::fifoFlagWorkTable();
     QStringList names;
-    for (const db::Column &c : work.columns)
-        names << c.name;
+    for (qsizetype i = 1; i < work.columns.size(); ++i)
+        names << work.columns.at(i).name;
     const fifo::FlagRequest r = flagRequest();
-    const QString cols = QStringLiteral("t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
-    const QString sql = QStringLiteral("SELECT %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, "
-                                       "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE, "
-                                       "AVG(t.REF_PRICE), 'NN' FROM {CUTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                                       "WHERE t.CLIENTCODE = ? AND t.TRADESTATUS NOT IN ('BF', 'CF') AND t.TRADE_DATE >= ? "
-                                       "AND t.TRADE_DATE <= ? GROUP BY %1, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRADEPRICE, "
-                                       "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER "
-                                       "ORDER BY t.TRN_SLNO, t.TRADE_DATE")
-                            .arg(cols);
+    const QString byTrade = QStringLiteral("t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, "
+                                           "t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER, t.INSTRUMENT_TYPE, t.SYMBOL, "
+                                           "t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, "
+                                          "t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), "
+                                          "t.TRADEPRICE, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, "
+                                          "t.MULTIPLIER, t.EXCHANGE, AVG(t.REF_PRICE), 'NN' FROM {CUTRNMAST} t "
+                                          "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                          "WHERE t.CLIENTCODE = ? AND t.TRADESTATUS NOT IN ('BF', 'CF') AND t.TRADE_DATE >= ? "
+                                          "AND t.TRADE_DATE <= ? GROUP BY %3 ORDER BY %3")
+                                   .arg(work.name, names.join(QStringLiteral(", ")), byTrade);
+    const QString read = QStringLiteral("SELECT w.ROW_NO, %1, w.CLIENTCODE, w.SECURITYNAME, w.OPTIONTYPE, w.STRIKEPRICE, w.TRADE_DATE, "
+                                        "w.TRADE_TIME, w.TRN_SLNO, w.TRN_QTY, w.JDFLAG1 FROM %2 w ORDER BY w.ROW_NO")
+                             .arg(db::KeyedUpdate::rowKeySql(db, QStringLiteral("w"), QStringLiteral("ROW_NO")), work.name);
     db.createWorkTable(work);
     timeRuns(state, [] {}, [&] {
         db::Transaction tx(db);
-        QList<QVariantList> rows;
-        db::Query q = db.query(sql, {r.client, r.dateFrom, r.dateTo});
-        while (q.next()) {
-            QVariantList row;
-            for (qsizetype i = 1; i < work.columns.size(); ++i)
-                row << q.value(static_cast<int>(i - 1));
-            rows << row;
-        }
         db.exec(QStringLiteral("DELETE FROM ") + work.name);
-        db.stageTable(work.name, work.name);
-        {
-            db::BulkLoad load(db, work.name, names);
-            qint64 n = 0;
-            for (const QVariantList &row : rows) {
-                load.beginRow(++n);
-                load.integer(n);
-                for (qsizetype i = 0; i < row.size(); ++i) {
-                    const QVariant &v = row.at(i);
-                    const db::Column &c = work.columns.at(i + 1);
-                    if (v.isNull())
-                        load.null();
-                    else if (c.type == db::ColumnType::Date)
-                        load.date(db::Query::toDate(v));
-                    else if (c.type == db::ColumnType::Numeric)
-                        load.number(Decimal::fromVariant(v));
-                    else if (c.type == db::ColumnType::Integer)
-                        load.integer(db::Query::toInteger(v));
-                    else
-                        load.text(v.toString());
-                }
-            }
-            load.finish();
-        }
-        db.stageTable(work.name, QString());
+        db.exec(insert, {r.client, r.dateFrom, r.dateTo});
+        struct Row {
+            qint64 key;
+            QVariant group[4];
+            QDate date;
+            QString time;
+            qint64 serial;
+            Decimal qty;
+            QString flag;
+        };
+        QList<Row> rows;
+        db::Query q = db.query(read);
+        while (q.next())
+            rows << Row{q.integer(1), {q.value(2), q.value(3), q.value(4), q.value(5)}, q.date(6), q.text(7), q.integer(8), q.decimal(9),
+                        q.text(10)};
+        benchmark::DoNotOptimize(rows.size());
         tx.commit();
     });
 }
@@ -306,7 +297,7 @@ int main(int argc, char **argv)
             bench::ratio("Start Updation / plain ALTER and UPDATE" + of, bench::name("Updation", e), bench::name("PlainStatements", e), 1.5,
                          figure);
             bench::ratio("FIFO flagging / grouped select" + of, bench::name("Flagging", e), bench::name("GroupedSelect", e), 3.0, figure);
-            // The floor: reading the trades and writing the work rows, as the flagging does, without the matching.
+            // The floor: the work rows written and read back as the flagging does, without the matching.
             bench::ratio("read + write of the work rows / grouped select" + of, bench::name("ReadAndWriteWork", e),
                          bench::name("GroupedSelect", e), 3.0, figure);
         }

@@ -174,14 +174,16 @@ QStringList ensureTable(Database &db, const TableDecl &table)
     return ensureSchema(db, c);
 }
 
-QStringList ensureSchema(Database &db, const Catalogue &declared)
+namespace {
+
+QStringList ensureSchemaFrom(Database &db, const Catalogue &declared, const StoredSchema *locked)
 {
     const Catalogue catalogue = declared.resolved();
     checkNames(catalogue);
     const Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
     // Nothing missing: a few reads of the dictionary and no transaction.
-    const QStringList missing = planFor(db, catalogue, d.readSchema(db, schema));
+    const QStringList missing = planFor(db, catalogue, locked ? *locked : d.readSchema(db, schema));
     if (missing.isEmpty())
         return {};
     const QString owner = d.otherOwnerOf(db, schema);
@@ -195,14 +197,26 @@ QStringList ensureSchema(Database &db, const Catalogue &declared)
     // session may be upgrading the same company at this moment: the plan is
     // made again once this one holds the schema.
     Transaction tx(db);
-    const Dialect::Lookup lock = d.lockSchema(schema);
-    if (!lock.sql.isEmpty())
-        db.scalar(lock.sql, lock.binds);
-    const QStringList plan = planFor(db, catalogue, d.readSchema(db, schema));
+    QStringList plan = missing;
+    if (!locked) {
+        const Dialect::Lookup lock = d.lockSchema(schema);
+        if (!lock.sql.isEmpty())
+            db.scalar(lock.sql, lock.binds);
+        plan = planFor(db, catalogue, d.readSchema(db, schema));
+    }
     db.execScript(plan);
     tx.commit();
     db.forgetTextWidths();
     return plan;
+}
+
+} // namespace
+
+QStringList ensureSchema(Database &db, const Catalogue &declared) { return ensureSchemaFrom(db, declared, nullptr); }
+
+QStringList ensureSchema(Database &db, const Catalogue &declared, const StoredSchema &stored)
+{
+    return ensureSchemaFrom(db, declared, &stored);
 }
 
 } // namespace kovra::db

@@ -7,6 +7,7 @@
 namespace kovra::db {
 
 class Database;
+struct StoredSchema;
 
 // The guarded upgrade: creates in the company schema whatever the dictionary
 // says is missing from the catalogue (sequences, tables, columns, indexes,
@@ -19,6 +20,10 @@ class Database;
 // statement. Returns the statements it ran. The program calls it only
 // through schema::upgrade.
 QStringList ensureSchema(Database &db, const Catalogue &catalogue);
+// The same inside the caller's transaction, which holds the schema's lock
+// (Dialect::lockSchema) and has read `stored` since it took it: the
+// dictionary is not read again.
+QStringList ensureSchema(Database &db, const Catalogue &catalogue, const StoredSchema &stored);
 
 // A session whose database role may not change the schema (an operator's
 // role, on a server) upgrades nothing: with nothing missing it returns at

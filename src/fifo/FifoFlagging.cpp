@@ -2,43 +2,44 @@
 
 #include "core/DateText.h"
 #include "core/Refusal.h"
-#include "db/BulkLoad.h"
+#include "db/KeyedUpdate.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "schema/FifoTables.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 
 namespace kovra::fifo {
 
 namespace fifoflagging {
 
-// The work table's columns after ROW_NO, in its order.
-enum Col {
-    cIns, cSymbol, cExpiry, cSecName, cOpt, cStrike, cDate, cClient, cSerial, cQty, cTradePrice, cNetPrice, cUser, cOrder,
-    cTradeNo, cTime, cOrgClient, cMultiplier, cExchange, cRefPrice, cFlag, kCols
-};
-
 const QString kWork = QStringLiteral("DAV_CLIENTJDP");
 
+// What the matching reads of a work row and what it changes: the rest of
+// the row stays in the work table, written there by the load.
 struct WorkRow {
-    QVariantList v;
-    QString flag() const { return v.at(cFlag).toString(); }
-    Decimal qty() const { return Decimal::fromVariant(v.at(cQty)); }
+    qint64 rowNo = 0;
+    qint64 key = 0;      // how the row is found again (KeyedUpdate)
+    QString group;
+    Lot lot;
+    Decimal readQty;     // as read, to write only what the matching changed
+    QString readFlag;
 };
 
 // A contract group: client, contract, option type and strike, an empty value
 // being one value among the others.
-QString groupKey(const WorkRow &r)
+QString groupKey(const db::Query &q, int client, int secName, int option, int strike)
 {
-    const auto part = [&r](int c) {
-        const QVariant &x = r.v.at(c);
+    const auto part = [&q](int c, bool number) {
+        const QVariant x = q.value(c);
         if (x.isNull() || x.toString().isEmpty())
             return QStringLiteral("\x1e");
-        return c == cStrike ? Decimal::fromVariant(x).toString() : x.toString();
+        return number ? Decimal::fromVariant(x).toString() : x.toString();
     };
-    return part(cClient) + QChar(0x1f) + part(cSecName) + QChar(0x1f) + part(cOpt) + QChar(0x1f) + part(cStrike);
+    return part(client, false) + QChar(0x1f) + part(secName, false) + QChar(0x1f) + part(option, false) + QChar(0x1f)
+           + part(strike, true);
 }
 
 // What the trade rows and the brought-forward rows share after FROM.
@@ -77,77 +78,84 @@ Filter filter(const FlagRequest &r, bool beforePeriod)
     return f;
 }
 
-QList<WorkRow> read(db::Database &db, const QString &sql, const QVariantList &binds)
+// The work table's columns after ROW_NO, in its order.
+QString workColumns()
 {
-    QList<WorkRow> rows;
-    db::Query q = db.query(sql, binds);
-    while (q.next()) {
-        WorkRow w;
-        for (int i = 0; i < kCols; ++i)
-            w.v << q.value(i);
-        rows << w;
-    }
-    return rows;
+    const db::TableDecl work = schema::fifoFlagWorkTable();
+    QStringList cols;
+    for (qsizetype i = 1; i < work.columns.size(); ++i)
+        cols << work.columns.at(i).name;
+    return cols.join(QStringLiteral(", "));
 }
 
-// The rows of the trades `filter` picks, grouped by contract and by
-// `groupBy`, with the columns `fields` between the contract's and the
-// reference price; `tail` follows the grouping. The second mode keeps a row
-// per reference price, the first averages it.
-QList<WorkRow> readGrouped(db::Database &db, const FlagRequest &r, bool beforePeriod, const QString &fields, const QString &groupBy,
-                           const QString &tail)
+// Writes the rows of the trades `filter` picks into the work table, inside
+// the database: grouped by `groupBy` and the contract, with the columns
+// `fields` (and their binds) between the contract's and the reference price,
+// numbered in the order `order` (the work table numbers its rows as they
+// come). The second mode keeps a row per reference price, the first
+// averages it. Returns the rows written.
+qint64 insertGrouped(db::Database &db, const FlagRequest &r, bool beforePeriod, const QString &fields, const QVariantList &fieldBinds,
+                     const QString &groupBy, const QString &having, const QString &order)
 {
     const bool byRef = r.mode == FifoMode::DayThenPeriod;
     const QString cols = QStringLiteral("t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
     const QString price = byRef ? QStringLiteral("t.REF_PRICE") : QStringLiteral("AVG(t.REF_PRICE)");
     const QString groupPrice = byRef ? QStringLiteral(", t.REF_PRICE") : QString();
     const Filter f = filter(r, beforePeriod);
-    return read(db,
-                QStringLiteral("SELECT %1, %2, %3, NULL").arg(cols, fields, price) + f.sql
-                    + QStringLiteral(" GROUP BY %1, %2%3 %4").arg(cols, groupBy, groupPrice, tail),
-                f.binds);
+    // Each row is written as jobbing, the commonest outcome: the matching
+    // starts from none and writes back only the rows that end otherwise.
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4, %5, '%6'").arg(kWork, workColumns(), cols, fields, price, Jobbing)
+                       + f.sql
+                       + QStringLiteral(" GROUP BY %1, %2%3 %4 ORDER BY %5").arg(groupBy, cols, groupPrice, having, order),
+                   fieldBinds + f.binds);
 }
 
-QList<WorkRow> loadTrades(db::Database &db, const FlagRequest &r, FlagResult &out)
+// The client's trades of the period, each trade serial one row, then a row
+// per contract brought into the period.
+void loadTrades(db::Database &db, const FlagRequest &r, FlagResult &out)
 {
-    // Each trade serial is one row.
-    QList<WorkRow> rows = readGrouped(db, r, false,
-                                      QStringLiteral("t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, "
-                                                     "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE"),
-                                      QStringLiteral("t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, "
-                                                     "t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER"),
-                                      QStringLiteral("ORDER BY t.TRN_SLNO, t.TRADE_DATE"));
-    out.tradeRows = rows.size();
-    QList<WorkRow> bf = readGrouped(db, r, true,
-                                    QStringLiteral("NULL, t.CLIENTCODE, NULL, SUM(t.TRN_QTY), COALESCE(c.CLOSPRICE, 0), COALESCE(c.CLOSPRICE, 0), "
-                                                   "NULL, NULL, NULL, NULL, NULL, t.MULTIPLIER, t.EXCHANGE"),
-                                    QStringLiteral("t.CLIENTCODE, c.CLOSPRICE, t.EXCHANGE, t.MULTIPLIER"),
-                                    QStringLiteral("HAVING SUM(t.TRN_QTY) <> 0 "
-                                                   "ORDER BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.EXCHANGE, t.MULTIPLIER"));
-    for (WorkRow &w : bf)
-        w.v[cDate] = r.dateFrom;
-    out.bfRows = bf.size();
-    return rows + bf;
+    // Ordered as grouped, so that one sort serves both.
+    const QString byTrade = QStringLiteral("t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.TRADEPRICE, t.USERID, t.ORDERNO, t.TRADENO, "
+                                           "t.TRADE_TIME, t.ORGCLIENTID, t.EXCHANGE, t.MULTIPLIER");
+    const QString contract = QStringLiteral("t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE");
+    out.tradeRows = insertGrouped(db, r, false,
+                                  QStringLiteral("t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, SUM(t.TRN_QTY), t.TRADEPRICE, t.TRADEPRICE, "
+                                                 "t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, t.EXCHANGE"),
+                                  {}, byTrade, QString(),
+                                  byTrade + QStringLiteral(", ") + contract
+                                      + (r.mode == FifoMode::DayThenPeriod ? QStringLiteral(", t.REF_PRICE") : QString()));
+    out.bfRows = insertGrouped(db, r, true,
+                               QStringLiteral("?, t.CLIENTCODE, NULL, SUM(t.TRN_QTY), COALESCE(c.CLOSPRICE, 0), COALESCE(c.CLOSPRICE, 0), "
+                                              "NULL, NULL, NULL, NULL, NULL, t.MULTIPLIER, t.EXCHANGE"),
+                               {r.dateFrom}, QStringLiteral("t.CLIENTCODE, c.CLOSPRICE, t.EXCHANGE, t.MULTIPLIER"),
+                               QStringLiteral("HAVING SUM(t.TRN_QTY) <> 0"),
+                               QStringLiteral("t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.EXCHANGE, t.MULTIPLIER"));
 }
 
-QList<WorkRow> readWork(db::Database &db)
+// The work table's rows as the matching needs them, in their order; rows
+// the load has just written start unflagged.
+QList<WorkRow> readWork(db::Database &db, bool loaded)
 {
-    const db::TableDecl work = schema::fifoFlagWorkTable();
-    QStringList cols;
-    for (qsizetype i = 1; i < work.columns.size(); ++i)
-        cols << work.columns.at(i).name;
-    return read(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY ROW_NO").arg(cols.join(QStringLiteral(", ")), kWork), {});
-}
-
-Lot lotOf(const WorkRow &r)
-{
-    Lot l;
-    l.date = db::Query::toDate(r.v.at(cDate));
-    l.time = r.v.at(cTime).toString();
-    l.serial = r.v.at(cSerial).isNull() ? 0 : db::Query::toInteger(r.v.at(cSerial));
-    l.qty = r.qty();
-    l.flag = r.flag();
-    return l;
+    QList<WorkRow> rows;
+    db::Query q = db.query(QStringLiteral("SELECT w.ROW_NO, %1, w.CLIENTCODE, w.SECURITYNAME, w.OPTIONTYPE, w.STRIKEPRICE, w.TRADE_DATE, "
+                                          "w.TRADE_TIME, w.TRN_SLNO, w.TRN_QTY, w.JDFLAG1 FROM %2 w ORDER BY w.ROW_NO")
+                               .arg(db::KeyedUpdate::rowKeySql(db, QStringLiteral("w"), QStringLiteral("ROW_NO")), kWork));
+    while (q.next()) {
+        WorkRow w;
+        w.rowNo = q.integer(0);
+        w.key = q.integer(1);
+        w.group = groupKey(q, 2, 3, 4, 5);
+        w.lot.date = q.date(6);
+        w.lot.time = q.text(7);
+        w.lot.serial = q.isNull(8) ? 0 : q.integer(8);
+        w.lot.qty = q.decimal(9);
+        w.readFlag = q.text(10);
+        w.readQty = w.lot.qty;
+        if (!loaded)
+            w.lot.flag = w.readFlag;
+        rows << w;
+    }
+    return rows;
 }
 
 // Matches the open lots among `members` and gives each delivery copy the time
@@ -167,14 +175,22 @@ int match(QList<Lot> &lots, const QList<int> &members)
     return splits;
 }
 
-// One contract group, classified in place; delivery copies are appended to
-// `rows` without their serial.
-int flagGroup(QList<WorkRow> &rows, const QList<int> &group, FifoMode mode)
+// A delivery copy: the row it copies in the work table, its own quantity
+// and flag.
+struct Copy {
+    qint64 of = 0;
+    Decimal qty;
+    QString flag;
+};
+
+// One contract group, classified in place; its delivery copies are appended
+// to `copies`.
+int flagGroup(QList<WorkRow> &rows, const QList<int> &group, FifoMode mode, QList<Copy> &copies)
 {
     QList<Lot> lots;
     Decimal sum;
     for (int i : group) {
-        lots << lotOf(rows.at(i));
+        lots << rows.at(i).lot;
         sum += lots.last().qty;
     }
     QList<int> all;
@@ -212,89 +228,125 @@ int flagGroup(QList<WorkRow> &rows, const QList<int> &group, FifoMode mode)
     }
     for (int i = 0; i < lots.size(); ++i) {
         if (i < group.size()) {
-            WorkRow &r = rows[group.at(i)];
-            r.v[cQty] = lots.at(i).qty.toVariant();
-            r.v[cFlag] = lots.at(i).flag;
+            rows[group.at(i)].lot.qty = lots.at(i).qty;
+            rows[group.at(i)].lot.flag = lots.at(i).flag;
             continue;
         }
-        // A delivery copy: the trade's columns, its own quantity and flag, no user.
-        WorkRow copy = rows.at(group.at(lots.at(i).copyOf));
-        copy.v[cQty] = lots.at(i).qty.toVariant();
-        copy.v[cFlag] = lots.at(i).flag;
-        copy.v[cUser] = QVariant();
-        copy.v[cSerial] = QVariant();
-        rows << copy;
+        // A copy of a copy copies the same trade.
+        int source = lots.at(i).copyOf;
+        while (source >= group.size())
+            source = lots.at(source).copyOf;
+        copies << Copy{rows.at(group.at(source)).rowNo, lots.at(i).qty, lots.at(i).flag};
     }
     return splits;
 }
 
-FlagResult flagAll(db::Database &db, QList<WorkRow> &rows, FifoMode mode, FlagResult out)
+FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Copy> &copies)
 {
     QHash<QString, QList<int>> groups;
     QStringList order;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString k = groupKey(rows.at(i));
-        if (!groups.contains(k))
-            order << k;
-        groups[k] << i;
+        auto g = groups.find(rows.at(i).group);
+        if (g == groups.end()) {
+            order << rows.at(i).group;
+            g = groups.insert(rows.at(i).group, {});
+        }
+        *g << i;
     }
-    const qsizetype originals = rows.size();
     for (const QString &k : order)
-        out.splits += flagGroup(rows, groups.value(k), mode);
-    // The copies' serials, in the order they were made.
-    const qsizetype copies = rows.size() - originals;
-    if (copies > 0) {
-        const QList<qint64> serials = db.nextSequences(copies);
-        for (qsizetype i = 0; i < copies; ++i)
-            rows[originals + i].v[cSerial] = serials.at(i);
-    }
-    for (const WorkRow &r : rows) {
-        if (r.flag() == Jobbing)
+        out.splits += flagGroup(rows, groups.value(k), mode, copies);
+    const auto count = [&out](const QString &flag) {
+        if (flag == Jobbing)
             ++out.jobbing;
-        else if (r.flag() == Delivery)
+        else if (flag == Delivery)
             ++out.delivery;
         else
             ++out.unflagged;
-    }
+    };
+    for (const WorkRow &r : rows)
+        count(r.lot.flag);
+    for (const Copy &c : copies)
+        count(c.flag);
     return out;
 }
 
-void writeWork(db::Database &db, const QList<WorkRow> &rows)
+// Writes back what the matching changed: the quantity and flag of the rows
+// it changed, found by their key, and the delivery copies, each a copy of
+// its row in the work table with a serial of its own (drawn in the order the
+// copies were made) and no user.
+void writeWork(db::Database &db, const QList<WorkRow> &rows, const QList<Copy> &copies)
 {
-    const db::TableDecl work = schema::fifoFlagWorkTable();
-    QStringList names;
-    for (const db::Column &c : work.columns)
-        names << c.name;
-    db.exec(QStringLiteral("DELETE FROM ") + kWork);
-    // The bulk load names the session's table, not a company table.
-    db.stageTable(kWork, kWork);
-    try {
-        db::BulkLoad load(db, kWork, names);
-        qint64 n = 0;
-        for (const WorkRow &r : rows) {
-            load.beginRow(++n);
-            load.integer(n);
-            for (int i = 0; i < kCols; ++i) {
-                const QVariant &v = r.v.at(i);
-                const db::Column &c = work.columns.at(i + 1);
-                if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-                    load.null();
-                else if (c.type == db::ColumnType::Date)
-                    load.date(db::Query::toDate(v));
-                else if (c.type == db::ColumnType::Numeric)
-                    load.number(Decimal::fromVariant(v));
-                else if (c.type == db::ColumnType::Integer)
-                    load.integer(db::Query::toInteger(v));
-                else
-                    load.text(v.toString());
-            }
-        }
-        load.finish();
-    } catch (...) {
+    // The keyed update names the session's tables, not company tables.
+    const QString changes = schema::fifoFlagChangeTable().name;
+    const auto unstage = [&db, &changes] {
         db.stageTable(kWork, QString());
+        db.stageTable(changes, QString());
+    };
+    db.stageTable(kWork, kWork);
+    db.stageTable(changes, changes);
+    try {
+        db::KeyedUpdate up(db, kWork, QStringLiteral("ROW_NO"), {QStringLiteral("TRN_QTY"), QStringLiteral("JDFLAG1")}, changes,
+                           db::KeyedUpdate::Key::RowId);
+        for (const WorkRow &r : rows) {
+            if (r.lot.qty == r.readQty && r.lot.flag == r.readFlag)
+                continue;
+            up.beginRow(r.key);
+            up.number(r.lot.qty);
+            up.text(r.lot.flag);
+        }
+        up.finish();
+    } catch (...) {
+        unstage();
         throw;
     }
-    db.stageTable(kWork, QString());
+    unstage();
+    if (copies.isEmpty())
+        return;
+    const QList<qint64> serials = db.nextSequences(copies.size());
+    // The copy's own values are bound; the rest is the copied row's.
+    const QStringList own = {QStringLiteral("TRN_SLNO"), QStringLiteral("TRN_QTY"), QStringLiteral("USERID"), QStringLiteral("JDFLAG1")};
+    const QStringList names = workColumns().split(QStringLiteral(", "));
+    QStringList values;
+    for (const QString &c : names)
+        values << (own.contains(c) ? QStringLiteral("?") : c);
+    const QString insert = QStringLiteral("INSERT INTO %1 (ROW_NO, %2) SELECT ?, %3 FROM %1 WHERE ROW_NO = ?")
+                               .arg(kWork, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    qint64 rowNo = 0;
+    for (const WorkRow &r : rows)
+        rowNo = std::max(rowNo, r.rowNo);
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        QVariantList binds{++rowNo};
+        for (const QString &c : names) {
+            if (c == own.at(0))
+                binds << serials.at(i);
+            else if (c == own.at(1))
+                binds << copies.at(i).qty.toVariant();
+            else if (c == own.at(2))
+                binds << QVariant();
+            else if (c == own.at(3))
+                binds << copies.at(i).flag;
+        }
+        binds << copies.at(i).of;
+        db.exec(insert, binds);
+    }
+}
+
+// Matches what the work table holds and writes back what changed.
+FlagResult flagWork(db::Database &db, FifoMode mode, FlagResult out, bool loaded)
+{
+    QList<WorkRow> rows = readWork(db, loaded);
+    QList<Copy> copies;
+    out = flagAll(rows, mode, out, copies);
+    writeWork(db, rows, copies);
+    return out;
+}
+
+// The session's work tables, made before the transaction.
+void createWorkTables(db::Database &db)
+{
+    db.createWorkTable(schema::fifoFlagWorkTable());
+    if (db::KeyedUpdate::loadsWorkTable(db))
+        db.createWorkTable(schema::fifoFlagChangeTable());
 }
 
 } // namespace fifoflagging
@@ -321,22 +373,22 @@ FlagResult runFifoFlagging(db::Database &db, const FlagRequest &r)
                           .arg(named.join(QStringLiteral(", ")), DateText::format(r.closeDatePrev)),
                       QStringLiteral("Text1"));
 
-    db.createWorkTable(schema::fifoFlagWorkTable());
+    createWorkTables(db);
     db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM ") + kWork);
     FlagResult out;
-    QList<WorkRow> rows = loadTrades(db, r, out);
-    out = flagAll(db, rows, r.mode, out);
-    writeWork(db, rows);
+    loadTrades(db, r, out);
+    out = flagWork(db, r.mode, out, true);
     tx.commit();
     return out;
 }
 
 FlagResult reflagFifoWork(db::Database &db, FifoMode mode)
 {
+    if (db::KeyedUpdate::loadsWorkTable(db))
+        db.createWorkTable(schema::fifoFlagChangeTable());
     db::Transaction tx(db);
-    QList<WorkRow> rows = readWork(db);
-    const FlagResult out = flagAll(db, rows, mode, {});
-    writeWork(db, rows);
+    const FlagResult out = flagWork(db, mode, {}, false);
     tx.commit();
     return out;
 }

@@ -105,14 +105,28 @@ db::TableDecl fifoFlagWorkTable()
         const db::Catalogue catalogue = fullCatalogue();
         TableDecl t;
         t.name = QStringLiteral("DAV_CLIENTJDP");
-        t.columns = {Column::integer(QStringLiteral("ROW_NO"), true)};
+        // Rows are numbered as they are written: the key.
+        t.columns = {Column::serial(QStringLiteral("ROW_NO"))};
         for (const QString &name : kCopied)
             t.columns << copied(*catalogue.table(QStringLiteral("CUTRNMAST")), name);
         t.columns << Column::text(QStringLiteral("JDFLAG1"), 2);
-        t.indexes = {Index{QStringLiteral("DAV_CLIENTJDP_ROW"), {QStringLiteral("ROW_NO")}, true}};
         return t;
     }();
     return work;
+}
+
+db::TableDecl fifoFlagChangeTable()
+{
+    using namespace fifotables;
+    static const TableDecl changes = [] {
+        const TableDecl work = fifoFlagWorkTable();
+        TableDecl t;
+        t.name = QStringLiteral("DAV_CLIENTJDP_SET");
+        t.columns = {Column::integer(QStringLiteral("ROW_ID"), true), *work.column(QStringLiteral("TRN_QTY")),
+                     *work.column(QStringLiteral("JDFLAG1"))};
+        return t;
+    }();
+    return changes;
 }
 
 } // namespace kovra::schema

@@ -13,5 +13,8 @@ db::Catalogue fifoCatalogue(const db::Catalogue &declared);
 // trade table's columns a flagged row carries, typed as declared, the flag
 // JDFLAG1 and the row's number in the table (ROW_NO, its key).
 db::TableDecl fifoFlagWorkTable();
+// The quantities and flags the flagging changes, by work row, where the
+// engine writes them through a work table of their own (db::KeyedUpdate).
+db::TableDecl fifoFlagChangeTable();
 
 } // namespace kovra::schema

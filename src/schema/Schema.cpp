@@ -99,7 +99,8 @@ QStringList upgradeTable(db::Database &db, const QString &table)
 
 UpgradeReport runUpgrade(db::Database &db)
 {
-    const db::Catalogue catalogue = fullCatalogue();
+    // The declarations are the program's own: made once.
+    static const db::Catalogue catalogue = fullCatalogue();
     UpgradeReport report;
     // All or nothing: the renames, the DDL, the data steps of an older
     // company and the seed rows are one transaction, so a refused statement
@@ -108,15 +109,25 @@ UpgradeReport runUpgrade(db::Database &db)
     UpdationPlan plan = planUpdation(db);
     if (!plan.pending.isEmpty()) {
         // Another session bringing up the same company waits here, then
-        // finds the steps done.
+        // finds the steps done. Where the transaction holds the lock from its
+        // start, what was read stands.
         const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
-        if (!lock.sql.isEmpty())
+        if (!lock.sql.isEmpty()) {
             db.scalar(lock.sql, lock.binds);
-        plan = planUpdation(db);
+            plan = planUpdation(db);
+        }
     }
     try {
-        const QStringList renames = plan.pending.isEmpty() ? QStringList() : renameOlderTables(db);
-        report.statements = renames + db::ensureSchema(db, catalogue);
+        QStringList renames;
+        QStringList changes;
+        if (plan.pending.isEmpty()) {
+            changes = db::ensureSchema(db, catalogue);
+        } else {
+            // Under the lock the dictionary is read once, after the renames.
+            renames = renameOlderTables(db);
+            changes = db::ensureSchema(db, catalogue, db.dialect().readSchema(db, db.schemaOf(db.owner())));
+        }
+        report.statements = renames + changes;
         carryRenamedColumns(db);
         if (!plan.pending.isEmpty()) {
             const UpdationSteps steps = runDataSteps(db, plan, renames);

@@ -402,7 +402,9 @@ bool bringColumn(db::Database &db, const QString &owner, const QString &table, c
 // (the table as made today has none) holds 16 characters.
 qint64 useFileCtclId(db::Database &db)
 {
-    bringColumn(db, db.owner(), QStringLiteral("TRUSE"), updText("CTCLID", 16), false);
+    // Most companies' table has none: one look-up, not the whole dictionary.
+    if (db::ColumnExists(db, QStringLiteral("TRUSE"), QStringLiteral("CTCLID")))
+        bringColumn(db, db.owner(), QStringLiteral("TRUSE"), updText("CTCLID", 16), false);
     return 0;
 }
 
@@ -528,7 +530,7 @@ QStringList renameOlderTables(db::Database &db)
         // The old table's indexes keep their names through the rename: they
         // go, so that the table made again under the old name can take them,
         // and the renamed table gets its own.
-        for (const QString &index : {r.from + QStringLiteral("_KEY"), r.from + QStringLiteral("_DAY"), r.from + QStringLiteral("_IDX")})
+        for (const QString &index : QStringList{r.from + QStringLiteral("_KEY"), r.from + QStringLiteral("_DAY"), r.from + QStringLiteral("_IDX")})
             statements << d.dropIndex(schema, index);
         db.execScript(statements);
         ran += statements;

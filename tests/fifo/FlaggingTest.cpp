@@ -94,6 +94,9 @@ private Q_SLOTS:
         QTest::newRow("by day: a date's own match stands")
             << QList<T>{{1001, 0, "10:00", 10}, {1002, 1, "09:00", -5}, {1003, 1, "10:00", 5}} << byDay
             << QStringList{"1001 d0 10 DL", "1002 d1 -5 NN", "1003 d1 5 NN"};
+        QTest::newRow("by day: a date's delivery copy split again over the period")
+            << QList<T>{{1001, 0, "09:00", 10}, {1002, 0, "10:00", -4}, {1003, 1, "10:00", -3}} << byDay
+            << QStringList{"1001 d0 4 NN", "1002 d0 -4 NN", "1003 d1 -3 NN", "new d0 3 NN", "new d0 3 DL"};
         QTest::newRow("over the period the same trades match first in")
             << QList<T>{{1001, 0, "10:00", 10}, {1002, 1, "09:00", -5}, {1003, 1, "10:00", 5}} << period
             << QStringList{"1001 d0 5 NN", "1002 d1 -5 NN", "1003 d1 5 DL", "new d0 5 DL"};
