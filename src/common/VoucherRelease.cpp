@@ -89,12 +89,15 @@ void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
                       : QStringLiteral("The account \"%1\" does not exist; the voucher is not released").arg(missing));
 }
 
-// Every voucher posts balanced; anything else is undone.
+// Every voucher posts balanced; anything else is undone. A bank or cash
+// voucher's contra rows carry its account rows' amounts with the sides
+// exchanged, so it balances as written; a journal posts its rows as they
+// stand, and is checked.
 void requireBalanced(Database &db, qint64 run)
 {
     // the engine's sums only pick the suspects; the amounts are compared exactly
     auto q = db.query(QStringLiteral("SELECT w.VOUNO, SUM(COALESCE(p.DEBIT, 0)), SUM(COALESCE(p.CREDIT, 0)) FROM ") + kSetLedger
-                          + QStringLiteral(" WHERE w.RUNID = ? GROUP BY w.VOUNO "
+                          + QStringLiteral(" WHERE w.RUNID = ? AND w.VOUTYPE = 'JV' GROUP BY w.VOUNO "
                                            "HAVING ABS(SUM(COALESCE(p.DEBIT, 0)) - SUM(COALESCE(p.CREDIT, 0))) > 0.00005"),
                       {run});
     while (q.next()) {
@@ -125,8 +128,8 @@ Counter counterOf(Database &db, const VoucherKey &k, const QString &series, Vouc
 }
 
 // Loads the keys as the release's vouchers, each with its counter; a
-// voucher named twice is taken once.
-void loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNumbering numbering)
+// voucher named twice is taken once. Returns the vouchers loaded.
+qint64 loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNumbering numbering)
 {
     QHash<QString, bool> monthly;
     QSet<QString> seen;
@@ -156,6 +159,30 @@ void loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNum
         load.text(c.suffix);
     }
     load.finish();
+    return seq;
+}
+
+struct Claimed {
+    qint64 lines = 0, vouchers = 0;
+};
+
+// Claims the release's unposted voucher rows: on the server each is locked,
+// so that a second operator releasing the same voucher waits here, then finds
+// it released; SQLite's transaction holds the file's write lock already.
+// Counts the rows and the vouchers that have any.
+Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
+{
+    const QString lock = db.dialect().rowLockClause();
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT c.SEQNO) FROM (SELECT w.SEQNO FROM ") + setRows(numbering)
+                          + QStringLiteral(" WHERE w.RUNID = ?") + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v"))
+                          + QStringLiteral(") c"),
+                      {run});
+    Claimed c;
+    if (q.next()) {
+        c.lines = q.integer(0);
+        c.vouchers = q.integer(1);
+    }
+    return c;
 }
 
 // Draws the numbers of the release's vouchers: each counter is raised by its
@@ -280,15 +307,14 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
         return r;
     db::Transaction tx(db);
     const qint64 run = db.nextSequences(1).first();
-    loadSet(db, run, keys, numbering);
-    // Claims the vouchers' unposted rows for this release (a second operator
-    // releasing the same voucher waits here, then finds none), and drops the
-    // vouchers left without: they draw no number and log nothing.
-    r.lines = db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = v.VOUNO FROM {VOU_RELEASE_SET} w WHERE ") + setMatch(numbering),
-                      {run});
-    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
-                + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
-            {run});
+    const qint64 loaded = loadSet(db, run, keys, numbering);
+    const Claimed claimed = claimRows(db, run, numbering);
+    r.lines = claimed.lines;
+    // the vouchers left without unposted rows draw no number and log nothing
+    if (claimed.vouchers < loaded)
+        db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
+                    + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
+                {run});
     if (r.lines > 0) {
         requireAccounts(db, run, numbering);
         numberSet(db, run, numbering);
