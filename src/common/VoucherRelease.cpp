@@ -8,6 +8,7 @@
 #include "db/Dialect.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <QDateTime>
@@ -127,18 +128,22 @@ Counter counterOf(Database &db, const VoucherKey &k, const QString &series, Vouc
     return {it.value() ? QDate(k.date.year(), k.date.month(), 1) : QDate(2050, 3, 31), key, QString()};
 }
 
-// Loads the keys as the release's vouchers, each with its counter; a
-// voucher named twice is taken once. Returns the vouchers loaded.
-qint64 loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNumbering numbering)
+// One voucher of the release: its key, the counter it is numbered on and,
+// once drawn, its number.
+struct SetVoucher {
+    VoucherKey key;
+    Counter counter;
+    QString number;
+};
+
+// The keys as the release's vouchers, each with its counter; a voucher named
+// twice is taken once.
+QList<SetVoucher> vouchersOf(Database &db, const QList<VoucherKey> &keys, VoucherNumbering numbering)
 {
     QHash<QString, bool> monthly;
     QSet<QString> seen;
-    db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
-                      {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
-                       QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
-                       QStringLiteral("SUFFIX")},
-                      db::BulkLoad::Mode::Grouped);
-    qint64 seq = 0;
+    QList<SetVoucher> out;
+    out.reserve(keys.size());
     for (const VoucherKey &k : keys) {
         const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.date.toString(Qt::ISODate), k.type, k.exchange).arg(k.controlNo);
         if (seen.contains(id))
@@ -147,19 +152,63 @@ qint64 loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherN
         const Counter c = counterOf(db, k, k.series, numbering, monthly);
         if (c.type.size() > 10)
             throw Refusal(QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(c.type));
+        out << SetVoucher{k, c, QString()};
+    }
+    return out;
+}
+
+// Writes the vouchers as the release's set of the run, with their numbers
+// when drawn.
+void loadSet(Database &db, qint64 run, const QList<SetVoucher> &set)
+{
+    db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
+                      {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
+                       QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
+                       QStringLiteral("SUFFIX"), QStringLiteral("VOUNO")},
+                      db::BulkLoad::Mode::Grouped);
+    qint64 seq = 0;
+    for (const SetVoucher &v : set) {
         load.beginRow(++seq);
         load.integer(run);
         load.integer(seq);
-        load.date(k.date);
-        load.text(k.type);
-        load.text(k.exchange);
-        load.integer(k.controlNo);
-        load.date(c.date);
-        load.text(c.type);
-        load.text(c.suffix);
+        load.date(v.key.date);
+        load.text(v.key.type);
+        load.text(v.key.exchange);
+        load.integer(v.key.controlNo);
+        load.date(v.counter.date);
+        load.text(v.counter.type);
+        load.text(v.counter.suffix);
+        load.text(v.number);
     }
     load.finish();
-    return seq;
+}
+
+// Draws the vouchers' numbers: each counter is raised by its vouchers in one
+// statement (its row then locked to the end of the transaction; counters are
+// raised in one order, so two releases never wait on each other), and each
+// voucher takes its place in the counter's block in the order of the set.
+void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numbering)
+{
+    QMap<QPair<QDate, QString>, qint64> next;
+    for (const SetVoucher &v : set)
+        ++next[{v.counter.date, v.counter.type}];
+    const QString date = db.dialect().dateParam();
+    for (auto it = next.begin(); it != next.end(); ++it) {
+        const QVariantList key{it.key().first, it.key().second};
+        db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
+                               "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO")
+                    .arg(date),
+                key + QVariantList{it.value()});
+        const qint64 last =
+            db.scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLDATE = %1 AND BILLTYPE = ?").arg(date), key).toLongLong();
+        it.value() = last - it.value();
+    }
+    for (SetVoucher &v : set) {
+        const qint64 serial = ++next[{v.counter.date, v.counter.type}];
+        // a series number carries the serial's last seven digits
+        v.number = numbering == VoucherNumbering::ByDay ? QString(v.counter.type + QString::number(serial) + v.counter.suffix)
+                                                        : QString(v.counter.type + QString::number(10000000 + serial).mid(1));
+    }
 }
 
 struct Claimed {
@@ -185,26 +234,42 @@ Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
     return c;
 }
 
-// Draws the numbers of the release's vouchers: each counter is raised by its
-// vouchers in one statement (under its row's lock), and each voucher takes
-// its place in the block in key order.
-void numberSet(Database &db, qint64 run, VoucherNumbering numbering)
+// Stages the release's vouchers under the run, numbered, and claims their
+// rows. Numbers are drawn only for vouchers that have unposted rows: the
+// set is first numbered whole (the usual case: every voucher waits); when
+// some voucher has none, that is undone, the rows are claimed first and only
+// the vouchers found are numbered.
+qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering)
 {
-    db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) "
-                           "SELECT KEYDATE, KEYTYPE, COUNT(*) FROM {VOU_RELEASE_SET} WHERE RUNID = ? "
-                           "GROUP BY KEYDATE, KEYTYPE ORDER BY KEYDATE, KEYTYPE "
-                           "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO"),
-            {run});
-    const QString number = numbering == VoucherNumbering::ByDay
-                               ? QStringLiteral("s.KEYTYPE || CAST(r.SERIAL AS TEXT) || COALESCE(s.SUFFIX, '')")
-                               : QStringLiteral("s.KEYTYPE || SUBSTR(CAST(10000000 + r.SERIAL AS TEXT), 2)");
-    db.exec(QStringLiteral("UPDATE {VOU_RELEASE_SET} AS s SET VOUNO = %1 FROM ("
-                           "SELECT w.SEQNO, b.LASTNO - COUNT(*) OVER (PARTITION BY w.KEYDATE, w.KEYTYPE) "
-                           "+ ROW_NUMBER() OVER (PARTITION BY w.KEYDATE, w.KEYTYPE ORDER BY w.SEQNO) AS SERIAL "
-                           "FROM {VOU_RELEASE_SET} w JOIN {BILLNOFILE} b ON b.BILLDATE = w.KEYDATE AND b.BILLTYPE = w.KEYTYPE "
-                           "WHERE w.RUNID = ?) r WHERE s.RUNID = ? AND s.SEQNO = r.SEQNO")
-                .arg(number),
-            {run, run});
+    {
+        db::Transaction whole(db);
+        drawNumbers(db, set, numbering);
+        loadSet(db, run, set);
+        const Claimed c = claimRows(db, run, numbering);
+        if (c.vouchers == set.size()) {
+            whole.commit();
+            return c.lines;
+        }
+    }
+    for (SetVoucher &v : set)
+        v.number.clear();
+    loadSet(db, run, set);
+    const Claimed c = claimRows(db, run, numbering);
+    QSet<qint64> live;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT w.SEQNO FROM ") + setRows(numbering) + QStringLiteral(" WHERE w.RUNID = ?"), {run});
+         q.next();)
+        live.insert(q.integer(0));
+    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
+    QList<SetVoucher> found;
+    for (qsizetype i = 0; i < set.size(); ++i)
+        if (live.contains(i + 1))
+            found << set[i];
+    set = found;
+    if (!set.isEmpty()) {
+        drawNumbers(db, set, numbering);
+        loadSet(db, run, set);
+    }
+    return c.lines;
 }
 
 const QString kLedgerColumns = QStringLiteral(
@@ -307,17 +372,10 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
         return r;
     db::Transaction tx(db);
     const qint64 run = db.nextSequences(1).first();
-    const qint64 loaded = loadSet(db, run, keys, numbering);
-    const Claimed claimed = claimRows(db, run, numbering);
-    r.lines = claimed.lines;
-    // the vouchers left without unposted rows draw no number and log nothing
-    if (claimed.vouchers < loaded)
-        db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
-                    + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
-                {run});
+    QList<SetVoucher> set = vouchersOf(db, keys, numbering);
+    r.lines = stageSet(db, run, set, numbering);
     if (r.lines > 0) {
         requireAccounts(db, run, numbering);
-        numberSet(db, run, numbering);
         // the server's clock, as every workstation sees the same
         const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
         const bool byDay = numbering == VoucherNumbering::ByDay;
@@ -334,8 +392,8 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
                 {now, run});
         writeLog(db, run, now, options.machineIp);
         requireBalanced(db, run);
-        for (auto q = db.query(QStringLiteral("SELECT VOUNO FROM {VOU_RELEASE_SET} WHERE RUNID = ? ORDER BY SEQNO"), {run}); q.next();)
-            r.numbers << q.text(0);
+        for (const SetVoucher &v : set)
+            r.numbers << v.number;
         r.vouchers = r.numbers.size();
     }
     db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
