@@ -235,13 +235,15 @@ Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
 }
 
 // Stages the release's vouchers under the run, numbered, and claims their
-// rows. Numbers are drawn only for vouchers that have unposted rows: the
-// set is first numbered whole (the usual case: every voucher waits); when
-// some voucher has none, that is undone, the rows are claimed first and only
-// the vouchers found are numbered.
+// rows. Numbers are drawn only for vouchers that have unposted rows. Where
+// rows are locked one by one, the rows are claimed before any counter is
+// raised, so that a release never holds a counter while it waits for a
+// voucher another operator holds; SQLite has one writer at a time, so the set
+// is numbered whole first (the usual case: every voucher waits), and only
+// when some voucher has nothing left is that undone and done the same way.
 qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering)
 {
-    {
+    if (db.dialect().rowLockClause().isEmpty()) {
         db::Transaction whole(db);
         drawNumbers(db, set, numbering);
         loadSet(db, run, set);
@@ -250,21 +252,24 @@ qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumberi
             whole.commit();
             return c.lines;
         }
+        for (SetVoucher &v : set)
+            v.number.clear();
     }
-    for (SetVoucher &v : set)
-        v.number.clear();
     loadSet(db, run, set);
     const Claimed c = claimRows(db, run, numbering);
-    QSet<qint64> live;
-    for (auto q = db.query(QStringLiteral("SELECT DISTINCT w.SEQNO FROM ") + setRows(numbering) + QStringLiteral(" WHERE w.RUNID = ?"), {run});
-         q.next();)
-        live.insert(q.integer(0));
+    if (c.vouchers < set.size()) {
+        QSet<qint64> live;
+        for (auto q = db.query(QStringLiteral("SELECT DISTINCT w.SEQNO FROM ") + setRows(numbering) + QStringLiteral(" WHERE w.RUNID = ?"),
+                               {run});
+             q.next();)
+            live.insert(q.integer(0));
+        QList<SetVoucher> found;
+        for (qsizetype i = 0; i < set.size(); ++i)
+            if (live.contains(i + 1))
+                found << set[i];
+        set = found;
+    }
     db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
-    QList<SetVoucher> found;
-    for (qsizetype i = 0; i < set.size(); ++i)
-        if (live.contains(i + 1))
-            found << set[i];
-    set = found;
     if (!set.isEmpty()) {
         drawNumbers(db, set, numbering);
         loadSet(db, run, set);
