@@ -116,11 +116,21 @@ struct Counter {
     QString type, suffix;
 };
 
-Counter counterOf(Database &db, const VoucherKey &k, const QString &series, VoucherNumbering numbering,
-                  QHash<QString, bool> &monthly)
+// Counters of one release looked up once each: a series' restart, a day's suffix.
+struct CounterCache {
+    QHash<QString, bool> monthly;
+    QHash<qint64, QString> suffix;
+};
+
+Counter counterOf(Database &db, const VoucherKey &k, const QString &series, VoucherNumbering numbering, CounterCache &cache)
 {
-    if (numbering == VoucherNumbering::ByDay)
-        return {k.date, k.type, QLatin1Char('-') + k.date.toString(QStringLiteral("ddMM"))};
+    if (numbering == VoucherNumbering::ByDay) {
+        auto s = cache.suffix.find(k.date.toJulianDay());
+        if (s == cache.suffix.end())
+            s = cache.suffix.insert(k.date.toJulianDay(), QLatin1Char('-') + k.date.toString(QStringLiteral("ddMM")));
+        return {k.date, k.type, s.value()};
+    }
+    QHash<QString, bool> &monthly = cache.monthly;
     const QString key = k.type + series;
     auto it = monthly.find(key);
     if (it == monthly.end())
@@ -138,18 +148,29 @@ struct SetVoucher {
 
 // The keys as the release's vouchers, each with its counter; a voucher named
 // twice is taken once.
+struct VoucherId {
+    qint64 day, controlNo;
+    QString type, exchange;
+    bool operator==(const VoucherId &o) const
+    {
+        return day == o.day && controlNo == o.controlNo && type == o.type && exchange == o.exchange;
+    }
+};
+size_t qHash(const VoucherId &id, size_t seed = 0) { return qHashMulti(seed, id.day, id.controlNo, id.type, id.exchange); }
+
 QList<SetVoucher> vouchersOf(Database &db, const QList<VoucherKey> &keys, VoucherNumbering numbering)
 {
-    QHash<QString, bool> monthly;
-    QSet<QString> seen;
+    CounterCache cache;
+    QSet<VoucherId> seen;
+    seen.reserve(keys.size());
     QList<SetVoucher> out;
     out.reserve(keys.size());
     for (const VoucherKey &k : keys) {
-        const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.date.toString(Qt::ISODate), k.type, k.exchange).arg(k.controlNo);
+        const VoucherId id{k.date.toJulianDay(), k.controlNo, k.type, k.exchange};
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        const Counter c = counterOf(db, k, k.series, numbering, monthly);
+        const Counter c = counterOf(db, k, k.series, numbering, cache);
         if (c.type.size() > 10)
             throw Refusal(QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(c.type));
         out << SetVoucher{k, c, QString()};
