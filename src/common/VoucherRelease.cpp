@@ -69,18 +69,21 @@ const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p
 const QString kBankCash = QStringLiteral("w.VOUTYPE IN ('BPV', 'CPV', 'BRV', 'CRV')");
 const QString kPayment = QStringLiteral("v.VOUTYPE IN ('BPV', 'CPV')");
 
+// A voucher row (`v`, of the voucher `w`) joined with its account (`m`) and
+// its bank or cash account (`b`) in the master; the row whose account, or
+// bank/cash account, is missing.
+const QString kAccountJoins = QStringLiteral(" LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = v.CLIENTCODE "
+                                             "LEFT JOIN {CUPARTYMST} b ON b.PAR_CODE = v.BANKCASHCD");
+const QString kNoAccount = QStringLiteral("(m.PAR_CODE IS NULL OR (w.VOUTYPE <> 'JV' AND b.PAR_CODE IS NULL))");
+
 // Refuses a voucher with a row whose account, or bank/cash account, is not in
 // the master: its ledger rows would land on no account, or its contra rows be
 // left out and the voucher post unbalanced.
 void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
 {
-    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, "
-                                     "CASE WHEN EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
-                                     "THEN 1 ELSE 0 END FROM ")
-                          + setRows(numbering)
-                          + QStringLiteral(" WHERE w.RUNID = ? AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
-                                           "OR (w.VOUTYPE <> 'JV' AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
-                                           "WHERE m.PAR_CODE = v.BANKCASHCD))) LIMIT 1"),
+    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, CASE WHEN m.PAR_CODE IS NULL THEN 0 ELSE 1 END FROM ")
+                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ? AND ") + kNoAccount
+                          + QStringLiteral(" LIMIT 1"),
                       {run});
     if (!q.next())
         return;
@@ -234,23 +237,27 @@ void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numberin
 
 struct Claimed {
     qint64 lines = 0, vouchers = 0;
+    qint64 missingAccounts = 0; // rows whose account, or bank/cash account, is not in the master
 };
 
 // Claims the release's unposted voucher rows: on the server each is locked,
 // so that a second operator releasing the same voucher waits here, then finds
 // it released; SQLite's transaction holds the file's write lock already.
-// Counts the rows and the vouchers that have any.
+// Counts the rows, the vouchers that have any and the rows without an account.
 Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
 {
     const QString lock = db.dialect().rowLockClause();
-    auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT c.SEQNO) FROM (SELECT w.SEQNO FROM ") + setRows(numbering)
-                          + QStringLiteral(" WHERE w.RUNID = ?") + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v"))
-                          + QStringLiteral(") c"),
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT c.SEQNO), COALESCE(SUM(c.MISSING), 0) FROM (SELECT w.SEQNO, "
+                                     "CASE WHEN %1 THEN 1 ELSE 0 END AS MISSING FROM ")
+                              .arg(kNoAccount)
+                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ?")
+                          + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v")) + QStringLiteral(") c"),
                       {run});
     Claimed c;
     if (q.next()) {
         c.lines = q.integer(0);
         c.vouchers = q.integer(1);
+        c.missingAccounts = q.integer(2);
     }
     return c;
 }
@@ -262,7 +269,7 @@ Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
 // voucher another operator holds; SQLite has one writer at a time, so the set
 // is numbered whole first (the usual case: every voucher waits), and only
 // when some voucher has nothing left is that undone and done the same way.
-qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering)
+Claimed stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering)
 {
     if (db.dialect().rowLockClause().isEmpty()) {
         db::Transaction whole(db);
@@ -271,7 +278,7 @@ qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumberi
         const Claimed c = claimRows(db, run, numbering);
         if (c.vouchers == set.size()) {
             whole.commit();
-            return c.lines;
+            return c;
         }
         for (SetVoucher &v : set)
             v.number.clear();
@@ -295,7 +302,7 @@ qint64 stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumberi
         drawNumbers(db, set, numbering);
         loadSet(db, run, set);
     }
-    return c.lines;
+    return c;
 }
 
 const QString kLedgerColumns = QStringLiteral(
@@ -399,9 +406,11 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
     db::Transaction tx(db);
     const qint64 run = db.nextSequences(1).first();
     QList<SetVoucher> set = vouchersOf(db, keys, numbering);
-    r.lines = stageSet(db, run, set, numbering);
+    const Claimed claimed = stageSet(db, run, set, numbering);
+    r.lines = claimed.lines;
     if (r.lines > 0) {
-        requireAccounts(db, run, numbering);
+        if (claimed.missingAccounts > 0)
+            requireAccounts(db, run, numbering);
         // the server's clock, as every workstation sees the same
         const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
         const bool byDay = numbering == VoucherNumbering::ByDay;
