@@ -149,8 +149,7 @@ struct SetVoucher {
     QString number;
 };
 
-// The keys as the release's vouchers, each with its counter; a voucher named
-// twice is taken once.
+// A voucher as its key names it.
 struct VoucherId {
     qint64 day, controlNo;
     QString type, exchange;
@@ -161,6 +160,8 @@ struct VoucherId {
 };
 size_t qHash(const VoucherId &id, size_t seed = 0) { return qHashMulti(seed, id.day, id.controlNo, id.type, id.exchange); }
 
+// The keys as the release's vouchers, each with its counter; a voucher named
+// twice is taken once.
 QList<SetVoucher> vouchersOf(Database &db, const QList<VoucherKey> &keys, VoucherNumbering numbering)
 {
     CounterCache cache;
