@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -250,6 +251,11 @@ int main(int argc, char **argv)
         // what the staged, voucher, ledger and log rows and the sheet's reading cost at the least
         bench::ratio(std::string("least work / plain inserts (") + bench::engineName(e) + ")", bench::name("RequiredRows", e),
                      bench::name("PlainInserts", e), 2.0);
+        bench::ratio(std::string("import and release / least work (") + bench::engineName(e) + ")", bench::name("ImportAndRelease", e),
+                     bench::name("RequiredRows", e), 2.0);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    std::printf("floor: the least work beside the goal; besides the voucher and ledger rows an import must read the sheet, stage its "
+                "rows and log every ledger row,\n       so it cannot come nearer the plain inserts than the least work does.\n");
+    return rc;
 }

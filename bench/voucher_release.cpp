@@ -3,8 +3,9 @@
 // journals): each voucher numbered on its counter of the day, its ledger rows
 // written, its lines stamped and its ledger rows logged, in one transaction
 // per type. Beside it, in the same run and tables: the same ledger rows by
-// plain bulk inserts (the baseline), and the ledger and log rows the release
-// must write, by plain bulk inserts (the least work a release can do).
+// plain bulk inserts (the baseline), and the least work a release can do:
+// the ledger and log rows by plain bulk inserts and the voucher lines stamped
+// by one plain update per type.
 #include "BenchSupport.h"
 
 #include "accounts/VoucherReleaseRun.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace kovra;
 
@@ -113,8 +115,8 @@ void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lines();
 }
 
-// The release's ledger rows, by the bulk load.
-void loadLedger(db::Database &db, const QString &table)
+// The release's ledger rows (of one voucher type; empty: of every type), by the bulk load.
+void loadLedger(db::Database &db, const QString &table, const QString &type = QString())
 {
     const bool log = table == QLatin1String("VOUFILE_LOG");
     QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
@@ -125,7 +127,7 @@ void loadLedger(db::Database &db, const QString &table)
     db::BulkLoad l(db, table, columns);
     qint64 n = 0;
     for (int i = 0; i < lines(); ++i)
-        for (int r = 0; r < ledgerRowsOf(i); ++r) {
+        for (int r = 0; r < ledgerRowsOf(i) && (type.isEmpty() || typeOf(i) == type); ++r) {
             const bool debit = debitSide(i) != (r == 1);
             l.beginRow(++n);
             l.text(QStringLiteral("NSE"));
@@ -165,17 +167,25 @@ void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lines();
 }
 
-// The least a release must write: the ledger rows and their log rows.
-void BM_LedgerAndLogInserts(benchmark::State &state, db::Engine engine)
+// The least a release must do: write the ledger rows and their log rows,
+// and stamp each voucher line with its number and release time, a type at a
+// time in a transaction of its own, as the release runs.
+void BM_LeastWork(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto c = company(engine, false);
+        auto c = company(engine, true);
         state.ResumeTiming();
-        db::Transaction tx(c->db());
-        loadLedger(c->db(), QStringLiteral("PARTYTRN"));
-        loadLedger(c->db(), QStringLiteral("VOUFILE_LOG"));
-        tx.commit();
+        db::Database &db = c->db();
+        for (const QString type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
+            db::Transaction tx(db);
+            loadLedger(db, QStringLiteral("PARTYTRN"), type);
+            loadLedger(db, QStringLiteral("VOUFILE_LOG"), type);
+            db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = VOUTYPE || CAST(CONTROLNO AS TEXT) || '-0504', RELDATE = ? "
+                                   "WHERE VOUTYPE = ? AND VOUNO = 'UnPosted'"),
+                    {QDateTime(kDay, QTime(18, 0)), type});
+            tx.commit();
+        }
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
@@ -198,11 +208,16 @@ int main(int argc, char **argv)
     for (db::Engine e : bench::engines()) {
         repeated(bench::add("ReleaseTheDay", e, BM_ReleaseTheDay));
         repeated(bench::add("PlainLedgerInserts", e, BM_PlainLedgerInserts));
-        repeated(bench::add("LedgerAndLogInserts", e, BM_LedgerAndLogInserts));
+        repeated(bench::add("LeastWork", e, BM_LeastWork));
         bench::ratio(std::string("release / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
                      bench::name("PlainLedgerInserts", e), 2.0);
-        bench::ratio(std::string("least work / plain ledger inserts (") + bench::engineName(e) + ")",
-                     bench::name("LedgerAndLogInserts", e), bench::name("PlainLedgerInserts", e), 2.0);
+        bench::ratio(std::string("least work / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("LeastWork", e),
+                     bench::name("PlainLedgerInserts", e), 2.0);
+        bench::ratio(std::string("release / least work (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
+                     bench::name("LeastWork", e), 2.0);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    std::printf("floor: the least work beside the goal; besides the ledger rows a release must log each of them and stamp every "
+                "voucher line, one transaction per type,\n       so it cannot come nearer the plain inserts than the least work does.\n");
+    return rc;
 }

@@ -735,15 +735,24 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
                       source == ImportSource::Sheet ? kSheetFileBox : QStringLiteral("Text4"));
     if (source == ImportSource::TextFile && !missingTextCodes(db, runId).isEmpty())
         throw Refusal(QStringLiteral("Blank Record Found "), QStringLiteral("grid1"), QStringLiteral("Kovra"));
-    const QList<VoucherRow> rows = voucherRowsOf(db, source, runId);
-    QSet<QString> groups;
-    QSet<QPair<QString, QDate>> days;
-    for (const VoucherRow &r : rows) {
-        groups.insert(r.group);
-        days.insert({r.exchange, r.date});
+    if (source == ImportSource::Sheet) {
+        // a sheet's voucher is its rows of one key
+        p.vouchers = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT VOUKEY) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId}).toLongLong();
+        for (auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE, VOUDATE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
+                                              "ORDER BY EXCHANGE, VOUDATE"),
+                               {runId});
+             q.next();)
+            p.days.append({q.text(0), q.date(1)});
+    } else {
+        QSet<QString> groups;
+        QSet<QPair<QString, QDate>> days;
+        for (const VoucherRow &r : textVoucherRows(db, runId)) {
+            groups.insert(r.group);
+            days.insert({r.exchange, r.date});
+        }
+        p.vouchers = groups.size();
+        p.days = QList<QPair<QString, QDate>>(days.cbegin(), days.cend());
     }
-    p.vouchers = groups.size();
-    p.days = QList<QPair<QString, QDate>>(days.cbegin(), days.cend());
     std::sort(p.days.begin(), p.days.end());
     for (const auto &[exchange, date] : p.days) {
         const bool locked = source == ImportSource::Sheet

@@ -8,6 +8,7 @@
 #include "db/Dialect.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <QDateTime>
@@ -68,18 +69,21 @@ const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p
 const QString kBankCash = QStringLiteral("w.VOUTYPE IN ('BPV', 'CPV', 'BRV', 'CRV')");
 const QString kPayment = QStringLiteral("v.VOUTYPE IN ('BPV', 'CPV')");
 
+// A voucher row (`v`, of the voucher `w`) joined with its account (`m`) and
+// its bank or cash account (`b`) in the master; the row whose account, or
+// bank/cash account, is missing.
+const QString kAccountJoins = QStringLiteral(" LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = v.CLIENTCODE "
+                                             "LEFT JOIN {CUPARTYMST} b ON b.PAR_CODE = v.BANKCASHCD");
+const QString kNoAccount = QStringLiteral("(m.PAR_CODE IS NULL OR (w.VOUTYPE <> 'JV' AND b.PAR_CODE IS NULL))");
+
 // Refuses a voucher with a row whose account, or bank/cash account, is not in
 // the master: its ledger rows would land on no account, or its contra rows be
 // left out and the voucher post unbalanced.
 void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
 {
-    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, "
-                                     "CASE WHEN EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
-                                     "THEN 1 ELSE 0 END FROM ")
-                          + setRows(numbering)
-                          + QStringLiteral(" WHERE w.RUNID = ? AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) "
-                                           "OR (w.VOUTYPE <> 'JV' AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
-                                           "WHERE m.PAR_CODE = v.BANKCASHCD))) LIMIT 1"),
+    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, CASE WHEN m.PAR_CODE IS NULL THEN 0 ELSE 1 END FROM ")
+                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ? AND ") + kNoAccount
+                          + QStringLiteral(" LIMIT 1"),
                       {run});
     if (!q.next())
         return;
@@ -89,12 +93,15 @@ void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
                       : QStringLiteral("The account \"%1\" does not exist; the voucher is not released").arg(missing));
 }
 
-// Every voucher posts balanced; anything else is undone.
+// Every voucher posts balanced; anything else is undone. A bank or cash
+// voucher's contra rows carry its account rows' amounts with the sides
+// exchanged, so it balances as written; a journal posts its rows as they
+// stand, and is checked.
 void requireBalanced(Database &db, qint64 run)
 {
     // the engine's sums only pick the suspects; the amounts are compared exactly
     auto q = db.query(QStringLiteral("SELECT w.VOUNO, SUM(COALESCE(p.DEBIT, 0)), SUM(COALESCE(p.CREDIT, 0)) FROM ") + kSetLedger
-                          + QStringLiteral(" WHERE w.RUNID = ? GROUP BY w.VOUNO "
+                          + QStringLiteral(" WHERE w.RUNID = ? AND w.VOUTYPE = 'JV' GROUP BY w.VOUNO "
                                            "HAVING ABS(SUM(COALESCE(p.DEBIT, 0)) - SUM(COALESCE(p.CREDIT, 0))) > 0.00005"),
                       {run});
     while (q.next()) {
@@ -112,11 +119,21 @@ struct Counter {
     QString type, suffix;
 };
 
-Counter counterOf(Database &db, const VoucherKey &k, const QString &series, VoucherNumbering numbering,
-                  QHash<QString, bool> &monthly)
+// Counters of one release looked up once each: a series' restart, a day's suffix.
+struct CounterCache {
+    QHash<QString, bool> monthly;
+    QHash<qint64, QString> suffix;
+};
+
+Counter counterOf(Database &db, const VoucherKey &k, const QString &series, VoucherNumbering numbering, CounterCache &cache)
 {
-    if (numbering == VoucherNumbering::ByDay)
-        return {k.date, k.type, QLatin1Char('-') + k.date.toString(QStringLiteral("ddMM"))};
+    if (numbering == VoucherNumbering::ByDay) {
+        auto s = cache.suffix.find(k.date.toJulianDay());
+        if (s == cache.suffix.end())
+            s = cache.suffix.insert(k.date.toJulianDay(), QLatin1Char('-') + k.date.toString(QStringLiteral("ddMM")));
+        return {k.date, k.type, s.value()};
+    }
+    QHash<QString, bool> &monthly = cache.monthly;
     const QString key = k.type + series;
     auto it = monthly.find(key);
     if (it == monthly.end())
@@ -124,60 +141,169 @@ Counter counterOf(Database &db, const VoucherKey &k, const QString &series, Vouc
     return {it.value() ? QDate(k.date.year(), k.date.month(), 1) : QDate(2050, 3, 31), key, QString()};
 }
 
-// Loads the keys as the release's vouchers, each with its counter; a
-// voucher named twice is taken once.
-void loadSet(Database &db, qint64 run, const QList<VoucherKey> &keys, VoucherNumbering numbering)
+// One voucher of the release: its key, the counter it is numbered on and,
+// once drawn, its number.
+struct SetVoucher {
+    VoucherKey key;
+    Counter counter;
+    QString number;
+};
+
+// A voucher as its key names it.
+struct VoucherId {
+    qint64 day, controlNo;
+    QString type, exchange;
+    bool operator==(const VoucherId &o) const
+    {
+        return day == o.day && controlNo == o.controlNo && type == o.type && exchange == o.exchange;
+    }
+};
+size_t qHash(const VoucherId &id, size_t seed = 0) { return qHashMulti(seed, id.day, id.controlNo, id.type, id.exchange); }
+
+// The keys as the release's vouchers, each with its counter; a voucher named
+// twice is taken once.
+QList<SetVoucher> vouchersOf(Database &db, const QList<VoucherKey> &keys, VoucherNumbering numbering)
 {
-    QHash<QString, bool> monthly;
-    QSet<QString> seen;
-    db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
-                      {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
-                       QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
-                       QStringLiteral("SUFFIX")},
-                      db::BulkLoad::Mode::Grouped);
-    qint64 seq = 0;
+    CounterCache cache;
+    QSet<VoucherId> seen;
+    seen.reserve(keys.size());
+    QList<SetVoucher> out;
+    out.reserve(keys.size());
     for (const VoucherKey &k : keys) {
-        const QString id = QStringLiteral("%1|%2|%3|%4").arg(k.date.toString(Qt::ISODate), k.type, k.exchange).arg(k.controlNo);
+        const VoucherId id{k.date.toJulianDay(), k.controlNo, k.type, k.exchange};
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        const Counter c = counterOf(db, k, k.series, numbering, monthly);
+        const Counter c = counterOf(db, k, k.series, numbering, cache);
         if (c.type.size() > 10)
             throw Refusal(QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(c.type));
+        out << SetVoucher{k, c, QString()};
+    }
+    return out;
+}
+
+// Writes the vouchers as the release's set of the run, with their numbers
+// when drawn.
+void loadSet(Database &db, qint64 run, const QList<SetVoucher> &set)
+{
+    db::BulkLoad load(db, QStringLiteral("VOU_RELEASE_SET"),
+                      {QStringLiteral("RUNID"), QStringLiteral("SEQNO"), QStringLiteral("VOUDATE"), QStringLiteral("VOUTYPE"),
+                       QStringLiteral("EXCHANGE"), QStringLiteral("CONTROLNO"), QStringLiteral("KEYDATE"), QStringLiteral("KEYTYPE"),
+                       QStringLiteral("SUFFIX"), QStringLiteral("VOUNO")},
+                      db::BulkLoad::Mode::Grouped);
+    qint64 seq = 0;
+    for (const SetVoucher &v : set) {
         load.beginRow(++seq);
         load.integer(run);
         load.integer(seq);
-        load.date(k.date);
-        load.text(k.type);
-        load.text(k.exchange);
-        load.integer(k.controlNo);
-        load.date(c.date);
-        load.text(c.type);
-        load.text(c.suffix);
+        load.date(v.key.date);
+        load.text(v.key.type);
+        load.text(v.key.exchange);
+        load.integer(v.key.controlNo);
+        load.date(v.counter.date);
+        load.text(v.counter.type);
+        load.text(v.counter.suffix);
+        load.text(v.number);
     }
     load.finish();
 }
 
-// Draws the numbers of the release's vouchers: each counter is raised by its
-// vouchers in one statement (under its row's lock), and each voucher takes
-// its place in the block in key order.
-void numberSet(Database &db, qint64 run, VoucherNumbering numbering)
+// Draws the vouchers' numbers: each counter is raised by its vouchers in one
+// statement (its row then locked to the end of the transaction; counters are
+// raised in one order, so two releases never wait on each other), and each
+// voucher takes its place in the counter's block in the order of the set.
+void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numbering)
 {
-    db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) "
-                           "SELECT KEYDATE, KEYTYPE, COUNT(*) FROM {VOU_RELEASE_SET} WHERE RUNID = ? "
-                           "GROUP BY KEYDATE, KEYTYPE ORDER BY KEYDATE, KEYTYPE "
-                           "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO"),
-            {run});
-    const QString number = numbering == VoucherNumbering::ByDay
-                               ? QStringLiteral("s.KEYTYPE || CAST(r.SERIAL AS TEXT) || COALESCE(s.SUFFIX, '')")
-                               : QStringLiteral("s.KEYTYPE || SUBSTR(CAST(10000000 + r.SERIAL AS TEXT), 2)");
-    db.exec(QStringLiteral("UPDATE {VOU_RELEASE_SET} AS s SET VOUNO = %1 FROM ("
-                           "SELECT w.SEQNO, b.LASTNO - COUNT(*) OVER (PARTITION BY w.KEYDATE, w.KEYTYPE) "
-                           "+ ROW_NUMBER() OVER (PARTITION BY w.KEYDATE, w.KEYTYPE ORDER BY w.SEQNO) AS SERIAL "
-                           "FROM {VOU_RELEASE_SET} w JOIN {BILLNOFILE} b ON b.BILLDATE = w.KEYDATE AND b.BILLTYPE = w.KEYTYPE "
-                           "WHERE w.RUNID = ?) r WHERE s.RUNID = ? AND s.SEQNO = r.SEQNO")
-                .arg(number),
-            {run, run});
+    QMap<QPair<QDate, QString>, qint64> next;
+    for (const SetVoucher &v : set)
+        ++next[{v.counter.date, v.counter.type}];
+    const QString date = db.dialect().dateParam();
+    for (auto it = next.begin(); it != next.end(); ++it) {
+        const QVariantList key{it.key().first, it.key().second};
+        db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
+                               "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO")
+                    .arg(date),
+                key + QVariantList{it.value()});
+        const qint64 last =
+            db.scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLDATE = %1 AND BILLTYPE = ?").arg(date), key).toLongLong();
+        it.value() = last - it.value();
+    }
+    for (SetVoucher &v : set) {
+        const qint64 serial = ++next[{v.counter.date, v.counter.type}];
+        // a series number carries the serial's last seven digits
+        v.number = numbering == VoucherNumbering::ByDay ? QString(v.counter.type + QString::number(serial) + v.counter.suffix)
+                                                        : QString(v.counter.type + QString::number(10000000 + serial).mid(1));
+    }
+}
+
+struct Claimed {
+    qint64 lines = 0, vouchers = 0;
+    qint64 missingAccounts = 0; // rows whose account, or bank/cash account, is not in the master
+};
+
+// Claims the release's unposted voucher rows: on the server each is locked,
+// so that a second operator releasing the same voucher waits here, then finds
+// it released; SQLite's transaction holds the file's write lock already.
+// Counts the rows, the vouchers that have any and the rows without an account.
+Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
+{
+    const QString lock = db.dialect().rowLockClause();
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT c.SEQNO), COALESCE(SUM(c.MISSING), 0) FROM (SELECT w.SEQNO, "
+                                     "CASE WHEN %1 THEN 1 ELSE 0 END AS MISSING FROM ")
+                              .arg(kNoAccount)
+                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ?")
+                          + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v")) + QStringLiteral(") c"),
+                      {run});
+    Claimed c;
+    if (q.next()) {
+        c.lines = q.integer(0);
+        c.vouchers = q.integer(1);
+        c.missingAccounts = q.integer(2);
+    }
+    return c;
+}
+
+// Stages the release's vouchers under the run, numbered, and claims their
+// rows. Numbers are drawn only for vouchers that have unposted rows. Where
+// rows are locked one by one, the rows are claimed before any counter is
+// raised, so that a release never holds a counter while it waits for a
+// voucher another operator holds; SQLite has one writer at a time, so the set
+// is numbered whole first (the usual case: every voucher waits), and only
+// when some voucher has nothing left is that undone and done the same way.
+Claimed stageSet(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering)
+{
+    if (db.dialect().rowLockClause().isEmpty()) {
+        db::Transaction whole(db);
+        drawNumbers(db, set, numbering);
+        loadSet(db, run, set);
+        const Claimed c = claimRows(db, run, numbering);
+        if (c.vouchers == set.size()) {
+            whole.commit();
+            return c;
+        }
+        for (SetVoucher &v : set)
+            v.number.clear();
+    }
+    loadSet(db, run, set);
+    const Claimed c = claimRows(db, run, numbering);
+    if (c.vouchers < set.size()) {
+        QSet<qint64> live;
+        for (auto q = db.query(QStringLiteral("SELECT DISTINCT w.SEQNO FROM ") + setRows(numbering) + QStringLiteral(" WHERE w.RUNID = ?"),
+                               {run});
+             q.next();)
+            live.insert(q.integer(0));
+        QList<SetVoucher> found;
+        for (qsizetype i = 0; i < set.size(); ++i)
+            if (live.contains(i + 1))
+                found << set[i];
+        set = found;
+    }
+    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
+    if (!set.isEmpty()) {
+        drawNumbers(db, set, numbering);
+        loadSet(db, run, set);
+    }
+    return c;
 }
 
 const QString kLedgerColumns = QStringLiteral(
@@ -280,18 +406,12 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
         return r;
     db::Transaction tx(db);
     const qint64 run = db.nextSequences(1).first();
-    loadSet(db, run, keys, numbering);
-    // Claims the vouchers' unposted rows for this release (a second operator
-    // releasing the same voucher waits here, then finds none), and drops the
-    // vouchers left without: they draw no number and log nothing.
-    r.lines = db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = v.VOUNO FROM {VOU_RELEASE_SET} w WHERE ") + setMatch(numbering),
-                      {run});
-    db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} AS w WHERE w.RUNID = ? AND NOT EXISTS (SELECT 1 FROM {VOUFILE} v WHERE ")
-                + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering) + QLatin1Char(')'),
-            {run});
+    QList<SetVoucher> set = vouchersOf(db, keys, numbering);
+    const Claimed claimed = stageSet(db, run, set, numbering);
+    r.lines = claimed.lines;
     if (r.lines > 0) {
-        requireAccounts(db, run, numbering);
-        numberSet(db, run, numbering);
+        if (claimed.missingAccounts > 0)
+            requireAccounts(db, run, numbering);
         // the server's clock, as every workstation sees the same
         const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
         const bool byDay = numbering == VoucherNumbering::ByDay;
@@ -308,8 +428,8 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
                 {now, run});
         writeLog(db, run, now, options.machineIp);
         requireBalanced(db, run);
-        for (auto q = db.query(QStringLiteral("SELECT VOUNO FROM {VOU_RELEASE_SET} WHERE RUNID = ? ORDER BY SEQNO"), {run}); q.next();)
-            r.numbers << q.text(0);
+        for (const SetVoucher &v : set)
+            r.numbers << v.number;
         r.vouchers = r.numbers.size();
     }
     db.exec(QStringLiteral("DELETE FROM {VOU_RELEASE_SET} WHERE RUNID = ?"), {run});
