@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kovra;
@@ -130,7 +131,7 @@ Data &data()
     return d;
 }
 
-double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0;
+double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0;
 
 template <class F>
 double timed(F &&f)
@@ -206,8 +207,8 @@ void BM_ConfStatement(benchmark::State &state)
         });
 }
 
-// The confirmation's rows as the window reads them: the statement with the
-// firm's lines and the clients' charges.
+// The confirmation's rows as every output of it reads them: the statement
+// with the firm's lines and the clients' charges, in the confirmation's order.
 void BM_Confirmation(benchmark::State &state)
 {
     Data &d = data();
@@ -216,6 +217,25 @@ void BM_Confirmation(benchmark::State &state)
     for (auto _ : state) {
         qint64 n = 0;
         g_conf = timed([&] {
+            const reports::Confirmation c = reports::readConfirmation(*d.db, a);
+            Decimal sum;
+            for (const reports::ConfTrade &t : c.trades)
+                sum += t.pValue;
+            n = qint64(c.trades.size());
+        });
+        state.counters["rows"] = double(n);
+    }
+}
+
+// The same rows laid out as the report engine's table of values.
+void BM_ConfirmationTable(benchmark::State &state)
+{
+    Data &d = data();
+    reports::ConfArgs a;
+    a.from = a.to = kDay;
+    for (auto _ : state) {
+        qint64 n = 0;
+        g_confTable = timed([&] {
             const report::ReportTable t = reports::confirmationRows(*d.db, a);
             const int at = t.indexOf(QStringLiteral("PVALUE"));
             Decimal sum;
@@ -234,6 +254,7 @@ BENCHMARK(BM_MtmSummary)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TradesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ConfStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConfirmationTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -241,15 +262,26 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const char *engine = data().postgres ? "PostgreSQL" : "SQLite";
-    if (g_billsPlain > 0)
-        std::printf("MTM summary / plain bill sum = %.2f (%.0f ms / %.0f ms, %d clients, %d bills, %s)\n", g_mtm / g_billsPlain, g_mtm,
-                    g_billsPlain, kClients, kClients * kBills, engine);
-    if (g_tradesPlain > 0)
-        std::printf("confirmation statement / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n",
-                    g_confStatement / g_tradesPlain, g_confStatement, g_tradesPlain, kClients * kTrades, engine);
-    if (g_tradesPlain > 0)
-        std::printf("confirmation / plain trade read = %.2f (%.0f ms / %.0f ms, %d trades, %s)\n", g_conf / g_tradesPlain, g_conf,
-                    g_tradesPlain, kClients * kTrades, engine);
+    // The goal is 2x the plain read; where it is missed, the least work the
+    // rows need is printed beside it with what stands between.
+    auto line = [&](const char *what, double t, double plain, int rows, const char *unit, const char *floorText) {
+        if (plain <= 0 || t <= 0)
+            return;
+        std::printf("%s = %.2f (%.0f ms / %.0f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
+                    t / plain <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ", t / plain <= 2.0 ? "" : floorText);
+    };
+    const char *mtmFloor = "floor: the same bills grouped once by client, with three period sums where the plain read has one, "
+                           "the margin and the clients' names and groups on top";
+    const QByteArray confFloor = QByteArray("floor: the statement alone, ")
+                               + QByteArray::number(g_confStatement / std::max(g_tradesPlain, 1.0), 'f', 2)
+                               + "x; each trade's twenty values are kept, valued and sorted in the program, "
+                                 "against the plain read's three values of each trade summed as they pass";
+    line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor);
+    line("confirmation statement / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
+         "floor: the trades' filters and twenty columns against three (on PostgreSQL each value comes through the driver)");
+    line("confirmation / plain trade read", g_conf, g_tradesPlain, kClients * kTrades, "trades", confFloor.constData());
+    line("confirmation as a table / plain trade read", g_confTable, g_tradesPlain, kClients * kTrades, "trades",
+         "floor: the rows as they are read, then 37 values each as the report engine's table holds them, an exact number on the heap");
     benchmark::Shutdown();
     return 0;
 }

@@ -99,26 +99,30 @@ QDate lastBillDate(db::Database &db, const QDate &from2, const QDate &to2)
 QList<MtmLine> mtmSummaryLines(db::Database &db, const MtmArgs &a)
 {
     const QString d = db.dialect().dateParam();
-    // The bills are read once: each falls in every period it lies in.
-    Sql inner(QStringLiteral("SELECT CLIENTID AS CODE, SUM(CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN NETAMT ELSE 0 END) AS E, "
-                             "SUM(CASE WHEN BILLDATE >= %1 AND BILLDATE <= %1 THEN NETAMT ELSE 0 END) AS A, "
-                             "SUM(CASE WHEN BILLDATE = %1 THEN NETAMT ELSE 0 END) AS B, 0 AS D FROM {CUBILL} "
-                             "WHERE (BILLDATE >= %1 AND BILLDATE <= %1) OR (BILLDATE >= %1 AND BILLDATE <= %1) GROUP BY CLIENTID")
-                  .arg(d),
-              {a.from1, a.to1, a.from2, a.to2.addDays(-1), a.to2, a.from1, a.to1, a.from2, a.to2});
+    // Each client's bills are read once, each bill summed into the periods it
+    // lies in; the margin is summed apart, and both are looked up from the
+    // clients of the user's reach, so that nothing is grouped twice.
+    Sql s(QStringLiteral("SELECT p.GROUPCLIENT, p.PAR_CODE, p.PAR_NAME, COALESCE(b.A, 0), COALESCE(b.B, 0), "
+                         "COALESCE(b.A, 0) + COALESCE(b.B, 0), COALESCE(m.D, 0), COALESCE(b.E, 0), "
+                         "COALESCE(b.A, 0) + COALESCE(b.B, 0) + COALESCE(b.E, 0) FROM {CUPARTYMST} p "
+                         "LEFT JOIN (SELECT CLIENTID AS CODE, SUM(NETAMT) FILTER (WHERE BILLDATE >= %1 AND BILLDATE <= %1) AS E, "
+                         "SUM(NETAMT) FILTER (WHERE BILLDATE >= %1 AND BILLDATE <= %1) AS A, "
+                         "SUM(NETAMT) FILTER (WHERE BILLDATE = %1) AS B FROM {CUBILL} "
+                         "WHERE (BILLDATE >= %1 AND BILLDATE <= %1) OR (BILLDATE >= %1 AND BILLDATE <= %1) GROUP BY CLIENTID) b "
+                         "ON b.CODE = p.PAR_CODE")
+              .arg(d),
+          {a.from1, a.to1, a.from2, a.to2.addDays(-1), a.to2, a.from1, a.to1, a.from2, a.to2});
     // The firm's own margin is that of PRO; its other PRO accounts are left out.
-    inner.add(QStringLiteral(" UNION ALL SELECT CLIENTCD, 0, 0, 0, SUM(COALESCE(MARGIN, 0)) FROM {CUMARGIN} WHERE WDATE = %1 "
-                             "AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17') AND (CLIENTCD = 'PRO' OR NOT ")
-                  .arg(d),
-              {a.marginDate});
-    inner.add(startsWith(QStringLiteral("CLIENTCD"), QStringLiteral("PRO")));
-    inner.add(QStringLiteral(") GROUP BY CLIENTCD"));
-    Sql s(QStringLiteral("SELECT p.GROUPCLIENT, u.CODE, p.PAR_NAME, SUM(u.A), SUM(u.B), SUM(u.A + u.B), SUM(u.D), SUM(u.E), "
-                         "SUM(u.A + u.B + u.E) FROM ("));
-    s.add(inner);
-    s.add(QStringLiteral(") u"));
-    s.add(clientJoin(a.scope, QStringLiteral("u.CODE")));
-    s.add(QStringLiteral(" GROUP BY p.GROUPCLIENT, u.CODE, p.PAR_NAME ORDER BY %1, u.CODE, p.PAR_NAME").arg(kGroupOrder));
+    s.add(QStringLiteral(" LEFT JOIN (SELECT CLIENTCD AS CODE, SUM(COALESCE(MARGIN, 0)) AS D FROM {CUMARGIN} WHERE WDATE = %1 "
+                         "AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17') AND (CLIENTCD = 'PRO' OR NOT ")
+              .arg(d),
+          {a.marginDate});
+    s.add(startsWith(QStringLiteral("CLIENTCD"), QStringLiteral("PRO")));
+    s.add(QStringLiteral(") GROUP BY CLIENTCD) m ON m.CODE = p.PAR_CODE WHERE (b.CODE IS NOT NULL OR m.CODE IS NOT NULL)"));
+    QVariantList binds;
+    const QString scope = a.scope.condition(QStringLiteral("p"), binds);
+    s.add(scope, binds);
+    s.add(QStringLiteral(" ORDER BY %1, p.PAR_CODE, p.PAR_NAME").arg(kGroupOrder));
     return readLines(db, s, 6);
 }
 

@@ -56,66 +56,36 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &a)
     const QString d = db.dialect().dateParam();
     const bool summ = isSummary(a);
     auto col = [&](const char *c, const char *none) { return summ ? QString::fromLatin1(none) : QStringLiteral("t.") + QLatin1String(c); };
-    const QString value = QStringLiteral("t.TRADEPRICE * t.TRN_QTY * t.MULTIPLIER + CASE WHEN f.BROKERAGEMETHOD IN ('Pay', 'Charge') "
-                                         "THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END");
-    const QString qty = a.actualQty ? QStringLiteral("CASE WHEN COALESCE(c.MKTLOT, 0) <> 0 THEN t.TRN_QTY * 1.0 / c.MKTLOT ELSE t.TRN_QTY END")
-                                    : QStringLiteral("t.TRN_QTY");
-    // The firm's lines and the client's charges are the same on every row of
-    // an exchange or a client: confirmationRows adds them, so that the rows
-    // are sorted (and merged) without them.
-    Sql base(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, p.PAR_NAME, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
-                            "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, %2 AS TRN_QTY, t.TRADEPRICE, "
-                            "t.NETPRICE, t.TRN_BROK AS BROK, CASE WHEN t.TRN_QTY > 0 THEN ABS(%3) ELSE 0 END AS PVALUE, "
-                            "CASE WHEN t.TRN_QTY < 0 THEN ABS(%3) ELSE 0 END AS SVALUE, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, "
-                            "p.GROUPCLIENT, p.BRANCHIND, %4 AS EXCHANGE, %5 AS TRN_SLNO, COALESCE(t.USERID, '0') AS USERID, "
-                            "%6 AS TRADENO, %7 AS ORDERNO "
-                            "FROM {%8} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = %4 "
-                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD JOIN {CUPARA} x ON x.EXCHANGE = f.EXCHANGE "
-                            "LEFT JOIN {CUCONTRACTS} c ON c.EXCHANGE = %4 AND c.CONTNAME = t.SECURITYNAME")
-                 .arg(col("TRADE_TIME", "NULL"), qty, value, kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"),
-                      a.tradeTable));
-    base.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
+    // The clients' names, groups and brokerage methods, the firm's lines, the
+    // contracts' lots and the clients' charges are the same on every row of a
+    // client, an exchange or a contract: readConfirmation looks them up once
+    // rather than joining them to each trade, and values and merges the rows.
+    Sql s(QStringLiteral("SELECT %1 AS TRADE_TIME, t.CLIENTCODE AS CLNT, t.INSTRUMENT_TYPE AS INS_TYP, t.STRIKEPRICE AS STK, "
+                         "t.SYMBOL, t.EXPIRYDATE, t.TRADE_DATE, t.TRADESTATUS AS TR_ST, t.MULTIPLIER, t.TRN_QTY, t.TRADEPRICE, "
+                         "t.NETPRICE, t.TRN_BROK AS BROK, t.OPTIONTYPE, t.SECURITYNAME AS CONTRACT, %2 AS EXCHANGE, %3 AS TRN_SLNO, "
+                         "COALESCE(t.USERID, '0') AS USERID, %4 AS TRADENO, %5 AS ORDERNO FROM {%6} t")
+              .arg(col("TRADE_TIME", "NULL"), kEff, col("TRN_SLNO", "0"), col("TRADENO", "NULL"), col("ORDERNO", "NULL"), a.tradeTable));
+    s.add(QStringLiteral(" WHERE t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1 AND COALESCE(t.REMARK, ' ') <> 'PS03'").arg(d), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
-        base.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
-    if (!a.branch.isEmpty())
-        base.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+        s.add(QStringLiteral(" AND %1 = ?").arg(kEff), {a.exchange});
     if (!a.exchangeTrades)
-        base.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} cm WHERE cm.EXCHANGE = t.EXCHANGE AND cm.COMCMID = t.CLIENTCODE)"));
+        s.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARA} cm WHERE cm.EXCHANGE = t.EXCHANGE AND cm.COMCMID = t.CLIENTCODE)"));
     if (!a.userId.isEmpty())
-        base.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
+        s.add(QStringLiteral(" AND t.USERID = ?"), {a.userId});
     if (!a.ctclId.isEmpty())
-        base.add(QStringLiteral(" AND SUBSTR(t.CTCLID, 1, 12) = ?"), {a.ctclId});
+        s.add(QStringLiteral(" AND SUBSTR(t.CTCLID, 1, 12) = ?"), {a.ctclId});
     if (!a.clientFrom.isEmpty())
-        base.add(QStringLiteral(" AND p.PAR_CODE >= ? AND p.PAR_CODE <= ?"), {a.clientFrom, a.clientTo});
+        s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
     if (a.ignoreBfCf)
-        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
     if (!a.includeCl)
-        base.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
+        s.add(QStringLiteral(" AND COALESCE(t.TRADESTATUS, ' ') <> 'CL'"));
     if (!a.contract.isEmpty())
-        base.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
-    if (!a.group.isEmpty())
-        base.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+        s.add(QStringLiteral(" AND t.SECURITYNAME = ?"), {a.contract});
     if (a.expiry.isValid())
-        base.add(QStringLiteral(" AND t.EXPIRYDATE = %1 AND t.TRADE_DATE = t.EXPIRYDATE").arg(d), {a.expiry});
+        s.add(QStringLiteral(" AND t.EXPIRYDATE = %1 AND t.TRADE_DATE = t.EXPIRYDATE").arg(d), {a.expiry});
     if (a.outstanding && !summ)
-        base.add(QStringLiteral(" AND t.POSTINGFLAG IS NULL"));
-    QVariantList scopeBinds;
-    const QString scope = scopeCondition(a.scope, scopeBinds);
-    base.add(scope, scopeBinds);
-
-    Sql s;
-    if (a.merge) {
-        const QString keys = QStringLiteral("CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRADEPRICE, "
-                                            "OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, USERID");
-        s.add(QStringLiteral("SELECT MIN(TRADE_TIME) AS TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE, TRADE_DATE, TR_ST, "
-                             "MULTIPLIER, SUM(TRN_QTY) AS TRN_QTY, TRADEPRICE, MIN(NETPRICE) AS NETPRICE, SUM(BROK) AS BROK, "
-                             "SUM(PVALUE) AS PVALUE, SUM(SVALUE) AS SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE, "
-                             "MIN(TRN_SLNO) AS TRN_SLNO, USERID, MIN(TRADENO) AS TRADENO, MIN(ORDERNO) AS ORDERNO FROM ("));
-        s.add(base);
-        s.add(QStringLiteral(") q GROUP BY ") + keys);
-    } else {
-        s = base;
-    }
+        s.add(QStringLiteral(" AND t.POSTINGFLAG IS NULL"));
     return ConfQuery{s.text, s.binds};
 }
 
@@ -124,8 +94,8 @@ namespace {
 // The statement's columns by position, and where the added ones go.
 namespace confrow {
 enum Column {
-    kTradeTime, kClnt, kParName, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice,
-    kBrok, kPValue, kSValue, kOptionType, kContract, kGroupClient, kBranch, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
+    kTradeTime, kClnt, kInsTyp, kStk, kSymbol, kExpiry, kTradeDate, kTrSt, kMultiplier, kQty, kPrice, kNetPrice, kBrok,
+    kOptionType, kContract, kExchange, kSerial, kUserId, kTradeNo, kOrderNo
 };
 } // namespace confrow
 
@@ -146,6 +116,59 @@ QHash<QString, QVariantList> firmLines(db::Database &db)
     auto q = db.query(QStringLiteral("SELECT EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM {CUPARA}"));
     while (q.next())
         out.insert(q.text(0), {q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+    return out;
+}
+
+// The market lot of each contract, by exchange and contract name; a lot of 0 is left out.
+QHash<QString, Decimal> contractLots(db::Database &db)
+{
+    QHash<QString, Decimal> out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE, CONTNAME, MKTLOT FROM {CUCONTRACTS} WHERE COALESCE(MKTLOT, 0) <> 0"));
+    while (q.next())
+        out.insert(q.text(0) + QLatin1Char('|') + q.text(1), q.decimal(2));
+    return out;
+}
+
+// The clients of the confirmation, narrowed by branch, group, code range and
+// the user's branch scope: name, group and branch by code.
+struct ConfClientLines {
+    QString name, group, branch;
+};
+QHash<QString, ConfClientLines> confClients(db::Database &db, const ConfArgs &a)
+{
+    Sql s(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, p.GROUPCLIENT, p.BRANCHIND FROM {CUPARTYMST} p WHERE 1 = 1"));
+    if (!a.branch.isEmpty())
+        s.add(QStringLiteral(" AND p.BRANCHIND = ?"), {a.branch});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND p.PAR_CODE >= ? AND p.PAR_CODE <= ?"), {a.clientFrom, a.clientTo});
+    if (!a.group.isEmpty())
+        s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
+    QVariantList scopeBinds;
+    const QString scope = scopeCondition(a.scope, scopeBinds);
+    s.add(scope, scopeBinds);
+    QHash<QString, ConfClientLines> out;
+    db::RowReader r(db, s.text, s.binds);
+    auto text = [&](int c) { return r.isNull(c) ? QString() : r.string(c); };
+    while (r.next())
+        out.insert(r.string(0), {text(1), text(2), text(3)});
+    return out;
+}
+
+// Whether each client pays the brokerage in the value of a trade ("Pay",
+// "Charge"), by client and exchange; a client without the exchange's row
+// has no confirmation on it.
+QHash<QString, bool> brokerageInValue(db::Database &db, const ConfArgs &a)
+{
+    Sql s(QStringLiteral("SELECT PARTY_CD, EXCHANGE, CASE WHEN BROKERAGEMETHOD IN ('Pay', 'Charge') THEN 1 ELSE 0 END "
+                         "FROM {CUPARTYMST_FIXES} WHERE 1 = 1"));
+    if (a.exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND EXCHANGE = ?"), {a.exchange});
+    if (!a.clientFrom.isEmpty())
+        s.add(QStringLiteral(" AND PARTY_CD >= ? AND PARTY_CD <= ?"), {a.clientFrom, a.clientTo});
+    QHash<QString, bool> out;
+    db::RowReader r(db, s.text, s.binds);
+    while (r.next())
+        out.insert(r.string(0) + QLatin1Char('|') + r.string(1), r.integer(2) != 0);
     return out;
 }
 
@@ -178,161 +201,350 @@ QHash<QString, QVariantList> clientCharges(db::Database &db, const ConfArgs &a)
 namespace {
 
 // A text of the confirmation's order: a missing one comes before any other.
-struct SortText {
-    QString text;
-    bool missing = true;
-    explicit SortText(const QVariant &v) : text(v.toString()), missing(v.isNull()) {}
-    int compare(const SortText &o) const
-    {
-        if (missing || o.missing)
-            return int(o.missing) - int(missing);
-        return text.compare(o.text);
-    }
-};
+int compareTexts(const QString &x, const QString &y)
+{
+    if (x.isNull() || y.isNull())
+        return int(y.isNull()) - int(x.isNull());
+    return x.compare(y);
+}
 
 // Client by client, then by day and contract ("Date ContractWise") or by
 // contract and day, then by time, exchange, serial and price.
-void sortConfirmation(report::ReportTable &t, bool contractWise)
+void sortConfirmation(std::vector<ConfTrade> &rows, bool contractWise)
 {
-    struct Key {
-        SortText client, contract, time, exchange;
-        QDate day;
-        bool noSerial;
-        qint64 serial;
-        Decimal price;
-    };
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), day = t.indexOf(QStringLiteral("TRADE_DATE")),
-              contract = t.indexOf(QStringLiteral("CONTRACT")), time = t.indexOf(QStringLiteral("TRADE_TIME")),
-              exch = t.indexOf(QStringLiteral("EXCHANGE")), serial = t.indexOf(QStringLiteral("TRN_SLNO")),
-              price = t.indexOf(QStringLiteral("TRADEPRICE"));
-    std::vector<Key> keys;
-    keys.reserve(size_t(t.rows.size()));
-    for (const QVariantList &row : t.rows)
-        keys.push_back({SortText(row[clnt]), SortText(row[contract]), SortText(row[time]), SortText(row[exch]), row[day].toDate(),
-                        row[serial].isNull(), row[serial].toLongLong(), row[price].value<Decimal>()});
-    auto less = [&](qsizetype x, qsizetype y) {
-        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
-        if (const int c = a.client.compare(b.client))
+    auto less = [contractWise](const ConfTrade &a, const ConfTrade &b) {
+        if (const int c = compareTexts(a.client, b.client))
             return c < 0;
-        const int byContract = a.contract.compare(b.contract);
+        const int byContract = compareTexts(a.contract, b.contract);
         if (contractWise && a.day != b.day)
             return a.day < b.day;
         if (byContract)
             return byContract < 0;
         if (a.day != b.day)
             return a.day < b.day;
-        if (const int c = a.time.compare(b.time))
+        if (const int c = compareTexts(a.time, b.time))
             return c < 0;
-        if (const int c = a.exchange.compare(b.exchange))
+        if (const int c = compareTexts(a.exchange, b.exchange))
             return c < 0;
-        if (a.noSerial != b.noSerial)
-            return a.noSerial;
+        if (a.hasSerial != b.hasSerial)
+            return !a.hasSerial;
         if (a.serial != b.serial)
             return a.serial < b.serial;
         return a.price < b.price;
     };
-    std::vector<qsizetype> order(size_t(t.rows.size()));
+    std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(), less);
-    QList<QVariantList> sorted;
-    sorted.reserve(t.rows.size());
-    for (qsizetype i : order)
-        sorted << std::move(t.rows[i]);
-    t.rows = std::move(sorted);
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return less(rows[x], rows[y]); });
+    // rows[i] takes rows[order[i]], cycle by cycle, without a second copy of the rows
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i)
+            continue;
+        ConfTrade held = std::move(rows[i]);
+        size_t at = i;
+        while (order[at] != i) {
+            const size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = at;
+    }
+}
+
+// Reads the statement's rows. Rows come client by client, and most values
+// stand on the row before: those are taken again rather than made anew.
+class ConfRowReader {
+public:
+    ConfRowReader(db::Database &db, const ConfQuery &q) : m_r(db, q.sql, q.binds) {}
+    bool next() { return m_r.next(); }
+    bool isNull(int c) const { return m_r.isNull(c); }
+
+    QString text(int c)
+    {
+        if (m_r.isNull(c))
+            return QString();
+        const QByteArrayView v = m_r.text(c);
+        Last &l = m_last[c];
+        if (!l.set || v != QByteArrayView(l.bytes)) {
+            l.bytes = v.toByteArray();
+            l.text = QString::fromUtf8(v);
+            if (l.text.isNull())
+                l.text = QString::fromLatin1("");
+            l.set = true;
+        }
+        return l.text;
+    }
+    QDate date(int c)
+    {
+        const QByteArrayView v = m_r.text(c);
+        Last &l = m_last[c];
+        if (!l.set || v != QByteArrayView(l.bytes)) {
+            l.bytes = v.toByteArray();
+            l.date = m_r.date(c);
+            l.set = true;
+        }
+        return l.date;
+    }
+    // The number exactly as the engine holds it, from its fixed point where it has one.
+    Decimal exact(int c)
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (!m_r.fixedPoint(c, units, places))
+            return m_r.decimal(c).value_or(Decimal());
+        Last &l = m_last[c];
+        if (!l.set || units != l.units || places != l.places) {
+            l.units = units;
+            l.places = places;
+            l.number = m_r.decimal(c).value_or(Decimal());
+            l.set = true;
+        }
+        return l.number;
+    }
+    qint64 integer(int c) const { return m_r.integer(c); }
+    std::optional<Decimal> decimal(int c) const { return m_r.decimal(c); }
+
+private:
+    struct Last {
+        bool set = false;
+        QByteArray bytes;
+        QString text;
+        QDate date;
+        qint64 units = 0;
+        int places = 0;
+        Decimal number;
+    };
+    db::RowReader m_r;
+    Last m_last[confrow::kOrderNo + 1];
+};
+
+enum Missing { kNoStrike = 1, kNoMultiplier = 2, kNoPrice = 4, kNoNetPrice = 8 };
+
+// "Merge Same Mkt Rate": the trades of a client, contract, day, rate and the
+// other keys as one row with the quantities, brokerage and values added, the
+// earliest time, net rate, serial, trade and order number that is given.
+void mergeSameRate(std::vector<ConfTrade> &rows)
+{
+    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("\x1e") : s; };
+    auto number = [](const Decimal &d, bool missing) { return missing ? QStringLiteral("\x1e") : d.toString(); };
+    auto lessText = [](const QString &x, const QString &y) { return y.isNull() || (!x.isNull() && x.compare(y) < 0); };
+    QHash<QString, size_t> at;
+    std::vector<ConfTrade> merged;
+    for (ConfTrade &t : rows) {
+        const QString key = QStringList{text(t.client),         text(t.name),     text(t.instrument), number(t.strike, t.missing & kNoStrike),
+                                        text(t.symbol),         t.expiry.toString(Qt::ISODate), t.day.toString(Qt::ISODate),
+                                        text(t.status),         number(t.multiplier, t.missing & kNoMultiplier),
+                                        number(t.price, t.missing & kNoPrice), text(t.optionType), text(t.contract), text(t.group),
+                                        text(t.branch),         text(t.exchange), text(t.userId)}
+                                .join(QChar(0x1f));
+        const auto it = at.constFind(key);
+        if (it == at.cend()) {
+            at.insert(key, merged.size());
+            merged.push_back(std::move(t));
+            continue;
+        }
+        ConfTrade &m = merged[*it];
+        if (lessText(t.time, m.time))
+            m.time = t.time;
+        m.qty += t.qty;
+        m.brok += t.brok;
+        m.pValue += t.pValue;
+        m.sValue += t.sValue;
+        if (!(t.missing & kNoNetPrice) && ((m.missing & kNoNetPrice) || t.netPrice < m.netPrice)) {
+            m.netPrice = t.netPrice;
+            m.missing &= ~int(kNoNetPrice);
+        }
+        if (t.hasSerial && (!m.hasSerial || t.serial < m.serial)) {
+            m.serial = t.serial;
+            m.hasSerial = true;
+        }
+        if (t.hasTradeNo && (!m.hasTradeNo || t.tradeNo < m.tradeNo)) {
+            m.tradeNo = t.tradeNo;
+            m.hasTradeNo = true;
+        }
+        if (!t.orderNo.isNull()
+            && (m.orderNo.isNull() || Decimal::parse(t.orderNo).value_or(Decimal()) < Decimal::parse(m.orderNo).value_or(Decimal())))
+            m.orderNo = t.orderNo;
+    }
+    rows = std::move(merged);
 }
 
 } // namespace
 
-report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a)
+Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
 {
     using namespace confrow;
     if (const auto dup = positions::duplicateContract(db, a.from))
         throw Refusal(*dup);
     const ConfQuery q = GetConfQry(db, a);
-    const QHash<QString, QVariantList> firms = firmLines(db);
+    Confirmation out;
+    QHash<QString, int> firmOf;
+    {
+        const QHash<QString, QVariantList> firms = firmLines(db);
+        for (auto it = firms.cbegin(); it != firms.cend(); ++it) {
+            firmOf.insert(it.key(), int(out.firms.size()));
+            out.firms << it.value();
+        }
+    }
     const QHash<QString, QVariantList> charges = a.withoutTaxes ? QHash<QString, QVariantList>() : clientCharges(db, a);
-    const QVariant zero = QVariant::fromValue(Decimal());
-    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
-    report::ReportTable t;
-    t.fields = confirmationFields();
-    db::RowReader r(db, q.sql, q.binds);
-    // Rows come client by client, and most texts stand on the row before:
-    // those are taken again rather than made anew.
-    QByteArray lastText[kOrderNo + 1];
-    QVariant lastValue[kOrderNo + 1];
-    auto text = [&](int c) -> QVariant {
-        if (r.isNull(c))
-            return QVariant();
-        const QByteArrayView v = r.text(c);
-        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
-            lastText[c] = v.toByteArray();
-            lastValue[c] = QString::fromUtf8(v);
-        }
-        return lastValue[c];
-    };
-    auto date = [&](int c) -> QVariant {
-        const QByteArrayView v = r.text(c);
-        if (lastValue[c].isNull() || v != QByteArrayView(lastText[c])) {
-            lastText[c] = v.toByteArray();
-            lastValue[c] = r.date(c);
-        }
-        return lastValue[c];
-    };
-    auto whole = [&](int c) { return r.isNull(c) ? QVariant() : QVariant(r.integer(c)); };
-    qint64 lastUnits[kOrderNo + 1] = {};
-    int lastPlaces[kOrderNo + 1] = {};
-    auto exact = [&](int c) -> QVariant {
-        qint64 units = 0;
-        int places = 0;
-        if (!r.fixedPoint(c, units, places))
-            return QVariant::fromValue(r.decimal(c).value_or(Decimal()));
-        if (lastValue[c].isNull() || units != lastUnits[c] || places != lastPlaces[c]) {
-            lastUnits[c] = units;
-            lastPlaces[c] = places;
-            lastValue[c] = QVariant::fromValue(r.decimal(c).value_or(Decimal()));
-        }
-        return lastValue[c];
-    };
-    QString client, exchange;
-    QVariant clientName;
-    QVariantList firm;
+    const QHash<QString, Decimal> lots = a.actualQty ? contractLots(db) : QHash<QString, Decimal>();
+    const QHash<QString, ConfClientLines> clients = confClients(db, a);
+    const QHash<QString, bool> payers = brokerageInValue(db, a);
+    ConfRowReader r(db, q);
+    QString client, exchange, payerOf;
+    const ConfClientLines *lines = nullptr;
+    int firm = -1;
+    bool payer = false, inValue = false;
     bool started = false;
     while (r.next()) {
+        // only the trades of the clients chosen, on an exchange with its parameters and the client's row of it
+        const QString rowExchange = r.text(kExchange), rowClient = r.text(kClnt);
+        if (!started || rowExchange != exchange) {
+            exchange = rowExchange;
+            firm = firmOf.value(rowExchange, -1);
+        }
+        if (!started || rowClient != client) {
+            client = rowClient;
+            const auto it = clients.constFind(rowClient);
+            lines = it == clients.cend() ? nullptr : &*it;
+        }
+        const QString key = rowClient + QLatin1Char('|') + rowExchange;
+        if (!started || key != payerOf) {
+            payerOf = key;
+            const auto it = payers.constFind(key);
+            payer = it != payers.cend();
+            inValue = payer && *it;
+        }
+        started = true;
+        if (firm < 0 || !lines || !payer)
+            continue;
+        ConfTrade &t = out.trades.emplace_back();
+        t.time = r.text(kTradeTime);
+        t.client = rowClient;
+        t.name = lines->name;
+        t.instrument = r.text(kInsTyp);
+        t.missing = (r.isNull(kStk) ? kNoStrike : 0) | (r.isNull(kMultiplier) ? kNoMultiplier : 0) | (r.isNull(kPrice) ? kNoPrice : 0)
+                  | (r.isNull(kNetPrice) ? kNoNetPrice : 0);
+        t.strike = r.exact(kStk);
+        t.symbol = r.text(kSymbol);
+        t.expiry = r.date(kExpiry);
+        t.day = r.date(kTradeDate);
+        t.status = r.text(kTrSt);
+        t.multiplier = r.exact(kMultiplier);
+        t.qty = r.exact(kQty);
+        t.price = r.exact(kPrice);
+        t.netPrice = r.exact(kNetPrice);
+        t.brok = r.exact(kBrok);
+        // the value: price × quantity × multiplier, with the brokerage for the clients who pay it
+        const Decimal value = (t.price * t.qty * t.multiplier + (inValue ? t.brok : Decimal())).abs();
+        if (t.qty.sign() > 0)
+            t.pValue = value;
+        else if (t.qty.sign() < 0)
+            t.sValue = value;
+        t.optionType = r.text(kOptionType);
+        t.contract = r.text(kContract);
+        t.group = lines->group;
+        t.branch = lines->branch;
+        t.exchange = rowExchange;
+        t.firm = firm;
+        if ((t.hasSerial = !r.isNull(kSerial)))
+            t.serial = r.integer(kSerial);
+        t.userId = r.text(kUserId);
+        if ((t.hasTradeNo = !r.isNull(kTradeNo)))
+            t.tradeNo = r.integer(kTradeNo);
+        if (!r.isNull(kOrderNo))
+            t.orderNo = r.decimal(kOrderNo)->toString().left(19);
+    }
+    if (a.merge)
+        mergeSameRate(out.trades);
+    QString lineOf, clientLine, lotOf;
+    Decimal lot;
+    for (ConfTrade &t : out.trades) {
+        const QString who = t.client + QLatin1Char('|') + t.name;
+        if (who != lineOf) {
+            lineOf = who;
+            clientLine = t.client + QStringLiteral("  ") + t.name;
+        }
+        t.clientLine = clientLine;
+        if (a.actualQty) {
+            // quantities in lots of the contract
+            const QString key = t.exchange + QLatin1Char('|') + t.contract;
+            if (key != lotOf) {
+                lotOf = key;
+                lot = lots.value(key);
+            }
+            if (!lot.isZero())
+                t.qty /= lot;
+        }
+    }
+    sortConfirmation(out.trades, a.contractWise);
+    // the charges are the client's of the whole range: once per client and exchange
+    if (!charges.isEmpty()) {
+        QSet<QString> charged;
+        for (ConfTrade &t : out.trades) {
+            const QString key = t.client + QLatin1Char('|') + t.exchange;
+            if (charged.contains(key))
+                continue;
+            charged.insert(key);
+            const auto c = charges.constFind(key);
+            if (c == charges.cend())
+                continue;
+            t.charges = int(out.charges.size());
+            out.charges.push_back({c->at(0).value<Decimal>(), c->at(1).value<Decimal>(), c->at(2).value<Decimal>(),
+                                   c->at(3).value<Decimal>()});
+        }
+    }
+    return out;
+}
+
+report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which)
+{
+    report::ReportTable t;
+    t.fields = confirmationFields();
+    const QVariant zero = QVariant::fromValue(Decimal());
+    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
+    // A value equal to the row before's is shared with it.
+    struct Shared {
+        Decimal last;
+        QVariant value;
+        QVariant operator()(const Decimal &d)
+        {
+            if (value.isNull() || d != last) {
+                last = d;
+                value = QVariant::fromValue(d);
+            }
+            return value;
+        }
+    } numbers[8];
+    auto text = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
+    const qsizetype n = which ? qsizetype(which->size()) : qsizetype(c.trades.size());
+    t.rows.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ConfTrade &r = c.trades[size_t(which ? (*which)[size_t(i)] : i)];
         QVariantList row;
         row.reserve(t.fields.size());
-        row << text(kTradeTime) << text(kClnt) << text(kParName) << text(kInsTyp) << exact(kStk) << text(kSymbol) << date(kExpiry)
-            << date(kTradeDate) << text(kTrSt) << exact(kMultiplier) << exact(kQty) << exact(kPrice) << exact(kNetPrice)
-            << exact(kBrok) << exact(kPValue) << exact(kSValue) << text(kOptionType) << text(kContract) << text(kGroupClient);
-        const QVariant rowExchange = text(kExchange);
-        const QString rowClient = row[kClnt].toString();
-        if (!started || rowClient != client)
-            clientName = QVariant(rowClient + QStringLiteral("  ") + row[kParName].toString());
-        if (!started || rowExchange.toString() != exchange)
-            firm = firms.value(rowExchange.toString(), noFirm);
-        started = true;
-        client = rowClient;
-        exchange = rowExchange.toString();
-        row << firm << text(kBranch) << rowExchange << whole(kSerial) << noCharges << text(kUserId) << whole(kTradeNo)
-            << (r.isNull(kOrderNo) ? QVariant() : QVariant(r.decimal(kOrderNo)->toString().left(19))) << QVariant(1) << clientName;
+        row << text(r.time) << text(r.client) << text(r.name) << text(r.instrument) << numbers[0](r.strike) << text(r.symbol)
+            << QVariant(r.expiry) << QVariant(r.day) << text(r.status) << numbers[1](r.multiplier) << numbers[2](r.qty)
+            << numbers[3](r.price) << numbers[4](r.netPrice) << numbers[5](r.brok) << numbers[6](r.pValue)
+            << numbers[7](r.sValue) << text(r.optionType) << text(r.contract) << text(r.group);
+        row << (r.firm < 0 ? noFirm : c.firms[r.firm]);
+        row << text(r.branch) << text(r.exchange) << (r.hasSerial ? QVariant(r.serial) : QVariant());
+        if (r.charges < 0) {
+            row << noCharges;
+        } else {
+            for (const Decimal &x : c.charges[size_t(r.charges)])
+                row << QVariant::fromValue(x);
+        }
+        row << text(r.userId) << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << text(r.orderNo) << QVariant(1)
+            << QVariant(r.clientLine);
         t.rows << row;
-    }
-    sortConfirmation(t, a.contractWise);
-    // the charges are the client's of the whole range: once per client and exchange
-    const int clnt = t.indexOf(QStringLiteral("CLNT")), exch = t.indexOf(QStringLiteral("EXCHANGE")),
-              stax = t.indexOf(QStringLiteral("STAX"));
-    QSet<QString> charged;
-    for (QVariantList &row : t.rows) {
-        const QString key = row[clnt].toString() + QLatin1Char('|') + row[exch].toString();
-        if (charged.contains(key))
-            continue;
-        charged.insert(key);
-        const QVariantList c = charges.value(key, noCharges);
-        for (int i = 0; i < c.size(); ++i)
-            row[stax + i] = c[i];
     }
     return t;
 }
+
+report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a) { return confirmationTable(readConfirmation(db, a)); }
 
 namespace {
 
@@ -494,24 +706,23 @@ namespace {
 // each read on its own.
 class ConfParts {
 public:
-    ConfParts(db::Database &db, const ConfArgs &a, const QString &key) : m_all(confirmationRows(db, a))
+    ConfParts(db::Database &db, const ConfArgs &a, bool byGroup) : m_all(readConfirmation(db, a))
     {
-        const int at = m_all.indexOf(key);
-        for (qsizetype i = 0; i < m_all.rows.size(); ++i)
-            m_rows[m_all.rows[i][at].toString()] << i;
+        for (size_t i = 0; i < m_all.trades.size(); ++i)
+            m_rows[byGroup ? m_all.trades[i].group : m_all.trades[i].client].push_back(qsizetype(i));
     }
     report::ReportTable part(const QString &key) const
     {
-        report::ReportTable t;
-        t.fields = m_all.fields;
-        for (qsizetype i : m_rows.value(key))
-            t.rows << m_all.rows[i];
-        return t;
+        const auto it = m_rows.constFind(key);
+        if (it == m_rows.cend())
+            return confirmationTable(m_all, &m_none);
+        return confirmationTable(m_all, &*it);
     }
 
 private:
-    report::ReportTable m_all;
-    QHash<QString, QList<qsizetype>> m_rows;
+    Confirmation m_all;
+    QHash<QString, std::vector<qsizetype>> m_rows;
+    const std::vector<qsizetype> m_none;
 };
 
 // One confirmation written whole to `folder`; empty when it lists no trade.
@@ -539,7 +750,7 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
         const QStringList chosen = confExportGroups(db, a, groups);
         ConfArgs every = a;
         every.group.clear();
-        const ConfParts parts(db, every, QStringLiteral("GROUPCLIENT"));
+        const ConfParts parts(db, every, true);
         for (const QString &g : chosen) {
             ConfArgs one = a;
             one.group = g;
@@ -550,7 +761,7 @@ QStringList exportConfirmations(db::Database &db, const ConfArgs &a, const QStri
         return files;
     }
     const QList<ConfClient> clients = confExportClients(db, a);
-    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    const ConfParts parts(db, a, false);
     for (const ConfClient &c : clients) {
         ConfArgs one = a;
         one.clientFrom = one.clientTo = c.code;
@@ -585,7 +796,7 @@ ConfMailResult mailConfirmations(db::Database &db, const ConfArgs &a, const QStr
     MailMessage m;
     m.subject = QStringLiteral("Trade Confirmation");
     m.body = body;
-    const ConfParts parts(db, a, QStringLiteral("CLNT"));
+    const ConfParts parts(db, a, false);
     for (const ConfClient &c : clients)
         run.mail(c.code, c.email, m, [&](QString &file) {
             ConfArgs one = a;

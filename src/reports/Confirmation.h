@@ -2,14 +2,17 @@
 
 #include "common/BranchScope.h"
 #include "common/Mail.h"
+#include "core/Decimal.h"
 #include "report/Report.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kovra::db {
 class Database;
@@ -43,14 +46,14 @@ const QStringList &confTradeTables();
 // Refuses an empty or inverted date pair and an unknown trade table.
 void checkConfArgs(const ConfArgs &args);
 
-// The confirmation statement with its bound values: one row per trade (per
-// client, contract, day, price and the other keys when merged) with the
-// columns TRADE_TIME, CLNT, PAR_NAME, INS_TYP, STK, SYMBOL, EXPIRYDATE,
-// TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY, TRADEPRICE, NETPRICE, BROK,
-// PVALUE, SVALUE, OPTIONTYPE, CONTRACT, GROUPCLIENT, BRANCHIND, EXCHANGE,
-// TRN_SLNO, USERID, TRADENO, ORDERNO. The value of a trade is price ×
-// quantity × multiplier, with the brokerage for clients who pay it ("Pay",
-// "Charge"). In no order of its own: confirmationRows sorts the rows.
+// The confirmation statement with its bound values: one row per trade of
+// the trade table with the columns TRADE_TIME, CLNT, INS_TYP, STK, SYMBOL,
+// EXPIRYDATE, TRADE_DATE, TR_ST, MULTIPLIER, TRN_QTY (as traded, not in
+// lots), TRADEPRICE, NETPRICE, BROK, OPTIONTYPE, CONTRACT, EXCHANGE (the
+// trade's effective one), TRN_SLNO, USERID, TRADENO, ORDERNO, narrowed by
+// the choices that lie on the trade. readConfirmation narrows it to the
+// clients chosen, values the trades (price × quantity × multiplier, with
+// the brokerage for clients who pay it: "Pay", "Charge"), merges and sorts.
 struct ConfQuery {
     QString sql;
     QVariantList binds;
@@ -68,6 +71,30 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 // contract and day, then by time, exchange, serial and price; a missing
 // value comes first.
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
+
+// The same rows as they are read, before they are laid out as a table: one
+// value of its own type each, a repeated text shared with the row before.
+// A missing number is 0, a missing text null (and counted missing where the
+// rows are ordered).
+struct ConfTrade {
+    QString time, client, name, instrument, symbol, status, optionType, contract, group, branch, exchange, userId, orderNo;
+    QString clientLine; // CLIENT: "<code>  <name>"
+    QDate expiry, day;
+    Decimal strike, multiplier, qty, price, netPrice, brok, pValue, sValue;
+    qint64 serial = 0, tradeNo = 0;
+    bool hasSerial = false, hasTradeNo = false;
+    int firm = -1;    // the exchange's lines in Confirmation::firms; -1: none
+    int charges = -1; // the client's charges in Confirmation::charges; -1: none on this row
+    int missing = 0;  // the numbers that were not given, as the rows are merged: strike 1, multiplier 2, rate 4, net rate 8
+};
+struct Confirmation {
+    std::vector<ConfTrade> trades;
+    QList<QVariantList> firms;                  // COMPANY, ADD1..ADD4, PHNOS
+    std::vector<std::array<Decimal, 4>> charges; // STAX, NSETAX, STAMP, STAX_TURN
+};
+Confirmation readConfirmation(db::Database &db, const ConfArgs &args);
+// The rows `which` (every row when empty) in confirmationRows' columns.
+report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which = nullptr);
 
 // COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),
 // a section per client; DRANGE "From <from> To <to>". 60 lines a page.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kovra;
@@ -153,6 +154,53 @@ private Q_SLOTS:
         const QStringList merged = confRows(day, a, {QStringLiteral("TRN_QTY"), QStringLiteral("BROK"), QStringLiteral("PVALUE"),
                                                       QStringLiteral("TRADE_TIME"), QStringLiteral("TRN_SLNO"), QStringLiteral("RW")});
         QCOMPARE(merged, QStringList{QStringLiteral("2|2|160000|09:00:00|%1|1").arg(first)});
+    }
+
+    // Whose trades are listed: the clients of the branch, group and the
+    // user's branch scope chosen, on an exchange with its parameters and the
+    // client's row of it, a trade executed elsewhere on the exchange it was
+    // executed on.
+    void clientsAndExchanges_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("tradeNos");
+        QTest::newRow("every client") << "all" << QStringList{"1", "2", "3", "4", "5", "6", "7", "10", "22|MCX"};
+        QTest::newRow("branch B2") << "branch" << QStringList{"3", "5"};
+        QTest::newRow("group G1") << "group" << QStringList{"1", "2", "6", "22|MCX"};
+        QTest::newRow("user of branch B1") << "scope" << QStringList{"1", "2", "6", "7", "22|MCX"};
+        QTest::newRow("exchange MCX") << "MCX" << QStringList{"22|MCX"};
+    }
+    void clientsAndExchanges()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, tradeNos);
+        ReportsDay day;
+        // no client's row of BSE; no parameters of XYZ
+        day.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD) VALUES ('A001', 'XYZ', 'Pay')"));
+        ReportsDay::Trade t;
+        for (const auto &[exchange, no] : {std::pair{"BSE", 20}, std::pair{"XYZ", 21}}) {
+            t.tradeNo = no;
+            t.exchange = QString::fromLatin1(exchange);
+            day.trade(t);
+        }
+        t.tradeNo = 22;
+        t.exchange = QStringLiteral("NSE");
+        t.executedOn = QStringLiteral("MCX");
+        day.trade(t);
+        ConfArgs a = dayArgs();
+        if (what == u"branch")
+            a.branch = QStringLiteral("B2");
+        else if (what == u"group")
+            a.group = QStringLiteral("G1");
+        else if (what == u"scope")
+            a.scope = {QStringLiteral("BRANCH"), QStringLiteral("B1"), QString()};
+        else if (what == u"MCX")
+            a.exchange = QStringLiteral("MCX");
+        QStringList listed;
+        for (const QString &row : confRows(day, a, {QStringLiteral("TRADENO"), QStringLiteral("EXCHANGE")}))
+            listed << (row.endsWith(u"|NSE") ? row.chopped(4) : row);
+        std::sort(listed.begin(), listed.end(), [](const QString &x, const QString &y) { return x.section(u'|', 0, 0).toInt() < y.section(u'|', 0, 0).toInt(); });
+        QCOMPARE(listed, tradeNos);
     }
 
     // The bill charges of the range, once per client and exchange.
