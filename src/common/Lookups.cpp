@@ -58,6 +58,31 @@ bool ClientExists(Database &db, const QString &code)
     return db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
 }
 
+QSet<QString> ExistingClients(Database &db, const QSet<QString> &codes)
+{
+    constexpr qsizetype kChunk = 500;
+    QSet<QString> found;
+    QVariantList chunk;
+    chunk.reserve(kChunk);
+    auto ask = [&] {
+        if (chunk.isEmpty())
+            return;
+        QString marks = QStringLiteral("?");
+        marks += QStringLiteral(", ?").repeated(chunk.size() - 1);
+        auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} WHERE PAR_CODE IN (") + marks + QLatin1Char(')'), chunk);
+        while (q.next())
+            found.insert(q.text(0));
+        chunk.clear();
+    };
+    for (const QString &code : codes) {
+        chunk << code;
+        if (chunk.size() == kChunk)
+            ask();
+    }
+    ask();
+    return found;
+}
+
 bool ClientExchExists(Database &db, const QString &exchange, const QString &code)
 {
     return db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = ? AND EXCHANGE = ?"), {code, exchange});

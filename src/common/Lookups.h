@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ QString GetPartyGstState(db::Database &db, const QString &code);
 QString GetBranchGstState(db::Database &db, const QString &branch);
 
 bool ClientExists(db::Database &db, const QString &code);
+// The codes among `codes` that are clients, as ClientExists tells each, in a
+// few queries for the whole set.
+QSet<QString> ExistingClients(db::Database &db, const QSet<QString> &codes);
 bool ClientExchExists(db::Database &db, const QString &exchange, const QString &code);
 bool BranchExists(db::Database &db, const QString &branch);
 bool StateExists(db::Database &db, const QString &state);

@@ -40,14 +40,29 @@ QSet<QString> listOf(db::Database &db, const QString &exchange, const QString &t
 
 // What makes two trades of a day the same, by the layout's rule: an empty
 // order number is empty on both sides of the test (never 0).
-QString sameTradeKey(CommodityRules::Same same, const QString &tradeNo, const QString &orderNo, const Decimal &quantity,
-                     const QString &tradeTime)
+struct TradeKey {
+    QString tradeNo, orderNo;
+    Decimal quantity;
+    QString sellTime;
+    bool operator==(const TradeKey &o) const
+    {
+        return tradeNo == o.tradeNo && orderNo == o.orderNo && quantity == o.quantity && sellTime == o.sellTime;
+    }
+};
+size_t qHash(const TradeKey &k, size_t seed = 0)
 {
-    QString key = tradeNo + QLatin1Char('|') + orderNo;
+    const __int128 units = k.quantity.units();
+    return qHashMulti(seed, k.tradeNo, k.orderNo, qint64(units), qint64(units >> 64), k.sellTime);
+}
+
+TradeKey sameTradeKey(CommodityRules::Same same, const QString &tradeNo, const QString &orderNo, const Decimal &quantity,
+                      const QString &tradeTime)
+{
+    TradeKey key{tradeNo, orderNo, Decimal(), QString()};
     if (same != CommodityRules::Same::TradeOrder)
-        key += QLatin1Char('|') + quantity.toString();
+        key.quantity = quantity;
     if (same == CommodityRules::Same::TradeOrderQuantitySellTime && quantity < Decimal())
-        key += QLatin1Char('|') + tradeTime.trimmed();
+        key.sellTime = tradeTime.trimmed();
     return key;
 }
 
@@ -60,10 +75,10 @@ QString withoutZeros(const QString &digits)
 }
 
 // The legs of the day's earlier imports of the exchange.
-QSet<QString> dayTrades(db::Database &db, const CommodityPlan &plan)
+QSet<TradeKey> dayTrades(db::Database &db, const CommodityPlan &plan)
 {
     const CommodityRules &rules = commodityRules(plan.layout);
-    QSet<QString> seen;
+    QSet<TradeKey> seen;
     auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, TRN_QTY, TRADE_TIME FROM {COIMPORTLEGS} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"),
                       {plan.request.exchange, plan.request.tradeDate});
     while (q.next())
@@ -143,19 +158,36 @@ bool isProTrade(const CommodityLeg &leg, const CommodityPlan &plan)
 
 // The client of a leg: the terminal's client, else the file's client id as
 // the basis reads it; a pro trade the terminal's pro client, else the pro
-// code. The file's client ids are looked up once each.
+// code. The file's client ids are looked up once each: on the actual basis
+// all together, before the legs are gone through.
 class ClientsOfLegs {
 public:
     ClientsOfLegs(db::Database &db, const CommodityPlan &plan) : m_db(db), m_plan(plan), m_terminals(terminals(db, plan.request.exchange)) {}
 
+    // The ids that clientOf() will look up among the legs that `takes`.
+    template <typename Takes>
+    void lookUpAll(Takes takes)
+    {
+        if (m_plan.request.shortBasis)
+            return;
+        QSet<QString> ids;
+        for (const CommodityLeg &leg : m_plan.legs)
+            if (takes(leg) && byTerminal(leg).isEmpty() && !isProTrade(leg, m_plan))
+                ids.insert(leg.orgClientId);
+        const QSet<QString> clients = ExistingClients(m_db, ids);
+        for (const QString &id : ids)
+            m_byClientId.insert(id, clients.contains(id) ? id : QString());
+    }
+
     QString clientOf(const CommodityLeg &leg)
     {
         const CommodityImportRequest &r = m_plan.request;
-        const auto terminal = m_terminals.constFind(leg.userId);
-        if (isProTrade(leg, m_plan))
+        if (isProTrade(leg, m_plan)) {
+            const auto terminal = m_terminals.constFind(leg.userId);
             return terminal != m_terminals.constEnd() && !terminal->second.isEmpty() ? terminal->second : r.proCode;
-        if (terminal != m_terminals.constEnd() && !terminal->first.isEmpty())
-            return terminal->first;
+        }
+        if (const QString client = byTerminal(leg); !client.isEmpty())
+            return client;
         const auto known = m_byClientId.constFind(leg.orgClientId);
         if (known != m_byClientId.constEnd())
             return *known;
@@ -171,29 +203,41 @@ public:
     }
 
 private:
+    QString byTerminal(const CommodityLeg &leg) const
+    {
+        const auto terminal = m_terminals.constFind(leg.userId);
+        return terminal != m_terminals.constEnd() ? terminal->first : QString();
+    }
+
     db::Database &m_db;
     const CommodityPlan &m_plan;
     const QHash<QString, QPair<QString, QString>> m_terminals;
     QHash<QString, QString> m_byClientId;
 };
 
-// The terminal lists, the day's legs, the contracts and the clients.
+// The terminal lists, the day's legs, the contracts and the clients. The
+// legs kept close up in place, in file order.
 void resolveLegs(db::Database &db, CommodityPlan &plan)
 {
     const CommodityImportRequest &r = plan.request;
     const CommodityRules &rules = commodityRules(plan.layout);
     const QSet<QString> allowedUsers = listOf(db, r.exchange, QStringLiteral("A"));
     const QSet<QString> allowedClients = rules.clientList ? listOf(db, r.exchange, QStringLiteral("V")) : QSet<QString>();
-    QSet<QString> seen = dayTrades(db, plan);
+    const auto listed = [&](const CommodityLeg &leg) {
+        return (allowedUsers.isEmpty() || allowedUsers.contains(leg.userId))
+               && (allowedClients.isEmpty() || allowedClients.contains(leg.orgClientId));
+    };
+    QSet<TradeKey> seen = dayTrades(db, plan);
+    seen.reserve(seen.size() + plan.legs.size());
     const Contracts contracts(db, r.exchange);
     ClientsOfLegs clients(db, plan);
+    clients.lookUpAll(listed);
 
-    QList<CommodityLeg> kept;
-    kept.reserve(plan.legs.size());
+    qsizetype kept = 0;
     QStringList missing;
-    for (CommodityLeg &leg : plan.legs) {
-        if ((!allowedUsers.isEmpty() && !allowedUsers.contains(leg.userId))
-            || (!allowedClients.isEmpty() && !allowedClients.contains(leg.orgClientId))) {
+    for (qsizetype i = 0; i < plan.legs.size(); ++i) {
+        CommodityLeg &leg = plan.legs[i];
+        if (!listed(leg)) {
             ++plan.filtered;
             continue;
         }
@@ -209,24 +253,26 @@ void resolveLegs(db::Database &db, CommodityPlan &plan)
             missing << QStringLiteral("%1 (line %2)").arg(leg.securityName).arg(leg.line);
             continue;
         }
-        const QString key = sameTradeKey(rules.same, leg.tradeNo, leg.orderNo, leg.quantity, leg.tradeTime);
+        TradeKey key = sameTradeKey(rules.same, leg.tradeNo, leg.orderNo, leg.quantity, leg.tradeTime);
         if (seen.contains(key)) {
             ++plan.duplicates;
             continue;
         }
-        seen.insert(key);
+        seen.insert(std::move(key));
         leg.lotSize = contract->lot;
         leg.multiplier = contract->multiplier;
         leg.clientCode = clients.clientOf(leg);
         if (leg.clientCode.isEmpty())
             throw lineRefusal(leg.line, QStringLiteral("no client has the code \"%1\"").arg(leg.orgClientId));
-        kept << std::move(leg);
+        if (kept != i)
+            plan.legs[kept] = std::move(leg);
+        ++kept;
     }
     if (!missing.isEmpty())
         throw Refusal(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. Import Contract Master then Import Trade File Again\n")
                           + missing.join(QLatin1Char('\n')),
                       QString(), QStringLiteral("Message"));
-    plan.legs = std::move(kept);
+    plan.legs.resize(kept);
 }
 
 // The quantities of a leg: TRN_QTY in units, UNIT in lots.
@@ -236,6 +282,16 @@ Decimal lotsOf(const CommodityLeg &leg, bool inLots)
     if (inLots || leg.lotSize.isZero())
         return leg.quantity;
     return (leg.quantity / leg.lotSize).roundHalfEven(0);
+}
+
+// A number as the load takes it cheapest: through its short form where it
+// has one (a whole number goes as an integer), the same value either way.
+void number(db::BulkLoad &load, const Decimal &value)
+{
+    if (const auto fixed = FixedDecimal::fromDecimal(value))
+        load.number(*fixed);
+    else
+        load.number(value);
 }
 
 void writeLegs(db::Database &db, const CommodityPlan &plan)
@@ -259,13 +315,13 @@ void writeLegs(db::Database &db, const CommodityPlan &plan)
         load.text(leg.instrumentType);
         load.text(leg.symbol);
         load.date(leg.expiry);
-        load.number(leg.strike);
+        number(load, leg.strike);
         load.text(leg.optionType);
         load.text(leg.securityName);
-        load.number(leg.price);
-        load.number(unitsOf(leg, inLots));
-        load.number(lotsOf(leg, inLots));
-        load.number(leg.multiplier);
+        number(load, leg.price);
+        number(load, unitsOf(leg, inLots));
+        number(load, lotsOf(leg, inLots));
+        number(load, leg.multiplier);
         load.text(leg.buySell);
         load.text(leg.tradeStatus);
         load.text(leg.branchId);
@@ -312,14 +368,14 @@ void writeTrades(db::Database &db, const CommodityPlan &plan)
             load.text(leg.instrumentType);
             load.text(leg.symbol);
             load.date(leg.expiry);
-            load.number(leg.strike);
+            number(load, leg.strike);
             load.text(leg.optionType);
-            load.number(leg.price);
-            load.number(leg.price);
+            number(load, leg.price);
+            number(load, leg.price);
             load.text(leg.tradeTime);
-            load.number(side == 0 ? qty : Decimal() - qty);
-            load.number(lotsOf(leg, rules.inLots));
-            load.number(leg.multiplier);
+            number(load, side == 0 ? qty : Decimal() - qty);
+            number(load, lotsOf(leg, rules.inLots));
+            number(load, leg.multiplier);
             load.text(leg.branchId);
             load.text(leg.userId);
             load.text(leg.orderNo);
@@ -335,8 +391,8 @@ void writeTrades(db::Database &db, const CommodityPlan &plan)
             load.text(r.exchange);
             load.text(leg.tradeStatus);
             load.text(QStringLiteral("NN"));
-            load.number(Decimal());
-            load.number(Decimal());
+            number(load, Decimal());
+            number(load, Decimal());
             load.text(QStringLiteral("Y"));
         }
     }

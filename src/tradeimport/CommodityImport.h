@@ -145,3 +145,5 @@ QString commodityImportQuestion(const CommodityPlan &plan);
 } // namespace kovra::tradeimport
 
 Q_DECLARE_METATYPE(kovra::tradeimport::CommodityFileType)
+// A leg's members move as bytes: the plan's list grows without a copy of each leg.
+Q_DECLARE_TYPEINFO(kovra::tradeimport::CommodityLeg, Q_RELOCATABLE_TYPE);

@@ -1,10 +1,17 @@
 #include "tradeimport/CommodityReaders.h"
 
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "masters/ContractName.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 #include "tradeimport/Readers.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace kovra::tradeimport {
 
@@ -49,10 +56,69 @@ Refusal lineRefusal(qint64 line, const QString &what)
     return Refusal(QStringLiteral("Line %1 of the trade file: %2").arg(line).arg(what), QStringLiteral("Text2"));
 }
 
+// The texts a file repeats from line to line (instruments, symbols, ids,
+// times, contracts) made once each and shared by every leg that names them;
+// trade and order numbers, which differ on every line, are made each time.
+class FileTexts {
+public:
+    static constexpr int kAsItStands = 15; // a way of its own for the untrimmed field
+    // The value made by `make` from a field's bytes, the first time those
+    // bytes come as field `field` read by way `way` (0: trimmed, else the
+    // position its text starts from).
+    template <typename Make>
+    QString of(int field, int way, QByteArrayView bytes, Make make)
+    {
+        if (field < 0 || size_t(field) >= kFields || way < 0 || size_t(way) >= kWays)
+            return make();
+        auto &known = m_known[size_t(field) * kWays + size_t(way)];
+        const auto it = known.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != known.constEnd())
+            return *it;
+        QString value = make();
+        known.insert(bytes.toByteArray(), value);
+        return value;
+    }
+    // The contract a line names by instrument, symbol and expiry text.
+    struct Contract {
+        QDate expiry;
+        QString name;
+    };
+    template <typename Make>
+    Contract contract(const QString &instrument, const QString &symbol, QByteArrayView expiry, Make make)
+    {
+        m_key.clear();
+        m_key += instrument.toLatin1();
+        m_key += '|';
+        m_key += symbol.toLatin1();
+        m_key += '|';
+        m_key += expiry;
+        const auto it = m_contracts.constFind(m_key);
+        if (it != m_contracts.constEnd())
+            return *it;
+        Contract c = make();
+        m_contracts.insert(m_key, c);
+        return c;
+    }
+    // The day text of the last line whose trade date was checked.
+    std::optional<QByteArray> checkedDay;
+
+private:
+    static constexpr size_t kWays = 16;
+    static constexpr size_t kFields = 64;
+    std::vector<QHash<QByteArray, QString>> m_known = std::vector<QHash<QByteArray, QString>>(kFields * kWays);
+    QHash<QByteArray, Contract> m_contracts;
+    QByteArray m_key;
+};
+
+QByteArrayView leftOf(QByteArrayView v, qsizetype n) { return v.first(std::min(n, v.size())); }
+
 // One line of a trade file cut into its fields, read the way every map reads them.
 class Line {
 public:
-    Line(const Fields &f, const CommodityImportRequest &r, bool first) : m_f(f), m_r(r), m_first(first) {}
+    Line(const Fields &f, const CommodityImportRequest &r, bool first, FileTexts &texts)
+        : m_f(f), m_r(r), m_first(first), m_texts(texts)
+    {
+    }
 
     qint64 number() const { return m_f.line(); }
     // The file's first line (blank lines aside), which names the file's day.
@@ -63,13 +129,41 @@ public:
         if (count() < n)
             throw lineRefusal(number(), QStringLiteral("%1 fields where %2 has %3").arg(count()).arg(what).arg(n));
     }
+    // The field's bytes as they stand; empty beyond the line's end.
+    QByteArrayView bytes(int i) const { return m_f[i]; }
     // The field as it stands; empty beyond the line's end.
     QString raw(int i) const { return QString::fromLatin1(m_f[i]); }
-    QString text(int i) const { return raw(i).trimmed(); }
+    // The same, made once for the lines that repeat it.
+    QString same(int i) const
+    {
+        return m_texts.of(i, FileTexts::kAsItStands, m_f[i], [&] { return raw(i); });
+    }
+    QString text(int i) const
+    {
+        return m_texts.of(i, 0, m_f[i], [&] { return raw(i).trimmed(); });
+    }
     // Characters from the `position`-th (from 1) on, trimmed.
-    QString from(int i, int position) const { return raw(i).mid(position - 1).trimmed(); }
+    QString from(int i, int position) const
+    {
+        return m_texts.of(i, position, m_f[i], [&] { return raw(i).mid(position - 1).trimmed(); });
+    }
 
     // A trade or order number: digits kept as text, leading zeros dropped.
+    QString digits(QByteArrayView value, const char *what, bool mayBeEmpty) const
+    {
+        const QByteArrayView t = value.trimmed();
+        if (t.isEmpty() && mayBeEmpty)
+            return QString();
+        bool all = !t.isEmpty();
+        for (char c : t)
+            all = all && c >= '0' && c <= '9';
+        if (!all)
+            return digits(QString::fromLatin1(value), what, mayBeEmpty);
+        qsizetype i = 0;
+        while (i < t.size() - 1 && t[i] == '0')
+            ++i;
+        return QString::fromLatin1(t.sliced(i));
+    }
     QString digits(const QString &value, const char *what, bool mayBeEmpty) const
     {
         QString t = value.trimmed();
@@ -94,24 +188,39 @@ public:
             throw lineRefusal(number(), QStringLiteral("the %1 \"%2\" is no number").arg(QLatin1String(what), text(i)));
         return *v;
     }
-    QDate date(const QString &value, const char *what) const
+    QDate date(QByteArrayView value, const char *what) const
     {
-        const auto d = parseFileDate(value.toLatin1());
+        const auto d = parseFileDate(value);
         if (!d)
-            throw lineRefusal(number(), QStringLiteral("the %1 \"%2\" is no date").arg(QLatin1String(what), value.trimmed()));
+            throw lineRefusal(number(), QStringLiteral("the %1 \"%2\" is no date").arg(QLatin1String(what), QString::fromLatin1(value).trimmed()));
         return *d;
     }
-    // Every trade of the file is of the window's day.
-    void sameDay(const QString &value) const
+    QDate date(const QString &value, const char *what) const { return date(QByteArrayView(value.toLatin1()), what); }
+    // Every trade of the file is of the window's day (a day text once checked
+    // is not read again).
+    void sameDay(QByteArrayView value) const
     {
+        if (m_texts.checkedDay && value == *m_texts.checkedDay)
+            return;
         if (date(value, "trade date") != m_r.tradeDate)
             throw Refusal(wrongDateText() + QStringLiteral(" (line %1)").arg(number()), QStringLiteral("Text2"), QStringLiteral("Message"));
+        m_texts.checkedDay = value.toByteArray();
+    }
+    void sameDay(const QString &value) const { sameDay(QByteArrayView(value.toLatin1())); }
+    // The contract of the line: its instrument, symbol and expiry field.
+    FileTexts::Contract contract(const QString &instrument, const QString &symbol, int expiryField) const
+    {
+        return m_texts.contract(instrument, symbol, m_f[expiryField], [&] {
+            const QDate expiry = date(m_f[expiryField], "expiry date");
+            return FileTexts::Contract{expiry, masters::contractName(instrument, symbol, expiry)};
+        });
     }
 
 private:
     const Fields &m_f;
     const CommodityImportRequest &m_r;
     bool m_first;
+    FileTexts &m_texts;
 };
 
 // The file, line after line, blank lines passed over.
@@ -121,6 +230,7 @@ void walkLines(const CommodityImportRequest &r, char separator, bool quotes, con
     if (!reader.open())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
     Fields fields;
+    FileTexts texts;
     QByteArrayView view;
     bool first = true;
     try {
@@ -128,7 +238,7 @@ void walkLines(const CommodityImportRequest &r, char separator, bool quotes, con
             if (trimmed(view).isEmpty())
                 continue;
             fields.split(view, reader.lineNumber(), separator, quotes);
-            each(Line(fields, r, first));
+            each(Line(fields, r, first, texts));
             first = false;
         }
     } catch (const LineError &e) {
@@ -150,18 +260,27 @@ void keep(CommodityLeg &&leg, const CommodityImportRequest &r, CommodityPlan &pl
 Decimal signedBy(const Decimal &quantity, bool buy) { return buy ? quantity : Decimal() - quantity; }
 
 Decimal wholeLotsOf(const QString &text) { return Decimal(wholeLots(masters::leadingNumber(text))); }
+// The same of a field's bytes: a plain number read as it stands, anything
+// else by its leading number.
+Decimal wholeLotsOf(QByteArrayView field)
+{
+    if (const auto n = FixedDecimal::parse(field))
+        return Decimal(wholeLots(n->toDecimal()));
+    return wholeLotsOf(QString::fromLatin1(field));
+}
 
 // MCX's comma-separated file, a trade a line: row by row, and as the bulk
 // load reads it (quoted fields, the file's trade status, missing trailing
 // fields empty, a buy/sell mark of 1 or 2 only).
 void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 {
+    static const QString futcom = QStringLiteral("FUTCOM");
     walkLines(r, ',', bulk, [&](const Line &l) {
-        const bool futures = l.raw(3) == QLatin1String("FUTCOM");
+        const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         if (!bulk)
             l.need(futures || l.first() ? 25 : 16, QStringLiteral("the MCX trade file"));
         if (futures || l.first())
-            l.sameDay(l.raw(23).left(11));
+            l.sameDay(leftOf(l.bytes(23), 11));
         if (!futures) {
             ++plan.otherInstruments;
             return;
@@ -170,14 +289,15 @@ void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
             throw lineRefusal(l.number(), QStringLiteral("the buy/sell mark \"%1\" is neither 1 nor 2").arg(l.text(14)));
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.raw(0), "trade number", false);
-        leg.orderNo = l.digits(l.raw(24), "order number", true);
-        leg.instrumentType = l.raw(3);
+        leg.tradeNo = l.digits(l.bytes(0), "trade number", false);
+        leg.orderNo = l.digits(l.bytes(24), "order number", true);
+        leg.instrumentType = futcom;
         leg.symbol = l.text(4);
-        leg.expiry = l.date(l.raw(5), "expiry date");
-        leg.securityName = masters::contractName(leg.instrumentType, leg.symbol, leg.expiry);
+        const FileTexts::Contract contract = l.contract(leg.instrumentType, leg.symbol, 5);
+        leg.expiry = contract.expiry;
+        leg.securityName = contract.name;
         leg.userId = l.text(13);
-        leg.quantity = signedBy(wholeLotsOf(l.raw(15)), (bulk ? l.text(14) : l.raw(14)) == QLatin1String("1"));
+        leg.quantity = signedBy(wholeLotsOf(l.bytes(15)), bulk ? l.text(14) == QLatin1String("1") : l.bytes(14) == QByteArrayView("1"));
         leg.price = l.amount(16, "trade price");
         leg.orgClientId = l.text(18);
         leg.tmid = l.text(19);
@@ -197,25 +317,26 @@ void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
 {
     walkLines(r, ',', false, [&](const Line &l) {
-        const bool futures = l.raw(3) == QLatin1String("FUTCOM");
+        const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         l.need(futures ? 26 : l.first() ? 24 : 16, QStringLiteral("the MCX text trade file"));
         if (futures || l.first())
-            l.sameDay(l.raw(23).left(11));
+            l.sameDay(leftOf(l.bytes(23), 11));
         if (!futures) {
             ++plan.otherInstruments;
             return;
         }
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.raw(0), "trade number", false);
-        leg.orderNo = l.digits(l.raw(25), "order number", true);
-        leg.instrumentType = l.raw(3);
+        leg.tradeNo = l.digits(l.bytes(0), "trade number", false);
+        leg.orderNo = l.digits(l.bytes(25), "order number", true);
+        leg.instrumentType = l.text(3);
         leg.symbol = l.text(4);
-        leg.expiry = l.date(l.raw(5), "expiry date");
-        leg.securityName = masters::contractName(leg.instrumentType, leg.symbol, leg.expiry);
+        const FileTexts::Contract contract = l.contract(leg.instrumentType, leg.symbol, 5);
+        leg.expiry = contract.expiry;
+        leg.securityName = contract.name;
         leg.userId = l.text(12);
-        leg.buySell = l.raw(14);
-        leg.quantity = signedBy(wholeLotsOf(l.raw(15)), l.raw(14) == QLatin1String("1"));
+        leg.buySell = l.same(14);
+        leg.quantity = signedBy(wholeLotsOf(l.bytes(15)), l.bytes(14) == QByteArrayView("1"));
         leg.price = l.amount(16, "trade price");
         leg.orgClientId = l.text(18);
         leg.tmid = l.text(19);

@@ -23,6 +23,14 @@ private Q_SLOTS:
         QVERIFY(ClientExists(db, QStringLiteral("C001")));
         QVERIFY(!ClientExists(db, QStringLiteral("c001")));
         QVERIFY(!ClientExists(db, QStringLiteral("C001 ")));
+        // The set-wise look-up tells the same of each code, past a query's share of codes.
+        QSet<QString> asked{QStringLiteral("C001"), QStringLiteral("c001"), QStringLiteral("C001 ")};
+        for (int i = 0; i < 1200; ++i)
+            asked.insert(QStringLiteral("N%1").arg(i));
+        QCOMPARE(ExistingClients(db, asked), QSet<QString>{QStringLiteral("C001")});
+        addParty(t, QStringLiteral("N1199"), QStringLiteral("Late"), QStringLiteral("MUM"));
+        QCOMPARE(ExistingClients(db, asked), (QSet<QString>{QStringLiteral("C001"), QStringLiteral("N1199")}));
+        QCOMPARE(ExistingClients(db, {}), QSet<QString>());
         QVERIFY(ClientExchExists(db, QStringLiteral("NSE"), QStringLiteral("C001")));
         QVERIFY(!ClientExchExists(db, QStringLiteral("MCX"), QStringLiteral("C001")));
         QCOMPARE(GetPartyName(db, QStringLiteral("C001")), QStringLiteral("Asha Traders"));

@@ -49,6 +49,7 @@
 #include "tradeimport/CommodityImport.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
+#include "trades/ReverseTrades.h"
 #include "delivery/DeliverySave.h"
 #include "delivery/McxDelivery.h"
 #include "delivery/NcdexAllocation.h"
@@ -232,6 +233,26 @@ void importCommodityTrades(db::Database &db, const QString &folder)
     if (plan.legs.isEmpty())
         fail(QStringLiteral("commodity trades"), QStringLiteral("nothing to import"));
     tradeimport::applyCommodityImport(db, plan);
+}
+
+// "Reverse Sauda Generate" in its "Commodity Trades" mode after the import
+// and the opening trades: the imported trades are marked and the opening
+// pairs are carried forward, so the day holds nothing for it to copy.
+void checkNothingToReverse(db::Database &db)
+{
+    trades::ReverseRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.dateText = Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const auto d = tradeimport::commodityDefaults(db, r.exchange);
+    r.brokerCode = d ? d->exchangeCode : QString();
+    r.loginUser = QStringLiteral("OP1");
+    try {
+        const trades::CommodityReversePlan plan = trades::planCommodityReverse(db, r);
+        fail(QStringLiteral("commodity reverse"), QStringLiteral("%1 imported trades left to reverse").arg(plan.trades));
+    } catch (const Refusal &e) {
+        if (e.text() != QLatin1String(" No Trades Found For This Date"))
+            throw;
+    }
 }
 
 const QString kCompany = QStringLiteral("Kovra Scenario Broking");
@@ -995,6 +1016,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             committed();
             generateOpeningPositions(db, folder);
             committed();
+            checkNothingToReverse(db);
         }
         for (const QString &exchange : Scenario::exchanges()) {
             if (!runs(Step::Brokerage))
