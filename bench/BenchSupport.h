@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -195,14 +196,15 @@ inline benchmark::internal::Benchmark *add(const std::string &base, void (*fn)(b
     return benchmark::RegisterBenchmark(base.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// The console output, and every run's time and counters kept for the ratios.
+// The console output, and every run's time and counters kept for the ratios
+// (each repetition of a benchmark is kept: the ratios use their min and median).
 class Recorder : public benchmark::ConsoleReporter {
 public:
     struct Result {
         double realTime = 0; // per iteration, in the run's unit
         std::map<std::string, double> counters;
     };
-    std::map<std::string, Result> results;
+    std::map<std::string, std::vector<Result>> results;
 
     void ReportRuns(const std::vector<Run> &reports) override
     {
@@ -213,11 +215,25 @@ public:
             res.realTime = r.GetAdjustedRealTime();
             for (const auto &c : r.counters)
                 res.counters[c.first] = c.second.value;
-            results[r.run_name.function_name] = res;
+            results[r.run_name.function_name].push_back(res);
         }
         ConsoleReporter::ReportRuns(reports);
     }
 };
+
+// The smallest and the middle of a run's values.
+struct Spread {
+    double min = 0, median = 0;
+};
+
+inline Spread spreadOf(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
+}
 
 // Runs the registered benchmarks, then prints each ratio; returns 0.
 inline int run(int argc, char **argv)
@@ -227,17 +243,26 @@ inline int run(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     if (!ratios().empty()) {
-        std::printf("\n%-58s %10s %10s %8s %8s\n", "ratio", "measured", "baseline", "ratio", "target");
+        // Judged on the medians; the ratio of the minimums beside it.
+        std::printf("\n%-58s %10s %10s %8s %8s %8s\n", "ratio (median of the repetitions)", "measured", "baseline", "ratio",
+                    "min x", "target");
         for (const Ratio &r : ratios()) {
             const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
             if (m == recorder.results.end() || b == recorder.results.end()) {
                 std::printf("%-58s (not run)\n", r.label.c_str());
                 continue;
             }
-            const double mv = r.counter.empty() ? m->second.realTime : m->second.counters[r.counter];
-            const double bv = r.counter.empty() ? b->second.realTime : b->second.counters[r.counter];
-            const double x = bv > 0 ? mv / bv : 0;
-            std::printf("%-58s %10.1f %10.1f %7.2fx %7.2fx %s\n", r.label.c_str(), mv, bv, x, r.target,
+            const auto values = [&r](const std::vector<Recorder::Result> &runs) {
+                std::vector<double> v;
+                for (const auto &run : runs) {
+                    const auto c = r.counter.empty() ? run.counters.end() : run.counters.find(r.counter);
+                    v.push_back(r.counter.empty() ? run.realTime : c == run.counters.end() ? 0 : c->second);
+                }
+                return spreadOf(std::move(v));
+            };
+            const Spread mv = values(m->second), bv = values(b->second);
+            const double x = bv.median > 0 ? mv.median / bv.median : 0, xMin = bv.min > 0 ? mv.min / bv.min : 0;
+            std::printf("%-58s %10.1f %10.1f %7.2fx %7.2fx %7.2fx %s\n", r.label.c_str(), mv.median, bv.median, x, xMin, r.target,
                         x <= r.target ? "met" : "MISSED");
         }
         std::fflush(stdout);
