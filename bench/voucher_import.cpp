@@ -138,7 +138,7 @@ void plainRows(db::Database &db, bool log)
         }
         v.finish();
     }
-    for (const QString table : {QStringLiteral("PARTYTRN"), QStringLiteral("VOUFILE_LOG")}) {
+    for (const QString &table : {QStringLiteral("PARTYTRN"), QStringLiteral("VOUFILE_LOG")}) {
         const bool ledger = table == QLatin1String("PARTYTRN");
         if (!ledger && !log)
             break;

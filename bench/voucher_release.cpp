@@ -97,7 +97,7 @@ void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
         auto c = company(engine, true);
         state.ResumeTiming();
         qint64 released = 0;
-        for (const QString type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
+        for (const QString &type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
             const accounts::VoucherReleasePlan plan =
                 accounts::planDayRelease(c->db(), QStringLiteral("NSE"), QStringLiteral("05-04-2024"), type, QStringLiteral("OP1"),
                                          QStringLiteral("10.0.0.7"), QStringLiteral("Ben"));
@@ -177,7 +177,7 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
         auto c = company(engine, true);
         state.ResumeTiming();
         db::Database &db = c->db();
-        for (const QString type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
+        for (const QString &type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
             db::Transaction tx(db);
             loadLedger(db, QStringLiteral("PARTYTRN"), type);
             loadLedger(db, QStringLiteral("VOUFILE_LOG"), type);
