@@ -75,20 +75,6 @@ void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &ex
 
 namespace brokeragepostings_detail {
 
-// A number of a row exactly as the engine holds it; nothing for null.
-std::optional<Decimal> rowNumber(const db::RowReader &r, int i)
-{
-    qint64 units = 0;
-    int places = 0;
-    if (r.fixedPoint(i, units, places))
-        return FixedDecimal{units, places}.toDecimal();
-    if (r.isNull(i))
-        return std::nullopt;
-    if (const auto f = fixedOfText(r.number(i)))
-        return f->toDecimal();
-    return r.decimal(i);
-}
-
 // A client's sells of one contract on the day.
 struct SttSell {
     QString client, instrument, symbol, option;
@@ -148,9 +134,9 @@ std::vector<SttSell> sttSells(db::Database &db, const QString &exchange, const Q
         if (it->second < 0)
             continue;
         SttSell &s = sells[size_t(it->second)];
-        const Decimal qty = rowNumber(r, 5).value_or(Decimal()).abs();
-        const Decimal price = rowNumber(r, 6).value_or(Decimal());
-        const std::optional<Decimal> reference = rowNumber(r, 7);
+        const Decimal qty = r.decimal(5).value_or(Decimal()).abs();
+        const Decimal price = r.decimal(6).value_or(Decimal());
+        const std::optional<Decimal> reference = r.decimal(7);
         s.qty += qty;
         s.value += qty * (reference ? price * *reference : price).roundHalfAway(4);
     }

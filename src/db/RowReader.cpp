@@ -838,7 +838,10 @@ std::optional<Decimal> RowReader::decimal(int i) const
     int places = 0;
     if (fixedPoint(i, units, places))
         return FixedDecimal{units, places}.toDecimal();
-    return Decimal::fromString(QString::fromLatin1(number(i)));
+    const QByteArrayView text = number(i);
+    if (const auto f = fixedOfText(text))
+        return f->toDecimal();
+    return Decimal::fromString(QString::fromLatin1(text));
 }
 int RowReader::sign(int i) const { return m_engine->sign(i); }
 

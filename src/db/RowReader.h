@@ -60,7 +60,8 @@ public:
     // than 15 significant digits, a whole number beyond 2^53): read number().
     bool fixedPoint(int i, qint64 &units, int &places) const;
     // A number exactly as the engine holds it, through fixedPoint() where it
-    // can and number()'s text otherwise; nothing for null.
+    // can and number()'s text otherwise (read from its bytes where it has at
+    // most 18 digits, exponent form too); nothing for null.
     std::optional<Decimal> decimal(int i) const;
     // The value where the engine holds it as a binary double (SQLite's REAL,
     // PostgreSQL's float4 and float8), as the generic query hands it out;

@@ -94,24 +94,6 @@ private:
 
 constexpr int kClientsPerQuery = 500;
 
-// A number of a row as the engine holds it, exactly (null is nullopt).
-std::optional<Decimal> numberOf(const db::RowReader &r, int i)
-{
-    if (r.isNull(i))
-        return std::nullopt;
-    qint64 units = 0;
-    int places = 0;
-    if (r.fixedPoint(i, units, places))
-        return FixedDecimal{units, places}.toDecimal();
-    // A number the engine sends as text is read from its bytes: the plain
-    // form of at most 18 digits, as the exact parse would read it; any other
-    // text takes the exact parse.
-    const QByteArrayView text = r.number(i);
-    if (const auto f = FixedDecimal::parse(text))
-        return f->toDecimal();
-    return brokerage::exactNumber(QString::fromUtf8(text));
-}
-
 // The key of a client on an exchange: the client, a zero byte, the exchange
 // (as the engine orders them).
 bool isKey(const QByteArray &key, QByteArrayView client, QByteArrayView exchange)
@@ -389,11 +371,11 @@ void RowPricer::readRows(const QString &select, const QVariantList &binds, const
             t.symbol = nameOf(r.text(3), symbolBytes);
         if (r.text(4) != instrumentBytes)
             t.instrument = nameOf(r.text(4), instrumentBytes);
-        t.price = numberOf(r, 5).value_or(Decimal());
-        t.strike = numberOf(r, 6);
-        t.quantity = numberOf(r, 7);
-        t.unit = numberOf(r, 8);
-        t.multiplier = numberOf(r, 9);
+        t.price = r.decimal(5).value_or(Decimal());
+        t.strike = r.decimal(6);
+        t.quantity = r.decimal(7);
+        t.unit = r.decimal(8);
+        t.multiplier = r.decimal(9);
         ClientState &state = m_states[current];
         if (state.resolver)
             price(r.integer(0), state, t);
