@@ -86,14 +86,20 @@ QVariant chequeOf(const QString &text, const QString &where)
     return n;
 }
 
-void checkWidth(const QString &table, const char *column, const QString &value, const QString &what, const QString &where)
+void checkLength(int width, const QString &value, const QString &what, const QString &where)
 {
-    const int width = schema::column(table, QString::fromLatin1(column)).length;
     if (width > 0 && value.size() > width)
         throw Refusal(QStringLiteral("%1: the %2 \"%3\" is longer than %4 characters.\nNothing was imported.")
                           .arg(where, what, value)
                           .arg(width),
                       kSheetFileBox);
+}
+
+int widthOf(const QString &table, const char *column) { return schema::column(table, QString::fromLatin1(column)).length; }
+
+void checkWidth(const QString &table, const char *column, const QString &value, const QString &what, const QString &where)
+{
+    checkLength(widthOf(table, column), value, what, where);
 }
 
 // --- the sheet ------------------------------------------------------------------
@@ -139,17 +145,34 @@ void refuseOtherLayout(const QVariantList &heading, SheetLayout layout)
                       QStringLiteral("Check1"));
 }
 
-void checkSheetWidths(const SheetRow &r, const QString &where)
+// The staged table's widths, looked up once for a sheet.
+struct SheetWidths {
+    int bank = widthOf(kImpTable, "BANKCD"), code = widthOf(kImpTable, "CLIENTCODE"), narr = widthOf(kImpTable, "NARR"),
+        exchange = widthOf(kImpTable, "EXCHANGE"), acno = widthOf(kImpTable, "ACNO"), purpose = widthOf(kImpTable, "PURPOSE"),
+        reason = widthOf(kImpTable, "REASON"), branch = widthOf(kImpTable, "BRANCH");
+};
+
+void checkSheetWidths(const SheetWidths &w, const SheetRow &r, const QString &where)
 {
-    checkWidth(kImpTable, "BANKCD", r.bank, QStringLiteral("bank code"), where);
-    checkWidth(kImpTable, "CLIENTCODE", r.client, QStringLiteral("code"), where);
-    checkWidth(kImpTable, "CLIENTCODE", r.contra, QStringLiteral("contra code"), where);
-    checkWidth(kImpTable, "NARR", r.narr, QStringLiteral("narration"), where);
-    checkWidth(kImpTable, "EXCHANGE", r.exchange, QStringLiteral("exchange"), where);
-    checkWidth(kImpTable, "ACNO", r.acno, QStringLiteral("account number"), where);
-    checkWidth(kImpTable, "PURPOSE", r.purpose, QStringLiteral("purpose"), where);
-    checkWidth(kImpTable, "REASON", r.reason, QStringLiteral("reason"), where);
-    checkWidth(kImpTable, "BRANCH", r.branch, QStringLiteral("branch"), where);
+    checkLength(w.bank, r.bank, QStringLiteral("bank code"), where);
+    checkLength(w.code, r.client, QStringLiteral("code"), where);
+    checkLength(w.code, r.contra, QStringLiteral("contra code"), where);
+    checkLength(w.narr, r.narr, QStringLiteral("narration"), where);
+    checkLength(w.exchange, r.exchange, QStringLiteral("exchange"), where);
+    checkLength(w.acno, r.acno, QStringLiteral("account number"), where);
+    checkLength(w.purpose, r.purpose, QStringLiteral("purpose"), where);
+    checkLength(w.reason, r.reason, QStringLiteral("reason"), where);
+    checkLength(w.branch, r.branch, QStringLiteral("branch"), where);
+}
+
+// A cell holding nothing but blanks.
+bool blankCell(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().isEmpty();
+    return cellText({v}, 0).trimmed().isEmpty();
 }
 
 // The sheet's data rows, checked; a journal row without an amount is left out.
@@ -160,13 +183,11 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
         refuseOtherLayout(sheet.first(), o.layout);
     const bool bank = o.layout == SheetLayout::Bank;
     const int branchCol = bank ? 11 : 8;
+    const SheetWidths widths;
     for (int i = 1; i < sheet.size(); ++i) {
         const QVariantList &c = sheet[i];
         const auto cell = [&](int col) { return cellText(c, col).trimmed(); };
-        bool blank = true;
-        for (int col = 0; col < c.size() && blank; ++col)
-            blank = cellText(c, col).trimmed().isEmpty();
-        if (blank)
+        if (std::all_of(c.cbegin(), c.cend(), blankCell))
             continue; // an empty row of the sheet is no voucher
         ++out.records;
         SheetRow r;
@@ -207,7 +228,7 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
         }
         if (r.exchange.isEmpty())
             throw Refusal(QStringLiteral("%1: the exchange is missing.\nNothing was imported.").arg(where), kSheetFileBox);
-        checkSheetWidths(r, where);
+        checkSheetWidths(widths, r, where);
         rows << r;
     }
     if (rows.isEmpty())
