@@ -236,7 +236,8 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
     return rows;
 }
 
-void stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const SheetOptions &o, const QList<SheetRow> &rows)
+// Returns the rows staged.
+qint64 stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const SheetOptions &o, const QList<SheetRow> &rows)
 {
     db::BulkLoad load(db, kImpTable,
                       {QStringLiteral("RUNID"), QStringLiteral("USERID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"),
@@ -277,7 +278,7 @@ void stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const 
             put(r, QStringLiteral("BPV"), r.client, r.amount, Decimal());
         }
     }
-    load.finish();
+    return load.finish();
 }
 
 QString seriesOf(const QDate &d) { return QStringLiteral("A") + d.toString(QStringLiteral("MMyy")); }
@@ -306,19 +307,19 @@ void checkStagedRows(Database &db, const ImportContext &ctx, qint64 runId, Sheet
     const QString shortCode = QStringLiteral("(SELECT MIN(f.PARTY_CD) FROM {CUPARTYMST_FIXES} f WHERE f.SHORTCODE = s.CLIENTCODE "
                                              "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = f.PARTY_CD))");
     const QString noAccount = QStringLiteral("NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = s.CLIENTCODE)");
-    for (auto q = db.query(QStringLiteral("SELECT s.CLIENTCODE, s.LINENO FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %1 "
-                                          "AND %2 IS NULL ORDER BY s.LINENO, s.CREDIT")
-                               .arg(noAccount, shortCode),
-                           {runId});
-         q.next();)
-        out.codeProblems << problem(q.text(0), QStringLiteral("Not Define"), q.integer(1) + 1);
+    // One pass over the rows without an account: a short code of a client
+    // is turned into the client's code, any other code is a finding.
     QList<QPair<QString, QString>> resolved; // short code -> the client's code
-    for (auto q = db.query(QStringLiteral("SELECT DISTINCT s.CLIENTCODE, %1 FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %2 "
-                                          "AND %1 IS NOT NULL")
+    for (auto q = db.query(QStringLiteral("SELECT s.CLIENTCODE, s.LINENO, %1 FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %2 "
+                                          "ORDER BY s.LINENO, s.CREDIT")
                                .arg(shortCode, noAccount),
                            {runId});
-         q.next();)
-        resolved.append({q.text(0), q.text(1)});
+         q.next();) {
+        if (q.isNull(2))
+            out.codeProblems << problem(q.text(0), QStringLiteral("Not Define"), q.integer(1) + 1);
+        else if (const QPair<QString, QString> code{q.text(0), q.text(2)}; !resolved.contains(code))
+            resolved.append(code);
+    }
     for (const auto &[code, client] : resolved)
         db.exec(QStringLiteral("UPDATE {VOU_BANK_IMP} SET CLIENTCODE = ? WHERE RUNID = ? AND CLIENTCODE = ?"), {client, runId, code});
 
@@ -366,11 +367,11 @@ SheetImport importSheet(Database &db, const ImportContext &ctx, const QList<QVar
     // A new import of the user's replaces what the user staged before.
     db.exec(QStringLiteral("DELETE FROM {VOU_BANK_IMP} WHERE USERID = ?"), {ctx.voucher.loginUser});
     const qint64 runId = db.nextSequence();
-    stageSheetRows(db, ctx, runId, o, rows);
+    const qint64 staged = stageSheetRows(db, ctx, runId, o, rows);
     checkStagedRows(db, ctx, runId, out);
     if (out.refused())
         return out; // rolled back: nothing staged
-    out.stagedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId}).toLongLong();
+    out.stagedRows = staged; // the checks change codes, never how many rows
     tx.commit();
     out.runId = runId;
     return out;
@@ -749,16 +750,24 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
     ReleasePlan p;
     p.source = source;
     p.runId = runId;
-    p.stagedRows = runId > 0 ? countStaged(db, source, runId) : 0;
+    const bool sheet = source == ImportSource::Sheet;
+    if (sheet && runId > 0) {
+        // a sheet's voucher is its rows of one key: rows and vouchers counted in one pass
+        auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT VOUKEY) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId});
+        if (q.next()) {
+            p.stagedRows = q.integer(0);
+            p.vouchers = q.integer(1);
+        }
+    } else if (runId > 0) {
+        p.stagedRows = countStaged(db, source, runId);
+    }
     if (p.stagedRows == 0)
         throw Refusal(source == ImportSource::Sheet ? QStringLiteral("Nothing is staged: import a sheet first (Import (F1)).")
                                                     : QStringLiteral("Nothing is staged: import a file first (Import)."),
                       source == ImportSource::Sheet ? kSheetFileBox : QStringLiteral("Text4"));
     if (source == ImportSource::TextFile && !missingTextCodes(db, runId).isEmpty())
         throw Refusal(QStringLiteral("Blank Record Found "), QStringLiteral("grid1"), QStringLiteral("Kovra"));
-    if (source == ImportSource::Sheet) {
-        // a sheet's voucher is its rows of one key
-        p.vouchers = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT VOUKEY) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId}).toLongLong();
+    if (sheet) {
         for (auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE, VOUDATE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
                                               "ORDER BY EXCHANGE, VOUDATE"),
                                {runId});
