@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace kovra::accounts {
@@ -658,15 +659,26 @@ QList<VoucherRow> voucherRowsOf(Database &db, ImportSource source, qint64 runId)
     return source == ImportSource::Sheet ? sheetVoucherRows(db, runId) : textVoucherRows(db, runId);
 }
 
+// The settlement a sheet's voucher is written under: its exchange's, or the exchange itself.
+const QList<QPair<QString, QString>> kSettlements{{QStringLiteral("NSE-SX"), QStringLiteral("NCUR")},
+                                                  {QStringLiteral("BSE-SX"), QStringLiteral("BCUR")},
+                                                  {QStringLiteral("MCX-SX"), QStringLiteral("MCUR")}};
+
 QString settlementOf(const QString &exchange)
 {
-    if (exchange == QLatin1String("NSE-SX"))
-        return QStringLiteral("NCUR");
-    if (exchange == QLatin1String("BSE-SX"))
-        return QStringLiteral("BCUR");
-    if (exchange == QLatin1String("MCX-SX"))
-        return QStringLiteral("MCUR");
+    for (const auto &[from, settlement] : kSettlements)
+        if (exchange == from)
+            return settlement;
     return exchange;
+}
+
+// The same as an expression of the exchange column `column`.
+QString settlementSql(const QString &column)
+{
+    QString out = QStringLiteral("CASE %1").arg(column);
+    for (const auto &[from, settlement] : kSettlements)
+        out += QStringLiteral(" WHEN '%1' THEN '%2'").arg(from, settlement);
+    return out + QStringLiteral(" ELSE %1 END").arg(column);
 }
 
 qint64 countStaged(Database &db, ImportSource source, qint64 runId)
@@ -680,8 +692,14 @@ struct Voucher {
     QString type, exchange;
 };
 
-// Writes the rows, each voucher under its control number; returns the vouchers in order.
-QList<Voucher> writeVoucherRows(Database &db, const ImportContext &ctx, ImportSource source, const QList<VoucherRow> &rows)
+// The vouchers written, in order, and their rows.
+struct Written {
+    QList<Voucher> vouchers;
+    qint64 rows = 0;
+};
+
+// Writes the rows, each voucher under its control number.
+Written writeVoucherRows(Database &db, const ImportContext &ctx, ImportSource source, const QList<VoucherRow> &rows)
 {
     QStringList groups;
     QHash<QString, int> index;
@@ -738,8 +756,69 @@ QList<Voucher> writeVoucherRows(Database &db, const ImportContext &ctx, ImportSo
         load.text(r.bank ? r.reason : QString());
         load.text(r.acno);
     }
-    load.finish();
-    return vouchers;
+    return {vouchers, load.finish()};
+}
+
+// A sheet's staged rows written as voucher rows by one statement, the same
+// rows in the same order as writeVoucherRows writes them, each voucher's
+// control number the block's first plus its place among the run's keys.
+// nullopt, with nothing written, when a key holds rows of more than one
+// voucher or the block drawn is not one run of numbers (another session drew
+// inside it): the caller writes row by row.
+std::optional<Written> writeSheetVouchers(Database &db, const ImportContext &ctx, const ReleasePlan &p)
+{
+    QList<Voucher> vouchers;
+    vouchers.reserve(p.vouchers);
+    QList<QDate> months;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT VOUKEY, VOUDATE, VOUTYPE, EXCHANGE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
+                                          "ORDER BY VOUKEY"),
+                           {p.runId});
+         q.next();) {
+        vouchers.append({0, q.date(1), q.text(2), q.text(3)});
+        const QDate month(vouchers.last().date.year(), vouchers.last().date.month(), 1);
+        if (!months.contains(month))
+            months << month;
+    }
+    if (vouchers.size() != p.vouchers)
+        return std::nullopt;
+    const auto [first, last] = db.nextSequenceSpan(vouchers.size());
+    if (last - first != vouchers.size() - 1)
+        return std::nullopt;
+    for (qsizetype i = 0; i < vouchers.size(); ++i)
+        vouchers[i].controlNo = first + i;
+
+    // the series of each month of the run
+    const QString dp = db.dialect().dateParam();
+    QString series = QStringLiteral("CASE");
+    QVariantList seriesArgs;
+    for (const QDate &m : months) {
+        series += QStringLiteral(" WHEN s.VOUDATE BETWEEN %1 AND %1 THEN ?").arg(dp);
+        seriesArgs << m << m.addMonths(1).addDays(-1) << seriesOf(m);
+    }
+    series += QStringLiteral(" END");
+    // a run is read in one layout
+    const bool bank = db.scalar(QStringLiteral("SELECT MIN(LAYOUT) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {p.runId}).toString()
+                      != QLatin1String("J");
+    // bank rows keep their narration twice and their reason; journal rows are stamped and billed on their date
+    const QString entry = bank ? QStringLiteral("NULL") : QStringLiteral("?");
+    QVariantList args{first};
+    if (!bank)
+        args << db::Clock::now(db);
+    args << ctx.voucher.loginUser.toUpper() << seriesArgs << p.runId << p.runId;
+    const QString sql =
+        QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CONTROLNO, CLIENTCODE, NARR, NARR1, CHQNO, DEBIT, "
+                       "CREDIT, BRANCHCODE, ENTRYDATE, BANKCASHCD, USERID, BILLDATE, SETTNO, VOU_SERIES, REASON, ACNO) "
+                       "SELECT s.EXCHANGE, s.VOUTYPE, s.VOUDATE, '%1', ? + k.N - 1, s.CLIENTCODE, s.NARR, %2, CAST(s.CHQNO AS BIGINT), "
+                       "s.DEBIT, s.CREDIT, NULLIF(COALESCE(s.BRANCH, m.BRANCHIND), ''), %3, s.BANKCD, ?, %4, %5, %6, %7, s.ACNO "
+                       "FROM {VOU_BANK_IMP} s JOIN (SELECT VOUKEY, ROW_NUMBER() OVER (ORDER BY VOUKEY) AS N FROM "
+                       "(SELECT DISTINCT VOUKEY FROM {VOU_BANK_IMP} WHERE RUNID = ?) d) k ON k.VOUKEY = s.VOUKEY "
+                       "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCODE "
+                       "WHERE s.RUNID = ? ORDER BY s.LINENO, s.CREDIT")
+            .arg(kImportUnposted, bank ? QStringLiteral("s.NARR") : QStringLiteral("NULL"), entry,
+                 bank ? QStringLiteral("NULL") : QStringLiteral("s.VOUDATE"), settlementSql(QStringLiteral("s.EXCHANGE")), series,
+                 bank ? QStringLiteral("s.REASON") : QStringLiteral("NULL"));
+    const qint64 rows = db.exec(sql, args);
+    return Written{vouchers, rows};
 }
 
 } // namespace voucherimport
@@ -821,15 +900,19 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
         LockDay(db, DayRun::VoucherImport, exchange, date, user);
     if (countStaged(db, p.source, p.runId) != p.stagedRows)
         throw Refusal(QStringLiteral("The staged vouchers changed meanwhile: import the file again."));
-    const QList<VoucherRow> rows = voucherRowsOf(db, p.source, p.runId);
-    const QList<Voucher> vouchers = writeVoucherRows(db, ctx, p.source, rows);
+    std::optional<Written> written;
+    if (p.source == ImportSource::Sheet)
+        written = writeSheetVouchers(db, ctx, p);
+    if (!written)
+        written = writeVoucherRows(db, ctx, p.source, voucherRowsOf(db, p.source, p.runId));
+    const QList<Voucher> &vouchers = written->vouchers;
     // The rows of a large sheet outnumber what the server's figures know of
     // the voucher table: measured again, it releases each voucher through its
     // control number instead of reading the day's rows for each.
-    if (rows.size() >= kRemeasureRows)
+    if (p.stagedRows >= kRemeasureRows)
         db.refreshStatistics(QStringLiteral("VOUFILE"));
     r.vouchers = vouchers.size();
-    r.voucherRows = rows.size();
+    r.voucherRows = written->rows;
     if (!p.hold) {
         // every voucher of the run numbered from its day's series and posted in a few statements
         QList<VoucherKey> keys;

@@ -287,14 +287,17 @@ private Q_SLOTS:
     }
 
     // While the NSE parameters hold vouchers for release, the rows wait
-    // "UnPosted" and the ledger is untouched; the exchange names the settlement.
+    // "UnPosted" and the ledger is untouched; the exchange names the
+    // settlement, the month the series.
     void heldVouchersWaitForRelease()
     {
         ImportCompany c;
         c.postAtOnce(false);
-        QVariantList sx = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("10"));
+        c.db().exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES ('A0524', 'BPV')"));
+        QVariantList sx = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("10"), QDate(2024, 4, 30));
         sx[7] = QStringLiteral("nse-sx");
         QVariantList mcx = sx;
+        mcx[1] = QDate(2024, 5, 1);
         mcx[7] = QStringLiteral("MCX-SX");
         const SheetImport r = c.sheet({kBankHead, sx, mcx, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("5"))});
         const ReleasePlan plan = planRelease(c.db(), c.ictx, ImportSource::Sheet, r.runId);
@@ -302,9 +305,9 @@ private Q_SLOTS:
         const ReleaseResult done = applyRelease(c.db(), c.ictx, plan);
         QCOMPARE(releaseDone(plan, done),
                  QStringLiteral("Successfully Inserted\n3 vouchers of 3 rows written; 0 posted, 3 waiting for the voucher release."));
-        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, EXCHANGE, SETTNO FROM {VOUFILE} ORDER BY CONTROLNO")),
-                 (QStringList{QStringLiteral("UnPosted|NSE-SX|NCUR"), QStringLiteral("UnPosted|MCX-SX|MCUR"),
-                              QStringLiteral("UnPosted|NSE|NSE")}));
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, EXCHANGE, SETTNO, VOU_SERIES FROM {VOUFILE} ORDER BY CONTROLNO")),
+                 (QStringList{QStringLiteral("UnPosted|NSE-SX|NCUR|A0424"), QStringLiteral("UnPosted|MCX-SX|MCUR|A0524"),
+                              QStringLiteral("UnPosted|NSE|NSE|A0424")}));
         QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 0);
     }
 
