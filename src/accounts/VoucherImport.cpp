@@ -804,15 +804,14 @@ std::optional<Written> writeSheetVouchers(Database &db, const ImportContext &ctx
     QVariantList args{first};
     if (!bank)
         args << db::Clock::now(db);
-    args << ctx.voucher.loginUser.toUpper() << seriesArgs << p.runId << p.runId;
+    args << ctx.voucher.loginUser.toUpper() << seriesArgs << p.runId;
     const QString sql =
         QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CONTROLNO, CLIENTCODE, NARR, NARR1, CHQNO, DEBIT, "
                        "CREDIT, BRANCHCODE, ENTRYDATE, BANKCASHCD, USERID, BILLDATE, SETTNO, VOU_SERIES, REASON, ACNO) "
-                       "SELECT s.EXCHANGE, s.VOUTYPE, s.VOUDATE, '%1', ? + k.N - 1, s.CLIENTCODE, s.NARR, %2, CAST(s.CHQNO AS BIGINT), "
+                       "SELECT s.EXCHANGE, s.VOUTYPE, s.VOUDATE, '%1', ? + DENSE_RANK() OVER (ORDER BY s.VOUKEY) - 1, s.CLIENTCODE, s.NARR, %2, "
+                       "CAST(s.CHQNO AS BIGINT), "
                        "s.DEBIT, s.CREDIT, NULLIF(COALESCE(s.BRANCH, m.BRANCHIND), ''), %3, s.BANKCD, ?, %4, %5, %6, %7, s.ACNO "
-                       "FROM {VOU_BANK_IMP} s JOIN (SELECT VOUKEY, ROW_NUMBER() OVER (ORDER BY VOUKEY) AS N FROM "
-                       "(SELECT DISTINCT VOUKEY FROM {VOU_BANK_IMP} WHERE RUNID = ?) d) k ON k.VOUKEY = s.VOUKEY "
-                       "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCODE "
+                       "FROM {VOU_BANK_IMP} s LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCODE "
                        "WHERE s.RUNID = ? ORDER BY s.LINENO, s.CREDIT")
             .arg(kImportUnposted, bank ? QStringLiteral("s.NARR") : QStringLiteral("NULL"), entry,
                  bank ? QStringLiteral("NULL") : QStringLiteral("s.VOUDATE"), settlementSql(QStringLiteral("s.EXCHANGE")), series,
