@@ -220,13 +220,15 @@ void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numberin
     const QString date = db.dialect().dateParam();
     for (auto it = next.begin(); it != next.end(); ++it) {
         const QVariantList key{it.key().first, it.key().second};
-        db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
-                               "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO")
-                    .arg(date),
-                key + QVariantList{it.value()});
-        const qint64 last =
-            db.scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLDATE = %1 AND BILLTYPE = ?").arg(date), key).toLongLong();
-        it.value() = last - it.value();
+        const QVariant last =
+            db.scalar(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
+                                     "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO "
+                                     "RETURNING LASTNO")
+                          .arg(date),
+                      key + QVariantList{it.value()});
+        if (last.isNull())
+            throw DbError(DbError::Kind::Other, QStringLiteral("No number was issued for \"%1\"").arg(it.key().second));
+        it.value() = db::Query::toInteger(last) - it.value();
     }
     for (SetVoucher &v : set) {
         const qint64 serial = ++next[{v.counter.date, v.counter.type}];
