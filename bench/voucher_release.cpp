@@ -239,6 +239,8 @@ int main(int argc, char **argv)
     }
     const int rc = bench::run(argc, argv);
     std::printf("floor: the least work beside the goal; besides the ledger rows a release must log each of them and stamp every "
-                "voucher line, one transaction per type,\n       so it cannot come nearer the plain inserts than the least work does.\n");
+                "voucher line, one transaction per type\n       (on PostgreSQL the stamp, a new version of each line in every index "
+                "of the voucher table, costs about half the plain inserts),\n       and read the lines it posts, so it cannot come "
+                "nearer the plain inserts than the least work does.\n");
     return rc;
 }
