@@ -73,12 +73,14 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 
 // The same rows as they are read, before they are laid out as a table: one
-// value of its own type each, a repeated text shared with the row before.
-// A missing number is 0, a missing text null (and counted missing where the
-// rows are ordered).
+// value of its own type each. A repeated text is held once in
+// Confirmation::texts and named by its index there (0: missing); the
+// client's lines once per client in Confirmation::clients. A missing number
+// is 0 (and counted missing where the rows are merged).
 struct ConfTrade {
-    QString time, client, name, instrument, symbol, status, optionType, contract, group, branch, exchange, userId, orderNo;
-    QString clientLine; // CLIENT: "<code>  <name>"
+    quint32 time = 0, instrument = 0, symbol = 0, status = 0, optionType = 0, contract = 0, exchange = 0, userId = 0;
+    int client = 0; // Confirmation::clients
+    QString orderNo;
     QDate expiry, day;
     Decimal strike, multiplier, qty, price, netPrice, brok, pValue, sValue;
     qint64 serial = 0, tradeNo = 0;
@@ -87,10 +89,18 @@ struct ConfTrade {
     int charges = -1; // the client's charges in Confirmation::charges; -1: none on this row
     int missing = 0;  // the numbers that were not given, as the rows are merged: strike 1, multiplier 2, rate 4, net rate 8
 };
+struct ConfClientLines {
+    QString code, name, group, branch;
+    QString line; // CLIENT: "<code>  <name>"
+};
 struct Confirmation {
     std::vector<ConfTrade> trades;
-    QList<QVariantList> firms;                  // COMPANY, ADD1..ADD4, PHNOS
+    QStringList texts{QString()};                // the rows' texts; the first is the missing one
+    std::vector<ConfClientLines> clients;
+    QList<QVariantList> firms;                   // COMPANY, ADD1..ADD4, PHNOS
     std::vector<std::array<Decimal, 4>> charges; // STAX, NSETAX, STAMP, STAX_TURN
+    const QString &text(quint32 i) const { return texts[qsizetype(i)]; }
+    const ConfClientLines &client(const ConfTrade &t) const { return clients[size_t(t.client)]; }
 };
 Confirmation readConfirmation(db::Database &db, const ConfArgs &args);
 // The rows `which` (every row when empty) in confirmationRows' columns.
