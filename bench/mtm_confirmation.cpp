@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 using namespace kovra;
@@ -189,20 +190,35 @@ void BM_TradesPlain(benchmark::State &state)
         });
 }
 
-// The confirmation's statement alone, stepped through with its values read
-// where they lie: what the engine's joins and sort cost.
+// The confirmation's statement alone, stepped through with each of its
+// twenty values taken as it lies (a text's bytes, a number's fixed point,
+// an integer): the least work the engine and its driver need to hand the
+// rows over, before any of them is kept.
 void BM_ConfStatement(benchmark::State &state)
 {
     Data &d = data();
     reports::ConfArgs a;
     a.from = a.to = kDay;
+    enum Kind { T, N, I };
+    // the statement's columns, in its order
+    static const Kind kinds[] = {T, T, T, N, T, T, T, T, N, N, N, N, N, T, T, T, I, T, I, N};
     for (auto _ : state)
         g_confStatement = timed([&] {
             const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
             db::RowReader r(*d.db, q.sql, q.binds);
             qint64 n = 0;
             while (r.next())
-                n += r.text(1).size();
+                for (int c = 0; c < int(std::size(kinds)); ++c) {
+                    if (r.isNull(c))
+                        continue;
+                    qint64 units = 0;
+                    int places = 0;
+                    switch (kinds[c]) {
+                    case T: n += r.text(c).size(); break;
+                    case N: n += r.fixedPoint(c, units, places) ? units + places : r.number(c).size(); break;
+                    case I: n += r.integer(c); break;
+                    }
+                }
             benchmark::DoNotOptimize(n);
         });
 }

@@ -248,19 +248,26 @@ void sortConfirmation(Confirmation &c, bool contractWise)
         quint32 exchange, index;
         bool hasSerial;
     };
+    // client by client first, counted into place, then each client's rows sorted on the rest of the key
+    std::vector<size_t> start(c.clients.size() + 1, 0);
+    for (const ConfTrade &t : c.trades)
+        ++start[client[size_t(t.client)] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
     std::vector<Key> keys(c.trades.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const ConfTrade &t = c.trades[i];
+        const quint32 who = client[size_t(t.client)];
         const quint64 day = dayKey(t.day), contract = text[t.contract];
-        keys[i] = Key{quint64(client[size_t(t.client)]) << 32 | (contractWise ? day : contract),
-                      (contractWise ? contract : day) << 32 | text[t.time],
-                      t.price.units(),
-                      t.serial,
-                      text[t.exchange],
-                      quint32(i),
-                      t.hasSerial};
+        keys[fill[who]++] = Key{quint64(who) << 32 | (contractWise ? day : contract),
+                                (contractWise ? contract : day) << 32 | text[t.time],
+                                t.price.units(),
+                                t.serial,
+                                text[t.exchange],
+                                quint32(i),
+                                t.hasSerial};
     }
-    std::sort(keys.begin(), keys.end(), [](const Key &x, const Key &y) {
+    auto less = [](const Key &x, const Key &y) {
         if (x.first != y.first)
             return x.first < y.first;
         if (x.second != y.second)
@@ -274,7 +281,9 @@ void sortConfirmation(Confirmation &c, bool contractWise)
         if (x.price != y.price)
             return x.price < y.price;
         return x.index < y.index;
-    });
+    };
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+        std::sort(keys.begin() + qsizetype(start[b]), keys.begin() + qsizetype(start[b + 1]), less);
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
@@ -442,8 +451,9 @@ void mergeSameRate(Confirmation &c)
             m.tradeNo = t.tradeNo;
             m.hasTradeNo = true;
         }
-        if (!t.orderNo.isNull()
-            && (m.orderNo.isNull() || Decimal::parse(t.orderNo).value_or(Decimal()) < Decimal::parse(m.orderNo).value_or(Decimal())))
+        if (t.orderNo != 0
+            && (m.orderNo == 0
+                || Decimal::parse(c.orderNos[t.orderNo]).value_or(Decimal()) < Decimal::parse(c.orderNos[m.orderNo]).value_or(Decimal())))
             m.orderNo = t.orderNo;
     }
     c.trades = std::move(merged);
@@ -540,8 +550,10 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
         t.userId = r.text(kUserId);
         if ((t.hasTradeNo = !r.isNull(kTradeNo)))
             t.tradeNo = r.integer(kTradeNo);
-        if (!r.isNull(kOrderNo))
-            t.orderNo = r.decimal(kOrderNo)->toString().left(19);
+        if (!r.isNull(kOrderNo)) {
+            t.orderNo = quint32(out.orderNos.size());
+            out.orderNos << r.decimal(kOrderNo)->toString().left(19);
+        }
     }
     if (a.merge)
         mergeSameRate(out);
@@ -632,7 +644,7 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
             for (const Decimal &x : c.charges[size_t(r.charges)])
                 row << QVariant::fromValue(x);
         }
-        row << texts[r.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(r.orderNo) << QVariant(1) << who.line;
+        row << texts[r.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1) << who.line;
         t.rows << row;
     }
     return t;

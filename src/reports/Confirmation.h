@@ -79,8 +79,8 @@ report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 // is 0 (and counted missing where the rows are merged).
 struct ConfTrade {
     quint32 time = 0, instrument = 0, symbol = 0, status = 0, optionType = 0, contract = 0, exchange = 0, userId = 0;
-    int client = 0; // Confirmation::clients
-    QString orderNo;
+    int client = 0;       // Confirmation::clients
+    quint32 orderNo = 0;  // Confirmation::orderNos; 0: none
     QDate expiry, day;
     Decimal strike, multiplier, qty, price, netPrice, brok, pValue, sValue;
     qint64 serial = 0, tradeNo = 0;
@@ -96,6 +96,7 @@ struct ConfClientLines {
 struct Confirmation {
     std::vector<ConfTrade> trades;
     QStringList texts{QString()};                // the rows' texts; the first is the missing one
+    QStringList orderNos{QString()};             // ORDERNO as text of at most 19 characters; the first is none
     std::vector<ConfClientLines> clients;
     QList<QVariantList> firms;                   // COMPANY, ADD1..ADD4, PHNOS
     std::vector<std::array<Decimal, 4>> charges; // STAX, NSETAX, STAMP, STAX_TURN
