@@ -248,24 +248,29 @@ void sortConfirmation(Confirmation &c, bool contractWise)
         quint32 exchange, index;
         bool hasSerial;
     };
+    // each head's part of the key, made once
+    struct HeadKey {
+        quint64 first, second;
+        quint32 client, exchange;
+    };
+    std::vector<HeadKey> heads;
+    heads.reserve(c.heads.size());
+    for (const ConfHead &h : c.heads) {
+        const quint32 who = client[size_t(h.client)];
+        const quint64 day = dayKey(h.day), contract = text[h.contract];
+        heads.push_back({quint64(who) << 32 | (contractWise ? day : contract), (contractWise ? contract : day) << 32, who, text[h.exchange]});
+    }
     // client by client first, counted into place, then each client's rows sorted on the rest of the key
     std::vector<size_t> start(c.clients.size() + 1, 0);
     for (const ConfTrade &t : c.trades)
-        ++start[client[size_t(t.client)] + 1];
+        ++start[heads[t.head].client + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
     std::vector<size_t> fill(start.begin(), start.end() - 1);
     std::vector<Key> keys(c.trades.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const ConfTrade &t = c.trades[i];
-        const quint32 who = client[size_t(t.client)];
-        const quint64 day = dayKey(t.day), contract = text[t.contract];
-        keys[fill[who]++] = Key{quint64(who) << 32 | (contractWise ? day : contract),
-                                (contractWise ? contract : day) << 32 | text[t.time],
-                                t.price.units(),
-                                t.serial,
-                                text[t.exchange],
-                                quint32(i),
-                                t.hasSerial};
+        const HeadKey &h = heads[t.head];
+        keys[fill[h.client]++] = Key{h.first, h.second | text[t.time], t.price.units(), t.serial, h.exchange, quint32(i), t.hasSerial};
     }
     auto less = [](const Key &x, const Key &y) {
         if (x.first != y.first)
@@ -354,13 +359,17 @@ public:
         }
         return l.date;
     }
-    // The number exactly as the engine holds it, from its fixed point where it has one.
-    Decimal exact(int c)
+    // The number exactly as the engine holds it, from its fixed point where
+    // it has one; 0 and `missing` when not given.
+    Decimal exact(int c, bool &missing)
     {
         qint64 units = 0;
         int places = 0;
-        if (!m_r.fixedPoint(c, units, places))
-            return m_r.decimal(c).value_or(Decimal());
+        missing = false;
+        if (!m_r.fixedPoint(c, units, places)) {
+            missing = m_r.isNull(c);
+            return missing ? Decimal() : m_r.decimal(c).value_or(Decimal());
+        }
         Last &l = m_last[c];
         if (!l.set || units != l.units || places != l.places) {
             l.units = units;
@@ -397,12 +406,10 @@ enum Missing { kNoStrike = 1, kNoMultiplier = 2, kNoPrice = 4, kNoNetPrice = 8 }
 // earliest time, net rate, serial, trade and order number that is given.
 void mergeSameRate(Confirmation &c)
 {
-    // the keys' bytes: a client stands for its name, group and branch, a number not given for itself
+    // the keys' bytes: the head stands for the client, contract, day, status and user, a rate not given for itself
     struct Key {
-        __int128 strike, multiplier, price;
-        qint64 expiry, day;
-        qint32 client;
-        quint32 instrument, symbol, status, optionType, contract, exchange, userId, missing;
+        __int128 price;
+        quint32 head, noPrice;
     };
     auto lessText = [&](quint32 x, quint32 y) { return y == 0 || (x != 0 && c.text(x).compare(c.text(y)) < 0); };
     QHash<QByteArray, size_t> at;
@@ -410,21 +417,9 @@ void mergeSameRate(Confirmation &c)
     for (ConfTrade &t : c.trades) {
         Key k;
         std::memset(&k, 0, sizeof k);
-        const int missing = t.missing & (kNoStrike | kNoMultiplier | kNoPrice);
-        k.strike = (missing & kNoStrike) ? 0 : t.strike.units();
-        k.multiplier = (missing & kNoMultiplier) ? 0 : t.multiplier.units();
-        k.price = (missing & kNoPrice) ? 0 : t.price.units();
-        k.expiry = t.expiry.toJulianDay();
-        k.day = t.day.toJulianDay();
-        k.client = t.client;
-        k.instrument = t.instrument;
-        k.symbol = t.symbol;
-        k.status = t.status;
-        k.optionType = t.optionType;
-        k.contract = t.contract;
-        k.exchange = t.exchange;
-        k.userId = t.userId;
-        k.missing = quint32(missing);
+        k.noPrice = (t.missing & kNoPrice) ? 1 : 0;
+        k.price = k.noPrice ? 0 : t.price.units();
+        k.head = t.head;
         const QByteArray key(reinterpret_cast<const char *>(&k), sizeof k);
         const auto it = at.constFind(key);
         if (it == at.cend()) {
@@ -441,7 +436,7 @@ void mergeSameRate(Confirmation &c)
         m.sValue += t.sValue;
         if (!(t.missing & kNoNetPrice) && ((m.missing & kNoNetPrice) || t.netPrice < m.netPrice)) {
             m.netPrice = t.netPrice;
-            m.missing &= ~int(kNoNetPrice);
+            m.missing &= quint8(~kNoNetPrice);
         }
         if (t.hasSerial && (!m.hasSerial || t.serial < m.serial)) {
             m.serial = t.serial;
@@ -458,6 +453,74 @@ void mergeSameRate(Confirmation &c)
     }
     c.trades = std::move(merged);
 }
+
+// The heads of the rows read, each held once: a row with the same client,
+// contract, day, status and user as the row before takes its head again,
+// another looks its own up.
+class ConfHeads {
+public:
+    explicit ConfHeads(std::vector<ConfHead> &heads) : m_heads(heads) {}
+
+    quint32 read(ConfRowReader &r, int client, quint32 exchange, int firm)
+    {
+        using namespace confrow;
+        Key k;
+        std::memset(&k, 0, sizeof k);
+        bool noStrike = false, noMultiplier = false;
+        k.strike = r.exact(kStk, noStrike).units();
+        k.multiplier = r.exact(kMultiplier, noMultiplier).units();
+        k.expiry = r.date(kExpiry).toJulianDay();
+        k.day = r.date(kTradeDate).toJulianDay();
+        k.instrument = r.text(kInsTyp);
+        k.symbol = r.text(kSymbol);
+        k.status = r.text(kTrSt);
+        k.optionType = r.text(kOptionType);
+        k.contract = r.text(kContract);
+        k.userId = r.text(kUserId);
+        k.exchange = exchange;
+        k.client = client;
+        k.missing = (noStrike ? kNoStrike : 0) | (noMultiplier ? kNoMultiplier : 0);
+        if (m_any && std::memcmp(&k, &m_last, sizeof k) == 0)
+            return m_lastHead;
+        m_any = true;
+        m_last = k;
+        const auto it = m_at.constFind(QByteArray::fromRawData(reinterpret_cast<const char *>(&m_last), sizeof m_last));
+        if (it != m_at.cend())
+            return m_lastHead = *it;
+        m_lastHead = quint32(m_heads.size());
+        m_at.insert(QByteArray(reinterpret_cast<const char *>(&k), sizeof k), m_lastHead);
+        ConfHead &h = m_heads.emplace_back();
+        h.instrument = k.instrument;
+        h.symbol = k.symbol;
+        h.status = k.status;
+        h.optionType = k.optionType;
+        h.contract = k.contract;
+        h.exchange = k.exchange;
+        h.userId = k.userId;
+        h.client = k.client;
+        h.firm = firm;
+        h.missing = k.missing;
+        h.expiry = QDate::fromJulianDay(k.expiry);
+        h.day = QDate::fromJulianDay(k.day);
+        h.strike = Decimal::fromUnits(k.strike);
+        h.multiplier = Decimal::fromUnits(k.multiplier);
+        return m_lastHead;
+    }
+
+private:
+    // a head's values as bytes, alike exactly when the values are
+    struct Key {
+        __int128 strike, multiplier;
+        qint64 expiry, day;
+        quint32 instrument, symbol, status, optionType, contract, exchange, userId;
+        qint32 client, missing;
+    };
+    std::vector<ConfHead> &m_heads;
+    QHash<QByteArray, quint32> m_at;
+    Key m_last;
+    quint32 m_lastHead = 0;
+    bool m_any = false;
+};
 
 } // namespace
 
@@ -482,6 +545,7 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
     const QHash<QString, bool> payers = brokerageInValue(db, a);
     QHash<QString, int> clientAt; // out.clients by code
     ConfRowReader r(db, q, out.texts);
+    ConfHeads heads(out.heads);
     quint32 client = 0, exchange = 0;
     int clientIndex = -1, firm = -1;
     bool payer = false, inValue = false;
@@ -519,35 +583,24 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
         started = true;
         if (firm < 0 || clientIndex < 0 || !payer)
             continue;
+        const quint32 head = heads.read(r, clientIndex, rowExchange, firm);
         ConfTrade &t = out.trades.emplace_back();
+        t.head = head;
         t.time = r.text(kTradeTime);
-        t.client = clientIndex;
-        t.instrument = r.text(kInsTyp);
-        t.missing = (r.isNull(kStk) ? kNoStrike : 0) | (r.isNull(kMultiplier) ? kNoMultiplier : 0) | (r.isNull(kPrice) ? kNoPrice : 0)
-                  | (r.isNull(kNetPrice) ? kNoNetPrice : 0);
-        t.strike = r.exact(kStk);
-        t.symbol = r.text(kSymbol);
-        t.expiry = r.date(kExpiry);
-        t.day = r.date(kTradeDate);
-        t.status = r.text(kTrSt);
-        t.multiplier = r.exact(kMultiplier);
-        t.qty = r.exact(kQty);
-        t.price = r.exact(kPrice);
-        t.netPrice = r.exact(kNetPrice);
-        t.brok = r.exact(kBrok);
+        bool noPrice = false, noNetPrice = false, none = false;
+        t.qty = r.exact(kQty, none);
+        t.price = r.exact(kPrice, noPrice);
+        t.netPrice = r.exact(kNetPrice, noNetPrice);
+        t.brok = r.exact(kBrok, none);
+        t.missing = quint8((noPrice ? kNoPrice : 0) | (noNetPrice ? kNoNetPrice : 0));
         // the value: price × quantity × multiplier, with the brokerage for the clients who pay it
-        const Decimal value = (t.price * t.qty * t.multiplier + (inValue ? t.brok : Decimal())).abs();
+        const Decimal value = (t.price * t.qty * out.heads[head].multiplier + (inValue ? t.brok : Decimal())).abs();
         if (t.qty.sign() > 0)
             t.pValue = value;
         else if (t.qty.sign() < 0)
             t.sValue = value;
-        t.optionType = r.text(kOptionType);
-        t.contract = r.text(kContract);
-        t.exchange = rowExchange;
-        t.firm = firm;
         if ((t.hasSerial = !r.isNull(kSerial)))
             t.serial = r.integer(kSerial);
-        t.userId = r.text(kUserId);
         if ((t.hasTradeNo = !r.isNull(kTradeNo)))
             t.tradeNo = r.integer(kTradeNo);
         if (!r.isNull(kOrderNo)) {
@@ -559,30 +612,25 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
         mergeSameRate(out);
     if (a.actualQty) {
         // quantities in lots of the contract
-        quint32 lotExchange = 0, lotContract = 0;
-        bool lotRead = false;
-        Decimal lot;
-        for (ConfTrade &t : out.trades) {
-            if (!lotRead || t.exchange != lotExchange || t.contract != lotContract) {
-                lotRead = true;
-                lotExchange = t.exchange;
-                lotContract = t.contract;
-                lot = lots.value(out.text(t.exchange) + QLatin1Char('|') + out.text(t.contract));
-            }
-            if (!lot.isZero())
-                t.qty /= lot;
-        }
+        std::vector<Decimal> lot;
+        lot.reserve(out.heads.size());
+        for (const ConfHead &h : out.heads)
+            lot.push_back(lots.value(out.text(h.exchange) + QLatin1Char('|') + out.text(h.contract)));
+        for (ConfTrade &t : out.trades)
+            if (!lot[t.head].isZero())
+                t.qty /= lot[t.head];
     }
     sortConfirmation(out, a.contractWise);
     // the charges are the client's of the whole range: once per client and exchange
     if (!charges.isEmpty()) {
         QSet<quint64> charged;
         for (ConfTrade &t : out.trades) {
-            const quint64 key = quint64(quint32(t.client)) << 32 | t.exchange;
+            const ConfHead &h = out.head(t);
+            const quint64 key = quint64(quint32(h.client)) << 32 | h.exchange;
             if (charged.contains(key))
                 continue;
             charged.insert(key);
-            const auto c = charges.constFind(out.client(t).code + QLatin1Char('|') + out.text(t.exchange));
+            const auto c = charges.constFind(out.client(t).code + QLatin1Char('|') + out.text(h.exchange));
             if (c == charges.cend())
                 continue;
             t.charges = int(out.charges.size());
@@ -629,22 +677,23 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
     t.rows.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const ConfTrade &r = c.trades[size_t(which ? (*which)[size_t(i)] : i)];
-        const ClientCells &who = clients[size_t(r.client)];
+        const ConfHead &h = c.head(r);
+        const ClientCells &who = clients[size_t(h.client)];
         QVariantList row;
         row.reserve(t.fields.size());
-        row << texts[r.time] << who.code << who.name << texts[r.instrument] << numbers[0](r.strike) << texts[r.symbol]
-            << QVariant(r.expiry) << QVariant(r.day) << texts[r.status] << numbers[1](r.multiplier) << numbers[2](r.qty)
+        row << texts[r.time] << who.code << who.name << texts[h.instrument] << numbers[0](h.strike) << texts[h.symbol]
+            << QVariant(h.expiry) << QVariant(h.day) << texts[h.status] << numbers[1](h.multiplier) << numbers[2](r.qty)
             << numbers[3](r.price) << numbers[4](r.netPrice) << numbers[5](r.brok) << numbers[6](r.pValue)
-            << numbers[7](r.sValue) << texts[r.optionType] << texts[r.contract] << who.group;
-        row << (r.firm < 0 ? noFirm : c.firms[r.firm]);
-        row << who.branch << texts[r.exchange] << (r.hasSerial ? QVariant(r.serial) : QVariant());
+            << numbers[7](r.sValue) << texts[h.optionType] << texts[h.contract] << who.group;
+        row << (h.firm < 0 ? noFirm : c.firms[h.firm]);
+        row << who.branch << texts[h.exchange] << (r.hasSerial ? QVariant(r.serial) : QVariant());
         if (r.charges < 0) {
             row << noCharges;
         } else {
             for (const Decimal &x : c.charges[size_t(r.charges)])
                 row << QVariant::fromValue(x);
         }
-        row << texts[r.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1) << who.line;
+        row << texts[h.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1) << who.line;
         t.rows << row;
     }
     return t;
