@@ -258,7 +258,8 @@ void sortConfirmation(Confirmation &c, bool contractWise)
     for (const ConfHead &h : c.heads) {
         const quint32 who = client[size_t(h.client)];
         const quint64 day = dayKey(h.day), contract = text[h.contract];
-        heads.push_back({quint64(who) << 32 | (contractWise ? day : contract), (contractWise ? contract : day) << 32, who, text[h.exchange]});
+        heads.push_back(
+            {quint64(who) << 32 | (contractWise ? day : contract), (contractWise ? contract : day) << 32, who, text[h.exchange]});
     }
     // client by client first, counted into place, then each client's rows sorted on the rest of the key
     std::vector<size_t> start(c.clients.size() + 1, 0);
@@ -693,7 +694,8 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
             for (const Decimal &x : c.charges[size_t(r.charges)])
                 row << QVariant::fromValue(x);
         }
-        row << texts[h.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1) << who.line;
+        row << texts[h.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1)
+            << who.line;
         t.rows << row;
     }
     return t;
