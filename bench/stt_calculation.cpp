@@ -109,8 +109,14 @@ public:
             trades.finish();
         }
         tx.commit();
-        for (const char *t : {"COTRNMAST", "CUPARTYMST_FIXES", "CUPARA"})
-            db.refreshStatistics(QString::fromLatin1(t));
+        // PostgreSQL's tables vacuumed as autovacuum would after the load, so
+        // that no round is the first to read the rows just written.
+        for (const char *t : {"COTRNMAST", "CUPARTYMST_FIXES", "CUPARA"}) {
+            if (db.engine() == db::Engine::Postgres)
+                db.exec(QStringLiteral("VACUUM ANALYZE {%1}").arg(QLatin1String(t)));
+            else
+                db.refreshStatistics(QString::fromLatin1(t));
+        }
     }
     db::Database &db() { return m_company.db(); }
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +115,9 @@ std::vector<SttSell> sttSells(db::Database &db, const QString &exchange, const Q
     // client that bears no STT.
     std::unordered_map<std::string, int> at;
     std::string key;
+    // The day's sells are most of its trades: read by the server's workers
+    // together where it has them (the sums do not depend on the rows' order).
+    db::SharedScan shared(db);
     db::RowReader r(db, sql, binds);
     while (r.next()) {
         key.clear();
@@ -140,8 +143,14 @@ std::vector<SttSell> sttSells(db::Database &db, const QString &exchange, const Q
         s.qty += qty;
         s.value += qty * (reference ? price * *reference : price).roundHalfAway(4);
     }
+    // Each text compared once (a tuple's order compares each twice).
     std::sort(sells.begin(), sells.end(), [](const SttSell &a, const SttSell &b) {
-        return std::tie(a.client, a.instrument, a.symbol, a.expiry, a.option) < std::tie(b.client, b.instrument, b.symbol, b.expiry, b.option);
+        for (const auto &[x, y] : {std::pair{&a.client, &b.client}, std::pair{&a.instrument, &b.instrument}, std::pair{&a.symbol, &b.symbol}})
+            if (const int c = x->compare(*y))
+                return c < 0;
+        if (a.expiry != b.expiry)
+            return a.expiry < b.expiry;
+        return a.option.compare(b.option) < 0;
     });
     return sells;
 }
