@@ -168,6 +168,7 @@ struct Ratio {
     std::string measured, baseline;
     double target;
     std::string counter; // empty: the real time per iteration; else this counter of both runs
+    std::string missedNote = {}; // printed under the ratio when it misses its target
 };
 
 inline std::vector<Ratio> &ratios()
@@ -181,6 +182,13 @@ inline void ratio(const std::string &label, const std::string &measured, const s
                   const std::string &counter = {})
 {
     ratios().push_back({label, measured, baseline, target, counter});
+}
+
+// A ratio that prints why it misses its target when it does.
+inline void ratioWithNote(const std::string &label, const std::string &measured, const std::string &baseline, double target,
+                          const std::string &missedNote)
+{
+    ratios().push_back({label, measured, baseline, target, {}, missedNote});
 }
 
 inline benchmark::internal::Benchmark *add(const std::string &base, db::Engine e,
@@ -264,6 +272,8 @@ inline int run(int argc, char **argv)
             const double x = bv.median > 0 ? mv.median / bv.median : 0, xMin = bv.min > 0 ? mv.min / bv.min : 0;
             std::printf("%-58s %10.1f %10.1f %7.2fx %7.2fx %7.2fx %s\n", r.label.c_str(), mv.median, bv.median, x, xMin, r.target,
                         x <= r.target ? "met" : "MISSED");
+            if (x > r.target && !r.missedNote.empty())
+                std::printf("    %s\n", r.missedNote.c_str());
         }
         std::fflush(stdout);
     }

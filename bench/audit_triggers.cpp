@@ -1,10 +1,11 @@
 // The audit triggers on the clients' exchange settings: one statement
 // changing 100,000 CUPARTYMST_FIXES rows (KOVRA_BENCH_ROWS sets another
 // number), each logged with its header and the one changed column, beside the
-// least work: the same statement on a company made without the triggers, and
-// that update followed by the same log rows written by plain INSERT ...
-// SELECT statements (the floor), in the same process. Each run sets the
-// opening balances to another value, so every row changes.
+// least work: the same statement on a company made without the triggers, the
+// same trigger comparing only the column that changes, and the update
+// followed by the same log rows written by plain INSERT ... SELECT statements
+// (the floor), in the same process. Each run sets the opening balances to
+// another value, so every row changes.
 // SQLite always; PostgreSQL when the PG* variables name a server
 // (scripts/with-postgres).
 #include "BenchSupport.h"
@@ -18,11 +19,23 @@ namespace {
 
 int rows() { return bench::envInt("KOVRA_BENCH_ROWS", 100000); }
 
-std::unique_ptr<bench::Company> company(db::Engine e, bool audited)
+enum class Audit { None, Full, OneColumn, LeastRowTrigger };
+
+std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
 {
     db::Catalogue catalogue = schema::fullCatalogue();
-    if (!audited)
+    if (audit != Audit::Full)
         catalogue.triggers.clear();
+    if (audit == Audit::OneColumn) {
+        // The update trigger as generated, comparing the one column the
+        // benchmark changes: the log rows are the same, only the test of the
+        // 44 columns that did not change is left out.
+        db::TableDecl settings = *catalogue.table(QStringLiteral("CUPARTYMST_FIXES"));
+        settings.columns.erase(std::remove_if(settings.columns.begin(), settings.columns.end(),
+                                              [](const db::Column &c) { return c.name != QLatin1String("OPBAL"); }),
+                               settings.columns.end());
+        catalogue.add(schema::auditTrigger(settings, QStringLiteral("PARTY_CD"), QStringLiteral("UPDATE")));
+    }
     auto c = std::make_unique<bench::Company>(e, catalogue);
     db::Database &db = c->db();
     schema::setAuditIdentity(db, QStringLiteral("bench"), QStringLiteral("desk"), QStringLiteral("kovra"));
@@ -37,14 +50,29 @@ std::unique_ptr<bench::Company> company(db::Engine e, bool audited)
         load.number(Decimal::fromString(u"125.50"));
     }
     load.finish();
+    if (audit == Audit::LeastRowTrigger)
+        // The least a SQLite row trigger can do and still write the rows the
+        // log holds: draw the row's number from the series the activity log
+        // shares, write its header and the one detail line of the column
+        // that changed, with the identity as constants and the values as
+        // plain text (no function of the program's, as in the sqlite3 shell).
+        db.exec(QStringLiteral(
+            "CREATE TRIGGER LEAST_LOG_UPD AFTER UPDATE ON CUPARTYMST_FIXES FOR EACH ROW BEGIN "
+            "UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = 'LOGSERIAL'; "
+            "INSERT INTO MASTER_LOG (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, CLIENT_CODE) "
+            "SELECT (SELECT VALUE FROM KOVRA_SEQUENCES WHERE NAME = 'LOGSERIAL'), 'BENCH', 'desk', 'U', datetime('now', 'localtime'), "
+            "'CUPARTYMST_FIXES', 'kovra', OLD.PARTY_CD; "
+            "INSERT INTO MASTER_LOG_DETAIL (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
+            "SELECT (SELECT VALUE FROM KOVRA_SEQUENCES WHERE NAME = 'LOGSERIAL'), 'OPBAL', CAST(OLD.OPBAL AS TEXT), "
+            "CAST(NEW.OPBAL AS TEXT) WHERE OLD.OPBAL IS NOT NEW.OPBAL; END"));
     tx.commit();
     db.refreshStatistics(QStringLiteral("CUPARTYMST_FIXES"));
     return c;
 }
 
-void run(benchmark::State &state, db::Engine e, bool audited)
+void run(benchmark::State &state, db::Engine e, Audit audit)
 {
-    auto c = company(e, audited);
+    auto c = company(e, audit);
     db::Database &db = c->db();
     int changed = 0, round = 0;
     for (auto _ : state) {
@@ -55,14 +83,16 @@ void run(benchmark::State &state, db::Engine e, bool audited)
     state.counters["rows"] = changed;
 }
 
-void BM_Audited(benchmark::State &state, db::Engine e) { run(state, e, true); }
-void BM_Unaudited(benchmark::State &state, db::Engine e) { run(state, e, false); }
+void BM_Audited(benchmark::State &state, db::Engine e) { run(state, e, Audit::Full); }
+void BM_Unaudited(benchmark::State &state, db::Engine e) { run(state, e, Audit::None); }
+void BM_OneColumnAudited(benchmark::State &state, db::Engine e) { run(state, e, Audit::OneColumn); }
+void BM_LeastRowTrigger(benchmark::State &state, db::Engine e) { run(state, e, Audit::LeastRowTrigger); }
 
 // The floor: the same update on the company without the triggers, then the
 // same log rows written by two plain INSERT ... SELECT statements.
 void BM_LeastLogging(benchmark::State &state, db::Engine e)
 {
-    auto c = company(e, false);
+    auto c = company(e, Audit::None);
     db::Database &db = c->db();
     int changed = 0, round = 0;
     for (auto _ : state) {
@@ -87,13 +117,30 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (db::Engine e : bench::engines()) {
+        const std::string engine = std::string(" (") + bench::engineName(e) + ")";
         bench::add("AuditedUpdate", e, BM_Audited)->Iterations(3);
         bench::add("UnauditedUpdate", e, BM_Unaudited)->Iterations(3);
+        bench::add("OneColumnAudited", e, BM_OneColumnAudited)->Iterations(3);
         bench::add("LeastLogging", e, BM_LeastLogging)->Iterations(3);
-        bench::ratio(std::string("audited / unaudited update (") + bench::engineName(e) + ")", bench::name("AuditedUpdate", e),
+        bench::ratioWithNote("audited / unaudited update" + engine, bench::name("AuditedUpdate", e), bench::name("UnauditedUpdate", e), 2.0,
+                             e == db::Engine::Postgres
+                                 ? "floor: keeping the old and new rows, pairing them and writing the headers alone take 1.85x; "
+                                   "the 100,000 detail lines and the test of the 44 unchanged columns go past 2x"
+                                 : "floor: SQLite triggers run per row, and the least one writing the header and its detail line "
+                                   "is 3 to 5 times the update alone (line below)");
+        // What the 44 columns that did not change cost: the same trigger
+        // comparing only the column that did.
+        bench::ratio("trigger comparing one column / unaudited" + engine, bench::name("OneColumnAudited", e),
                      bench::name("UnauditedUpdate", e), 2.0);
-        // The floor: what writing the log rows at all costs beside the update.
-        bench::ratio(std::string("update + plain log inserts / unaudited (") + bench::engineName(e) + ")", bench::name("LeastLogging", e),
+        if (e == db::Engine::Sqlite) {
+            // SQLite's floor: every trigger there runs once per row.
+            bench::add("LeastRowTrigger", e, BM_LeastRowTrigger)->Iterations(3);
+            bench::ratio("least row trigger writing the log rows / unaudited" + engine, bench::name("LeastRowTrigger", e),
+                         bench::name("UnauditedUpdate", e), 2.0);
+        }
+        // What writing the log rows at all costs beside the update, by
+        // statements over all the rows at once.
+        bench::ratio("update + plain log inserts / unaudited" + engine, bench::name("LeastLogging", e),
                      bench::name("UnauditedUpdate", e), 2.0);
     }
     return bench::run(argc, argv);

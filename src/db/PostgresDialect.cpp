@@ -411,7 +411,11 @@ public:
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
         // An UPDATE's old and new rows are paired by a hash of their places
         // held in memory: sorting both sides for a merge spilled to disk.
-        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ")
+        // No JIT, whatever the caller's session allows: the planner cannot
+        // count the rows of a transition table and, guessing millions,
+        // compiled the statements for longer than they then ran (another
+        // tool's update of 100,000 rows took twice as long).
+        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET jit = off ")
             + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
             + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
         if (!t.rowSerial.isEmpty())
