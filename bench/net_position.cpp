@@ -313,13 +313,13 @@ int main(int argc, char **argv)
         std::printf("floor: the trades' sums alone / plain grouped select = %.2f (%.0f ms); net position / floor = %.2f\n",
                     g_floor / g_plain, g_floor, g_position / g_floor);
     if (g_floor > 0 && g_statement > 0) {
-        std::printf("the report's statement alone (server and transfer) / floor = %.2f (%.0f ms); reading its rows into the "
-                    "report = %.0f ms\n",
-                    g_statement / g_floor, g_statement, g_position - g_statement);
+        std::printf("the report's statement alone (server and transfer) / floor = %.2f (%.0f ms); net position / its "
+                    "statement = %.2f (the rows are read as the server sends them)\n",
+                    g_statement / g_floor, g_statement, g_position / g_statement);
         if (g_position > 1.25 * g_floor)
             std::printf("above 1.25x the floor: the blocks group the trades' sums again per contract and terminal user id "
                         "(a block's sale value is the absolute sum of its sales, open-only keeps a block's groups), the "
-                        "positions once more across the users, and the report reads 62 columns of each position\n");
+                        "positions once more across the users, and each position is sent with its 62 columns\n");
     }
     benchmark::Shutdown();
     return 0;
