@@ -379,7 +379,9 @@ public:
             s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
         s.add(a.scope.condition(QStringLiteral("p")));
         // The exchange's name, address and narrations, and the client's name,
-        // are joined to the positions at the end: they follow the exchange and the client.
+        // follow the exchange and the client: the block carries them where its
+        // keys are in the report's order, else they are joined to the positions
+        // at the end.
         if (m_oneSort) {
             // the position level's keys first, then what the block alone splits by
             QMap<QString, QString> own = {{QStringLiteral("CODE"), QStringLiteral("a.CODE")},
