@@ -162,9 +162,9 @@ std::unique_ptr<Company> open(db::Engine engine)
 
 // The steps the run's write path is made of, each timed alone on the same
 // trades, inside one transaction that is rolled back: the trades' read, the
-// keyed values loaded into the work table, its statistics, the joined UPDATE
-// and the emptying of the work table. Their sum is the least a run of this
-// design does besides its pricing.
+// keyed values loaded into the session's twin of the work table (temporary,
+// dropped at commit), its statistics and the joined UPDATE. Their sum is the
+// least a run of this design does besides its pricing.
 std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::RecalcRequest &r)
 {
     std::map<std::string, double> out;
@@ -188,7 +188,10 @@ std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::
     out["1 read"] = t.nsecsElapsed() / 1e9;
     std::sort(keys.begin(), keys.end());
     t.restart();
-    db.exec(QStringLiteral("DELETE FROM {BROKRECALPRICING}"));
+    const QString twin = QStringLiteral("KEYED_BROKRECALPRICING");
+    db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (LIKE {BROKRECALPRICING}) ON COMMIT DROP").arg(twin));
+    db.exec(QStringLiteral("TRUNCATE %1").arg(twin));
+    db.stageTable(QStringLiteral("BROKRECALPRICING"), twin);
     {
         db::BulkLoad load(db, QStringLiteral("BROKRECALPRICING"),
                           {QStringLiteral("ROW_ID"), QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("BROKROUND"),
@@ -206,13 +209,14 @@ std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::
         }
         load.finish();
     }
+    db.stageTable(QStringLiteral("BROKRECALPRICING"), QString());
     out["2 work table load"] = t.nsecsElapsed() / 1e9;
     t.restart();
-    db.refreshStatistics(QStringLiteral("BROKRECALPRICING"));
+    db.refreshWorkTableStatistics(twin);
     out["3 statistics"] = t.nsecsElapsed() / 1e9;
     const QString update = QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = w.BROKFLAG, BROKRECAL = w.BROKRECAL, "
                                           "BROKROUND = w.BROKROUND, TRN_BROK = w.TRN_BROK, NETPRICE = w.NETPRICE, UNIT = w.UNIT "
-                                          "FROM {BROKRECALPRICING} w WHERE t.TRN_SLNO = w.ROW_ID");
+                                          "FROM KEYED_BROKRECALPRICING w WHERE t.TRN_SLNO = w.ROW_ID");
     db::RoomyRead room(db, 64); // as the run writes
     // KOVRA_BENCH_EXPLAIN: the joined UPDATE's plan as run (in a savepoint given up after)
     if (qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN")) {
@@ -224,9 +228,6 @@ std::map<std::string, double> writePathSteps(db::Database &db, const brokerage::
     t.restart();
     db.exec(update);
     out["4 joined update"] = t.nsecsElapsed() / 1e9;
-    t.restart();
-    db.exec(QStringLiteral("DELETE FROM {BROKRECALPRICING}"));
-    out["5 work table emptied"] = t.nsecsElapsed() / 1e9;
     Q_UNUSED(n);
     return out; // the transaction rolled back as it ends
 

@@ -42,6 +42,8 @@ namespace {
 const int kTrades = bench::envInt("KOVRA_BENCH_TRADES", 200000);
 const int kClients = qMax(1, kTrades / 50);
 const QDate kDay(2025, 6, 16);
+// The run's goal, as a ratio to the aggregate SELECT.
+constexpr double kGoal = 3.0;
 
 QString client(int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -303,6 +305,14 @@ void BM_CustodialRun(benchmark::State &state)
     state.counters["floor_s"] = floorSeconds / state.iterations();
     state.counters["floor_ratio"] = floorSeconds / selectSeconds;
     state.counters["mark_as_read_ratio"] = markSeconds / selectSeconds;
+    // The goal beside the floor, and why the run stays above the goal.
+    const double ratio = runSeconds / selectSeconds, floorRatio = floorSeconds / selectSeconds;
+    const char *why = ratio <= kGoal ? "goal reached"
+                      : floorRatio >= kGoal
+                          ? "the floor alone reaches the goal: the day's rows, charge rows, ledger lines and flags must be read and written"
+                          : "the run's rows reach the engine from the program (parsed and indexed), the floor's are copied within it";
+    std::printf("  %s custodial run: %.2f x the aggregate (goal %.0f x); floor %.2f x; run / floor %.2f: %s\n",
+                engine == db::Engine::Postgres ? "PostgreSQL" : "SQLite", ratio, kGoal, floorRatio, runSeconds / floorSeconds, why);
 }
 
 } // namespace

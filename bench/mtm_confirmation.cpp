@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 using namespace kovra;
@@ -131,7 +132,7 @@ Data &data()
     return d;
 }
 
-double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0;
+double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0, g_tableForm = 0;
 
 template <class F>
 double timed(F &&f)
@@ -189,20 +190,35 @@ void BM_TradesPlain(benchmark::State &state)
         });
 }
 
-// The confirmation's statement alone, stepped through with its values read
-// where they lie: what the engine's joins and sort cost.
+// The confirmation's statement alone, stepped through with each of its
+// twenty values taken as it lies (a text's bytes, a number's fixed point,
+// an integer): the least work the engine and its driver need to hand the
+// rows over, before any of them is kept.
 void BM_ConfStatement(benchmark::State &state)
 {
     Data &d = data();
     reports::ConfArgs a;
     a.from = a.to = kDay;
+    enum Kind { T, N, I };
+    // the statement's columns, in its order
+    static const Kind kinds[] = {T, T, T, N, T, T, T, T, N, N, N, N, N, T, T, T, I, T, I, N};
     for (auto _ : state)
         g_confStatement = timed([&] {
             const reports::ConfQuery q = reports::GetConfQry(*d.db, a);
             db::RowReader r(*d.db, q.sql, q.binds);
             qint64 n = 0;
             while (r.next())
-                n += r.text(1).size();
+                for (int c = 0; c < int(std::size(kinds)); ++c) {
+                    if (r.isNull(c))
+                        continue;
+                    qint64 units = 0;
+                    int places = 0;
+                    switch (kinds[c]) {
+                    case T: n += r.text(c).size(); break;
+                    case N: n += r.fixedPoint(c, units, places) ? units + places : r.number(c).size(); break;
+                    case I: n += r.integer(c); break;
+                    }
+                }
             benchmark::DoNotOptimize(n);
         });
 }
@@ -247,6 +263,27 @@ void BM_ConfirmationTable(benchmark::State &state)
     }
 }
 
+// The report engine's table form alone, nothing read: as many rows as the
+// confirmation has, each a list of its own of the confirmation's 37 values.
+void BM_TableForm(benchmark::State &state)
+{
+    const qsizetype rows = qsizetype(kClients) * kTrades;
+    const QVariant value = QVariant::fromValue(Decimal(1));
+    for (auto _ : state)
+        g_tableForm = timed([&] {
+            report::ReportTable t;
+            t.rows.reserve(rows);
+            for (qsizetype i = 0; i < rows; ++i) {
+                QVariantList row;
+                row.reserve(37);
+                for (int c = 0; c < 37; ++c)
+                    row << value;
+                t.rows << row;
+            }
+            benchmark::DoNotOptimize(t.rows.size());
+        });
+}
+
 } // namespace
 
 BENCHMARK(BM_BillsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -255,6 +292,7 @@ BENCHMARK(BM_TradesPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ConfStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ConfirmationTable)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableForm)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -272,16 +310,21 @@ int main(int argc, char **argv)
     };
     const char *mtmFloor = "floor: the same bills grouped once by client, with three period sums where the plain read has one, "
                            "the margin and the clients' names and groups on top";
-    const QByteArray confFloor = QByteArray("floor: the statement alone, ")
-                               + QByteArray::number(g_confStatement / std::max(g_tradesPlain, 1.0), 'f', 2)
-                               + "x; each trade's twenty values are kept, valued and sorted in the program, "
-                                 "against the plain read's three values of each trade summed as they pass";
+    const double plain = std::max(g_tradesPlain, 1.0);
+    const QByteArray confFloor = QByteArray("floor: the statement with every value taken, ")
+                               + QByteArray::number(g_confStatement / plain, 'f', 2) + "x, and the confirmation is "
+                               + QByteArray::number(g_conf / std::max(g_confStatement, 1.0), 'f', 2)
+                               + "x of it; on top each trade is kept (its own time, quantities, rates, values and numbers) "
+                                 "and the rows sorted in the confirmation's order";
+    const QByteArray tableFloor = QByteArray("floor: the confirmation, then the report engine's table form alone ")
+                                + QByteArray::number(g_tableForm / plain, 'f', 2)
+                                + "x: 37 values a row, each row a list of its own, an exact number a value on the heap";
     line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor);
-    line("confirmation statement / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
-         "floor: the trades' filters and twenty columns against three (on PostgreSQL each value comes through the driver)");
+    line("confirmation statement, every value / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
+         "floor: the trades' filters and twenty values a row taken where the plain read takes three");
     line("confirmation / plain trade read", g_conf, g_tradesPlain, kClients * kTrades, "trades", confFloor.constData());
     line("confirmation as a table / plain trade read", g_confTable, g_tradesPlain, kClients * kTrades, "trades",
-         "floor: the rows as they are read, then 37 values each as the report engine's table holds them, an exact number on the heap");
+         tableFloor.constData());
     benchmark::Shutdown();
     return 0;
 }

@@ -2,13 +2,15 @@
 // releases it: the rows staged and checked against the masters, then written
 // as vouchers, numbered and posted to the ledger, in the release's one
 // transaction; against plain bulk inserts of the same voucher and ledger rows
-// in the same tables, and against the least work the import and release
-// must do (the sheet read; the staged, voucher, ledger and log rows bulk
-// inserted), on each engine.
+// in the same tables, against the least work the import and release must do
+// (the sheet read; the staged, voucher, ledger and log rows bulk inserted),
+// and against the floor the release's posting sets (the least work with the
+// voucher rows posted by the release's posting), on each engine.
 #include "BenchSupport.h"
 
 #include "accounts/VoucherImport.h"
 #include "accounts/WorkbookSheet.h"
+#include "common/VoucherRelease.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "report/XlsxBook.h"
@@ -112,59 +114,98 @@ void BM_ImportAndRelease(benchmark::State &state, db::Engine engine)
     state.counters["rows"] = rows();
 }
 
+// The sheet's voucher rows written by the bulk load in the caller's
+// transaction: numbered, or waiting "UnPosted" for the release's posting.
+void voucherRows(db::Database &db, bool numbered)
+{
+    db::BulkLoad v(db, QStringLiteral("VOUFILE"),
+                   {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
+                    QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
+                    QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BANKCASHCD"), QStringLiteral("USERID")});
+    for (int i = 0; i < rows(); ++i) {
+        v.beginRow(i + 1);
+        v.text(QStringLiteral("NSE"));
+        v.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
+        v.date(kDay);
+        v.text(numbered ? QStringLiteral("%1A0424%2").arg(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV")).arg(i, 7, 10, QLatin1Char('0'))
+                        : QStringLiteral("UnPosted"));
+        v.integer(i + 1);
+        v.text(clientCode(i));
+        v.text(QStringLiteral("bank entry"));
+        v.integer(100000 + i);
+        v.number(receipt(i) ? Decimal() : amount(i));
+        v.number(receipt(i) ? amount(i) : Decimal());
+        v.text(QStringLiteral("HDFC01"));
+        v.text(QStringLiteral("OP1"));
+    }
+    v.finish();
+}
+
+// The ledger rows of the vouchers (PARTYTRN), or their log rows
+// (VOUFILE_LOG), written by the bulk load in the caller's transaction.
+void ledgerRows(db::Database &db, const QString &table)
+{
+    const bool ledger = table == QLatin1String("PARTYTRN");
+    QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
+                        QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CONTROLNO")};
+    if (ledger)
+        columns << QStringLiteral("SEGMENT") << QStringLiteral("TRN_TYPE");
+    db::BulkLoad l(db, table, columns);
+    for (int i = 0; i < rows(); ++i)
+        for (const bool contra : {false, true}) {
+            const bool credit = receipt(i) != contra;
+            l.beginRow(2 * i + contra + 1);
+            l.text(QStringLiteral("NSE"));
+            l.date(kDay);
+            l.text(QStringLiteral("V%1").arg(i));
+            l.text(contra ? QStringLiteral("HDFC01") : clientCode(i));
+            l.number(credit ? Decimal() : amount(i));
+            l.number(credit ? amount(i) : Decimal());
+            l.integer(i + 1);
+            if (ledger) {
+                l.text(QStringLiteral("NSE-SX"));
+                l.text(QStringLiteral("V"));
+            }
+        }
+    l.finish();
+}
+
 // The same voucher rows and ledger rows (and, with `log`, the ledger's log
 // rows) written by the bulk load, in the caller's transaction.
 void plainRows(db::Database &db, bool log)
 {
-    {
-        db::BulkLoad v(db, QStringLiteral("VOUFILE"),
-                       {QStringLiteral("EXCHANGE"), QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"),
-                        QStringLiteral("CONTROLNO"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
-                        QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BANKCASHCD"), QStringLiteral("USERID")});
-        for (int i = 0; i < rows(); ++i) {
-            v.beginRow(i + 1);
-            v.text(QStringLiteral("NSE"));
-            v.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
-            v.date(kDay);
-            v.text(QStringLiteral("%1A0424%2").arg(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV")).arg(i, 7, 10, QLatin1Char('0')));
-            v.integer(i + 1);
-            v.text(clientCode(i));
-            v.text(QStringLiteral("bank entry"));
-            v.integer(100000 + i);
-            v.number(receipt(i) ? Decimal() : amount(i));
-            v.number(receipt(i) ? amount(i) : Decimal());
-            v.text(QStringLiteral("HDFC01"));
-            v.text(QStringLiteral("OP1"));
-        }
-        v.finish();
+    voucherRows(db, true);
+    ledgerRows(db, QStringLiteral("PARTYTRN"));
+    if (log)
+        ledgerRows(db, QStringLiteral("VOUFILE_LOG"));
+}
+
+// The sheet read and its rows staged by the bulk load, as the import must.
+void readAndStage(db::Database &db, const QString &file)
+{
+    const QList<QVariantList> sheet = accounts::readWorkbookFirstSheet(file);
+    db::BulkLoad s(db, QStringLiteral("VOU_BANK_IMP"),
+                   {QStringLiteral("RUNID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"), QStringLiteral("VOUTYPE"),
+                    QStringLiteral("VOUDATE"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("DEBIT"),
+                    QStringLiteral("CREDIT"), QStringLiteral("CHQNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BANKCD"),
+                    QStringLiteral("LINENO")});
+    for (int i = 0; i < rows(); ++i) {
+        s.beginRow(i + 1);
+        s.integer(1);
+        s.text(QStringLiteral("B"));
+        s.integer(i + 1);
+        s.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
+        s.date(kDay);
+        s.text(sheet.value(i + 1).value(2).toString());
+        s.text(QStringLiteral("bank entry"));
+        s.number(receipt(i) ? Decimal() : amount(i));
+        s.number(receipt(i) ? amount(i) : Decimal());
+        s.text(QString::number(100000 + i));
+        s.text(QStringLiteral("NSE"));
+        s.text(QStringLiteral("HDFC01"));
+        s.integer(i + 2);
     }
-    for (const QString &table : {QStringLiteral("PARTYTRN"), QStringLiteral("VOUFILE_LOG")}) {
-        const bool ledger = table == QLatin1String("PARTYTRN");
-        if (!ledger && !log)
-            break;
-        QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
-                            QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CONTROLNO")};
-        if (ledger)
-            columns << QStringLiteral("SEGMENT") << QStringLiteral("TRN_TYPE");
-        db::BulkLoad l(db, table, columns);
-        for (int i = 0; i < rows(); ++i)
-            for (const bool contra : {false, true}) {
-                const bool credit = receipt(i) != contra;
-                l.beginRow(2 * i + contra + 1);
-                l.text(QStringLiteral("NSE"));
-                l.date(kDay);
-                l.text(QStringLiteral("V%1").arg(i));
-                l.text(contra ? QStringLiteral("HDFC01") : clientCode(i));
-                l.number(credit ? Decimal() : amount(i));
-                l.number(credit ? amount(i) : Decimal());
-                l.integer(i + 1);
-                if (ledger) {
-                    l.text(QStringLiteral("NSE-SX"));
-                    l.text(QStringLiteral("V"));
-                }
-            }
-        l.finish();
-    }
+    s.finish();
 }
 
 // The baseline: the same voucher rows and ledger rows written by the bulk load.
@@ -194,36 +235,43 @@ void BM_RequiredRows(benchmark::State &state, db::Engine engine)
         state.PauseTiming();
         auto c = company(engine);
         state.ResumeTiming();
-        const QList<QVariantList> sheet = accounts::readWorkbookFirstSheet(file);
         db::Database &db = c->db();
         db::Transaction tx(db);
-        {
-            db::BulkLoad s(db, QStringLiteral("VOU_BANK_IMP"),
-                           {QStringLiteral("RUNID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"), QStringLiteral("VOUTYPE"),
-                            QStringLiteral("VOUDATE"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("DEBIT"),
-                            QStringLiteral("CREDIT"), QStringLiteral("CHQNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BANKCD"),
-                            QStringLiteral("LINENO")});
-            for (int i = 0; i < rows(); ++i) {
-                s.beginRow(i + 1);
-                s.integer(1);
-                s.text(QStringLiteral("B"));
-                s.integer(i + 1);
-                s.text(receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"));
-                s.date(kDay);
-                s.text(sheet.value(i + 1).value(2).toString());
-                s.text(QStringLiteral("bank entry"));
-                s.number(receipt(i) ? Decimal() : amount(i));
-                s.number(receipt(i) ? amount(i) : Decimal());
-                s.text(QString::number(100000 + i));
-                s.text(QStringLiteral("NSE"));
-                s.text(QStringLiteral("HDFC01"));
-                s.integer(i + 2);
-            }
-            s.finish();
-        }
+        readAndStage(db, file);
         plainRows(db, true);
         tx.commit();
         state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows();
+}
+
+// The floor as the release stands: the least work, save that the voucher
+// rows wait "UnPosted" and the release's own posting numbers them and
+// writes (and logs) their ledger rows, as it does for any import.
+void BM_LeastWorkPosted(benchmark::State &state, db::Engine engine)
+{
+    const QString file = sheetFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = company(engine);
+        state.ResumeTiming();
+        db::Database &db = c->db();
+        db::Transaction tx(db);
+        readAndStage(db, file);
+        voucherRows(db, false);
+        db.refreshStatistics(QStringLiteral("VOUFILE"));
+        QList<VoucherKey> keys;
+        keys.reserve(rows());
+        for (int i = 0; i < rows(); ++i)
+            keys << VoucherKey{kDay, receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"), QStringLiteral("NSE"), i + 1,
+                               QStringLiteral("A0424")};
+        const qint64 posted = PostVoucherSet(db, keys, VoucherNumbering::BySeries, {}).vouchers;
+        tx.commit();
+        state.PauseTiming();
+        if (posted != rows())
+            state.SkipWithError("not every voucher was posted");
         c.reset();
         state.ResumeTiming();
     }
@@ -246,6 +294,7 @@ int main(int argc, char **argv)
         repeated(bench::add("ImportAndRelease", e, BM_ImportAndRelease));
         repeated(bench::add("PlainInserts", e, BM_PlainInserts));
         repeated(bench::add("RequiredRows", e, BM_RequiredRows));
+        repeated(bench::add("LeastWorkPosted", e, BM_LeastWorkPosted));
         bench::ratio(std::string("import and release / plain inserts (") + bench::engineName(e) + ")",
                      bench::name("ImportAndRelease", e), bench::name("PlainInserts", e), 2.0);
         // what the staged, voucher, ledger and log rows and the sheet's reading cost at the least
@@ -253,9 +302,15 @@ int main(int argc, char **argv)
                      bench::name("PlainInserts", e), 2.0);
         bench::ratio(std::string("import and release / least work (") + bench::engineName(e) + ")", bench::name("ImportAndRelease", e),
                      bench::name("RequiredRows", e), 2.0);
+        // the floor: the least work with the release's posting in place of the bulk-loaded ledger and log rows
+        bench::ratio(std::string("floor (least work, posted) / plain inserts (") + bench::engineName(e) + ")",
+                     bench::name("LeastWorkPosted", e), bench::name("PlainInserts", e), 2.0);
+        bench::ratio(std::string("import and release / floor (") + bench::engineName(e) + ")", bench::name("ImportAndRelease", e),
+                     bench::name("LeastWorkPosted", e), 2.0);
     }
     const int rc = bench::run(argc, argv);
-    std::printf("floor: the least work beside the goal; besides the voucher and ledger rows an import must read the sheet, stage its "
-                "rows and log every ledger row,\n       so it cannot come nearer the plain inserts than the least work does.\n");
+    std::printf("floor: \"floor (least work, posted)\" beside the goal: an import must read the sheet, stage its rows and log every "
+                "ledger row, and its vouchers are numbered and posted by the release's own posting,\n       so it cannot come "
+                "nearer the plain inserts than that floor while the posting costs what it does.\n");
     return rc;
 }

@@ -6,6 +6,12 @@
 // plain bulk inserts (the baseline), and the least work a release can do:
 // the ledger and log rows by plain bulk inserts and the voucher lines stamped
 // by one plain update per type.
+//
+// On SQLite each run pays one checkpoint of the write-ahead log, at its end:
+// the engine's own checkpoint at a commit is set off in the bench's companies,
+// so that the release's three commits (one per type) do not copy the ledger's
+// index pages into the file three times where the baseline's one commit
+// copies them once. Every run checkpoints the whole of what it wrote.
 #include "BenchSupport.h"
 
 #include "accounts/VoucherReleaseRun.h"
@@ -34,6 +40,14 @@ Decimal amount(int i) { return Decimal(100 + (i / 4) % 50); }
 bool debitSide(int i) { return i % 4 == 0 || i % 4 == 2; }
 // The ledger rows of a line: bank and cash lines two, journal lines one.
 int ledgerRowsOf(int i) { return i % 4 < 2 ? 2 : 1; }
+
+// On SQLite: copies the write-ahead log into the file, as the engine does
+// at a commit past its threshold.
+void checkpoint(db::Database &db)
+{
+    if (db.engine() == db::Engine::Sqlite)
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
 
 // A company that knows the clients and the bank, with the day's lines waiting.
 std::unique_ptr<bench::Company> company(db::Engine engine, bool withVouchers)
@@ -87,6 +101,10 @@ std::unique_ptr<bench::Company> company(db::Engine engine, bool withVouchers)
     db.refreshStatistics(QStringLiteral("CUPARTYMST"));
     if (withVouchers)
         db.refreshStatistics(QStringLiteral("VOUFILE"));
+    if (engine == db::Engine::Sqlite) {
+        checkpoint(db);
+        db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    }
     return c;
 }
 
@@ -103,6 +121,7 @@ void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
                                          QStringLiteral("10.0.0.7"), QStringLiteral("Ben"));
             released += accounts::applyVoucherRelease(c->db(), plan).lines;
         }
+        checkpoint(c->db());
         state.PauseTiming();
         qint64 ledger = 0;
         for (int i = 0; i < lines(); ++i)
@@ -160,6 +179,7 @@ void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
         db::Transaction tx(c->db());
         loadLedger(c->db(), QStringLiteral("PARTYTRN"));
         tx.commit();
+        checkpoint(c->db());
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
@@ -186,6 +206,7 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
                     {QDateTime(kDay, QTime(18, 0)), type});
             tx.commit();
         }
+        checkpoint(db);
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
@@ -218,6 +239,8 @@ int main(int argc, char **argv)
     }
     const int rc = bench::run(argc, argv);
     std::printf("floor: the least work beside the goal; besides the ledger rows a release must log each of them and stamp every "
-                "voucher line, one transaction per type,\n       so it cannot come nearer the plain inserts than the least work does.\n");
+                "voucher line, one transaction per type\n       (on PostgreSQL the stamp, a new version of each line in every index "
+                "of the voucher table, costs about half the plain inserts),\n       and read the lines it posts, so it cannot come "
+                "nearer the plain inserts than the least work does.\n");
     return rc;
 }

@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace kovra::accounts {
@@ -86,14 +87,20 @@ QVariant chequeOf(const QString &text, const QString &where)
     return n;
 }
 
-void checkWidth(const QString &table, const char *column, const QString &value, const QString &what, const QString &where)
+void checkLength(int width, const QString &value, const QString &what, const QString &where)
 {
-    const int width = schema::column(table, QString::fromLatin1(column)).length;
     if (width > 0 && value.size() > width)
         throw Refusal(QStringLiteral("%1: the %2 \"%3\" is longer than %4 characters.\nNothing was imported.")
                           .arg(where, what, value)
                           .arg(width),
                       kSheetFileBox);
+}
+
+int widthOf(const QString &table, const char *column) { return schema::column(table, QString::fromLatin1(column)).length; }
+
+void checkWidth(const QString &table, const char *column, const QString &value, const QString &what, const QString &where)
+{
+    checkLength(widthOf(table, column), value, what, where);
 }
 
 // --- the sheet ------------------------------------------------------------------
@@ -139,17 +146,34 @@ void refuseOtherLayout(const QVariantList &heading, SheetLayout layout)
                       QStringLiteral("Check1"));
 }
 
-void checkSheetWidths(const SheetRow &r, const QString &where)
+// The staged table's widths, looked up once for a sheet.
+struct SheetWidths {
+    int bank = widthOf(kImpTable, "BANKCD"), code = widthOf(kImpTable, "CLIENTCODE"), narr = widthOf(kImpTable, "NARR"),
+        exchange = widthOf(kImpTable, "EXCHANGE"), acno = widthOf(kImpTable, "ACNO"), purpose = widthOf(kImpTable, "PURPOSE"),
+        reason = widthOf(kImpTable, "REASON"), branch = widthOf(kImpTable, "BRANCH");
+};
+
+void checkSheetWidths(const SheetWidths &w, const SheetRow &r, const QString &where)
 {
-    checkWidth(kImpTable, "BANKCD", r.bank, QStringLiteral("bank code"), where);
-    checkWidth(kImpTable, "CLIENTCODE", r.client, QStringLiteral("code"), where);
-    checkWidth(kImpTable, "CLIENTCODE", r.contra, QStringLiteral("contra code"), where);
-    checkWidth(kImpTable, "NARR", r.narr, QStringLiteral("narration"), where);
-    checkWidth(kImpTable, "EXCHANGE", r.exchange, QStringLiteral("exchange"), where);
-    checkWidth(kImpTable, "ACNO", r.acno, QStringLiteral("account number"), where);
-    checkWidth(kImpTable, "PURPOSE", r.purpose, QStringLiteral("purpose"), where);
-    checkWidth(kImpTable, "REASON", r.reason, QStringLiteral("reason"), where);
-    checkWidth(kImpTable, "BRANCH", r.branch, QStringLiteral("branch"), where);
+    checkLength(w.bank, r.bank, QStringLiteral("bank code"), where);
+    checkLength(w.code, r.client, QStringLiteral("code"), where);
+    checkLength(w.code, r.contra, QStringLiteral("contra code"), where);
+    checkLength(w.narr, r.narr, QStringLiteral("narration"), where);
+    checkLength(w.exchange, r.exchange, QStringLiteral("exchange"), where);
+    checkLength(w.acno, r.acno, QStringLiteral("account number"), where);
+    checkLength(w.purpose, r.purpose, QStringLiteral("purpose"), where);
+    checkLength(w.reason, r.reason, QStringLiteral("reason"), where);
+    checkLength(w.branch, r.branch, QStringLiteral("branch"), where);
+}
+
+// A cell holding nothing but blanks.
+bool blankCell(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().isEmpty();
+    return cellText({v}, 0).trimmed().isEmpty();
 }
 
 // The sheet's data rows, checked; a journal row without an amount is left out.
@@ -160,13 +184,11 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
         refuseOtherLayout(sheet.first(), o.layout);
     const bool bank = o.layout == SheetLayout::Bank;
     const int branchCol = bank ? 11 : 8;
+    const SheetWidths widths;
     for (int i = 1; i < sheet.size(); ++i) {
         const QVariantList &c = sheet[i];
         const auto cell = [&](int col) { return cellText(c, col).trimmed(); };
-        bool blank = true;
-        for (int col = 0; col < c.size() && blank; ++col)
-            blank = cellText(c, col).trimmed().isEmpty();
-        if (blank)
+        if (std::all_of(c.cbegin(), c.cend(), blankCell))
             continue; // an empty row of the sheet is no voucher
         ++out.records;
         SheetRow r;
@@ -207,7 +229,7 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
         }
         if (r.exchange.isEmpty())
             throw Refusal(QStringLiteral("%1: the exchange is missing.\nNothing was imported.").arg(where), kSheetFileBox);
-        checkSheetWidths(r, where);
+        checkSheetWidths(widths, r, where);
         rows << r;
     }
     if (rows.isEmpty())
@@ -215,7 +237,8 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
     return rows;
 }
 
-void stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const SheetOptions &o, const QList<SheetRow> &rows)
+// Returns the rows staged.
+qint64 stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const SheetOptions &o, const QList<SheetRow> &rows)
 {
     db::BulkLoad load(db, kImpTable,
                       {QStringLiteral("RUNID"), QStringLiteral("USERID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"),
@@ -256,7 +279,7 @@ void stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, const 
             put(r, QStringLiteral("BPV"), r.client, r.amount, Decimal());
         }
     }
-    load.finish();
+    return load.finish();
 }
 
 QString seriesOf(const QDate &d) { return QStringLiteral("A") + d.toString(QStringLiteral("MMyy")); }
@@ -285,19 +308,19 @@ void checkStagedRows(Database &db, const ImportContext &ctx, qint64 runId, Sheet
     const QString shortCode = QStringLiteral("(SELECT MIN(f.PARTY_CD) FROM {CUPARTYMST_FIXES} f WHERE f.SHORTCODE = s.CLIENTCODE "
                                              "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = f.PARTY_CD))");
     const QString noAccount = QStringLiteral("NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = s.CLIENTCODE)");
-    for (auto q = db.query(QStringLiteral("SELECT s.CLIENTCODE, s.LINENO FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %1 "
-                                          "AND %2 IS NULL ORDER BY s.LINENO, s.CREDIT")
-                               .arg(noAccount, shortCode),
-                           {runId});
-         q.next();)
-        out.codeProblems << problem(q.text(0), QStringLiteral("Not Define"), q.integer(1) + 1);
+    // One pass over the rows without an account: a short code of a client
+    // is turned into the client's code, any other code is a finding.
     QList<QPair<QString, QString>> resolved; // short code -> the client's code
-    for (auto q = db.query(QStringLiteral("SELECT DISTINCT s.CLIENTCODE, %1 FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %2 "
-                                          "AND %1 IS NOT NULL")
+    for (auto q = db.query(QStringLiteral("SELECT s.CLIENTCODE, s.LINENO, %1 FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND %2 "
+                                          "ORDER BY s.LINENO, s.CREDIT")
                                .arg(shortCode, noAccount),
                            {runId});
-         q.next();)
-        resolved.append({q.text(0), q.text(1)});
+         q.next();) {
+        if (q.isNull(2))
+            out.codeProblems << problem(q.text(0), QStringLiteral("Not Define"), q.integer(1) + 1);
+        else if (const QPair<QString, QString> code{q.text(0), q.text(2)}; !resolved.contains(code))
+            resolved.append(code);
+    }
     for (const auto &[code, client] : resolved)
         db.exec(QStringLiteral("UPDATE {VOU_BANK_IMP} SET CLIENTCODE = ? WHERE RUNID = ? AND CLIENTCODE = ?"), {client, runId, code});
 
@@ -345,11 +368,11 @@ SheetImport importSheet(Database &db, const ImportContext &ctx, const QList<QVar
     // A new import of the user's replaces what the user staged before.
     db.exec(QStringLiteral("DELETE FROM {VOU_BANK_IMP} WHERE USERID = ?"), {ctx.voucher.loginUser});
     const qint64 runId = db.nextSequence();
-    stageSheetRows(db, ctx, runId, o, rows);
+    const qint64 staged = stageSheetRows(db, ctx, runId, o, rows);
     checkStagedRows(db, ctx, runId, out);
     if (out.refused())
         return out; // rolled back: nothing staged
-    out.stagedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId}).toLongLong();
+    out.stagedRows = staged; // the checks change codes, never how many rows
     tx.commit();
     out.runId = runId;
     return out;
@@ -636,15 +659,26 @@ QList<VoucherRow> voucherRowsOf(Database &db, ImportSource source, qint64 runId)
     return source == ImportSource::Sheet ? sheetVoucherRows(db, runId) : textVoucherRows(db, runId);
 }
 
+// The settlement a sheet's voucher is written under: its exchange's, or the exchange itself.
+const QList<QPair<QString, QString>> kSettlements{{QStringLiteral("NSE-SX"), QStringLiteral("NCUR")},
+                                                  {QStringLiteral("BSE-SX"), QStringLiteral("BCUR")},
+                                                  {QStringLiteral("MCX-SX"), QStringLiteral("MCUR")}};
+
 QString settlementOf(const QString &exchange)
 {
-    if (exchange == QLatin1String("NSE-SX"))
-        return QStringLiteral("NCUR");
-    if (exchange == QLatin1String("BSE-SX"))
-        return QStringLiteral("BCUR");
-    if (exchange == QLatin1String("MCX-SX"))
-        return QStringLiteral("MCUR");
+    for (const auto &[from, settlement] : kSettlements)
+        if (exchange == from)
+            return settlement;
     return exchange;
+}
+
+// The same as an expression of the exchange column `column`.
+QString settlementSql(const QString &column)
+{
+    QString out = QStringLiteral("CASE %1").arg(column);
+    for (const auto &[from, settlement] : kSettlements)
+        out += QStringLiteral(" WHEN '%1' THEN '%2'").arg(from, settlement);
+    return out + QStringLiteral(" ELSE %1 END").arg(column);
 }
 
 qint64 countStaged(Database &db, ImportSource source, qint64 runId)
@@ -658,8 +692,14 @@ struct Voucher {
     QString type, exchange;
 };
 
-// Writes the rows, each voucher under its control number; returns the vouchers in order.
-QList<Voucher> writeVoucherRows(Database &db, const ImportContext &ctx, ImportSource source, const QList<VoucherRow> &rows)
+// The vouchers written, in order, and their rows.
+struct Written {
+    QList<Voucher> vouchers;
+    qint64 rows = 0;
+};
+
+// Writes the rows, each voucher under its control number.
+Written writeVoucherRows(Database &db, const ImportContext &ctx, ImportSource source, const QList<VoucherRow> &rows)
 {
     QStringList groups;
     QHash<QString, int> index;
@@ -716,8 +756,68 @@ QList<Voucher> writeVoucherRows(Database &db, const ImportContext &ctx, ImportSo
         load.text(r.bank ? r.reason : QString());
         load.text(r.acno);
     }
-    load.finish();
-    return vouchers;
+    return {vouchers, load.finish()};
+}
+
+// A sheet's staged rows written as voucher rows by one statement, the same
+// rows in the same order as writeVoucherRows writes them, each voucher's
+// control number the block's first plus its place among the run's keys.
+// nullopt, with nothing written, when a key holds rows of more than one
+// voucher or the block drawn is not one run of numbers (another session drew
+// inside it): the caller writes row by row.
+std::optional<Written> writeSheetVouchers(Database &db, const ImportContext &ctx, const ReleasePlan &p)
+{
+    QList<Voucher> vouchers;
+    vouchers.reserve(p.vouchers);
+    QList<QDate> months;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT VOUKEY, VOUDATE, VOUTYPE, EXCHANGE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
+                                          "ORDER BY VOUKEY"),
+                           {p.runId});
+         q.next();) {
+        vouchers.append({0, q.date(1), q.text(2), q.text(3)});
+        const QDate month(vouchers.last().date.year(), vouchers.last().date.month(), 1);
+        if (!months.contains(month))
+            months << month;
+    }
+    if (vouchers.size() != p.vouchers)
+        return std::nullopt;
+    const auto [first, last] = db.nextSequenceSpan(vouchers.size());
+    if (last - first != vouchers.size() - 1)
+        return std::nullopt;
+    for (qsizetype i = 0; i < vouchers.size(); ++i)
+        vouchers[i].controlNo = first + i;
+
+    // the series of each month of the run
+    const QString dp = db.dialect().dateParam();
+    QString series = QStringLiteral("CASE");
+    QVariantList seriesArgs;
+    for (const QDate &m : months) {
+        series += QStringLiteral(" WHEN s.VOUDATE BETWEEN %1 AND %1 THEN ?").arg(dp);
+        seriesArgs << m << m.addMonths(1).addDays(-1) << seriesOf(m);
+    }
+    series += QStringLiteral(" END");
+    // a run is read in one layout
+    const bool bank = db.scalar(QStringLiteral("SELECT MIN(LAYOUT) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {p.runId}).toString()
+                      != QLatin1String("J");
+    // bank rows keep their narration twice and their reason; journal rows are stamped and billed on their date
+    const QString entry = bank ? QStringLiteral("NULL") : QStringLiteral("?");
+    QVariantList args{first};
+    if (!bank)
+        args << db::Clock::now(db);
+    args << ctx.voucher.loginUser.toUpper() << seriesArgs << p.runId;
+    const QString sql =
+        QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CONTROLNO, CLIENTCODE, NARR, NARR1, CHQNO, DEBIT, "
+                       "CREDIT, BRANCHCODE, ENTRYDATE, BANKCASHCD, USERID, BILLDATE, SETTNO, VOU_SERIES, REASON, ACNO) "
+                       "SELECT s.EXCHANGE, s.VOUTYPE, s.VOUDATE, '%1', ? + DENSE_RANK() OVER (ORDER BY s.VOUKEY) - 1, s.CLIENTCODE, s.NARR, %2, "
+                       "CAST(s.CHQNO AS BIGINT), "
+                       "s.DEBIT, s.CREDIT, NULLIF(COALESCE(s.BRANCH, m.BRANCHIND), ''), %3, s.BANKCD, ?, %4, %5, %6, %7, s.ACNO "
+                       "FROM {VOU_BANK_IMP} s LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCODE "
+                       "WHERE s.RUNID = ? ORDER BY s.LINENO, s.CREDIT")
+            .arg(kImportUnposted, bank ? QStringLiteral("s.NARR") : QStringLiteral("NULL"), entry,
+                 bank ? QStringLiteral("NULL") : QStringLiteral("s.VOUDATE"), settlementSql(QStringLiteral("s.EXCHANGE")), series,
+                 bank ? QStringLiteral("s.REASON") : QStringLiteral("NULL"));
+    const qint64 rows = db.exec(sql, args);
+    return Written{vouchers, rows};
 }
 
 } // namespace voucherimport
@@ -728,16 +828,24 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
     ReleasePlan p;
     p.source = source;
     p.runId = runId;
-    p.stagedRows = runId > 0 ? countStaged(db, source, runId) : 0;
+    const bool sheet = source == ImportSource::Sheet;
+    if (sheet && runId > 0) {
+        // a sheet's voucher is its rows of one key: rows and vouchers counted in one pass
+        auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT VOUKEY) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId});
+        if (q.next()) {
+            p.stagedRows = q.integer(0);
+            p.vouchers = q.integer(1);
+        }
+    } else if (runId > 0) {
+        p.stagedRows = countStaged(db, source, runId);
+    }
     if (p.stagedRows == 0)
         throw Refusal(source == ImportSource::Sheet ? QStringLiteral("Nothing is staged: import a sheet first (Import (F1)).")
                                                     : QStringLiteral("Nothing is staged: import a file first (Import)."),
                       source == ImportSource::Sheet ? kSheetFileBox : QStringLiteral("Text4"));
     if (source == ImportSource::TextFile && !missingTextCodes(db, runId).isEmpty())
         throw Refusal(QStringLiteral("Blank Record Found "), QStringLiteral("grid1"), QStringLiteral("Kovra"));
-    if (source == ImportSource::Sheet) {
-        // a sheet's voucher is its rows of one key
-        p.vouchers = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT VOUKEY) FROM {VOU_BANK_IMP} WHERE RUNID = ?"), {runId}).toLongLong();
+    if (sheet) {
         for (auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE, VOUDATE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
                                               "ORDER BY EXCHANGE, VOUDATE"),
                                {runId});
@@ -791,15 +899,19 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
         LockDay(db, DayRun::VoucherImport, exchange, date, user);
     if (countStaged(db, p.source, p.runId) != p.stagedRows)
         throw Refusal(QStringLiteral("The staged vouchers changed meanwhile: import the file again."));
-    const QList<VoucherRow> rows = voucherRowsOf(db, p.source, p.runId);
-    const QList<Voucher> vouchers = writeVoucherRows(db, ctx, p.source, rows);
+    std::optional<Written> written;
+    if (p.source == ImportSource::Sheet)
+        written = writeSheetVouchers(db, ctx, p);
+    if (!written)
+        written = writeVoucherRows(db, ctx, p.source, voucherRowsOf(db, p.source, p.runId));
+    const QList<Voucher> &vouchers = written->vouchers;
     // The rows of a large sheet outnumber what the server's figures know of
     // the voucher table: measured again, it releases each voucher through its
     // control number instead of reading the day's rows for each.
-    if (rows.size() >= kRemeasureRows)
+    if (p.stagedRows >= kRemeasureRows)
         db.refreshStatistics(QStringLiteral("VOUFILE"));
     r.vouchers = vouchers.size();
-    r.voucherRows = rows.size();
+    r.voucherRows = written->rows;
     if (!p.hold) {
         // every voucher of the run numbered from its day's series and posted in a few statements
         QList<VoucherKey> keys;

@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
+
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -161,7 +166,7 @@ int columnOf(QStringView ref)
     return col - 1;
 }
 
-QVariant cellValue(const QString &type, const QString &raw, bool date, const QStringList &shared)
+QVariant cellValue(QLatin1StringView type, const QString &raw, bool date, const QStringList &shared)
 {
     if (type == QLatin1String("s")) {
         const int i = raw.toInt();
@@ -182,15 +187,25 @@ QVariant cellValue(const QString &type, const QString &raw, bool date, const QSt
     return QVariant::fromValue(*n);
 }
 
-QList<QVariantList> readXlsx(const QString &path, const QString &fileBox)
+// Where a cell's value goes: the rows grow to hold it.
+void putCell(QList<QVariantList> &out, int rowNo, int col, QVariant value)
 {
-    XlsxPackage p(path, fileBox);
-    const QStringList shared = sharedStrings(p);
-    const QSet<int> dates = dateStyles(p);
-    QXmlStreamReader x(p.read(firstSheetPart(p)));
+    QVariantList &row = out[rowNo];
+    while (row.size() <= col)
+        row << QVariant();
+    row[col] = std::move(value);
+}
+
+// The sheet read through the XML reader: any well-formed part, and the error
+// of one that is not.
+QList<QVariantList> readSheetXml(const QByteArray &part, const QStringList &shared, const QSet<int> &dates, const QString &path,
+                                 const QString &fileBox)
+{
+    QXmlStreamReader x(part);
     QList<QVariantList> out;
     int rowNo = -1, col = -1;
-    QString type, raw;
+    QByteArray type;
+    QString raw;
     bool date = false;
     while (!x.atEnd()) {
         x.readNext();
@@ -203,21 +218,281 @@ QList<QVariantList> readXlsx(const QString &path, const QString &fileBox)
         } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
             const auto ref = x.attributes().value(QLatin1String("r"));
             col = ref.isEmpty() ? col + 1 : columnOf(ref);
-            type = x.attributes().value(QLatin1String("t")).toString();
+            type = x.attributes().value(QLatin1String("t")).toLatin1();
             date = dates.contains(x.attributes().value(QLatin1String("s")).toInt());
             raw.clear();
         } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
             raw += x.readElementText();
         } else if (x.isEndElement() && x.name() == QLatin1String("c") && rowNo >= 0 && col >= 0) {
-            QVariantList &row = out[rowNo];
-            while (row.size() <= col)
-                row << QVariant();
-            row[col] = cellValue(type, raw, date, shared);
+            putCell(out, rowNo, col, cellValue(QLatin1StringView(type), raw, date, shared));
         }
     }
     if (x.hasError())
         throw unreadable(path, x.errorString(), fileBox);
     return out;
+}
+
+// A sheet part as spreadsheet programs write it (UTF-8 elements, attributes,
+// text and the five named entities), read straight from its bytes: the same
+// cells as readSheetXml at a fraction of its cost. nullopt for anything else
+// (a DTD, CDATA, another encoding, a fault), which readSheetXml then reads.
+class SheetScanner {
+public:
+    SheetScanner(const QByteArray &part, const QStringList &shared, const QSet<int> &dates)
+        : m_p(part.constData()), m_end(part.constData() + part.size()), m_shared(shared), m_dates(dates)
+    {
+    }
+
+    std::optional<QList<QVariantList>> read()
+    {
+        while (m_p < m_end) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt)
+                lt = m_end;
+            if (m_inText && !text(m_p, lt))
+                return std::nullopt;
+            m_p = lt;
+            if (m_p < m_end && !tag())
+                return std::nullopt;
+        }
+        if (!m_open.empty() || !m_seenRoot)
+            return std::nullopt;
+        return std::move(m_out);
+    }
+
+private:
+    using View = QByteArrayView;
+    struct Attr {
+        View name, value;
+    };
+
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool nameChar(char c) { return !space(c) && c != '>' && c != '/' && c != '=' && c != '<'; }
+    static View local(View name)
+    {
+        const qsizetype colon = name.indexOf(':');
+        return colon < 0 ? name : name.sliced(colon + 1);
+    }
+
+    // Text with its entities resolved; false for an entity of a DTD or a fault.
+    static bool decode(View raw, QString &into)
+    {
+        if (!raw.contains('&')) {
+            into += QString::fromUtf8(raw);
+            return true;
+        }
+        QByteArray plain;
+        plain.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                plain += raw[i];
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(';', i);
+            if (semi < 0)
+                return false;
+            const View e = raw.sliced(i + 1, semi - i - 1);
+            if (e == "lt")
+                plain += '<';
+            else if (e == "gt")
+                plain += '>';
+            else if (e == "amp")
+                plain += '&';
+            else if (e == "quot")
+                plain += '"';
+            else if (e == "apos")
+                plain += '\'';
+            else if (e.startsWith('#')) {
+                bool ok = false;
+                const uint code = e.startsWith("#x") ? e.sliced(2).toUInt(&ok, 16) : e.sliced(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10FFFF)
+                    return false;
+                const char32_t c32 = code;
+                plain += QString::fromUcs4(&c32, 1).toUtf8();
+            } else {
+                return false;
+            }
+            i = semi;
+        }
+        into += QString::fromUtf8(plain);
+        return true;
+    }
+
+    static int number(View v)
+    {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+
+    static int columnOf(View ref)
+    {
+        int col = 0;
+        for (const char c : ref) {
+            const char u = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+            if (u < 'A' || u > 'Z')
+                break;
+            col = col * 26 + (u - 'A' + 1);
+        }
+        return col - 1;
+    }
+
+    bool text(const char *from, const char *to)
+    {
+        return decode(View(from, to - from), m_raw);
+    }
+
+    // One markup item at m_p ('<'); m_p moves past it.
+    bool tag()
+    {
+        const char *q = m_p + 1;
+        if (q >= m_end)
+            return false;
+        if (*q == '?' || (*q == '!' && m_end - q >= 3 && q[1] == '-' && q[2] == '-')) {
+            const bool pi = *q == '?';
+            const View rest(q, m_end - q);
+            const qsizetype close = rest.indexOf(pi ? View("?>") : View("-->"));
+            if (close < 0)
+                return false;
+            if (pi) {
+                const View decl = rest.first(close);
+                const qsizetype enc = decl.indexOf("encoding");
+                if (decl.startsWith("?xml") && enc >= 0) {
+                    const View e = decl.sliced(enc).toByteArray().toLower();
+                    if (!e.contains("utf-8"))
+                        return false;
+                }
+            }
+            m_p = q + close + (pi ? 2 : 3);
+            return true;
+        }
+        if (*q == '!')
+            return false; // CDATA or a DTD
+        const bool end = *q == '/';
+        if (end)
+            ++q;
+        const char *n = q;
+        while (q < m_end && nameChar(*q))
+            ++q;
+        const View name(n, q - n);
+        if (name.isEmpty())
+            return false;
+        QVarLengthArray<Attr, 4> attrs;
+        bool selfClosing = false;
+        for (;;) {
+            while (q < m_end && space(*q))
+                ++q;
+            if (q >= m_end)
+                return false;
+            if (*q == '>') {
+                ++q;
+                break;
+            }
+            if (*q == '/' && !end && q + 1 < m_end && q[1] == '>') {
+                selfClosing = true;
+                q += 2;
+                break;
+            }
+            if (end)
+                return false;
+            const char *an = q;
+            while (q < m_end && nameChar(*q))
+                ++q;
+            const View attrName(an, q - an);
+            while (q < m_end && space(*q))
+                ++q;
+            if (attrName.isEmpty() || q >= m_end || *q != '=')
+                return false;
+            ++q;
+            while (q < m_end && space(*q))
+                ++q;
+            if (q >= m_end || (*q != '"' && *q != '\''))
+                return false;
+            const char quote = *q++;
+            const char *v = q;
+            while (q < m_end && *q != quote && *q != '<')
+                ++q;
+            if (q >= m_end || *q != quote)
+                return false;
+            const View value(v, q - v);
+            if (value.contains('&'))
+                return false; // the cell attributes read here never need one
+            attrs.append({attrName, value});
+            ++q;
+        }
+        m_p = q;
+        if (end)
+            return endElement(name);
+        if (m_open.empty() && m_seenRoot)
+            return false; // a second root
+        m_seenRoot = true;
+        startElement(local(name), attrs);
+        m_open.push_back(name);
+        return selfClosing ? endElement(name) : true;
+    }
+
+    static View attr(const QVarLengthArray<Attr, 4> &attrs, View name)
+    {
+        for (const Attr &a : attrs)
+            if (a.name == name)
+                return a.value;
+        return {};
+    }
+
+    void startElement(View name, const QVarLengthArray<Attr, 4> &attrs)
+    {
+        m_inText = false;
+        if (name == "row") {
+            const int r = number(attr(attrs, "r")) - 1;
+            m_row = r >= 0 ? r : m_row + 1;
+            while (m_out.size() <= m_row)
+                m_out << QVariantList();
+            m_col = -1;
+        } else if (name == "c") {
+            const View ref = attr(attrs, "r");
+            m_col = ref.isEmpty() ? m_col + 1 : columnOf(ref);
+            m_type = attr(attrs, "t");
+            m_date = m_dates.contains(number(attr(attrs, "s")));
+            m_raw.clear();
+        } else if (name == "v" || name == "t") {
+            m_inText = true;
+        }
+    }
+
+    bool endElement(View name)
+    {
+        if (m_open.empty() || m_open.back() != name)
+            return false;
+        m_open.pop_back();
+        if (m_inText) {
+            m_inText = false;
+            return true;
+        }
+        if (local(name) == "c" && m_row >= 0 && m_col >= 0)
+            putCell(m_out, m_row, m_col, cellValue(QLatin1StringView(m_type), m_raw, m_date, m_shared));
+        return true;
+    }
+
+    const char *m_p, *m_end;
+    const QStringList &m_shared;
+    const QSet<int> &m_dates;
+    std::vector<View> m_open;
+    QList<QVariantList> m_out;
+    bool m_seenRoot = false, m_inText = false, m_date = false;
+    int m_row = -1, m_col = -1;
+    View m_type;
+    QString m_raw;
+};
+
+QList<QVariantList> readXlsx(const QString &path, const QString &fileBox)
+{
+    XlsxPackage p(path, fileBox);
+    const QStringList shared = sharedStrings(p);
+    const QSet<int> dates = dateStyles(p);
+    const QByteArray part = p.read(firstSheetPart(p));
+    if (auto rows = SheetScanner(part, shared, dates).read())
+        return *std::move(rows);
+    return readSheetXml(part, shared, dates, path, fileBox);
 }
 
 } // namespace workbooksheet

@@ -220,13 +220,15 @@ void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numberin
     const QString date = db.dialect().dateParam();
     for (auto it = next.begin(); it != next.end(); ++it) {
         const QVariantList key{it.key().first, it.key().second};
-        db.exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
-                               "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO")
-                    .arg(date),
-                key + QVariantList{it.value()});
-        const qint64 last =
-            db.scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLDATE = %1 AND BILLTYPE = ?").arg(date), key).toLongLong();
-        it.value() = last - it.value();
+        const QVariant last =
+            db.scalar(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
+                                     "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO "
+                                     "RETURNING LASTNO")
+                          .arg(date),
+                      key + QVariantList{it.value()});
+        if (last.isNull())
+            throw DbError(DbError::Kind::Other, QStringLiteral("No number was issued for \"%1\"").arg(it.key().second));
+        it.value() = db::Query::toInteger(last) - it.value();
     }
     for (SetVoucher &v : set) {
         const qint64 serial = ++next[{v.counter.date, v.counter.type}];
@@ -239,26 +241,34 @@ void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numberin
 struct Claimed {
     qint64 lines = 0, vouchers = 0;
     qint64 missingAccounts = 0; // rows whose account, or bank/cash account, is not in the master
+    qint64 unbalanced = 0;      // journals whose debits and credits look different
 };
 
 // Claims the release's unposted voucher rows: on the server each is locked,
 // so that a second operator releasing the same voucher waits here, then finds
 // it released; SQLite's transaction holds the file's write lock already.
-// Counts the rows, the vouchers that have any and the rows without an account.
+// Counts the rows, the vouchers that have any, the rows without an account
+// and the journals that may not balance (a journal posts its rows as they
+// stand, so its ledger rows balance when its rows do).
 Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
 {
     const QString lock = db.dialect().rowLockClause();
-    auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT c.SEQNO), COALESCE(SUM(c.MISSING), 0) FROM (SELECT w.SEQNO, "
+    auto q = db.query(QStringLiteral("SELECT COALESCE(SUM(g.N), 0), COUNT(*), COALESCE(SUM(g.MISSING), 0), "
+                                     "COALESCE(SUM(g.UNBALANCED), 0) FROM (SELECT COUNT(*) AS N, SUM(c.MISSING) AS MISSING, "
+                                     "CASE WHEN MIN(c.VOUTYPE) = 'JV' AND ABS(SUM(c.DEBIT) - SUM(c.CREDIT)) > 0.00005 "
+                                     "THEN 1 ELSE 0 END AS UNBALANCED FROM (SELECT w.SEQNO, w.VOUTYPE, "
+                                     "COALESCE(v.DEBIT, 0) AS DEBIT, COALESCE(v.CREDIT, 0) AS CREDIT, "
                                      "CASE WHEN %1 THEN 1 ELSE 0 END AS MISSING FROM ")
                               .arg(kNoAccount)
                           + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ?")
-                          + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v")) + QStringLiteral(") c"),
+                          + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v")) + QStringLiteral(") c GROUP BY c.SEQNO) g"),
                       {run});
     Claimed c;
     if (q.next()) {
         c.lines = q.integer(0);
         c.vouchers = q.integer(1);
         c.missingAccounts = q.integer(2);
+        c.unbalanced = q.integer(3);
     }
     return c;
 }
@@ -311,76 +321,104 @@ const QString kLedgerColumns = QStringLiteral(
     "ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, QTY, RATE, MKT_RATE, BROK, STAX, TRNSLNO, POSTED, USERID, CONTROLNO, "
     "BRANCHCODE, SETTNO, REASON, INSTR_TYPE) ");
 
+const QString kLogColumns = QStringLiteral(
+    "INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, "
+    "USERID, CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) ");
+const QString kLoggedColumns =
+    QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID, CHQNO");
+
+// Writes the release's ledger rows and logs them (the rows of this release
+// only: an earlier release of the same control number is logged already).
+// Where the engine hands back the rows an insert makes as it makes them, each
+// insert logs its own rows in the same statement; elsewhere the log reads the
+// release's ledger rows back once they are all written.
+class LedgerWriter {
+public:
+    LedgerWriter(Database &db, qint64 run, const QDateTime &now, const QString &machineIp)
+        : m_db(db), m_run(run), m_chained(db.dialect().streamsReturnedRows()),
+          m_logBinds{now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp}
+    {
+    }
+
+    // Inserts the ledger rows `select` makes (its one bound value the run).
+    qint64 insert(const QString &select)
+    {
+        if (!m_chained)
+            return m_db.exec(kLedgerColumns + select, {m_run});
+        return m_db.exec(QStringLiteral("WITH ins AS (") + kLedgerColumns + select + QStringLiteral(" RETURNING ") + kLoggedColumns
+                             + QStringLiteral(") ") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns
+                             + QStringLiteral(", 'ADD', %1, ?, ? FROM ins").arg(m_db.dialect().dateParam()),
+                         QVariantList{m_run} + m_logBinds);
+    }
+
+    // Logs the ledger rows written, where the inserts did not.
+    void finish()
+    {
+        if (m_chained)
+            return;
+        m_db.exec(kLogColumns
+                      + QStringLiteral("SELECT p.EXCHANGE, p.WDATE, p.BILLNO, p.PARTY_CD, p.NARR, p.DEBIT, p.CREDIT, p.CONTROLNO, "
+                                       "p.SETTNO, p.VALUE_DATE, p.USERID, p.CHQNO, 'ADD', %1, ?, ? FROM %2 WHERE w.RUNID = ? "
+                                       "ORDER BY w.SEQNO")
+                            .arg(m_db.dialect().dateParam(), kSetLedger),
+                  m_logBinds + QVariantList{m_run});
+    }
+
+private:
+    Database &m_db;
+    qint64 m_run;
+    bool m_chained;
+    QVariantList m_logBinds;
+};
+
 // Journal vouchers: one ledger row per voucher row, amounts as they stand.
-qint64 postJournals(Database &db, qint64 run, VoucherNumbering numbering, const QString &valueDate)
+qint64 postJournals(LedgerWriter &ledger, VoucherNumbering numbering, const QString &valueDate)
 {
-    return db.exec(kLedgerColumns
-                       + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+    return ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
                                         "v.NARR, v.CLIENTCODE, NULL, v.DEBIT, v.CREDIT, %1, 0, 0, 0, 0, 0, 0, 'Y', v.USERID, "
                                         "v.CONTROLNO, v.BRANCHCODE, NULL, NULL, NULL FROM %2 WHERE w.RUNID = ? AND w.VOUTYPE = 'JV'")
-                             .arg(valueDate, setRows(numbering)),
-                   {run});
+                             .arg(valueDate, setRows(numbering)));
 }
 
-// Bank and cash vouchers by the day: the account's row, then a contra row on
-// the bank or cash account narrated with the account's name, per voucher row.
-qint64 postBankCashByDay(Database &db, qint64 run, const QString &valueDate)
+// Bank and cash vouchers by the day: per voucher row the account's row and a
+// contra row on the bank or cash account narrated with the account's name,
+// both made by one read of the voucher rows.
+qint64 postBankCashByDay(LedgerWriter &ledger, const QString &valueDate)
 {
     const QString amount = QStringLiteral("CASE WHEN %1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END").arg(kPayment);
-    const QString debit = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(kPayment, amount);
-    const QString credit = QStringLiteral("CASE WHEN %1 THEN 0 ELSE %2 END").arg(kPayment, amount);
-    const QString select = QStringLiteral(
-        "SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', %1, %2, %3, %4, %5, %6, "
-        "0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, v.SETTNO, v.REASON, NULL FROM %7 WHERE w.RUNID = ? AND %8");
-    const QString rows = setRows(VoucherNumbering::ByDay);
-    qint64 n = db.exec(kLedgerColumns
-                           + select.arg(QStringLiteral("v.NARR"), QStringLiteral("v.CLIENTCODE"), QStringLiteral("v.BANKCASHCD"),
-                                        debit, credit, valueDate, rows, kBankCash),
-                       {run});
-    n += db.exec(kLedgerColumns
-                     + select.arg(QStringLiteral("(SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE)"),
-                                  QStringLiteral("v.BANKCASHCD"), QStringLiteral("v.CLIENTCODE"), credit, debit, valueDate, rows,
-                                  kBankCash),
-                 {run});
-    return n;
+    // the account's side (s.SIDE 1) is the voucher's; the contra's the other
+    const QString debit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN %2 ELSE 0 END").arg(kPayment, amount);
+    const QString credit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN 0 ELSE %2 END").arg(kPayment, amount);
+    return ledger.insert(
+        QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+                       "CASE WHEN s.SIDE = 1 THEN v.NARR ELSE (SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) END, "
+                       "CASE WHEN s.SIDE = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, "
+                       "CASE WHEN s.SIDE = 1 THEN v.BANKCASHCD ELSE v.CLIENTCODE END, %1, %2, %3, "
+                       "0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, v.SETTNO, v.REASON, NULL "
+                       "FROM %4 CROSS JOIN (SELECT 1 AS SIDE UNION ALL SELECT 2) s WHERE w.RUNID = ? AND %5")
+            .arg(debit, credit, valueDate, setRows(VoucherNumbering::ByDay), kBankCash));
 }
 
 // Bank and cash vouchers by the series: the account rows as they stand, and
 // one contra row per account (and cheque, branch, reason, instrument) with
 // the account's rows summed, sides exchanged, narrated with the type.
-qint64 postBankCashBySeries(Database &db, qint64 run)
+qint64 postBankCashBySeries(LedgerWriter &ledger)
 {
     const QString rows = setRows(VoucherNumbering::BySeries);
-    qint64 n = db.exec(kLedgerColumns
-                           + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+    qint64 n = ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
                                             "v.NARR, v.CLIENTCODE, v.BANKCASHCD, v.DEBIT, v.CREDIT, COALESCE(v.BILLDATE, v.VOUDATE), "
                                             "NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, "
                                             "v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2")
-                                 .arg(rows, kBankCash),
-                       {run});
-    n += db.exec(kLedgerColumns
-                     + QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
+                                 .arg(rows, kBankCash));
+    n += ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
                                       "v.VOUTYPE, v.BANKCASHCD, v.CLIENTCODE, COALESCE(SUM(v.CREDIT), 0), COALESCE(SUM(v.DEBIT), 0), "
                                       "COALESCE(v.BILLDATE, v.VOUDATE), NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, "
                                       "v.CONTROLNO, v.BRANCHCODE, NULL, v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2 "
                                       "GROUP BY w.SEQNO, w.VOUNO, v.EXCHANGE, v.VOUDATE, v.VOUTYPE, v.BRANCHCODE, v.CHQNO, "
                                       "v.BANKCASHCD, COALESCE(v.BILLDATE, v.VOUDATE), v.USERID, v.CONTROLNO, v.CLIENTCODE, "
                                       "v.REASON, v.INSTR_TYPE")
-                           .arg(rows, kBankCash),
-                 {run});
+                           .arg(rows, kBankCash));
     return n;
-}
-
-// Logs the ledger rows of this release only (an earlier release of the same
-// control number is logged already).
-void writeLog(Database &db, qint64 run, const QDateTime &now, const QString &machineIp)
-{
-    db.exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, "
-                           "SETTNO, VALUE_DATE, USERID, CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) "
-                           "SELECT p.EXCHANGE, p.WDATE, p.BILLNO, p.PARTY_CD, p.NARR, p.DEBIT, p.CREDIT, p.CONTROLNO, p.SETTNO, "
-                           "p.VALUE_DATE, p.USERID, p.CHQNO, 'ADD', %1, ?, ? FROM %2 WHERE w.RUNID = ? ORDER BY w.SEQNO")
-                .arg(db.dialect().dateParam(), kSetLedger),
-            {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp, run});
 }
 
 void checkKey(const VoucherKey &k)
@@ -418,16 +456,18 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
         const QString journalValueDate = byDay && !options.valueDateFromEntry ? QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)")
                                          : byDay                            ? QStringLiteral("date(v.ENTRYDATE)")
                                                                             : QStringLiteral("COALESCE(v.BILLDATE, date(v.ENTRYDATE))");
-        r.ledgerRows = postJournals(db, run, numbering, journalValueDate);
-        r.ledgerRows += byDay ? postBankCashByDay(db, run, options.valueDateFromEntry ? QStringLiteral("date(v.ENTRYDATE)")
-                                                                                      : QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)"))
-                              : postBankCashBySeries(db, run);
+        LedgerWriter ledger(db, run, now, options.machineIp);
+        r.ledgerRows = postJournals(ledger, numbering, journalValueDate);
+        r.ledgerRows += byDay ? postBankCashByDay(ledger, options.valueDateFromEntry ? QStringLiteral("date(v.ENTRYDATE)")
+                                                                                     : QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)"))
+                              : postBankCashBySeries(ledger);
         // the rows just released, never those of an earlier release
         db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w WHERE ")
                     + setMatch(numbering),
                 {now, run});
-        writeLog(db, run, now, options.machineIp);
-        requireBalanced(db, run);
+        ledger.finish();
+        if (claimed.unbalanced > 0)
+            requireBalanced(db, run);
         for (const SetVoucher &v : set)
             r.numbers << v.number;
         r.vouchers = r.numbers.size();

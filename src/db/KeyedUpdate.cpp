@@ -123,19 +123,63 @@ private:
 };
 
 // PostgreSQL: the rows are bulk-loaded into the work table, then one UPDATE
-// joins it on the key.
+// joins it on the key. A company's work table lends its columns to a twin of
+// this session made for the transaction (temporary: nothing logged, dropped
+// at commit), so the rows go through neither the log nor another session's
+// way, and the twin is emptied by TRUNCATE, which waits for no other run. A
+// work table the session stages already is its own: loaded as it is.
 class LoadThenJoin final : public KeyedUpdate::Engine {
 public:
     LoadThenJoin(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns, const QString &workTable)
-        : m_db(db), m_work(workTable)
+        : m_db(db), m_work(workTable), m_ownTwin(db.stagedTable(workTable).isEmpty())
     {
-        db.exec(QStringLiteral("DELETE FROM {%1}").arg(workTable));
+        // Outside a transaction, one of its own holds the twin until the update ends.
+        if (db.transactionDepth() == 0) {
+            db.begin();
+            m_ownTransaction = true;
+        }
+        try {
+            prepare(table, keyColumn, columns);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+    }
+    ~LoadThenJoin() override
+    {
+        m_load.reset();
+        abandon();
+    }
+    // The work rows' table made ready and empty, the joined UPDATE and the load.
+    void prepare(const QString &table, const QString &keyColumn, const QStringList &columns)
+    {
+        Database &db = m_db;
+        const QString &workTable = m_work;
+        if (m_ownTwin) {
+            m_twin = QStringLiteral("KEYED_") + workTable.toUpper();
+            db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (LIKE {%2}) ON COMMIT DROP").arg(m_twin, workTable));
+            db.exec(QStringLiteral("TRUNCATE %1").arg(m_twin));
+        } else {
+            db.exec(QStringLiteral("DELETE FROM {%1}").arg(workTable));
+        }
         QStringList set;
         for (const QString &c : columns)
             set << QStringLiteral("%1 = w.%1").arg(c);
-        m_update = QStringLiteral("UPDATE {%1} AS t SET %2 FROM {%3} w WHERE t.%4 = w.ROW_ID")
-                       .arg(table, set.join(QStringLiteral(", ")), workTable, keyColumn);
-        m_load = std::make_unique<BulkLoad>(db, workTable, QStringList{QStringLiteral("ROW_ID")} + columns);
+        m_update = QStringLiteral("UPDATE {%1} AS t SET %2 FROM %3 w WHERE t.%4 = w.ROW_ID")
+                       .arg(table, set.join(QStringLiteral(", ")),
+                            m_ownTwin ? m_twin : QStringLiteral("{%1}").arg(workTable), keyColumn);
+        // The load names the twin while it is made.
+        if (m_ownTwin)
+            db.stageTable(workTable, m_twin);
+        try {
+            m_load = std::make_unique<BulkLoad>(db, workTable, QStringList{QStringLiteral("ROW_ID")} + columns);
+        } catch (...) {
+            if (m_ownTwin)
+                db.stageTable(workTable, QString());
+            throw;
+        }
+        if (m_ownTwin)
+            db.stageTable(workTable, QString());
     }
     void beginRow(qint64 key) override
     {
@@ -150,15 +194,38 @@ public:
     {
         m_load->finish();
         m_load.reset();
-        m_db.refreshStatistics(m_work);
+        if (m_ownTwin)
+            m_db.refreshWorkTableStatistics(m_twin);
+        else
+            m_db.refreshStatistics(m_work);
         const qint64 written = m_db.exec(m_update);
-        m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(m_work));
+        // The twin goes at commit; until then a later update of the transaction empties it.
+        if (!m_ownTwin)
+            m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(m_work));
+        if (m_ownTransaction) {
+            m_db.commit();
+            m_ownTransaction = false;
+        }
         return written;
     }
 
 private:
+    void abandon()
+    {
+        if (!m_ownTransaction)
+            return;
+        m_ownTransaction = false;
+        try {
+            m_db.rollback();
+        } catch (...) {
+        }
+    }
+
     Database &m_db;
     QString m_work;
+    bool m_ownTwin;
+    bool m_ownTransaction = false;
+    QString m_twin;
     QString m_update;
     std::unique_ptr<BulkLoad> m_load;
     qint64 m_rows = 0;

@@ -15,11 +15,13 @@ class Database;
 // New values for many existing rows of a table, each row found by a whole-
 // number key column that is unique, written inside the caller's transaction
 // in the way the engine does fastest: on SQLite one prepared UPDATE stepped
-// per row; on PostgreSQL the rows go by COPY into a session work table and one
-// joined UPDATE writes them all.
+// per row; on PostgreSQL the rows go by COPY into the work table and one
+// joined UPDATE writes them all. A work table the session stages is loaded as
+// it is; a company's table (declared in the catalogue) only gives its columns
+// to a temporary twin of this session, dropped at commit.
 //
-//   // before the transaction: db.createWorkTable(workDecl) with the key column
-//   // "ROW_ID" (bigint) and the value columns, named as in the table
+//   // the work table: a key column "ROW_ID" (bigint) and the value columns,
+//   // named as in the table
 //   db::KeyedUpdate up(db, "CUTRNMAST", "TRN_SLNO", {"BROKROUND", "TRN_BROK"}, "MY_WORK");
 //   for (each row) {
 //       up.beginRow(serial);

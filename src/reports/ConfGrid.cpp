@@ -8,8 +8,10 @@
 #include "report/Report.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <tuple>
+#include <vector>
 
 namespace kovra::reports {
 
@@ -33,10 +35,29 @@ Decimal num(const QVariant &v) { return v.isNull() ? Decimal() : Decimal::fromVa
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 QString day(const QVariant &v) { return v.isNull() ? QString() : DateText::format(v.toDate()); }
 
+// The table's columns the grid reads, each found by its name once.
+namespace col {
+enum Field {
+    kBrok, kClnt, kContract, kExchange, kExpirydate, kNetprice, kOptiontype, kOrderno, kParName, kPvalue, kStk, kSvalue,
+    kSymbol, kTradeno, kTradeprice, kTradeDate, kTradeTime, kTrnQty, kTrnSlno, kTrSt, kUserid, kFieldCount
+};
+} // namespace col
+const char *const kFieldNames[col::kFieldCount] = {
+    "BROK", "CLNT", "CONTRACT", "EXCHANGE", "EXPIRYDATE", "NETPRICE", "OPTIONTYPE", "ORDERNO", "PAR_NAME", "PVALUE", "STK", "SVALUE",
+    "SYMBOL", "TRADENO", "TRADEPRICE", "TRADE_DATE", "TRADE_TIME", "TRN_QTY", "TRN_SLNO", "TR_ST", "USERID"};
+using Columns = std::array<int, col::kFieldCount>;
+Columns columnsOf(const report::ReportTable &t)
+{
+    Columns at;
+    for (int f = 0; f < col::kFieldCount; ++f)
+        at[size_t(f)] = t.indexOf(QString::fromLatin1(kFieldNames[f]));
+    return at;
+}
+
 struct Row {
-    const report::ReportTable &t;
+    const Columns &at;
     const QVariantList &r;
-    QVariant operator[](const char *f) const { return r.value(t.indexOf(QString::fromLatin1(f))); }
+    QVariant operator[](col::Field f) const { return r.value(at[size_t(f)]); }
 };
 
 void captions(NetPosSheet &s, int row, const QStringList &texts)
@@ -49,7 +70,7 @@ void captions(NetPosSheet &s, int row, const QStringList &texts)
 
 void clientLine(NetPosSheet &s, int row, const Row &x, bool blue)
 {
-    s.setText(row, 1, QStringLiteral("Client:  %1   %2").arg(text(x["CLNT"]), text(x["PAR_NAME"])));
+    s.setText(row, 1, QStringLiteral("Client:  %1   %2").arg(text(x[col::kClnt]), text(x[col::kParName])));
     s.merge(row, 1, 16);
     positions::GridCell &c = s.at(row, 1);
     c.bold = c.centred = true;
@@ -75,14 +96,19 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
     for (int c = 6; c <= 16; ++c)
         s.rightAligned.insert(c);
 
-    // A client's trades together, then by day, time and serial.
-    QList<int> order(table.rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto key = [&](int i) {
-        const Row x{table, table.rows[i]};
-        return std::make_tuple(text(x["CLNT"]), x["TRADE_DATE"].toDate(), text(x["TRADE_TIME"]), num(x["TRN_SLNO"]), i);
-    };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    // A client's trades together, then by day, time and serial: each row's key made once.
+    const Columns at = columnsOf(table);
+    std::vector<std::tuple<QString, QDate, QString, Decimal, int>> keys;
+    keys.reserve(size_t(table.rows.size()));
+    for (int i = 0; i < table.rows.size(); ++i) {
+        const Row x{at, table.rows[i]};
+        keys.emplace_back(text(x[col::kClnt]), x[col::kTradeDate].toDate(), text(x[col::kTradeTime]), num(x[col::kTrnSlno]), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    QList<int> order;
+    order.reserve(table.rows.size());
+    for (const auto &k : keys)
+        order << std::get<4>(k);
 
     int row = 6;
     Decimal qty, debit, credit, allQty, allDebit, allCredit;
@@ -94,57 +120,57 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
         s.setBold(r, 1, 16);
     };
     for (int k = 0; k < order.size(); ++k) {
-        const Row x{table, table.rows[order[k]]};
-        const Row prev{table, table.rows[order[k == 0 ? 0 : k - 1]]};
-        const bool newClient = k == 0 || text(x["CLNT"]) != text(prev["CLNT"]);
-        const bool newDay = newClient || x["TRADE_DATE"].toDate() != prev["TRADE_DATE"].toDate();
+        const Row x{at, table.rows[order[k]]};
+        const Row prev{at, table.rows[order[k == 0 ? 0 : k - 1]]};
+        const bool newClient = k == 0 || text(x[col::kClnt]) != text(prev[col::kClnt]);
+        const bool newDay = newClient || x[col::kTradeDate].toDate() != prev[col::kTradeDate].toDate();
         if (blocks ? newClient : newDay) {
             clientLine(s, row++, x, !blocks);
             if (!blocks)
                 captions(s, row++, kStandardCaptions);
         }
         if (blocks) {
-            s.setText(row, 1, day(x["TRADE_DATE"]));
-            s.setText(row, 2, text(x["CONTRACT"]).left(12));
-            s.setText(row, 3, day(x["EXPIRYDATE"]));
-            s.setText(row, 4, text(x["TR_ST"]));
-            s.setNumber(row, 5, num(x["TRN_QTY"]));
-            s.setNumber(row, 6, num(x["STK"]), QStringLiteral("0.00"));
-            s.setText(row, 7, text(x["OPTIONTYPE"]));
-            s.setNumber(row, 8, num(x["TRADEPRICE"]), QStringLiteral("0.0000"));
-            s.setNumber(row, 9, num(x["NETPRICE"]), QStringLiteral("0.0000"));
-            s.setNumber(row, 10, num(x["BROK"]), QStringLiteral("0.00"));
-            s.setNumber(row, 12, num(x["PVALUE"]), QStringLiteral("0.00"));
-            s.setNumber(row, 13, num(x["SVALUE"]), QStringLiteral("0.00"));
-            s.setText(row, 14, text(x["TRADE_TIME"]));
-            s.setText(row, 15, text(x["TRADENO"]));
-            s.setText(row, 16, text(x["ORDERNO"]));
+            s.setText(row, 1, day(x[col::kTradeDate]));
+            s.setText(row, 2, text(x[col::kContract]).left(12));
+            s.setText(row, 3, day(x[col::kExpirydate]));
+            s.setText(row, 4, text(x[col::kTrSt]));
+            s.setNumber(row, 5, num(x[col::kTrnQty]));
+            s.setNumber(row, 6, num(x[col::kStk]), QStringLiteral("0.00"));
+            s.setText(row, 7, text(x[col::kOptiontype]));
+            s.setNumber(row, 8, num(x[col::kTradeprice]), QStringLiteral("0.0000"));
+            s.setNumber(row, 9, num(x[col::kNetprice]), QStringLiteral("0.0000"));
+            s.setNumber(row, 10, num(x[col::kBrok]), QStringLiteral("0.00"));
+            s.setNumber(row, 12, num(x[col::kPvalue]), QStringLiteral("0.00"));
+            s.setNumber(row, 13, num(x[col::kSvalue]), QStringLiteral("0.00"));
+            s.setText(row, 14, text(x[col::kTradeTime]));
+            s.setText(row, 15, text(x[col::kTradeno]));
+            s.setText(row, 16, text(x[col::kOrderno]));
         } else {
-            s.setText(row, 1, day(x["TRADE_DATE"]));
-            s.setText(row, 2, text(x["TRADE_TIME"]));
-            s.setText(row, 3, text(x["SYMBOL"]));
-            s.setNumber(row, 4, num(x["STK"]), QStringLiteral("0.0000"));
-            s.setText(row, 5, text(x["OPTIONTYPE"]));
-            s.setText(row, 6, day(x["EXPIRYDATE"]));
-            s.setText(row, 7, text(x["TR_ST"]));
-            s.setNumber(row, 8, num(x["TRN_QTY"]));
-            s.setNumber(row, 9, num(x["TRADEPRICE"]), QStringLiteral("0.0000"));
-            s.setNumber(row, 10, num(x["BROK"]), QStringLiteral("0.00"));
-            s.setNumber(row, 11, num(x["PVALUE"]), QStringLiteral("0.00"));
-            s.setNumber(row, 12, num(x["SVALUE"]), QStringLiteral("0.00"));
-            s.setText(row, 13, text(x["USERID"]));
-            s.setText(row, 14, text(x["TRADENO"]));
-            s.setText(row, 15, text(x["ORDERNO"]));
-            s.setText(row, 16, text(x["EXCHANGE"]));
+            s.setText(row, 1, day(x[col::kTradeDate]));
+            s.setText(row, 2, text(x[col::kTradeTime]));
+            s.setText(row, 3, text(x[col::kSymbol]));
+            s.setNumber(row, 4, num(x[col::kStk]), QStringLiteral("0.0000"));
+            s.setText(row, 5, text(x[col::kOptiontype]));
+            s.setText(row, 6, day(x[col::kExpirydate]));
+            s.setText(row, 7, text(x[col::kTrSt]));
+            s.setNumber(row, 8, num(x[col::kTrnQty]));
+            s.setNumber(row, 9, num(x[col::kTradeprice]), QStringLiteral("0.0000"));
+            s.setNumber(row, 10, num(x[col::kBrok]), QStringLiteral("0.00"));
+            s.setNumber(row, 11, num(x[col::kPvalue]), QStringLiteral("0.00"));
+            s.setNumber(row, 12, num(x[col::kSvalue]), QStringLiteral("0.00"));
+            s.setText(row, 13, text(x[col::kUserid]));
+            s.setText(row, 14, text(x[col::kTradeno]));
+            s.setText(row, 15, text(x[col::kOrderno]));
+            s.setText(row, 16, text(x[col::kExchange]));
         }
         ++row;
-        qty += num(x["TRN_QTY"]);
-        debit += num(x["PVALUE"]);
-        credit += num(x["SVALUE"]);
+        qty += num(x[col::kTrnQty]);
+        debit += num(x[col::kPvalue]);
+        credit += num(x[col::kSvalue]);
         const bool last = k + 1 == order.size();
-        const Row next{table, last ? table.rows[order[k]] : table.rows[order[k + 1]]};
-        const bool closes = last || text(next["CLNT"]) != text(x["CLNT"])
-                         || (!blocks && next["TRADE_DATE"].toDate() != x["TRADE_DATE"].toDate());
+        const Row next{at, last ? table.rows[order[k]] : table.rows[order[k + 1]]};
+        const bool closes = last || text(next[col::kClnt]) != text(x[col::kClnt])
+                         || (!blocks && next[col::kTradeDate].toDate() != x[col::kTradeDate].toDate());
         if (!closes)
             continue;
         if (blocks) {

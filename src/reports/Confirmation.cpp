@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -15,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace kovra::reports {
@@ -130,10 +133,7 @@ QHash<QString, Decimal> contractLots(db::Database &db)
 }
 
 // The clients of the confirmation, narrowed by branch, group, code range and
-// the user's branch scope: name, group and branch by code.
-struct ConfClientLines {
-    QString name, group, branch;
-};
+// the user's branch scope, by code.
 QHash<QString, ConfClientLines> confClients(db::Database &db, const ConfArgs &a)
 {
     Sql s(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, p.GROUPCLIENT, p.BRANCHIND FROM {CUPARTYMST} p WHERE 1 = 1"));
@@ -149,8 +149,10 @@ QHash<QString, ConfClientLines> confClients(db::Database &db, const ConfArgs &a)
     QHash<QString, ConfClientLines> out;
     db::RowReader r(db, s.text, s.binds);
     auto text = [&](int c) { return r.isNull(c) ? QString() : r.string(c); };
-    while (r.next())
-        out.insert(r.string(0), {text(1), text(2), text(3)});
+    while (r.next()) {
+        const QString code = r.string(0), name = text(1);
+        out.insert(code, {code, name, text(2), text(3), code + QStringLiteral("  ") + name});
+    }
     return out;
 }
 
@@ -208,35 +210,92 @@ int compareTexts(const QString &x, const QString &y)
     return x.compare(y);
 }
 
-// Client by client, then by day and contract ("Date ContractWise") or by
-// contract and day, then by time, exchange, serial and price.
-void sortConfirmation(std::vector<ConfTrade> &rows, bool contractWise)
+// The place of each text in the confirmation's order, equal texts alike.
+std::vector<quint32> textRanks(const QStringList &texts)
 {
-    auto less = [contractWise](const ConfTrade &a, const ConfTrade &b) {
-        if (const int c = compareTexts(a.client, b.client))
-            return c < 0;
-        const int byContract = compareTexts(a.contract, b.contract);
-        if (contractWise && a.day != b.day)
-            return a.day < b.day;
-        if (byContract)
-            return byContract < 0;
-        if (a.day != b.day)
-            return a.day < b.day;
-        if (const int c = compareTexts(a.time, b.time))
-            return c < 0;
-        if (const int c = compareTexts(a.exchange, b.exchange))
-            return c < 0;
-        if (a.hasSerial != b.hasSerial)
-            return !a.hasSerial;
-        if (a.serial != b.serial)
-            return a.serial < b.serial;
-        return a.price < b.price;
+    std::vector<quint32> ids(size_t(texts.size()));
+    std::iota(ids.begin(), ids.end(), 0u);
+    std::sort(ids.begin(), ids.end(), [&](quint32 x, quint32 y) { return compareTexts(texts[x], texts[y]) < 0; });
+    std::vector<quint32> rank(ids.size());
+    quint32 at = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && compareTexts(texts[ids[i - 1]], texts[ids[i]]) != 0)
+            ++at;
+        rank[ids[i]] = at;
+    }
+    return rank;
+}
+
+// Client by client, then by day and contract ("Date ContractWise") or by
+// contract and day, then by time, exchange, serial and price; rows alike keep
+// the order they were read in. Each row's key is made once, of whole numbers:
+// the places of its texts in the order and its day.
+void sortConfirmation(Confirmation &c, bool contractWise)
+{
+    const std::vector<quint32> text = textRanks(c.texts);
+    QStringList codes;
+    codes.reserve(qsizetype(c.clients.size()));
+    for (const ConfClientLines &l : c.clients)
+        codes << l.code;
+    const std::vector<quint32> client = textRanks(codes);
+    auto dayKey = [](const QDate &d) -> quint64 {
+        return d.isValid() ? quint64(std::clamp<qint64>(d.toJulianDay(), 0, 0xfffffffeLL)) + 1 : 0;
     };
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return less(rows[x], rows[y]); });
+    struct Key {
+        quint64 first, second;
+        __int128 price;
+        qint64 serial;
+        quint32 exchange, index;
+        bool hasSerial;
+    };
+    // each head's part of the key, made once
+    struct HeadKey {
+        quint64 first, second;
+        quint32 client, exchange;
+    };
+    std::vector<HeadKey> heads;
+    heads.reserve(c.heads.size());
+    for (const ConfHead &h : c.heads) {
+        const quint32 who = client[size_t(h.client)];
+        const quint64 day = dayKey(h.day), contract = text[h.contract];
+        heads.push_back(
+            {quint64(who) << 32 | (contractWise ? day : contract), (contractWise ? contract : day) << 32, who, text[h.exchange]});
+    }
+    // client by client first, counted into place, then each client's rows sorted on the rest of the key
+    std::vector<size_t> start(c.clients.size() + 1, 0);
+    for (const ConfTrade &t : c.trades)
+        ++start[heads[t.head].client + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    std::vector<Key> keys(c.trades.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const ConfTrade &t = c.trades[i];
+        const HeadKey &h = heads[t.head];
+        keys[fill[h.client]++] = Key{h.first, h.second | text[t.time], t.price.units(), t.serial, h.exchange, quint32(i), t.hasSerial};
+    }
+    auto less = [](const Key &x, const Key &y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        if (x.second != y.second)
+            return x.second < y.second;
+        if (x.exchange != y.exchange)
+            return x.exchange < y.exchange;
+        if (x.hasSerial != y.hasSerial)
+            return !x.hasSerial;
+        if (x.serial != y.serial)
+            return x.serial < y.serial;
+        if (x.price != y.price)
+            return x.price < y.price;
+        return x.index < y.index;
+    };
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+        std::sort(keys.begin() + qsizetype(start[b]), keys.begin() + qsizetype(start[b + 1]), less);
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    keys = {};
     // rows[i] takes rows[order[i]], cycle by cycle, without a second copy of the rows
+    std::vector<ConfTrade> &rows = c.trades;
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] == i)
             continue;
@@ -254,27 +313,41 @@ void sortConfirmation(std::vector<ConfTrade> &rows, bool contractWise)
 }
 
 // Reads the statement's rows. Rows come client by client, and most values
-// stand on the row before: those are taken again rather than made anew.
+// stand on the row before: those are taken again rather than made anew, and
+// each text is held once in `texts` and given by its index there.
 class ConfRowReader {
 public:
-    ConfRowReader(db::Database &db, const ConfQuery &q) : m_r(db, q.sql, q.binds) {}
+    ConfRowReader(db::Database &db, const ConfQuery &q, QStringList &texts) : m_r(db, q.sql, q.binds), m_texts(texts)
+    {
+        for (const QString &s : texts) {
+            m_bytes.push_back(s.toUtf8());
+            if (!s.isNull())
+                m_ids.insert(m_bytes.back(), quint32(m_bytes.size() - 1));
+        }
+    }
     bool next() { return m_r.next(); }
     bool isNull(int c) const { return m_r.isNull(c); }
 
-    QString text(int c)
+    // The index of the column's text in the texts, added there when new; 0 when missing.
+    quint32 text(int c)
     {
         if (m_r.isNull(c))
-            return QString();
+            return 0;
         const QByteArrayView v = m_r.text(c);
-        Last &l = m_last[c];
-        if (!l.set || v != QByteArrayView(l.bytes)) {
-            l.bytes = v.toByteArray();
-            l.text = QString::fromUtf8(v);
-            if (l.text.isNull())
-                l.text = QString::fromLatin1("");
-            l.set = true;
-        }
-        return l.text;
+        quint32 &last = m_lastText[c];
+        if (last != 0 && v == QByteArrayView(m_bytes[last]))
+            return last;
+        const auto it = m_ids.constFind(QByteArray::fromRawData(v.data(), v.size()));
+        if (it != m_ids.cend())
+            return last = *it;
+        QString s = QString::fromUtf8(v);
+        if (s.isNull())
+            s = QString::fromLatin1("");
+        last = quint32(m_texts.size());
+        m_texts << s;
+        m_bytes.push_back(v.toByteArray());
+        m_ids.insert(m_bytes.back(), last);
+        return last;
     }
     QDate date(int c)
     {
@@ -287,18 +360,22 @@ public:
         }
         return l.date;
     }
-    // The number exactly as the engine holds it, from its fixed point where it has one.
-    Decimal exact(int c)
+    // The number exactly as the engine holds it, from its fixed point where
+    // it has one; 0 and `missing` when not given.
+    Decimal exact(int c, bool &missing)
     {
         qint64 units = 0;
         int places = 0;
-        if (!m_r.fixedPoint(c, units, places))
-            return m_r.decimal(c).value_or(Decimal());
+        missing = false;
+        if (!m_r.fixedPoint(c, units, places)) {
+            missing = m_r.isNull(c);
+            return missing ? Decimal() : m_r.decimal(c).value_or(Decimal());
+        }
         Last &l = m_last[c];
         if (!l.set || units != l.units || places != l.places) {
             l.units = units;
             l.places = places;
-            l.number = m_r.decimal(c).value_or(Decimal());
+            l.number = FixedDecimal{units, places}.toDecimal();
             l.set = true;
         }
         return l.number;
@@ -310,14 +387,17 @@ private:
     struct Last {
         bool set = false;
         QByteArray bytes;
-        QString text;
         QDate date;
         qint64 units = 0;
         int places = 0;
         Decimal number;
     };
     db::RowReader m_r;
+    QStringList &m_texts;
+    std::vector<QByteArray> m_bytes; // the texts' own bytes, by index
+    QHash<QByteArray, quint32> m_ids;
     Last m_last[confrow::kOrderNo + 1];
+    quint32 m_lastText[confrow::kOrderNo + 1] = {};
 };
 
 enum Missing { kNoStrike = 1, kNoMultiplier = 2, kNoPrice = 4, kNoNetPrice = 8 };
@@ -325,20 +405,23 @@ enum Missing { kNoStrike = 1, kNoMultiplier = 2, kNoPrice = 4, kNoNetPrice = 8 }
 // "Merge Same Mkt Rate": the trades of a client, contract, day, rate and the
 // other keys as one row with the quantities, brokerage and values added, the
 // earliest time, net rate, serial, trade and order number that is given.
-void mergeSameRate(std::vector<ConfTrade> &rows)
+void mergeSameRate(Confirmation &c)
 {
-    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("\x1e") : s; };
-    auto number = [](const Decimal &d, bool missing) { return missing ? QStringLiteral("\x1e") : d.toString(); };
-    auto lessText = [](const QString &x, const QString &y) { return y.isNull() || (!x.isNull() && x.compare(y) < 0); };
-    QHash<QString, size_t> at;
+    // the keys' bytes: the head stands for the client, contract, day, status and user, a rate not given for itself
+    struct Key {
+        __int128 price;
+        quint32 head, noPrice;
+    };
+    auto lessText = [&](quint32 x, quint32 y) { return y == 0 || (x != 0 && c.text(x).compare(c.text(y)) < 0); };
+    QHash<QByteArray, size_t> at;
     std::vector<ConfTrade> merged;
-    for (ConfTrade &t : rows) {
-        const QString key = QStringList{text(t.client),         text(t.name),     text(t.instrument), number(t.strike, t.missing & kNoStrike),
-                                        text(t.symbol),         t.expiry.toString(Qt::ISODate), t.day.toString(Qt::ISODate),
-                                        text(t.status),         number(t.multiplier, t.missing & kNoMultiplier),
-                                        number(t.price, t.missing & kNoPrice), text(t.optionType), text(t.contract), text(t.group),
-                                        text(t.branch),         text(t.exchange), text(t.userId)}
-                                .join(QChar(0x1f));
+    for (ConfTrade &t : c.trades) {
+        Key k;
+        std::memset(&k, 0, sizeof k);
+        k.noPrice = (t.missing & kNoPrice) ? 1 : 0;
+        k.price = k.noPrice ? 0 : t.price.units();
+        k.head = t.head;
+        const QByteArray key(reinterpret_cast<const char *>(&k), sizeof k);
         const auto it = at.constFind(key);
         if (it == at.cend()) {
             at.insert(key, merged.size());
@@ -354,7 +437,7 @@ void mergeSameRate(std::vector<ConfTrade> &rows)
         m.sValue += t.sValue;
         if (!(t.missing & kNoNetPrice) && ((m.missing & kNoNetPrice) || t.netPrice < m.netPrice)) {
             m.netPrice = t.netPrice;
-            m.missing &= ~int(kNoNetPrice);
+            m.missing &= quint8(~kNoNetPrice);
         }
         if (t.hasSerial && (!m.hasSerial || t.serial < m.serial)) {
             m.serial = t.serial;
@@ -364,12 +447,81 @@ void mergeSameRate(std::vector<ConfTrade> &rows)
             m.tradeNo = t.tradeNo;
             m.hasTradeNo = true;
         }
-        if (!t.orderNo.isNull()
-            && (m.orderNo.isNull() || Decimal::parse(t.orderNo).value_or(Decimal()) < Decimal::parse(m.orderNo).value_or(Decimal())))
+        if (t.orderNo != 0
+            && (m.orderNo == 0
+                || Decimal::parse(c.orderNos[t.orderNo]).value_or(Decimal()) < Decimal::parse(c.orderNos[m.orderNo]).value_or(Decimal())))
             m.orderNo = t.orderNo;
     }
-    rows = std::move(merged);
+    c.trades = std::move(merged);
 }
+
+// The heads of the rows read, each held once: a row with the same client,
+// contract, day, status and user as the row before takes its head again,
+// another looks its own up.
+class ConfHeads {
+public:
+    explicit ConfHeads(std::vector<ConfHead> &heads) : m_heads(heads) {}
+
+    quint32 read(ConfRowReader &r, int client, quint32 exchange, int firm)
+    {
+        using namespace confrow;
+        Key k;
+        std::memset(&k, 0, sizeof k);
+        bool noStrike = false, noMultiplier = false;
+        k.strike = r.exact(kStk, noStrike).units();
+        k.multiplier = r.exact(kMultiplier, noMultiplier).units();
+        k.expiry = r.date(kExpiry).toJulianDay();
+        k.day = r.date(kTradeDate).toJulianDay();
+        k.instrument = r.text(kInsTyp);
+        k.symbol = r.text(kSymbol);
+        k.status = r.text(kTrSt);
+        k.optionType = r.text(kOptionType);
+        k.contract = r.text(kContract);
+        k.userId = r.text(kUserId);
+        k.exchange = exchange;
+        k.client = client;
+        k.missing = (noStrike ? kNoStrike : 0) | (noMultiplier ? kNoMultiplier : 0);
+        if (m_any && std::memcmp(&k, &m_last, sizeof k) == 0)
+            return m_lastHead;
+        m_any = true;
+        m_last = k;
+        const auto it = m_at.constFind(QByteArray::fromRawData(reinterpret_cast<const char *>(&m_last), sizeof m_last));
+        if (it != m_at.cend())
+            return m_lastHead = *it;
+        m_lastHead = quint32(m_heads.size());
+        m_at.insert(QByteArray(reinterpret_cast<const char *>(&k), sizeof k), m_lastHead);
+        ConfHead &h = m_heads.emplace_back();
+        h.instrument = k.instrument;
+        h.symbol = k.symbol;
+        h.status = k.status;
+        h.optionType = k.optionType;
+        h.contract = k.contract;
+        h.exchange = k.exchange;
+        h.userId = k.userId;
+        h.client = k.client;
+        h.firm = firm;
+        h.missing = k.missing;
+        h.expiry = QDate::fromJulianDay(k.expiry);
+        h.day = QDate::fromJulianDay(k.day);
+        h.strike = Decimal::fromUnits(k.strike);
+        h.multiplier = Decimal::fromUnits(k.multiplier);
+        return m_lastHead;
+    }
+
+private:
+    // a head's values as bytes, alike exactly when the values are
+    struct Key {
+        __int128 strike, multiplier;
+        qint64 expiry, day;
+        quint32 instrument, symbol, status, optionType, contract, exchange, userId;
+        qint32 client, missing;
+    };
+    std::vector<ConfHead> &m_heads;
+    QHash<QByteArray, quint32> m_at;
+    Key m_last;
+    quint32 m_lastHead = 0;
+    bool m_any = false;
+};
 
 } // namespace
 
@@ -392,103 +544,94 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
     const QHash<QString, Decimal> lots = a.actualQty ? contractLots(db) : QHash<QString, Decimal>();
     const QHash<QString, ConfClientLines> clients = confClients(db, a);
     const QHash<QString, bool> payers = brokerageInValue(db, a);
-    ConfRowReader r(db, q);
-    QString client, exchange, payerOf;
-    const ConfClientLines *lines = nullptr;
-    int firm = -1;
+    QHash<QString, int> clientAt; // out.clients by code
+    ConfRowReader r(db, q, out.texts);
+    ConfHeads heads(out.heads);
+    quint32 client = 0, exchange = 0;
+    int clientIndex = -1, firm = -1;
     bool payer = false, inValue = false;
     bool started = false;
     while (r.next()) {
         // only the trades of the clients chosen, on an exchange with its parameters and the client's row of it
-        const QString rowExchange = r.text(kExchange), rowClient = r.text(kClnt);
-        if (!started || rowExchange != exchange) {
+        const quint32 rowExchange = r.text(kExchange), rowClient = r.text(kClnt);
+        const bool newExchange = !started || rowExchange != exchange, newClient = !started || rowClient != client;
+        if (newExchange) {
             exchange = rowExchange;
-            firm = firmOf.value(rowExchange, -1);
+            firm = firmOf.value(out.text(rowExchange), -1);
         }
-        if (!started || rowClient != client) {
+        if (newClient) {
             client = rowClient;
-            const auto it = clients.constFind(rowClient);
-            lines = it == clients.cend() ? nullptr : &*it;
+            const QString &code = out.text(rowClient);
+            const auto it = clients.constFind(code);
+            if (it == clients.cend()) {
+                clientIndex = -1;
+            } else {
+                const auto known = clientAt.constFind(code);
+                if (known != clientAt.cend()) {
+                    clientIndex = *known;
+                } else {
+                    clientIndex = int(out.clients.size());
+                    clientAt.insert(code, clientIndex);
+                    out.clients.push_back(*it);
+                }
+            }
         }
-        const QString key = rowClient + QLatin1Char('|') + rowExchange;
-        if (!started || key != payerOf) {
-            payerOf = key;
-            const auto it = payers.constFind(key);
+        if (newClient || newExchange) {
+            const auto it = payers.constFind(out.text(rowClient) + QLatin1Char('|') + out.text(rowExchange));
             payer = it != payers.cend();
             inValue = payer && *it;
         }
         started = true;
-        if (firm < 0 || !lines || !payer)
+        if (firm < 0 || clientIndex < 0 || !payer)
             continue;
+        const quint32 head = heads.read(r, clientIndex, rowExchange, firm);
         ConfTrade &t = out.trades.emplace_back();
+        t.head = head;
         t.time = r.text(kTradeTime);
-        t.client = rowClient;
-        t.name = lines->name;
-        t.instrument = r.text(kInsTyp);
-        t.missing = (r.isNull(kStk) ? kNoStrike : 0) | (r.isNull(kMultiplier) ? kNoMultiplier : 0) | (r.isNull(kPrice) ? kNoPrice : 0)
-                  | (r.isNull(kNetPrice) ? kNoNetPrice : 0);
-        t.strike = r.exact(kStk);
-        t.symbol = r.text(kSymbol);
-        t.expiry = r.date(kExpiry);
-        t.day = r.date(kTradeDate);
-        t.status = r.text(kTrSt);
-        t.multiplier = r.exact(kMultiplier);
-        t.qty = r.exact(kQty);
-        t.price = r.exact(kPrice);
-        t.netPrice = r.exact(kNetPrice);
-        t.brok = r.exact(kBrok);
+        bool noPrice = false, noNetPrice = false, none = false;
+        t.qty = r.exact(kQty, none);
+        t.price = r.exact(kPrice, noPrice);
+        t.netPrice = r.exact(kNetPrice, noNetPrice);
+        t.brok = r.exact(kBrok, none);
+        t.missing = quint8((noPrice ? kNoPrice : 0) | (noNetPrice ? kNoNetPrice : 0));
         // the value: price × quantity × multiplier, with the brokerage for the clients who pay it
-        const Decimal value = (t.price * t.qty * t.multiplier + (inValue ? t.brok : Decimal())).abs();
+        const Decimal value = (t.price * t.qty * out.heads[head].multiplier + (inValue ? t.brok : Decimal())).abs();
         if (t.qty.sign() > 0)
             t.pValue = value;
         else if (t.qty.sign() < 0)
             t.sValue = value;
-        t.optionType = r.text(kOptionType);
-        t.contract = r.text(kContract);
-        t.group = lines->group;
-        t.branch = lines->branch;
-        t.exchange = rowExchange;
-        t.firm = firm;
         if ((t.hasSerial = !r.isNull(kSerial)))
             t.serial = r.integer(kSerial);
-        t.userId = r.text(kUserId);
         if ((t.hasTradeNo = !r.isNull(kTradeNo)))
             t.tradeNo = r.integer(kTradeNo);
-        if (!r.isNull(kOrderNo))
-            t.orderNo = r.decimal(kOrderNo)->toString().left(19);
+        if (!r.isNull(kOrderNo)) {
+            t.orderNo = quint32(out.orderNos.size());
+            out.orderNos << r.decimal(kOrderNo)->toString().left(19);
+        }
     }
     if (a.merge)
-        mergeSameRate(out.trades);
-    QString lineOf, clientLine, lotOf;
-    Decimal lot;
-    for (ConfTrade &t : out.trades) {
-        const QString who = t.client + QLatin1Char('|') + t.name;
-        if (who != lineOf) {
-            lineOf = who;
-            clientLine = t.client + QStringLiteral("  ") + t.name;
-        }
-        t.clientLine = clientLine;
-        if (a.actualQty) {
-            // quantities in lots of the contract
-            const QString key = t.exchange + QLatin1Char('|') + t.contract;
-            if (key != lotOf) {
-                lotOf = key;
-                lot = lots.value(key);
-            }
-            if (!lot.isZero())
-                t.qty /= lot;
-        }
+        mergeSameRate(out);
+    if (a.actualQty) {
+        // quantities in lots of the contract
+        std::vector<Decimal> lot;
+        lot.reserve(out.heads.size());
+        for (const ConfHead &h : out.heads)
+            lot.push_back(lots.value(out.text(h.exchange) + QLatin1Char('|') + out.text(h.contract)));
+        for (ConfTrade &t : out.trades)
+            if (!lot[t.head].isZero())
+                t.qty /= lot[t.head];
     }
-    sortConfirmation(out.trades, a.contractWise);
+    sortConfirmation(out, a.contractWise);
     // the charges are the client's of the whole range: once per client and exchange
     if (!charges.isEmpty()) {
-        QSet<QString> charged;
+        QSet<quint64> charged;
         for (ConfTrade &t : out.trades) {
-            const QString key = t.client + QLatin1Char('|') + t.exchange;
+            const ConfHead &h = out.head(t);
+            const quint64 key = quint64(quint32(h.client)) << 32 | h.exchange;
             if (charged.contains(key))
                 continue;
             charged.insert(key);
-            const auto c = charges.constFind(key);
+            const auto c = charges.constFind(out.client(t).code + QLatin1Char('|') + out.text(h.exchange));
             if (c == charges.cend())
                 continue;
             t.charges = int(out.charges.size());
@@ -505,6 +648,19 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
     t.fields = confirmationFields();
     const QVariant zero = QVariant::fromValue(Decimal());
     const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
+    // each text and each client's lines made a value once
+    auto cell = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
+    std::vector<QVariant> texts;
+    texts.reserve(size_t(c.texts.size()));
+    for (const QString &s : c.texts)
+        texts.push_back(cell(s));
+    struct ClientCells {
+        QVariant code, name, group, branch, line;
+    };
+    std::vector<ClientCells> clients;
+    clients.reserve(c.clients.size());
+    for (const ConfClientLines &l : c.clients)
+        clients.push_back({cell(l.code), cell(l.name), cell(l.group), cell(l.branch), QVariant(l.line)});
     // A value equal to the row before's is shared with it.
     struct Shared {
         Decimal last;
@@ -518,27 +674,28 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
             return value;
         }
     } numbers[8];
-    auto text = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
     const qsizetype n = which ? qsizetype(which->size()) : qsizetype(c.trades.size());
     t.rows.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const ConfTrade &r = c.trades[size_t(which ? (*which)[size_t(i)] : i)];
+        const ConfHead &h = c.head(r);
+        const ClientCells &who = clients[size_t(h.client)];
         QVariantList row;
         row.reserve(t.fields.size());
-        row << text(r.time) << text(r.client) << text(r.name) << text(r.instrument) << numbers[0](r.strike) << text(r.symbol)
-            << QVariant(r.expiry) << QVariant(r.day) << text(r.status) << numbers[1](r.multiplier) << numbers[2](r.qty)
+        row << texts[r.time] << who.code << who.name << texts[h.instrument] << numbers[0](h.strike) << texts[h.symbol]
+            << QVariant(h.expiry) << QVariant(h.day) << texts[h.status] << numbers[1](h.multiplier) << numbers[2](r.qty)
             << numbers[3](r.price) << numbers[4](r.netPrice) << numbers[5](r.brok) << numbers[6](r.pValue)
-            << numbers[7](r.sValue) << text(r.optionType) << text(r.contract) << text(r.group);
-        row << (r.firm < 0 ? noFirm : c.firms[r.firm]);
-        row << text(r.branch) << text(r.exchange) << (r.hasSerial ? QVariant(r.serial) : QVariant());
+            << numbers[7](r.sValue) << texts[h.optionType] << texts[h.contract] << who.group;
+        row << (h.firm < 0 ? noFirm : c.firms[h.firm]);
+        row << who.branch << texts[h.exchange] << (r.hasSerial ? QVariant(r.serial) : QVariant());
         if (r.charges < 0) {
             row << noCharges;
         } else {
             for (const Decimal &x : c.charges[size_t(r.charges)])
                 row << QVariant::fromValue(x);
         }
-        row << text(r.userId) << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << text(r.orderNo) << QVariant(1)
-            << QVariant(r.clientLine);
+        row << texts[h.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1)
+            << who.line;
         t.rows << row;
     }
     return t;
@@ -709,7 +866,7 @@ public:
     ConfParts(db::Database &db, const ConfArgs &a, bool byGroup) : m_all(readConfirmation(db, a))
     {
         for (size_t i = 0; i < m_all.trades.size(); ++i)
-            m_rows[byGroup ? m_all.trades[i].group : m_all.trades[i].client].push_back(qsizetype(i));
+            m_rows[byGroup ? m_all.client(m_all.trades[i]).group : m_all.client(m_all.trades[i]).code].push_back(qsizetype(i));
     }
     report::ReportTable part(const QString &key) const
     {

@@ -73,24 +73,44 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
 
 // The same rows as they are read, before they are laid out as a table: one
-// value of its own type each, a repeated text shared with the row before.
-// A missing number is 0, a missing text null (and counted missing where the
-// rows are ordered).
-struct ConfTrade {
-    QString time, client, name, instrument, symbol, status, optionType, contract, group, branch, exchange, userId, orderNo;
-    QString clientLine; // CLIENT: "<code>  <name>"
+// value of its own type each. What a run of trades has in common (client,
+// exchange, day, contract, status, user) is held once as a ConfHead, a
+// repeated text once in Confirmation::texts, each named by its index there
+// (a text's 0: missing), and the client's lines once per client. A missing
+// number is 0 (and counted missing where the rows are merged).
+struct ConfHead {
+    quint32 instrument = 0, symbol = 0, status = 0, optionType = 0, contract = 0, exchange = 0, userId = 0;
+    int client = 0; // Confirmation::clients
+    int firm = -1;  // the exchange's lines in Confirmation::firms; -1: none
+    int missing = 0; // strike 1, multiplier 2
     QDate expiry, day;
-    Decimal strike, multiplier, qty, price, netPrice, brok, pValue, sValue;
+    Decimal strike, multiplier;
+};
+struct ConfTrade {
+    quint32 head = 0;    // Confirmation::heads
+    quint32 time = 0;    // Confirmation::texts
+    quint32 orderNo = 0; // Confirmation::orderNos; 0: none
+    int charges = -1;    // the client's charges in Confirmation::charges; -1: none on this row
+    Decimal qty, price, netPrice, brok, pValue, sValue;
     qint64 serial = 0, tradeNo = 0;
     bool hasSerial = false, hasTradeNo = false;
-    int firm = -1;    // the exchange's lines in Confirmation::firms; -1: none
-    int charges = -1; // the client's charges in Confirmation::charges; -1: none on this row
-    int missing = 0;  // the numbers that were not given, as the rows are merged: strike 1, multiplier 2, rate 4, net rate 8
+    quint8 missing = 0; // the rate 4 and the net rate 8, as the rows are merged
+};
+struct ConfClientLines {
+    QString code, name, group, branch;
+    QString line; // CLIENT: "<code>  <name>"
 };
 struct Confirmation {
     std::vector<ConfTrade> trades;
-    QList<QVariantList> firms;                  // COMPANY, ADD1..ADD4, PHNOS
+    std::vector<ConfHead> heads;
+    QStringList texts{QString()};                // the rows' texts; the first is the missing one
+    QStringList orderNos{QString()};             // ORDERNO as text of at most 19 characters; the first is none
+    std::vector<ConfClientLines> clients;
+    QList<QVariantList> firms;                   // COMPANY, ADD1..ADD4, PHNOS
     std::vector<std::array<Decimal, 4>> charges; // STAX, NSETAX, STAMP, STAX_TURN
+    const QString &text(quint32 i) const { return texts[qsizetype(i)]; }
+    const ConfHead &head(const ConfTrade &t) const { return heads[t.head]; }
+    const ConfClientLines &client(const ConfTrade &t) const { return clients[size_t(head(t).client)]; }
 };
 Confirmation readConfirmation(db::Database &db, const ConfArgs &args);
 // The rows `which` (every row when empty) in confirmationRows' columns.

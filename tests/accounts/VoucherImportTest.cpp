@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "accounts/VoucherImport.h"
+#include "accounts/WorkbookSheet.h"
 #include "accounts/forms/VoucherImportForms.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -17,6 +18,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 using namespace kovra;
 using namespace kovra::accounts;
@@ -45,6 +49,51 @@ QVariantList bankRow(const QString &client, const QString &type, const QVariant 
 QVariantList journalRow(const QString &debit, const QString &credit, const QVariant &amount, const QVariant &date = QDate(2024, 4, 5))
 {
     return {date, debit, credit, amount, QStringLiteral("transfer"), QStringLiteral("NSE"), QString(), QStringLiteral("adjust")};
+}
+
+// A workbook package of one sheet whose part holds `sheetData` (its elements
+// prefixed by `prefix`), one shared string "Cash" and a date style (index 1).
+void writeBook(const QString &path, const QString &prefix, const QString &sheetData)
+{
+    QuaZip zip(path);
+    QVERIFY(zip.open(QuaZip::mdCreate));
+    const auto put = [&](const char *name, const QString &text) {
+        QuaZipFile f(&zip);
+        QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
+        f.write(text.toUtf8());
+        f.close();
+    };
+    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    put("xl/workbook.xml", QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"rel\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                          "</sheets></workbook>")
+                               .arg(ns));
+    put("xl/_rels/workbook.xml.rels", QStringLiteral("<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                                                     "</Relationships>"));
+    put("xl/sharedStrings.xml", QStringLiteral("<sst xmlns=\"%1\"><si><t>Cash</t></si></sst>").arg(ns));
+    put("xl/styles.xml", QStringLiteral("<styleSheet xmlns=\"%1\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>")
+                             .arg(ns));
+    const QString colon = prefix.isEmpty() ? QString() : prefix + QLatin1Char(':');
+    QString body = sheetData;
+    body.replace(QStringLiteral("<"), QStringLiteral("<") + colon).replace(QStringLiteral("<") + colon + QStringLiteral("/"),
+                                                                           QStringLiteral("</") + colon);
+    body.replace(QStringLiteral("<") + colon + QStringLiteral("!"), QStringLiteral("<!"));
+    put("xl/worksheets/sheet1.xml",
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<%1worksheet xmlns%2=\"%3\"><%1sheetData>%4"
+                       "</%1sheetData></%1worksheet>")
+            .arg(colon, prefix.isEmpty() ? QString() : QLatin1Char(':') + prefix, ns, body));
+    zip.close();
+}
+
+// A read cell as "kind:value", so that numbers, dates, texts and empty cells tell apart.
+QStringList cellsOf(const QVariantList &row)
+{
+    QStringList out;
+    for (const QVariant &v : row)
+        out << (v.isNull()                               ? QStringLiteral("-")
+                : v.userType() == qMetaTypeId<Decimal>() ? QStringLiteral("n:") + v.value<Decimal>().toString()
+                : v.typeId() == QMetaType::QDate          ? QStringLiteral("d:") + v.toDate().toString(Qt::ISODate)
+                                                          : QStringLiteral("s:") + v.toString());
+    return out;
 }
 
 // A cell as text, numbers plain whichever engine gave them ("500", "7.5").
@@ -238,14 +287,17 @@ private Q_SLOTS:
     }
 
     // While the NSE parameters hold vouchers for release, the rows wait
-    // "UnPosted" and the ledger is untouched; the exchange names the settlement.
+    // "UnPosted" and the ledger is untouched; the exchange names the
+    // settlement, the month the series.
     void heldVouchersWaitForRelease()
     {
         ImportCompany c;
         c.postAtOnce(false);
-        QVariantList sx = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("10"));
+        c.db().exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES ('A0524', 'BPV')"));
+        QVariantList sx = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("10"), QDate(2024, 4, 30));
         sx[7] = QStringLiteral("nse-sx");
         QVariantList mcx = sx;
+        mcx[1] = QDate(2024, 5, 1);
         mcx[7] = QStringLiteral("MCX-SX");
         const SheetImport r = c.sheet({kBankHead, sx, mcx, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("5"))});
         const ReleasePlan plan = planRelease(c.db(), c.ictx, ImportSource::Sheet, r.runId);
@@ -253,9 +305,9 @@ private Q_SLOTS:
         const ReleaseResult done = applyRelease(c.db(), c.ictx, plan);
         QCOMPARE(releaseDone(plan, done),
                  QStringLiteral("Successfully Inserted\n3 vouchers of 3 rows written; 0 posted, 3 waiting for the voucher release."));
-        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, EXCHANGE, SETTNO FROM {VOUFILE} ORDER BY CONTROLNO")),
-                 (QStringList{QStringLiteral("UnPosted|NSE-SX|NCUR"), QStringLiteral("UnPosted|MCX-SX|MCUR"),
-                              QStringLiteral("UnPosted|NSE|NSE")}));
+        QCOMPARE(c.rows(QStringLiteral("SELECT VOUNO, EXCHANGE, SETTNO, VOU_SERIES FROM {VOUFILE} ORDER BY CONTROLNO")),
+                 (QStringList{QStringLiteral("UnPosted|NSE-SX|NCUR|A0424"), QStringLiteral("UnPosted|MCX-SX|MCUR|A0524"),
+                              QStringLiteral("UnPosted|NSE|NSE|A0424")}));
         QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 0);
     }
 
@@ -457,6 +509,53 @@ private Q_SLOTS:
             }
             QVERIFY(c.state() != before);
             QCOMPARE(c.count(QStringLiteral("VOU_BANK_IMP")) + c.count(QStringLiteral("TEMPVOU")), 0);
+        }
+    }
+
+    // The first sheet's cells by position, whatever way the sheet's part is
+    // written: shared and inline texts (in runs, with entities), numbers,
+    // dates by their style, a formula's result, rows and cells without their
+    // reference, empty cells; prefixed elements and CDATA read alike.
+    void workbookCellsByPosition()
+    {
+        const QString rows = QStringLiteral(
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"inlineStr\"><is><r><t>Fish </t></r><r>"
+            "<t xml:space=\"preserve\">&amp; Chips</t></r></is></c></row>"
+            "<row><c t=\"inlineStr\"><is><t>&#x20B9;5 &lt;net&gt;</t></is></c><c s=\"1\"><v>45387</v></c><c/>"
+            "<c r=\"E2\"><v>-12.50</v></c></row><!-- left blank -->\n"
+            "<row r=\"4\"><c r=\"B4\" t=\"str\"><f>A1&amp;\"x\"</f><v>Cashx</v></c><c r=\"c4\" t=\"b\"><v>1</v></c><c r=\"D4\" s=\"0\"/></row>");
+        const QList<QStringList> expected{{QStringLiteral("s:Cash"), QStringLiteral("-"), QStringLiteral("s:Fish & Chips")},
+                                          {QStringLiteral("s:\u20B95 <net>"), QStringLiteral("d:2024-04-05"), QStringLiteral("-"),
+                                           QStringLiteral("-"), QStringLiteral("n:-12.5")},
+                                          {},
+                                          {QStringLiteral("-"), QStringLiteral("s:Cashx"), QStringLiteral("s:1"), QStringLiteral("-")}};
+        QString withCdata = rows;
+        withCdata.replace(QStringLiteral("<t>Fish </t>"), QStringLiteral("<t><![CDATA[Fish ]]></t>"));
+        QTemporaryDir dir;
+        const struct {
+            const char *name, *prefix;
+            QString data;
+        } cases[] = {{"plain", "", rows}, {"prefixed", "x", rows}, {"cdata", "", withCdata}, {"prefixed cdata", "x", withCdata}};
+        for (const auto &k : cases) {
+            const QString path = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
+            writeBook(path, QString::fromLatin1(k.prefix), k.data);
+            const QList<QVariantList> read = readWorkbookFirstSheet(path);
+            QList<QStringList> got;
+            for (const QVariantList &r : read)
+                got << cellsOf(r);
+            QVERIFY2(got == expected, k.name);
+        }
+        // a part that is no well-formed XML is refused, naming the file
+        for (const QString &broken : {QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"), QStringLiteral("<row r=\"1\"><c r=\"A1\">")}) {
+            const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
+            QFile::remove(path);
+            writeBook(path, QString(), broken);
+            try {
+                readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                QFAIL("a broken sheet was read");
+            } catch (const Refusal &r) {
+                QVERIFY2(r.text().startsWith(QStringLiteral("The file ") + path + QStringLiteral(" is not an Excel workbook")), qPrintable(r.text()));
+            }
         }
     }
 

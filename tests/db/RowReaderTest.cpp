@@ -210,6 +210,46 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"NN -12.5", "Müller ₹ 0", "<null> 123456789.123456"}));
     }
 
+    // Keyed updates through one work table write only their own rows: two in
+    // one transaction, and one after a transaction given up; the company's
+    // work table keeps no row.
+    void keyedUpdatesWriteOnlyTheirRows()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+        Catalogue c;
+        c.add(TableDecl{QStringLiteral("READER_WORK"), {Column::integer(QStringLiteral("ROW_ID")), Column::text(QStringLiteral("NAME"), 40)}, {}, {}});
+        ensureSchema(t.db(), c);
+        const auto update = [&](const QList<QPair<int, QString>> &rows) {
+            KeyedUpdate up(t.db(), QStringLiteral("READER_SAMPLE"), QStringLiteral("ID"), {QStringLiteral("NAME")}, QStringLiteral("READER_WORK"));
+            for (const auto &[id, name] : rows) {
+                up.beginRow(id);
+                up.text(name);
+            }
+            return up.finish();
+        };
+        {
+            Transaction tx(t.db());
+            QCOMPARE(update({{1, QStringLiteral("x")}, {2, QStringLiteral("y")}}), qint64(2));
+            QCOMPARE(update({{3, QStringLiteral("z")}}), qint64(1));
+            // given up
+        }
+        {
+            Transaction tx(t.db());
+            QCOMPARE(update({{2, QStringLiteral("w")}}), qint64(1));
+            tx.commit();
+        }
+        // outside a transaction too
+        QCOMPARE(update({{3, QStringLiteral("v")}}), qint64(1));
+        RowReader r(t.db(), QStringLiteral("SELECT NAME FROM {READER_SAMPLE} ORDER BY ID"));
+        QStringList seen;
+        while (r.next())
+            seen << r.string(0);
+        QCOMPARE(seen, (QStringList{"a", "w", "v"}));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {READER_WORK}")).toLongLong(), qint64(0));
+    }
+
     // A number read without its text is the very value number() gives, with
     // no needless places: binary doubles of every size (sums that miss their
     // decimal, thirds, tiny and huge ones, decimals of up to 17 digits) and
