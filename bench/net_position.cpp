@@ -214,7 +214,7 @@ BuiltQuery tradeSums()
             {kAsOn, kAsOn, kAsOn}};
 }
 
-double g_plain = 0, g_position = 0, g_floor = 0;
+double g_plain = 0, g_position = 0, g_floor = 0, g_statement = 0;
 
 void BM_PlainSelect(benchmark::State &state)
 {
@@ -273,11 +273,32 @@ void BM_NetPosition(benchmark::State &state)
     explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
 }
 
+// The report's statement alone: the server's work and the rows' transfer,
+// under the report's settings, each row stepped over without reading it.
+void BM_NetPositionStatement(benchmark::State &state)
+{
+    PositionData &d = data();
+    for (auto _ : state) {
+        const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
+        QElapsedTimer t;
+        t.start();
+        db::RoomyRead room(*d.db, 64);
+        db::JoinsWithoutLoops joins(*d.db);
+        qint64 n = 0;
+        auto r = d.db->query(q.sql, q.binds);
+        while (r.next())
+            ++n;
+        g_statement = double(t.elapsed());
+        state.counters["rows"] = double(n);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TradeSums)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NetPosition)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NetPositionStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -291,6 +312,15 @@ int main(int argc, char **argv)
     if (g_plain > 0 && g_floor > 0)
         std::printf("floor: the trades' sums alone / plain grouped select = %.2f (%.0f ms); net position / floor = %.2f\n",
                     g_floor / g_plain, g_floor, g_position / g_floor);
+    if (g_floor > 0 && g_statement > 0) {
+        std::printf("the report's statement alone (server and transfer) / floor = %.2f (%.0f ms); net position / its "
+                    "statement = %.2f (the rows are read as the server sends them)\n",
+                    g_statement / g_floor, g_statement, g_position / g_statement);
+        if (g_position > 1.25 * g_floor)
+            std::printf("above 1.25x the floor: the blocks group the trades' sums again per contract and terminal user id "
+                        "(a block's sale value is the absolute sum of its sales, open-only keeps a block's groups), the "
+                        "positions once more across the users, and each position is sent with its 62 columns\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -305,9 +305,9 @@ private:
 };
 
 // While it lives, the joins of a read that groups before it joins are made
-// by hashing or merging where the server would loop over a grouped result it
-// takes for a row or two. Inside a transaction the setting ends with it at
-// the latest.
+// by hashing where the server would loop over a grouped result it takes for
+// a row or two, or merge it with a small table read again for each of its
+// rows. Inside a transaction the setting ends with it at the latest.
 class JoinsWithoutLoops {
 public:
     explicit JoinsWithoutLoops(Database &db);

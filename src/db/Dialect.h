@@ -234,11 +234,13 @@ public:
     // would rate handing the rows on above what sharing saves. Nothing where
     // the engine has no workers. Not a statement of the caller's.
     virtual void sharedScan(Database &, bool /*on*/) const {}
-    // While on, the joins of one read are made by hashing or merging, never
-    // by a loop over one side for each row of the other: for a read whose
-    // groupings the planner cannot size (it then takes a grouped result of
-    // many rows for one). Nothing where the engine has no such choice. Not a
-    // statement of the caller's.
+    // While on, the joins of one read are made by hashing, never by a loop
+    // over one side for each row of the other nor by a merge that reads one
+    // side again for each row of the other (a merge on a key that all rows
+    // share, the exchange, with the rest of the join left to a filter): for
+    // a read whose groupings the planner cannot size (it then takes a grouped
+    // result of many rows for one). Nothing where the engine has no such
+    // choice. Not a statement of the caller's.
     virtual void setJoinsWithoutLoops(Database &, bool /*on*/) const {}
     // A read or update of the rows of `table` that `where` (with `binds`)
     // selects through an index, narrowed instead to the stretch of the

@@ -639,10 +639,11 @@ public:
         const bool local = db.transactionDepth() > 0;
         if (!on && local)
             return; // it ends with the transaction
-        db.execUncounted(on ? QStringLiteral("SELECT set_config('enable_nestloop', 'off', %1)")
-                                  .arg(local ? QStringLiteral("true") : QStringLiteral("false"))
-                            : QStringLiteral("SELECT set_config('enable_nestloop', reset_val, false) FROM pg_settings "
-                                             "WHERE name = 'enable_nestloop'"));
+        for (const char *name : {"enable_nestloop", "enable_mergejoin"})
+            db.execUncounted(on ? QStringLiteral("SELECT set_config('%1', 'off', %2)")
+                                      .arg(QLatin1String(name), local ? QStringLiteral("true") : QStringLiteral("false"))
+                                : QStringLiteral("SELECT set_config('%1', reset_val, false) FROM pg_settings WHERE name = '%1'")
+                                      .arg(QLatin1String(name)));
     }
 
     // The figures ANALYZE left in the catalogue beside the table's size now

@@ -115,7 +115,9 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
     // The statement groups the trades per client and contract before it
     // joins the clients, contracts and prices to them: the server can size
     // neither grouping, and looping over one it takes for a row joins every
-    // client to every position. Its sorts and groupings are given room.
+    // client to every position, while merging it with the contracts or the
+    // prices on the exchange alone reads them again for each position: the
+    // joins are hashed. Its sorts and groupings are given room.
     db::RoomyRead room(db, 64);
     db::JoinsWithoutLoops joins(db);
     return readTextPositionTable(db, query.sql, query.binds, QStringList(numberColumns().begin(), numberColumns().end()),

@@ -105,8 +105,75 @@ public:
     Builder(Database &db, const NetPosArgs &a, const NetPosCompany &co, const QString &clMember, const QDate &prevClose,
             bool userWise)
         : m_db(db), m_a(a), m_co(co), m_dp(db.dialect().dateParam()), m_clMember(clMember), m_prevClose(prevClose),
-          m_userWise(userWise)
+          m_userWise(userWise), m_oneSort(db.engine() == db::Engine::Postgres)
     {}
+
+    // The exchange's name, address and narrations as the report shows them,
+    // from the parameter row `x`.
+    static QList<QPair<QString, QString>> exchangeTexts(const QString &x)
+    {
+        return {{x + QStringLiteral(".COMPANY"), QStringLiteral("COMPANY")},
+                {QStringLiteral("TRIM(COALESCE(%1.ADD1, '') || ' ' || COALESCE(%1.ADD2, '') || ' ' || COALESCE(%1.ADD3, '') || ' ' || "
+                                "COALESCE(%1.ADD4, '') || ' ' || COALESCE(%1.PHNOS, ''))")
+                     .arg(x),
+                 QStringLiteral("COMPADDRESS")},
+                {QStringLiteral("COALESCE(%1.STAMPDUTYNARR, 'STAMP DUTY')").arg(x), QStringLiteral("STAMPDUTY")},
+                {QStringLiteral("COALESCE(%1.TAX1NARR, 'TAX1')").arg(x), QStringLiteral("TAX1NARR")},
+                {QStringLiteral("COALESCE(%1.TAX2NARR, 'TAX2')").arg(x), QStringLiteral("TAX2NARR")},
+                {QStringLiteral("COALESCE(%1.TAX3NARR, 'TAX3')").arg(x), QStringLiteral("TAX3NARR")},
+                {QStringLiteral("COALESCE(%1.TAX4NARR, 'TAX4')").arg(x), QStringLiteral("TAX4NARR")}};
+    }
+
+    // The keys of the report's order by which a null and an empty text sort
+    // alike, as a block makes them from its aggregated rows `a`.
+    QList<QPair<QString, QString>> orderKeys() const
+    {
+        QList<QPair<QString, QString>> out = {{QStringLiteral("COALESCE(a.OPTTYPE, '')"), QStringLiteral("OKEY")},
+                                              {QStringLiteral("COALESCE(a.ITYPE, '')"), QStringLiteral("IKEY")}};
+        if (m_userWise)
+            out.append({QStringLiteral("COALESCE(a.USERID, '')"), QStringLiteral("UKEY")});
+        if (m_a.includeOrgCode)
+            out.append({QStringLiteral("COALESCE(a.ORGCLIENTID, '')"), QStringLiteral("GKEY")});
+        return out;
+    }
+
+    // The client's name and the exchange's texts, which a block carries to
+    // the report when the groupings are in the report's order.
+    static QList<QPair<QString, QString>> riders()
+    {
+        return QList<QPair<QString, QString>>{{QStringLiteral("p.PAR_NAME"), QStringLiteral("NAME")}} + exchangeTexts(QStringLiteral("x"));
+    }
+
+    // The report's order, as the union names its keys (a split not chosen is
+    // the same on every row and is left out).
+    QStringList reportOrder() const
+    {
+        QStringList keys = {QStringLiteral("CODE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"), QStringLiteral("STRIKEPRICE"),
+                            QStringLiteral("OKEY"), QStringLiteral("IKEY"), QStringLiteral("EX1"), QStringLiteral("MULTIPLIER"),
+                            QStringLiteral("MKTLOT")};
+        if (m_userWise)
+            keys << QStringLiteral("UKEY");
+        if (m_a.includeOrgCode)
+            keys << QStringLiteral("GKEY");
+        return keys;
+    }
+
+    // The keys the position level groups by: the report's order first, as
+    // the union names them; a block groups by the same keys first (its own
+    // expressions for them), so that its sorted rows come in the order the
+    // position level and the report need.
+    QStringList positionKeys() const
+    {
+        QStringList keys = reportOrder();
+        keys << QStringLiteral("CLOSE_RATE") << QStringLiteral("OPTIONTYPE") << QStringLiteral("INSTRUMENT_TYPE");
+        if (m_userWise)
+            keys << QStringLiteral("USERID");
+        if (m_a.includeOrgCode)
+            keys << QStringLiteral("ORGCLIENTID");
+        for (const auto &r : riders())
+            keys << r.second;
+        return keys;
+    }
 
     // The trade rows of a block, aggregated per client and contract before
     // anything is joined to them. Each row's converted price is worked out
@@ -281,6 +348,9 @@ public:
                              "0 AS TURNPER, 0 AS STAMP, a.USERID")
                   .arg(lot, purValue, saleValue, close, mtm, brok, stax, turnover));
         s.add(a.includeOrgCode ? QStringLiteral(", a.ORGCLIENTID") : QStringLiteral(", CAST(NULL AS VARCHAR(20)) AS ORGCLIENTID"));
+        if (m_oneSort)
+            for (const auto &[expr, name] : orderKeys() + riders())
+                s.add(QStringLiteral(", ") + expr + QStringLiteral(" AS ") + name);
         s.add(QStringLiteral(" FROM ("));
         s.add(aggregate(b));
         s.add(QStringLiteral(") a JOIN {CUPARTYMST} p ON p.PAR_CODE = a.CODE "
@@ -309,11 +379,38 @@ public:
             s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
         s.add(a.scope.condition(QStringLiteral("p")));
         // The exchange's name, address and narrations, and the client's name,
-        // are joined to the positions at the end: they follow the exchange and the client.
-        s.add(QStringLiteral(" GROUP BY a.EX1, a.CODE, x.STAXPER, a.SYMBOL, a.ITYPE, a.STRIKE, a.OPTTYPE, a.EXPIRY, "
-                             "a.MULT, c2.MKTLOT, r.CLOSPRICE, a.RR, a.USERID"));
-        if (a.includeOrgCode)
-            s.add(QStringLiteral(", a.ORGCLIENTID"));
+        // follow the exchange and the client: the block carries them where its
+        // keys are in the report's order, else they are joined to the positions
+        // at the end.
+        if (m_oneSort) {
+            // the position level's keys first, then what the block alone splits by
+            QMap<QString, QString> own = {{QStringLiteral("CODE"), QStringLiteral("a.CODE")},
+                                          {QStringLiteral("SYMBOL"), QStringLiteral("a.SYMBOL")},
+                                          {QStringLiteral("EXPIRYDATE"), QStringLiteral("a.EXPIRY")},
+                                          {QStringLiteral("STRIKEPRICE"), QStringLiteral("a.STRIKE")},
+                                          {QStringLiteral("EX1"), QStringLiteral("a.EX1")},
+                                          {QStringLiteral("MULTIPLIER"), QStringLiteral("a.MULT")},
+                                          {QStringLiteral("MKTLOT"), QStringLiteral("c2.MKTLOT")},
+                                          {QStringLiteral("CLOSE_RATE"), close},
+                                          {QStringLiteral("OPTIONTYPE"), QStringLiteral("a.OPTTYPE")},
+                                          {QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("a.ITYPE")},
+                                          {QStringLiteral("USERID"), QStringLiteral("a.USERID")},
+                                          {QStringLiteral("ORGCLIENTID"), QStringLiteral("a.ORGCLIENTID")}};
+            for (const auto &[expr, name] : orderKeys() + riders())
+                own.insert(name, expr);
+            QStringList keys;
+            for (const QString &k : positionKeys())
+                keys << own.value(k);
+            keys << QStringLiteral("r.CLOSPRICE") << QStringLiteral("a.RR") << QStringLiteral("x.STAXPER");
+            if (!m_userWise)
+                keys << QStringLiteral("a.USERID");
+            s.add(QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")));
+        } else {
+            s.add(QStringLiteral(" GROUP BY a.EX1, a.CODE, x.STAXPER, a.SYMBOL, a.ITYPE, a.STRIKE, a.OPTTYPE, a.EXPIRY, "
+                                 "a.MULT, c2.MKTLOT, r.CLOSPRICE, a.RR, a.USERID"));
+            if (a.includeOrgCode)
+                s.add(QStringLiteral(", a.ORGCLIENTID"));
+        }
         if (b == Block::OptionBf || a.openOnly)
             s.add(QStringLiteral(" HAVING SUM(a.BQ + a.SQ) <> 0"));
         return s;
@@ -342,22 +439,30 @@ public:
                              "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, SUM(u.STAMP) AS STAMP, "
                              "SUM(u.TURNOVER * u.TURNPER) / 100 AS TURNPER, "
                              "ABS(SUM(u.NET_QTY)) * u.CLOSE_RATE * %1 AS EXPO, "
-                             "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID FROM (")
+                             "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID")
                   .arg(factor, a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.BROK)"),
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
                        a.includeOrgCode ? QStringLiteral("u.ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(20))")));
+        if (m_oneSort)
+            for (const auto &c : orderKeys() + riders())
+                s.add(QStringLiteral(", u.") + c.second);
+        s.add(QStringLiteral(" FROM ("));
         for (int i = 0; i < blocks.size(); ++i) {
             if (i > 0)
                 s.add(QStringLiteral(" UNION ALL "));
             s.add(block(blocks[i]));
         }
-        s.add(QStringLiteral(") u GROUP BY u.EX1, u.CODE, u.SYMBOL, u.EXPIRYDATE, u.MULTIPLIER, u.MKTLOT, u.INSTRUMENT_TYPE, "
-                             "u.STRIKEPRICE, u.OPTIONTYPE, u.CLOSE_RATE"));
-        if (m_userWise)
-            s.add(QStringLiteral(", u.USERID"));
-        if (a.includeOrgCode)
-            s.add(QStringLiteral(", u.ORGCLIENTID"));
+        if (m_oneSort) {
+            s.add(QStringLiteral(") u GROUP BY u.") + positionKeys().join(QStringLiteral(", u.")));
+        } else {
+            s.add(QStringLiteral(") u GROUP BY u.EX1, u.CODE, u.SYMBOL, u.EXPIRYDATE, u.MULTIPLIER, u.MKTLOT, u.INSTRUMENT_TYPE, "
+                                 "u.STRIKEPRICE, u.OPTIONTYPE, u.CLOSE_RATE"));
+            if (m_userWise)
+                s.add(QStringLiteral(", u.USERID"));
+            if (a.includeOrgCode)
+                s.add(QStringLiteral(", u.ORGCLIENTID"));
+        }
         if (a.openOnly)
             s.add(QStringLiteral(" HAVING SUM(u.NET_UNITS) <> 0"));
         else if (a.zeroOnly)
@@ -437,6 +542,12 @@ public:
                                 ? QStringLiteral("CASE WHEN SUBSTR(A.INSTRUMENT_TYPE, 1, 3) = 'FUT' THEN A.MTM "
                                                  "ELSE A.NET_QTY * A.CLOSE_RATE * A.MULTIPLIER END")
                                 : QStringLiteral("A.MTM");
+        // The client's name and the exchange's texts: carried by the positions,
+        // or joined to them.
+        QMap<QString, QString> texts;
+        texts.insert(QStringLiteral("NAME"), m_oneSort ? QStringLiteral("A.NAME") : QStringLiteral("pn.PAR_NAME AS NAME"));
+        for (const auto &[expr, name] : exchangeTexts(QStringLiteral("xn")))
+            texts.insert(name, m_oneSort ? QString(QStringLiteral("A.") + name) : QString(expr + QStringLiteral(" AS ") + name));
         QStringList cols;
         QVariantList headBinds;
         // the columns every shape begins with (1 to 38)
@@ -446,25 +557,21 @@ public:
              << (a.asOn ? QStringLiteral("'ASON'") : QStringLiteral("'RANGE'")) + QStringLiteral(" AS REPTYPE")
              << m_dp + QStringLiteral(" AS FDATE") << m_dp + QStringLiteral(" AS TDATE")
              << yn(a.clientTotals) + QStringLiteral(" AS CLFOOTER") << m_dp + QStringLiteral(" AS CLOSDATE")
-             << QStringLiteral("A.CODE") << QStringLiteral("pn.PAR_NAME AS NAME") << QStringLiteral("A.SYMBOL") << QStringLiteral("A.INSTRUMENT_TYPE")
+             << QStringLiteral("A.CODE") << texts[QStringLiteral("NAME")] << QStringLiteral("A.SYMBOL") << QStringLiteral("A.INSTRUMENT_TYPE")
              << QStringLiteral("A.STRIKEPRICE") << QStringLiteral("A.OPTIONTYPE") << QStringLiteral("A.EXPIRYDATE")
              << QStringLiteral("CAST(? AS VARCHAR(10)) AS EXCHANGE") << QStringLiteral("A.MULTIPLIER") << QStringLiteral("A.MKTLOT")
              << QStringLiteral("A.PURQTY") << QStringLiteral("A.PUR_VALUE") << QStringLiteral("A.SALEQTY")
              << QStringLiteral("A.SALE_VALUE") << QStringLiteral("A.NET_QTY") << QStringLiteral("A.AVGRATE")
              << QStringLiteral("A.NET_VALUE") << QStringLiteral("A.CLOSE_RATE") << mtm + QStringLiteral(" AS MTM")
              << QStringLiteral("A.BROK") << QStringLiteral("A.STAX") << QStringLiteral("A.TURNOVER") << QStringLiteral("A.STAMP")
-             << QStringLiteral("A.TURNPER") << QStringLiteral("xn.COMPANY")
-             << QStringLiteral("TRIM(COALESCE(xn.ADD1, '') || ' ' || COALESCE(xn.ADD2, '') || ' ' || COALESCE(xn.ADD3, '') || ' ' || "
-                               "COALESCE(xn.ADD4, '') || ' ' || COALESCE(xn.PHNOS, '')) AS COMPADDRESS")
+             << QStringLiteral("A.TURNPER") << texts[QStringLiteral("COMPANY")] << texts[QStringLiteral("COMPADDRESS")]
              << QStringLiteral("A.EXPO") << QStringLiteral("A.STAXTURN") << QStringLiteral("A.USERID");
         headBinds << a.from << (a.asOn ? QDate() : a.to) << a.closeDate << a.exchange;
         const QString incl = yn(a.includeTaxes) + QStringLiteral(" AS INCL");
         const QString avgFormat = yn(a.avgRateFormat) + QStringLiteral(" AS INCLAVGRATE");
-        const QStringList narrations = {QStringLiteral("COALESCE(xn.STAMPDUTYNARR, 'STAMP DUTY') AS STAMPDUTY"),
-                                        QStringLiteral("COALESCE(xn.TAX1NARR, 'TAX1') AS TAX1NARR"),
-                                        QStringLiteral("COALESCE(xn.TAX2NARR, 'TAX2') AS TAX2NARR"),
-                                        QStringLiteral("COALESCE(xn.TAX3NARR, 'TAX3') AS TAX3NARR")};
-        const QString tax4Narration = QStringLiteral("COALESCE(xn.TAX4NARR, 'TAX4') AS TAX4NARR");
+        const QStringList narrations = {texts[QStringLiteral("STAMPDUTY")], texts[QStringLiteral("TAX1NARR")],
+                                        texts[QStringLiteral("TAX2NARR")], texts[QStringLiteral("TAX3NARR")]};
+        const QString tax4Narration = texts[QStringLiteral("TAX4NARR")];
         const QString org = QStringLiteral("A.ORGCLIENTID");
         auto taxFigure = [&](const char *name) -> QString {
             return (a.includeTaxes ? QStringLiteral("B.") + QLatin1String(name) : QStringLiteral("0")) + QStringLiteral(" AS ") +
@@ -504,9 +611,9 @@ public:
 
         Sql s(QStringLiteral("WITH pos AS ("));
         s.add(position());
-        s.add(QStringLiteral(") SELECT ") + cols.join(QStringLiteral(", ")) +
-                  QStringLiteral(" FROM pos A JOIN {CUPARTYMST} pn ON pn.PAR_CODE = A.CODE JOIN {CUPARA} xn ON xn.EXCHANGE = A.EX1"),
-              headBinds);
+        s.add(QStringLiteral(") SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM pos A"), headBinds);
+        if (!m_oneSort)
+            s.add(QStringLiteral(" JOIN {CUPARTYMST} pn ON pn.PAR_CODE = A.CODE JOIN {CUPARA} xn ON xn.EXCHANGE = A.EX1"));
         s.binds << footer;
         if (a.includeTaxes)
             s.add(QStringLiteral(" LEFT JOIN (")).add(bills()).add(QStringLiteral(") B ON B.CLIENTID = A.CODE"));
@@ -516,9 +623,13 @@ public:
         if (a.includeFinbal)
             s.add(QStringLiteral(" LEFT JOIN (")).add(balances()).add(
                 all ? QStringLiteral(") L ON L.PARTY_CD = A.CODE AND L.EXCHANGE = A.EX1") : QStringLiteral(") L ON L.PARTY_CD = A.CODE"));
-        s.add(QStringLiteral(" ORDER BY A.CODE, A.SYMBOL, A.EXPIRYDATE, A.STRIKEPRICE, COALESCE(A.OPTIONTYPE, ''), "
-                             "COALESCE(A.INSTRUMENT_TYPE, ''), A.EX1, A.MULTIPLIER, A.MKTLOT, COALESCE(A.USERID, ''), "
-                             "COALESCE(A.ORGCLIENTID, '')"));
+        if (m_oneSort) {
+            s.add(QStringLiteral(" ORDER BY A.") + reportOrder().join(QStringLiteral(", A.")));
+        } else {
+            s.add(QStringLiteral(" ORDER BY A.CODE, A.SYMBOL, A.EXPIRYDATE, A.STRIKEPRICE, COALESCE(A.OPTIONTYPE, ''), "
+                                 "COALESCE(A.INSTRUMENT_TYPE, ''), A.EX1, A.MULTIPLIER, A.MKTLOT, COALESCE(A.USERID, ''), "
+                                 "COALESCE(A.ORGCLIENTID, '')"));
+        }
         return s;
     }
 
@@ -530,6 +641,13 @@ private:
     QString m_clMember;
     QDate m_prevClose;
     bool m_userWise;
+    // On an engine that adds decimals exactly (PostgreSQL) the groupings take
+    // their keys in the report's order: the one sort of the blocks' rows then
+    // serves the blocks, the position level and the report's order, and the
+    // client's name and the exchange's texts ride along instead of being
+    // joined to every position again. SQLite adds doubles in the order it
+    // meets a group's rows: its statement keeps its own groupings.
+    bool m_oneSort;
 };
 
 } // namespace netpos

@@ -611,6 +611,7 @@ private Q_SLOTS:
         const QList<Case> cases = {
             {"work_mem", "64MB", [&] { return std::make_shared<RoomyRead>(t.db(), 64); }},
             {"enable_nestloop", "off", [&] { return std::make_shared<JoinsWithoutLoops>(t.db()); }},
+            {"enable_mergejoin", "off", [&] { return std::make_shared<JoinsWithoutLoops>(t.db()); }},
         };
         for (const Case &c : cases) {
             const auto value = [&] {

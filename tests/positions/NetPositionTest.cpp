@@ -456,6 +456,44 @@ private Q_SLOTS:
         QCOMPARE(day.count(QStringLiteral("{CUTRNMAST}")), 12);
     }
 
+    // The report's order within a client and contract: a missing option type
+    // sorts as an empty one (the contract size then decides), before any
+    // other; with the user split each user's row follows in user order. The
+    // client's name and the exchange's texts are on every row.
+    void orderWithinAContract()
+    {
+        PositionDay day;
+        day.client("C004", "Lata Impex", "B1", nullptr, nullptr, "Charge");
+        day.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, STRIKEPRICE, "
+                                   "MKTLOT) VALUES ('NSE', 'FUTCUR', 'USDINR', ?, 'USDINR24APRNO', 0, 1000)"),
+                    {day.expiry});
+        day.contract("USDINR24APREMPTY", "FUTCUR", "USDINR", "0", "", 500);
+        day.trade("C004", day.d1, "11", "USDINR24APRFUT", "1000", "80", "80", "1", "U2");
+        day.trade("C004", day.d1, "11", "USDINR24APRFUT", "-2000", "80.2", "80.2", "2", "U1");
+        day.trade("C004", day.d1, "11", "USDINR24APRNO", "3000", "80.1", "80.1", "0", "U1");
+        day.trade("C004", day.d1, "11", "USDINR24APREMPTY", "500", "80.3", "80.3", "0", "U1");
+        for (const bool split : {false, true}) {
+            NetPosArgs a = asOn(day.d1);
+            a.clientFrom = a.clientTo = QStringLiteral("C004");
+            a.userIdWise = split;
+            const report::ReportTable t = netPosTable(day.db(), buildNetPosQuery(day.db(), a, NetPosCompany()), a);
+            QStringList got;
+            for (const QVariantList &row : t.rows) {
+                QCOMPARE(row[t.indexOf(QStringLiteral("NAME"))].toString(), QStringLiteral("Lata Impex"));
+                QCOMPARE(row[t.indexOf(QStringLiteral("COMPADDRESS"))].toString(),
+                         QStringLiteral("1 Dalal Street Fort Mumbai 400001 022-2200"));
+                QCOMPARE(row[t.indexOf(QStringLiteral("TAX1NARR"))].toString(), QStringLiteral("SEBI FEES"));
+                got << row[t.indexOf(QStringLiteral("OPTIONTYPE"))].toString() + QLatin1Char('/') +
+                           dec(row[t.indexOf(QStringLiteral("MKTLOT"))]).format(u"0") + QLatin1Char('/') +
+                           row[t.indexOf(QStringLiteral("USERID"))].toString() + QLatin1Char('/') +
+                           dec(row[t.indexOf(QStringLiteral("NET_QTY"))]).format(u"0");
+            }
+            QCOMPARE(got, split ? (QStringList{QStringLiteral("/500/U1/1"), QStringLiteral("/1000/U1/3"), QStringLiteral("FX/1000/U1/-2"),
+                                              QStringLiteral("FX/1000/U2/1")})
+                                : (QStringList{QStringLiteral("/500//1"), QStringLiteral("/1000//3"), QStringLiteral("FX/1000//-1")}));
+        }
+    }
+
     // The report's shape: 62 columns in order, one row per client and
     // contract, the clearing member and the PS03 rows left out.
     void shape()
