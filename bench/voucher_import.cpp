@@ -208,21 +208,34 @@ void readAndStage(db::Database &db, const QString &file)
     s.finish();
 }
 
-// The baseline: the same voucher rows and ledger rows written by the bulk load.
-void BM_PlainInserts(benchmark::State &state, db::Engine engine)
+// Times `work` in one transaction on a fresh company, leaving the company's
+// making and removal out; `work` returns what went wrong, or nothing.
+template <typename Work>
+void timeInFreshCompany(benchmark::State &state, db::Engine engine, Work work)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto c = company(engine);
         state.ResumeTiming();
         db::Transaction tx(c->db());
-        plainRows(c->db(), false);
+        const std::string error = work(c->db());
         tx.commit();
         state.PauseTiming();
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
         c.reset();
         state.ResumeTiming();
     }
     state.counters["rows"] = rows();
+}
+
+// The baseline: the same voucher rows and ledger rows written by the bulk load.
+void BM_PlainInserts(benchmark::State &state, db::Engine engine)
+{
+    timeInFreshCompany(state, engine, [](db::Database &db) {
+        plainRows(db, false);
+        return std::string();
+    });
 }
 
 // The least the import and release must do: read the sheet, and write the
@@ -231,20 +244,11 @@ void BM_PlainInserts(benchmark::State &state, db::Engine engine)
 void BM_RequiredRows(benchmark::State &state, db::Engine engine)
 {
     const QString file = sheetFile();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto c = company(engine);
-        state.ResumeTiming();
-        db::Database &db = c->db();
-        db::Transaction tx(db);
+    timeInFreshCompany(state, engine, [&file](db::Database &db) {
         readAndStage(db, file);
         plainRows(db, true);
-        tx.commit();
-        state.PauseTiming();
-        c.reset();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = rows();
+        return std::string();
+    });
 }
 
 // The floor as the release stands: the least work, save that the voucher
@@ -253,12 +257,7 @@ void BM_RequiredRows(benchmark::State &state, db::Engine engine)
 void BM_LeastWorkPosted(benchmark::State &state, db::Engine engine)
 {
     const QString file = sheetFile();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto c = company(engine);
-        state.ResumeTiming();
-        db::Database &db = c->db();
-        db::Transaction tx(db);
+    timeInFreshCompany(state, engine, [&file](db::Database &db) {
         readAndStage(db, file);
         voucherRows(db, false);
         db.refreshStatistics(QStringLiteral("VOUFILE"));
@@ -268,14 +267,8 @@ void BM_LeastWorkPosted(benchmark::State &state, db::Engine engine)
             keys << VoucherKey{kDay, receipt(i) ? QStringLiteral("BRV") : QStringLiteral("BPV"), QStringLiteral("NSE"), i + 1,
                                QStringLiteral("A0424")};
         const qint64 posted = PostVoucherSet(db, keys, VoucherNumbering::BySeries, {}).vouchers;
-        tx.commit();
-        state.PauseTiming();
-        if (posted != rows())
-            state.SkipWithError("not every voucher was posted");
-        c.reset();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = rows();
+        return posted == rows() ? std::string() : std::string("not every voucher was posted");
+    });
 }
 
 } // namespace
