@@ -321,11 +321,11 @@ const QString kLedgerColumns = QStringLiteral(
     "ETAX_CLIENT, DEBIT, CREDIT, VALUE_DATE, QTY, RATE, MKT_RATE, BROK, STAX, TRNSLNO, POSTED, USERID, CONTROLNO, "
     "BRANCHCODE, SETTNO, REASON, INSTR_TYPE) ");
 
-const QString kLogColumns = QStringLiteral(
-    "INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, "
-    "USERID, CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) ");
+// The ledger row's columns a log row copies, then the log's own.
 const QString kLoggedColumns =
     QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID, CHQNO");
+const QString kLogColumns =
+    QStringLiteral("INSERT INTO {VOUFILE_LOG} (") + kLoggedColumns + QStringLiteral(", STATUS, CHNGDATE, CHNGTIME, MACHINEIP) ");
 
 // Writes the release's ledger rows and logs them (the rows of this release
 // only: an earlier release of the same control number is logged already).

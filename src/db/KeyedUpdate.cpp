@@ -5,6 +5,8 @@
 #include "db/DbError.h"
 #include "db/DriverHandle.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -168,18 +170,15 @@ public:
         m_update = QStringLiteral("UPDATE {%1} AS t SET %2 FROM %3 w WHERE t.%4 = w.ROW_ID")
                        .arg(table, set.join(QStringLiteral(", ")),
                             m_ownTwin ? m_twin : QStringLiteral("{%1}").arg(workTable), keyColumn);
-        // The load names the twin while it is made.
-        if (m_ownTwin)
-            db.stageTable(workTable, m_twin);
-        try {
-            m_load = std::make_unique<BulkLoad>(db, workTable, QStringList{QStringLiteral("ROW_ID")} + columns);
-        } catch (...) {
-            if (m_ownTwin)
-                db.stageTable(workTable, QString());
-            throw;
+        const QStringList loaded = QStringList{QStringLiteral("ROW_ID")} + columns;
+        if (!m_ownTwin) {
+            m_load = std::make_unique<BulkLoad>(db, workTable, loaded);
+            return;
         }
-        if (m_ownTwin)
-            db.stageTable(workTable, QString());
+        // The load names the twin while it is made.
+        db.stageTable(workTable, m_twin);
+        const auto unstage = qScopeGuard([&] { db.stageTable(workTable, QString()); });
+        m_load = std::make_unique<BulkLoad>(db, workTable, loaded);
     }
     void beginRow(qint64 key) override
     {
