@@ -32,7 +32,8 @@ private:
 
 // The one way a file import (or any run) writes many rows: a declared column
 // layout, rows pushed as already-parsed values, written inside the caller's
-// transaction (COPY on PostgreSQL, one reused prepared statement on SQLite).
+// transaction (COPY on PostgreSQL, in the server's binary form where the
+// columns are typed; one reused prepared statement on SQLite).
 //
 //   db::Transaction tx(db);
 //   db::BulkLoad load(db, "CUCONTRACTS", {"EXCHANGE", "SYMBOL", "EXPIRYDATE", "MKTLOT"});

@@ -57,27 +57,43 @@ QString Database::nulText(const QString &what)
     return QStringLiteral("%1 holds a NUL character (code 0), which cannot be stored").arg(what);
 }
 
-const QHash<QString, int> &Database::textWidths(const QString &tableName)
+namespace {
+// The layer's own look-up of a table's facts, cached per table: neither
+// counted nor failed by the test switch.
+template <typename Read>
+const QHash<QString, int> &cachedFacts(QHash<QString, QHash<QString, int>> &cache, const QString &tableName, qint64 &statements,
+                                        int &failAt, Read read)
 {
-    auto known = m_textWidths.constFind(tableName);
-    if (known != m_textWidths.cend())
+    auto known = cache.constFind(tableName);
+    if (known != cache.cend())
         return *known;
-    // The layer's own look-up, not a statement of the caller's: neither
-    // counted nor failed by the test switch.
-    const qint64 statements = m_statements;
-    const int failAt = m_failAt;
-    m_failAt = 0;
-    QHash<QString, int> widths;
+    const qint64 seen = statements;
+    const int at = failAt;
+    failAt = 0;
+    QHash<QString, int> facts;
     try {
-        widths = m_dialect->textWidths(*this, tableName);
+        facts = read();
     } catch (...) {
-        m_statements = statements;
-        m_failAt = failAt;
+        statements = seen;
+        failAt = at;
         throw;
     }
-    m_statements = statements;
-    m_failAt = failAt;
-    return *m_textWidths.insert(tableName, widths);
+    statements = seen;
+    failAt = at;
+    return *cache.insert(tableName, facts);
+}
+} // namespace
+
+const QHash<QString, int> &Database::textWidths(const QString &tableName)
+{
+    return cachedFacts(m_textWidths, tableName, m_statements, m_failAt,
+                       [&] { return m_dialect->textWidths(*this, tableName); });
+}
+
+const QHash<QString, int> &Database::storedTypeIds(const QString &tableName)
+{
+    return cachedFacts(m_storedTypes, tableName, m_statements, m_failAt,
+                       [&] { return m_dialect->storedTypeIds(*this, tableName); });
 }
 
 Database::Database(const DataSource &source, const QString &owner) : m_source(source), m_owner(owner.toUpper())
@@ -650,6 +666,7 @@ void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
     m_textWidths.remove(decl.name);
+    m_storedTypes.remove(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
         // Dropped before the rows go, so that emptying has no index to keep.
         if (indexes == WorkIndexes::AfterFill)

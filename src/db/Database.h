@@ -184,7 +184,14 @@ public:
     // SQL names it. Forgotten when the guarded upgrade or a work table
     // changes a table.
     const QHash<QString, int> &textWidths(const QString &table);
-    void forgetTextWidths() { m_textWidths.clear(); }
+    void forgetTextWidths()
+    {
+        m_textWidths.clear();
+        m_storedTypes.clear();
+    }
+    // The stored types of a table's columns (see Dialect::storedTypeIds),
+    // read and forgotten as the widths are.
+    const QHash<QString, int> &storedTypeIds(const QString &table);
     // "<what> holds a NUL character ...": the one wording of that refusal.
     static QString nulText(const QString &what);
 
@@ -217,6 +224,7 @@ private:
     QHash<QString, QString> m_attached; // owner (upper) -> alias
     QHash<QString, QString> m_staged;   // table (upper) -> work table
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
+    QHash<QString, QHash<QString, int>> m_storedTypes; // table as SQL names it -> column -> engine's type
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

@@ -142,6 +142,10 @@ public:
     // names): the characters each holds, for the columns that have a limit.
     // `table` as SQL names it (qualified, or a work table of the session).
     virtual QHash<QString, int> textWidths(Database &db, const QString &table) const = 0;
+    // The engine's own type of each stored column (upper-case names), where
+    // it has one a client may write in the engine's binary form; empty where
+    // it has none (SQLite).
+    virtual QHash<QString, int> storedTypeIds(Database &, const QString &) const { return {}; }
 
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;

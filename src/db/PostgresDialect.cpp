@@ -228,6 +228,17 @@ public:
         return out;
     }
 
+    QHash<QString, int> storedTypeIds(Database &db, const QString &table) const override
+    {
+        QHash<QString, int> out;
+        Query q = db.query(QStringLiteral("SELECT upper(a.attname), a.atttypid FROM pg_catalog.pg_attribute a "
+                                          "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped"),
+                           {table});
+        while (q.next())
+            out.insert(q.text(0), int(q.integer(1)));
+        return out;
+    }
+
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
         const PgType t = pgType(have.type);

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace kovra;
 using namespace kovra::db;
 
@@ -43,6 +45,40 @@ void plainRow(BulkLoad &load, int n)
 }
 
 int rowCount(test::TestDb &t) { return t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_SAMPLE}")).toInt(); }
+
+// A value given to a load, as a caller gives it.
+using Give = std::function<void(BulkLoad &)>;
+Give text(const QString &v) { return [v](BulkLoad &l) { l.text(v); }; }
+Give number(const char *v) { return [v](BulkLoad &l) { l.number(Decimal::fromString(QString::fromLatin1(v))); }; }
+Give fixed(const char *v) { return [v](BulkLoad &l) { l.number(*FixedDecimal::parse(v)); }; }
+Give whole(qint64 v) { return [v](BulkLoad &l) { l.integer(v); }; }
+Give day(int y, int m, int d) { return [=](BulkLoad &l) { l.date(QDate(y, m, d)); }; }
+Give stamp(const QDateTime &v) { return [v](BulkLoad &l) { l.timestamp(v); }; }
+Give none() { return [](BulkLoad &l) { l.null(); }; }
+
+const QStringList kTypedColumns{QStringLiteral("K"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("L"),
+                                QStringLiteral("W"), QStringLiteral("D"), QStringLiteral("S")};
+
+// A table of every column type, and its twin with a column of a type only
+// the text form writes (so that a load naming it goes in text form
+// throughout).
+void prepareTyped(test::TestDb &t)
+{
+    Catalogue c;
+    for (const bool plain : {false, true}) {
+        TableDecl b;
+        b.name = plain ? QStringLiteral("BULK_TYPED_PLAIN") : QStringLiteral("BULK_TYPED");
+        b.columns = {Column::integer(QStringLiteral("K"), true),   Column::text(QStringLiteral("T"), 30),
+                     Column::numeric(QStringLiteral("N")),         Column::numeric(QStringLiteral("L"), 30, 10),
+                     Column::integer(QStringLiteral("W")),         Column::date(QStringLiteral("D")),
+                     Column::timestamp(QStringLiteral("S"))};
+        if (plain)
+            b.columns << Column::blob(QStringLiteral("X"));
+        b.primaryKey = {QStringLiteral("K")};
+        c.add(b);
+    }
+    ensureSchema(t.db(), c);
+}
 
 } // namespace
 
@@ -333,6 +369,94 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DbError, run(t));
             t->failStatement(0);
             QCOMPARE(rowCount(t), 0);
+        }
+    }
+
+    // Every column type takes its edge values as the text form stores them:
+    // values of another kind than the column's, numbers the column rounds,
+    // dates before and after the engine's origin, and a value only the text
+    // form carries (a number in exponent form) part way through the load,
+    // with the rows after it.
+    void everyTypeIsStoredAsItsTextForm()
+    {
+        const QDateTime ms(QDate(2025, 6, 16), QTime(10, 30, 15, 123));
+        const QList<QList<Give>> rows{
+            {text(QStringLiteral("plain")), number("-1234.5678"), number("1234567890.0123456789"),
+             whole(-9000000000LL), day(2026, 12, 29), stamp(ms)},
+            {text(QString()), number("0"), number("-0.0000000001"), whole(0), day(1900, 1, 1),
+             stamp(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)))},
+            {text(QStringLiteral("\u03a9mega \u20b9 Caf\u00e9")), fixed("1.23456"), whole(42), fixed("7"), none(), none()},
+            {fixed("-0.05"), text(QStringLiteral("12.5")), text(QStringLiteral("99999999999999999999.9999999999")),
+             text(QStringLiteral("-17")), text(QStringLiteral("2027-02-05")), stamp(QDateTime(QDate(1970, 1, 1), QTime(0, 0)))},
+            {text(QStringLiteral("tab\there")), fixed("-0.00"), number("100000000"), whole(1), day(2000, 1, 1),
+             stamp(QDateTime(QDate(2000, 1, 1), QTime(0, 0)))},
+            {text(QStringLiteral("exponent")), text(QStringLiteral("1e3")), none(), none(), none(), none()},
+            {text(QStringLiteral("after")), fixed("-0.0001"), fixed("-98765.4321"), whole(9223372036854775807LL),
+             day(2099, 12, 31), stamp(QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)))},
+        };
+        test::TestDb t;
+        prepareTyped(t);
+        for (const QString &table : {QStringLiteral("BULK_TYPED"), QStringLiteral("BULK_TYPED_PLAIN")}) {
+            Transaction tx(t.db());
+            const bool plain = table.endsWith(QLatin1String("PLAIN"));
+            BulkLoad load(t.db(), table, plain ? kTypedColumns + QStringList{QStringLiteral("X")} : kTypedColumns);
+            for (int r = 0; r < rows.size(); ++r) {
+                load.beginRow(r + 1);
+                load.integer(r + 1);
+                for (const Give &give : rows[r])
+                    give(load);
+                if (plain)
+                    load.null();
+            }
+            QCOMPARE(load.finish(), qint64(rows.size()));
+            tx.commit();
+        }
+        const QString select = QStringLiteral("SELECT T, N, L, W, D, S FROM {%1} ORDER BY K");
+        auto fast = t->query(select.arg(QLatin1String("BULK_TYPED")));
+        auto plain = t->query(select.arg(QLatin1String("BULK_TYPED_PLAIN")));
+        for (int r = 0; r < rows.size(); ++r) {
+            QVERIFY(fast.next());
+            QVERIFY(plain.next());
+            for (int c = 0; c < 6; ++c) {
+                const QString where = QStringLiteral("row %1, column %2").arg(r + 1).arg(kTypedColumns[c + 1]);
+                QCOMPARE(fast.isNull(c), plain.isNull(c));
+                QVERIFY2(fast.text(c) == plain.text(c), qPrintable(where + QStringLiteral(": ") + fast.text(c)
+                                                                   + QStringLiteral(" against ") + plain.text(c)));
+            }
+        }
+        QVERIFY(!fast.next());
+        // The values themselves, of a kind other than the column's.
+        auto q = t->query(QStringLiteral("SELECT T, L, W FROM {BULK_TYPED} WHERE K = 3"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("\u03a9mega \u20b9 Caf\u00e9"));
+        QCOMPARE(q.decimal(1).toString(), QStringLiteral("42"));
+        QCOMPARE(q.integer(2), 7);
+    }
+
+    // A number a whole-number column cannot hold is refused by the engine,
+    // naming its row's line, in whatever form the load was going.
+    void valueTheColumnRefusesNamesItsLine()
+    {
+        test::TestDb t;
+        prepareTyped(t);
+        try {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_TYPED"), {QStringLiteral("K"), QStringLiteral("W")});
+            for (int r = 1; r <= 5; ++r) {
+                load.beginRow(10 * r);
+                load.integer(r);
+                if (r == 4)
+                    load.number(*FixedDecimal::parse("2.5"));
+                else
+                    load.integer(r);
+            }
+            load.finish();
+            tx.commit();
+            if (t->engine() == Engine::Sqlite)
+                return; // the embedded engine keeps the number as given
+            QFAIL("the load went through");
+        } catch (const BulkLoadError &e) {
+            QCOMPARE(e.line(), qint64(40));
         }
     }
 
