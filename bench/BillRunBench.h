@@ -416,7 +416,7 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         storedRows += t.rows.size();
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("VACUUM ANALYZE"));
-    double floorMs = 0;
+    double floorMs = 0, floorPassMs = 0, floorWritesMs = 0;
     {
         QElapsedTimer floorTimer;
         floorTimer.start();
@@ -444,8 +444,10 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
             }
             db->exec(mark, {kBillDay});
         }
+        floorPassMs = double(floorTimer.elapsed());
         for (const StoredRows &t : std::as_const(stored))
             writeStoredRows(*db, t);
+        floorWritesMs = double(floorTimer.elapsed()) - floorPassMs;
         tx.commit();
         floorMs = double(floorTimer.elapsed());
     }
@@ -453,6 +455,8 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("the floor of the bill's required writes (the read-and-mark pass as the run takes it, and the %lld rows the run "
                 "stores written by the bulk-load service, committed) %.0f ms = %.2fx the aggregate; first run / that %.2f\n",
                 storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
+    std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
+                floorMs - floorPassMs - floorWritesMs);
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
