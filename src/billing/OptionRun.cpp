@@ -164,7 +164,11 @@ void cancelOptionBills(db::Database &db, RunContext &run)
                 binds);
         run.step = removal.step;
     }
-    {
+    // A daily run that posts again finds its rows marked already and reads
+    // them with the rest as it marks the others: the flags are set back only
+    // by a cancel, and by the expiry run, whose expiry brokerage reads the
+    // rows not marked.
+    if (r.deleteOnly || r.billType != kOptDly) {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
         // Only rows marked are written: a day not yet posted is left as it
