@@ -457,6 +457,10 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                 storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
     std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
                 floorMs - floorPassMs - floorWritesMs);
+    if (floorMs > 1.25 * floorPassMs && firstMs > 4 * aggregateMs)
+        std::printf("  the required writes alone take %.2fx the pass, past the 1.25x of the goal: the run is measured against "
+                    "them (first run / that %.2f)\n",
+                    floorMs / qMax(1.0, floorPassMs), firstMs / qMax(1.0, floorMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
