@@ -14,10 +14,14 @@
 // KOVRA_BENCH_FORMAT=tr01 generates the trades as a clearing TR01 file, both
 // member sides of each record the firm's clients (two legs a record), and
 // imports it through the bulk TR01 reader.
+// BM_DayPartitions (PostgreSQL): a day's first import written into fresh day
+// partitions of the trade and leg tables beside the declared tables, and the
+// reads across days through each layout (see below).
 #include "core/Decimal.h"
 #include "db/Dialect.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
@@ -510,9 +514,387 @@ void BM_TradeImport(benchmark::State &state)
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// Day partitions on PostgreSQL, beside today's tables, on the same rows: the
+// trade and leg tables as declared (one table each) and twins of them
+// partitioned by their day column, each holding the same year of earlier
+// days (a partition a working day). The day's legs, as the reader left them,
+// are loaded once more through the bulk-load service into each layout, and
+// both trade rows of each leg written after them:
+// - as declared: the legs by COPY into the leg table, the trade rows by
+//   INSERT ... SELECT into the trade table, every index kept up row by row;
+// - partitioned: the legs by COPY into a fresh table of the day, the trade
+//   rows by INSERT ... SELECT into another, each created with its day's CHECK,
+//   every index built after, then both attached (the CHECK spares the scan).
+// Then reads through each layout that span days (a client's trades of the
+// year, the day before a bill's brought-forward rows, a month's report, rows
+// by serial), and a day's read through the partitioned parent, whose plan
+// must use the index the day's partition brought with it.
+
+constexpr int kHistoryDays = 249;
+
+QList<QDate> earlierWorkingDays()
+{
+    QList<QDate> days;
+    for (QDate d = kDay.addDays(-1); days.size() < kHistoryDays; d = d.addDays(-1))
+        if (d.dayOfWeek() < 6)
+            days << d;
+    return days;
+}
+
+QString dateLiteral(const QDate &d) { return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate)); }
+
+// Every leg of the day, as text, one row a line: the values parted by \x01,
+// a null as \x02.
+struct HeldLegs {
+    QStringList columns;
+    QByteArray values;
+    std::vector<qsizetype> rowStart;
+};
+
+HeldLegs holdLegs(db::Database &db)
+{
+    HeldLegs held;
+    for (const db::Column &c : schema::importLegsTable().columns)
+        if (c.type != db::ColumnType::Serial)
+            held.columns << c.name;
+    db::RowReader r(db, QStringLiteral("SELECT %1 FROM {IMPORTLEGS} WHERE IMP_DATE = ? ORDER BY IMP_ID").arg(held.columns.join(QStringLiteral(", "))),
+                    {kDay});
+    while (r.next()) {
+        held.rowStart.push_back(held.values.size());
+        for (int i = 0; i < held.columns.size(); ++i) {
+            if (i)
+                held.values += '\x01';
+            if (r.isNull(i))
+                held.values += '\x02';
+            else
+                held.values += r.text(i);
+        }
+    }
+    held.rowStart.push_back(held.values.size() + 1);
+    return held;
+}
+
+void loadHeldLegs(db::Database &db, const QString &table, const HeldLegs &held)
+{
+    db::BulkLoad load(db, table, held.columns);
+    for (size_t row = 0; row + 1 < held.rowStart.size(); ++row) {
+        load.beginRow(qint64(row) + 1);
+        const QByteArrayView line(held.values.constData() + held.rowStart[row], held.rowStart[row + 1] - held.rowStart[row] - 1);
+        qsizetype from = 0;
+        while (from <= line.size()) {
+            qsizetype to = line.indexOf('\x01', from);
+            if (to < 0)
+                to = line.size();
+            const QByteArrayView v = line.sliced(from, to - from);
+            if (v.size() == 1 && v[0] == '\x02')
+                load.null();
+            else
+                load.text(v);
+            from = to + 1;
+        }
+    }
+    load.finish();
+}
+
+// The columns of a trade row written from its leg: the client's row and the
+// broker's contra row; `day` and `serialShift` stand in for the leg's day and
+// serial where given (the earlier days made from the day's legs).
+std::pair<QString, QString> tradeRowsFromLegs(const QString &day = QString(), const QString &serialShift = QString())
+{
+    const QString slno = QStringLiteral("IMP_ID") + serialShift;
+    QHash<QString, std::pair<QString, QString>> changed = {
+        {QStringLiteral("TRN_SLNO"), {slno, slno + QStringLiteral(" + 100000000")}},
+        {QStringLiteral("TRN_QTY"), {QStringLiteral("TRN_QTY"), QStringLiteral("-TRN_QTY")}},
+        {QStringLiteral("UNIT"), {QStringLiteral("UNIT"), QStringLiteral("-UNIT")}},
+        {QStringLiteral("CLIENTCODE"), {QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
+        {QStringLiteral("BUYSELLIND"), {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
+    };
+    if (!day.isEmpty()) {
+        changed[QStringLiteral("TRADE_DATE")] = {day, day};
+        // a few position rows a day, as a year of bill runs leaves them
+        const QString status = QStringLiteral("CASE MOD(IMP_ID, 50) WHEN 0 THEN 'BF' WHEN 1 THEN 'CF' ELSE TRADESTATUS END");
+        changed[QStringLiteral("TRADESTATUS")] = {status, status};
+    }
+    QStringList own, contra;
+    for (const db::Column &c : schema::tradeColumns()) {
+        const auto [client, mirror] = changed.value(c.name, {c.name, c.name});
+        own << client;
+        contra << mirror;
+    }
+    return {own.join(QStringLiteral(", ")), contra.join(QStringLiteral(", "))};
+}
+
+QString tradeColumnList()
+{
+    QStringList names;
+    for (const db::Column &c : schema::tradeColumns())
+        names << c.name;
+    return names.join(QStringLiteral(", "));
+}
+
+// The trade table's and the leg table's indexes, on the partitioned parent or on a day's table.
+QStringList tradeIndexes(const QString &schema, const QString &table, const QString &prefix)
+{
+    return {QStringLiteral("CREATE INDEX %1_DAY_IDX ON %2.%3 (TRADE_DATE, EXCHANGE, CLIENTCODE)").arg(prefix, schema, table),
+            QStringLiteral("CREATE INDEX %1_POSROWS_IDX ON %2.%3 (TRADESTATUS, EXCHANGE, TRADE_DATE) WHERE %4")
+                .arg(prefix, schema, table, schema::positionRowsSql()),
+            QStringLiteral("CREATE INDEX %1_SLNO_IDX ON %2.%3 (TRN_SLNO)").arg(prefix, schema, table)};
+}
+QStringList legIndexes(const QString &schema, const QString &table, const QString &prefix)
+{
+    return {QStringLiteral("ALTER TABLE %2.%3 ADD CONSTRAINT %1_PK PRIMARY KEY (IMP_DATE, IMP_ID)").arg(prefix, schema, table),
+            QStringLiteral("CREATE INDEX %1_IDX ON %2.%3 (IMP_EXCHANGE, IMP_DATE, TRADENO, ORDERNO)").arg(prefix, schema, table)};
+}
+
+QString partitionName(const char *parent, const QDate &d)
+{
+    return QStringLiteral("%1_%2").arg(QString::fromLatin1(parent), d.toString(QStringLiteral("yyyyMMdd")));
+}
+
+// The year before the day, in both layouts: each earlier working day's legs
+// and trade rows made from a share of the day's legs.
+void buildYear(db::Database &db)
+{
+    const QString s = db.schemaOf(db.owner());
+    const QList<QDate> days = earlierWorkingDays();
+    QStringList values;
+    for (int k = 0; k < days.size(); ++k)
+        values << QStringLiteral("(%1, %2)").arg(k + 1).arg(dateLiteral(days[k]));
+    const QString dayList = QStringLiteral("(VALUES %1) AS D(K, DAY)").arg(values.join(QStringLiteral(", ")));
+    // half the day's legs, leg i to the earlier day i mod the days: a year of smaller days
+    const QString shift = QStringLiteral(" + D.K * CAST(1000000000 AS BIGINT)");
+    const auto [own, contra] = tradeRowsFromLegs(QStringLiteral("D.DAY"), shift);
+    const QString source = QStringLiteral(" FROM {IMPORTLEGS} JOIN %1 ON MOD(IMP_ID, %2) = D.K - 1 WHERE IMP_DATE = %3 AND MOD(IMP_ID, 2) = 0")
+                               .arg(dayList)
+                               .arg(days.size())
+                               .arg(dateLiteral(kDay));
+    db::Transaction tx(db);
+    const QString columns = tradeColumnList();
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, own) + source);
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, contra) + source);
+    // the earlier days' legs
+    QStringList legOwn;
+    for (const db::Column &c : schema::tradeColumns())
+        legOwn << (c.name == QLatin1String("TRADE_DATE") ? QStringLiteral("D.DAY") : c.name);
+    db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, %1) SELECT IMP_EXCHANGE, D.DAY, %2")
+                .arg(columns, legOwn.join(QStringLiteral(", ")))
+            + source);
+    // the partitioned twins, a partition an earlier day, the same indexes
+    db.exec(QStringLiteral("CREATE TABLE %1.PTRADES (LIKE %1.CUTRNMAST INCLUDING DEFAULTS) PARTITION BY RANGE (TRADE_DATE)").arg(s));
+    db.exec(QStringLiteral("CREATE SEQUENCE %1.PLEGS_SEQ START 1000000000").arg(s));
+    db.exec(QStringLiteral("CREATE TABLE %1.PLEGS (LIKE %1.IMPORTLEGS INCLUDING DEFAULTS) PARTITION BY RANGE (IMP_DATE)").arg(s));
+    db.exec(QStringLiteral("ALTER TABLE %1.PLEGS ALTER COLUMN IMP_ID SET DEFAULT nextval('%1.PLEGS_SEQ')").arg(s));
+    for (const QDate &d : days) {
+        const QString range = QStringLiteral("FOR VALUES FROM (%1) TO (%2)").arg(dateLiteral(d), dateLiteral(d.addDays(1)));
+        db.exec(QStringLiteral("CREATE TABLE %1.%2 PARTITION OF %1.PTRADES %3 WITH (fillfactor = 50)").arg(s, partitionName("PTRADES", d), range));
+        db.exec(QStringLiteral("CREATE TABLE %1.%2 PARTITION OF %1.PLEGS %3").arg(s, partitionName("PLEGS", d), range));
+    }
+    for (const QString &ddl : tradeIndexes(s, QStringLiteral("PTRADES"), QStringLiteral("PTRADES")) + legIndexes(s, QStringLiteral("PLEGS"), QStringLiteral("PLEGS")))
+        db.exec(ddl);
+    db.exec(QStringLiteral("INSERT INTO %1.PTRADES SELECT * FROM %1.CUTRNMAST").arg(s));
+    db.exec(QStringLiteral("INSERT INTO %1.PLEGS SELECT * FROM %1.IMPORTLEGS WHERE IMP_DATE <> %2").arg(s, dateLiteral(kDay)));
+    // the day's legs leave the declared table: both layouts load them anew
+    db.exec(QStringLiteral("DELETE FROM {IMPORTLEGS} WHERE IMP_DATE = ?"), {kDay});
+    tx.commit();
+    for (const char *t : {"CUTRNMAST", "IMPORTLEGS", "PTRADES", "PLEGS"})
+        db.exec(QStringLiteral("VACUUM ANALYZE %1.%2").arg(s, QString::fromLatin1(t)));
+}
+
+struct WriteTimes {
+    double legs = 0, tradeRows = 0, indexes = 0, attach = 0, commit = 0;
+    double all() const { return legs + tradeRows + indexes + attach + commit; }
+};
+
+// Today's path: the day's legs and trade rows into the declared tables.
+WriteTimes declaredDayWrites(db::Database &db, const HeldLegs &held)
+{
+    WriteTimes w;
+    const auto [own, contra] = tradeRowsFromLegs();
+    const QString columns = tradeColumnList();
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    loadHeldLegs(db, QStringLiteral("IMPORTLEGS"), held);
+    w.legs = t.restart() / 1000.0;
+    const QString waiting = QStringLiteral(" FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?");
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, own) + waiting, {kDay});
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, contra) + waiting, {kDay});
+    w.tradeRows = t.restart() / 1000.0;
+    tx.commit();
+    w.commit = t.restart() / 1000.0;
+    return w;
+}
+
+// A day's first import into fresh partitions: tables of the day with its
+// CHECK, rows, indexes, attached.
+WriteTimes partitionedDayWrites(db::Database &db, const HeldLegs &held)
+{
+    WriteTimes w;
+    const QString s = db.schemaOf(db.owner());
+    const QString legs = partitionName("PLEGS", kDay);
+    const QString trades = partitionName("PTRADES", kDay);
+    const auto [own, contra] = tradeRowsFromLegs();
+    const QString columns = tradeColumnList();
+    const QString from = dateLiteral(kDay), to = dateLiteral(kDay.addDays(1));
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("CREATE TABLE %1.%2 (LIKE %1.PLEGS INCLUDING DEFAULTS, CONSTRAINT %2_DAY CHECK (IMP_DATE IS NOT NULL "
+                           "AND IMP_DATE >= %3 AND IMP_DATE < %4))")
+                .arg(s, legs, from, to));
+    db.exec(QStringLiteral("CREATE TABLE %1.%2 (LIKE %1.PTRADES INCLUDING DEFAULTS, CONSTRAINT %2_DAY CHECK (TRADE_DATE IS NOT NULL "
+                           "AND TRADE_DATE >= %3 AND TRADE_DATE < %4)) WITH (fillfactor = 50)")
+                .arg(s, trades, from, to));
+    loadHeldLegs(db, legs, held);
+    w.legs = t.restart() / 1000.0;
+    const QString waiting = QStringLiteral(" FROM %1.%2 WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?").arg(s, legs);
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4").arg(s, trades, columns, own) + waiting, {kDay});
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4").arg(s, trades, columns, contra) + waiting, {kDay});
+    w.tradeRows = t.restart() / 1000.0;
+    for (const QString &ddl : tradeIndexes(s, trades, trades) + legIndexes(s, legs, legs))
+        db.exec(ddl);
+    w.indexes = t.restart() / 1000.0;
+    const QString range = QStringLiteral("FOR VALUES FROM (%1) TO (%2)").arg(from, to);
+    db.exec(QStringLiteral("ALTER TABLE %1.PLEGS ATTACH PARTITION %1.%2 %3").arg(s, legs, range));
+    db.exec(QStringLiteral("ALTER TABLE %1.PTRADES ATTACH PARTITION %1.%2 %3").arg(s, trades, range));
+    db.exec(QStringLiteral("ALTER TABLE %1.%2 DROP CONSTRAINT %2_DAY").arg(s, legs));
+    db.exec(QStringLiteral("ALTER TABLE %1.%2 DROP CONSTRAINT %2_DAY").arg(s, trades));
+    w.attach = t.restart() / 1000.0;
+    tx.commit();
+    w.commit = t.restart() / 1000.0;
+    return w;
+}
+
+// The reads that span days, each as its run makes it, through a layout's trade table.
+struct SpanRead {
+    const char *what;
+    QString sql;  // %1: the trade table
+    QVariantList binds;
+    int times;    // repeated: the short reads are timed over many calls
+};
+
+QList<SpanRead> spanReads()
+{
+    const QDate yearFrom(2026, 4, 1);
+    QList<SpanRead> reads = {
+        {"the day's totals by client (one day)",
+         QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), SUM(TRN_BROK), COUNT(*) FROM %1 "
+                        "WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' GROUP BY CLIENTCODE"),
+         {kDay}, 1},
+        {"a client's trades of the year, day by day",
+         QStringLiteral("SELECT TRADE_DATE, SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), COUNT(*) FROM %1 WHERE TRADE_DATE BETWEEN ? AND ? "
+                        "AND EXCHANGE = 'NSE' AND CLIENTCODE = ? GROUP BY TRADE_DATE ORDER BY TRADE_DATE"),
+         {yearFrom, kDay, QStringLiteral("C00042")}, 20},
+        {"the last traded day before the bill (brought-forward rows' day)",
+         QStringLiteral("SELECT MAX(TRADE_DATE) FROM %1 WHERE EXCHANGE = ? AND TRADE_DATE < ?"), {QStringLiteral("NSE"), kDay}, 20},
+        {"the latest day of the year (proposed date)",
+         QStringLiteral("SELECT MAX(TRADE_DATE) FROM %1 WHERE TRADE_DATE >= ? AND TRADE_DATE <= ?"), {yearFrom, QDate(2027, 3, 31)}, 20},
+        {"a day's brought-forward rows by client and contract",
+         QStringLiteral("SELECT EXCHANGE, CLIENTCODE, SECURITYNAME, SUM(TRN_QTY) FROM %1 WHERE TRADE_DATE = ? AND TRADESTATUS = 'BF' "
+                        "GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME"),
+         {kDay.addDays(-1)}, 5},
+        {"a month's totals by client (a report over a range)",
+         QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), COUNT(*) FROM %1 WHERE TRADE_DATE BETWEEN ? AND ? "
+                        "AND EXCHANGE = 'NSE' GROUP BY CLIENTCODE"),
+         {kDay.addDays(-30), kDay.addDays(-1)}, 1},
+        {"position rows of the year (carry-forward, by status)",
+         QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY) FROM %1 WHERE TRADESTATUS IN ('BF', 'CF') AND EXCHANGE = 'NSE' "
+                        "AND TRADE_DATE BETWEEN ? AND ? GROUP BY CLIENTCODE, SECURITYNAME"),
+         {yearFrom, kDay}, 1},
+        {"rows by serial, no day given (trade editing, closing out)",
+         QStringLiteral("SELECT TRN_SLNO, TRADE_DATE, TRN_QTY FROM %1 WHERE TRN_SLNO IN (?, ?, ?, ?, ?)"),
+         {Q_INT64_C(5) + 3000000000, Q_INT64_C(17) + 100000000, Q_INT64_C(105), Q_INT64_C(250) + 7000000000, Q_INT64_C(999)}, 20},
+    };
+    return reads;
+}
+
+double timeRead(db::Database &db, const SpanRead &r, const QString &table)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < r.times; ++i)
+            for (auto q = db.query(r.sql.arg(table), r.binds); q.next();) {
+            }
+        best = qMin(best, t.elapsed() / 1000.0 / r.times);
+    }
+    return best;
+}
+
+void BM_DayPartitions(benchmark::State &state)
+{
+    if (!onPostgres()) {
+        state.SkipWithError("day partitions are PostgreSQL's");
+        return;
+    }
+    QTemporaryDir dir;
+    const int trades = tradeCount();
+    const QString file = generate(dir.path(), trades);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Company c;
+        import(*c.db, file, false);
+        const HeldLegs held = holdLegs(*c.db);
+        buildYear(*c.db);
+        state.ResumeTiming();
+        db::Database &db = *c.db;
+        const QString s = db.schemaOf(db.owner());
+        const WriteTimes declared = declaredDayWrites(db, held);
+        const WriteTimes partitioned = partitionedDayWrites(db, held);
+        for (const char *t : {"CUTRNMAST", "PTRADES"})
+            db.exec(QStringLiteral("VACUUM ANALYZE %1.%2").arg(s, QString::fromLatin1(t)));
+        const qint64 declaredRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.CUTRNMAST").arg(s)).toLongLong();
+        const qint64 partitionedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.PTRADES").arg(s)).toLongLong();
+        if (declaredRows != partitionedRows)
+            qFatal("the layouts hold %lld and %lld trade rows", declaredRows, partitionedRows);
+        std::printf("PostgreSQL, %d legs of the day, %d earlier days (%lld trade rows in all):\n", int(held.rowStart.size() - 1),
+                    kHistoryDays, declaredRows);
+        std::printf("  as declared: legs %.3f s, trade rows %.3f s, commit %.3f s = %.3f s\n", declared.legs, declared.tradeRows,
+                    declared.commit, declared.all());
+        std::printf("  fresh day partitions: legs %.3f s, trade rows %.3f s, indexes after %.3f s, attach %.3f s, commit %.3f s "
+                    "= %.3f s (%.2f of the declared path)\n",
+                    partitioned.legs, partitioned.tradeRows, partitioned.indexes, partitioned.attach, partitioned.commit,
+                    partitioned.all(), partitioned.all() / declared.all());
+        // A day's read through the parent: the plan names the day's partition
+        // and an index it brought.
+        QStringList plan;
+        for (auto q = db.query(QStringLiteral("EXPLAIN SELECT * FROM %1.PTRADES WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND CLIENTCODE = ?")
+                                   .arg(s),
+                               {kDay, QStringLiteral("C00042")});
+             q.next();)
+            plan << q.value(0).toString().trimmed();
+        const QString planText = plan.join(QStringLiteral(" | "));
+        std::printf("  a client's day through the partitioned parent: %s\n", qPrintable(planText));
+        if (!planText.contains(partitionName("PTRADES", kDay), Qt::CaseInsensitive) || !planText.contains(QLatin1String("Index")))
+            qFatal("the day's read does not use its partition's index");
+        for (const SpanRead &r : spanReads()) {
+            const double a = timeRead(db, r, s + QStringLiteral(".CUTRNMAST"));
+            const double b = timeRead(db, r, s + QStringLiteral(".PTRADES"));
+            std::printf("  %-66s declared %9.4f s, partitioned %9.4f s (%.2fx)", r.what, a, b, b / qMax(1e-6, a));
+            // where a partitioned read's time goes: planning (a partition at a
+            // time) or running
+            QStringList times;
+            for (auto q = db.query(QStringLiteral("EXPLAIN (ANALYZE) ") + r.sql.arg(s + QStringLiteral(".PTRADES")), r.binds); q.next();) {
+                const QString line = q.value(0).toString().trimmed();
+                if (line.startsWith(QLatin1String("Planning Time")) || line.startsWith(QLatin1String("Execution Time")))
+                    times << line;
+            }
+            std::printf("; %s\n", qPrintable(times.join(QStringLiteral(", "))));
+        }
+        state.counters["declared_s"] = declared.all();
+        state.counters["partitioned_s"] = partitioned.all();
+        state.counters["partitioned_ratio"] = partitioned.all() / declared.all();
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TradeImport)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_DayPartitions)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
