@@ -8,6 +8,7 @@
 
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
+#include "db/Dialect.h"
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
@@ -28,6 +29,7 @@ namespace {
 
 const QDate kDay(2026, 12, 15);
 constexpr int kClients = 20000;
+constexpr int kTerminals = 500;
 constexpr int kFields = 26;
 const QStringList kSymbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"), QStringLiteral("JPYINR")};
 const QList<QDate> kExpiries = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24)};
@@ -52,7 +54,7 @@ const QString &greekFile()
             buf += QStringLiteral("%1,11,FUTCUR,%2,%3,,,,,,,%4,,%5,%6,%7,,%8,90871,,,15 DEC 2026 %9,%9,%10,,15 DEC 2026 %9\n")
                        .arg(i + 1)
                        .arg(symbol, QLocale::c().toString(expiry, QStringLiteral("ddMMMyyyy")).toUpper())
-                       .arg(1 + i % 500)
+                       .arg(1 + i % kTerminals)
                        .arg(i % 2 ? 1 : 2)
                        .arg(1 + i % 20)
                        .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
@@ -70,7 +72,8 @@ const QString &greekFile()
     return path;
 }
 
-// The MCX parameters, the clients, the contracts and fifty terminals of their own clients.
+// The MCX parameters, the clients, the contracts and the file's terminals, fifty of
+// them each of a client of its own.
 void setUp(db::Database &db)
 {
     db::Transaction tx(db);
@@ -97,44 +100,58 @@ void setUp(db::Database &db)
                                    "COMULTIPLIER) VALUES ('MCX', 'FUTCUR', ?, ?, ?, ?, ?)"),
                     {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
                      QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
-    for (int t = 1; t <= 50; ++t)
+    // The file's other terminals book their own trades to the pro client and
+    // their clients' trades by the file's client codes.
+    for (int t = 1; t <= kTerminals; ++t)
         db.exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CLIENTID, PROCLIENT) VALUES ('MCX', ?, ?, 'PRO01')"),
-                {QString::number(t), QStringLiteral("C%1").arg(t, 5, 10, QLatin1Char('0'))});
+                {QString::number(t), t <= 50 ? QVariant(QStringLiteral("C%1").arg(t, 5, 10, QLatin1Char('0'))) : QVariant()});
+    tx.commit();
+}
+
+// A company with a plain table of the file's fields.
+std::unique_ptr<bench::Company> rawCompany(db::Engine engine)
+{
+    db::TableDecl raw;
+    raw.name = QStringLiteral("RAWTRADES");
+    for (int i = 1; i <= kFields; ++i)
+        raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
+    db::Catalogue c = bench::declared({});
+    c.add(raw);
+    return std::make_unique<bench::Company>(engine, c);
+}
+
+// The file's fields loaded into the plain table.
+void rawLoad(db::Database &db)
+{
+    QStringList columns;
+    for (int i = 1; i <= kFields; ++i)
+        columns << QStringLiteral("F%1").arg(i);
+    tradeimport::LineReader reader(greekFile());
+    reader.open();
+    tradeimport::Fields fields;
+    db::Transaction tx(db);
+    // The fastest plain load the service has (on SQLite a group of rows a
+    // statement), as the day's legs are loaded.
+    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
+    QByteArrayView line;
+    while (reader.next(line)) {
+        fields.split(line, reader.lineNumber());
+        load.beginRow(reader.lineNumber());
+        for (int i = 0; i < kFields; ++i)
+            load.text(fields[i]);
+    }
+    load.finish();
     tx.commit();
 }
 
 void BM_RawLoad(benchmark::State &state, db::Engine engine)
 {
-    const QString &file = greekFile();
+    greekFile();
     for (auto _ : state) {
         state.PauseTiming();
-        db::TableDecl raw;
-        raw.name = QStringLiteral("RAWTRADES");
-        QStringList columns;
-        for (int i = 1; i <= kFields; ++i) {
-            raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
-            columns << QStringLiteral("F%1").arg(i);
-        }
-        db::Catalogue c = bench::declared({});
-        c.add(raw);
-        bench::Company company(engine, c);
+        const auto company = rawCompany(engine);
         state.ResumeTiming();
-        tradeimport::LineReader reader(file);
-        reader.open();
-        tradeimport::Fields fields;
-        db::Transaction tx(company.db());
-        // The fastest plain load the service has (on SQLite a group of rows a
-        // statement), as the day's legs are loaded.
-        db::BulkLoad load(company.db(), QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
-        QByteArrayView line;
-        while (reader.next(line)) {
-            fields.split(line, reader.lineNumber());
-            load.beginRow(reader.lineNumber());
-            for (int i = 0; i < kFields; ++i)
-                load.text(fields[i]);
-        }
-        load.finish();
-        tx.commit();
+        rawLoad(company->db());
     }
     state.counters["lines"] = lineCount();
 }
@@ -215,6 +232,46 @@ void BM_LegsWrite(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lineCount();
 }
 
+// The least of the best write path: the raw load, then the day's legs written
+// once into a fresh table of their columns (as a new day's partition would
+// be), its index built after the rows, committed. The legs are a plain copy
+// within the engine of those the import left.
+void BM_FreshDayFloor(benchmark::State &state, db::Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto raw = rawCompany(engine);
+        db::TableDecl legs = schema::importLegsTable();
+        legs.name = QStringLiteral("DAYLEGS");
+        legs.indexes.clear();
+        db::Catalogue catalogue = schema::fullCatalogue();
+        catalogue.add(legs);
+        bench::Company company(engine, catalogue);
+        schema::upgrade(company.db());
+        setUp(company.db());
+        tradeimport::ImportRun run(company.db(), {});
+        const tradeimport::ImportOutcome out = run.run(greekRequest(), {});
+        if (!out.ok() || out.imported != lineCount()) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        QStringList columns;
+        for (const db::Column &c : legs.columns)
+            columns << c.name;
+        db::Database &db = company.db();
+        state.ResumeTiming();
+        rawLoad(raw->db());
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO {DAYLEGS} (%1) SELECT %1 FROM {IMPORTLEGS}").arg(columns.join(QStringLiteral(", "))));
+        db.exec(db.dialect().createIndex({QStringLiteral("DAYLEGS_IDX"),
+                                          {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"),
+                                           QStringLiteral("ORDERNO")}},
+                                         db.schemaOf(db.owner()), db.table(QStringLiteral("DAYLEGS"))));
+        tx.commit();
+    }
+    state.counters["lines"] = lineCount();
+}
+
 void BM_GreekImport(benchmark::State &state, db::Engine engine) { greekImport(state, engine, false); }
 void BM_GreekImportTransfer(benchmark::State &state, db::Engine engine) { greekImport(state, engine, true); }
 
@@ -228,8 +285,15 @@ int main(int argc, char **argv)
         bench::add("GreekImport", e, BM_GreekImport)->Iterations(1);
         bench::add("GreekImportTransfer", e, BM_GreekImportTransfer)->Iterations(1);
         bench::add("LegsWrite", e, BM_LegsWrite)->Iterations(1);
-        bench::ratio(std::string("Greek import / raw load, ") + bench::engineName(e), bench::name("GreekImport", e),
-                     bench::name("RawLoad", e), 2.0);
+        bench::add("FreshDayFloor", e, BM_FreshDayFloor)->Iterations(1);
+        bench::ratioWithNote(std::string("Greek import / raw load, ") + bench::engineName(e), bench::name("GreekImport", e),
+                             bench::name("RawLoad", e), 2.0,
+                             "its floor is the raw load plus the day's legs written once with the columns and index they "
+                             "hold: printed below, with the import against it");
+        bench::ratio(std::string("floor: raw load + the legs written once, fresh table / raw, ") + bench::engineName(e),
+                     bench::name("FreshDayFloor", e), bench::name("RawLoad", e), 2.0);
+        bench::ratio(std::string("Greek import / that floor, ") + bench::engineName(e), bench::name("GreekImport", e),
+                     bench::name("FreshDayFloor", e), 1.25);
         bench::ratio(std::string("Greek import with transfer / raw load, ") + bench::engineName(e),
                      bench::name("GreekImportTransfer", e), bench::name("RawLoad", e), 2.0);
         bench::ratio(std::string("floor: the legs alone, copied in the engine / raw load, ") + bench::engineName(e),

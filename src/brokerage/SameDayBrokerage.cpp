@@ -942,41 +942,47 @@ struct FlagWrite {
     QStringView flag;
 };
 
-// Loads the work table with a row for each flag to write and each cut, both
-// in the order of their serials, and takes its statistics; `added` holds the
-// serial of the row each cut adds, and each cut joins `out.cuts`. With
-// `keyed` the flags are given there instead, in the same order, for the
-// caller to write row by row.
-void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPlan &plan, bool replaceFlags, const QList<qint64> &added,
-                  SameDayDayResult &out, std::vector<FlagWrite> *keyed)
+// What the pairing writes, each in the order of its serials (the statements
+// then reach the trade rows in the order they lie in): a flag for each row
+// whose flag changes, and each cut row with the serial of the row its cut
+// adds (each cut joins `out.cuts`).
+struct PairWrites {
+    std::vector<FlagWrite> flags;
+    std::vector<std::pair<const PairCut *, qint64>> cuts;
+};
+
+PairWrites pairWrites(const SameDayDayRead::Data &day, const DayPlan &plan, bool replaceFlags, const QList<qint64> &added,
+                      SameDayDayResult &out)
 {
-    const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
-                                  QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
-    // The work rows in the order of their serials: the statements then
-    // reach the trade rows in the order they lie in.
-    using WorkRow = FlagWrite;
+    PairWrites w;
     auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
-    std::vector<WorkRow> work;
-    work.reserve(size_t(plan.changed.size()));
+    w.flags.reserve(size_t(plan.changed.size()));
     for (const auto &[serial, flag] : plan.changed)
-        work.push_back({serial, flagText(flag)});
+        w.flags.push_back({serial, flagText(flag)});
     if (!replaceFlags)
         for (size_t i = 0; i < plan.wanted.size(); ++i)
             if (plan.wanted[i] == 'S' || plan.wanted[i] == 'N')
-                work.push_back({day.rows.at(qsizetype(i)).serial, flagText(plan.wanted[i])});
-    std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
-    // The cut rows, by serial too.
-    std::vector<std::pair<const PairCut *, qint64>> cutRows;   // with the serial of the row added
-    cutRows.reserve(plan.cuts.size());
+                w.flags.push_back({day.rows.at(qsizetype(i)).serial, flagText(plan.wanted[i])});
+    std::stable_sort(w.flags.begin(), w.flags.end(), [](const FlagWrite &a, const FlagWrite &b) { return a.serial < b.serial; });
+    w.cuts.reserve(plan.cuts.size());
     for (size_t c = 0; c < plan.cuts.size(); ++c) {
-        cutRows.push_back({&plan.cuts[c], added[qsizetype(c)]});
+        w.cuts.push_back({&plan.cuts[c], added[qsizetype(c)]});
         out.cuts << SameDayCut{plan.cuts[c].serial, added[qsizetype(c)]};
     }
-    std::stable_sort(cutRows.begin(), cutRows.end(), [](const auto &a, const auto &b) { return a.first->serial < b.first->serial; });
+    std::stable_sort(w.cuts.begin(), w.cuts.end(), [](const auto &a, const auto &b) { return a.first->serial < b.first->serial; });
+    return w;
+}
+
+// Loads the work table with a row for each flag to write (unless
+// `withFlags` is false) and each cut, and takes its statistics.
+void stagePairing(db::Database &db, const PairWrites &w, bool withFlags)
+{
+    const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
+                                  QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
     qint64 line = 0;
     auto loadFlags = [&] {
         db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
-        for (const WorkRow &row : work) {
+        for (const FlagWrite &row : w.flags) {
             load.beginRow(++line);
             load.integer(row.serial);
             if (row.flag.isEmpty())
@@ -990,7 +996,7 @@ void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPl
     };
     auto loadCuts = [&] {
         db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
-        for (const auto &[cut, addedSerial] : cutRows) {
+        for (const auto &[cut, addedSerial] : w.cuts) {
             load.beginRow(++line);
             load.integer(cut->serial);
             load.text(QStringView(u"SD"));
@@ -1009,20 +1015,93 @@ void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPl
     // few and reach each trade row of them through its serial's unique
     // index, where a hash join would walk the whole day for them.
     const QString analyze = QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable);
-    if (keyed) {
-        *keyed = std::move(work);
-        work.clear();
-        if (cutRows.empty())
-            return;
-    }
-    if (!work.empty()) {
+    const bool flags = withFlags && !w.flags.empty();
+    if (!flags && w.cuts.empty())
+        return;
+    if (flags) {
         loadFlags();
         db.exec(analyze);
-        if (!cutRows.empty())
+        if (!w.cuts.empty())
             loadCuts();
     } else {
         loadCuts();
         db.exec(analyze);
+    }
+}
+
+// A list bound as one PostgreSQL array's text ("{1,NULL,-2.5}").
+class ArrayText {
+public:
+    void add(qint64 v) { next().append(QString::number(v)); }
+    void add(const Decimal &v) { next().append(v.toString()); }
+    void add(const std::optional<Decimal> &v) { v ? add(*v) : void(next().append(QStringLiteral("NULL"))); }
+    QString text() const { return m_text + QLatin1Char('}'); }
+
+private:
+    QString &next()
+    {
+        m_text.append(m_text.isEmpty() ? QLatin1Char('{') : QLatin1Char(','));
+        return m_text;
+    }
+    QString m_text;
+};
+
+// Writes the pairing straight to the day's rows by serial, each list bound
+// as an array in one statement (PostgreSQL, where a serial names one row):
+// no work table to load, analyse and empty. The copy of each cut row's
+// remainder goes in before the cut row changes, in the order of the copies'
+// serials; then the flags, one statement a flag, and the cut rows.
+void writePairingByLists(db::Database &db, const SameDayDayRead::Data &day, const PairWrites &w)
+{
+    const QString &table = day.table;
+    const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+    if (!w.cuts.empty()) {
+        ArrayText serials, addedSerials, kept, keptUnits, rests, restUnits;
+        for (const auto &[cut, addedSerial] : w.cuts) {
+            serials.add(cut->serial);
+            addedSerials.add(addedSerial);
+            kept.add(cut->kept);
+            keptUnits.add(cut->keptUnit);
+            rests.add(cut->remainder);
+            restUnits.add(cut->restUnit);
+        }
+        // Each list read through a subquery: the server then takes the cuts
+        // for a few and reaches each cut row through its serial's unique
+        // index, where the lists' own lengths would have it walk the whole
+        // day's index or hash it for a few thousand rows.
+        const QString cuts = QStringLiteral(" unnest((SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS NUMERIC[])), "
+                                            "(SELECT CAST(? AS NUMERIC[])), (SELECT CAST(? AS NUMERIC[])), (SELECT CAST(? AS NUMERIC[]))) "
+                                            "AS w(TRN_SLNO, ADDED_SLNO, TRN_QTY, UNIT, REST_QTY, REST_UNIT)");
+        const QVariantList lists{serials.text(), addedSerials.text(), kept.text(), keptUnits.text(), rests.text(), restUnits.text()};
+        db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(day.tableName).join(QStringLiteral(", "))
+                    + QStringLiteral(") SELECT ")
+                    + addedRowValues(day.tableName, QStringLiteral("t."), QStringLiteral("w.ADDED_SLNO"), QStringLiteral("w.REST_QTY"),
+                                     QStringLiteral("w.REST_UNIT"))
+                          .join(QStringLiteral(", "))
+                    + QStringLiteral(" FROM") + cuts + QStringLiteral(" JOIN ") + table + QStringLiteral(" t ON t.TRN_SLNO = w.TRN_SLNO WHERE 1 = 1")
+                    + joined + QStringLiteral(" ORDER BY w.ADDED_SLNO"),
+                lists + dayBinds(day));
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET BROKFLAG = 'SD', TRN_QTY = w.TRN_QTY, UNIT = w.UNIT FROM") + cuts
+                    + QStringLiteral(" WHERE t.TRN_SLNO = w.TRN_SLNO") + joined,
+                lists + dayBinds(day));
+    }
+    for (const QStringView flag : {QStringView(u"SD"), QStringView(u"NN"), QStringView()}) {
+        ArrayText serials;
+        bool any = false;
+        for (const FlagWrite &f : w.flags)
+            if (f.flag == flag) {
+                serials.add(f.serial);
+                any = true;
+            }
+        if (!any)
+            continue;
+        QVariantList binds;
+        if (!flag.isEmpty())
+            binds << flag.toString();
+        binds << serials.text();
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET BROKFLAG = ") + (flag.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("?"))
+                    + QStringLiteral(" WHERE t.TRN_SLNO = ANY(CAST(? AS BIGINT[]))") + joined,
+                binds + dayBinds(day));
     }
 }
 
@@ -1077,21 +1156,26 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const Pair
     if (!writes)
         return out;
 
-    // Where a keyed write goes row by row and a serial names one row, the
-    // flags go straight to their rows by serial (every row planned was read
-    // of the day): no work rows to load and analyse for them. The cuts still
-    // go through the work table, their copies made from it.
-    const bool flagsByKey = !db::KeyedUpdate::loadsWorkTable(db) && serialNamesOneRow(day.tableName);
-    std::vector<FlagWrite> keyed;
+    // Where a serial names one row (every row planned was read of the day),
+    // the pairing goes straight to its rows by serial: on PostgreSQL each
+    // kind of write as one list in one statement, on SQLite the flags row by row by a
+    // keyed write (the cuts through the work table, their copies made from
+    // it). Else the work table takes it all, and joined statements write it.
+    const PairWrites writesPlanned = pairWrites(day, plan, replaceFlags, added, out);
+    const bool bySerial = serialNamesOneRow(day.tableName);
+    if (bySerial && db::KeyedUpdate::loadsWorkTable(db)) {
+        writePairingByLists(db, day, writesPlanned);
+        return out;
+    }
     {
         PairStage stage(db);
-        stagePairing(db, day, plan, replaceFlags, added, out, flagsByKey ? &keyed : nullptr);
+        stagePairing(db, writesPlanned, !bySerial);
     }
-    if (!flagsByKey || !out.cuts.isEmpty())
+    if (!bySerial || !out.cuts.isEmpty())
         applyPairing(db, day, !out.cuts.isEmpty());
-    if (!keyed.empty()) {
+    if (bySerial && !writesPlanned.flags.empty()) {
         db::KeyedUpdate flags(db, day.tableName, QStringLiteral("TRN_SLNO"), {QStringLiteral("BROKFLAG")}, QString());
-        for (const FlagWrite &w : keyed) {
+        for (const FlagWrite &w : writesPlanned.flags) {
             flags.beginRow(w.serial);
             flags.text(w.flag);
         }

@@ -139,6 +139,20 @@ void mapTerminalTrades(ImportContext &ctx, bool byPrefix)
     noteBlankTradeCodes(ctx);
 }
 
+// The speedy legs were written with their clients and contract values, and
+// the run neither transfers nor prices them: no step after the load reads
+// them as a set (see mapAndTransfer), so their statistics can wait for the
+// server's own upkeep.
+bool legsLeftAsWritten(ImportContext &ctx)
+{
+    if (!ctx.everyLegHasAClient() || !ctx.everyLegHoldsItsContract() || ctx.req.calculateBrokerage)
+        return false;
+    if (ctx.db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND COMULTIPLIER IS NULL"), {ctx.req.exchange}))
+        return false;
+    return ctx.db.scalar(QStringLiteral("SELECT TRFMAIN FROM {CUPARA} WHERE EXCHANGE = ?"), {ctx.req.exchange}).toString()
+        != QLatin1String("Y");
+}
+
 void requireMcxFileName(ImportContext &ctx)
 {
     if (ctx.req.fileName.trimmed().isEmpty())
@@ -238,6 +252,7 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     w.fieldsNeeded = fOrder + 1;
     w.quotes = speedy;
     w.countRejects = speedy;
+    w.statisticsLater = speedy;
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&](const Record &r, QList<Leg> &out) {
         Leg l;
@@ -294,6 +309,8 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
+    if (!legsLeftAsWritten(ctx))
+        refreshLegStatistics(ctx);
     // An unmapped user's own trade waits to be mapped unless the exchange has
     // no mapping row at all.
     const ValidationResult v = mapAndTransfer(ctx, true, clients::McxProAccount::NoMappingRows);

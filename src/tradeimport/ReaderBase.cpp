@@ -303,6 +303,12 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
     if (ctx.out.imported == 0 && repeated.count() > 0)
         ctx.out.rejectFile = repeated.write();
     ctx.finishWriting();
+    if (!walk.statisticsLater)
+        refreshLegStatistics(ctx);
+}
+
+void refreshLegStatistics(ImportContext &ctx)
+{
     // The planner learns what the day's legs now hold before the set-based
     // steps, and what the masters they join hold (a company's masters may
     // never have been measured).

@@ -50,6 +50,9 @@ struct FileWalk {
     std::function<bool(const Record &)> isHeader;
     // The legs of a record that pass the reader's own conditions.
     std::function<void(const Record &, QList<Leg> &legs)> legs;
+    // The reader refreshes the statistics of the legs itself (see
+    // refreshLegStatistics), when a step that reads them as a set follows.
+    bool statisticsLater = false;
 };
 
 // Reads the file named by the request through `walk`: the date check on
@@ -57,6 +60,9 @@ struct FileWalk {
 // Throws ImportRefusal for a file of another date, a record that cannot be
 // read (row by row), rejected records (speedy) or an empty file.
 void walkFile(ImportContext &ctx, const FileWalk &walk);
+// After a large file, what the day's legs and the masters they are joined
+// with hold is measured again for the planner (PostgreSQL).
+void refreshLegStatistics(ImportContext &ctx);
 
 // The file name box must name an existing file; otherwise `text` (title `title`).
 void requireFile(ImportContext &ctx, const QString &text, const QString &title);

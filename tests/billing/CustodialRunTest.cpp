@@ -472,6 +472,20 @@ private Q_SLOTS:
         QCOMPARE(RunCustodialPosting(d.db(), cancel).message, QStringLiteral("Nothing of 16-06-2025 was posted: there was nothing to cancel."));
     }
 
+    // A rerun after the client's same-day slab is gone clears every flag the
+    // first run wrote and leaves the cut row whole again, as imported.
+    void aRerunWithoutTheSameDaySlabClearsTheFlags()
+    {
+        CustodialDay d;
+        const QStringList imported = d.trades();
+        RunCustodialPosting(d.db(), d.request());
+        d.t->exec(QStringLiteral("DELETE FROM {CUBROKSLAB} WHERE SLB_BROKTYPE = 'SD'"));
+        const CustodialOutcome again = RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(again.rejoined, 1);
+        QCOMPARE(again.cutRows, 0);
+        QCOMPARE(d.trades(), imported);
+    }
+
     void brokerageTakenFromTheTradesAndChargesOnly()
     {
         CustodialDay d;
