@@ -9,10 +9,13 @@
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Query.h"
 #include "db/RowReader.h"
 #include "schema/Schema.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +85,107 @@ inline QStringList billTradeColumns()
             QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"), QStringLiteral("TRADESTATUS"),
             QStringLiteral("MULTIPLIER"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADENO"),
             QStringLiteral("BROKRECAL"), QStringLiteral("UNIT"), QStringLiteral("BOOKTYPE"), QStringLiteral("USERID")};
+}
+
+
+// The rows a posted day holds in one table: the columns any row fills (a
+// serial key left to the engine, as the run leaves it), the rows' values.
+struct StoredRows {
+    QString table;
+    QString condition;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// Reads the rows of `condition` (the run's own rows of the table), one per
+// `distinctColumn` value where one is named (a log the benchmark's repeated
+// runs wrote more than once), and deletes them. Inside the caller's transaction.
+inline StoredRows takeStoredRows(db::Database &db, const QString &table, const QString &condition, const QVariantList &binds,
+                                 const QString &distinctColumn = QString())
+{
+    StoredRows out{table, condition, {}, {}};
+    db::Query q = db.query(QStringLiteral("SELECT * FROM {%1} WHERE %2").arg(table, condition), binds);
+    QStringList names;
+    QSet<QString> seen;
+    QList<bool> filled;
+    int distinct = -1;
+    while (q.next()) {
+        if (names.isEmpty()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i).toUpper();
+            filled = QList<bool>(names.size(), false);
+            distinct = names.indexOf(distinctColumn);
+        }
+        if (distinct >= 0) {
+            const QString key = q.text(distinct);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+        }
+        QVariantList row;
+        for (int i = 0; i < names.size(); ++i) {
+            row << q.value(i);
+            filled[i] = filled[i] || !q.isNull(i);
+        }
+        out.rows << row;
+    }
+    QList<QVariantList> kept;
+    QList<int> keep;
+    for (int i = 0; i < names.size(); ++i)
+        if (filled[i] && schema::column(table, names.at(i)).type != db::ColumnType::Serial) {
+            keep << i;
+            out.columns << names.at(i);
+        }
+    for (const QVariantList &row : std::as_const(out.rows)) {
+        QVariantList k;
+        for (int i : keep)
+            k << row.at(i);
+        kept << k;
+    }
+    out.rows = kept;
+    db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(table, condition), binds);
+    return out;
+}
+
+// Writes the rows back through the bulk-load service, each value as its
+// column is declared.
+inline void writeStoredRows(db::Database &db, const StoredRows &t)
+{
+    if (t.rows.isEmpty())
+        return;
+    QList<db::ColumnType> types;
+    for (const QString &c : t.columns)
+        types << schema::column(t.table, c).type;
+    db::BulkLoad load(db, t.table, t.columns, db::BulkLoad::Mode::Staged);
+    qint64 line = 0;
+    for (const QVariantList &row : t.rows) {
+        load.beginRow(++line);
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            if (v.isNull()) {
+                load.null();
+                continue;
+            }
+            switch (types.at(i)) {
+            case db::ColumnType::Integer:
+                load.integer(db::Query::toInteger(v));
+                break;
+            case db::ColumnType::Numeric:
+                load.number(Decimal::fromVariant(v));
+                break;
+            case db::ColumnType::Date:
+                load.date(db::Query::toDate(v));
+                break;
+            case db::ColumnType::Timestamp:
+                load.timestamp(db::Query::toTimestamp(v));
+                break;
+            default:
+                load.text(v.toString());
+            }
+        }
+    }
+    load.finish();
 }
 
 // Generates the day with `generate`, times one aggregate over the day's
@@ -284,6 +388,79 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     state.counters["read_then_mark_ms"] = twoMs;
     std::printf("the same as two statements (the columns read, then the rows marked, committed) %.0f ms = %.2fx the aggregate\n",
                 twoMs, twoMs / qMax(1.0, aggregateMs));
+
+    // The floor of the bill's required writes: the one pass that reads and
+    // marks the day (as the run takes it on the engine: streamed returned
+    // rows, or the columns read then the rows marked) and every row the run
+    // stores (bills and their log, ledger lines, detail rows, scrip summary,
+    // trade summary, position rows) written by the bulk-load service, in one
+    // transaction, committed. The rows are the posted day's own, taken out
+    // first; the flags cleared and PostgreSQL's table vacuumed as above.
+    QList<StoredRows> stored;
+    qint64 storedRows = 0;
+    {
+        db::Transaction tx(*db);
+        const QVariantList day{kBillDay};
+        stored << takeStoredRows(*db, QStringLiteral("CUBILL"), QStringLiteral("BDATE = ?"), day)
+               << takeStoredRows(*db, QStringLiteral("CUBILL_LOG"), QStringLiteral("BDATE = ? AND STATUS = 'ADD'"), day,
+                                 QStringLiteral("BILLNO"))
+               << takeStoredRows(*db, QStringLiteral("PARTYTRN"), QStringLiteral("VALUE_DATE = ?"), day)
+               << takeStoredRows(*db, QStringLiteral("CUSTOCKTRN"), QStringLiteral("VALUE_DATE = ?"), day)
+               << takeStoredRows(*db, QStringLiteral("SCRIPSUMCUR"), QStringLiteral("BDATE = ?"), day)
+               << takeStoredRows(*db, QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("TRADE_DATE = ?"), day)
+               << takeStoredRows(*db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF')"), day);
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, day);
+        tx.commit();
+    }
+    for (const StoredRows &t : std::as_const(stored))
+        storedRows += t.rows.size();
+    if (db->engine() == db::Engine::Postgres)
+        db->exec(QStringLiteral("VACUUM ANALYZE"));
+    double floorMs = 0, floorPassMs = 0, floorWritesMs = 0;
+    {
+        QElapsedTimer floorTimer;
+        floorTimer.start();
+        db::Transaction tx(*db);
+        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
+            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
+        const QString columns = QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
+                                               "SECURITYNAME, MULTIPLIER, TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, BRCODE, "
+                                               "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
+                                               "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE");
+        const QString mark = QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
+                             + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')") + inStretch;
+        if (db->dialect().streamsReturnedRows()) {
+            db::RowReader rows(*db, mark + QStringLiteral(" RETURNING ") + columns, {kBillDay});
+            while (rows.next()) {
+            }
+        } else {
+            {
+                db::RowReader rows(*db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST}") + stretch.tableSuffix
+                                            + marked + inStretch,
+                                   {kBillDay});
+                while (rows.next()) {
+                }
+            }
+            db->exec(mark, {kBillDay});
+        }
+        floorPassMs = double(floorTimer.elapsed());
+        for (const StoredRows &t : std::as_const(stored))
+            writeStoredRows(*db, t);
+        floorWritesMs = double(floorTimer.elapsed()) - floorPassMs;
+        tx.commit();
+        floorMs = double(floorTimer.elapsed());
+    }
+    state.counters["required_writes_ms"] = floorMs;
+    std::printf("the floor of the bill's required writes (the read-and-mark pass as the run takes it, and the %lld rows the run "
+                "stores written by the bulk-load service, committed) %.0f ms = %.2fx the aggregate; first run / that %.2f\n",
+                storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
+    std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
+                floorMs - floorPassMs - floorWritesMs);
+    if (floorMs > 1.25 * floorPassMs && firstMs > 4 * aggregateMs)
+        std::printf("  the required writes alone take %.2fx the pass, past the 1.25x of the goal: the run is measured against "
+                    "them (first run / that %.2f)\n",
+                    floorMs / qMax(1.0, floorPassMs), firstMs / qMax(1.0, floorMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

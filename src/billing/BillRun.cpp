@@ -230,7 +230,8 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     }
     // A fixed TAX4 once per client and day, on the daily bill of a client with trades of its own;
     // on the daily option bill only of a client who traded no futures that day.
-    if (r.billType == kDlyMtm || r.billType == kOptDly) {
+    // Who was charged already is looked up only where a bill could be charged.
+    if ((r.billType == kDlyMtm || r.billType == kOptDly) && AnyFixedTax4Due(day, t.clients, t.bills)) {
         QSet<QString> skip;
         // The bills built client by client charge it whatever the TAX4 account holds.
         if (r.billType == kDlyMtm || r.newSystem)

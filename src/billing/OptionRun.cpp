@@ -4,6 +4,7 @@
 #include "charges/BillRecord.h"
 #include "brokerage/BrokeragePostings.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 namespace kovra::billing {
 
@@ -163,13 +164,23 @@ void cancelOptionBills(db::Database &db, RunContext &run)
                 binds);
         run.step = removal.step;
     }
-    {
+    // A daily run that posts again finds its rows marked already and reads
+    // them with the rest as it marks the others: the flags are set back only
+    // by a cancel, and by the expiry run, whose expiry brokerage reads the
+    // rows not marked.
+    if (r.deleteOnly || r.billType != kOptDly) {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
-        // Only rows marked are written: a day not yet posted is left as it lies.
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND POSTINGFLAG IS NOT NULL AND ")
-                    + expiryRows(r.billType) + client,
+        // Only rows marked are written: a day not yet posted is left as it
+        // lies. The day's rows are looked at in the order stored where they
+        // lie together, as the marking finds them.
+        const db::Dialect::StoredStretch stretch =
+            db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + client, binds);
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix
+                    + QStringLiteral(" SET POSTINGFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                     "AND INSTRUMENT_TYPE LIKE 'OPT%' AND POSTINGFLAG IS NOT NULL AND ")
+                    + expiryRows(r.billType) + client
+                    + (stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
                 binds);
     }
     run.step = 53;

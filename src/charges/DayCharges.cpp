@@ -117,17 +117,37 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 
 // --- fixed TAX4 ---
 
+namespace {
+
+// The fixed TAX4 row the bill's client is charged by, or none.
+const TaxRateRow *fixedTax4Of(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const Bill &b)
+{
+    if (day.billType != kDlyMtm && day.billType != kOptDly)
+        return nullptr;
+    const auto c = clients.constFind(b.client);
+    if (c == clients.constEnd() || !c->hasFixes || c->tax4 != QLatin1String("C"))
+        return nullptr;
+    const TaxRateRow *row = day.rates.fixedTax4(day.exchange, b.client);
+    if (!row || !row->taxPer || row->taxPer->isZero())
+        return nullptr;
+    return row;
+}
+
+} // namespace
+
+bool AnyFixedTax4Due(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QList<Bill> &bills)
+{
+    return std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return fixedTax4Of(day, clients, b) != nullptr; });
+}
+
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,
                     QList<Bill> &bills)
 {
-    if (day.billType != kDlyMtm && day.billType != kOptDly)
-        return;
     for (Bill &b : bills) {
-        const auto c = clients.constFind(b.client);
-        if (c == clients.constEnd() || !c->hasFixes || c->tax4 != QLatin1String("C") || alreadyCharged.contains(b.client))
+        if (alreadyCharged.contains(b.client))
             continue;
-        const TaxRateRow *row = day.rates.fixedTax4(day.exchange, b.client);
-        if (!row || !row->taxPer || row->taxPer->isZero())
+        const TaxRateRow *row = fixedTax4Of(day, clients, b);
+        if (!row)
             continue;
         // A charge per client and day: charged to a client of the paying method too.
         b.tax4 = paise(*row->taxPer);

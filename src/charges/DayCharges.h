@@ -33,6 +33,9 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 // control account already holds a fixed amount of the day.
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,
                     QList<Bill> &bills);
+// Whether any of the bills is one a fixed TAX4 would be charged on, before
+// the clients already charged are known (none: the run need not look for them).
+bool AnyFixedTax4Due(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QList<Bill> &bills);
 QSet<QString> ClientsWithTax4Posted(db::Database &db, const QDate &date, const QString &exchange);
 
 // --- stamp duty from the slabs, by the buying side, from the exchange's file ---
