@@ -11,6 +11,7 @@
 // checked. SQLite, and PostgreSQL when the PG* variables name a server
 // (scripts/with-postgres).
 #include "BenchSupport.h"
+#include "RawLoad.h"
 
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -110,31 +111,11 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
     const QString &file = tradeFile();
     for (auto _ : state) {
         state.PauseTiming();
-        db::TableDecl raw;
-        raw.name = QStringLiteral("RAWTRADES");
-        QStringList columns;
-        for (int i = 1; i <= kFields; ++i) {
-            raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
-            columns << QStringLiteral("F%1").arg(i);
-        }
         db::Catalogue c = bench::declared({});
-        c.add(raw);
+        c.add(bench::rawTradesTable(kFields));
         bench::Company company(engine, c);
         state.ResumeTiming();
-        tradeimport::LineReader reader(file);
-        reader.open();
-        tradeimport::Fields fields;
-        db::Transaction tx(company.db());
-        db::BulkLoad load(company.db(), QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
-        QByteArrayView line;
-        while (reader.next(line)) {
-            fields.split(line, reader.lineNumber());
-            load.beginRow(reader.lineNumber());
-            for (int i = 0; i < kFields; ++i)
-                load.text(fields[i]);
-        }
-        load.finish();
-        tx.commit();
+        bench::loadRawTrades(company.db(), file, kFields);
     }
     state.counters["lines"] = lineCount();
 }

@@ -5,6 +5,7 @@
 // (load, contract values, client mapping) and once with it. SQLite, and
 // PostgreSQL when the PG* variables name a server (scripts/with-postgres).
 #include "BenchSupport.h"
+#include "RawLoad.h"
 
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -111,38 +112,13 @@ void setUp(db::Database &db)
 // A company with a plain table of the file's fields.
 std::unique_ptr<bench::Company> rawCompany(db::Engine engine)
 {
-    db::TableDecl raw;
-    raw.name = QStringLiteral("RAWTRADES");
-    for (int i = 1; i <= kFields; ++i)
-        raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
     db::Catalogue c = bench::declared({});
-    c.add(raw);
+    c.add(bench::rawTradesTable(kFields));
     return std::make_unique<bench::Company>(engine, c);
 }
 
 // The file's fields loaded into the plain table.
-void rawLoad(db::Database &db)
-{
-    QStringList columns;
-    for (int i = 1; i <= kFields; ++i)
-        columns << QStringLiteral("F%1").arg(i);
-    tradeimport::LineReader reader(greekFile());
-    reader.open();
-    tradeimport::Fields fields;
-    db::Transaction tx(db);
-    // The fastest plain load the service has (on SQLite a group of rows a
-    // statement), as the day's legs are loaded.
-    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
-    QByteArrayView line;
-    while (reader.next(line)) {
-        fields.split(line, reader.lineNumber());
-        load.beginRow(reader.lineNumber());
-        for (int i = 0; i < kFields; ++i)
-            load.text(fields[i]);
-    }
-    load.finish();
-    tx.commit();
-}
+void rawLoad(db::Database &db) { bench::loadRawTrades(db, greekFile(), kFields); }
 
 void BM_RawLoad(benchmark::State &state, db::Engine engine)
 {

@@ -17,6 +17,7 @@
 // BM_DayPartitions (PostgreSQL): a day's first import written into fresh day
 // partitions of the trade and leg tables beside the declared tables, and the
 // reads across days through each layout (see below).
+#include "RawLoad.h"
 #include "core/Decimal.h"
 #include "db/Dialect.h"
 #include "db/BulkLoad.h"
@@ -199,11 +200,7 @@ struct Company {
             db->exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('NSE', ?, ?)"),
                      {QString::number(t), QStringLiteral("C%1").arg(t, 5, 10, QLatin1Char('0'))});
         tx.commit();
-        db::TableDecl raw;
-        raw.name = QStringLiteral("RAWTRADES");
-        for (int i = 1; i <= fieldCount(); ++i)
-            raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
-        db::ensureTable(*db, raw);
+        db::ensureTable(*db, bench::rawTradesTable(fieldCount()));
     }
     ~Company()
     {
@@ -221,25 +218,7 @@ double rawLoad(db::Database &db, const QString &file)
 {
     QElapsedTimer t;
     t.start();
-    tradeimport::LineReader reader(file);
-    reader.open();
-    tradeimport::Fields fields;
-    QStringList columns;
-    for (int i = 1; i <= fieldCount(); ++i)
-        columns << QStringLiteral("F%1").arg(i);
-    db::Transaction tx(db);
-    // The fastest plain load the service has (on SQLite a group of rows a
-    // statement), as the day's legs are loaded.
-    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
-    QByteArrayView line;
-    while (reader.next(line)) {
-        fields.split(line, reader.lineNumber());
-        load.beginRow(reader.lineNumber());
-        for (int i = 0; i < fieldCount(); ++i)
-            load.text(fields[i]);
-    }
-    load.finish();
-    tx.commit();
+    bench::loadRawTrades(db, file, fieldCount());
     return t.elapsed() / 1000.0;
 }
 
