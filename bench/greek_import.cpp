@@ -178,6 +178,24 @@ void greekImport(benchmark::State &state, db::Engine engine, bool transfer)
     state.counters["lines"] = lineCount();
 }
 
+// A company holding `extra` beside the declared tables, with the day's file
+// imported (no transfer); null, with the bench marked failed, if it fails.
+std::unique_ptr<bench::Company> importedCompany(benchmark::State &state, db::Engine engine, const db::TableDecl &extra)
+{
+    db::Catalogue catalogue = schema::fullCatalogue();
+    catalogue.add(extra);
+    auto company = std::make_unique<bench::Company>(engine, catalogue);
+    schema::upgrade(company->db());
+    setUp(company->db());
+    tradeimport::ImportRun run(company->db(), {});
+    const tradeimport::ImportOutcome out = run.run(greekRequest(), {});
+    if (!out.ok() || out.imported != lineCount()) {
+        state.SkipWithError("the import failed");
+        return nullptr;
+    }
+    return company;
+}
+
 // The least the import writes: the day's legs as the import leaves them,
 // copied within the engine (nothing read from the file, nothing parsed or
 // mapped) into a table of the legs table's columns and index.
@@ -185,24 +203,16 @@ void BM_LegsWrite(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        db::Catalogue catalogue = schema::fullCatalogue();
         db::TableDecl copy = schema::importLegsTable();
         copy.name = QStringLiteral("IMPORTLEGS_COPY");
         for (db::Index &i : copy.indexes)
             i.name += QStringLiteral("_COPY");
-        catalogue.add(copy);
-        bench::Company company(engine, catalogue);
-        schema::upgrade(company.db());
-        setUp(company.db());
-        tradeimport::ImportRun run(company.db(), {});
-        const tradeimport::ImportOutcome out = run.run(greekRequest(), {});
-        if (!out.ok() || out.imported != lineCount()) {
-            state.SkipWithError("the import failed");
+        const auto company = importedCompany(state, engine, copy);
+        if (!company)
             break;
-        }
         state.ResumeTiming();
-        db::Transaction tx(company.db());
-        company.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS_COPY} SELECT * FROM {IMPORTLEGS}"));
+        db::Transaction tx(company->db());
+        company->db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS_COPY} SELECT * FROM {IMPORTLEGS}"));
         tx.commit();
     }
     state.counters["lines"] = lineCount();
@@ -220,21 +230,13 @@ void BM_FreshDayFloor(benchmark::State &state, db::Engine engine)
         db::TableDecl legs = schema::importLegsTable();
         legs.name = QStringLiteral("DAYLEGS");
         legs.indexes.clear();
-        db::Catalogue catalogue = schema::fullCatalogue();
-        catalogue.add(legs);
-        bench::Company company(engine, catalogue);
-        schema::upgrade(company.db());
-        setUp(company.db());
-        tradeimport::ImportRun run(company.db(), {});
-        const tradeimport::ImportOutcome out = run.run(greekRequest(), {});
-        if (!out.ok() || out.imported != lineCount()) {
-            state.SkipWithError("the import failed");
+        const auto company = importedCompany(state, engine, legs);
+        if (!company)
             break;
-        }
         QStringList columns;
         for (const db::Column &c : legs.columns)
             columns << c.name;
-        db::Database &db = company.db();
+        db::Database &db = company->db();
         state.ResumeTiming();
         rawLoad(raw->db());
         db::Transaction tx(db);
