@@ -139,20 +139,6 @@ void mapTerminalTrades(ImportContext &ctx, bool byPrefix)
     noteBlankTradeCodes(ctx);
 }
 
-// The speedy legs were written with their clients and contract values, and
-// the run neither transfers nor prices them: no step after the load reads
-// them as a set (see mapAndTransfer), so their statistics can wait for the
-// server's own upkeep.
-bool legsLeftAsWritten(ImportContext &ctx)
-{
-    if (!ctx.everyLegHasAClient() || !ctx.everyLegHoldsItsContract() || ctx.req.calculateBrokerage)
-        return false;
-    if (ctx.db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND COMULTIPLIER IS NULL"), {ctx.req.exchange}))
-        return false;
-    return ctx.db.scalar(QStringLiteral("SELECT TRFMAIN FROM {CUPARA} WHERE EXCHANGE = ?"), {ctx.req.exchange}).toString()
-        != QLatin1String("Y");
-}
-
 void requireMcxFileName(ImportContext &ctx)
 {
     if (ctx.req.fileName.trimmed().isEmpty())
@@ -309,7 +295,9 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    if (!legsLeftAsWritten(ctx))
+    // Where no step after the load reads the legs as a set, their
+    // statistics can wait for the server's own upkeep.
+    if (ctx.req.calculateBrokerage || mapAndTransferReadsTheLegs(ctx))
         refreshLegStatistics(ctx);
     // An unmapped user's own trade waits to be mapped unless the exchange has
     // no mapping row at all.

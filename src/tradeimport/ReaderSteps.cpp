@@ -71,12 +71,40 @@ void dropUnlistedOwnTrades(ImportContext &ctx)
     ctx.out.notes += dropped;
 }
 
+namespace {
+
+// Legs that were all written with the client the mapping would give them
+// (and alone in the slice) leave the mapping nothing to do.
+bool clientsWritten(const ImportContext &ctx) { return ctx.mcxClientCodes && ctx.everyLegHasAClient(); }
+
+// Legs written with their contract's values (and alone in the slice) hold
+// them already, unless a contract lacks its multiplier (the legs were
+// written with 1 for it, the contract steps give none).
+bool contractValuesWritten(ImportContext &ctx)
+{
+    return ctx.everyLegHoldsItsContract()
+        && !ctx.db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} C WHERE C.EXCHANGE = ? AND C.COMULTIPLIER IS NULL"),
+                          {ctx.req.exchange});
+}
+
+// The exchange's "Direct Transfer to MAIN": 'Y', another mark ('-' for
+// none), or null where the exchange has no parameters.
+QVariant directTransfer(db::Database &db, const QString &exchange)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(TRFMAIN, '-') FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+}
+
+} // namespace
+
+bool mapAndTransferReadsTheLegs(ImportContext &ctx)
+{
+    return !clientsWritten(ctx) || !contractValuesWritten(ctx) || directTransfer(ctx.db, ctx.req.exchange).toString() == QLatin1String("Y");
+}
+
 // The MCX readers map the clients themselves and transfer at once.
 ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy, clients::McxProAccount proAccount)
 {
-    // Legs that were all written with the client the steps would give them
-    // (and alone in the slice) leave the steps nothing to do.
-    if (ctx.mcxClientCodes && ctx.everyLegHasAClient())
+    if (clientsWritten(ctx))
         return contractValuesAndTransfer(ctx);
     dropUnlistedOwnTrades(ctx);
     legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId,
@@ -97,12 +125,9 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
         .set(QStringLiteral("markedafter"), ctx.markedAfter());
     const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND ") + kWaitingLeg;
 
-    // Contract values. Legs written with their contract's values (and alone
-    // in the slice) hold them already, unless a contract lacks its multiplier
-    // (the legs were written with 1 for it, these steps give none).
+    // Contract values, unless the legs were written with them.
     ctx.caption(QStringLiteral("Updating Multiplier"));
-    if (!ctx.everyLegHoldsItsContract()
-        || v.exists(db, QStringLiteral("SELECT 1 FROM {CUCONTRACTS} C WHERE C.EXCHANGE = :exchange AND C.COMULTIPLIER IS NULL"))) {
+    if (!contractValuesWritten(ctx)) {
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER FROM {CUCONTRACTS} C "
                                   "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
                        + waiting + QStringLiteral(" AND W.TRADE_DATE = :date"));
@@ -113,7 +138,7 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
 
     // The transfer.
     ValidationResult result;
-    const QVariant trfmain = db.scalar(QStringLiteral("SELECT COALESCE(TRFMAIN, '-') FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange});
+    const QVariant trfmain = directTransfer(db, r.exchange);
     if (trfmain.isNull())
         throw ImportRefusal(QStringLiteral("The exchange %1 has no parameters").arg(r.exchange));
     if (trfmain.toString() != QLatin1String("Y")) {
@@ -124,7 +149,7 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
     QStringList blank;
     // Legs written with their clients, whose mapping steps were left out
     // (see mapAndTransfer), have none blank.
-    if (!(ctx.mcxClientCodes && ctx.everyLegHasAClient())) {
+    if (!clientsWritten(ctx)) {
         auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.ORGCLIENTID, W.USERID FROM {IMPORTLEGS} W WHERE ") + waiting
                                  + QStringLiteral(" AND W.CLIENTCODE IS NULL ORDER BY 1, 2"));
         while (q.next())

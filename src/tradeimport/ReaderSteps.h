@@ -37,6 +37,10 @@ void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange);
 struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy,
                                        clients::McxProAccount proAccount = clients::McxProAccount::UnmappedUsers);
 void dropUnlistedOwnTrades(ImportContext &ctx);
+// Whether mapAndTransfer will read the day's legs as a set (a client mapping,
+// contract values or a transfer left to do), so that their statistics are
+// worth taking first.
+bool mapAndTransferReadsTheLegs(ImportContext &ctx);
 // The contract's multiplier and the quantity in units of the waiting legs,
 // then, when the exchange transfers at once, the blank-code refusal and the
 // transfer.
