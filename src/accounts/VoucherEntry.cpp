@@ -1130,6 +1130,20 @@ struct Leaving {
     }
 };
 
+// The Balance box: on the older screens the ledger's debit - credit as a
+// plain number; on the main screen the balance file's credit - debit with
+// two decimals.
+QString balanceShown(Database &db, const QString &code, EntryLayout layout)
+{
+    if (olderScreen(layout))
+        return plainAmount(Decimal::fromVariant(
+            db.scalar(QStringLiteral("SELECT SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)) FROM {PARTYTRN} WHERE PARTY_CD = ?"), {code})));
+    return Decimal::fromVariant(
+               db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} WHERE PARTY_CODE = ?"),
+                         {code}))
+        .toFixed(2);
+}
+
 // C: the account, in capitals, must be opened: its name, balance and bank
 // accounts fill in, and the narration its type's default.
 bool leaveAccount(Leaving &l)
@@ -1159,17 +1173,7 @@ bool leaveAccount(Leaving &l)
         if (q.next() && !q.isNull(0) && !q.isNull(1) && q.date(0) > q.date(1))
             l.out.messages.append({QStringLiteral("New Account Please Check Clientmaster"), QStringLiteral("Alert")});
     }
-    // The older screens show the ledger's balance, debit positive; the main
-    // screen the balance file's, credit positive, with two decimals.
-    if (olderScreen(l.screen.layout))
-        l.screen.balance = plainAmount(Decimal::fromVariant(
-            db.scalar(QStringLiteral("SELECT SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)) FROM {PARTYTRN} WHERE PARTY_CD = ?"), {code})));
-    else
-        l.screen.balance =
-            Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} "
-                                                          "WHERE PARTY_CODE = ?"),
-                                           {code}))
-                .toFixed(2);
+    l.screen.balance = balanceShown(db, code, l.screen.layout);
     {
         QStringList accounts;
         auto q = db.query(QStringLiteral("SELECT BANKACNO FROM {BANKDETAILS} WHERE CLIENTCODE = ? AND BANKACNO IS NOT NULL"), {code});
