@@ -246,7 +246,8 @@ private Q_SLOTS:
         w.kit().as<QPushButton>(QStringLiteral("Command8"))->click();
         QVERIFY2(opened == 1, qPrintable(rec.texts().join(QLatin1Char('\n'))));
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Are You Sure To Save Transactions"),
-                                           QStringLiteral("Delivery  Successfully Deleted: 1 deliveries, 12 rows removed.")}));
+                                           QStringLiteral("Delivery  Successfully Deleted\n1 delivery, 12 rows removed")}));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         QCOMPARE(c.text(QStringLiteral("SELECT CLIENTCODE FROM {CODELIVERY}")), QStringLiteral("C002"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringLiteral("0"));
     }
