@@ -481,7 +481,8 @@ private Q_SLOTS:
         w.kit().setText(QStringLiteral("Text1"), QStringLiteral("WH01"));
         w.kit().setText(QStringLiteral("Text2"), QStringLiteral("MUMBAI"));
         w.kit().as<QPushButton>(QStringLiteral("Command1"))->click();
-        QCOMPARE(rec.last(), QStringLiteral("Record Saved Successfully"));
+        QCOMPARE(rec.last(), QStringLiteral("WareHouse Location Details Successfully Updated"));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         w.grab().save(QStringLiteral("/tmp/h87_warehouse.png"));
         delivery::WAREHOUSE_imp imp(c.s);
         imp.kit().setText(QStringLiteral("TxtFileName"), deliveryFixture(QStringLiteral("warehouses.csv")));
