@@ -157,6 +157,43 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // The grid shows ten rows at least and always one empty row below a
+    // list of ten or more (a list of ten used to fill the grid to its last row).
+    void statementGridKeepsAnEmptyRow_data()
+    {
+        QTest::addColumn<int>("extraClients");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("gridRows");
+        QTest::newRow("six rows") << 0 << 6 << 10;
+        QTest::newRow("nine rows") << 3 << 9 << 10;
+        QTest::newRow("ten rows") << 4 << 10 << 11;
+        QTest::newRow("eleven rows") << 5 << 11 << 12;
+    }
+    void statementGridKeepsAnEmptyRow()
+    {
+        QFETCH(int, extraClients);
+        QFETCH(int, listed);
+        QFETCH(int, gridRows);
+        FormDay d;
+        ScopedRecorder rec;
+        for (int i = 0; i < extraClients; ++i) {
+            const QString code = QStringLiteral("X%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            d.client(code, code, QString(), QString(), QString(), QString());
+            ReportsDay::Trade t;
+            t.client = code;
+            t.tradeNo = 100 + i;
+            t.price = QStringLiteral("83.1");
+            t.ap = QStringLiteral("A");
+            d.trade(t);
+        }
+        auto w = d.open<TurnBrokCo1>("m_turnbrokco1");
+        QCOMPARE(w->grid()->rows() - 1, 10);
+        click(*w, "Command1");
+        QCOMPARE(column(w->grid(), 2).size(), listed);
+        QCOMPARE(w->grid()->rows() - 1, gridRows);
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+    }
+
     // Bad input is refused and leaves the grid and totals as they were; a
     // statement that fails leaves neither the rows nor the totals of another.
     void statementFailures()

@@ -168,7 +168,8 @@ void TurnBrokCo1::showStatement()
         clearStatement(); // a statement that failed leaves no figures of another
         throw;
     }
-    showRows(m_grid, turnoverColumns(n), result.table);
+    // Ten rows at least, and an empty one below the last statement row.
+    showRows(m_grid, turnoverColumns(n), result.table, qMax(10, int(result.table.rows.size()) + 1));
     const QString money = QStringLiteral("0.00");
     m_kit.setText(QStringLiteral("Text5"), result.brokerage.format(money));
     m_kit.setText(QStringLiteral("Text6"), result.turnover.format(money));
