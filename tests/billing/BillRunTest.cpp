@@ -292,6 +292,49 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    // The SBC cess of the daily bill takes the rate rows of the bill's own
+    // exchange: a row entered for MCX alone charges no NSE bill (it charged
+    // 0.5 % of the service taxes and posted its ledger lines).
+    void cessOfTheDailyBillTakesItsExchangesRate_data()
+    {
+        QTest::addColumn<bool>("newSystem");
+        QTest::addColumn<QString>("rowExchange");
+        QTest::addColumn<QString>("sbc");
+        QTest::addColumn<int>("sbcLines");
+        for (bool newSystem : {true, false}) {
+            const char *way = newSystem ? "all clients at once" : "client by client";
+            QTest::addRow("NSE row, %s", way) << newSystem << "NSE" << "0.02" << 3;
+            QTest::addRow("MCX row only, %s", way) << newSystem << "MCX" << "0" << 0;
+        }
+    }
+    void cessOfTheDailyBillTakesItsExchangesRate()
+    {
+        QFETCH(bool, newSystem);
+        QFETCH(QString, rowExchange);
+        QFETCH(QString, sbc);
+        QFETCH(int, sbcLines);
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 18, SBCCONTROLCODE = 'SBC', SBCAPPDATE = ?"), {QDate(2015, 11, 15)});
+        d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('SBC', 'SBC')"));
+        d.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES (?, 'SBC', ?, ?, 0.5)"),
+                  {rowExchange, QDate(2015, 1, 1), QDate(2050, 12, 31)});
+        BillRunRequest r = d.request();
+        r.newSystem = newSystem;
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto bill = [&](const char *column) {
+            return Decimal::fromVariant(
+                d.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE BILLNO = 'DLYMTM/A001-1606'").arg(QLatin1String(column))));
+        };
+        QCOMPARE(bill("SBC_STAX"), Decimal::fromString(sbc));
+        Decimal charges;
+        for (const char *c : {"STAX", "BROK", "NSETAX", "STAMP", "STAX_TURN", "STAX_STAMP", "TAX1", "STAX_TAX1", "TAX4", "SBC_STAX",
+                              "CGST", "SGST", "IGST"})
+            charges += bill(c);
+        QCOMPARE(bill("NETAMT"), bill("GROSSAMT") - charges);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'SBC'")).toInt(), sbcLines);
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void checksRefuseTheDay_data()
     {
         QTest::addColumn<QString>("change");
