@@ -10,8 +10,9 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QStackedWidget>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace kovra::ui {
@@ -61,10 +62,16 @@ void FocusRefusedBox(QWidget *box)
 
 void FormatDateBox(QLineEdit *box)
 {
-    const QString rebuilt = RebuildDateText(box->text());
-    if (rebuilt != box->text())
-        box->setText(rebuilt);
-    if (!validDateText(box->text())) {
+    bool valid = false;
+    if (auto *d = qobject_cast<DateBox *>(box)) {
+        valid = d->normalise();
+    } else {
+        const QString rebuilt = RebuildDateText(box->text());
+        if (rebuilt != box->text())
+            box->setText(rebuilt);
+        valid = validDateText(box->text());
+    }
+    if (!valid) {
         const QPointer<QWidget> alive(box);
         if (!sayInvalidDate(alive))
             return;
@@ -155,7 +162,7 @@ DateBox::DateBox(QWidget *parent) : QLineEdit(parent) { setMaxLength(10); }
 
 QDate DateBox::date() const
 {
-    const auto d = DateText::parse(text());
+    const auto d = DateText::parse(m_keepSeparated ? RebuildDateText(text()) : text());
     return d ? *d : QDate();
 }
 
@@ -164,6 +171,9 @@ void DateBox::setDate(const QDate &date) { setText(DateText::format(date)); }
 bool DateBox::normalise()
 {
     const QString rebuilt = RebuildDateText(text());
+    static const QRegularExpression digits(QStringLiteral("^\\s*[0-9]+\\s*$"));
+    if (m_keepSeparated && !digits.match(text()).hasMatch())
+        return validDateText(rebuilt);
     if (rebuilt != text())
         setText(rebuilt);
     return validDateText(text());
