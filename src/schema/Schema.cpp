@@ -112,7 +112,7 @@ const db::Column &column(const QString &table, const QString &name)
 
 QStringList upgradeTable(db::Database &db, const QString &table)
 {
-    const db::Catalogue catalogue = fullCatalogue();
+    const db::Catalogue catalogue = companyCatalogue(db);
     const db::TableDecl *decl = catalogue.table(table);
     return decl ? db::ensureTable(db, *decl) : QStringList();
 }

@@ -56,7 +56,7 @@ void dropTable(db::Database &db, const QString &name)
 {
     // Views over the table go with it; the upgrade makes them again.
     const QString cascade = db.dialect().engine() == db::Engine::Postgres ? QStringLiteral(" CASCADE") : QString();
-    db.exec(QStringLiteral("DROP TABLE {%1}").arg(name) + cascade);
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS {%1}").arg(name) + cascade);
 }
 
 // A company as an older release left it: the tables its guards look for in
@@ -186,7 +186,15 @@ private Q_SLOTS:
         test::TestDb t;
         db::Database &db = t.db();
         makeOlderCompany(db);
+        // what the run will do, told before it changes anything
+        const schema::UpgradePlan plan = schema::planUpgrade(db);
+        const QStringList lines = plan.lines();
+        QCOMPARE(lines.mid(0, 2), (QStringList{"COPARTYCONT renamed to CUPARTYCONT", "POSITION renamed to CUPOSITION"}));
+        QVERIFY2(lines.value(2).contains(QStringLiteral(", CUPARTYMST.EXPFLAG dropped, ")), qPrintable(lines.value(2)));
         const schema::UpgradeReport first = schema::runUpgrade(db);
+        QCOMPARE(plan.dataSteps, first.stepsRun.size() - plan.linkedSteps.size());
+        QCOMPARE(plan.notReached, first.notReached);
+        QCOMPARE(schema::planUpgrade(db).lines(), first.notReached);
         schemachecks::verifyComplete(db);
         // exactly the declared tables and columns: the older flag dropped, the
         // register's old name not made again
@@ -334,14 +342,34 @@ private Q_SLOTS:
         QCOMPARE(schema::runUpgrade(db).statements, QStringList());
     }
 
-    // A day the older client master kept as a date takes its time of day
-    // from now on, on both engines: 14:05:09 is stored and read back.
+    // Every column that holds a time of day keeps it on both engines: the
+    // dates of the audited client tables and their copies, and the stamps of
+    // logs, vouchers, mails and sessions. A day the older client master kept
+    // as a date takes its time from now on: 14:05:09 is stored and read back.
     void olderDatesKeepTheirTimeOfDay()
     {
         test::TestDb t;
         db::Database &db = t.db();
         makeOlderCompany(db);
         schema::runUpgrade(db);
+        const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+        QStringList timed;
+        for (const char *table : {"CUPARTYMST", "CUPARTYMST_LOG", "CUPARTYMST_PENDING"})
+            for (const char *column : {"DOB", "INTRODATE", "INCORPDATE", "INTERNET_INTRODATE_FO", "GROSSINCOMEDATE", "NETWORTHDATE",
+                                       "INPERSONDATE", "CKYC_DATE"})
+                timed << QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
+        timed << QStringLiteral("CUPARTYMST_FIXES.ACSTATUSDATE") << QStringLiteral("CUPARTYMST_FIXES_LOG.ACSTATUSDATE")
+              << QStringLiteral("CUPARTYMST_LOG.CHNGDATE") << QStringLiteral("CUPARTYMST_FIXES_LOG.CHNGDATE")
+              << QStringLiteral("MASTER_LOG.LOG_DATE") << QStringLiteral("USER_ACTIVITY_LOG.LOG_DATE")
+              << QStringLiteral("SESSION_INFO.ACTION_TIME") << QStringLiteral("VOUFILE.ENTRYDATE") << QStringLiteral("VOUFILE.RELDATE")
+              << QStringLiteral("DIGITAL_LOGFILE.SENDDATE") << QStringLiteral("DIGITAL_UPLOAD.UPLOAD_TIME");
+        for (const QString &name : std::as_const(timed)) {
+            const QString table = name.section(QLatin1Char('.'), 0, 0), column = name.section(QLatin1Char('.'), 1);
+            QVERIFY2(schema::column(table, column).type == db::ColumnType::Timestamp, qPrintable(name));
+            const db::StoredColumn *have = stored.column(table, column);
+            QVERIFY2(have, qPrintable(name));
+            QVERIFY2(db.dialect().widerType(*have, db::Column::timestamp(column)).isEmpty(), qPrintable(name + QStringLiteral(": ") + have->type));
+        }
         const QDateTime at(QDate(2001, 8, 15), QTime(14, 5, 9));
         for (const char *column : {"INCORPDATE", "DOB"}) {
             db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET %1 = ? WHERE PAR_CODE = 'C001'").arg(QLatin1String(column)), {at});
