@@ -512,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(accounts[0].code, QStringLiteral("SHDIFF"));
     }
 
-    // The Part's example: -100, +40 and 0 give Debtors 100 and Creditors 40.
+    // Balances of -100, +40 and 0 give Debtors 100 and Creditors 40.
     void debtorsAndCreditorsSplit()
     {
         AccountsCompany c;
