@@ -62,6 +62,9 @@ struct TableDecl {
     // drops where it finds them (an index whose form changes takes a new name
     // and retires the old one).
     QStringList retiredIndexes = {};
+    // Columns that earlier releases gave the table and that it no longer
+    // has: the upgrade drops them where it finds them.
+    QStringList retiredColumns = {};
 
     const Column *column(const QString &name) const;
 };
@@ -105,6 +108,9 @@ struct TriggerDecl {
     // Names earlier releases gave this trigger (one event each): the upgrade
     // drops them where it finds them.
     QStringList retired = {};
+    // A session value (Database::setSessionValue) that keeps the trigger
+    // still for that session alone while it is set; empty: none.
+    QString quietSetting = {};
 };
 
 struct SequenceDecl {
