@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QComboBox>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +57,31 @@ struct Company {
         auto *b = form->findChild<QLineEdit *>(box);
         return b ? b->text() : QStringLiteral("no box ") + box;
     }
+    // The boxes and lists of a window, as it opens, that show a date outside
+    // the year 2025-26: "name=text".
+    QStringList datesOutsideTheYear(const QString &name)
+    {
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        ui::ScopedModalRunner runner([](QDialog &) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> form(ui::formFor(name)(session, nullptr));
+        if (!form)
+            return {};
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QCoreApplication::processEvents();
+        QStringList outside;
+        const auto check = [&](const QObject *box, const QString &text) {
+            const QDate d = QDate::fromString(text, QStringLiteral("dd-MM-yyyy"));
+            if (d.isValid() && (d < session.FinYrFrom || d > session.FinYrTo))
+                outside << box->objectName() + QLatin1Char('=') + text;
+        };
+        for (const auto *e : form->findChildren<QLineEdit *>())
+            check(e, e->text());
+        for (const auto *l : form->findChildren<QComboBox *>())
+            check(l, l->currentText());
+        return outside;
+    }
 };
 
 const QList<QPair<const char *, const char *>> kDateBoxes = {
@@ -95,6 +121,35 @@ private Q_SLOTS:
         QCOMPARE(c.proposed(menuItem, box), QStringLiteral("16-06-2025"));
         db::Clock::setFixed(QDateTime(QDate(2025, 8, 1), QTime(10, 0)));
         QCOMPARE(c.proposed(menuItem, box), QStringLiteral("01-08-2025"));
+    }
+
+    void everyWindowProposesADayOfTheYear_data()
+    {
+        QTest::addColumn<QString>("form");
+        QStringList names = ui::registeredForms();
+        names.sort();
+        for (const QString &n : names)
+            QTest::newRow(qPrintable(n)) << n;
+    }
+
+    // About forty-five windows (the position file import, the stamp file,
+    // the interest cycles, the MTM report, the portfolio, the log summary,
+    // the contract note report, the bank reconciliation's "To", STT/CTT ...)
+    // proposed today, or a day worked out from today, outside the company's
+    // year. With the clock after the year's end or before its start, every
+    // box of every window that shows a date opens on a day of the year (the
+    // company traded last mid-year, so that a previous day or a posting day
+    // worked out from the proposed day stays in the year too).
+    void everyWindowProposesADayOfTheYear()
+    {
+        QFETCH(QString, form);
+        for (const QDate &today : {QDate(2026, 12, 28), QDate(2025, 1, 10)}) {
+            Company c;
+            c.trade(QDate(2025, 6, 16));
+            db::Clock::setFixed(QDateTime(today, QTime(10, 0)));
+            const QStringList outside = c.datesOutsideTheYear(form);
+            QVERIFY2(outside.isEmpty(), qPrintable(today.toString(Qt::ISODate) + QStringLiteral(": ") + outside.join(QStringLiteral(", "))));
+        }
     }
 
     // The HTML notes' "To" stayed on its first date when "Date" was changed,

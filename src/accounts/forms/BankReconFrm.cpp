@@ -166,7 +166,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { bankChosen(); });
     bankChosen();
     k.setDate(QStringLiteral("Text1"), session.FinYrFrom);
-    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text2"), proposedDate(session));
     k.markClean();
     resize(1340, 720);
 }
@@ -509,7 +509,7 @@ bankrec1::bankrec1(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
-    const QDate to = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
+    const QDate to = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), QDate(to.year(), to.month(), 1));
     k.setDate(QStringLiteral("Text2"), to);
     k.markClean();
@@ -616,7 +616,7 @@ VouEdit_Bank::VouEdit_Bank(Session &session, QWidget *parent)
     connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
     k.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
     k.onLeave(QStringLiteral("Text2"), [this] { bankDateLeft(); });
-    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text2"), proposedDate(session));
     bankDateLeft();
     k.markClean();
     resize(640, 460);

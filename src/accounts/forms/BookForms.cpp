@@ -1,4 +1,5 @@
 #include "accounts/forms/BookForms.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/VoucherPrint.h"
 #include "common/Session.h"
@@ -80,7 +81,7 @@ BookForm::BookForm(Session &session, Kind kind, QWidget *parent)
         connect(full, &QAction::toggled, this, [this](bool on) { on ? showMaximized() : showNormal(); });
     }
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     const auto year = exchangeFinancialYear(session.db(), session.exchange);

@@ -1,4 +1,5 @@
 #include "accounts/forms/COFINLED.h"
+#include "common/ProposedDate.h"
 #include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
@@ -347,7 +348,7 @@ FrmBillingCycleCreationQuery::FrmBillingCycleCreationQuery(Session &session, QWi
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { reject(); }});
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), today);
 }

@@ -1,4 +1,5 @@
 #include "accounts/forms/PaymentControlForms.h"
+#include "common/ProposedDate.h"
 #include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
@@ -98,7 +99,7 @@ Paycont::Paycont(Session &session, bool withGrid, QWidget *parent)
     }
     ui::FillGroupCombo(k.as<QComboBox>(QStringLiteral("Combo2")), db);
     k.setText(QStringLiteral("Combo2"), QString());
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.setText(QStringLiteral("Combo1"), session.exchange);

@@ -490,7 +490,7 @@ void Vou_Entry::refresh()
     ref();
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->clear();
     fillTypes();
-    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session));
     m_kit.focus(QStringLiteral("Text6"));
 }
 

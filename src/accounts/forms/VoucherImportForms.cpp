@@ -1,4 +1,5 @@
 #include "accounts/forms/VoucherImportForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -195,7 +196,7 @@ vou_imp::vou_imp(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session)); });
     m_kit.setText(QStringLiteral("Text3"), QStringLiteral("JV"));
     if (!m_session.exchange.isEmpty())
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);

@@ -1,4 +1,5 @@
 #include "accounts/forms/VoucherListForms.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/forms/Vou_Entry.h"
 #include "common/Session.h"
@@ -46,7 +47,7 @@ vouedit::vouedit(Session &session, Vou_Entry *entry, QWidget *parent)
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     // fourteen empty lines until the first Show
     m_grid->cells()->setShape(14, kListColumns);
     setHeadings(false);

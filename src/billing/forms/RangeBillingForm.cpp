@@ -1,4 +1,5 @@
 #include "billing/forms/RangeBillingForm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -77,7 +78,7 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
     }
 
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("DTP1"), today);
     m_kit.setDate(QStringLiteral("DTP2"), today);
     m_kit.setChecked(QStringLiteral("Check2"), true);

@@ -1,4 +1,5 @@
 #include "charges/forms/STAMPFOIMP.h"
+#include "common/ProposedDate.h"
 
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
@@ -110,7 +111,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     k.guarded([this] {
         auto &db = m_session.db();
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(m_session);
         for (const char *box : {"Combo3", "Combo5"}) {
             ui::FillExchangeCombo(m_kit.as<QComboBox>(QString::fromLatin1(box)), m_session.exchanges);
             m_kit.setText(QString::fromLatin1(box), m_session.exchange);

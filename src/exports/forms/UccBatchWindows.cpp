@@ -1,4 +1,5 @@
 #include "exports/forms/UccBatchWindows.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -73,7 +74,7 @@ UccBatchWindow::UccBatchWindow(Session &session, UccWindow window, QWidget *pare
     if (window == UccWindow::Mcx)
         k.setChecked(QStringLiteral("Check1"), true);
     k.setText(QStringLiteral("Text3"), defaultExportFolder(session.CompPrefix));
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     connect(m_type.first, &QRadioButton::toggled, this, [this] { exportTypeChanged(); });

@@ -1,4 +1,5 @@
 #include "mail/forms/frmsendmail.h"
+#include "common/ProposedDate.h"
 
 #include "mail/ReportMessages.h"
 #include "mail/Signing.h"
@@ -123,7 +124,7 @@ void frmsendmail::fillDefaults()
 {
     auto &db = m_session.db();
     m_mailBody = DefaultMailBodyText;
-    m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(db));
+    m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
     m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0"));
     m_kit.setText(QStringLiteral("Text6"), QStringLiteral("Z"));
     m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(programFolder()));

@@ -116,7 +116,6 @@ MarginEditLayout layout()
                   {QStringLiteral("Check7"), QStringLiteral("Check11"), QStringLiteral("Check9"), QStringLiteral("Check26"),
                    QStringLiteral("Check16"), QStringLiteral("Check15"), QStringLiteral("Check12"), QStringLiteral("Check29")},
                   {{QStringLiteral("Option3"), QStringLiteral("Both")}}}};
-    l.opensOnProposedDate = true;
     l.elmFollowsTheDay = true;
     l.fileTypeBox = QStringLiteral("Combo1");
     l.interestFuturesBox = QStringLiteral("Check22");

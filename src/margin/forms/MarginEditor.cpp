@@ -77,8 +77,7 @@ MarginEditor::MarginEditor(Session &session, MarginEditLayout layout, QWidget *p
     }
     applyPresets();
 
-    const QDate today = m_layout.opensOnProposedDate ? proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)
-                                                     : db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_securityPriceDate = today; // until a deposit update finds the price date
@@ -411,7 +410,7 @@ void MarginEditor::clearScreen()
     if (m_layout.refreshBlanksDate) {
         m_kit.setText(QStringLiteral("Text1"), QString());
     } else {
-        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
+        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
         m_kit.guarded([this] { applyMarginDate(); });
     }
     m_kit.markClean();

@@ -1,4 +1,5 @@
 #include "market/forms/PS03Match.h"
+#include "common/ProposedDate.h"
 
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
@@ -116,7 +117,7 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
     m_kit.onLeave(QStringLiteral("TxtToExchContra"),
                   [this] { checkContra(QStringLiteral("TxtToExchContra"), QStringLiteral("Invalid ToExch Contra Client Code!")); });
 
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_kit.setDate(QStringLiteral("AsOnDate"), today);
     for (const char *name : {"Combo1", "CmbFromExch", "CmbToExch"}) {

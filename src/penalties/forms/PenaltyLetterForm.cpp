@@ -55,7 +55,7 @@ Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent),
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
 
-    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     Get_Digital();
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     m_kit.setText(QStringLiteral("Text4"), subjectFor(m_kit.text(QStringLiteral("Combo1"))));

@@ -1,4 +1,5 @@
 #include "positions/forms/OlderPositionForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/ShowError.h"
@@ -78,7 +79,7 @@ compcr_net::compcr_net(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setDate(QStringLiteral("Text3"), today.addDays(-1));
@@ -165,7 +166,7 @@ conetpos_act::conetpos_act(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     for (const char *box : {"DTP1", "DTP2", "DTP3"})
         k.setDate(QString::fromLatin1(box), today);
     connect(m_asOn, &QRadioButton::toggled, this, [this] { modeChanged(); });
@@ -261,7 +262,7 @@ frmclientnetpos::frmclientnetpos(Session &session, QWidget *parent)
     k.key(QKeySequence(Qt::Key_F3), [this] { kit().as<QAbstractButton>(QStringLiteral("Command5"))->click(); });
     k.build();
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
 }
 
 OpenPositionArgs frmclientnetpos::args() const
@@ -328,7 +329,7 @@ expirylist::expirylist(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     k.setText(QStringLiteral("Combo2"), QStringLiteral("5"));
     m_grid->setCols(3);
     m_grid->setCellText(0, 1, QStringLiteral("Symbol"));
@@ -386,7 +387,7 @@ FrmOrdtrdper::FrmOrdtrdper(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
     k.setText(QStringLiteral("Text1"), QStringLiteral("0"));
     k.setText(QStringLiteral("Text2"), QDir(documentsFolder()).filePath(QStringLiteral("TradePer.xlsx")));
     k.onLeave(QStringLiteral("Text1"), [this] { percentLeft(); });

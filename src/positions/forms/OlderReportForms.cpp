@@ -1,4 +1,5 @@
 #include "positions/forms/OlderReportForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
@@ -74,7 +75,7 @@ ContNote::ContNote(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command5")));
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
 }
 
 OlderNoteArgs ContNote::args()
@@ -187,7 +188,7 @@ COCONF1::COCONF1(Session &session, QWidget *parent)
             exchange = def;
     }
     k.setText(QStringLiteral("Combo1"), exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.onLeave(QStringLiteral("DTP1"), [this] { kit().setText(QStringLiteral("DTP2"), kit().text(QStringLiteral("DTP1"))); });
@@ -311,7 +312,7 @@ frmcontlog::frmcontlog(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), {}, [this] { print(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setText(QStringLiteral("Combo3"), QStringLiteral("CONTRACT_NOTE"));
@@ -386,7 +387,7 @@ frmclientnet::frmclientnet(Session &session, QWidget *parent)
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchanges.contains(QStringLiteral("NCDEX")) ? QStringLiteral("NCDEX") : session.exchange);
     // The financial year of the company, as the period to begin with.
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text2"), session.FinYrFrom.isValid() ? session.FinYrFrom : today);
     k.setDate(QStringLiteral("Text3"), session.FinYrTo.isValid() ? session.FinYrTo : today);
     k.onLeave(QStringLiteral("Text2"), [this] { kit().setText(QStringLiteral("Text3"), kit().text(QStringLiteral("Text2"))); });
@@ -479,7 +480,7 @@ SymbolPositionForm::SymbolPositionForm(Session &session, Twin twin, QWidget *par
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text4"),
               QDir(documentsFolder()).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));

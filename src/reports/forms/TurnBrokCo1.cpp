@@ -1,4 +1,5 @@
 #include "reports/forms/TurnBrokCo1.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -92,7 +93,7 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     k.build();
 
     db::Database &db = session.db();
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setItems(QStringLiteral("Combo2"), session.exchanges + QStringList{QStringLiteral("All")});

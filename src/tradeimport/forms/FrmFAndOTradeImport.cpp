@@ -199,7 +199,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { tickCountdown(); }); });
 
     // The load.
-    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
+    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session)));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     m_kit.setChecked(QStringLiteral("Check5"), true);

@@ -1,4 +1,5 @@
 #include "tradeimport/forms/tradeimp.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Refusal.h"
@@ -100,7 +101,7 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { SetImpPath(); });
 
-    m_kit.setDate(QStringLiteral("Text1"), m_session.db().serverDate());
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     m_types->button(int(CommodityFileType::NeatText))->setChecked(true);
     m_basis->button(0)->setChecked(true);
     m_kit.setChecked(QStringLiteral("Check1"), true);

@@ -1,4 +1,5 @@
 #include "utilities/forms/Log_Summ.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -182,7 +183,7 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
     fill(m_vouchers, kListRows, {});
     fill(m_detail, kDetailRows, {});
 
-    m_kit.setDate(QStringLiteral("Text1"), m_session.db().serverDate());
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     showFrame(true);
     ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
