@@ -10,15 +10,20 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMainWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -172,26 +177,31 @@ private Q_SLOTS:
     }
 
     // A report viewer opened at a few hundred pixels, unreadable until
-    // resized: it opens at the main window's size.
-    void reportViewerOpensAtTheMainWindowsSize()
+    // resized, and later at the main window's size over its menu bar, a
+    // window of its own that a desktop without a window manager could not
+    // move: it fills the main window's work area, in a frame of it.
+    void reportViewerFillsTheWorkArea()
     {
         TrialSession c;
         ScopedRecorder rec;
         QMainWindow main;
-        main.setObjectName(QStringLiteral("Main"));
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.menuBar()->addMenu(QStringLiteral("&Master"));
         main.setGeometry(20, 30, 1366, 700);
         main.show();
+        ui::setWorkArea(area);
+        const auto noArea = qScopeGuard([] { ui::setWorkArea(nullptr); });
         std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
         w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
         tchild<QPushButton>(*w, "Command1")->click();
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
-        ui::FrmMG13 *viewer = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *v = qobject_cast<ui::FrmMG13 *>(top); v && v->isVisible())
-                viewer = v;
+        auto *viewer = area->findChild<ui::FrmMG13 *>();
         QVERIFY(viewer);
-        QCOMPARE(viewer->size(), main.size());
-        viewer->close();
+        QMdiSubWindow *frame = ui::frameOf(viewer);
+        QVERIFY(frame);
+        QCOMPARE(frame->geometry(), area->viewport()->rect());
+        frame->close();
     }
 
     // Balance sheet and profit and loss reports: the date check and the export.

@@ -210,8 +210,16 @@ private Q_SLOTS:
             QCOMPARE(plain.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         }
 
+        {
+            // "Visit Site:" with no link text after it blinked on its own
+            frmAbout bare;
+            bare.blinkBanner();
+            QVERIFY(!bare.Label4->isVisibleTo(&bare) && !bare.Label12->isVisibleTo(&bare));
+        }
         // the about panel's link and its label blink together; a steady banner keeps the link shown
+        qputenv("KOVRA_ABOUTLINKTEXT", "www.example.in");
         frmAbout about;
+        qunsetenv("KOVRA_ABOUTLINKTEXT");
         QCOMPARE(about.Timer1.interval(), 500);
         about.blinkBanner();
         QVERIFY(about.Label4->isVisibleTo(&about) && about.Label12->isVisibleTo(&about));

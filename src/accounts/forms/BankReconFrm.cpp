@@ -16,6 +16,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -125,7 +126,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(againstBank, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new bankrec1(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())
@@ -135,7 +136,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(vouchers, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new VouEdit_Bank(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())
@@ -145,7 +146,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(statementImport, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new FrmBankImport(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())

@@ -10,6 +10,7 @@
 #include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,7 +79,7 @@ BookForm::BookForm(Session &session, Kind kind, QWidget *parent)
         full->setObjectName(QStringLiteral("m_full"));
         full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         full->setCheckable(true);
-        connect(full, &QAction::toggled, this, [this](bool on) { on ? showMaximized() : showNormal(); });
+        connect(full, &QAction::toggled, this, [this](bool on) { ui::showFull(this, on); });
     }
     k.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = proposedDate(session);

@@ -16,6 +16,7 @@
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -275,7 +276,7 @@ void ClFinLed_New::drill(int row, int col)
         if (!v->vouedit(t.vouType, t.controlNo, DateText::format(l.date), t.billNo, true, t.exchange))
             return;
         v->DrillFromFin = true;
-        v->show();
+        ui::showWindow(v);
         v->raise();
         showLedger();
     } else if (t.kind == DrillTarget::Bill) {

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,8 +237,7 @@ void Vou_Entry::buildMenu()
     item("m_vouseries", QStringLiteral("Vou Series MAster"), {}, [this] {
         if (const auto make = ui::formFor(QStringLiteral("Series_Mst"))) {
             QWidget *series = make(m_session, nullptr);
-            series->setAttribute(Qt::WA_DeleteOnClose);
-            series->show();
+            ui::showWindow(series);
         }
     });
     item("m_narr", QStringLiteral("Narration"), {}, [this] {
@@ -267,7 +267,7 @@ void Vou_Entry::buildMenu()
     });
     item("vou_releas", QStringLiteral("Voucher Release"), {}, [this] {
         auto *r = new Vou_Rel(m_session, nullptr);
-        r->show();
+        ui::showWindow(r);
     });
 
 }

@@ -80,6 +80,7 @@ Vou_BankIMP::Vou_BankIMP(Session &session, QWidget *parent)
     m_codes = headedGrid(QStringLiteral("Grid3"), problemHeads, 120);
     k.widget(m_codes, 1);
     k.section(QStringLiteral("Missing Bank code/Inactive Exch"), 1, QStringLiteral("Frame3"));
+    k.beside(); // one under the other, the window stood taller than a 1366x768 screen
     m_banks = headedGrid(QStringLiteral("Grid1"), problemHeads, 120);
     k.widget(m_banks, 1);
     k.section(QString(), 1, QStringLiteral("Frame4"));

@@ -8,6 +8,7 @@
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 namespace kovra::accounts {
 
@@ -112,7 +113,7 @@ void vouedit::pick(int row)
         return;
     if (!m_entry) {
         m_entry = Vou_Entry::instance(m_session, nullptr);
-        m_entry->show();
+        ui::showWindow(m_entry);
         m_entry->raise();
     }
     const EditListRow &r = m_rows[row];

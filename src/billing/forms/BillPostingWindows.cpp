@@ -13,6 +13,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -100,8 +101,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
             m_kit.guarded([this] {
                 if (const auto factory = ui::formFor(QStringLiteral("mnuoptbillpost"))) {
                     QWidget *w = factory(m_session, nullptr);
-                    w->setAttribute(Qt::WA_DeleteOnClose);
-                    w->show();
+                    ui::showWindow(w);
                 }
             });
         });

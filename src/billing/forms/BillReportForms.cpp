@@ -16,6 +16,7 @@
 #include "ui/PickerDialog.h"
 #include "ui/ReportPrinting.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ void fullScreenItem(ui::FormKit &kit, QWidget *form)
         full->setObjectName(QStringLiteral("m_full"));
         full->setCheckable(true);
         full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-        QObject::connect(full, &QAction::toggled, form, [form](bool on) { on ? form->showMaximized() : form->showNormal(); });
+        QObject::connect(full, &QAction::toggled, form, [form](bool on) { ui::showFull(form, on); });
     }
 }
 

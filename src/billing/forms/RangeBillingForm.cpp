@@ -11,6 +11,7 @@
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -70,9 +71,7 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
         connect(holidays, &QAction::triggered, this, [this] {
             if (const ui::FormFactory make = ui::formFor(QStringLiteral("m_holiday"))) {
                 QWidget *w = make(m_session, nullptr);
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                w->setWindowModality(Qt::ApplicationModal);
-                w->show();
+                ui::showModalWindow(w);
             }
         });
     }

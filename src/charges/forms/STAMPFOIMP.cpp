@@ -73,7 +73,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     k.section(QStringLiteral("Blank Client Codes"), 1, QStringLiteral("fraBlank"));
     m_missing = new ui::Grid;
     m_missing->setObjectName(QStringLiteral("fp1"));
-    m_missing->setMinimumHeight(130);
+    m_missing->setMinimumHeight(110);
     k.widget(m_missing, 1);
 
     k.section(QStringLiteral("Stamp Matching"), 4, QStringLiteral("fraMatch"));
@@ -83,7 +83,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("Show"), [this] { Show(); }));
     m_match = new ui::Grid;
     m_match->setObjectName(QStringLiteral("fp2"));
-    m_match->setMinimumHeight(160);
+    m_match->setMinimumHeight(130);
     k.widget(m_match, 4);
 
     k.section(QStringLiteral("Stamp File Bank Post"), 4, QStringLiteral("fraBank"));

@@ -13,6 +13,7 @@
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,9 +362,7 @@ void frmsendmail::openForm(const QStringList &names)
             ui::runModal(*dialog);
             delete dialog;
         } else if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setWindowFlag(Qt::Window);
-            w->show();
+            ui::showWindow(w);
         }
     });
 }

@@ -58,7 +58,7 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_model = new QStandardItemModel(this);
     m_grid->setModel(m_model);
-    m_grid->setMinimumHeight(220);
+    m_grid->setMinimumHeight(180);
     m_kit.widget(m_grid);
     m_kit.section(QString(), 3);
     m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("OUR")).readonly());

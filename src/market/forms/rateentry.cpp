@@ -43,7 +43,7 @@ ui::Grid *makeGrid(const QString &name, const QStringList &headings, int numberC
     g->setColumnFormat(numberColumn, QStringLiteral("0.0000"));
     g->setColumnAlignment(numberColumn, Qt::AlignRight | Qt::AlignVCenter);
     g->setEditable(true);
-    g->setMinimumHeight(200);
+    g->setMinimumHeight(170);
     return g;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -408,9 +409,7 @@ void PartymstNew::openLinked(const QString &form, const std::function<void(QWidg
         ui::runModal(*dialog);
         delete dialog;
     } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowFlag(Qt::Window);
-        w->show();
+        ui::showWindow(w);
     }
 }
 

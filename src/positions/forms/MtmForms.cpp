@@ -66,7 +66,7 @@ QTableWidget *newGrid()
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setWordWrap(false);
-    g->setMinimumHeight(520);
+    g->setMinimumHeight(460);
     return g;
 }
 

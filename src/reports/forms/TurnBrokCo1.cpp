@@ -75,7 +75,7 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     k.section(QString(), 1, QStringLiteral("FrameGrid"));
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setMinimumHeight(300);
+    m_grid->setMinimumHeight(250);
     k.widget(m_grid, 1);
     k.section(QString(), 4, QStringLiteral("FrameTotals"));
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Total Brokeage")).readonly());

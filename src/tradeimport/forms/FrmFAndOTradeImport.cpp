@@ -19,6 +19,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -172,9 +173,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
                     ui::runModal(*d);
                     delete d;
                 } else if (w) {
-                    w->setAttribute(Qt::WA_DeleteOnClose);
-                    w->setWindowFlag(Qt::Window);
-                    w->show();
+                    ui::showWindow(w);
                 }
             };
         };
@@ -539,7 +538,7 @@ void FrmFAndOTradeImport::openTradeIgnore()
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_tradeIgnore = w;
     }
-    m_tradeIgnore->show();
+    ui::showWindow(m_tradeIgnore);
     m_tradeIgnore->raise();
     m_tradeIgnore->activateWindow();
 }

@@ -11,6 +11,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -162,10 +163,7 @@ void tradeimp::addWindowItems()
                 delete d;
                 return;
             }
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setWindowFlag(Qt::Window);
-            w->setWindowModality(Qt::WindowModal);
-            w->show();
+            ui::showModalWindow(w);
         });
     };
     registered(QStringLiteral("m_userid"), QStringLiteral("UserID Maintenance"), QStringLiteral("dpm"));
@@ -175,8 +173,7 @@ void tradeimp::addWindowItems()
     });
     item(QStringLiteral("acpimp"), QStringLiteral("Active Passive File Imp"), [this] {
         auto *d = new Active_Passive_Imp(m_session, this);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->show();
+        ui::showWindow(d);
     });
     // The day's opening positions and the checks after the import.
     menu->addSeparator();

@@ -178,7 +178,7 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
     }
     for (ui::Grid *g : {m_clients, m_vouchers})
         g->setMinimumHeight(200);
-    m_detail->setMinimumHeight(260);
+    m_detail->setMinimumHeight(220);
     fill(m_clients, kListRows, {});
     fill(m_vouchers, kListRows, {});
     fill(m_detail, kDetailRows, {});
