@@ -174,6 +174,15 @@ private Q_SLOTS:
         for (const QString &a : amounts)
             QVERIFY2(a.section(QLatin1Char('.'), 1).size() <= 2, qPrintable(a));
         QVERIFY(sheet.numberFormats.contains(QStringLiteral("0.00")));
+
+        // With the export folder set (the UCC files went there, the
+        // workbook still into the documents folder), the workbook goes there too.
+        QTemporaryDir exports;
+        qputenv("KOVRA_EXPORTFOLDER", exports.path().toLocal8Bit());
+        const auto noFolder = qScopeGuard([] { qunsetenv("KOVRA_EXPORTFOLDER"); });
+        rec.clear();
+        tchild<QPushButton>(*w, "mnu_new_Trial")->click();
+        QCOMPARE(rec.last().section(QStringLiteral(" : "), 1), QDir(exports.path()).filePath(QStringLiteral("TrialDetail.xlsx")));
     }
 
     // A report viewer opened at a few hundred pixels, unreadable until

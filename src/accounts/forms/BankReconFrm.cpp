@@ -342,7 +342,7 @@ void BankReconFrm::exportWorkbook()
     const BankStatementArgs a = statementArgs();
     const auto report = bankStatementReport(a, bankStatement(m_session.db(), a));
     const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("BankRecon.xlsx"),
-                                            QStringLiteral("Excel Workbook (*.xlsx)"));
+                                            QStringLiteral("Excel Workbook (*.xlsx)"), exportFolder(m_session.CompPrefix));
     if (path.isEmpty())
         return;
     report->exportXlsx(path);

@@ -93,7 +93,7 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
     k.setDate(QStringLiteral("Text3"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text4"), session.FinYrTo);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setText(QStringLiteral("Text5"), programFolder());
+    k.setText(QStringLiteral("Text5"), exportFolder(session.CompPrefix));
     k.onLeave(QStringLiteral("Text1"), [this] { m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1"))); });
     m_send = [&db = session.db(), company = session.CompPrefix](const MailMessage &m) { SendMail(ReadMailSettings(db, company), m); };
     resize(900, 420);

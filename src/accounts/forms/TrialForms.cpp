@@ -344,8 +344,8 @@ void FRmTrialNet::showTrial(const TrialArgs &a)
 
 QString FRmTrialNet::exportWorkbook()
 {
-    // the operator's own: another operator's export never replaces it
-    const QString file = QDir(makeDocumentFolder(documentsFolder())).filePath(QStringLiteral("TrialDetail.xlsx"));
+    // in the export folder (by default the operator's own: another operator's export never replaces it)
+    const QString file = QDir(makeDocumentFolder(exportFolder(m_session.CompPrefix))).filePath(QStringLiteral("TrialDetail.xlsx"));
     writeTrialWorkbook(file, m_session.CompanyName, title(), m_rows);
     return file;
 }

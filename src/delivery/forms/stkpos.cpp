@@ -22,7 +22,7 @@ const QString kMismatch = QStringLiteral("Mismatch Report");
 } // namespace stkpos_detail
 using namespace stkpos_detail;
 
-stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session.db(), QStringLiteral("Stock Detail"), parent), m_session(session)
+stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session, QStringLiteral("Stock Detail"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("stkpos"));
     using ui::Field;

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "core/ProgramFolder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -73,7 +74,7 @@ UccBatchWindow::UccBatchWindow(Session &session, UccWindow window, QWidget *pare
 
     if (window == UccWindow::Mcx)
         k.setChecked(QStringLiteral("Check1"), true);
-    k.setText(QStringLiteral("Text3"), defaultExportFolder(session.CompPrefix));
+    k.setText(QStringLiteral("Text3"), exportFolder(session.CompPrefix));
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);

@@ -26,7 +26,7 @@ QRadioButton *radio(QHBoxLayout *lay, const char *name, const QString &caption)
 } // namespace
 
 cointerest::cointerest(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Interest Calculation Report(Commoidty)"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Interest Calculation Report(Commoidty)"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("cointerest"));
     using ui::Field;

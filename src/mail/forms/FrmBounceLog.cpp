@@ -18,7 +18,7 @@ namespace kovra::mail {
 using ui::Field;
 
 FrmBounceLog::FrmBounceLog(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Bounce Mail Log"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Bounce Mail Log"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmBounceLog"));
     kit().field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));

@@ -13,7 +13,7 @@
 namespace kovra::margin {
 
 codlymargin::codlymargin(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Daily Margin Report(Commodity)"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Daily Margin Report(Commodity)"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("codlymargin"));
     using ui::Field;

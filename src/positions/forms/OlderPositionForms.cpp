@@ -208,7 +208,7 @@ QString conetpos_act::writeReport()
     const ActualBasisArgs a = args();
     checkActualBasisArgs(m_session.db(), a);
     const ActualBasisReport r = actualBasis(m_session.db(), a, m_session.CompPrefix);
-    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")));
+    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")), m_session.CompPrefix);
     writeActualBasisReport(path, r);
     return path;
 }
@@ -230,7 +230,7 @@ void conetpos_act::dosPrint()
 // --- Client Net (open position) --------------------------------------------
 
 frmclientnetpos::frmclientnetpos(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmclientnetpos"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -389,7 +389,7 @@ FrmOrdtrdper::FrmOrdtrdper(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setDate(QStringLiteral("DTP1"), proposedDate(session));
     k.setText(QStringLiteral("Text1"), QStringLiteral("0"));
-    k.setText(QStringLiteral("Text2"), QDir(documentsFolder()).filePath(QStringLiteral("TradePer.xlsx")));
+    k.setText(QStringLiteral("Text2"), QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("TradePer.xlsx")));
     k.onLeave(QStringLiteral("Text1"), [this] { percentLeft(); });
     fillHeadings({QStringLiteral("User ID"), QStringLiteral("No Of Orders"), QStringLiteral("No Of Trades"),
                   QStringLiteral("Trade Per %"), QStringLiteral("No Of CTCL")});
@@ -476,7 +476,7 @@ void FrmOrdtrdper::print()
     }
     ui::selectDotMatrixPrinter(l);
     report::Report rep(l, t);
-    m_printed = ui::writeRunText(m_session.db(), rep);
+    m_printed = ui::writeRunText(m_session.db(), rep, m_session.CompPrefix);
     ui::printTextFile(report::printerFor(rep.layout()), m_printed);
 }
 

@@ -58,7 +58,7 @@ void exported(const QString &text, const QString &title, const QString &path)
 // --- Contract Note (older) ---------------------------------------------------
 
 ContNote::ContNote(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Contract Note"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Contract Note"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("ContNote"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,7 +117,7 @@ void ContNote::dosPrint()
 // --- Trade Confirmation (Contract-Date wise) -----------------------------------
 
 COCONF1::COCONF1(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Trade Confirmation(Contract-Date wise)"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Trade Confirmation(Contract-Date wise)"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("COCONF1"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -287,7 +287,7 @@ void COCONF1::email()
         send = [settings](const MailMessage &m) { SendMail(settings, m); };
     }
     const QList<CoConfClient> clients = coConfMailClients(db, a);
-    const QString folder = makeDocumentFolder(documentsFolder(), {QStringLiteral("Confirmations")});
+    const QString folder = makeDocumentFolder(exportFolder(m_session.CompPrefix), {QStringLiteral("Confirmations")});
     const CoConfMailResult r = mailCoConfirmations(db, a, folder, clients, send, m_session.LoginUser);
     Messages::current().show(r.message(), QStringLiteral("Message"),
                              r.failed || r.noAddress ? Messages::Icon::Warning : Messages::Icon::Information);
@@ -296,7 +296,7 @@ void COCONF1::email()
 // --- Digital Log Report ----------------------------------------------------------
 
 frmcontlog::frmcontlog(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Digital Log Report"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Digital Log Report"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmcontlog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -349,7 +349,7 @@ void frmcontlog::print()
     viewReport([this] {
         if (!lastReport())
             return;
-        const QString path = ui::writeRunText(m_session.db(), *lastReport());
+        const QString path = ui::writeRunText(m_session.db(), *lastReport(), m_session.CompPrefix);
         ui::printTextFile(report::printerFor(lastReport()->layout()), path);
     });
 }
@@ -357,7 +357,7 @@ void frmcontlog::print()
 // --- Client Net (quantities by date) ---------------------------------------------
 
 frmclientnet::frmclientnet(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmclientnet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -483,7 +483,7 @@ SymbolPositionForm::SymbolPositionForm(Session &session, Twin twin, QWidget *par
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text4"),
-              QDir(documentsFolder()).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
+              QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
     k.setEnabled(QStringLiteral("Command2"), false);
 }
 

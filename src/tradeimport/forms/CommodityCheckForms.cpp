@@ -86,7 +86,7 @@ void dlytask::showTasks()
 }
 
 nullclient::nullclient(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Null Client Code Trades Report"), parent)
+    : ui::ReportForm(session, QStringLiteral("Null Client Code Trades Report"), parent)
 {
     setObjectName(QStringLiteral("nullclient"));
     kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).upper());
@@ -102,7 +102,7 @@ std::optional<report::ReportLayout> nullclient::prepare()
 }
 
 WithoutBrok::WithoutBrok(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Trades Without Brokerage"), parent)
+    : ui::ReportForm(session, QStringLiteral("Trades Without Brokerage"), parent)
 {
     setObjectName(QStringLiteral("WithoutBrok"));
     kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).upper());

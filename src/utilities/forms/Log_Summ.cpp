@@ -7,6 +7,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "core/ProgramFolder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -271,7 +272,7 @@ void Log_Summ::drillFromClientLog(int row, int col)
 void Log_Summ::exportList(ui::Grid *list)
 {
     QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("CodeSummary.xlsx"),
-                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"));
+                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"), exportFolder(m_session.CompPrefix));
     if (path.isEmpty()) {
         Messages::current().information(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"));
         return;
