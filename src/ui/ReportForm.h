@@ -113,8 +113,8 @@ public:
     // False when refused or failed (shown).
     bool viewReport(std::function<void()> afterClose = {});
     // The text export: builds the report and writes it as paginated text
-    // (60 lines a page) to a file of this run's own in the operator's
-    // documents folder, named after the layout and the time; returns its path
+    // (60 lines a page) to a file of this run's own in the export folder (by
+    // default the operator's documents folder), named after the layout and the time; returns its path
     // (empty when refused or failed, shown). No run writes over another's file.
     QString exportText();
     // The text print: the text export, then that file on the printer chosen
@@ -164,7 +164,7 @@ private:
 // `folder`, with "-2", "-3" ... when a file of that name is there already.
 // The name is checked as a path part.
 QString runTextFile(const QString &folder, const QString &name, const QDateTime &at);
-// That file in the operator's documents folder, at the clock's time.
+// That file in the export folder of `company` (core/ProgramFolder.h), at the clock's time.
 QString runTextPath(db::Database &db, const QString &name, const QString &company);
 // The older forms' text export: the report as paginated text, 60 lines a
 // page, in a file of this run's own (runTextPath, after the layout's name).
