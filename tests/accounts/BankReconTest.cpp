@@ -435,8 +435,9 @@ private Q_SLOTS:
         QVERIFY(text.readAll().contains("Payment rent"));
         // Export on the window: the statement as a workbook, proposed in the export folder
         QTemporaryDir out;
+        const QByteArray oldExports = qgetenv("KOVRA_EXPORTFOLDER");
         qputenv("KOVRA_EXPORTFOLDER", out.path().toLocal8Bit());
-        const auto noFolder = qScopeGuard([] { qunsetenv("KOVRA_EXPORTFOLDER"); });
+        const auto noFolder = qScopeGuard([&oldExports] { qputenv("KOVRA_EXPORTFOLDER", oldExports); });
         QString proposed;
         ui::ScopedSaveFileChooser chooser([&](QWidget *, const QString &, const QString &suggested, const QString &) {
             return proposed = suggested;

@@ -42,11 +42,12 @@ struct TrialSession : TrialBooks {
     Session s;
     QTemporaryDir home;
     QTemporaryDir login; // the operator's home, with his documents folder
-    QByteArray oldHome = qgetenv("HOME");
+    QByteArray oldHome = qgetenv("HOME"), oldExports = qgetenv("KOVRA_EXPORTFOLDER");
     TrialSession()
     {
         qputenv("KOVRA_HOME", home.path().toLocal8Bit());
         qputenv("HOME", login.path().toLocal8Bit());
+        qunsetenv("KOVRA_EXPORTFOLDER"); // none set: the operator's documents folder
         QFile batch(home.filePath(QStringLiteral("print.sh")));
         batch.open(QIODevice::WriteOnly);
         batch.write("exit 0\n");
@@ -66,6 +67,7 @@ struct TrialSession : TrialBooks {
     {
         qunsetenv("KOVRA_HOME");
         qputenv("HOME", oldHome);
+        qputenv("KOVRA_EXPORTFOLDER", oldExports);
     }
     QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
     QString readFile(const char *name) const
@@ -179,7 +181,6 @@ private Q_SLOTS:
         // workbook still into the documents folder), the workbook goes there too.
         QTemporaryDir exports;
         qputenv("KOVRA_EXPORTFOLDER", exports.path().toLocal8Bit());
-        const auto noFolder = qScopeGuard([] { qunsetenv("KOVRA_EXPORTFOLDER"); });
         rec.clear();
         tchild<QPushButton>(*w, "mnu_new_Trial")->click();
         QCOMPARE(rec.last().section(QStringLiteral(" : "), 1), QDir(exports.path()).filePath(QStringLiteral("TrialDetail.xlsx")));

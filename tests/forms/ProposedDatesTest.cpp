@@ -160,12 +160,14 @@ private Q_SLOTS:
         Company c;
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/srv/kovra/day-16062025'"));
         QTemporaryDir login;
-        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldHome = qgetenv("HOME"), oldExports = qgetenv("KOVRA_EXPORTFOLDER");
         qputenv("HOME", login.path().toLocal8Bit());
+        qunsetenv("KOVRA_EXPORTFOLDER"); // no export folder set: the documents folder
         ScopedRecorder rec;
         std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_htmlCont"))(c.session, nullptr));
         const QString folder = form->findChild<QLineEdit *>(QStringLiteral("Text4"))->text();
         qputenv("HOME", oldHome);
+        qputenv("KOVRA_EXPORTFOLDER", oldExports);
         QCOMPARE(folder, QDir(login.path()).filePath(QStringLiteral("Documents")));
         auto *date = form->findChild<QLineEdit *>(QStringLiteral("DTPDate"));
         QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);

@@ -135,7 +135,7 @@ QString Vou_Log::generatetxt()
 {
     if (!m_kit.checked(QStringLiteral("Check2")))
         return QString();
-    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, exportFolder(m_session.CompPrefix));
+    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, programFolder());
     ui::OpenAndExporeFile(path);
     return path;
 }

@@ -279,13 +279,13 @@ void JD_Flag::exportCsv()
     const QDate today = db.serverDate();
     if (!reportBox || m_exportAll->isChecked()) {
         // The grid as shown, under the name of the report it holds.
-        const QString path = fifoCsvPath(exportFolder(m_session.CompPrefix), today, m_kind, QStringLiteral("ALL"));
+        const QString path = fifoCsvPath(programFolder(), today, m_kind, QStringLiteral("ALL"));
         writeSheetCsv(path, m_grid);
         Messages::current().information(QStringLiteral("File Exported Successfully\n") + path);
         return;
     }
     const ClientwiseOutcome out =
-        exportClientwise(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), exportFolder(m_session.CompPrefix), today);
+        exportClientwise(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), programFolder(), today);
     Messages::current().information(out.message(), QStringLiteral("Alert"));
 }
 

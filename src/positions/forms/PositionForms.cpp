@@ -511,7 +511,7 @@ QString frmnetpossum::exportGrid()
 {
     if (m_rows.isEmpty())
         throw Refusal(QStringLiteral("The grid holds no rows: press Show first."), QStringLiteral("Command1"));
-    return writeNetPosSummary(exportFolder(m_session.CompPrefix), summaryHeadings(m_netLayout), m_rows, hiddenColumns(), db::Clock::now(m_session.db()));
+    return writeNetPosSummary(programFolder(), summaryHeadings(m_netLayout), m_rows, hiddenColumns(), db::Clock::now(m_session.db()));
 }
 
 } // namespace kovra::positions
