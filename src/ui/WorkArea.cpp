@@ -176,6 +176,7 @@ void showFull(QWidget *window, bool full)
 
 WorkAreaBlock::WorkAreaBlock(QWidget *kept)
 {
+    ++s_alive;
     QMdiArea *area = workArea();
     if (!area)
         return;
@@ -197,6 +198,7 @@ WorkAreaBlock::WorkAreaBlock(QWidget *kept)
 
 WorkAreaBlock::~WorkAreaBlock()
 {
+    --s_alive;
     for (const auto &w : m_disabled)
         if (w)
             w->setEnabled(true);

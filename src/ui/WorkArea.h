@@ -50,11 +50,14 @@ class WorkAreaBlock {
 public:
     explicit WorkAreaBlock(QWidget *kept);
     ~WorkAreaBlock();
+    // A block lives: a modal window is open.
+    static bool any() { return s_alive > 0; }
     WorkAreaBlock(const WorkAreaBlock &) = delete;
     WorkAreaBlock &operator=(const WorkAreaBlock &) = delete;
 
 private:
     QList<QPointer<QWidget>> m_disabled;
+    static inline int s_alive = 0;
 };
 
 // A modal dialog run inside the work area: while it lives the dialog is the

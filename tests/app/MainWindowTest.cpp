@@ -8,6 +8,7 @@
 #include "app/forms/AboutForms.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -239,6 +240,17 @@ private Q_SLOTS:
             QVERIFY(kitStandIn);
             QVERIFY(!m.programEnded());
         }
+        // A modal window open in the work area (the menus out of use): closing
+        // the main window asks for it to be closed first and logs nobody out.
+        QPointer<QWidget> modal = new QWidget;
+        ui::showModalWindow(modal);
+        rec.clear();
+        m.close();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("A window is waiting for its answer: close it first.")});
+        QVERIFY(!m.programEnded());
+        modal->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
         rec.clear();
         rec.answers = {true};
         m.menuAction(QStringLiteral("exit"))->trigger();

@@ -123,15 +123,6 @@ private Q_SLOTS:
         QCOMPARE(c.proposed(menuItem, box), QStringLiteral("01-08-2025"));
     }
 
-    void everyWindowProposesADayOfTheYear_data()
-    {
-        QTest::addColumn<QString>("form");
-        QStringList names = ui::registeredForms();
-        names.sort();
-        for (const QString &n : names)
-            QTest::newRow(qPrintable(n)) << n;
-    }
-
     // About forty-five windows (the position file import, the stamp file,
     // the interest cycles, the MTM report, the portfolio, the log summary,
     // the contract note report, the bank reconciliation's "To", STT/CTT ...)
@@ -142,14 +133,19 @@ private Q_SLOTS:
     // worked out from the proposed day stays in the year too).
     void everyWindowProposesADayOfTheYear()
     {
-        QFETCH(QString, form);
+        QStringList names = ui::registeredForms();
+        names.sort();
+        QVERIFY(names.size() > 100);
+        Company c;
+        c.trade(QDate(2025, 6, 16));
+        QStringList outside;
         for (const QDate &today : {QDate(2026, 12, 28), QDate(2025, 1, 10)}) {
-            Company c;
-            c.trade(QDate(2025, 6, 16));
             db::Clock::setFixed(QDateTime(today, QTime(10, 0)));
-            const QStringList outside = c.datesOutsideTheYear(form);
-            QVERIFY2(outside.isEmpty(), qPrintable(today.toString(Qt::ISODate) + QStringLiteral(": ") + outside.join(QStringLiteral(", "))));
+            for (const QString &form : names)
+                for (const QString &box : c.datesOutsideTheYear(form))
+                    outside << today.toString(Qt::ISODate) + QLatin1Char(' ') + form + QLatin1Char('.') + box;
         }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
     }
 
     // The HTML notes' "To" stayed on its first date when "Date" was changed,

@@ -426,6 +426,12 @@ bool Main::leave(Leaving how)
 {
     if (m_waitForRuns.isActive())
         return false; // already leaving once the run ends
+    // A modal window waits for its answer (the menus are out of use; the
+    // window's own close button still reaches here).
+    if (ui::WorkAreaBlock::any()) {
+        Messages::current().information(QStringLiteral("A window is waiting for its answer: close it first."), QStringLiteral("Exit"));
+        return false;
+    }
     const QString done = how == Leaving::LogOut ? QStringLiteral("you are logged out") : QStringLiteral("the program ends");
     const QStringList running = runningWindows();
     if (!running.isEmpty()) {
