@@ -1,5 +1,6 @@
 #include "common/ProposedDate.h"
 
+#include "common/Session.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -17,5 +18,7 @@ QDate proposedDate(db::Database &db, const QDate &finYrFrom, const QDate &finYrT
         return last;
     return today < finYrFrom ? finYrFrom : finYrTo;
 }
+
+QDate proposedDate(Session &session) { return proposedDate(session.db(), session.FinYrFrom, session.FinYrTo); }
 
 } // namespace kovra

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "report/Report.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -159,10 +160,10 @@ QList<QVariantList> CustodianChargesGrid(db::Database &db, const QString &exchan
     return out;
 }
 
-QString CustodianCsvPath(const QString &exchange, const QDate &date)
+QString CustodianCsvPath(const QString &folder, const QString &exchange, const QDate &date)
 {
-    return programFile(checkedPathPart(exchange, QStringLiteral("exchange"))
-                       + (date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString()) + QStringLiteral(".csv"));
+    return QDir(folder).filePath(checkedPathPart(exchange, QStringLiteral("exchange"))
+                                 + (date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString()) + QStringLiteral(".csv"));
 }
 
 int ExportCustodianChargesCsv(db::Database &db, const QString &exchange, const QDate &date, const QString &client,

@@ -35,8 +35,8 @@ const QStringList &CustodianGridHeadings();
 // returns 0 when there is no charge row; otherwise the lines written.
 int ExportCustodianChargesCsv(db::Database &db, const QString &exchange, const QDate &date, const QString &client,
                               const QString &path);
-// The proposed CSV file: the program folder, the exchange, the date as ddMMyyyy, ".csv".
-QString CustodianCsvPath(const QString &exchange, const QDate &date);
+// The proposed CSV file in `folder`: the exchange, the date as ddMMyyyy, ".csv".
+QString CustodianCsvPath(const QString &folder, const QString &exchange, const QDate &date);
 extern const QString kCustodianCsvHeader;
 
 } // namespace kovra::contractnotes

@@ -1,5 +1,7 @@
 #include "core/ProgramFolder.h"
 
+#include "core/Settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -28,6 +30,12 @@ QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString exportFolder(const QString &company)
+{
+    const QString folder = Settings::value(QStringLiteral("ExportFolder"), company);
+    return folder.isEmpty() ? documentsFolder() : folder;
 }
 
 } // namespace kovra

@@ -11,8 +11,14 @@ QString programFolder();
 QString programFile(const QString &name);
 
 // The operator's own documents folder (the login's own, also where several
-// operators share the program folder): where exports and notes are proposed,
-// so that two operators never write over each other's files.
+// operators share the program folder), so that two operators never write over
+// each other's files.
 QString documentsFolder();
+
+// Where every window proposes the files it writes for the operator (exports,
+// the UCC files, the HTML notes, workbooks, reports' text files): the setting
+// ExportFolder (the company's section, named by its first three letters, else
+// [general], or KOVRA_EXPORTFOLDER), else the operator's documents folder.
+QString exportFolder(const QString &company);
 
 } // namespace kovra

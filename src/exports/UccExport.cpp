@@ -145,12 +145,6 @@ void requireClients(const QList<Record> &clients, const QString &exchange)
 
 } // namespace
 
-QString defaultExportFolder(const QString &company)
-{
-    const QString folder = Settings::value(QStringLiteral("ExportFolder"), company);
-    return folder.isEmpty() ? documentsFolder() : folder;
-}
-
 // --- NSE ---------------------------------------------------------------------
 
 QString nseFileName(const QDate &day, qint64 number)

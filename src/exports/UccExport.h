@@ -65,10 +65,6 @@ struct UccWritten {
     qint64 batchNo = 0;
 };
 
-// The folder files go to unless the operator chooses another: the company's
-// setting ExportFolder, else the program folder.
-QString defaultExportFolder(const QString &company);
-
 // --- the NSE windows ----------------------------------------------------------
 // "UCI_", the day as yyyymmdd, ".T" and the day's number in two digits at least.
 QString nseFileName(const QDate &day, qint64 number);

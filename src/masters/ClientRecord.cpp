@@ -255,10 +255,10 @@ ClientView show(db::Database &db, const QString &code, const QString &exchange)
     return view;
 }
 
-ClientView cleared(db::Database &db, const QString &code)
+ClientView cleared(db::Database &db, const QString &code, const QDate &openDate)
 {
     ClientView view;
-    const QString today = DateText::format(db.serverDate());
+    const QString today = DateText::format(openDate);
     for (const auto &c : partyColumns())
         if (c.rule != SaveRule::Derived)
             view.party.insert(c.column, QString());

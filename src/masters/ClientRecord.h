@@ -70,9 +70,10 @@ namespace ClientRecord {
 // The client's master row and its settings on `exchange`, turned into field texts.
 ClientView show(db::Database &db, const QString &code, const QString &exchange);
 
-// The fields of an empty new client with its defaults (`ACFIXES`, branch "HO").
+// The fields of an empty new client with its defaults (`ACFIXES`, branch "HO"),
+// opened and its status dated on `openDate` (the day the form proposes).
 // Keys absent from the maps keep what the form showed.
-ClientView cleared(db::Database &db, const QString &code);
+ClientView cleared(db::Database &db, const QString &code, const QDate &openDate);
 
 // Records that the connection's user viewed the client (USER_ACTIVITY_LOG,
 // topic "CLIENT_MASTER_VIEW", see schema::writeActivityLog) in the caller's

@@ -1,5 +1,8 @@
 #include "ui/ExportFile.h"
 
+#include "core/ProgramFolder.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 namespace kovra::ui {
@@ -12,11 +15,15 @@ SaveFileChooser &chooser()
 }
 } // namespace
 
-QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter, const QString &folder)
 {
+    const QDir in(folder.isEmpty() ? exportFolder(QString()) : folder);
+    const QString proposal = suggested.isEmpty() ? in.path() + QLatin1Char('/')
+                           : QDir::isRelativePath(suggested) ? in.filePath(suggested)
+                                                              : suggested;
     if (chooser())
-        return chooser()(parent, caption, suggested, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+        return chooser()(parent, caption, proposal, filter);
+    return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
 }
 
 ScopedSaveFileChooser::ScopedSaveFileChooser(SaveFileChooser c) : m_previous(std::move(chooser()))

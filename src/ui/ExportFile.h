@@ -9,10 +9,14 @@ class QWidget;
 namespace kovra::ui {
 
 // Asks the operator where to save an export (a save dialog); empty when the
-// operator cancels. Tests install their own chooser so that no dialog opens.
+// operator cancels. A suggested name without a folder is proposed in `folder`,
+// by default the export folder (core/ProgramFolder.h) of the [general]
+// settings; a window of a company passes the company's. Tests install their
+// own chooser so that no dialog opens; it gets the proposal with its folder.
 using SaveFileChooser =
     std::function<QString(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)>;
-QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter);
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter,
+                       const QString &folder = QString());
 
 class ScopedSaveFileChooser {
 public:

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace kovra::ui {
@@ -150,6 +151,7 @@ struct FormKit::Section {
     int row = 0;
     int col = 0;
     QWidget *last = nullptr; // the control placed last, that an Action button joins
+    bool beside = false;     // stands beside the section before it
 };
 
 FormKit::FormKit(QWidget *form, const QString &title) : QObject(form), m_form(form), m_title(title)
@@ -190,6 +192,12 @@ void FormKit::section(const QString &title, int columns, const QString &name)
     s->grid->setVerticalSpacing(3);
     s->grid->setContentsMargins(6, 4, 6, 4);
     m_sections.append(s);
+}
+
+void FormKit::beside()
+{
+    if (m_sections.size() > 1 && m_sections.last()->page == m_sections.at(m_sections.size() - 2)->page)
+        m_sections.last()->beside = true;
 }
 
 FormKit::Section &FormKit::currentSection()
@@ -445,7 +453,7 @@ QPushButton *FormKit::button(const Button &b)
         handler = [this] { exit(); };
     if (b.discardsTyping)
         handler = [this, h = std::move(handler)] {
-            if (m_dirty && !m_holdsOnly && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
+            if (holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
                 return;
             h();
         };
@@ -547,11 +555,21 @@ void FormKit::build()
         outer = new QVBoxLayout(m_form);
     if (m_menuBar)
         outer->setMenuBar(m_menuBar);
-    for (Section *s : std::as_const(m_sections)) {
-        if (s->page)
-            static_cast<QVBoxLayout *>(s->page->layout())->addWidget(s->box);
+    QHBoxLayout *row = nullptr; // the row of sections standing side by side
+    for (int i = 0; i < m_sections.size(); ++i) {
+        Section *s = m_sections.at(i);
+        QBoxLayout *into = s->page ? static_cast<QVBoxLayout *>(s->page->layout()) : outer;
+        const bool rowStarts = !s->beside && i + 1 < m_sections.size() && m_sections.at(i + 1)->beside;
+        if (rowStarts) {
+            row = new QHBoxLayout;
+            into->addLayout(row);
+        } else if (!s->beside) {
+            row = nullptr;
+        }
+        if (row)
+            row->addWidget(s->box, 0, Qt::AlignTop);
         else
-            outer->addWidget(s->box);
+            into->addWidget(s->box);
     }
     for (const auto &p : std::as_const(m_pages))
         static_cast<QVBoxLayout *>(p.second->layout())->addStretch();
@@ -789,11 +807,21 @@ void FormKit::exit() { escape(); }
 
 bool FormKit::guarded(const std::function<void()> &handler)
 {
+    // The handler may delete the form, and the kit with it.
+    QPointer<FormKit> self(this);
+    ++m_running;
+    const auto done = qScopeGuard([&] {
+        if (self)
+            --m_running;
+    });
     try {
         handler();
         return true;
     } catch (const Refusal &r) {
-        refuse(r);
+        if (self)
+            refuse(r);
+        else
+            r.show();
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -846,8 +874,7 @@ void FormKit::escape()
 {
     if (anyPopupOpen())
         return;
-    if (m_dirty && !m_holdsOnly
-        && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
+    if (holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
         return;
     m_form->close();
 }

@@ -178,6 +178,9 @@ public:
     void page(const QString &title, const QString &name = QString());
     // A titled group of fields (a frame); an empty title: an untitled group.
     void section(const QString &title = QString(), int columns = 2, const QString &name = QString());
+    // The section just declared stands beside the one before it, not under
+    // it (a form of several short masters that would stand taller than the screen).
+    void beside();
     QWidget *field(const Field &f);
     void fields(const QList<Field> &list);
     QPushButton *button(const Button &b);
@@ -258,6 +261,12 @@ public:
 
     // Unsaved changes since the last markClean().
     bool isDirty() const { return m_dirty; }
+    // Typed work that closing the form would lose: what Esc asks about
+    // (unsaved changes of a form that holds more than criteria or a display).
+    bool holdsUnsavedWork() const { return m_dirty && !m_holdsOnly; }
+    // A handler of the form (a button, a key, a box left) is running: a run
+    // that lets the windows answer while it works is still going.
+    bool isRunning() const { return m_running > 0; }
     void markClean() { m_dirty = false; }
     void markDirty() { m_dirty = true; }
 
@@ -310,6 +319,7 @@ private:
     bool m_dirty = false;
     std::optional<Holds> m_holdsOnly;
     bool m_filling = false;
+    int m_running = 0;
 };
 
 // Validation messages the kit uses, so that forms and rules say the same.

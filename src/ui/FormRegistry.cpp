@@ -1,5 +1,7 @@
 #include "ui/FormRegistry.h"
 
+#include "ui/WorkArea.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QUrl>
@@ -39,6 +41,8 @@ QStringList registeredForms() { return registry().keys(); }
 
 int runModal(QDialog &dialog)
 {
+    // inside the main window's area, the rest of the main window blocked
+    ModalFrame frame(dialog);
     if (modalRunner())
         return modalRunner()(dialog);
     return dialog.exec();

@@ -41,7 +41,8 @@ FormFactory formFor(const QString &menuName);
 bool hasForm(const QString &menuName);
 QStringList registeredForms();
 
-// Every modal window of the program is run through here: dialog.exec(), or the
+// Every modal window of the program is run through here, in a frame of the
+// main window's work area (ui/WorkArea.h) while it runs: dialog.exec(), or the
 // runner a test installed (which drives the dialog through its named controls
 // and returns its result), so that no test ever blocks on a window.
 using ModalRunner = std::function<int(QDialog &dialog)>;

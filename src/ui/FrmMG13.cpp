@@ -8,6 +8,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -142,19 +143,9 @@ FrmMG13 *FrmMG13::showReport(std::shared_ptr<report::Report> report, const QStri
         delete viewer;
         throw;
     }
-    // The viewer opens at the size of the program's main window (where a
-    // window manager leaves a window asked to be maximised at its own small
-    // size); without one, maximised.
-    QWidget *main = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("Main") && w->isVisible())
-            main = w;
-    if (main) {
-        viewer->setGeometry(main->geometry());
-        viewer->show();
-    } else {
-        viewer->showMaximized();
-    }
+    // The viewer fills the main window's work area, framed and movable, under
+    // the menu bar; on its own (no main window), maximised.
+    ui::showWindow(viewer, ui::Fit::Whole);
     return viewer;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ReportForm.h"
 
+#include "common/Session.h"
 #include "common/ShowError.h"
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
@@ -19,8 +20,13 @@
 
 namespace kovra::ui {
 
-ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent, Buttons buttons)
-    : QWidget(parent), m_db(db), m_kit(this, caption)
+ReportForm::ReportForm(Session &session, const QString &caption, QWidget *parent, Buttons buttons)
+    : ReportForm(session.db(), caption, parent, buttons, session.CompPrefix)
+{
+}
+
+ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent, Buttons buttons, const QString &company)
+    : QWidget(parent), m_db(db), m_company(company), m_kit(this, caption)
 {
     m_kit.section(QString(), 2, QStringLiteral("Criteria"));
     m_kit.exitsWithoutAsking(Holds::Criteria);
@@ -119,18 +125,18 @@ bool ReportForm::viewReport(std::function<void()> afterClose)
 
 QString ReportForm::writeText(report::Report &report)
 {
-    m_lastText = writeRunText(m_db, report);
+    m_lastText = writeRunText(m_db, report, m_company);
     return m_lastText;
 }
 
-QString runTextPath(db::Database &db, const QString &name)
+QString runTextPath(db::Database &db, const QString &name, const QString &company)
 {
-    return runTextFile(makeDocumentFolder(documentsFolder()), name, db::Clock::now(db));
+    return runTextFile(makeDocumentFolder(exportFolder(company)), name, db::Clock::now(db));
 }
 
-QString writeRunText(db::Database &db, report::Report &report)
+QString writeRunText(db::Database &db, report::Report &report, const QString &company)
 {
-    const QString path = runTextPath(db, report.layout().name.isEmpty() ? QStringLiteral("report") : report.layout().name);
+    const QString path = runTextPath(db, report.layout().name.isEmpty() ? QStringLiteral("report") : report.layout().name, company);
     // The text print's page: 60 lines, whatever the layout keeps for its own print.
     report.layout().linesPerPage = 60;
     report.writeText(path);
@@ -197,7 +203,7 @@ void ReportForm::exportReport()
 {
     try {
         if (auto report = build())
-            ExportReport(this, *report);
+            ExportReport(this, *report, QStringLiteral(".xlsx"), exportFolder(m_company));
     } catch (const report::Cancelled &) {
     } catch (const Refusal &r) {
         m_kit.refuse(r);
@@ -236,13 +242,13 @@ FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayou
     return nullptr;
 }
 
-bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix)
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix, const QString &folder)
 {
     if (report.isEmpty()) {
         Messages::current().information(ReportProgress::noRecordsText());
         return false;
     }
-    QString path = chooseSaveFile(parent, QStringLiteral("Export"), report.layout().name, reportExportFilter());
+    QString path = chooseSaveFile(parent, QStringLiteral("Export"), report.layout().name, reportExportFilter(), folder);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

@@ -17,6 +17,10 @@ namespace kovra::db {
 class Database;
 }
 
+namespace kovra {
+struct Session;
+}
+
 namespace kovra::ui {
 
 class FrmMG13;
@@ -28,7 +32,8 @@ class FrmMG13;
 FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption);
 // Asks for a file (PDF, Excel, CSV or text) and writes the report to it; a
 // name without a suffix gets `defaultSuffix`. The one export flow of reports.
-bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix = QStringLiteral(".xlsx"));
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix = QStringLiteral(".xlsx"),
+                  const QString &folder = QString());
 // Writes the report to `path` (its suffix says the format) with a progress
 // dialog, then says so; false when it failed (shown) or was cancelled.
 bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path);
@@ -71,7 +76,11 @@ class ReportForm : public QWidget {
 
 public:
     enum class Buttons { Standard, Own };
-    ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard);
+    // A report of the session's company (whose export folder it proposes).
+    ReportForm(Session &session, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard);
+    // A report of a database alone: the [general] export folder.
+    ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard,
+               const QString &company = QString());
 
     using Prepare = std::function<std::optional<report::ReportLayout>()>;
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
@@ -104,8 +113,8 @@ public:
     // False when refused or failed (shown).
     bool viewReport(std::function<void()> afterClose = {});
     // The text export: builds the report and writes it as paginated text
-    // (60 lines a page) to a file of this run's own in the operator's
-    // documents folder, named after the layout and the time; returns its path
+    // (60 lines a page) to a file of this run's own in the export folder (by
+    // default the operator's documents folder), named after the layout and the time; returns its path
     // (empty when refused or failed, shown). No run writes over another's file.
     QString exportText();
     // The text print: the text export, then that file on the printer chosen
@@ -138,6 +147,7 @@ private:
     QString writeText(report::Report &report);
 
     db::Database &m_db;
+    QString m_company; // the session's company, whose export folder is proposed
     Prepare m_prepare;
     QString m_batch = QStringLiteral("print");
     FormKit m_kit;
@@ -154,10 +164,10 @@ private:
 // `folder`, with "-2", "-3" ... when a file of that name is there already.
 // The name is checked as a path part.
 QString runTextFile(const QString &folder, const QString &name, const QDateTime &at);
-// That file in the operator's documents folder, at the clock's time.
-QString runTextPath(db::Database &db, const QString &name);
+// That file in the export folder of `company` (core/ProgramFolder.h), at the clock's time.
+QString runTextPath(db::Database &db, const QString &name, const QString &company);
 // The older forms' text export: the report as paginated text, 60 lines a
 // page, in a file of this run's own (runTextPath, after the layout's name).
-QString writeRunText(db::Database &db, report::Report &report);
+QString writeRunText(db::Database &db, report::Report &report, const QString &company);
 
 } // namespace kovra::ui

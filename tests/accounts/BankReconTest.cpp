@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <quazip/quazipfile.h>
@@ -448,13 +449,18 @@ private Q_SLOTS:
         QFile text(b.home.filePath(QStringLiteral("report.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));
         QVERIFY(text.readAll().contains("Payment rent"));
-        // Export on the window: the statement as a workbook
+        // Export on the window: the statement as a workbook, proposed in the export folder
         QTemporaryDir out;
+        const QByteArray oldExports = qgetenv("KOVRA_EXPORTFOLDER");
+        qputenv("KOVRA_EXPORTFOLDER", out.path().toLocal8Bit());
+        const auto noFolder = qScopeGuard([&oldExports] { qputenv("KOVRA_EXPORTFOLDER", oldExports); });
+        QString proposed;
         ui::ScopedSaveFileChooser chooser([&](QWidget *, const QString &, const QString &suggested, const QString &) {
-            return out.filePath(suggested);
+            return proposed = suggested;
         });
         w->findChild<QPushButton *>(QStringLiteral("Command6"))->click();
-        QVERIFY(QFile::exists(out.filePath(QStringLiteral("BankRecon.xlsx"))));
+        QCOMPARE(proposed, out.filePath(QStringLiteral("BankRecon.xlsx")));
+        QVERIFY(QFile::exists(proposed));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         if (qEnvironmentVariableIsSet("KOVRA_GRAB")) {
             w->resize(1366, 768);

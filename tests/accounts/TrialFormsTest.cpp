@@ -10,15 +10,20 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMainWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -37,11 +42,12 @@ struct TrialSession : TrialBooks {
     Session s;
     QTemporaryDir home;
     QTemporaryDir login; // the operator's home, with his documents folder
-    QByteArray oldHome = qgetenv("HOME");
+    QByteArray oldHome = qgetenv("HOME"), oldExports = qgetenv("KOVRA_EXPORTFOLDER");
     TrialSession()
     {
         qputenv("KOVRA_HOME", home.path().toLocal8Bit());
         qputenv("HOME", login.path().toLocal8Bit());
+        qunsetenv("KOVRA_EXPORTFOLDER"); // none set: the operator's documents folder
         QFile batch(home.filePath(QStringLiteral("print.sh")));
         batch.open(QIODevice::WriteOnly);
         batch.write("exit 0\n");
@@ -61,6 +67,7 @@ struct TrialSession : TrialBooks {
     {
         qunsetenv("KOVRA_HOME");
         qputenv("HOME", oldHome);
+        qputenv("KOVRA_EXPORTFOLDER", oldExports);
     }
     QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
     QString readFile(const char *name) const
@@ -169,29 +176,42 @@ private Q_SLOTS:
         for (const QString &a : amounts)
             QVERIFY2(a.section(QLatin1Char('.'), 1).size() <= 2, qPrintable(a));
         QVERIFY(sheet.numberFormats.contains(QStringLiteral("0.00")));
+
+        // With the export folder set (the UCC files went there, the
+        // workbook still into the documents folder), the workbook goes there too.
+        QTemporaryDir exports;
+        qputenv("KOVRA_EXPORTFOLDER", exports.path().toLocal8Bit());
+        rec.clear();
+        tchild<QPushButton>(*w, "mnu_new_Trial")->click();
+        QCOMPARE(rec.last().section(QStringLiteral(" : "), 1), QDir(exports.path()).filePath(QStringLiteral("TrialDetail.xlsx")));
     }
 
     // A report viewer opened at a few hundred pixels, unreadable until
-    // resized: it opens at the main window's size.
-    void reportViewerOpensAtTheMainWindowsSize()
+    // resized, and later at the main window's size over its menu bar, a
+    // window of its own that a desktop without a window manager could not
+    // move: it fills the main window's work area, in a frame of it.
+    void reportViewerFillsTheWorkArea()
     {
         TrialSession c;
         ScopedRecorder rec;
         QMainWindow main;
-        main.setObjectName(QStringLiteral("Main"));
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.menuBar()->addMenu(QStringLiteral("&Master"));
         main.setGeometry(20, 30, 1366, 700);
         main.show();
+        ui::setWorkArea(area);
+        const auto noArea = qScopeGuard([] { ui::setWorkArea(nullptr); });
         std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
         w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
         tchild<QPushButton>(*w, "Command1")->click();
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
-        ui::FrmMG13 *viewer = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *v = qobject_cast<ui::FrmMG13 *>(top); v && v->isVisible())
-                viewer = v;
+        auto *viewer = area->findChild<ui::FrmMG13 *>();
         QVERIFY(viewer);
-        QCOMPARE(viewer->size(), main.size());
-        viewer->close();
+        QMdiSubWindow *frame = ui::frameOf(viewer);
+        QVERIFY(frame);
+        QCOMPARE(frame->geometry(), area->viewport()->rect());
+        frame->close();
     }
 
     // Balance sheet and profit and loss reports: the date check and the export.

@@ -109,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(list->windowTitle(), QStringLiteral("Voucher List"));
         QCOMPARE(list->kit().text(QStringLiteral("Combo1")), QStringLiteral("All Type"));
         QCOMPARE(list->kit().text(QStringLiteral("Combo2")), QStringLiteral("NSE"));
-        QCOMPARE(list->kit().text(QStringLiteral("Text1")), QStringLiteral("16-06-2025"));
+        // today lies past the company's year 2024-25: the year's last day
+        QCOMPARE(list->kit().text(QStringLiteral("Text1")), QStringLiteral("31-03-2025"));
         list->pick(0); // an empty line of the list never shown
         QVERIFY(!Vou_Entry::existing());
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QDateTime>
 #include <QDir>
@@ -209,17 +210,25 @@ private Q_SLOTS:
         ShellFixture f;
         ScopedRecorder rec;
         Driver d;
-        auto runner = d.install();
+        // The login panel stands in the empty window while the company is
+        // chosen; it stayed behind every window of the session, with the
+        // empty picture panel.
         Main m;
+        QList<bool> panelShown;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (qobject_cast<DbList *>(&dialog))
+                panelShown << !m.about()->parentWidget()->isHidden();
+            return d.run(dialog);
+        });
         m.setMachine(test::testMachine());
         m.startUp();
-        // the login panel stands in the empty window, not behind the work windows
         QWidget *aboutFrame = m.about()->parentWidget();
-        QVERIFY(!aboutFrame->isHidden());
-        m.openMenuItem(QStringLiteral("mnuSecutity"));
         QVERIFY(aboutFrame->isHidden());
+        for (QMdiSubWindow *frame : m.findChild<QMdiArea *>()->subWindowList())
+            QVERIFY2(frame->isHidden(), qPrintable(frame->widget()->objectName()));
         m.closeCompany();
-        QVERIFY(!aboutFrame->isHidden());
+        QCOMPARE(panelShown, (QList<bool>{true, true}));
+        QVERIFY(aboutFrame->isHidden());
         QVERIFY(!m.programEnded());
         QVERIFY(m.session().con3);
         QCOMPARE(m.exchangeCombo()->count(), 2);

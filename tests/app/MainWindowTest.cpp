@@ -7,9 +7,13 @@
 #include "app/ShellRules.h"
 #include "app/forms/AboutForms.h"
 #include "schema/Schema.h"
+#include "ui/FormKit.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +38,24 @@ public:
     explicit HolidayStandIn(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("Holiday")); ++opened; }
 };
 
+// A window of a later subsystem built on the kit: a box to type into and a
+// button whose run does what the test says.
+class KitStandIn : public QWidget {
+public:
+    explicit KitStandIn(QWidget *parent) : QWidget(parent)
+    {
+        kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Name")));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Run(F9)"), Qt::Key_F9, [this] {
+                        if (onRun)
+                            onRun();
+                    }});
+        kit.build();
+    }
+    ui::FormKit kit{this, QStringLiteral("Branch Maintenance")};
+    std::function<void()> onRun;
+};
+QPointer<KitStandIn> kitStandIn;
+
 std::unique_ptr<Main> adminWindow()
 {
     Driver d;
@@ -47,6 +69,7 @@ std::unique_ptr<Main> adminWindow()
 } // namespace
 
 KOVRA_REGISTER_FORM("m_holiday", [](Session &, QWidget *parent) -> QWidget * { return new HolidayStandIn(parent); });
+KOVRA_REGISTER_FORM("kovra_kit_stand_in", [](Session &, QWidget *parent) -> QWidget * { return kitStandIn = new KitStandIn(parent); });
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -210,6 +233,95 @@ private Q_SLOTS:
         QVERIFY(m->Timer2.isActive());
     }
 
+    // Exit logged out at once, losing what a window held typed. Nothing typed:
+    // Exit, LOG OUT and closing the window go without a question; typed
+    // changes: they ask first, and No keeps the session and the window.
+    void exitAsksFirstWhileAWindowHoldsTypedChanges()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        const auto logouts = [&f] { return f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")); };
+        m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        QVERIFY(kitStandIn);
+        rec.clear();
+        m.menuAction(QStringLiteral("exit"))->trigger();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        QCOMPARE(d.companyLists, 2);
+        QCOMPARE(logouts(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kitStandIn); // closed with the session
+
+        m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        QTest::keyClicks(kitStandIn->findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral("HO"));
+        for (QAction *leave : {m.menuAction(QStringLiteral("exit")), m.toolbarButton(8), static_cast<QAction *>(nullptr)}) {
+            rec.clear();
+            rec.answers = {false};
+            if (leave)
+                leave->trigger();
+            else
+                m.close();
+            QCOMPARE(rec.shown.size(), 1);
+            QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance: the changes are not saved.\nDiscard the changes?")), qPrintable(rec.last()));
+            QCOMPARE(d.companyLists, 2);
+            QVERIFY(kitStandIn);
+            QVERIFY(!m.programEnded());
+        }
+        // A modal window open in the work area (the menus out of use): closing
+        // the main window asks for it to be closed first and logs nobody out.
+        QPointer<QWidget> modal = new QWidget;
+        ui::showModalWindow(modal);
+        rec.clear();
+        m.close();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("A window is waiting for its answer: close it first.")});
+        QVERIFY(!m.programEnded());
+        modal->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        rec.clear();
+        rec.answers = {true};
+        m.menuAction(QStringLiteral("exit"))->trigger();
+        QCOMPARE(d.companyLists, 3);
+        QCOMPARE(logouts(), 2);
+    }
+
+    // Exit while a window's run let the windows answer (a run showing its
+    // progress) closed the connection under the run: the exit waits for the
+    // run to end, if the operator says so.
+    void exitWaitsForARunThatIsGoing()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        for (const bool wait : {false, true}) {
+            int listsDuringTheRun = -1;
+            bool connected = false;
+            kitStandIn->onRun = [&] {
+                m.menuAction(QStringLiteral("exit"))->trigger();
+                listsDuringTheRun = d.companyLists;
+                connected = bool(m.session().con3);
+            };
+            rec.clear();
+            rec.answers = {wait};
+            kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+            QCOMPARE(rec.shown.size(), 1);
+            QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance is still running.")), qPrintable(rec.last()));
+            QCOMPARE(listsDuringTheRun, 1);
+            QVERIFY(connected);
+        }
+        QTRY_COMPARE(d.companyLists, 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+    }
+
     void closingTheWindowLogsOut()
     {
         ShellFixture f;
@@ -241,8 +353,16 @@ private Q_SLOTS:
             QCOMPARE(plain.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         }
 
+        {
+            // "Visit Site:" with no link text after it blinked on its own
+            frmAbout bare;
+            bare.blinkBanner();
+            QVERIFY(!bare.Label4->isVisibleTo(&bare) && !bare.Label12->isVisibleTo(&bare));
+        }
         // the about panel's link and its label blink together; a steady banner keeps the link shown
+        qputenv("KOVRA_ABOUTLINKTEXT", "www.example.in");
         frmAbout about;
+        qunsetenv("KOVRA_ABOUTLINKTEXT");
         QCOMPARE(about.Timer1.interval(), 500);
         about.blinkBanner();
         QVERIFY(about.Label4->isVisibleTo(&about) && about.Label12->isVisibleTo(&about));

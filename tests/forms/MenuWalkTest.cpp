@@ -4,16 +4,20 @@
 #include "app/MenuTree.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDialog>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +92,94 @@ private Q_SLOTS:
         }
         QVERIFY(pressed > 60);
         QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral(", "))));
+    }
+
+    // TM Master ran under the status bar of a 1366x768 screen, and about
+    // twenty windows (Trade Import, Brokerage Master, the STAMP import, Log
+    // Summary, Master Log, every report viewer ...) were windows of their own,
+    // without a frame on a desktop with no window manager: they could not be
+    // moved, and Log Summary covered the menu bar. On a main window of
+    // 1366x768 every menu item's window, modal or not, opens as a frame of the
+    // work area (under the menu bar and toolbar, above the status bar) that
+    // lies wholly inside it; no window opens on its own.
+    void everyMenuWindowOpensInsideTheWorkArea()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        auto m = std::make_unique<Main>();
+        m->setMachine(test::testMachine());
+        m->setGeometry(0, 0, 1366, 768);
+        m->show();
+        auto *area = m->findChild<QMdiArea *>(QStringLiteral("MdiArea"));
+        QVERIFY(area);
+        QStringList outside;
+        QString item;
+        const auto check = [&](QWidget *window, const QString &what) {
+            QMdiSubWindow *frame = ui::frameOf(window);
+            if (!frame || frame->mdiArea() != area) {
+                outside << item + QStringLiteral(": ") + what + QStringLiteral(" not in the work area");
+                return;
+            }
+            if (qobject_cast<QScrollArea *>(frame->widget()))
+                outside << item + QStringLiteral(": ") + what + QStringLiteral(" scrolls in its frame");
+            const QRect room = area->viewport()->rect();
+            const QSize least = window->minimumSizeHint();
+            if (window->width() < least.width() || window->height() < least.height())
+                outside << item + QStringLiteral(": ") + what + QStringLiteral(" cut to %1x%2 of its %3x%4")
+                                                                   .arg(window->width()).arg(window->height())
+                                                                   .arg(least.width()).arg(least.height());
+            if (!room.contains(frame->geometry()))
+                outside << item + QStringLiteral(": ") + what + QStringLiteral(" at %1,%2 %3x%4 outside %5x%6")
+                                                                   .arg(frame->x()).arg(frame->y()).arg(frame->width())
+                                                                   .arg(frame->height()).arg(room.width()).arg(room.height());
+        };
+        Driver d;
+        d.other = [&](QDialog &dialog) {
+            check(&dialog, dialog.objectName());
+            if (!qEnvironmentVariableIsEmpty("KOVRA_GRAB_DIR"))
+                m->grab().save(QDir(qEnvironmentVariable("KOVRA_GRAB_DIR")).filePath(item + QStringLiteral(".png")));
+            return int(QDialog::Rejected);
+        };
+        auto runner = d.install();
+        m->startUp();
+        QCoreApplication::processEvents();
+        // the status bar and the menu bar lie outside the work area
+        QVERIFY(area->geometry().bottom() < m->statusBar()->mapTo(m.get(), QPoint()).y());
+        QVERIFY(area->mapTo(m.get(), QPoint()).y() >= m->menuBar()->geometry().bottom());
+        int opened = 0;
+        for (const MenuEntry &e : menuEntries()) {
+            QAction *a = m->menuAction(e.name);
+            if ((e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Command) || !a || !a->isEnabled()
+                || !a->isVisible() || !ui::hasForm(e.name))
+                continue;
+            item = e.name;
+            const QList<QMdiSubWindow *> before = area->subWindowList();
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            a->trigger();
+            QCoreApplication::processEvents();
+            for (QMdiSubWindow *w : area->subWindowList())
+                if (!before.contains(w)) {
+                    ++opened;
+                    QWidget *window = w->widget();
+                    if (auto *scroll = qobject_cast<QScrollArea *>(window); scroll && scroll->widget())
+                        window = scroll->widget();
+                    check(window, window->objectName());
+                }
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!tops.contains(w) && w->isVisible())
+                    outside << item + QStringLiteral(": ") + w->objectName() + QStringLiteral(" opened on its own");
+            if (!qEnvironmentVariableIsEmpty("KOVRA_GRAB_DIR") && area->subWindowList().size() > before.size())
+                m->grab().save(QDir(qEnvironmentVariable("KOVRA_GRAB_DIR")).filePath(item + QStringLiteral(".png")));
+            for (QMdiSubWindow *w : area->subWindowList())
+                if (!before.contains(w))
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // a closed modal window gives the main window back
+            QVERIFY2(m->menuBar()->isEnabled(), qPrintable(item));
+        }
+        QVERIFY(opened > 60);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
     }
 
     // Closing every window of the main window, the company panel among them,

@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QComboBox>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +57,31 @@ struct Company {
         auto *b = form->findChild<QLineEdit *>(box);
         return b ? b->text() : QStringLiteral("no box ") + box;
     }
+    // The boxes and lists of a window, as it opens, that show a date outside
+    // the year 2025-26: "name=text".
+    QStringList datesOutsideTheYear(const QString &name)
+    {
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        ui::ScopedModalRunner runner([](QDialog &) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> form(ui::formFor(name)(session, nullptr));
+        if (!form)
+            return {};
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QCoreApplication::processEvents();
+        QStringList outside;
+        const auto check = [&](const QObject *box, const QString &text) {
+            const QDate d = QDate::fromString(text, QStringLiteral("dd-MM-yyyy"));
+            if (d.isValid() && (d < session.FinYrFrom || d > session.FinYrTo))
+                outside << box->objectName() + QLatin1Char('=') + text;
+        };
+        for (const auto *e : form->findChildren<QLineEdit *>())
+            check(e, e->text());
+        for (const auto *l : form->findChildren<QComboBox *>())
+            check(l, l->currentText());
+        return outside;
+    }
 };
 
 const QList<QPair<const char *, const char *>> kDateBoxes = {
@@ -97,6 +123,31 @@ private Q_SLOTS:
         QCOMPARE(c.proposed(menuItem, box), QStringLiteral("01-08-2025"));
     }
 
+    // About forty-five windows (the position file import, the stamp file,
+    // the interest cycles, the MTM report, the portfolio, the log summary,
+    // the contract note report, the bank reconciliation's "To", STT/CTT ...)
+    // proposed today, or a day worked out from today, outside the company's
+    // year. With the clock after the year's end or before its start, every
+    // box of every window that shows a date opens on a day of the year (the
+    // company traded last mid-year, so that a previous day or a posting day
+    // worked out from the proposed day stays in the year too).
+    void everyWindowProposesADayOfTheYear()
+    {
+        QStringList names = ui::registeredForms();
+        names.sort();
+        QVERIFY(names.size() > 100);
+        Company c;
+        c.trade(QDate(2025, 6, 16));
+        QStringList outside;
+        for (const QDate &today : {QDate(2026, 12, 28), QDate(2025, 1, 10)}) {
+            db::Clock::setFixed(QDateTime(today, QTime(10, 0)));
+            for (const QString &form : names)
+                for (const QString &box : c.datesOutsideTheYear(form))
+                    outside << today.toString(Qt::ISODate) + QLatin1Char(' ') + form + QLatin1Char('.') + box;
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+    }
+
     // The HTML notes' "To" stayed on its first date when "Date" was changed,
     // and their folder was the exchange's import folder of the parameters:
     // "To" follows "Date", and the folder is the operator's own documents folder.
@@ -105,12 +156,14 @@ private Q_SLOTS:
         Company c;
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/srv/kovra/day-16062025'"));
         QTemporaryDir login;
-        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldHome = qgetenv("HOME"), oldExports = qgetenv("KOVRA_EXPORTFOLDER");
         qputenv("HOME", login.path().toLocal8Bit());
+        qunsetenv("KOVRA_EXPORTFOLDER"); // no export folder set: the documents folder
         ScopedRecorder rec;
         std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_htmlCont"))(c.session, nullptr));
         const QString folder = form->findChild<QLineEdit *>(QStringLiteral("Text4"))->text();
         qputenv("HOME", oldHome);
+        qputenv("KOVRA_EXPORTFOLDER", oldExports);
         QCOMPARE(folder, QDir(login.path()).filePath(QStringLiteral("Documents")));
         auto *date = form->findChild<QLineEdit *>(QStringLiteral("DTPDate"));
         QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);

@@ -60,14 +60,15 @@ class MseiMarginEditFormTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The window opens on MCX and the day's reporting file in the exchange's
-    // folder, or the program folder when that is blank; a date typed as
+    // folder, or the export folder when that is blank (it was the program
+    // folder, where the other files a window proposes are not); a date typed as
     // digits moves the file name and the as-on date with it.
     void opensOnMcxAndItsReportingFile_data()
     {
         QTest::addColumn<QString>("folders");
         QTest::addColumn<QString>("folder");
         QTest::newRow("exchange's folder") << "/srv/margin" << "/srv/margin";
-        QTest::newRow("blank folder: the program folder") << "   " << programFolder();
+        QTest::newRow("blank folder: the export folder") << "   " << exportFolder(QString());
     }
     void opensOnMcxAndItsReportingFile()
     {

@@ -137,8 +137,8 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO {ACFIXES} (BROKMETHOD, BROKDEC, STAXMETHOD, TRNFEE, STAMPDTAPP, CONTNOTE, MARGPOSTAPP, "
                                "INT_CAL, STAX_STAMP, CMACCOUNT, DMACCOUNT) VALUES ('Pay', '3', 'Ignore', 'N', 'P', 'N', 'Y', 'Y', "
                                "'C', NULL, 'N')"));
-        const ClientView view = ClientRecord::cleared(t.db(), QStringLiteral("A100"));
-        const QString today = DateText::format(t->serverDate());
+        const ClientView view = ClientRecord::cleared(t.db(), QStringLiteral("A100"), QDate(2025, 6, 16));
+        const QString today = QStringLiteral("16-06-2025");
         QCOMPARE(view.party.value(QStringLiteral("BRANCHIND")), QStringLiteral("HO"));
         QCOMPARE(view.party.value(QStringLiteral("INTRODATE")), today);
         QCOMPARE(view.party.value(QStringLiteral("UCCCOUNTRYCD")), QStringLiteral("85-India"));

@@ -153,8 +153,11 @@ private Q_SLOTS:
     }
 
     // The form as the operator finds it: today's date, the subject of the
-    // exchange, no digital id in an empty store (and Email refusing then);
-    // View refuses a code that is no client and shows the letters otherwise.
+    // exchange, no digital id in an empty store; View refuses a code that is
+    // no client and shows the letters otherwise. It opened saying "The
+    // certificate store ... does not exist" and "No Digital Certificate
+    // Found!", wanted or not: it opens quietly, and Email, which signs the
+    // letters, says what the signing lacks.
     void formChecksBeforeItShows()
     {
         LetterCompany c;
@@ -168,16 +171,24 @@ private Q_SLOTS:
         session.LoginUser = QStringLiteral("OP1");
         session.CompanyName = QStringLiteral("Broker Firm Ltd");
         ScopedRecorder rec;
+        {
+            test::ScopedEnv missing{{"KOVRA_SIGNCERTFOLDER", noCerts.filePath(QStringLiteral("certs"))}};
+            Penality_Log form(session);
+            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QVERIFY(!form.kit()->guarded([&] { form.mailLetters(); }));
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("The certificate store %1 does not exist").arg(noCerts.filePath(QStringLiteral("certs")))});
+            rec.clear();
+        }
         Penality_Log form(session);
         ui::FormKit *kit = form.kit();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No Digital Certificate Found!")});
+        QVERIFY(rec.texts().isEmpty());
         QCOMPARE(kit->text(QStringLiteral("Text1")), QStringLiteral("03-01-2025"));
         QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("Currency Margin Shortage-NSE"));
         kit->setText(QStringLiteral("Combo1"), QStringLiteral("MCX"));
         QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("Currency Margin Shortage-MCX"));
         kit->setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
         QVERIFY(!kit->guarded([&] { form.mailLetters(); }));
-        QCOMPARE(rec.last(), QStringLiteral("Please Specify The Digital ID"));
+        QCOMPARE(rec.last(), QStringLiteral("No Digital Certificate Found!"));
         kit->setText(QStringLiteral("Text3"), QStringLiteral("NOSUCH"));
         QVERIFY(!kit->guarded([&] { form.viewLetters(); }));
         QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code!"));

@@ -3,6 +3,7 @@
 #include "../report/SheetReader.h"
 
 #include "core/Messages.h"
+#include "core/ProgramFolder.h"
 #include "masters/forms/frmscriphelp.h"
 #include "positions/forms/OlderReportForms.h"
 #include "ui/FormRegistry.h"
@@ -283,7 +284,8 @@ private Q_SLOTS:
         QCOMPARE(day.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE CODE = 'C003' AND STATUS = 'EMAIL ADD. NOT DEFINED'")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inbox.filePath(QStringLiteral("mail2.env"))), 20000);
         QVERIFY(!QFile::exists(inbox.filePath(QStringLiteral("mail3.env"))));
-        const QString folder = QDir(day.home.path()).filePath(QStringLiteral("Documents/Confirmations"));
+        // in the export folder (the documents folder unless ExportFolder is set)
+        const QString folder = QDir(exportFolder(QString())).filePath(QStringLiteral("Confirmations"));
         compareGolden(ReportDay::read(QDir(folder).filePath(QStringLiteral("COCONF_C001_15042024.txt"))), QStringLiteral("coconf_C001.txt"));
         compareGolden(ReportDay::read(QDir(folder).filePath(QStringLiteral("COCONF_C002_15042024.txt"))), QStringLiteral("coconf_C002.txt"));
         const QStringList attachments = QDir(inbox.path()).entryList({QStringLiteral("*.att.*")}, QDir::Files);

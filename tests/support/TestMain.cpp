@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -132,6 +133,11 @@ int main(int argc, char **argv)
     // No test reads the real clock: the server's date and time are fixed to a
     // working Monday morning unless a test sets another.
     kovra::db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30, 0)));
+    // Nor does a test write into the documents folder of whoever runs it: the
+    // files windows propose go to a folder of this run unless a test says otherwise.
+    QTemporaryDir exports;
+    if (!qEnvironmentVariableIsSet("KOVRA_EXPORTFOLDER"))
+        qputenv("KOVRA_EXPORTFOLDER", exports.path().toLocal8Bit());
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
         auto it = kovra::test::children().find(args[2].toStdString());

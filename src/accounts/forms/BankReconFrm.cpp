@@ -16,6 +16,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -125,7 +126,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(againstBank, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new bankrec1(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())
@@ -135,7 +136,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(vouchers, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new VouEdit_Bank(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())
@@ -145,7 +146,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(statementImport, &QAction::triggered, this, [this] {
         m_kit.guarded([this] {
             auto *w = new FrmBankImport(m_session, nullptr);
-            w->show();
+            ui::showWindow(w);
         });
     });
     if (QMenuBar *bar = k.menuBar())
@@ -166,7 +167,7 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { bankChosen(); });
     bankChosen();
     k.setDate(QStringLiteral("Text1"), session.FinYrFrom);
-    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text2"), proposedDate(session));
     k.markClean();
     resize(1340, 720);
 }
@@ -341,7 +342,7 @@ void BankReconFrm::exportWorkbook()
     const BankStatementArgs a = statementArgs();
     const auto report = bankStatementReport(a, bankStatement(m_session.db(), a));
     const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("BankRecon.xlsx"),
-                                            QStringLiteral("Excel Workbook (*.xlsx)"));
+                                            QStringLiteral("Excel Workbook (*.xlsx)"), exportFolder(m_session.CompPrefix));
     if (path.isEmpty())
         return;
     report->exportXlsx(path);
@@ -509,7 +510,7 @@ bankrec1::bankrec1(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
-    const QDate to = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
+    const QDate to = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), QDate(to.year(), to.month(), 1));
     k.setDate(QStringLiteral("Text2"), to);
     k.markClean();
@@ -616,7 +617,7 @@ VouEdit_Bank::VouEdit_Bank(Session &session, QWidget *parent)
     connect(bank, &QComboBox::activated, this, [this] { bankChosen(); });
     k.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
     k.onLeave(QStringLiteral("Text2"), [this] { bankDateLeft(); });
-    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text2"), proposedDate(session));
     bankDateLeft();
     k.markClean();
     resize(640, 460);

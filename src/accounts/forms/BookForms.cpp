@@ -1,4 +1,5 @@
 #include "accounts/forms/BookForms.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/VoucherPrint.h"
 #include "common/Session.h"
@@ -9,6 +10,7 @@
 #include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,10 +79,10 @@ BookForm::BookForm(Session &session, Kind kind, QWidget *parent)
         full->setObjectName(QStringLiteral("m_full"));
         full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         full->setCheckable(true);
-        connect(full, &QAction::toggled, this, [this](bool on) { on ? showMaximized() : showNormal(); });
+        connect(full, &QAction::toggled, this, [this](bool on) { ui::showFull(this, on); });
     }
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     const auto year = exchangeFinancialYear(session.db(), session.exchange);

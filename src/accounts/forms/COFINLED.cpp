@@ -1,4 +1,5 @@
 #include "accounts/forms/COFINLED.h"
+#include "common/ProposedDate.h"
 #include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
@@ -92,7 +93,7 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
     k.setDate(QStringLiteral("Text3"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text4"), session.FinYrTo);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setText(QStringLiteral("Text5"), programFolder());
+    k.setText(QStringLiteral("Text5"), exportFolder(session.CompPrefix));
     k.onLeave(QStringLiteral("Text1"), [this] { m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1"))); });
     m_send = [&db = session.db(), company = session.CompPrefix](const MailMessage &m) { SendMail(ReadMailSettings(db, company), m); };
     resize(900, 420);
@@ -347,7 +348,7 @@ FrmBillingCycleCreationQuery::FrmBillingCycleCreationQuery(Session &session, QWi
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { reject(); }});
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), today);
 }

@@ -16,7 +16,9 @@
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
+#include <QDir>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -169,7 +171,7 @@ void ClFinLed_New::load()
     m_grid->setColumnWidth(2, 170);
     for (const char *box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text15", "Text8", "Text9", "Text10"})
         m_kit.setText(QString::fromLatin1(box), QString());
-    m_kit.setText(QStringLiteral("Text13"), programFile(QStringLiteral("report.txt")));
+    m_kit.setText(QStringLiteral("Text13"), QDir(exportFolder(m_session.CompPrefix)).filePath(QStringLiteral("report.txt")));
     m_ledger = ClientLedger{};
     m_shown.reset();
 }
@@ -275,7 +277,7 @@ void ClFinLed_New::drill(int row, int col)
         if (!v->vouedit(t.vouType, t.controlNo, DateText::format(l.date), t.billNo, true, t.exchange))
             return;
         v->DrillFromFin = true;
-        v->show();
+        ui::showWindow(v);
         v->raise();
         showLedger();
     } else if (t.kind == DrillTarget::Bill) {
@@ -326,7 +328,7 @@ void ClFinLed_New::exportFile()
 void ClFinLed_New::exportToExcel()
 {
     const ClientLedgerArgs a = m_shown.value_or(args());
-    const QString file = programFile(checkedPathPart(a.code, QStringLiteral("client code")) + QStringLiteral("_FinLedger.xlsx"));
+    const QString file = QDir(exportFolder(m_session.CompPrefix)).filePath(checkedPathPart(a.code, QStringLiteral("client code")) + QStringLiteral("_FinLedger.xlsx"));
     writeLedgerWorkbook(file, m_ledger, a, m_session.CompanyName, m_kit.text(QStringLiteral("Text2")));
     Messages::current().information(QStringLiteral("File Export to ") + file);
     ui::OpenAndExporeFile(file);

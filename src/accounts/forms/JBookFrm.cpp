@@ -1,4 +1,5 @@
 #include "accounts/forms/JBookFrm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -60,7 +61,7 @@ JBookFrm::JBookFrm(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     const auto year = exchangeFinancialYear(session.db(), session.exchange);

@@ -1,4 +1,5 @@
 #include "accounts/forms/PaymentControlForms.h"
+#include "common/ProposedDate.h"
 #include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
@@ -14,6 +15,7 @@
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
+#include "ui/WorkArea.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -94,11 +96,11 @@ Paycont::Paycont(Session &session, bool withGrid, QWidget *parent)
         auto *full = k.optionsMenu()->addAction(QStringLiteral("Full Screen"));
         full->setObjectName(QStringLiteral("m_full"));
         full->setCheckable(true);
-        connect(full, &QAction::toggled, this, [this](bool on) { on ? showMaximized() : showNormal(); });
+        connect(full, &QAction::toggled, this, [this](bool on) { ui::showFull(this, on); });
     }
     ui::FillGroupCombo(k.as<QComboBox>(QStringLiteral("Combo2")), db);
     k.setText(QStringLiteral("Combo2"), QString());
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.setText(QStringLiteral("Combo1"), session.exchange);
@@ -194,7 +196,7 @@ void Paycont::SHOW_pcr_grid()
     const PaymentControlArgs a = args();
     m_rows = pcrGridRows(m_session.db(), a);
     m_gridExchange = a.exchange;
-    showMaximized();
+    ui::showFull(this, true);
     m_grid->show();
     auto *cells = m_grid->cells();
     const QStringList heads = pcrGridHeadings();

@@ -13,6 +13,7 @@
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -199,7 +200,7 @@ void TRIALFRM::newTrial()
 void TRIALFRM::openTrialCheck()
 {
     auto *check = new TrialChk(m_session, nullptr);
-    check->show();
+    ui::showWindow(check);
 }
 
 // --- TrialChk ----------------------------------------------------------------------------------
@@ -343,8 +344,8 @@ void FRmTrialNet::showTrial(const TrialArgs &a)
 
 QString FRmTrialNet::exportWorkbook()
 {
-    // the operator's own: another operator's export never replaces it
-    const QString file = QDir(makeDocumentFolder(documentsFolder())).filePath(QStringLiteral("TrialDetail.xlsx"));
+    // in the export folder (by default the operator's own: another operator's export never replaces it)
+    const QString file = QDir(makeDocumentFolder(exportFolder(m_session.CompPrefix))).filePath(QStringLiteral("TrialDetail.xlsx"));
     writeTrialWorkbook(file, m_session.CompanyName, title(), m_rows);
     return file;
 }
@@ -523,7 +524,7 @@ void TrialSumm::click(int row, int col)
     if (m_level == 2) {
         TrialSumm *next = instance(m_session, 3);
         next->open(l.description, p, v_group);
-        next->show();
+        ui::showWindow(next);
         next->raise();
         return;
     }
@@ -532,7 +533,7 @@ void TrialSumm::click(int row, int col)
     // "As On": the ledger from the account's first day, so that it shows every row the list counted
     ledger->kit().setDate(QStringLiteral("Text11"), p.asOn ? ledgerFromDate(m_session.db(), l.code, m_session.FinYrFrom) : p.from);
     ledger->kit().setDate(QStringLiteral("Text12"), p.to);
-    ledger->show();
+    ui::showWindow(ledger);
     ledger->raise();
     ledger->showLedger();
 }
@@ -639,7 +640,7 @@ void BalsheetFrm::click(int row, int col)
         group = QStringLiteral("Sundry Debtors/Creditors");
     TrialSumm *next = TrialSumm::instance(m_session, 2);
     next->open(group, period());
-    next->show();
+    ui::showWindow(next);
     next->raise();
 }
 

@@ -1,4 +1,5 @@
 #include "accounts/forms/VouEditNew.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/forms/Vou_Entry.h"
 #include "common/Session.h"
@@ -34,7 +35,7 @@ VouEditNew::VouEditNew(Session &session, Vou_Entry *entry, QWidget *parent)
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
-    m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
     auto *cells = m_grid->cells();
     cells->setShape(0, 8);
     const QStringList headings{QStringLiteral(" "), QStringLiteral("Account Description"), QStringLiteral("Narration"),

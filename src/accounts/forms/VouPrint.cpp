@@ -1,4 +1,5 @@
 #include "accounts/forms/VouPrint.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -64,7 +65,7 @@ VouPrint::VouPrint(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text4"), today);
     k.setText(QStringLiteral("Combo2"), session.exchange);

@@ -18,6 +18,7 @@
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,8 +238,7 @@ void Vou_Entry::buildMenu()
     item("m_vouseries", QStringLiteral("Vou Series MAster"), {}, [this] {
         if (const auto make = ui::formFor(QStringLiteral("Series_Mst"))) {
             QWidget *series = make(m_session, nullptr);
-            series->setAttribute(Qt::WA_DeleteOnClose);
-            series->show();
+            ui::showWindow(series);
         }
     });
     item("m_narr", QStringLiteral("Narration"), {}, [this] {
@@ -268,7 +268,7 @@ void Vou_Entry::buildMenu()
     });
     item("vou_releas", QStringLiteral("Voucher Release"), {}, [this] {
         auto *r = new Vou_Rel(m_session, nullptr);
-        r->show();
+        ui::showWindow(r);
     });
 
 }
@@ -492,7 +492,7 @@ void Vou_Entry::refresh()
     ref();
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->clear();
     fillTypes();
-    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session));
     m_kit.focus(QStringLiteral("Text6"));
 }
 

@@ -1,4 +1,5 @@
 #include "accounts/forms/Vou_RelForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -117,7 +118,7 @@ VouRelNew::VouRelNew(Session &session, QWidget *parent)
     k.tabOrder({QStringLiteral("DTP1"), QStringLiteral("Command3"), QStringLiteral("Combo1"), QStringLiteral("Check1"),
                 QStringLiteral("Grid1"), QStringLiteral("Command2"), QStringLiteral("Command1"), QStringLiteral("Combo2")});
     k.setText(QStringLiteral("Combo2"), session.exchange);
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     k.setEnabled(QStringLiteral("Command3"), false);
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
@@ -218,7 +219,7 @@ vourel::vourel(Session &session, QWidget *parent)
     k.tabOrder({QStringLiteral("Combo2"), QStringLiteral("Check1"), QStringLiteral("Combo1"), QStringLiteral("Command1"),
                 QStringLiteral("Command3"), QStringLiteral("Command2"), QStringLiteral("Grid1"), QStringLiteral("Text1")});
     k.setText(QStringLiteral("Combo2"), session.exchange);
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     k.setEnabled(QStringLiteral("Command3"), false);
     connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::activated, this,

@@ -1,4 +1,5 @@
 #include "accounts/forms/VoucherImportForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -79,6 +80,7 @@ Vou_BankIMP::Vou_BankIMP(Session &session, QWidget *parent)
     m_codes = headedGrid(QStringLiteral("Grid3"), problemHeads, 120);
     k.widget(m_codes, 1);
     k.section(QStringLiteral("Missing Bank code/Inactive Exch"), 1, QStringLiteral("Frame3"));
+    k.beside(); // one under the other, the window stood taller than a 1366x768 screen
     m_banks = headedGrid(QStringLiteral("Grid1"), problemHeads, 120);
     k.widget(m_banks, 1);
     k.section(QString(), 1, QStringLiteral("Frame4"));
@@ -195,7 +197,7 @@ vou_imp::vou_imp(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
-    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session)); });
     m_kit.setText(QStringLiteral("Text3"), QStringLiteral("JV"));
     if (!m_session.exchange.isEmpty())
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);

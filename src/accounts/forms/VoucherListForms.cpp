@@ -1,4 +1,5 @@
 #include "accounts/forms/VoucherListForms.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/forms/Vou_Entry.h"
 #include "common/Session.h"
@@ -7,6 +8,7 @@
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 namespace kovra::accounts {
 
@@ -46,7 +48,7 @@ vouedit::vouedit(Session &session, Vou_Entry *entry, QWidget *parent)
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     // fourteen empty lines until the first Show
     m_grid->cells()->setShape(14, kListColumns);
     setHeadings(false);
@@ -111,7 +113,7 @@ void vouedit::pick(int row)
         return;
     if (!m_entry) {
         m_entry = Vou_Entry::instance(m_session, nullptr);
-        m_entry->show();
+        ui::showWindow(m_entry);
         m_entry->raise();
     }
     const EditListRow &r = m_rows[row];

@@ -85,8 +85,10 @@ void frmAbout::blinkBanner()
         Label4->setVisible(true);
         return;
     }
-    Label4->setVisible(!Label4->isVisibleTo(this));
-    Label12->setVisible(!Label12->isVisibleTo(this));
+    // "Visit Site:" with no link after it says nothing: no link text, no blink.
+    const bool link = !Label4->text().isEmpty();
+    Label4->setVisible(link && !Label4->isVisibleTo(this));
+    Label12->setVisible(link && !Label12->isVisibleTo(this));
 }
 
 void frmAbout::showBatchClock(const QString &batchTime)
@@ -102,7 +104,8 @@ PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PictureForm"));
     auto *img = label(this, "Image1");
     const QString picture = programFile(QStringLiteral("picture.png"));
-    if (QFile::exists(picture))
+    m_hasPicture = QFile::exists(picture);
+    if (m_hasPicture)
         img->setPixmap(QPixmap(picture));
     auto *g = new QGridLayout(this);
     g->addWidget(img, 0, 0);

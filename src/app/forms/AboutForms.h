@@ -35,6 +35,11 @@ class PictureForm : public QWidget {
     Q_OBJECT
 public:
     explicit PictureForm(QWidget *parent = nullptr);
+    // The installation's picture was found (without it the window is an empty panel).
+    bool hasPicture() const { return m_hasPicture; }
+
+private:
+    bool m_hasPicture = false;
 };
 
 } // namespace kovra::app

@@ -11,7 +11,9 @@
 #include "db/Clock.h"
 #include "masters/GstSetup.h"
 #include "schema/Schema.h"
+#include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,10 +81,14 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
+    ui::setWorkArea(m_mdi);
     setCentralWidget(central);
 
     buildMenus();
     buildToolbar();
+    // A modal window takes the menu bar out of use while it is open; given
+    // back, the menus follow the rights again (enabling the bar enables every menu).
+    menuBar()->installEventFilter(this);
 
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(kPanelTexts[i], this);
@@ -102,6 +108,14 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     connect(&Timer2, &QTimer::timeout, this, &Main::showClockAndRunBatch);
     connect(&TradeTimer, &QTimer::timeout, this, &Main::checkBillDeletions);
     Timer1.start();
+    // An exit asked for while a run was going waits for the run to end.
+    m_waitForRuns.setInterval(200);
+    connect(&m_waitForRuns, &QTimer::timeout, this, [this] {
+        if (!runningWindows().isEmpty())
+            return;
+        m_waitForRuns.stop();
+        leaveNow(m_leaving);
+    });
 }
 
 Main::~Main()
@@ -160,25 +174,11 @@ void Main::buildToolbar()
         const QString target = buttons[i].menuName;
         connect(a, &QAction::triggered, this, [this, target] {
             if (target == QLatin1String("exit")) {
-                closeCompany();
+                leave(Leaving::LogOut);
                 return;
             }
             // the toolbar opens every window beside the main window
-            auto f = ui::formFor(target);
-            if (!f)
-                return;
-            if (auto w = m_open.value(target)) {
-                w->raise();
-                w->activateWindow();
-                return;
-            }
-            QWidget *w = f(m_session, nullptr);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            m_open.insert(target, w);
-            QMdiSubWindow *sw = m_mdi->addSubWindow(w);
-            sw->setAttribute(Qt::WA_DeleteOnClose);
-            connect(w, &QObject::destroyed, sw, &QWidget::close);
-            sw->show();
+            openWindow(target, false);
         });
         m_buttons.append(a);
     }
@@ -217,6 +217,13 @@ void Main::refreshItemStates()
     }
 }
 
+bool Main::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == menuBar() && e->type() == QEvent::EnabledChange && menuBar()->isEnabled())
+        refreshItemStates();
+    return QMainWindow::eventFilter(watched, e);
+}
+
 bool Main::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate && !m_session.log1 && !m_starting && !m_ended)
@@ -248,6 +255,7 @@ void Main::startUp()
 
 void Main::openCompanyList()
 {
+    showStartPanels(true);
     DbList list(*this);
     const int r = ui::runModal(list);
     if (r != QDialog::Accepted || !m_session.con3) {
@@ -255,6 +263,7 @@ void Main::openCompanyList()
         return;
     }
     m_session.log1 = true;
+    showStartPanels(false);
 }
 
 void Main::endProgram()
@@ -315,25 +324,29 @@ void Main::showNotice(const BillNotice &notice)
 void Main::openMenuItem(const QString &name)
 {
     if (name == QLatin1String("exit")) {
-        closeCompany();
+        leave(Leaving::LogOut);
         return;
     }
     if (name == QLatin1String("m_stupd")) {
         startUpdation();
         return;
     }
+    const MenuEntry *entry = findMenuEntry(name);
+    openWindow(name, entry && entry->modal);
+}
+
+void Main::openWindow(const QString &name, bool modal)
+{
     auto factory = ui::formFor(name);
     if (!factory || !m_session.con3)
         return;
     if (auto w = m_open.value(name)) {
         w->raise();
         w->activateWindow();
-        if (auto *sw = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        if (QMdiSubWindow *sw = ui::frameOf(w))
             m_mdi->setActiveSubWindow(sw);
         return;
     }
-    const MenuEntry *entry = findMenuEntry(name);
-    const bool modal = entry && entry->modal;
     try {
         QWidget *w = factory(m_session, nullptr);
         if (!w)
@@ -347,15 +360,11 @@ void Main::openMenuItem(const QString &name)
         }
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_open.insert(name, w);
-        QMdiSubWindow *sw = m_mdi->addSubWindow(w);
-        sw->setAttribute(Qt::WA_DeleteOnClose);
-        // a form that closes itself (Exit, Esc) takes its frame with it
-        connect(w, &QObject::destroyed, sw, &QWidget::close);
-        connect(w, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &Main::placeStartPanels); });
+        // a modal window keeps the rest of the main window out of use until it closes
         if (modal)
-            sw->setWindowModality(Qt::ApplicationModal);
-        sw->show();
-        placeStartPanels();
+            ui::showModalWindow(w);
+        else
+            ui::showWindow(w);
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -385,13 +394,82 @@ void Main::startUpdation()
 }
 
 // The login panel (company, clock, notices) and the picture stand in the
-// empty window: behind the work windows they were only in the way.
-void Main::placeStartPanels()
+// empty window while a company is chosen; once it is open they go (the panel
+// stays loaded: the notice and the batch clock still reach it).
+void Main::showStartPanels(bool shown)
 {
-    const bool working = std::any_of(m_open.cbegin(), m_open.cend(), [](const QPointer<QWidget> &w) { return !w.isNull(); });
-    for (QWidget *panel : {static_cast<QWidget *>(m_about), m_picture.data()})
+    for (QWidget *panel : {static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_picture.data())})
         if (panel && panel->parentWidget())
-            panel->parentWidget()->setVisible(!working);
+            panel->parentWidget()->setVisible(shown && (panel != m_picture.data() || m_picture->hasPicture()));
+}
+
+// The windows whose typed changes closing them would lose, and those whose run
+// is still going: their titles.
+QStringList Main::windowsHolding(bool running) const
+{
+    QList<QWidget *> windows;
+    for (QMdiSubWindow *frame : m_mdi->subWindowList())
+        windows << frame;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            windows << w;
+    QStringList titles;
+    for (QWidget *w : windows)
+        for (const ui::FormKit *kit : w->findChildren<ui::FormKit *>())
+            if (running ? kit->isRunning() : kit->holdsUnsavedWork()) {
+                const QString title = kit->form()->windowTitle();
+                if (!titles.contains(title))
+                    titles << title;
+            }
+    return titles;
+}
+
+QStringList Main::runningWindows() const { return windowsHolding(true); }
+
+// Exit, LOG OUT and closing the window: with a run going, the exit waits for
+// it (if the operator says so); with typed changes, it asks before they are lost.
+bool Main::leave(Leaving how)
+{
+    if (m_waitForRuns.isActive())
+        return false; // already leaving once the run ends
+    // A modal window waits for its answer (the menus are out of use; the
+    // window's own close button still reaches here).
+    if (ui::WorkAreaBlock::any()) {
+        Messages::current().information(QStringLiteral("A window is waiting for its answer: close it first."), QStringLiteral("Exit"));
+        return false;
+    }
+    const QString done = how == Leaving::LogOut ? QStringLiteral("you are logged out") : QStringLiteral("the program ends");
+    const QStringList running = runningWindows();
+    if (!running.isEmpty()) {
+        if (Messages::current().ask(QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
+                                        .arg(running.join(QStringLiteral(", ")), done),
+                                    QStringLiteral("Exit"))) {
+            m_leaving = how;
+            m_waitForRuns.start();
+        }
+        return false;
+    }
+    const QStringList typed = windowsHolding(false);
+    if (!typed.isEmpty()
+        && !Messages::current().ask(QStringLiteral("%1: the changes are not saved.\nDiscard the changes?\nYes: they are lost and %2. "
+                                                   "No: the windows stay as they are.")
+                                        .arg(typed.join(QStringLiteral(", ")), done),
+                                    QStringLiteral("Exit")))
+        return false;
+    leaveNow(how);
+    return true;
+}
+
+void Main::leaveNow(Leaving how)
+{
+    if (how == Leaving::LogOut) {
+        closeCompany();
+        return;
+    }
+    if (m_session.con3)
+        logoutSteps();
+    if (!m_ended)
+        endProgram();
 }
 
 void Main::logoutSteps()
@@ -408,7 +486,6 @@ void Main::logoutSteps()
         if (w)
             w->close();
     m_open.clear();
-    placeStartPanels();
     // Nothing of the user or the company stays on show.
     for (int i = 0; i < m_panels.size(); ++i)
         m_panels[i]->setText(kPanelTexts[i]);
@@ -425,10 +502,10 @@ void Main::closeEvent(QCloseEvent *e)
 {
     // Closing the window logs out and ends the program: a company chosen from a
     // list shown while the window closes would leave a session without a window.
-    if (m_session.con3)
-        logoutSteps();
-    if (!m_ended)
-        endProgram();
+    if (!m_ended && !leave(Leaving::EndProgram)) {
+        e->ignore();
+        return;
+    }
     e->accept();
 }
 

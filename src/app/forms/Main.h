@@ -22,11 +22,13 @@ class QToolBar;
 namespace kovra::app {
 
 class frmAbout;
+class PictureForm;
 
 // The main window: menus and toolbar, banner, clock and notice timers, status
 // bar, and the session of the company and user logged in. Exit (the menu or
 // the toolbar's LOG OUT) logs out and opens the company list again; closing
-// the window logs out and ends the program.
+// the window logs out and ends the program. Either asks first while a window
+// holds typed changes, and waits for a run that is still going.
 class Main : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,6 +55,13 @@ public:
 
     // Opens the window of a menu item (or runs its action).
     void openMenuItem(const QString &name);
+    // How the session ends: Exit's log-out, or the program's end.
+    enum class Leaving { LogOut, EndProgram };
+    // Ends the session as `how` says, asking first (see the class); false
+    // when it did not end now.
+    bool leave(Leaving how);
+    // The titles of the windows whose handler is running.
+    QStringList runningWindows() const;
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
     QAction *toolbarButton(int position) const; // 1..8
     frmAbout *about() const { return m_about; }
@@ -68,9 +77,11 @@ public:
     int noticeTicks() const { return m_ticks; }
 
     QTimer Timer1, Timer2, TradeTimer;
+    QTimer m_waitForRuns;
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -79,6 +90,9 @@ private:
     void refreshItemStates();
     void startUpdation();
     void logoutSteps();
+    void openWindow(const QString &name, bool modal);
+    void leaveNow(Leaving how);
+    QStringList windowsHolding(bool running) const;
 
     Session m_session;
     MachineId m_machine;
@@ -87,7 +101,7 @@ private:
     QComboBox *m_combo = nullptr;
     QLabel *m_banner = nullptr;
     QList<QLabel *> m_panels;
-    void placeStartPanels();
+    void showStartPanels(bool shown);
     QHash<QString, QAction *> m_actions;
     QList<QAction *> m_buttons;
     QSet<QString> m_rightsDisabled;
@@ -96,11 +110,12 @@ private:
     bool m_showOptionMtm = false;
     QHash<QString, QPointer<QWidget>> m_open;
     frmAbout *m_about = nullptr;
-    QPointer<QWidget> m_picture;
+    QPointer<PictureForm> m_picture;
     int m_ticks = 10;
     bool m_starting = false;
     bool m_ended = false;
     bool m_noticeFailed = false;
+    Leaving m_leaving = Leaving::LogOut;
 };
 
 } // namespace kovra::app

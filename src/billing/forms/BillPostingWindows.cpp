@@ -13,6 +13,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -100,8 +101,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
             m_kit.guarded([this] {
                 if (const auto factory = ui::formFor(QStringLiteral("mnuoptbillpost"))) {
                     QWidget *w = factory(m_session, nullptr);
-                    w->setAttribute(Qt::WA_DeleteOnClose);
-                    w->show();
+                    ui::showWindow(w);
                 }
             });
         });
@@ -111,7 +111,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
         missing->setObjectName(QStringLiteral("m_misspos"));
         connect(missing, &QAction::triggered, this, [this] {
             m_kit.guarded([this] {
-                const QDate today = db::Clock::today(m_session.db());
+                const QDate today = proposedDate(m_session);
                 Postingcheck check(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo, today, this);
                 ui::runModal(check);
             });
@@ -124,7 +124,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
         l->setObjectName(QStringLiteral("Label2"));
 
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("DTP1"), today);
     m_kit.setDate(QStringLiteral("DTP2"), today);
     m_kit.setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));

@@ -1,4 +1,5 @@
 #include "billing/forms/BillReportForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Mail.h"
@@ -15,6 +16,7 @@
 #include "ui/PickerDialog.h"
 #include "ui/ReportPrinting.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ void fullScreenItem(ui::FormKit &kit, QWidget *form)
         full->setObjectName(QStringLiteral("m_full"));
         full->setCheckable(true);
         full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-        QObject::connect(full, &QAction::toggled, form, [form](bool on) { on ? form->showMaximized() : form->showNormal(); });
+        QObject::connect(full, &QAction::toggled, form, [form](bool on) { ui::showFull(form, on); });
     }
 }
 
@@ -126,7 +128,7 @@ cmtmbills::cmtmbills(Session &session, QWidget *parent) : QWidget(parent), m_ses
 
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     m_kit.setText(QStringLiteral("Combo4"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     for (const char *box : {"Text1", "Text4", "Text10"})
         m_kit.setDate(QString::fromLatin1(box), today);
     // A first date or client alone makes a range of one.
@@ -279,7 +281,7 @@ cmtmexp::cmtmexp(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.build();
     fullScreenItem(m_kit, this);
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate first = FirstExpiryOfMonth(ExpiryDates(session.db()), db::Clock::today(session.db()));
+    const QDate first = FirstExpiryOfMonth(ExpiryDates(session.db()), proposedDate(session));
     m_kit.setText(QStringLiteral("Combo2"), first.isValid() ? first.toString(QStringLiteral("dd-MM-yyyy")) : QString());
     m_kit.onLeave(QStringLiteral("Text2"), [this] {
         m_kit.setText(QStringLiteral("Text3"), m_kit.text(QStringLiteral("Text2")));

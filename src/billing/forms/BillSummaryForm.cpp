@@ -1,4 +1,5 @@
 #include "billing/forms/BillSummaryForm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -90,7 +91,7 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
 
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Sundry Debtors/Creditors"));
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text3"), today);
     m_kit.onLeave(QStringLiteral("Text1"), [this] {

@@ -11,6 +11,7 @@
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,8 +67,7 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
         action->setEnabled(ui::hasForm(formName));
         connect(action, &QAction::triggered, this, [this, formName] {
             QWidget *w = ui::formFor(formName)(m_session, nullptr);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
+            ui::showWindow(w);
         });
     }
 

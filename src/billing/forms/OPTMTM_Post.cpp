@@ -1,4 +1,5 @@
 #include "billing/forms/OPTMTM_Post.h"
+#include "common/ProposedDate.h"
 
 #include "billing/BrokerageAccounts.h"
 #include "billing/OptionMtm.h"
@@ -63,7 +64,7 @@ OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m
 void OPTMTM_Post::exchangeLeft()
 {
     // A newly chosen exchange starts again from today's positions.
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     m_kit.setText(QStringLiteral("Text2"), OptionMtmControlAccount(m_session.db(), m_kit.text(QStringLiteral("Combo1"))));
     placeReversalDate();
 }
@@ -111,7 +112,7 @@ BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_s
     if (auto *status = qobject_cast<QLabel *>(m_kit.control(QStringLiteral("Label4"))))
         status->setStyleSheet(QStringLiteral("color: blue"));
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), today);
     // A one-day run needs only its first date.

@@ -1,4 +1,5 @@
 #include "billing/forms/PledgeChargesForm.h"
+#include "common/ProposedDate.h"
 
 #include "billing/BillRun.h"
 #include "common/Session.h"
@@ -56,7 +57,7 @@ PLEDGE_TXN_COM::PLEDGE_TXN_COM(Session &session, QWidget *parent) : QWidget(pare
 
     m_kit.setText(QStringLiteral("Combo1"), kTxnCharge);
     m_kit.setText(QStringLiteral("Combo2"), session.exchanges.contains(QStringLiteral("NSE")) ? QStringLiteral("NSE") : session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     for (const char *box : {"Text1", "Text2", "Text5"})
         m_kit.setDate(QString::fromLatin1(box), today);
     m_kit.onLeave(QStringLiteral("Text1"), [this] {

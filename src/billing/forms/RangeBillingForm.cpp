@@ -1,4 +1,5 @@
 #include "billing/forms/RangeBillingForm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -10,6 +11,7 @@
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -69,15 +71,13 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
         connect(holidays, &QAction::triggered, this, [this] {
             if (const ui::FormFactory make = ui::formFor(QStringLiteral("m_holiday"))) {
                 QWidget *w = make(m_session, nullptr);
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                w->setWindowModality(Qt::ApplicationModal);
-                w->show();
+                ui::showModalWindow(w);
             }
         });
     }
 
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("DTP1"), today);
     m_kit.setDate(QStringLiteral("DTP2"), today);
     m_kit.setChecked(QStringLiteral("Check2"), true);

@@ -1,4 +1,5 @@
 #include "brokerage/forms/Lotbrokcal.h"
+#include "common/ProposedDate.h"
 
 #include "brokerage/forms/brokcheck.h"
 #include "common/Lookups.h"
@@ -41,7 +42,7 @@ Lotbrokcal::Lotbrokcal(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_kit.guarded([this] {
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-        const QDate today = m_session.db().serverDate();
+        const QDate today = proposedDate(m_session);
         m_kit.setDate(QStringLiteral("Text1"), today);
         m_kit.setDate(QStringLiteral("Text2"), today);
     });

@@ -1,4 +1,5 @@
 #include "brokerage/forms/STTCAL.h"
+#include "common/ProposedDate.h"
 
 #include "brokerage/SttCalculation.h"
 #include "common/Lookups.h"
@@ -34,7 +35,7 @@ STTCAL::STTCAL(Session &session, QWidget *parent) : QDialog(parent), m_session(s
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-        m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text4"), proposedDate(m_session));
         m_kit.setText(QStringLiteral("Text3"), QString::fromLatin1(SttPercentText));
     });
     k.onLeave(QStringLiteral("Text1"), [this] { brokerLeft(QStringLiteral("Text1")); });

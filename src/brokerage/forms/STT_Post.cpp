@@ -1,4 +1,5 @@
 #include "brokerage/forms/STT_Post.h"
+#include "common/ProposedDate.h"
 
 #include "brokerage/SttCalculation.h"
 #include "brokerage/SttPosting.h"
@@ -44,7 +45,7 @@ STT_Post::STT_Post(Session &session, QWidget *parent) : QDialog(parent), m_sessi
         auto &db = m_session.db();
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-        m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(db));
+        m_kit.setDate(QStringLiteral("Text4"), proposedDate(m_session));
         m_kit.setText(QStringLiteral("Text2"), GetClearingBank(db, m_session.exchange));
         bankLeft();
         tradeDateLeft();

@@ -77,7 +77,7 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.guarded([this] {
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-        const QDate today = proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo);
+        const QDate today = proposedDate(m_session);
         m_kit.setDate(QStringLiteral("Text1"), today);
         m_kit.setDate(QStringLiteral("Text2"), today);
         m_kit.setChecked(QStringLiteral("Check4"), m_session.NewBillSys == QLatin1String("Y"));

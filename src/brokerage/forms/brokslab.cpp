@@ -14,6 +14,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,9 +49,7 @@ void openRegistered(Session &session, QWidget *parent, const QString &name)
         ui::runModal(*d);
         delete d;
     } else if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowFlag(Qt::Window);
-        w->show();
+        ui::showWindow(w);
     }
 }
 

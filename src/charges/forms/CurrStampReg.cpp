@@ -1,4 +1,5 @@
 #include "charges/forms/CurrStampReg.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -83,7 +84,7 @@ CurrStampReg::CurrStampReg(Session &session, QWidget *parent) : QDialog(parent),
         ui::FillExchangeCombo(exchanges, m_session.exchanges);
         exchanges->addItem(QStringLiteral("All"));
         m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
-        const QDate today = db::Clock::today(m_session.db());
+        const QDate today = proposedDate(m_session);
         m_kit.setDate(QStringLiteral("Text1"), today);
         m_kit.setDate(QStringLiteral("Text2"), today);
         ui::FillBranchCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.db());

@@ -10,6 +10,7 @@
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,9 +138,7 @@ void Exp_Mst::clearEntry()
 
 void Exp_Mst::openBeside(QWidget *w)
 {
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowFlag(Qt::Window);
-    w->show();
+    ui::showWindow(w);
 }
 
 KOVRA_REGISTER_FORM("exp12", [](Session &s, QWidget *parent) -> QWidget * { return new Exp_Mst(s, parent); });

@@ -1,4 +1,5 @@
 #include "charges/forms/Exp_Posting.h"
+#include "common/ProposedDate.h"
 
 #include "charges/Expenses.h"
 #include "common/Session.h"
@@ -30,7 +31,7 @@ Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m
         ui::FillExchangeCombo(exchanges, m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo8"),
                        exchanges->findText(QStringLiteral("MCX")) >= 0 ? QStringLiteral("MCX") : m_session.exchange);
-        m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     });
     k.markClean();
     resize(420, 200);

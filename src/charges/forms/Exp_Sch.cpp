@@ -1,4 +1,5 @@
 #include "charges/forms/Exp_Sch.h"
+#include "common/ProposedDate.h"
 
 #include "charges/BillTypes.h"
 #include "charges/Expenses.h"
@@ -228,7 +229,7 @@ void Exp_Sch::startNewPeriod()
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QString(), QStringLiteral("Error"));
     m_kit.setEnabled(QStringLiteral("Text9"), true);
     m_kit.setText(QStringLiteral("Text8"), DateText::format(kOpenEnd));
-    m_kit.setText(QStringLiteral("Text9"), DateText::format(db::Clock::today(m_session.db())));
+    m_kit.setText(QStringLiteral("Text9"), DateText::format(proposedDate(m_session)));
     m_kit.focus(QStringLiteral("Text9"));
 }
 

@@ -1,4 +1,5 @@
 #include "charges/forms/STAMPFOIMP.h"
+#include "common/ProposedDate.h"
 
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
@@ -72,7 +73,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     k.section(QStringLiteral("Blank Client Codes"), 1, QStringLiteral("fraBlank"));
     m_missing = new ui::Grid;
     m_missing->setObjectName(QStringLiteral("fp1"));
-    m_missing->setMinimumHeight(130);
+    m_missing->setMinimumHeight(110);
     k.widget(m_missing, 1);
 
     k.section(QStringLiteral("Stamp Matching"), 4, QStringLiteral("fraMatch"));
@@ -82,7 +83,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("Show"), [this] { Show(); }));
     m_match = new ui::Grid;
     m_match->setObjectName(QStringLiteral("fp2"));
-    m_match->setMinimumHeight(160);
+    m_match->setMinimumHeight(130);
     k.widget(m_match, 4);
 
     k.section(QStringLiteral("Stamp File Bank Post"), 4, QStringLiteral("fraBank"));
@@ -110,7 +111,7 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     k.guarded([this] {
         auto &db = m_session.db();
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(m_session);
         for (const char *box : {"Combo3", "Combo5"}) {
             ui::FillExchangeCombo(m_kit.as<QComboBox>(QString::fromLatin1(box)), m_session.exchanges);
             m_kit.setText(QString::fromLatin1(box), m_session.exchange);

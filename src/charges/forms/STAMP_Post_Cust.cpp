@@ -1,4 +1,5 @@
 #include "charges/forms/STAMP_Post_Cust.h"
+#include "common/ProposedDate.h"
 
 #include "charges/StampPosting.h"
 #include "charges/WorkingDays.h"
@@ -35,7 +36,7 @@ STAMP_Post_Cust::STAMP_Post_Cust(Session &session, QWidget *parent) : QDialog(pa
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-        m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text4"), proposedDate(m_session));
         m_kit.setChecked(QStringLiteral("Check2"), true);
         tradeDateLeft();
     });

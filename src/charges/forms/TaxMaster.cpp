@@ -14,6 +14,7 @@
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -322,9 +323,7 @@ void TaxMaster::openBeside(const QString &form)
 {
     QWidget *w = form == QLatin1String("StaxMst") ? static_cast<QWidget *>(new StaxMst(m_session, this))
                                                   : static_cast<QWidget *>(new Tax_Detail(m_session, this));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowFlag(Qt::Window);
-    w->show();
+    ui::showWindow(w);
 }
 
 KOVRA_REGISTER_FORM("m_staxmst", [](Session &s, QWidget *parent) -> QWidget * { return new TaxMaster(s, parent); });

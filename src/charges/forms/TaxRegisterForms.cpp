@@ -1,4 +1,5 @@
 #include "charges/forms/TaxRegisterForms.h"
+#include "common/ProposedDate.h"
 
 #include "charges/forms/Pickers.h"
 #include "common/Lookups.h"
@@ -190,7 +191,7 @@ turnbrokco::turnbrokco(Session &session, QWidget *parent)
     k.build();
 
     k.setText(QStringLiteral("Combo2"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.setItems(QStringLiteral("Combo1"), BranchCodes(session.db()));

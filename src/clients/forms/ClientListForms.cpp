@@ -19,7 +19,7 @@ const QString kBoth = QStringLiteral("BOTH");
 } // namespace
 
 ClientList_Ins_Frm::ClientList_Ins_Frm(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Detail"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Detail"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("ClientList_Ins_Frm"));
     kit().field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), m_session.exchanges).spanning(2));
@@ -54,7 +54,7 @@ std::optional<report::ReportLayout> ClientList_Ins_Frm::prepare()
 }
 
 partylist::partylist(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Master Printing"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Master Printing"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("partylist"));
     db::Database &db = m_session.db();

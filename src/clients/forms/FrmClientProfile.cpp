@@ -16,7 +16,7 @@ namespace kovra::clients {
 using ui::Field;
 
 FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Profile "), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Profile "), parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmClientProfile"));
     db::Database &db = m_session.db();

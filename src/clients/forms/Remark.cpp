@@ -1,4 +1,5 @@
 #include "clients/forms/Remark.h"
+#include "common/ProposedDate.h"
 
 #include "masters/forms/clienthelp.h"
 #include "common/Lookups.h"
@@ -90,7 +91,7 @@ Remark::Remark(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     connect(m_kit.as<QLineEdit>(QStringLiteral("Text10")), &QLineEdit::textChanged, this, [this] { m_kit.guarded([this] { ShowRemarkDetail(); }); });
     connect(m_remarks, &QAbstractItemView::clicked, this, [this](const QModelIndex &at) { m_kit.guarded([this, at] { pickRemark(at.row() + 1); }); });
     m_kit.guarded([this] {
-        m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
         ShowRemarkDetail();
     });
     m_kit.markClean();
@@ -172,7 +173,7 @@ void Remark::refreshRemark()
 {
     for (const char *name : {"Text1", "Text2", "Text4", "RTBox", "Text5"})
         m_kit.setText(QString::fromLatin1(name), QString());
-    m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
     m_kit.markClean();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
+#include "ui/WorkArea.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -269,10 +270,7 @@ void cruser::reverseCodes()
         delete dialog;
         return;
     }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowFlag(Qt::Window);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+    ui::showModalWindow(w);
 }
 
 void cruser::saveMapping()

@@ -66,7 +66,10 @@ tmmaster::tmmaster(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_members = grid(this, QStringLiteral("Grid1"), {QStringLiteral("TM Id"), QStringLiteral("Client Code"), QStringLiteral("Exchange"), QStringLiteral("UCC")});
     m_kit.widget(m_members, 3);
 
+    // The three masters stand side by side: one under another they ran
+    // under the status bar of a 1366x768 screen.
     m_kit.section(QStringLiteral("CP Code Master"), 3);
+    m_kit.beside();
     m_kit.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Exchange"), exchangesAndNse));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("CP Code")).column(column("TM_CUST", "CPCODE")).upper().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Client Code")).column(column("TM_CUST", "CLIENTID")).upper().onNewRow());
@@ -78,6 +81,7 @@ tmmaster::tmmaster(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.widget(m_custodians, 3);
 
     m_kit.section(QString(), 3);
+    m_kit.beside();
     m_options = new QButtonGroup(this);
     auto *frame = new QGroupBox;
     auto *row = new QHBoxLayout(frame);

@@ -1,4 +1,5 @@
 #include "contractnotes/forms/CustodianForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -105,7 +106,7 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
         m_kit.setChecked(QStringLiteral("Check4"), CustodianSettings(m_session.CompPrefix).removeByLaws);
         m_kit.setEnabled(QStringLiteral("Check4"), m_session.UserRecordId == QLatin1String("00"));
         m_last14->setText(LastCustodianNoteText(db, m_exchange));
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(session);
         m_kit.setDate(QStringLiteral("DTPDate"), today);
         m_kit.setDate(QStringLiteral("DTPto"), today);
     });
@@ -193,7 +194,7 @@ Contfo_Cust::Contfo_Cust(Session &session, QWidget *parent) : QWidget(parent), m
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text2"), db::Clock::today(m_session.db())); });
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text2"), proposedDate(m_session)); });
     m_kit.guarded([this] { propose(); });
     m_kit.onLeave(QStringLiteral("Text2"), [this] { propose(); });
     m_kit.onLeave(QStringLiteral("Combo1"), [this] { propose(); });
@@ -210,7 +211,7 @@ void Contfo_Cust::propose()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     const QDate date = m_kit.date(QStringLiteral("Text2"));
-    m_kit.setText(QStringLiteral("Text4"), CustodianCsvPath(exchange, date));
+    m_kit.setText(QStringLiteral("Text4"), CustodianCsvPath(exportFolder(m_session.CompPrefix), exchange, date));
     m_kit.setText(QStringLiteral("Text3"), QString::number(NextCustodianSerial(m_session.db(), exchange, date)));
 }
 

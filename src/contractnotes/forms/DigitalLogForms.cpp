@@ -1,4 +1,5 @@
 #include "contractnotes/forms/DigitalLogForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "contractnotes/DigitalLog.h"
@@ -42,9 +43,9 @@ DigitalLogQuery queryOf(const ui::FormKit &kit)
     return q;
 }
 
-void startLogBoxes(ui::FormKit &kit, db::Database &db)
+void startLogBoxes(ui::FormKit &kit, Session &session)
 {
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     kit.setDate(QStringLiteral("Text1"), today);
     kit.setDate(QStringLiteral("Text2"), today);
     kit.setText(QStringLiteral("Combo1"), QStringLiteral("ALL"));
@@ -74,7 +75,7 @@ FrmDavContLog::FrmDavContLog(Session &session, QWidget *parent) : QDialog(parent
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
-    m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
+    m_kit.guarded([this] { startLogBoxes(m_kit, m_session); });
 }
 
 void FrmDavContLog::viewLog()
@@ -102,7 +103,7 @@ FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
-    m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
+    m_kit.guarded([this] { startLogBoxes(m_kit, m_session); });
 }
 
 void FrmDelDigitalLOg::deleteLog()

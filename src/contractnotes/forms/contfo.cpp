@@ -1,4 +1,5 @@
 #include "contractnotes/forms/contfo.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -69,7 +70,7 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
         m_kit.setText(QStringLiteral("Text3"), client);
     });
     m_kit.guarded([&] {
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(session);
         m_kit.setDate(QStringLiteral("Text1"), today);
         m_kit.setDate(QStringLiteral("Text4"), today);
     });

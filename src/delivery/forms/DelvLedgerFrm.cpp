@@ -14,7 +14,7 @@
 namespace kovra::delivery {
 
 DelvLedgerFrm::DelvLedgerFrm(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Delivery Ledger"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Delivery Ledger"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("DelvLedgerFrm"));
     using ui::Field;

@@ -1,4 +1,5 @@
 #include "delivery/forms/delvedit.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -51,7 +52,7 @@ delvedit::delvedit(Session &session, QWidget *parent)
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
         m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
-        m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     });
     k.markClean();
     resize(900, 420);

@@ -1,4 +1,5 @@
 #include "delivery/forms/delventry.h"
+#include "common/ProposedDate.h"
 
 #include "delivery/forms/delvedit.h"
 
@@ -199,7 +200,7 @@ void delventry::refreshEntry()
     m_kit.clear();
     m_kit.setText(QStringLiteral("Combo1"), exchange);
     m_kit.setText(QStringLiteral("Option1"), kReceived);
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     m_kit.setEnabled(QStringLiteral("Text3"), false);
     applyPresetSides();
     m_kit.markClean();

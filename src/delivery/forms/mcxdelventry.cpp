@@ -1,4 +1,5 @@
 #include "delivery/forms/mcxdelventry.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -157,7 +158,7 @@ void mcxdelventry::postingTicked()
     const bool on = m_kit.checked(QStringLiteral("Check1"));
     m_kit.setEnabled(QStringLiteral("Text3"), on);
     if (on) {
-        m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
         m_kit.focus(QStringLiteral("Text3"));
     } else {
         m_kit.setText(QStringLiteral("Text3"), QString());

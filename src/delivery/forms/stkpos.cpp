@@ -1,4 +1,5 @@
 #include "delivery/forms/stkpos.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -21,7 +22,7 @@ const QString kMismatch = QStringLiteral("Mismatch Report");
 } // namespace stkpos_detail
 using namespace stkpos_detail;
 
-stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session.db(), QStringLiteral("Stock Detail"), parent), m_session(session)
+stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session, QStringLiteral("Stock Detail"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("stkpos"));
     using ui::Field;
@@ -72,7 +73,7 @@ stkpos::stkpos(Session &session, QWidget *parent) : ui::ReportForm(session.db(),
     k.build();
     ui::FillExchangeCombo(k.as<QComboBox>(QStringLiteral("Combo1")), session.exchanges);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     k.onLeave(QStringLiteral("Text2"), [this] { clientLeft(); });
 }
 

@@ -1,4 +1,5 @@
 #include "exports/forms/ExportWindows.h"
+#include "common/ProposedDate.h"
 
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"
@@ -16,6 +17,7 @@
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "core/ProgramFolder.h"
 
 #include <QDir>
 #include <QAction>
@@ -81,10 +83,10 @@ expcf::expcf(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     // The file of the chosen exchange in the company's export folder; the operator may pick another.
     const auto proposeFile = [this] {
-        m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(QDir(defaultExportFolder(m_session.CompPrefix))
+        m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(QDir(exportFolder(m_session.CompPrefix))
                                                                              .filePath(m_kit.text(QStringLiteral("Combo1")) + QStringLiteral("Client.csv"))));
     };
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, proposeFile);
@@ -148,7 +150,7 @@ TradeExp::TradeExp(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     proposeFile();
@@ -167,7 +169,7 @@ TradeExp::TradeExp(Session &session, QWidget *parent)
 void TradeExp::proposeFile()
 {
     m_kit.setText(QStringLiteral("Text4"),
-                  QDir::toNativeSeparators(defaultTradeFilePath(defaultExportFolder(m_session.CompPrefix), m_kit.text(QStringLiteral("Combo1")),
+                  QDir::toNativeSeparators(defaultTradeFilePath(exportFolder(m_session.CompPrefix), m_kit.text(QStringLiteral("Combo1")),
                                                                 m_kit.date(QStringLiteral("DTP1")))));
 }
 
@@ -218,7 +220,7 @@ void TradeExp::exportTrades()
 
 PositionExp::PositionExp(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Position Export for Kovra(Dravik)")),
-      m_folder(defaultExportFolder(session.CompPrefix))
+      m_folder(exportFolder(session.CompPrefix))
 {
     setObjectName(QStringLiteral("PositionExp"));
     auto &k = m_kit;
@@ -250,7 +252,7 @@ PositionExp::PositionExp(Session &session, QWidget *parent)
     };
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, memberOfExchange);
     memberOfExchange();
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     dayChanged();
     k.onLeave(QStringLiteral("Text1"), [this] { dayChanged(); });
     resize(600, 380);
@@ -338,13 +340,14 @@ clupload::clupload(Session &session, QWidget *parent)
     k.build();
     k.setChecked(QStringLiteral("Check1"), true);
     k.setChecked(QStringLiteral("Check2"), true);
-    k.setDate(QStringLiteral("Text1"), QDate(2010, 4, 1));
-    k.setDate(QStringLiteral("Text2"), QDate(2011, 3, 31));
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+    // The clients introduced in the financial year worked in.
+    k.setDate(QStringLiteral("Text1"), session.FinYrFrom.isValid() ? session.FinYrFrom : proposedDate(session));
+    k.setDate(QStringLiteral("Text2"), session.FinYrTo.isValid() ? session.FinYrTo : proposedDate(session));
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
                                                                      .filePath(QStringLiteral("Upload_Client.txt"))));
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
-    k.setDate(QStringLiteral("Text5"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text4"), proposedDate(session));
+    k.setDate(QStringLiteral("Text5"), proposedDate(session));
     nameFiles();
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { nameFiles(); });
     k.onLeave(QStringLiteral("Text4"), [this] { nameFiles(); }, ui::FormKit::Leave::Always);
@@ -356,7 +359,7 @@ clupload::clupload(Session &session, QWidget *parent)
 void clupload::nameFiles()
 {
     const QString day = m_kit.date(QStringLiteral("Text4")).toString(QStringLiteral("dd-MM-yyyy"));
-    const QDir folder(defaultExportFolder(m_session.CompPrefix));
+    const QDir folder(exportFolder(m_session.CompPrefix));
     m_kit.setText(QStringLiteral("Text6"), QDir::toNativeSeparators(folder.filePath(
                                                QStringLiteral("Position_%1_%2.txt").arg(m_kit.text(QStringLiteral("Combo1")), day))));
     m_kit.setText(QStringLiteral("Text7"), QDir::toNativeSeparators(folder.filePath(
@@ -428,7 +431,7 @@ frmomniexp::frmomniexp(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command10"), QStringLiteral("Export"), {}, [this] { exportList(); }});
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
                                                                      .filePath(QStringLiteral("OMNI_Client_Enable_List.txt"))));
     resize(560, 140);
 }
@@ -462,10 +465,10 @@ DepositExp::DepositExp(Session &session, QWidget *parent)
     k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today.addDays(-1));
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
                                                                      .filePath(QStringLiteral("Fin_Exp") + today.toString(QStringLiteral("ddMMyyyy")))));
     const QStringList segments = odinSegmentCodes(session.CompPrefix);
     k.setText(QStringLiteral("Text4"), segments.value(0));
@@ -505,9 +508,9 @@ MasterExportWindow::MasterExportWindow(Kind kind, Session &session, QWidget *par
     k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
                                                                      .filePath((users ? QStringLiteral("UserID_") : QStringLiteral("Client_"))
-                                                                               + db::Clock::today(session.db()).toString(QStringLiteral("ddMMyyyy")))));
+                                                                               + proposedDate(session).toString(QStringLiteral("ddMMyyyy")))));
     resize(560, 140);
 }
 
@@ -540,7 +543,7 @@ FinExport::FinExport(Session &session, QWidget *parent)
         connect(party, &QAction::triggered, this, [this] { m_kit.guarded([this] { openPartyExport(); }); });
     }
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setDate(QStringLiteral("DTPicker1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTPicker1"), proposedDate(session));
     proposePath();
     // A new date proposes its file again, whatever was typed.
     k.onLeave(QStringLiteral("DTPicker1"), [this] { proposePath(); });
@@ -551,7 +554,7 @@ FinExport::FinExport(Session &session, QWidget *parent)
 void FinExport::proposePath()
 {
     const QDate d = m_kit.date(QStringLiteral("DTPicker1"));
-    m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(m_session.CompPrefix))
+    m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(m_session.CompPrefix))
                                                                         .filePath(QStringLiteral("Fin_Exp") + d.toString(QStringLiteral("ddMMyyyy")))));
 }
 
@@ -586,7 +589,7 @@ clnt_export::clnt_export(Session &session, QWidget *parent)
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text2"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix)).filePath(QStringLiteral("PartyMaster.txt"))));
+    k.setText(QStringLiteral("Text2"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("PartyMaster.txt"))));
     resize(520, 180);
 }
 
@@ -612,7 +615,7 @@ CLNTEXP_EHAS::CLNTEXP_EHAS(Session &session, QWidget *parent)
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit(Esc)")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text3"), today);
     resize(520, 160);
@@ -653,8 +656,8 @@ BatchExport_Client::BatchExport_Client(Session &session, QWidget *parent)
     k.build();
     k.setText(QStringLiteral("Combo2"), session.exchange);
     k.setText(QStringLiteral("Combo1"), ownBranch ? scope.branch : QStringLiteral("All"));
-    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(defaultExportFolder(session.CompPrefix)));
-    k.setDate(QStringLiteral("Text7"), db::Clock::today(session.db()));
+    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(exportFolder(session.CompPrefix)));
+    k.setDate(QStringLiteral("Text7"), proposedDate(session));
     k.setChecked(QStringLiteral("Check4"), true);
     k.onLeave(QStringLiteral("Text3"), [this] { checkClient(QStringLiteral("Text3")); });
     k.onLeave(QStringLiteral("Text8"), [this] { checkClient(QStringLiteral("Text8")); });
@@ -680,7 +683,7 @@ void BatchExport_Client::runBatch()
     ClientBatchChoice c;
     c.root = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text1")));
     c.asOn = m_kit.date(QStringLiteral("Text7"));
-    c.runDate = db::Clock::today(m_session.db());
+    c.runDate = proposedDate(m_session);
     c.exchange = m_kit.text(QStringLiteral("Combo2"));
     c.branch = m_kit.text(QStringLiteral("Combo1"));
     c.clientFrom = m_kit.text(QStringLiteral("Text3"));

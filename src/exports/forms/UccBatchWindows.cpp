@@ -1,9 +1,11 @@
 #include "exports/forms/UccBatchWindows.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "core/ProgramFolder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -72,8 +74,8 @@ UccBatchWindow::UccBatchWindow(Session &session, UccWindow window, QWidget *pare
 
     if (window == UccWindow::Mcx)
         k.setChecked(QStringLiteral("Check1"), true);
-    k.setText(QStringLiteral("Text3"), defaultExportFolder(session.CompPrefix));
-    const QDate today = db::Clock::today(session.db());
+    k.setText(QStringLiteral("Text3"), exportFolder(session.CompPrefix));
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     connect(m_type.first, &QRadioButton::toggled, this, [this] { exportTypeChanged(); });

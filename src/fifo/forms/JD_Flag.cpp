@@ -105,7 +105,7 @@ JD_Flag::JD_Flag(Session &session, QWidget *parent)
     k.widget(frames, 4);
 
     m_table1 = makeSheetTable(QStringLiteral("Grid1"));
-    m_table1->setMinimumHeight(380);
+    m_table1->setMinimumHeight(270);
     connect(m_table1, &QTableWidget::cellClicked, this, [this](int r, int c) { m_kit.guarded([=, this] { openClientDetail(r + 1, c); }); });
     k.widget(m_table1, 4);
     m_table2 = makeSheetTable(QStringLiteral("Grid2"));

@@ -1,4 +1,5 @@
 #include "interest/forms/cointerest.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "db/Clock.h"
@@ -25,7 +26,7 @@ QRadioButton *radio(QHBoxLayout *lay, const char *name, const QString &caption)
 } // namespace
 
 cointerest::cointerest(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Interest Calculation Report(Commoidty)"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Interest Calculation Report(Commoidty)"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("cointerest"));
     using ui::Field;
@@ -57,7 +58,7 @@ cointerest::cointerest(Session &session, QWidget *parent)
     k.build();
     k.fillLists();
     k.setText(QStringLiteral("Combo1"), QString());
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), QDate(today.year(), today.month(), 1));
     k.setDate(QStringLiteral("Text2"), today);
     k.setText(QStringLiteral("Text3"), QStringLiteral("15"));

@@ -1,4 +1,5 @@
 #include "mail/forms/FrmBounceLog.h"
+#include "common/ProposedDate.h"
 #include "common/Lookups.h"
 
 #include "mail/BounceLog.h"
@@ -17,7 +18,7 @@ namespace kovra::mail {
 using ui::Field;
 
 FrmBounceLog::FrmBounceLog(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Bounce Mail Log"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Bounce Mail Log"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmBounceLog"));
     kit().field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
@@ -28,7 +29,7 @@ FrmBounceLog::FrmBounceLog(Session &session, QWidget *parent)
     kit().onLeave(QStringLiteral("Text3"), [this] { checkClient(); });
     kit().build();
     kit().setEnabled(QStringLiteral("Command4"), ui::hasForm(QStringLiteral("clienthelp")));
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     kit().setDate(QStringLiteral("Text1"), today);
     kit().setDate(QStringLiteral("Text2"), today);
 }

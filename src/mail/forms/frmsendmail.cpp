@@ -1,4 +1,5 @@
 #include "mail/forms/frmsendmail.h"
+#include "common/ProposedDate.h"
 
 #include "mail/ReportMessages.h"
 #include "mail/Signing.h"
@@ -12,6 +13,7 @@
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,7 +125,7 @@ void frmsendmail::fillDefaults()
 {
     auto &db = m_session.db();
     m_mailBody = DefaultMailBodyText;
-    m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(db));
+    m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
     m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0"));
     m_kit.setText(QStringLiteral("Text6"), QStringLiteral("Z"));
     m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(programFolder()));
@@ -360,9 +362,7 @@ void frmsendmail::openForm(const QStringList &names)
             ui::runModal(*dialog);
             delete dialog;
         } else if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setWindowFlag(Qt::Window);
-            w->show();
+            ui::showWindow(w);
         }
     });
 }

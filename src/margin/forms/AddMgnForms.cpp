@@ -1,4 +1,5 @@
 #include "margin/forms/AddMgnForms.h"
+#include "common/ProposedDate.h"
 
 #include "margin/AdditionalMargin.h"
 
@@ -51,7 +52,7 @@ AddMgnImp::AddMgnImp(Session &session, QWidget *parent)
     m_kit.build();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     ui::FillExchangeCombo(exchange, session.exchanges);
-    m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { exchangeChosen(); });
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     exchangeChosen();
@@ -141,7 +142,7 @@ AddMgnUpd::AddMgnUpd(Session &session, QWidget *parent)
     m_kit.build();
     ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), session.exchanges);
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
-    m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
     m_kit.setEnabled(QStringLiteral("CmdSave"), false);
     // A client code is checked as its cell is left; the name follows it.
     m_grid->setLeaveRule([this](int col, int row, int newCol, int newRow) -> ui::EditGrid::Move {

@@ -1,4 +1,5 @@
 #include "margin/forms/MG02Frm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Mail.h"
 #include "common/Session.h"
@@ -61,7 +62,7 @@ MG02Frm::MG02Frm(Session &session, QWidget *parent)
     m_kit.guarded([this] {
         auto &db = m_session.db();
         m_nseLink = readSegmentLinks(db, &m_linkNotes).nse;
-        m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(db));
+        m_kit.setDate(QStringLiteral("DTP1"), proposedDate(m_session));
         ApplyReportDate();
         m_kit.setText(QStringLiteral("Text7"), GetLeastImportFolder(db));
     });

@@ -1,4 +1,5 @@
 #include "margin/forms/MG13Post_QUILD.h"
+#include "common/ProposedDate.h"
 
 #include "margin/ComponentPosting.h"
 #include "margin/forms/MarginFormParts.h"
@@ -37,7 +38,7 @@ MG13Post_QUILD::MG13Post_QUILD(Session &session, QWidget *parent)
 
     auto &db = session.db();
     fillExchanges(m_kit.as<QComboBox>(QStringLiteral("Combo1")), session);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), previousWorkingDay(db, today, m_kit.text(QStringLiteral("Combo1")), session.CompPrefix));
     m_kit.setText(QStringLiteral("Text3"), m_kit.text(QStringLiteral("Text1")));

@@ -1,4 +1,5 @@
 #include "margin/forms/MarginCheck.h"
+#include "common/ProposedDate.h"
 
 #include "margin/MarginControl.h"
 #include "margin/PostingCommon.h"
@@ -42,7 +43,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
     fillExchanges(exchange, session);
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChosen(); }); });
     m_kit.guarded([this] { exchangeChosen(); });
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     resize(480, 400);
 }
 

@@ -85,7 +85,7 @@ MarginEditLayout layout()
                  Field::check(QStringLiteral("Check1"), QStringLiteral("Make Deposit Margin=Total Margin")),
                  Field::check(QStringLiteral("Check2"), QStringLiteral("Make Deposit Margin=Total Margin +1500"))};
     l.columns = columns();
-    l.gridHeight = 260;
+    l.gridHeight = 220;
     for (const auto &s : Switches) {
         l.depositBoxes << Field::check(QString::fromLatin1(s.box), QString::fromLatin1(s.caption));
         l.switches << DepositSwitch{QString::fromLatin1(s.box), s.option};
@@ -116,7 +116,6 @@ MarginEditLayout layout()
                   {QStringLiteral("Check7"), QStringLiteral("Check11"), QStringLiteral("Check9"), QStringLiteral("Check26"),
                    QStringLiteral("Check16"), QStringLiteral("Check15"), QStringLiteral("Check12"), QStringLiteral("Check29")},
                   {{QStringLiteral("Option3"), QStringLiteral("Both")}}}};
-    l.opensOnProposedDate = true;
     l.elmFollowsTheDay = true;
     l.fileTypeBox = QStringLiteral("Combo1");
     l.interestFuturesBox = QStringLiteral("Check22");

@@ -77,8 +77,7 @@ MarginEditor::MarginEditor(Session &session, MarginEditLayout layout, QWidget *p
     }
     applyPresets();
 
-    const QDate today = m_layout.opensOnProposedDate ? proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)
-                                                     : db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_securityPriceDate = today; // until a deposit update finds the price date
@@ -223,8 +222,8 @@ void MarginEditor::applyMarginDate()
     if (!m_layout.t1Box.isEmpty())
         m_kit.setDate(m_layout.t1Box, fundsT1Date(db, date));
     if (!m_layout.folderBox.isEmpty())
-        m_kit.setText(m_layout.folderBox, marginFolder(db, exchange));
-    m_kit.setText(QStringLiteral("Text5"), deskReportingFileName(db, m_layout.desk, exchange, date));
+        m_kit.setText(m_layout.folderBox, marginFolder(db, exchange, m_session.CompPrefix));
+    m_kit.setText(QStringLiteral("Text5"), deskReportingFileName(db, m_layout.desk, exchange, date, m_session.CompPrefix));
     m_rateDate = previousRateDate(db, date);
     applyAsOnDate();
     if (m_layout.elmFollowsTheDay)
@@ -411,7 +410,7 @@ void MarginEditor::clearScreen()
     if (m_layout.refreshBlanksDate) {
         m_kit.setText(QStringLiteral("Text1"), QString());
     } else {
-        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
+        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
         m_kit.guarded([this] { applyMarginDate(); });
     }
     m_kit.markClean();
@@ -496,8 +495,8 @@ StatementRequest MarginEditor::reportRequest() const
     if (!r.scope.date.isValid())
         throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
     r.mcxDesk = m_layout.desk == DepositDesk::Mcx;
-    // Without a folder box the statements' day folders are under the program folder.
-    r.exportFolder = m_layout.folderBox.isEmpty() ? programFolder() : m_kit.text(m_layout.folderBox).trimmed();
+    // Without a folder box the statements' day folders are under the export folder.
+    r.exportFolder = m_layout.folderBox.isEmpty() ? exportFolder(m_session.CompPrefix) : m_kit.text(m_layout.folderBox).trimmed();
     r.shortOnly = m_kit.checked(QStringLiteral("Check4"));
     r.clientFolders = ticked(m_layout.clientFoldersBox);
     r.kind = MarginReportKind(std::max<qsizetype>(0, MarginReportKinds.indexOf(m_kit.text(QStringLiteral("Option1")))));

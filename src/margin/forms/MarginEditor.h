@@ -88,7 +88,6 @@ struct MarginEditLayout {
     QKeySequence deleteKey;
     QList<EditWindowItem> items;
     QList<EditPreset> presets;
-    bool opensOnProposedDate = false; // else on today
     // The ELM box follows the exchange's setting whenever the date or the
     // exchange changes; else it takes it on opening only, and the two
     // variance boxes exclude each other.

@@ -13,6 +13,7 @@
 #include "core/DateText.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QDialog>
@@ -75,9 +76,9 @@ QAction *windowItem(QMenu *menu, Session &session, const QString &name, const QS
             return;
         }
         if (opening == Opening::Modal)
-            w->setWindowModality(Qt::ApplicationModal);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+            ui::showModalWindow(w);
+        else
+            ui::showWindow(w);
     });
     return item;
 }
@@ -137,7 +138,7 @@ void mailMarginStatements(Session &session, const StatementRequest &r, QWidget *
     mailing->setAttribute(Qt::WA_DeleteOnClose);
     mailing->preset(DateText::format(r.scope.date), QDir::toNativeSeparators(day), r.scope.exchange, QStringLiteral("MARGIN_FILE"));
     mailing->collectMailData();
-    mailing->show();
+    ui::showWindow(mailing);
 }
 
 } // namespace kovra::margin

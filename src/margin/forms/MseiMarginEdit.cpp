@@ -76,7 +76,7 @@ MarginEditLayout layout()
                  Field::check(QStringLiteral("Check1"), QStringLiteral("Make Deposit Margin=Total Margin")),
                  Field::check(QStringLiteral("Check2"), QStringLiteral("Make Deposit Margin=Total Margin +1500"))};
     l.columns = columns();
-    l.gridHeight = 330;
+    l.gridHeight = 260;
     for (const auto &s : Switches) {
         l.depositBoxes << Field::check(QString::fromLatin1(s.box), QString::fromLatin1(s.caption));
         l.switches << DepositSwitch{QString::fromLatin1(s.box), s.option};

@@ -7,6 +7,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "ui/FormKit.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,8 +39,7 @@ void addMarginCheckItem(ui::FormKit &kit, Session &session)
     item->setObjectName(QStringLiteral("mnuMarginCheck"));
     QObject::connect(item, &QAction::triggered, kit.form(), [&session] {
         auto *w = new MarginCheck(session);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::showWindow(w);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "margin/forms/codlymargin.h"
+#include "common/ProposedDate.h"
 
 #include "margin/CommodityMarginReport.h"
 
@@ -12,7 +13,7 @@
 namespace kovra::margin {
 
 codlymargin::codlymargin(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Daily Margin Report(Commodity)"), parent), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Daily Margin Report(Commodity)"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("codlymargin"));
     using ui::Field;
@@ -30,7 +31,7 @@ codlymargin::codlymargin(Session &session, QWidget *parent)
     // Choosing the exchange proposes its previous margin date as well: the
     // window opens with no exchange chosen.
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { proposePreviousDate(); });
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     resize(760, 240);
 }
 

@@ -95,7 +95,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
     m_kit.setChecked(QStringLiteral("Check3"), true);
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check7")), &QCheckBox::toggled, this, [this] { updateMainCaption(); });
 
-    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     fillExchanges(exchange, session);
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChosen(); }); });

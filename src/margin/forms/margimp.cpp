@@ -1,4 +1,5 @@
 #include "margin/forms/margimp.h"
+#include "common/ProposedDate.h"
 
 #include "margin/DailyMarginFile.h"
 
@@ -31,7 +32,7 @@ margimp::margimp(Session &session, QWidget *parent)
     m_kit.control(QStringLiteral("TxtDate"))->setMaximumWidth(120);
     m_kit.control(QStringLiteral("Text2"))->setMaximumWidth(120);
     m_kit.onLeave(QStringLiteral("TxtDate"), [this] { proposeFile(); });
-    m_kit.setDate(QStringLiteral("TxtDate"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("TxtDate"), proposedDate(session));
     proposeFile();
     resize(560, 220);
 }

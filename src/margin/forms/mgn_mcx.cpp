@@ -1,4 +1,5 @@
 #include "margin/forms/mgn_mcx.h"
+#include "common/ProposedDate.h"
 
 #include "margin/McxMarginPercent.h"
 
@@ -39,7 +40,7 @@ mgn_mcx::mgn_mcx(Session &session, QWidget *parent)
     m_kit.build();
     m_kit.control(QStringLiteral("Text1"))->setMaximumWidth(120);
     connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit.markDirty(); });
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     resize(640, 520);
 }
 

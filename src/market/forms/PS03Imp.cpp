@@ -1,4 +1,5 @@
 #include "market/forms/PS03Imp.h"
+#include "common/ProposedDate.h"
 
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
@@ -52,7 +53,7 @@ PS03Imp::PS03Imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     // The clearing corporation's box reads ICCL for BSE; its tick stays.

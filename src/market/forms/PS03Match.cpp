@@ -1,4 +1,5 @@
 #include "market/forms/PS03Match.h"
+#include "common/ProposedDate.h"
 
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
@@ -57,7 +58,7 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_model = new QStandardItemModel(this);
     m_grid->setModel(m_model);
-    m_grid->setMinimumHeight(220);
+    m_grid->setMinimumHeight(180);
     m_kit.widget(m_grid);
     m_kit.section(QString(), 3);
     m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("OUR")).readonly());
@@ -116,7 +117,7 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
     m_kit.onLeave(QStringLiteral("TxtToExchContra"),
                   [this] { checkContra(QStringLiteral("TxtToExchContra"), QStringLiteral("Invalid ToExch Contra Client Code!")); });
 
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_kit.setDate(QStringLiteral("AsOnDate"), today);
     for (const char *name : {"Combo1", "CmbFromExch", "CmbToExch"}) {

@@ -79,7 +79,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("Text4"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text4"), proposedDate(session));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChanged(); }); });

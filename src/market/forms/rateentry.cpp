@@ -43,7 +43,7 @@ ui::Grid *makeGrid(const QString &name, const QStringList &headings, int numberC
     g->setColumnFormat(numberColumn, QStringLiteral("0.0000"));
     g->setColumnAlignment(numberColumn, Qt::AlignRight | Qt::AlignVCenter);
     g->setEditable(true);
-    g->setMinimumHeight(200);
+    g->setMinimumHeight(170);
     return g;
 }
 
@@ -136,7 +136,7 @@ rateentry::rateentry(Session &session, QWidget *parent)
         });
     });
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::clicked, this, [this] { showPrices(); });
-    m_kit.setDate(QStringLiteral("Text2"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text2"), proposedDate(session));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(720, 700);
@@ -269,7 +269,7 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { saveRates(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
-    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(420, 480);

@@ -1,4 +1,5 @@
 #include "masters/forms/Holiday.h"
+#include "common/ProposedDate.h"
 
 #include "masters/HolidayCalendar.h"
 #include "masters/forms/HolidayHelp.h"
@@ -32,7 +33,7 @@ Holiday::Holiday(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.onLeave(QStringLiteral("Text1"), [this] { dateLeft(); });
     m_kit.build();
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session)); });
 }
 
 void Holiday::ref()
@@ -59,7 +60,7 @@ void Holiday::reset()
     QString def;
     try {
         def = GetDefaultExchange(m_session.db());
-        m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+        m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     } catch (const std::exception &) {
         // no parameter row: no default exchange
     }

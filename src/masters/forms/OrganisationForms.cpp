@@ -9,6 +9,7 @@
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "core/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,7 +270,8 @@ RMmst::RMmst(Session &session, QWidget *parent) : QDialog(parent), m_session(ses
     m_kit.button(Button::save(QStringLiteral("cmdSave"), [this] { save(); }, QStringLiteral("Save (F9)")));
     m_kit.button(Button::exit(QStringLiteral("cmdExit")));
     m_kit.button({QStringLiteral("cmdExport"), QStringLiteral("Export"), {}, [this] {
-                      const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("RMMASTER.xlsx"), ui::gridExportFilter());
+                      const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("RMMASTER.xlsx"), ui::gridExportFilter(),
+                                                                          exportFolder(m_session.CompPrefix));
                       if (path.isEmpty())
                           return;
                       m_list->exportXlsx(path);

@@ -7,6 +7,7 @@
 #include "db/Dictionary.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,11 +78,14 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
+    // Narrower margins: with the usual ones the longest tab stood a few
+    // pixels taller than the work area of a 1366x768 screen.
+    layout()->setContentsMargins(6, 2, 6, 4);
     m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
     QAction *report = m_kit.optionsMenu()->addAction(QStringLiteral("Report Message"), this, [this] {
         if (const auto factory = ui::formFor(QStringLiteral("rptmsg")))
             if (QWidget *w = factory(m_session, this))
-                w->show();
+                ui::showWindow(w);
     });
     report->setObjectName(QStringLiteral("rptmsg"));
     report->setEnabled(ui::hasForm(QStringLiteral("rptmsg")));

@@ -1,4 +1,5 @@
 #include "masters/forms/PartymstNew.h"
+#include "common/ProposedDate.h"
 
 #include "masters/CityStates.h"
 #include "masters/ClientDelete.h"
@@ -18,6 +19,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -321,7 +323,7 @@ void PartymstNew::declare()
     kit.onLeave(QStringLiteral("Combo8"), [this] {
         if (m_kit.text(QStringLiteral("Combo8")) != m_enableAsLoaded
             && !Settings::flag(QStringLiteral("KeepClientStatusDate"), m_session.CompPrefix))
-            m_kit.setDate(QStringLiteral("ACSTATUSDATE"), db::Clock::today(m_session.db()));
+            m_kit.setDate(QStringLiteral("ACSTATUSDATE"), proposedDate(m_session));
     });
     for (const QString &name : kValidatedDates)
         kit.onLeave(name, [this, name] { validatedDateLeft(name); });
@@ -407,9 +409,7 @@ void PartymstNew::openLinked(const QString &form, const std::function<void(QWidg
         ui::runModal(*dialog);
         delete dialog;
     } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowFlag(Qt::Window);
-        w->show();
+        ui::showWindow(w);
     }
 }
 
@@ -512,7 +512,7 @@ void PartymstNew::ref()
 {
     if (m_kit.tabs())
         m_kit.tabs()->setCurrentIndex(0);
-    apply(ClientRecord::cleared(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
+    apply(ClientRecord::cleared(m_session.db(), m_kit.text(QStringLiteral("Text1")), proposedDate(m_session)));
     m_kit.setChecked(QStringLiteral("Check1"), true);
     m_kit.setText(QStringLiteral("Label67"), QString());
     m_enableAsLoaded = m_kit.text(QStringLiteral("Combo8"));

@@ -1,4 +1,5 @@
 #include "masters/forms/contimp.h"
+#include "common/ProposedDate.h"
 
 #include "masters/ContractImport.h"
 
@@ -48,7 +49,7 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
 
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
-    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session)); });
     setDefaultFile(true);
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { setDefaultFile(); });
 }
@@ -59,7 +60,7 @@ void contimp::setDefaultFile(bool today)
         const QString exchange = m_kit.text(QStringLiteral("Combo1"));
         const auto date = today ? std::optional<QDate>() : DateText::parse(m_kit.text(QStringLiteral("Text1")));
         const auto name = defaultContractFile(exchange, GetImportFolder(m_session.db(), exchange),
-                                              date.value_or(db::Clock::today(m_session.db())));
+                                              date.value_or(proposedDate(m_session)));
         if (name)
             m_kit.setText(QStringLiteral("Text2"), *name);
     });

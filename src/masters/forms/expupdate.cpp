@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -101,8 +102,7 @@ void expupdate::openBackup()
         ui::runModal(*dialog);
         delete dialog;
     } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::showWindow(w);
     }
 }
 

@@ -94,7 +94,7 @@ void ShortPenal::exchangePicked()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     m_penaltyDays = PenaltyDaysOf(m_session.db(), exchange);
-    const QDate today = proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo);
+    const QDate today = proposedDate(m_session);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text3"), PenaltyDatesOf(m_session.db(), exchange, today, m_penaltyDays).posting);
 }

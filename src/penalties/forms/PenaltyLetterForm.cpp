@@ -55,7 +55,7 @@ Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent),
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
 
-    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     Get_Digital();
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     m_kit.setText(QStringLiteral("Text4"), subjectFor(m_kit.text(QStringLiteral("Combo1"))));
@@ -65,6 +65,8 @@ Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent),
     resize(640, 320);
 }
 
+// The digital ids of the certificate store, listed quietly: the letters can
+// be viewed without one, and Email says what is missing when it signs.
 void Penality_Log::Get_Digital()
 {
     QStringList entries;
@@ -72,12 +74,10 @@ void Penality_Log::Get_Digital()
         const mail::CertificateStore store = mail::CertificateStore::open(m_session.CompPrefix);
         for (const mail::CertificateEntry &c : store.certificates())
             entries << c.entry();
-    } catch (const mail::SigningError &e) {
-        Messages::current().show(e.text(), QString(), Messages::Icon::None);
+    } catch (const mail::SigningError &) {
+        // no store: Email names it
     }
     m_kit.setItems(QStringLiteral("Combo2"), entries);
-    if (entries.isEmpty())
-        Messages::current().validation(QStringLiteral("No Digital Certificate Found!"));
 }
 
 void Penality_Log::viewLetters()
@@ -96,6 +96,9 @@ void Penality_Log::viewLetters()
 
 void Penality_Log::mailLetters()
 {
+    // certificates put in the store since the window opened
+    if (m_kit.as<QComboBox>(QStringLiteral("Combo2"))->count() == 0)
+        Get_Digital();
     LetterMailRequest r;
     r.choice = {m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text3"))};
     r.subject = m_kit.text(QStringLiteral("Text4"));
@@ -103,18 +106,21 @@ void Penality_Log::mailLetters()
     r.certificateEntry = m_kit.text(QStringLiteral("Combo2"));
     r.sender = m_session.LoginUser;
     r.programFolder = programFolder();
-    if (r.certificateEntry.isEmpty())
-        throw Refusal(QStringLiteral("Please Specify The Digital ID"), QStringLiteral("Combo2"), QStringLiteral("Validate"),
-                      Messages::Icon::Warning);
-    if (!r.choice.tradeDate.isValid())
-        throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    const MailSettings smtp = mail::smtpForRun(m_session.db(), m_session.CompPrefix);
+    // The letters are signed: the store and a certificate in it are needed now.
     mail::CertificateStore store;
     try {
         store = mail::CertificateStore::open(m_session.CompPrefix);
     } catch (const mail::SigningError &e) {
         throw Refusal(e.text(), QStringLiteral("Combo2"));
     }
+    if (store.certificates().empty())
+        throw Refusal(QStringLiteral("No Digital Certificate Found!"), QStringLiteral("Combo2"));
+    if (r.certificateEntry.isEmpty())
+        throw Refusal(QStringLiteral("Please Specify The Digital ID"), QStringLiteral("Combo2"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    if (!r.choice.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
+    const MailSettings smtp = mail::smtpForRun(m_session.db(), m_session.CompPrefix);
     const LetterMailResult out = mailPenaltyLetters(m_session.db(), r, store, smtp);
     m_kit.setText(QStringLiteral("TxtFileName"), out.lastFile);
     Messages::current().information(out.message(), QStringLiteral("Alert"));

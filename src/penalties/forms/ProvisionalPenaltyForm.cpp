@@ -1,4 +1,5 @@
 #include "penalties/forms/ProvisionalPenaltyForm.h"
+#include "common/ProposedDate.h"
 
 #include "penalties/ProvisionalPenalty.h"
 
@@ -33,9 +34,8 @@ Prov_Penality::Prov_Penality(Session &session, QWidget *parent)
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
 
-    auto &db = session.db();
     margin::fillExchanges(m_kit.as<QComboBox>(QStringLiteral("Combo1")), session);
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(db));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session));
     m_kit.guarded([this] {
         proposePostingDate();
         loadControlAccount();

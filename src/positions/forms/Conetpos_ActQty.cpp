@@ -21,6 +21,7 @@
 #include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
 #include "masters/forms/clienthelp.h"
+#include "ui/WorkArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,7 +140,7 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
                         ui::runModal(*d);
                         delete d;
                     } else if (w) {
-                        w->show();
+                        ui::showWindow(w);
                     }
                 }
             });

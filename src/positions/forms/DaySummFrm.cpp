@@ -1,4 +1,5 @@
 #include "positions/forms/DaySummFrm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -61,7 +62,7 @@ DaySummFrm::DaySummFrm(Session &session, QWidget *parent)
         m_kit.setText(QStringLiteral("Text3"), GetPartyName(m_session.db(), code));
     });
 
-    const QString today = DateText::format(db::Clock::today(session.db()));
+    const QString today = DateText::format(proposedDate(session));
     k.setText(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text4"), today);
     k.setText(QStringLiteral("Combo3"), session.exchange);

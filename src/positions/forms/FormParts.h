@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masters/forms/frmscriphelp.h"
+#include "ui/WorkArea.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ inline void openScripHelp(db::Database &db, QWidget *form)
     auto *help = new masters::frmscriphelp(db, form);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->setModal(false);
-    help->show();
+    ui::showWindow(help);
 }
 
 } // namespace kovra::positions

@@ -1,4 +1,5 @@
 #include "positions/forms/MtmForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -65,7 +66,7 @@ QTableWidget *newGrid()
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setWordWrap(false);
-    g->setMinimumHeight(520);
+    g->setMinimumHeight(460);
     return g;
 }
 
@@ -124,7 +125,7 @@ MTM_Detail::MTM_Detail(Session &session, QWidget *parent)
     month->setObjectName(QStringLiteral("m_mtmsummonth"));
     connect(month, &QAction::triggered, this, [this] { m_kit.guarded([this] { showMonthWise(); }); });
 
-    const QString today = DateText::format(db::Clock::today(session.db()));
+    const QString today = DateText::format(proposedDate(session));
     k.setText(QStringLiteral("Text6"), today);
     k.setText(QStringLiteral("Text7"), today);
     k.setText(QStringLiteral("Text8"), QStringLiteral("PRO,PRO1"));

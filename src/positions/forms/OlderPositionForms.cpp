@@ -1,4 +1,5 @@
 #include "positions/forms/OlderPositionForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/ShowError.h"
@@ -78,7 +79,7 @@ compcr_net::compcr_net(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setDate(QStringLiteral("Text3"), today.addDays(-1));
@@ -165,7 +166,7 @@ conetpos_act::conetpos_act(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     for (const char *box : {"DTP1", "DTP2", "DTP3"})
         k.setDate(QString::fromLatin1(box), today);
     connect(m_asOn, &QRadioButton::toggled, this, [this] { modeChanged(); });
@@ -207,7 +208,7 @@ QString conetpos_act::writeReport()
     const ActualBasisArgs a = args();
     checkActualBasisArgs(m_session.db(), a);
     const ActualBasisReport r = actualBasis(m_session.db(), a, m_session.CompPrefix);
-    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")));
+    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")), m_session.CompPrefix);
     writeActualBasisReport(path, r);
     return path;
 }
@@ -229,7 +230,7 @@ void conetpos_act::dosPrint()
 // --- Client Net (open position) --------------------------------------------
 
 frmclientnetpos::frmclientnetpos(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmclientnetpos"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -261,7 +262,7 @@ frmclientnetpos::frmclientnetpos(Session &session, QWidget *parent)
     k.key(QKeySequence(Qt::Key_F3), [this] { kit().as<QAbstractButton>(QStringLiteral("Command5"))->click(); });
     k.build();
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
 }
 
 OpenPositionArgs frmclientnetpos::args() const
@@ -328,7 +329,7 @@ expirylist::expirylist(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text1"), proposedDate(session));
     k.setText(QStringLiteral("Combo2"), QStringLiteral("5"));
     m_grid->setCols(3);
     m_grid->setCellText(0, 1, QStringLiteral("Symbol"));
@@ -386,9 +387,9 @@ FrmOrdtrdper::FrmOrdtrdper(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
     k.setText(QStringLiteral("Text1"), QStringLiteral("0"));
-    k.setText(QStringLiteral("Text2"), QDir(documentsFolder()).filePath(QStringLiteral("TradePer.xlsx")));
+    k.setText(QStringLiteral("Text2"), QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("TradePer.xlsx")));
     k.onLeave(QStringLiteral("Text1"), [this] { percentLeft(); });
     fillHeadings({QStringLiteral("User ID"), QStringLiteral("No Of Orders"), QStringLiteral("No Of Trades"),
                   QStringLiteral("Trade Per %"), QStringLiteral("No Of CTCL")});
@@ -475,7 +476,7 @@ void FrmOrdtrdper::print()
     }
     ui::selectDotMatrixPrinter(l);
     report::Report rep(l, t);
-    m_printed = ui::writeRunText(m_session.db(), rep);
+    m_printed = ui::writeRunText(m_session.db(), rep, m_session.CompPrefix);
     ui::printTextFile(report::printerFor(rep.layout()), m_printed);
 }
 

@@ -1,4 +1,5 @@
 #include "positions/forms/OlderReportForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
@@ -57,7 +58,7 @@ void exported(const QString &text, const QString &title, const QString &path)
 // --- Contract Note (older) ---------------------------------------------------
 
 ContNote::ContNote(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Contract Note"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Contract Note"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("ContNote"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,7 +75,7 @@ ContNote::ContNote(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command5")));
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
 }
 
 OlderNoteArgs ContNote::args()
@@ -116,7 +117,7 @@ void ContNote::dosPrint()
 // --- Trade Confirmation (Contract-Date wise) -----------------------------------
 
 COCONF1::COCONF1(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Trade Confirmation(Contract-Date wise)"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Trade Confirmation(Contract-Date wise)"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("COCONF1"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,7 +188,7 @@ COCONF1::COCONF1(Session &session, QWidget *parent)
             exchange = def;
     }
     k.setText(QStringLiteral("Combo1"), exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.onLeave(QStringLiteral("DTP1"), [this] { kit().setText(QStringLiteral("DTP2"), kit().text(QStringLiteral("DTP1"))); });
@@ -286,7 +287,7 @@ void COCONF1::email()
         send = [settings](const MailMessage &m) { SendMail(settings, m); };
     }
     const QList<CoConfClient> clients = coConfMailClients(db, a);
-    const QString folder = makeDocumentFolder(documentsFolder(), {QStringLiteral("Confirmations")});
+    const QString folder = makeDocumentFolder(exportFolder(m_session.CompPrefix), {QStringLiteral("Confirmations")});
     const CoConfMailResult r = mailCoConfirmations(db, a, folder, clients, send, m_session.LoginUser);
     Messages::current().show(r.message(), QStringLiteral("Message"),
                              r.failed || r.noAddress ? Messages::Icon::Warning : Messages::Icon::Information);
@@ -295,7 +296,7 @@ void COCONF1::email()
 // --- Digital Log Report ----------------------------------------------------------
 
 frmcontlog::frmcontlog(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Digital Log Report"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Digital Log Report"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmcontlog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -311,7 +312,7 @@ frmcontlog::frmcontlog(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), {}, [this] { print(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setText(QStringLiteral("Combo3"), QStringLiteral("CONTRACT_NOTE"));
@@ -348,7 +349,7 @@ void frmcontlog::print()
     viewReport([this] {
         if (!lastReport())
             return;
-        const QString path = ui::writeRunText(m_session.db(), *lastReport());
+        const QString path = ui::writeRunText(m_session.db(), *lastReport(), m_session.CompPrefix);
         ui::printTextFile(report::printerFor(lastReport()->layout()), path);
     });
 }
@@ -356,7 +357,7 @@ void frmcontlog::print()
 // --- Client Net (quantities by date) ---------------------------------------------
 
 frmclientnet::frmclientnet(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
+    : ui::ReportForm(session, QStringLiteral("Client Net"), parent, Buttons::Own), m_session(session)
 {
     setObjectName(QStringLiteral("frmclientnet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -386,7 +387,7 @@ frmclientnet::frmclientnet(Session &session, QWidget *parent)
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchanges.contains(QStringLiteral("NCDEX")) ? QStringLiteral("NCDEX") : session.exchange);
     // The financial year of the company, as the period to begin with.
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text2"), session.FinYrFrom.isValid() ? session.FinYrFrom : today);
     k.setDate(QStringLiteral("Text3"), session.FinYrTo.isValid() ? session.FinYrTo : today);
     k.onLeave(QStringLiteral("Text2"), [this] { kit().setText(QStringLiteral("Text3"), kit().text(QStringLiteral("Text2"))); });
@@ -479,10 +480,10 @@ SymbolPositionForm::SymbolPositionForm(Session &session, Twin twin, QWidget *par
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text4"),
-              QDir(documentsFolder()).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
+              QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
     k.setEnabled(QStringLiteral("Command2"), false);
 }
 

@@ -1,4 +1,5 @@
 #include "positions/forms/PS03_OpnPos.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -39,7 +40,7 @@ PS03_OpnPos::PS03_OpnPos(Session &session, QWidget *parent)
     m_kit.build();
 
     connect(browseButton, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { browse(); }); });
-    m_kit.setDate(QStringLiteral("DTP1"), session.db().serverDate());
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     resize(640, 360);

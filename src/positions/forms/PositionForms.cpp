@@ -1,4 +1,5 @@
 #include "positions/forms/PositionForms.h"
+#include "common/ProposedDate.h"
 
 #include "accounts/forms/Pickers.h"
 #include "common/InputRules.h"
@@ -91,7 +92,7 @@ conetpos::conetpos(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     ui::FillGroupCombo(k.as<QComboBox>(QStringLiteral("Combo3")), db);
     k.setText(QStringLiteral("Combo3"), QString());
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text3"), today);
     k.setChecked(QStringLiteral("Check9"), true);
@@ -290,7 +291,7 @@ conetposNew::conetposNew(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text3"), today);
     k.setEnabled(QStringLiteral("Text2"), false);
@@ -413,7 +414,7 @@ frmnetpossum::frmnetpossum(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("ALL"));
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session);
     for (const char *box : {"Text1", "Text2", "Text4"})
         k.setDate(QString::fromLatin1(box), today);
     k.setEnabled(QStringLiteral("Text2"), false);

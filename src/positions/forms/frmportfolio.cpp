@@ -1,4 +1,5 @@
 #include "positions/forms/frmportfolio.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -75,7 +76,7 @@ frmportfolio::frmportfolio(Session &session, QWidget *parent)
             throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text4"));
     });
 
-    const QString today = DateText::format(db::Clock::today(session.db()));
+    const QString today = DateText::format(proposedDate(session));
     k.setText(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text3"), today);
     k.setText(QStringLiteral("Combo1"), session.exchange);

@@ -1,4 +1,5 @@
 #include "reports/forms/COCONF.h"
+#include "common/ProposedDate.h"
 #include "reports/forms/Conf_Grid.h"
 
 #include "common/CompanyPatterns.h"
@@ -132,7 +133,7 @@ COCONF::COCONF(Session &session, QWidget *parent)
     k.setText(QStringLiteral("Combo1"), session.exchange);
     ui::FillBranchCombo(k.as<QComboBox>(QStringLiteral("Combo2")), db);
     k.setText(QStringLiteral("Combo2"), QString());
-    const QString today = DateText::format(db::Clock::today(db));
+    const QString today = DateText::format(proposedDate(session));
     k.setText(QStringLiteral("Text4"), today);
     k.setText(QStringLiteral("Text6"), today);
     if (companyInList(QStringLiteral("ConfFinYearDates"), session.CompanyName, session.CompPrefix, QStringLiteral("Z.Q.*"))) {

@@ -1,4 +1,5 @@
 #include "reports/forms/TradeReportWindows.h"
+#include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -45,9 +46,9 @@ void exchanges(ui::FormKit &k, const Session &s, const QString &box, const QStri
     k.setText(box, s.exchange);
 }
 
-void today(ui::FormKit &k, db::Database &db, const QStringList &boxes)
+void today(ui::FormKit &k, Session &s, const QStringList &boxes)
 {
-    const QDate d = db::Clock::today(db);
+    const QDate d = proposedDate(s);
     for (const QString &b : boxes)
         k.setDate(b, d);
 }
@@ -87,7 +88,7 @@ Trade_Detail_DAV::Trade_Detail_DAV(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     exchanges(k, session, QStringLiteral("Combo1"));
-    today(k, session.db(), {QStringLiteral("Text1"), QStringLiteral("Text2")});
+    today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
     m_shown.fields = QStringList();
     showRows(m_grid, tradeDetailColumns(), m_shown, 12);
@@ -160,7 +161,7 @@ ROT_FRM::ROT_FRM(Session &session, QWidget *parent)
     k.build();
     db::Database &db = session.db();
     exchanges(k, session, QStringLiteral("Combo1"));
-    today(k, db, {QStringLiteral("Text1"), QStringLiteral("Text4")});
+    today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text4")});
     k.setItems(QStringLiteral("Combo2"), BranchCodes(db));
     k.setText(QStringLiteral("Combo2"), QString());
     k.setItems(QStringLiteral("Combo3"), ClientGroups(db));
@@ -215,7 +216,7 @@ TradeInfo::TradeInfo(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     exchanges(k, session, QStringLiteral("Combo1"));
-    today(k, session.db(), {QStringLiteral("Text1"), QStringLiteral("Text2")});
+    today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     showRows(m_grid, userIdSummaryColumns(), report::ReportTable(), 1);
     k.markClean();
     resize(1000, 600);
@@ -271,7 +272,7 @@ DayBookfrm::DayBookfrm(Session &session, QWidget *parent) : QWidget(parent), m_s
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     exchanges(k, session, QStringLiteral("Combo1"));
-    today(k, session.db(), {QStringLiteral("Text2")});
+    today(k, session, {QStringLiteral("Text2")});
     k.markClean();
     resize(620, 260);
 }
@@ -315,7 +316,7 @@ Mismatch::Mismatch(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     k.button(Button::exit(QStringLiteral("Command4")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    today(k, session.db(), {QStringLiteral("Text1"), QStringLiteral("Text2")});
+    today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
     showRows(m_grid, userCountColumns(), m_shown, 1);
     k.markClean();

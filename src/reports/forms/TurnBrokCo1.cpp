@@ -1,4 +1,5 @@
 #include "reports/forms/TurnBrokCo1.h"
+#include "common/ProposedDate.h"
 
 #include "common/InputRules.h"
 #include "common/Lookups.h"
@@ -76,7 +77,7 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     k.section(QString(), 1, QStringLiteral("FrameGrid"));
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setMinimumHeight(300);
+    m_grid->setMinimumHeight(250);
     k.widget(m_grid, 1);
     k.section(QString(), 4, QStringLiteral("FrameTotals"));
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Total Brokeage")).readonly());
@@ -94,7 +95,7 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     k.build();
 
     db::Database &db = session.db();
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
     k.setItems(QStringLiteral("Combo2"), session.exchanges + QStringList{QStringLiteral("All")});

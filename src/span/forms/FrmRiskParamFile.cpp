@@ -31,7 +31,7 @@ FrmRiskParamFile::FrmRiskParamFile(Session &session, QWidget *parent)
     m_kit.build();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
-    m_kit.setDate(QStringLiteral("TxtDate"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
+    m_kit.setDate(QStringLiteral("TxtDate"), proposedDate(session));
     resize(520, 240);
 }
 

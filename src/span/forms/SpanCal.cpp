@@ -1,4 +1,5 @@
 #include "span/forms/SpanCal.h"
+#include "common/ProposedDate.h"
 
 #include "masters/forms/clienthelp.h"
 #include "masters/forms/symbolhelp.h"
@@ -77,7 +78,7 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    m_kit.setDate(QStringLiteral("Text3"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text3"), proposedDate(session));
     connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit.markDirty(); });
     resize(900, 600);
 }

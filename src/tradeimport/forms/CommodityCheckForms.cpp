@@ -1,4 +1,5 @@
 #include "tradeimport/forms/CommodityCheckForms.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -71,8 +72,8 @@ dlytask::dlytask(Session &session, QWidget *parent)
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     fromSetsTo(m_kit);
-    m_kit.setDate(QStringLiteral("DTP1"), session.db().serverDate());
-    m_kit.setDate(QStringLiteral("DTP2"), session.db().serverDate());
+    m_kit.setDate(QStringLiteral("DTP1"), proposedDate(session));
+    m_kit.setDate(QStringLiteral("DTP2"), proposedDate(session));
     chooseExchange(m_kit, session);
     resize(760, 460);
 }
@@ -85,13 +86,13 @@ void dlytask::showTasks()
 }
 
 nullclient::nullclient(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Null Client Code Trades Report"), parent)
+    : ui::ReportForm(session, QStringLiteral("Null Client Code Trades Report"), parent)
 {
     setObjectName(QStringLiteral("nullclient"));
     kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).upper());
     kit().field(Field::date(QStringLiteral("DTPicker1"), QStringLiteral("Trade Date")));
     kit().build();
-    kit().setDate(QStringLiteral("DTPicker1"), session.db().serverDate());
+    kit().setDate(QStringLiteral("DTPicker1"), proposedDate(session));
     chooseExchange(kit(), session);
 }
 
@@ -101,7 +102,7 @@ std::optional<report::ReportLayout> nullclient::prepare()
 }
 
 WithoutBrok::WithoutBrok(Session &session, QWidget *parent)
-    : ui::ReportForm(session.db(), QStringLiteral("Trades Without Brokerage"), parent)
+    : ui::ReportForm(session, QStringLiteral("Trades Without Brokerage"), parent)
 {
     setObjectName(QStringLiteral("WithoutBrok"));
     kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges).upper());
@@ -109,8 +110,8 @@ WithoutBrok::WithoutBrok(Session &session, QWidget *parent)
     kit().field(Field::date(QStringLiteral("DTP2"), QStringLiteral("To")));
     kit().build();
     fromSetsTo(kit());
-    kit().setDate(QStringLiteral("DTP1"), session.db().serverDate());
-    kit().setDate(QStringLiteral("DTP2"), session.db().serverDate());
+    kit().setDate(QStringLiteral("DTP1"), proposedDate(session));
+    kit().setDate(QStringLiteral("DTP2"), proposedDate(session));
     chooseExchange(kit(), session);
 }
 
@@ -179,7 +180,7 @@ void TrdRecon::build()
     m_kit.build();
 
     if (entry) {
-        const QDate today = m_session.db().serverDate();
+        const QDate today = proposedDate(m_session);
         m_kit.setDate(QStringLiteral("DTP1"), m_session.FinYrFrom.isValid() ? m_session.FinYrFrom : today);
         m_kit.setDate(QStringLiteral("DTP2"), m_session.FinYrTo.isValid() ? m_session.FinYrTo : today);
         chooseExchange(m_kit, m_session);

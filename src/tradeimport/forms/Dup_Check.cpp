@@ -1,4 +1,5 @@
 #include "tradeimport/forms/Dup_Check.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -62,7 +63,7 @@ void Dup_Check::choose(DuplicateKind kind)
     if (kind == DuplicateKind::Contract || kind == DuplicateKind::ShortCode)
         m_kit.setText(QStringLiteral("Text1"), QString());
     else if (kind == DuplicateKind::ClosingRate)
-        m_kit.setText(QStringLiteral("Text1"), DateText::format(m_session.db().serverDate()));
+        m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(m_session)));
 }
 
 void Dup_Check::showDuplicates()

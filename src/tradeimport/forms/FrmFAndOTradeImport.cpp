@@ -19,6 +19,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -172,9 +173,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
                     ui::runModal(*d);
                     delete d;
                 } else if (w) {
-                    w->setAttribute(Qt::WA_DeleteOnClose);
-                    w->setWindowFlag(Qt::Window);
-                    w->show();
+                    ui::showWindow(w);
                 }
             };
         };
@@ -199,7 +198,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { tickCountdown(); }); });
 
     // The load.
-    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
+    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session)));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     m_kit.setChecked(QStringLiteral("Check5"), true);
@@ -537,7 +536,7 @@ void FrmFAndOTradeImport::openTradeIgnore()
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_tradeIgnore = w;
     }
-    m_tradeIgnore->show();
+    ui::showWindow(m_tradeIgnore);
     m_tradeIgnore->raise();
     m_tradeIgnore->activateWindow();
 }

@@ -1,4 +1,5 @@
 #include "tradeimport/forms/tradeimp.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Refusal.h"
@@ -10,6 +11,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -100,7 +102,7 @@ tradeimp::tradeimp(Session &session, QWidget *parent)
     });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { SetImpPath(); });
 
-    m_kit.setDate(QStringLiteral("Text1"), m_session.db().serverDate());
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     m_types->button(int(CommodityFileType::NeatText))->setChecked(true);
     m_basis->button(0)->setChecked(true);
     m_kit.setChecked(QStringLiteral("Check1"), true);
@@ -161,10 +163,7 @@ void tradeimp::addWindowItems()
                 delete d;
                 return;
             }
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setWindowFlag(Qt::Window);
-            w->setWindowModality(Qt::WindowModal);
-            w->show();
+            ui::showModalWindow(w);
         });
     };
     registered(QStringLiteral("m_userid"), QStringLiteral("UserID Maintenance"), QStringLiteral("dpm"));
@@ -174,8 +173,7 @@ void tradeimp::addWindowItems()
     });
     item(QStringLiteral("acpimp"), QStringLiteral("Active Passive File Imp"), [this] {
         auto *d = new Active_Passive_Imp(m_session, this);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->show();
+        ui::showWindow(d);
     });
     // The day's opening positions and the checks after the import.
     menu->addSeparator();

@@ -1,4 +1,5 @@
 #include "trades/forms/Dealupd.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -33,10 +34,9 @@ Dealupd::Dealupd(Session &session, QWidget *parent) : QDialog(parent), m_session
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
-    db::Database &db = m_session.db();
     k.setItems(QStringLiteral("Combo1"), m_session.exchanges);
     k.setText(QStringLiteral("Combo1"), m_session.exchange);
-    k.setDate(QStringLiteral("Text1"), db::Clock::today(db));
+    k.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     fillDayLists();
     k.onLeave(QStringLiteral("Text1"), [this] { fillDayLists(); }, ui::FormKit::Leave::Always);
     k.onLeave(QStringLiteral("Combo2"), [this] { fillExpiries(); }, ui::FormKit::Leave::Always);

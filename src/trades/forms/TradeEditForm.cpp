@@ -1,4 +1,5 @@
 #include "trades/forms/TradeEditForm.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "common/ShowError.h"
@@ -227,7 +228,7 @@ void TradeEditForm::open()
     m_filling = true;
     m_kit.setItems(QStringLiteral("Combo5"), m_session.exchanges);
     m_kit.setText(QStringLiteral("Combo5"), m_session.exchange);
-    m_kit.setDate(kTradeDate, db::Clock::today(db));
+    m_kit.setDate(kTradeDate, proposedDate(m_session));
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("None"));
     m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("Symbol-Time"));
     findChild<QRadioButton *>(QStringLiteral("Option3"))->setChecked(true);
@@ -517,7 +518,7 @@ void TradeEditForm::clearEntry()
     if (!discardEdits())
         return;
     ref();
-    m_kit.setDate(kTradeDate, db::Clock::today(m_session.db()));
+    m_kit.setDate(kTradeDate, proposedDate(m_session));
     for (const char *box : {"Text2", "Text3", "Text4", "Text9", "Text12"})
         m_kit.setText(QString::fromLatin1(box), QString());
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("None"));
@@ -642,7 +643,7 @@ void TradeEditForm::dateLeft()
         return;
     if (scopePosted(m_session.db(), s)) {
         Messages::current().validation(postedMessage());
-        m_kit.setDate(kTradeDate, db::Clock::today(m_session.db()));
+        m_kit.setDate(kTradeDate, proposedDate(m_session));
         m_kit.focus(kTradeDate);
     }
 }

@@ -6,6 +6,7 @@
 #include "masters/forms/clienthelp.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "ui/WorkArea.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -39,10 +40,10 @@ void openClientMaster(Session *session, QWidget *parent, bool modal)
         delete d;
         return;
     }
-    w->setAttribute(Qt::WA_DeleteOnClose);
     if (modal)
-        w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+        ui::showModalWindow(w);
+    else
+        ui::showWindow(w);
 }
 
 } // namespace kovra::trades

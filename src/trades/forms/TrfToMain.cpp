@@ -1,4 +1,5 @@
 #include "trades/forms/TrfToMain.h"
+#include "common/ProposedDate.h"
 
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
@@ -47,7 +48,7 @@ TrfToMain::TrfToMain(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
-    k.setDate(QStringLiteral("Text2"), db::Clock::today(m_session.db()));
+    k.setDate(QStringLiteral("Text2"), proposedDate(m_session));
     k.setItems(QStringLiteral("Combo1"), m_session.exchanges);
     k.setText(QStringLiteral("Combo1"), m_session.exchange);
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { exchangeChosen(); }); });

@@ -1,4 +1,5 @@
 #include "trades/forms/dlytrd.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -69,7 +70,7 @@ dlytrd::dlytrd(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
-    const QDate today = db::Clock::today(m_session.db());
+    const QDate today = proposedDate(m_session);
     k.setDate(QStringLiteral("DTP1"), today);
     k.setDate(QStringLiteral("DTP2"), today);
     k.setItems(QStringLiteral("Combo1"), m_session.exchanges);

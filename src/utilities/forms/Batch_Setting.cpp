@@ -1,4 +1,5 @@
 #include "utilities/forms/Batch_Setting.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -83,7 +84,7 @@ Batch_Setting::Batch_Setting(Session &session, QWidget *parent)
     auto *exchange = k.as<QComboBox>(QStringLiteral("Combo1"));
     ui::FillExchangeCombo(exchange, session.exchanges);
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    k.setDate(QStringLiteral("Text6"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text6"), proposedDate(session));
     connect(exchange, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showExchange(); }); });
     k.guarded([this] {
         if (const auto s = readBatchSettings(m_session.db(), m_kit.text(QStringLiteral("Combo1"))))

@@ -43,6 +43,7 @@ DataTuning::DataTuning(Session &session, QWidget *parent)
     k.widget(m_fp1, 1);
 
     k.section(QStringLiteral("Colour"), 1, QStringLiteral("Frame2"));
+    k.beside(); // under the list, the window stood taller than a 1366x768 screen
     auto *colours = new QWidget(this);
     colours->setObjectName(QStringLiteral("Colours"));
     auto *grid = new QGridLayout(colours);

@@ -1,4 +1,5 @@
 #include "utilities/forms/Log_Summ.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -6,6 +7,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "core/ProgramFolder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -177,12 +179,12 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
     }
     for (ui::Grid *g : {m_clients, m_vouchers})
         g->setMinimumHeight(200);
-    m_detail->setMinimumHeight(260);
+    m_detail->setMinimumHeight(220);
     fill(m_clients, kListRows, {});
     fill(m_vouchers, kListRows, {});
     fill(m_detail, kDetailRows, {});
 
-    m_kit.setDate(QStringLiteral("Text1"), m_session.db().serverDate());
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     showFrame(true);
     ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
@@ -270,7 +272,7 @@ void Log_Summ::drillFromClientLog(int row, int col)
 void Log_Summ::exportList(ui::Grid *list)
 {
     QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("CodeSummary.xlsx"),
-                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"));
+                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"), exportFolder(m_session.CompPrefix));
     if (path.isEmpty()) {
         Messages::current().information(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"));
         return;

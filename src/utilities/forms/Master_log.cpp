@@ -1,4 +1,5 @@
 #include "utilities/forms/Master_log.h"
+#include "common/ProposedDate.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -76,7 +77,7 @@ Master_log::Master_log(Session &session, QWidget *parent)
     m_kit.setItems(QStringLiteral("Combo1"), tables);
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     m_kit.setText(QStringLiteral("Combo3"), QStringLiteral("Update"));
-    const QDate today = m_session.db().serverDate();
+    const QDate today = proposedDate(m_session);
     m_kit.setDate(QStringLiteral("DTP1"), today);
     m_kit.setDate(QStringLiteral("DTP2"), today);
     tabledata1();

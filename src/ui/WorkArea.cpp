@@ -1,0 +1,248 @@
+#include "ui/WorkArea.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <memory>
+
+namespace kovra::ui {
+
+namespace work_area {
+
+QPointer<QMdiArea> &area()
+{
+    static QPointer<QMdiArea> a;
+    return a;
+}
+
+// The room the area's windows have: its viewport, once the area is on show
+// (before that its size is not yet the one it will have).
+QRect room(QMdiArea *a) { return a && a->isVisible() ? a->viewport()->rect() : QRect(); }
+
+// What a frame adds around its window: borders and the title bar.
+QSize decoration(QMdiArea *a)
+{
+    const int border = a->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return {2 * border, a->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border};
+}
+
+// A window whose least size, framed, is larger than the room.
+bool tooLarge(QMdiArea *a, const QWidget *window)
+{
+    const QRect r = room(a);
+    if (r.isEmpty())
+        return false;
+    const QSize need = window->minimumSizeHint() + decoration(a);
+    return need.width() > r.width() || need.height() > r.height();
+}
+
+// The window, scrolled inside its frame; closing the frame closes the window
+// (which may refuse), and the window's title is the frame's.
+class ScrolledWindow : public QScrollArea {
+public:
+    explicit ScrolledWindow(QWidget *window)
+    {
+        setObjectName(window->objectName() + QStringLiteral("Scrolled"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWindowTitle(window->windowTitle());
+        QObject::connect(window, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+        setWidget(window);
+    }
+    // as large as the window wants, with room for the scroll bars
+    QSize sizeHint() const override
+    {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return widget() ? widget()->sizeHint().expandedTo(widget()->size()) + QSize(bar, bar) : QScrollArea::sizeHint();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (widget() && widget()->isVisible() && !widget()->close())
+            e->ignore();
+        else
+            e->accept();
+    }
+};
+
+// The window itself, or its scrolled holder when it does not fit the room.
+QWidget *framedPart(QMdiArea *a, QWidget *window)
+{
+    if (!tooLarge(a, window))
+        return window;
+    return new ScrolledWindow(window);
+}
+
+} // namespace work_area
+
+QMdiSubWindow *frameOf(const QWidget *window)
+{
+    for (QWidget *p = window ? window->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(p))
+            return frame;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void setWorkArea(QMdiArea *area) { work_area::area() = area; }
+
+QMdiArea *workArea() { return work_area::area().data(); }
+
+void keepInside(QMdiSubWindow *frame)
+{
+    const QRect room = frame ? work_area::room(frame->mdiArea()) : QRect();
+    if (room.isEmpty())
+        return;
+    QRect r = frame->geometry();
+    r.setSize(r.size().boundedTo(room.size()));
+    if (r.right() > room.right())
+        r.moveRight(room.right());
+    if (r.bottom() > room.bottom())
+        r.moveBottom(room.bottom());
+    r.moveTopLeft(QPoint(std::max(r.left(), room.left()), std::max(r.top(), room.top())));
+    frame->setGeometry(r);
+}
+
+QMdiSubWindow *showWindow(QWidget *window, Fit fit)
+{
+    QMdiArea *area = workArea();
+    if (!area) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (!window->isWindow())
+            window->setWindowFlag(Qt::Window);
+        if (fit == Fit::Whole)
+            window->showMaximized();
+        else
+            window->show();
+        return nullptr;
+    }
+    if (QMdiSubWindow *framed = frameOf(window); framed && framed->mdiArea() == area) {
+        window->show();
+        framed->show();
+        area->setActiveSubWindow(framed);
+        return framed;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget *part = work_area::framedPart(area, window);
+    QMdiSubWindow *frame = area->addSubWindow(part);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (part != window)
+        frame->resize(part->sizeHint() + work_area::decoration(area));
+    // a window that closes itself (Exit, Esc, a dialog's OK) takes its frame with it
+    QObject::connect(window, &QObject::destroyed, frame, &QWidget::close);
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        QObject::connect(dialog, &QDialog::finished, frame, &QWidget::close);
+    if (fit == Fit::Whole && !work_area::room(area).isEmpty())
+        frame->setGeometry(work_area::room(area));
+    frame->show();
+    keepInside(frame);
+    area->setActiveSubWindow(frame);
+    return frame;
+}
+
+QMdiSubWindow *showModalWindow(QWidget *window)
+{
+    if (!workArea()) {
+        window->setWindowModality(Qt::ApplicationModal);
+        return showWindow(window);
+    }
+    QMdiSubWindow *frame = showWindow(window);
+    auto block = std::make_shared<WorkAreaBlock>(frame);
+    QObject::connect(window, &QObject::destroyed, [block]() mutable { block.reset(); });
+    return frame;
+}
+
+void showFull(QWidget *window, bool full)
+{
+    QWidget *w = window;
+    if (QMdiSubWindow *frame = frameOf(window))
+        w = frame;
+    if (full)
+        w->showMaximized();
+    else
+        w->showNormal();
+}
+
+WorkAreaBlock::WorkAreaBlock(QWidget *kept)
+{
+    ++s_alive;
+    QMdiArea *area = workArea();
+    if (!area)
+        return;
+    QList<QWidget *> parts;
+    if (auto *main = qobject_cast<QMainWindow *>(area->window())) {
+        parts << main->menuBar();
+        for (QToolBar *bar : main->findChildren<QToolBar *>())
+            parts << bar;
+    }
+    for (QMdiSubWindow *frame : area->subWindowList())
+        if (frame != kept)
+            parts << frame;
+    for (QWidget *w : parts)
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            m_disabled << w;
+        }
+}
+
+WorkAreaBlock::~WorkAreaBlock()
+{
+    --s_alive;
+    for (const auto &w : m_disabled)
+        if (w)
+            w->setEnabled(true);
+}
+
+ModalFrame::ModalFrame(QDialog &dialog) : m_dialog(&dialog)
+{
+    QMdiArea *area = workArea();
+    if (!area || !dialog.isWindow())
+        return;
+    m_parent = dialog.parentWidget();
+    m_flags = int(dialog.windowFlags());
+    QWidget *part = work_area::framedPart(area, &dialog);
+    if (part != &dialog)
+        m_scroll = part;
+    m_frame = area->addSubWindow(part, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (m_scroll)
+        m_frame->resize(part->sizeHint() + work_area::decoration(area));
+    m_block = new WorkAreaBlock(m_frame);
+    const QRect room = work_area::room(area);
+    if (!room.isEmpty()) {
+        QRect r(QPoint(), m_frame->size().expandedTo(m_frame->minimumSizeHint()));
+        r.moveCenter(room.center());
+        m_frame->setGeometry(r);
+    }
+    m_frame->show();
+    keepInside(m_frame);
+    area->setActiveSubWindow(m_frame);
+}
+
+ModalFrame::~ModalFrame()
+{
+    delete m_block;
+    if (!m_frame)
+        return;
+    if (m_dialog && frameOf(m_dialog) == m_frame) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(m_scroll.data()))
+            scroll->takeWidget();
+        else
+            m_frame->setWidget(nullptr);
+        m_dialog->setParent(m_parent, Qt::WindowFlags(m_flags));
+    }
+    delete m_frame.data();
+}
+
+} // namespace kovra::ui

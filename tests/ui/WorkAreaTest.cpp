@@ -1,0 +1,166 @@
+#include "TestMain.h"
+
+#include "ui/FormRegistry.h"
+#include "ui/WorkArea.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace kovra;
+
+namespace workareatest {
+
+// A main window of a small screen: a menu, a toolbar and the work area.
+struct SmallMain {
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea;
+    SmallMain()
+    {
+        main.menuBar()->addMenu(QStringLiteral("&Master"));
+        main.addToolBar(QStringLiteral("Toolbar1"))->addAction(QStringLiteral("LOG OUT"));
+        main.setCentralWidget(area);
+        main.setGeometry(0, 0, 1024, 600);
+        main.show();
+        ui::setWorkArea(area);
+    }
+    ~SmallMain() { ui::setWorkArea(nullptr); }
+    QRect room() const { return area->viewport()->rect(); }
+};
+
+// A window that cannot be made shorter than `least` pixels.
+QWidget *tallWindow(int least, QWidget *window = new QWidget)
+{
+    auto *v = new QVBoxLayout(window);
+    auto *box = new QWidget;
+    box->setMinimumSize(300, least);
+    v->addWidget(box);
+    window->setWindowTitle(QStringLiteral("Tall"));
+    return window;
+}
+
+} // namespace workareatest
+using namespace workareatest;
+
+// The frames of the work area: inside it, scrolled when the window cannot be
+// made small enough, modal ones keeping the rest of the main window out of
+// use until they close, a modal dialog given back to its parent.
+class WorkAreaTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aWindowTooTallForTheAreaScrollsInsideIt_data()
+    {
+        QTest::addColumn<int>("least");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits") << 300 << false;
+        QTest::newRow("taller than the area") << 900 << true;
+    }
+    void aWindowTooTallForTheAreaScrollsInsideIt()
+    {
+        QFETCH(int, least);
+        QFETCH(bool, scrolls);
+        SmallMain m;
+        QPointer<QWidget> w = tallWindow(least);
+        w->resize(400, least + 200);
+        QMdiSubWindow *frame = ui::showWindow(w);
+        QVERIFY(frame);
+        QCOMPARE(ui::frameOf(w), frame);
+        QVERIFY2(m.room().contains(frame->geometry()), qPrintable(QStringLiteral("%1x%2").arg(frame->width()).arg(frame->height())));
+        QCOMPARE(qobject_cast<QScrollArea *>(frame->widget()) != nullptr, scrolls);
+        QVERIFY(w->height() >= least); // the whole window, reached by scrolling
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Tall"));
+        // the window closing itself takes its frame with it
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        QTRY_VERIFY(m.area->subWindowList().isEmpty());
+    }
+
+    void aModalWindowBlocksTheRestUntilItCloses()
+    {
+        SmallMain m;
+        QWidget *beside = new QWidget;
+        QMdiSubWindow *besideFrame = ui::showWindow(beside);
+        QMdiSubWindow *frame = ui::showModalWindow(tallWindow(100));
+        QVERIFY(!m.main.menuBar()->isEnabled());
+        QVERIFY(!m.main.findChild<QToolBar *>()->isEnabled());
+        QVERIFY(!besideFrame->isEnabled());
+        QVERIFY(frame->isEnabled());
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m.main.menuBar()->isEnabled());
+        QVERIFY(m.main.findChild<QToolBar *>()->isEnabled());
+        QVERIFY(besideFrame->isEnabled());
+    }
+
+    // A dialog run modally is the window of a frame, centred in the area,
+    // while it runs, and its parent's again afterwards (the caller owns it).
+    void aModalDialogRunsInAFrameAndIsGivenBack()
+    {
+        SmallMain m;
+        QWidget owner;
+        QDialog dialog(&owner);
+        dialog.resize(300, 200);
+        QRect during;
+        bool blocked = false;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            if (QMdiSubWindow *frame = ui::frameOf(&d)) {
+                during = frame->geometry();
+                blocked = !m.main.menuBar()->isEnabled();
+            }
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(ui::runModal(dialog), int(QDialog::Accepted));
+        QVERIFY(m.room().contains(during));
+        QVERIFY(qAbs(during.center().x() - m.room().center().x()) <= 1);
+        QVERIFY(blocked);
+        QCOMPARE(dialog.parentWidget(), &owner);
+        QVERIFY(dialog.isWindow());
+        QVERIFY(m.area->subWindowList().isEmpty());
+        QVERIFY(m.main.menuBar()->isEnabled());
+    }
+
+    // The dialog's own loop runs in its frame: OK ends it with its answer
+    // and the frame's close button rejects it.
+    void aDialogsOwnLoopRunsInItsFrame()
+    {
+        SmallMain m;
+        QDialog dialog;
+        bool framed = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            framed = ui::frameOf(&dialog) != nullptr && dialog.isVisible();
+            dialog.accept();
+        });
+        QCOMPARE(ui::runModal(dialog), int(QDialog::Accepted));
+        QVERIFY(framed);
+        QTimer::singleShot(0, m.area, [&] { ui::frameOf(&dialog)->close(); });
+        QCOMPARE(ui::runModal(dialog), int(QDialog::Rejected));
+        QVERIFY(dialog.isWindow());
+        QVERIFY(m.area->subWindowList().isEmpty());
+    }
+
+    // Without a main window a window is a window of its own, as before.
+    void withoutAWorkAreaAWindowStandsAlone()
+    {
+        QWidget parent;
+        QPointer<QWidget> w = new QWidget(&parent);
+        QVERIFY(!ui::showWindow(w));
+        QVERIFY(w->isWindow());
+        QVERIFY(w->isVisible());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+    }
+};
+
+KOVRA_TEST(WorkAreaTest)
+#include "WorkAreaTest.moc"
