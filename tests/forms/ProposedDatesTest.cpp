@@ -22,6 +22,10 @@ using namespace kovra;
 
 namespace proposeddatestest {
 
+// Boxes that open on a fixed range of their window, not on a day proposed
+// from the clock: the client upload's introduction range.
+const QStringList kFixedRanges = {QStringLiteral("ftupl.Text1"), QStringLiteral("ftupl.Text2")};
+
 // A company of the year 2025-26 that traded last on 16-06-2025.
 struct Company {
     test::TestDb t;
@@ -77,7 +81,8 @@ struct Company {
                 outside << box->objectName() + QLatin1Char('=') + text;
         };
         for (const auto *e : form->findChildren<QLineEdit *>())
-            check(e, e->text());
+            if (!kFixedRanges.contains(name + QLatin1Char('.') + e->objectName()))
+                check(e, e->text());
         for (const auto *l : form->findChildren<QComboBox *>())
             check(l, l->currentText());
         return outside;

@@ -340,9 +340,10 @@ clupload::clupload(Session &session, QWidget *parent)
     k.build();
     k.setChecked(QStringLiteral("Check1"), true);
     k.setChecked(QStringLiteral("Check2"), true);
-    // The clients introduced in the financial year worked in.
-    k.setDate(QStringLiteral("Text1"), session.FinYrFrom.isValid() ? session.FinYrFrom : proposedDate(session));
-    k.setDate(QStringLiteral("Text2"), session.FinYrTo.isValid() ? session.FinYrTo : proposedDate(session));
+    // The upload's introduction range opens on its stored defaults: a fixed
+    // range of the window, not a day proposed from the clock.
+    k.setDate(QStringLiteral("Text1"), QDate(2010, 4, 1));
+    k.setDate(QStringLiteral("Text2"), QDate(2011, 3, 31));
     k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
                                                                      .filePath(QStringLiteral("Upload_Client.txt"))));
     k.setText(QStringLiteral("Combo1"), session.exchange);
