@@ -6,6 +6,43 @@
 
 namespace kovra {
 
+std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits)
+{
+    const QByteArrayView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    if (i >= t.size() || t.size() - i > maxDigits || maxDigits > 38)
+        return std::nullopt;
+    LongWhole v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+QString longWholeText(LongWhole value)
+{
+    char buffer[48];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned __int128 u = negative ? (unsigned __int128)(-(value + 1)) + 1 : (unsigned __int128)value;
+    do {
+        buffer[n++] = char('0' + int(u % 10));
+        u /= 10;
+    } while (u != 0);
+    QString out;
+    out.reserve(n + 1);
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+    return out;
+}
+
 std::optional<QString> wholeNumberDigits(QStringView text)
 {
     const QStringView t = text.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +10,15 @@ namespace kovra {
 
 // Trade and order numbers: whole numbers that run past what a 64-bit integer,
 // a double or a Decimal holds (an exchange's files give them room for 22
-// digits), kept exactly as their digits.
+// digits), kept exactly as their digits, or as a 128-bit whole number.
+
+using LongWhole = __int128;
+// The most digits parseLongWhole() takes.
+inline constexpr int kLongWholeDigits = 38;
+// Blanks, an optional sign and at most `maxDigits` digits; nothing else.
+std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits);
+// The number's digits, with "-" before a negative one.
+QString longWholeText(LongWhole value);
 
 // The digits of the whole number a text writes (blanks around it, an optional
 // sign, digits, and optionally a point followed by zeros only), without

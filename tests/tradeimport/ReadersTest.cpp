@@ -561,8 +561,8 @@ private Q_SLOTS:
                           "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
             << "Line 1: the terminal user id \"1234567890123\" is longer than 12 characters";
         QTest::newRow("trade number longer than the trade table holds")
-            << "NSE" << false << QByteArray(good).replace("1001,11,", "123456789,11,")
-            << "Line 1: the trade number 123456789 is not one of at most 8 digits";
+            << "NSE" << false << QByteArray(good).replace("1001,11,", "12345678901234567890123,11,")
+            << "Line 1: the trade number 12345678901234567890123 is not one of at most 22 digits";
         QTest::newRow("MCX contract missing") << "MCX" << false
                                               << QByteArray("2001,11,,FUTCUR,GBPINR,29DEC2026,,0,,,,,,301,,1,4,83.1,,M01,,,90871,,"
                                                             "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
