@@ -116,16 +116,14 @@ BalanceCount buildBalances(db::Database &db, qint64 run, const QDate &from, cons
     const QString dp = db.dialect().dateParam();
     QStringList links{QString()};
     links += sources.segmentLinks;
-    // The days up to `from` are kept as one row dated `from`: only their sum
-    // is ever read.
+    // One row per client and day, the days up to `from` as well: CRUNBAL
+    // brings those forward.
     for (const QString &link : std::as_const(links)) {
-        QVariantList binds{run, link, from, from};
+        QVariantList binds{run, link};
         const QString union_ = balances_detail::sourcesOf(db, sources, link, binds);
         count.days += db.exec(QStringLiteral("INSERT INTO {BALANCEFILE1} (RUNNO, PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
-                                             "SELECT ?, v.PC, v.D, SUM(v.DR), SUM(v.CR), ? FROM (SELECT u.PC, "
-                                             "CASE WHEN u.D <= %2 THEN %2 ELSE u.D END AS D, u.DR, u.CR FROM (%1) u) v "
-                                             "GROUP BY v.PC, v.D")
-                                  .arg(union_, dp),
+                                             "SELECT ?, u.PC, u.D, SUM(u.DR), SUM(u.CR), ? FROM (%1) u GROUP BY u.PC, u.D")
+                                  .arg(union_),
                               binds);
     }
     // Every day up to `from` is brought forward to it; each later day stands

@@ -57,8 +57,7 @@ struct BalanceCount {
 };
 
 // Fills the run's rows of BALANCEFILE1 (per client and day the debits and
-// credits of every source, the days up to `from` summed into one row dated
-// `from`) and CRUNBAL (the balance brought forward to
+// credits of every source, one row a day, the days up to `from` too) and CRUNBAL (the balance brought forward to
 // `from`, each later day's movement, and the running balance), inside the
 // caller's transaction. A client-day of several segments is summed.
 BalanceCount buildBalances(db::Database &db, qint64 run, const QDate &from, const BalanceSources &sources);

@@ -133,15 +133,40 @@ Refusal changedByAnother(const QStringList &names)
                    names.join(QLatin1Char('\n')));
 }
 
+// The entries outstanding on the as-on date: dated on or before it and not
+// realised by it (no realisation date, or a later one). `notOpening` leaves
+// out the opening entries, whose narration it tests.
+QList<BankStatementEntry> outstandingEntries(Database &db, const QString &account, const QString &exchange, const QDate &asOn,
+                                             const char *amountColumn, const QString &notOpening, QVariantList openingBinds)
+{
+    const QString dp = db.dialect().dateParam();
+    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
+    QVariantList binds{account};
+    binds += openingBinds;
+    binds << asOn << asOn;
+    QString sql = QStringLiteral("SELECT t.WDATE, t.NARR, t.CHQNO, %1 FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount) +
+                  notOpening + QStringLiteral(" AND t.WDATE <= %1 AND (t.REALDATE IS NULL OR t.REALDATE > %1)").arg(dp);
+    sql += exchangeCondition(exchange, binds);
+    sql += QStringLiteral(" ORDER BY t.WDATE, t.PARTYTRN_ID");
+    QList<BankStatementEntry> out;
+    auto q = db.query(sql, binds);
+    while (q.next())
+        out << BankStatementEntry{q.date(0), q.text(1), q.text(2), q.decimal(3)};
+    return out;
+}
+
+// The statement's list of one side: on the posting basis the entries
+// outstanding on the as-on date, on the realisation basis those realised by
+// it; opening-balance rows never.
 QList<BankStatementEntry> statementEntries(Database &db, const BankStatementArgs &a, const char *amountColumn)
 {
+    if (a.postingBasis)
+        return outstandingEntries(db, a.accountCode, a.exchange, a.asOn, amountColumn, notOpening(), {kOpeningNarration});
     const QString dp = db.dialect().dateParam();
     const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
     QVariantList binds{a.accountCode, kOpeningNarration, a.asOn};
     QString sql = QStringLiteral("SELECT t.WDATE, t.NARR, t.CHQNO, %1 FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount) +
-                  notOpening();
-    sql += a.postingBasis ? QStringLiteral(" AND t.WDATE <= %1 AND t.REALDATE IS NULL").arg(dp)
-                          : QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
+                  notOpening() + QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
     sql += exchangeCondition(a.exchange, binds);
     sql += QStringLiteral(" ORDER BY t.WDATE, t.PARTYTRN_ID");
     QList<BankStatementEntry> out;
@@ -151,17 +176,12 @@ QList<BankStatementEntry> statementEntries(Database &db, const BankStatementArgs
     return out;
 }
 
-// The side's total counts opening-balance rows too, which the list leaves out.
-Decimal statementTotal(Database &db, const BankStatementArgs &a, const char *amountColumn)
+Decimal sumOf(const QList<BankStatementEntry> &rows)
 {
-    const QString dp = db.dialect().dateParam();
-    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
-    QVariantList binds{a.accountCode, a.asOn};
-    QString sql = QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount);
-    sql += a.postingBasis ? QStringLiteral(" AND t.WDATE <= %1 AND t.REALDATE IS NULL").arg(dp)
-                          : QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
-    sql += exchangeCondition(a.exchange, binds);
-    return Decimal::fromVariant(db.scalar(sql, binds));
+    Decimal total;
+    for (const auto &r : rows)
+        total += r.amount;
+    return total;
 }
 
 } // namespace bankrecon
@@ -255,10 +275,11 @@ int saveRealisationDates(Database &db, const QString &user, const QList<RealDate
 BankStatement bankStatement(Database &db, const BankStatementArgs &a)
 {
     BankStatement s;
+    // Each total is the sum of its list: the same rows, the opening row in neither.
     s.deposits = bankrecon::statementEntries(db, a, "DEBIT");
-    s.depositTotal = bankrecon::statementTotal(db, a, "DEBIT");
+    s.depositTotal = bankrecon::sumOf(s.deposits);
     s.cheques = bankrecon::statementEntries(db, a, "CREDIT");
-    s.chequeTotal = bankrecon::statementTotal(db, a, "CREDIT");
+    s.chequeTotal = bankrecon::sumOf(s.cheques);
     const QString dp = db.dialect().dateParam();
     {
         QVariantList binds{a.accountCode, a.asOn};
@@ -329,15 +350,16 @@ const QString kDebited = QStringLiteral("Debited By Bank Not Credited by us");
 const QString kIssued = QStringLiteral("Cheque Issued but not Presented");
 const QString kCredited = QStringLiteral("Credited by Bank Not Debited By us");
 
+// Our receipts (A) or payments (C) the bank has not realised by the to date,
+// of every exchange; opening entries (a narration beginning "Op.") are no
+// deposits or cheques.
 StatementReconSection ledgerSection(Database &db, const StatementReconArgs &a, const char *amountColumn)
 {
-    BankStatementArgs s;
-    s.accountCode = a.accountCode;
-    s.exchange = QStringLiteral("All");
-    s.asOn = a.to;
-    s.postingBasis = true;
     StatementReconSection out;
-    for (const BankStatementEntry &e : statementEntries(db, s, amountColumn)) {
+    for (const BankStatementEntry &e : outstandingEntries(db, a.accountCode, QStringLiteral("All"), a.to, amountColumn,
+                                                          QStringLiteral(" AND (t.NARR IS NULL OR NOT %1)")
+                                                              .arg(db.dialect().startsWith(QStringLiteral("t.NARR"), QStringLiteral("Op."))),
+                                                          {})) {
         out.lines << StatementReconLine{e.wdate, e.narr, e.chqNo, e.amount};
         out.total += e.amount;
     }

@@ -42,6 +42,36 @@ QDate firstLoggedVoucherDate(db::Database &db)
     return db::Query::toDate(db.scalar(QStringLiteral("SELECT MIN(WDATE) FROM {VOUFILE_LOG}")));
 }
 
+RegisterGrid voucherLog(db::Database &db, const RegisterArgs &a, const QString &status)
+{
+    using namespace logregisters_detail;
+    RegisterGrid g;
+    g.headings = {QStringLiteral("Vou. Date"), QStringLiteral("Bill No"),     QStringLiteral("Code"),        QStringLiteral("Debit"),
+                  QStringLiteral("Credit"),    QStringLiteral("Cheque No"),   QStringLiteral("Userid"),      QStringLiteral("Status"),
+                  QStringLiteral("Change Date"), QStringLiteral("Change Time"), QStringLiteral("Change IP"), QStringLiteral("Exchange")};
+    g.amountColumns = {3, 4};
+    const QString dp = db.dialect().dateParam();
+    QString sql = QStringLiteral("SELECT WDATE, BILLNO, PARTY_CD, DEBIT, CREDIT, CHQNO, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, "
+                                 "EXCHANGE FROM {VOUFILE_LOG} WHERE WDATE >= %1 AND WDATE <= %1")
+                      .arg(dp);
+    QVariantList binds{a.from, a.to};
+    if (!a.voucherNo.isEmpty()) {
+        sql += QStringLiteral(" AND BILLNO = ?");
+        binds << a.voucherNo.toUpper();
+    }
+    if (status != QLatin1String("ALL")) {
+        sql += QStringLiteral(" AND STATUS = ?");
+        binds << status;
+    }
+    // The log has no key: its own columns break the ties of one moment.
+    sql += QStringLiteral(" ORDER BY CHNGDATE, CHNGTIME, WDATE, BILLNO, CONTROLNO, PARTY_CD, STATUS, EXCHANGE, DEBIT, CREDIT");
+    auto money = [](const db::Query &q, int i) { return q.isNull(i) ? QString() : registerMoney(q.decimal(i)); };
+    for (auto q = db.query(sql, binds); q.next();)
+        g.rows << QStringList{registerDay(q.date(0)), q.text(1),         q.text(2),  money(q, 3),  money(q, 4), q.text(5),
+                              q.text(6),              q.text(7),         registerDay(q.date(8)), q.text(9), q.text(10), q.text(11)};
+    return g;
+}
+
 RegisterGrid logRegister(db::Database &db, const RegisterArgs &a)
 {
     RegisterGrid g;

@@ -33,6 +33,12 @@ QList<QPair<QString, QString>> registerAccounts(db::Database &db);
 // The earliest voucher date of the voucher log; invalid when it is empty.
 QDate firstLoggedVoucherDate(db::Database &db);
 
+// The voucher log itself, as the window browses it: the rows of the range of
+// voucher dates (the voucher number, upper-cased, when given) of one status
+// ("ALL": every status), by change date and time; amounts with two decimals,
+// an empty amount an empty cell. The account does not narrow it.
+RegisterGrid voucherLog(db::Database &db, const RegisterArgs &args, const QString &status);
+
 // "Log Register": each released voucher line of the range once, with its
 // bank or cash account (its client's name for a journal line without one),
 // exchange, branch ("HO" when empty), cheque, amounts, creator, the last

@@ -384,15 +384,14 @@ void buildWorkTables(Database &db, const PaymentControlArgs &a)
     db.createWorkTable(runbal);
     db.createWorkTable(due);
 
-    const QString dp = db.dialect().dateParam();
-    // The clients' ledger up to the trade date, so that the days in debit
-    // are those the client had on that day.
+    // The clients' whole ledger, without a date bound: the days in debit
+    // count to today, so a client back in credit after the trade date has none.
     paycontrol::PcSql days;
     days.add(QStringLiteral("SELECT t.PARTY_CD AS pc, t.WDATE AS bd, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS bal "
                             "FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
-                            "WHERE (m.GROUPCODE = '%1' OR m.GROUPLEVEL1 = '%1') AND t.WDATE <= %2")
-                 .arg(kClients, dp),
-             {a.tradeDate});
+                            "WHERE (m.GROUPCODE = '%1' OR m.GROUPLEVEL1 = '%1')")
+                 .arg(kClients),
+             {});
     if (a.exchange != QLatin1String("All"))
         days.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
     if (!a.client.isEmpty())

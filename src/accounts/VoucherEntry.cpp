@@ -2,6 +2,7 @@
 
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
+#include "common/InputRules.h"
 #include "common/Lookups.h"
 #include "common/VoucherRelease.h"
 #include "core/DateText.h"
@@ -35,9 +36,14 @@ struct Resolved {
     QString brokFlag; // journal vouchers: "B", "S" or empty
 };
 
+bool olderScreen(EntryLayout layout) { return layout != EntryLayout::Entry; }
+
+// The older screens keep the date as typed: 31/12/2024 and 1-4-2024 are read
+// as the dates they name.
 QDate headDate(const VoucherHead &head)
 {
-    const auto d = DateText::parse(head.date.trimmed());
+    const QString typed = head.date.trimmed();
+    const auto d = DateText::parse(olderScreen(head.layout) ? RebuildDateText(typed) : typed);
     if (!d)
         throw Refusal(head.date.trimmed().isEmpty() ? QStringLiteral("Voucher Date is Missing!") : QStringLiteral("Invalid Date"),
                       QStringLiteral("Text6"));
@@ -75,6 +81,14 @@ Resolved resolve(Database &db, const VoucherHead &head)
 
 bool hasCode(const VoucherLine &l) { return !l.code.trimmed().isEmpty(); }
 
+// A grid row nothing was typed into (an amount of 0 counts as none).
+bool blankLine(const VoucherLine &l)
+{
+    auto none = [](const QString &t) { return t.trimmed().isEmpty() || leadingNumber(t.trimmed()).isZero(); };
+    return !hasCode(l) && l.narr.trimmed().isEmpty() && l.acno.trimmed().isEmpty() && none(l.chqno) && none(l.debit)
+           && none(l.credit);
+}
+
 // The cheque cell as stored: its number, or null when empty.
 QVariant chequeValue(const QString &text)
 {
@@ -84,14 +98,23 @@ QVariant chequeValue(const QString &text)
     return QVariant(leadingNumber(t).toLongLong());
 }
 
+// A new voucher's cheque: the older screens store an empty cheque as 0.
+QVariant newChequeValue(const QString &text, EntryLayout layout)
+{
+    const QVariant v = chequeValue(text);
+    return v.isNull() && olderScreen(layout) ? QVariant(0) : v;
+}
+
 // The checks of what cannot be stored as typed: amounts, cheque numbers and
 // texts longer than their columns.
-void checkLineInput(const VoucherLine &l, int row)
+void checkLineInput(const VoucherLine &l, int row, EntryLayout layout)
 {
     static const int narrLength = schema::column(QStringLiteral("VOUFILE"), QStringLiteral("NARR")).length;
     static const int acnoLength = schema::column(QStringLiteral("VOUFILE"), QStringLiteral("ACNO")).length;
     auto amount = [&](const QString &text, const QString &caption, int col) {
         const auto d = cellAmount(text);
+        if (!d && olderScreen(layout))
+            throw CellRefusal(QStringLiteral("Amount must be numeric"), row, col);
         if (!d)
             throw CellRefusal(QStringLiteral("%1 is not a valid amount (Row:%2").arg(caption, rowText(row)), row, col);
         if (d->roundHalfAway(2) != *d)
@@ -220,9 +243,15 @@ void checkVoucherRows(Database &db, const VoucherContext &ctx, const VoucherHead
     for (int i = 0; i < lines.size(); ++i) {
         const VoucherLine &l = lines[i];
         const int row = i + 1;
-        if (!hasCode(l))
+        // The older screens refuse a line without an account (the main
+        // screen passes over it); an empty row is no line.
+        if (!hasCode(l) && (head.layout == EntryLayout::Entry || blankLine(l)))
             continue;
+        if (head.layout == EntryLayout::Older && !hasCode(l))
+            throw CellRefusal(QStringLiteral("Enter Client in Row: %1").arg(row), row, ColCode);
         const QString code = l.code.trimmed();
+        if (head.layout == EntryLayout::New && (code.isEmpty() || !ClientExists(db, code)))
+            throw CellRefusal(QStringLiteral("Missing or Invalid Client in Row: %1").arg(row), row, ColCode);
         if (groups
             && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ? AND GROUPCODE IN "
                                          "(SELECT GROUPDES FROM {VOUUSERFILE} WHERE UPPER(USERID) = ?)"),
@@ -257,11 +286,11 @@ void checkVoucherRows(Database &db, const VoucherContext &ctx, const VoucherHead
                 throw CellRefusal(QStringLiteral("A journal line needs a Debit or a Credit amount (Row:") + rowText(row), row,
                                   ColDebit, QStringLiteral("Validate"));
         }
-        checkLineInput(l, row);
+        checkLineInput(l, row, head.layout);
     }
 }
 
-QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines)
+QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines, EntryLayout layout)
 {
     Decimal debit, credit;
     bool anyDebit = false, anyCredit = false;
@@ -277,7 +306,8 @@ QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines)
             anyCredit = true;
         }
     }
-    return {anyDebit ? debit.toFixed(2) : QString(), anyCredit ? credit.toFixed(2) : QString()};
+    auto shown = [layout](const Decimal &d) { return olderScreen(layout) ? plainAmount(d) : d.toFixed(2); };
+    return {anyDebit ? shown(debit) : QString(), anyCredit ? shown(credit) : QString()};
 }
 
 namespace {
@@ -339,7 +369,7 @@ void checkSave(Database &db, const VoucherContext &ctx, const VoucherHead &head,
     }
     if (head.typeDesc == QLatin1String("Bank Payment Voucher"))
         checkChequesFree(db, ctx, head, lines);
-    const auto totals = voucherTotals(lines);
+    const auto totals = voucherTotals(lines, head.layout);
     if (journal && totals.first != totals.second)
         throw Refusal(QStringLiteral("Amount Doesn't match"), QStringLiteral("Text3"), QStringLiteral("Error"));
     if (head.asksPayout && head.typeDesc.mid(5, 3).toUpper() == QLatin1String("PAY")) {
@@ -410,7 +440,8 @@ SaveResult saveNewVoucher(Database &db, const VoucherContext &ctx, const Voucher
                                "SETTNO, ACNO, BROKFLAG) VALUES (?, ?, ?, ?, ?, %2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, ?)")
                     .arg(vt("VOUFILE"), dp),
                 {head.series, journal ? QVariant() : orNull(head.reason.left(3)), journal ? QVariant() : orNull(head.instrType),
-                 head.exchange, r.typeCode, r.date, kUnposted, code, l.narr, chequeValue(l.chqno), debitValue, creditValue,
+                 head.exchange, r.typeCode, r.date, kUnposted, code, l.narr, newChequeValue(l.chqno, head.layout), debitValue,
+                 creditValue,
                  orNull(head.branch.isEmpty() ? ctx.userBranch : head.branch), now.at, journal ? QVariant() : orNull(r.bankCashCode), result.controlNo,
                  ctx.loginUser.toUpper(), r.billDate.isValid() ? QVariant(r.billDate) : QVariant(),
                  head.settNo.isEmpty() ? QStringLiteral("N") : head.settNo, l.acno,
@@ -1099,6 +1130,20 @@ struct Leaving {
     }
 };
 
+// The Balance box: on the older screens the ledger's debit - credit as a
+// plain number; on the main screen the balance file's credit - debit with
+// two decimals.
+QString balanceShown(Database &db, const QString &code, EntryLayout layout)
+{
+    if (olderScreen(layout))
+        return plainAmount(Decimal::fromVariant(
+            db.scalar(QStringLiteral("SELECT SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)) FROM {PARTYTRN} WHERE PARTY_CD = ?"), {code})));
+    return Decimal::fromVariant(
+               db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} WHERE PARTY_CODE = ?"),
+                         {code}))
+        .toFixed(2);
+}
+
 // C: the account, in capitals, must be opened: its name, balance and bank
 // accounts fill in, and the narration its type's default.
 bool leaveAccount(Leaving &l)
@@ -1111,8 +1156,14 @@ bool leaveAccount(Leaving &l)
         return l.refuse(row, ColCode);
     code = code.toUpper();
     grid.setText(row, ColCode, code);
-    if (!ClientExists(db, code))
+    if (!ClientExists(db, code)) {
+        // The older screens say so and empty the line's name.
+        if (olderScreen(l.screen.layout)) {
+            grid.setText(row, ColName, QString());
+            l.out.messages.append({QStringLiteral("Client code doesn't exist"), QString()});
+        }
         return l.refuse(row, ColCode);
+    }
     grid.setText(row, ColName, GetPartyName(db, code));
     l.go(row, ColNarr);
     {
@@ -1122,11 +1173,7 @@ bool leaveAccount(Leaving &l)
         if (q.next() && !q.isNull(0) && !q.isNull(1) && q.date(0) > q.date(1))
             l.out.messages.append({QStringLiteral("New Account Please Check Clientmaster"), QStringLiteral("Alert")});
     }
-    l.screen.balance =
-        Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} "
-                                                      "WHERE PARTY_CODE = ?"),
-                                       {code}))
-            .toFixed(2);
+    l.screen.balance = balanceShown(db, code, l.screen.layout);
     {
         QStringList accounts;
         auto q = db.query(QStringLiteral("SELECT BANKACNO FROM {BANKDETAILS} WHERE CLIENTCODE = ? AND BANKACNO IS NOT NULL"), {code});
@@ -1171,6 +1218,12 @@ bool leaveNarration(Leaving &l)
     if (l.out.col == ColBankAc && !l.w.isBank())
         l.go(row, ColCheque);
     screen.prevNarr = grid.text(row, ColNarr);
+    // The new screen's cash account has no cheque book: no cheque, 0.
+    if (screen.layout == EntryLayout::New && l.w.prefix().startsWith(QLatin1String("CASH")) && !screen.bankcode.isEmpty()
+        && grid.text(row, ColCheque).trimmed().isEmpty()) {
+        screen.lastChequeNo = 0;
+        grid.setText(row, ColCheque, QStringLiteral("0"));
+    }
     if (l.w.prefix() != QLatin1String("BANK PAY"))
         return false;
     if (screen.bankcode.isEmpty())
@@ -1251,8 +1304,9 @@ bool leaveAmounts(Leaving &l)
             grid.lockRow(out.row, false);
         }
     }
+    // The main screen shows an amount with two decimals; the older screens as typed.
     const QString text = grid.text(row, col);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && !olderScreen(l.screen.layout))
         if (const auto v = cellAmount(text))
             grid.setText(row, col, v->toFixed(2));
     if (l.w.pay() && out.col == col + 1) {

@@ -9,6 +9,18 @@
 
 namespace kovra::accounts {
 
+// Which entry screen a voucher is keyed on. All three key, correct and
+// delete vouchers through the one voucher service; the older and the new
+// screens leave out the settlement, bill date, series, payout and brokerage
+// boxes, and keep the older screens' rules where they differ: a line with
+// no account refused by its row, the ledger's balance, amounts as typed, an
+// empty cheque stored as 0, the voucher date kept as typed.
+enum class EntryLayout {
+    Entry, // "Voucher Entry", every box
+    Older, // "Voucher Entry/Edit": exchange, date, type, bank or cash, the lines
+    New,   // "Voucher Entry(New)": the older boxes, the branch and the bank details
+};
+
 // Grid columns of the entry screen (row 0 holds the headings).
 enum GridColumn {
     ColCode = 1,
@@ -42,6 +54,7 @@ struct VoucherHead {
     qint64 controlNo = 0;
     bool unpostedOnly = false;    // an opened voucher that is still unposted
     bool asksPayout = true;       // the screen has the instrument type and reason of a payment
+    EntryLayout layout = EntryLayout::Entry;
 };
 
 // What a voucher looked like when it was opened: its rows and their
@@ -81,9 +94,10 @@ private:
 void checkVoucherRows(db::Database &db, const VoucherContext &ctx, const VoucherHead &head,
                       const QList<VoucherLine> &lines, qint64 unlockDays);
 
-// Debit and credit totals of the lines with a code, as "0.00"; a total
-// without any contributing cell is empty (the box keeps its text).
-QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines);
+// Debit and credit totals of the lines with a code, as "0.00" (on the older
+// screens as plain numbers, 1500 or 1500.25); a total without any
+// contributing cell is empty (the box keeps its text).
+QPair<QString, QString> voucherTotals(const QList<VoucherLine> &lines, EntryLayout layout = EntryLayout::Entry);
 
 // Every check of Save, in its order, before any transaction: the lock date,
 // the rows, the type, the bank or cash account, the journal balance, the
@@ -151,6 +165,7 @@ public:
 
 // The screen values the rule reads and writes.
 struct LeaveScreen {
+    EntryLayout layout = EntryLayout::Entry;
     QString typeDesc;
     QString bankcode;
     bool chequeMandatory = true;

@@ -1,5 +1,6 @@
 #include "app/CompanySelection.h"
 
+#include "app/MenuRights.h"
 #include "app/ShellRules.h"
 #include "common/LinkedDatabase.h"
 #include "core/DateText.h"
@@ -211,6 +212,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
     upgradeCompanySchema(db);
     const QString newBillSys = readNewBillSys(db);
     fixMenuRightNames(db);
+    mapMenuRightIds(db);
 
     QString company, add1, add2, add3, add4, defaultExchange, vouFlag;
     QDate yrFrom, yrTo;

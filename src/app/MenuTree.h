@@ -16,6 +16,9 @@ struct MenuEntry {
     bool hidden = false;
     bool disabled = false;
     bool modal = false; // the window it opens blocks the main window
+    // An entry this system added to the menu of the rules: its rights id
+    // follows those of the rules' own entries of its menu.
+    bool added = false;
 };
 
 // Every entry in the window's own order (top menus, their items, the submenu

@@ -86,7 +86,7 @@ struct BillMailing {
 struct BillMailResult {
     int sent = 0, failed = 0, withoutRows = 0;
     QStringList problems;
-    // What the operator is told: the Part's words when every mail went, with the counts.
+    // What the operator is told: the run's success text when every mail went, with the counts.
     QString message(const QString &success) const;
 };
 BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipients, const BillMailing &mailing);

@@ -216,10 +216,10 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     WriteScripRows(db, day, groups, t.clients, gstMasters, r.postingDate);
     run.status(QStringLiteral("Computing the bills"));
 
+    // All clients at once, the caps count every bill of the client's day still stored.
+    const auto dayBills = r.newSystem ? LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client) : earlier;
     if (r.newSystem) {
-        // The caps count every bill of the client's day still stored.
-        t.bills = ComputeBills(day, groups, t.clients, LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client),
-                               r.postingDate);
+        t.bills = ComputeBills(day, groups, t.clients, dayBills, r.postingDate);
     } else {
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             run.status(QStringLiteral("Calculating Taxes: ") + it.key());
@@ -272,7 +272,8 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
             }
             ApplyStampFromFile(day, t.clients, LoadStampSummary(db, r.exchange, r.tradeDate), t.bills);
         } else {
-            ApplyStampByState(day, t.clients, groups, earlier, t.bills);
+            ApplyStampByState(day, t.clients, groups, dayBills, t.bills,
+                              r.newSystem ? StampCapOf::AllClientsAtOnce : StampCapOf::ClientByClient);
         }
     }
     if (!paraText(db, r.exchange, "TOT_CONTROLAC").isEmpty())

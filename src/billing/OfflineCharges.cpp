@@ -17,8 +17,8 @@ CessRates CessRates::load(db::Database &db, const QString &exchange, const QDate
         r.sbcControl = q.text(0);
         r.kkcControl = q.text(1);
     }
-    r.sbcPer = charges::CessTypePer(db, r.sbcControl, date);
-    r.kkcPer = charges::CessTypePer(db, r.kkcControl, date);
+    r.sbcPer = charges::CessTypePer(db, r.sbcControl, date, exchange);
+    r.kkcPer = charges::CessTypePer(db, r.kkcControl, date, exchange);
     return r;
 }
 

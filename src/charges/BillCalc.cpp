@@ -1318,7 +1318,7 @@ ChargeDay ChargeDay::load(db::Database &db, const QDate &date, const QString &ex
     auto cess = [&](const QString &code, const QDate &from) {
         if (code.isEmpty() || !from.isValid() || date < from)
             return Decimal();
-        return CessTypePer(db, code, date);
+        return CessTypePer(db, code, date, exchange);
     };
     d.sbcPer = cess(d.ex.sbcCode, d.ex.sbcFrom);
     d.kkcPer = cess(d.ex.kkcCode, d.ex.kkcFrom);

@@ -234,9 +234,15 @@ Decimal CalcStaxOnTax1(const ChargeDay &day, const ClientMaster &c, const Client
 Decimal CalcStaxOnTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier);
 
 // The cap of the client's stamp rate on a stamp of the bill (a positive
-// amount): per bill, or one cap for the client's bills of the day taken in
-// the order of their types.
+// amount) as the bills built client by client take it: per bill, or one cap
+// for the client's bills of the day taken in the order of their types,
+// never below 0.
 Decimal CapStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier);
+// The cap as the bills of all clients at once take it: the cap, taken level
+// by level, less the stamp the client's bills of the day already carry,
+// whatever their type (`earlier` holds every bill of the day); a bill after
+// bills over the cap carries the negative difference. A cap of 0 is none.
+Decimal CapStampOfTheDay(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier);
 
 // A client's bill of the day before any amount: its dates, client, exchange,
 // type and number.

@@ -64,20 +64,24 @@ GstMasters::States GstMasters::statesOf(const ClientMaster &c) const
 }
 
 GstSplit SplitGst(const Decimal &base, const GstRates &rates, const QString &clientState, const QString &dealingState,
-                  const QString &utState)
+                  const QString &utState, GstRounding rounding)
 {
     GstSplit g;
     if (clientState.trimmed().isEmpty() || dealingState.trimmed().isEmpty())
         return g;
     const Decimal hundred(100);
+    auto tax = [&](const Decimal &rate) {
+        const Decimal t = base * rate / hundred;
+        return rounding == GstRounding::ToPaise ? paise(t) : t;
+    };
     if (clientState == dealingState) {
-        g.cgst = paise(base * rates.cgst / hundred);
+        g.cgst = tax(rates.cgst);
         if (utState == QLatin1String("Y"))
-            g.utt = paise(base * rates.utt / hundred);
+            g.utt = tax(rates.utt);
         else
-            g.sgst = paise(base * rates.sgst / hundred);
+            g.sgst = tax(rates.sgst);
     } else {
-        g.igst = paise(base * rates.igst / hundred);
+        g.igst = tax(rates.igst);
     }
     return g;
 }

@@ -38,8 +38,9 @@ struct GstMasters {
 struct GstSplit {
     Decimal cgst, sgst, igst, utt;
 };
+enum class GstRounding { ToPaise, None };
 GstSplit SplitGst(const Decimal &base, const GstRates &rates, const QString &clientState, const QString &dealingState,
-                  const QString &utState);
+                  const QString &utState, GstRounding rounding = GstRounding::ToPaise);
 
 // Stamps every bill with its state codes, GST base and GST (the day's GST
 // rates from `day`); nothing when all four rates are 0. Returns true when GST

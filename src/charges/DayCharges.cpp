@@ -238,7 +238,7 @@ void CalcStampSlabs(db::Database &db, const QDate &billDate, const QString &clie
 
 void ApplyStampByState(const ChargeDay &day, const QHash<QString, ClientMaster> &clients,
                        const QMap<QString, ClientGroups> &groups, const QHash<QString, EarlierBills> &earlier,
-                       QList<Bill> &bills)
+                       QList<Bill> &bills, StampCapOf cap)
 {
     for (Bill &b : bills) {
         const auto c = clients.constFind(b.client);
@@ -276,9 +276,11 @@ void ApplyStampByState(const ChargeDay &day, const QHash<QString, ClientMaster> 
             }
         }
         // To the nearest rupee, then (kept on purpose) the cap of the client's
-        // stamp rate, as on every stamp of the bill.
+        // stamp rate, as the run caps every stamp of its bills.
         amount = day.ex.stampRound ? rupees(amount) : paise(amount);
-        const Decimal capped = CapStamp(day, *c, amount.abs(), earlier.value(b.client));
+        const Decimal capped = cap == StampCapOf::AllClientsAtOnce
+                                   ? CapStampOfTheDay(day, *c, amount.abs(), earlier.value(b.client))
+                                   : CapStamp(day, *c, amount.abs(), earlier.value(b.client));
         b.stamp = amount < Decimal() ? -capped : capped;
         b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c->staxStamp);
     }

@@ -52,9 +52,13 @@ void ApplyStampSlabs(const ChargeDay &day, const QHash<QString, ClientMaster> &c
 void CalcStampSlabs(db::Database &db, const QDate &billDate, const QString &client, const QString &billType,
                     const QString &exchange, const CompanySettings &company);
 
+// The stamp on the buying side, capped as the bills were built: client by
+// client (CapStamp, `earlier` the bills of other types) or all clients at
+// once (CapStampOfTheDay, `earlier` every bill of the day).
+enum class StampCapOf { ClientByClient, AllClientsAtOnce };
 void ApplyStampByState(const ChargeDay &day, const QHash<QString, ClientMaster> &clients,
                        const QMap<QString, ClientGroups> &groups, const QHash<QString, EarlierBills> &earlier,
-                       QList<Bill> &bills);
+                       QList<Bill> &bills, StampCapOf cap = StampCapOf::ClientByClient);
 void CalcStampByState(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                       const QString &billType, const CompanySettings &company);
 

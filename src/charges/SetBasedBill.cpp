@@ -117,6 +117,12 @@ Decimal capped(const Decimal &charge, const Decimal &cap, const Decimal &billed)
 
 } // namespace setbill_detail
 
+Decimal CapStampOfTheDay(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier)
+{
+    using namespace setbill_detail;
+    return capped(amount, levelsOf(day, QStringLiteral("STAMP"), c, true).cap(), earlier.stampSum.abs());
+}
+
 Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
                   const QDate &postingDate)
 {
@@ -195,7 +201,7 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
     // purpose: stamp an earlier bill's TAX4 contains counts as billed, as in
     // the client-by-client builder, so that moving it into TAX4 does not lift
     // the cap.
-    stamp = capped(stamp, stampLevels.cap(), earlier.stampSum.abs());
+    stamp = CapStampOfTheDay(day, c, stamp, earlier);
     tax3 = capped(tax3, tax3Levels.cap(), earlier.tax3Sum.abs());
     Decimal staxStamp = on(c.staxStamp) ? stamp * day.staxStampPer / hundred : Decimal();
     Decimal staxTax3 = on(c.staxTax3) ? tax3 * day.staxTax3Per / hundred : Decimal();

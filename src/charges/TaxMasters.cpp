@@ -44,7 +44,9 @@ Decimal cessPer(db::Database &db, const QDate &date, const QString &exchange, co
     const QString code = p.text(1);
     if (!from.isValid() || date < from)
         return Decimal();
-    return CessTypePer(db, code, date);
+    // The type code alone selects the rows: the master's exchange column is
+    // not part of these look-ups.
+    return CessTypePer(db, code, date, QString());
 }
 
 QString key(const QString &exchange, const QString &type, int level, const QString &code)
@@ -115,16 +117,17 @@ GstRates GstRates::load(db::Database &db, const QDate &date, const QString &exch
             GetUTTPer(db, date, exchange)};
 }
 
-Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date)
+Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date, const QString &exchange)
 {
     if (typeCode.isEmpty())
         return Decimal();
-    // The type code alone selects the rows: the master's exchange column is
-    // not part of the look-up.
-    return Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? "
-                                                         "AND DATEFROM <= ? AND DATETO >= ? "
-                                                         "ORDER BY DATEFROM DESC, EXCHANGE"),
-                                          {typeCode, date, date}));
+    QString sql = QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? AND DATEFROM <= ? AND DATETO >= ?");
+    QVariantList binds{typeCode, date, date};
+    if (!exchange.isEmpty()) {
+        sql += QStringLiteral(" AND EXCHANGE = ?");
+        binds.append(exchange);
+    }
+    return Decimal::fromVariant(db.scalar(sql + QStringLiteral(" ORDER BY DATEFROM DESC, EXCHANGE"), binds));
 }
 
 Decimal GetKkcPer(db::Database &db, const QDate &date, const QString &exchange)

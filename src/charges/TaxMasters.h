@@ -45,11 +45,14 @@ struct GstRates {
     static GstRates load(db::Database &db, const QDate &date, const QString &exchange);
 };
 
-// The SBCSTAXMST percentage of a cess type code on the date, whichever
-// exchange the row was entered under; 0 for an empty code or without a row.
-Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date);
+// The SBCSTAXMST percentage of a cess type code on the date: of the rows
+// entered under `exchange`, or under any exchange when it is empty; 0 for an
+// empty code or without a row. The bill runs and their offline charges read
+// their exchange's rows, GetKkcPer and GetSbcPer every exchange's.
+Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date, const QString &exchange);
 // KKC and SBC cess: the percentage of the exchange's cess code (CUPARA) on
-// the date, 0 before the cess applies or without a rate row of that code.
+// the date, 0 before the cess applies or without a rate row of that code,
+// whatever exchange the rate row was entered under.
 Decimal GetKkcPer(db::Database &db, const QDate &date, const QString &exchange);
 Decimal GetSbcPer(db::Database &db, const QDate &date, const QString &exchange);
 

@@ -154,8 +154,6 @@ QString GetContVouNo(Database &db, const QString &exchange)
     return orDefault(columnOf(db, QStringLiteral("CONT_VOUNO"), exchange), QStringLiteral("N"));
 }
 
-QString GetSmtpUser(Database &db) { return firstRowColumn(db, QStringLiteral("SMTPUSERID")); }
-
 QString GetSmtpPassword(const QString &company) { return Settings::secret(QStringLiteral("SMTPPASSWORD"), company); }
 
 bool CheckClearingHouse(Database &db, const QDate &date, QString &ClearingHouse)

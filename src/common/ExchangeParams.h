@@ -53,9 +53,10 @@ std::optional<FinancialYear> GetFirstFinancialYear(db::Database &db);
 QString GetNotCrContra(db::Database &db);
 // "Y": vouchers of the exchange are released with series numbers; "N" otherwise.
 QString GetContVouNo(db::Database &db, const QString &exchange);
-QString GetSmtpUser(db::Database &db);
 // The mail account's password, from the protected settings (SMTPPASSWORD,
-// company section `company`); never stored in the parameter table in clear.
+// company section `company`), where the mail settings window keeps it; never
+// stored in a table. The account's server and login are the mail settings'
+// (MSGSETUP), not the parameter table's SMTPSERVER and SMTPUSERID.
 QString GetSmtpPassword(const QString &company = QString());
 
 // From CLEARING_STARTDATE of the "NSE" row on, trades are booked under the

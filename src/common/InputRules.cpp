@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/Refusal.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -47,6 +48,14 @@ bool IsValidDate(QString &text)
 }
 
 const QString &CheckedDate() { return g_checkedDate; }
+
+QString CheckedDateText(const QString &text, const QString &field)
+{
+    QString t = text;
+    if (!IsValidDate(t))
+        throw Refusal(QStringLiteral("Invalid Date!"), field);
+    return t;
+}
 
 bool IsNumericText(const QString &text) { return text.trimmed().isEmpty() || Decimal::parse(text).has_value(); }
 

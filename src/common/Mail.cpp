@@ -1,5 +1,6 @@
 #include "common/Mail.h"
 
+#include "common/ExchangeParams.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 
@@ -64,7 +65,7 @@ MailSettings ReadMailSettings(db::Database &db, const QString &company)
     if (!q.isNull(2))
         s.port = static_cast<int>(q.integer(2));
     s.implicitTls = implicitTlsPort(s.port);
-    s.password = Settings::secret(QStringLiteral("SMTPPASSWORD"), company);
+    s.password = GetSmtpPassword(company);
     s.sender = Settings::value(QStringLiteral("MailFrom"), company, s.user);
     s.caFile = Settings::value(QStringLiteral("MailCaFile"), company);
     return s;

@@ -319,7 +319,7 @@ QString seededNoteLayout(const QString &companyPrefix)
     // In the order the codes were always tried: the first that fits decides.
     static const QList<std::pair<const char *, const char *>> seeds = {
         {"ZUL", "SULO"}, {"KEW", "KARNE"}, {"BYQ", "DOVRIS"}, {"DOQ", "DOVRIS"}, {"VAN", "FENWIK"}, {"FYN", "FENWIK"},
-        {"L.L", "HUX"},  {"HUX", "HUX"},   {"YX*", "YX"},     {"TOX*", "TOLBERG"}, {"Z Q*", "ZIF"}};
+        {"L.L", "HUX"},  {"HUX", "HUX"},   {"YX", "YX"},     {"TOX*", "TOLBERG"}, {"Z Q*", "ZIF"}};
     for (const auto &[pattern, layout] : seeds)
         if (matchesNamePattern(companyPrefix, QString::fromLatin1(pattern), Qt::CaseSensitive))
             return QString::fromLatin1(layout);

@@ -18,8 +18,9 @@ const PrePrintedLayout *prePrintedLayout(const QString &name);
 inline constexpr const char *kContractNoteLayoutSetting = "ContractNoteLayout";
 // What a company gets when the setting is not given: the layout its
 // three-letter code is known by ("ZUL" SULO, "KEW" KARNE, "BYQ" and "DOQ"
-// DOVRIS, "VAN" and "FYN" FENWIK, "L.L" and "HUX" HUX, codes beginning "YX"
-// YX, "TOX" TOLBERG, "Z Q" ZIF), else the standard note (empty).
+// DOVRIS, "VAN" and "FYN" FENWIK, "L.L" and "HUX" HUX, "YX" itself YX (the
+// code of a company named "YX", never of "YXA BROKERS"), "TOX" TOLBERG, "Z Q"
+// ZIF), else the standard note (empty).
 QString seededNoteLayout(const QString &companyPrefix);
 // The layout View runs for the company: its setting, else the seed; empty
 // for the standard note. A setting that names no layout is refused, naming

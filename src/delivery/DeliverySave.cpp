@@ -86,6 +86,10 @@ void checkBoxes(const DeliveryRequest &r)
         throw Refusal(QStringLiteral("Qty can not blank"), QStringLiteral("qty"), QStringLiteral("Validate"), Messages::Icon::Warning);
     if (r.priceText.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Delivery Price is Missing!"), QStringLiteral("delv_price"), QStringLiteral("Validate"), Messages::Icon::Warning);
+    // The box's blank entry is "no form"; only a box with nothing in it is missing.
+    if (r.salesTaxForm.isEmpty())
+        throw Refusal(QStringLiteral("Sales Tax Form Type is Missing!"), QStringLiteral("staxformno"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
 }
 
 // The posting: the client's line for the net, and on the other side the

@@ -20,7 +20,7 @@ struct DeliveryRequest {
     QString premiumSide = QStringLiteral("Cr"), salesTaxSide = QStringLiteral("Cr");
     QString serviceTaxSide = QStringLiteral("Dr"), brokerageSide = QStringLiteral("Dr");
     bool serviceTaxApplied = false; // "Service Tax Applied"
-    QString salesTaxForm;           // " ", "CST" or "LST"
+    QString salesTaxForm = QStringLiteral(" "); // " " (no form), "CST" or "LST"; empty is refused
     QString loginUser, machine;
 };
 
@@ -45,7 +45,7 @@ struct DeliveryPlan {
 
 // Checks the boxes and lays the delivery out; refuses (kovra::Refusal)
 // before anything is written: the screen's own checks ("Delivery date
-// Missing!" and the others), a date that is no date or is locked, an
+// Missing!" to "Sales Tax Form Type is Missing!"), a date that is no date or is locked, an
 // unknown client, second client or contract, a quantity or price that is
 // no number (or beyond its limit), a quantity that is not whole, a sales tax
 // without its form type, and a missing delivery account of the exchange.
@@ -99,6 +99,7 @@ QString removalQuestion(const SavedDelivery &d);
 // Removes every row of the delivery through its control numbers, in one
 // transaction, with a row in CODELIVERY_LOG; returns the rows removed.
 int removeDelivery(db::Database &db, const SavedDelivery &d, const QString &loginUser, const QString &machine);
-QString removalDone(const SavedDelivery &d, int rows);
+// "Delivery  Successfully Deleted" with the deliveries and rows removed.
+QString removalDone(int deliveries, int rows);
 
 } // namespace kovra::delivery

@@ -5,6 +5,7 @@
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Numbering.h"
+#include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
@@ -283,9 +284,10 @@ int removeDelivery(db::Database &db, const SavedDelivery &d, const QString &logi
     return rows;
 }
 
-QString removalDone(const SavedDelivery &d, int rows)
+QString removalDone(int deliveries, int rows)
 {
-    return QStringLiteral("Delivery deleted: bill %1 of %2, %3 rows removed.").arg(d.billNo, d.clientCode).arg(rows);
+    const QString removed = deliveries == 1 ? QStringLiteral("1 delivery") : QStringLiteral("%1 deliveries").arg(deliveries);
+    return QStringLiteral("Delivery  Successfully Deleted\n%1, %2 removed").arg(removed, counted(rows, QStringLiteral("row")));
 }
 
 } // namespace kovra::delivery

@@ -30,13 +30,21 @@ QString codeOf(const QString &code, const QString &field, bool exactLength)
     const QString c = code.trimmed().toUpper();
     if (c.isEmpty())
         throw Refusal(QStringLiteral("Code can not be blank"), field);
-    if (c.size() > kCodeLength || (exactLength && c.size() != kCodeLength))
-        throw Refusal(exactLength ? QStringLiteral("Code must be of 8 characters") : QStringLiteral("Code can be of 8 characters at most"),
-                      field);
+    if (exactLength && c.size() != kCodeLength)
+        throw Refusal(QStringLiteral("DP Code Must Be Of 8 Character Long"), field, QStringLiteral("Validate"), Messages::Icon::Warning);
+    if (c.size() > kCodeLength)
+        throw Refusal(QStringLiteral("Code can be of 8 characters at most"), field);
     return c;
 }
 
-QString deleteRow(db::Database &db, const QString &table, const QString &keyColumn, const QString &code, const QString &exchange)
+// The location of a warehouse and the name of a participant share the one check.
+void requireName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Depositry Name is Missing!"), QStringLiteral("Text2"));
+}
+
+void deleteRow(db::Database &db, const QString &table, const QString &keyColumn, const QString &code, const QString &exchange)
 {
     db::Transaction t(db);
     const int n = db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2 = ? AND EXCHANGE = ?").arg(table, keyColumn),
@@ -44,7 +52,6 @@ QString deleteRow(db::Database &db, const QString &table, const QString &keyColu
     if (n == 0)
         throw Refusal(QStringLiteral("No such record"), QStringLiteral("Text1"));
     t.commit();
-    return QStringLiteral("Record Deleted Successfully");
 }
 
 bool isTitle(const QString &field)
@@ -83,8 +90,7 @@ QList<Depository> depositories(db::Database &db, const QString &exchange)
 QString saveWarehouse(db::Database &db, const Warehouse &w)
 {
     const QString code = codeOf(w.code, QStringLiteral("Text1"), false);
-    if (w.location.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Location can not be blank"), QStringLiteral("Text2"));
+    requireName(w.location);
     const QString phone = digitsOnly(w.phone, QStringLiteral("Text7"));
     const QString status = w.status.trimmed().left(1).toUpper();
     const QVariantList values{w.location.trimmed().toUpper(), w.add1.trimmed().toUpper(), w.add2.trimmed().toUpper(),
@@ -100,14 +106,13 @@ QString saveWarehouse(db::Database &db, const Warehouse &w)
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 values + QVariantList{code, w.exchange});
     t.commit();
-    return known ? QStringLiteral("Record Updated Successfully") : QStringLiteral("Record Saved Successfully");
+    return QStringLiteral("WareHouse Location Details Successfully Updated");
 }
 
 QString saveDepository(db::Database &db, const Depository &d)
 {
     const QString code = codeOf(d.code, QStringLiteral("Text1"), true);
-    if (d.name.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Name can not be blank"), QStringLiteral("Text2"));
+    requireName(d.name);
     const QString phone = digitsOnly(d.phone, QStringLiteral("Text6"));
     const QVariantList values{d.name.trimmed().toUpper(), d.add1.trimmed().toUpper(), d.add2.trimmed().toUpper(),
                               d.add3.trimmed().toUpper(), phoneValue(phone)};
@@ -120,17 +125,19 @@ QString saveDepository(db::Database &db, const Depository &d)
         db.exec(QStringLiteral("INSERT INTO {DPMASTER} (DPNAME, ADD1, ADD2, ADD3, PHNOS, DPCODE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                 values + QVariantList{code, d.exchange});
     t.commit();
-    return known ? QStringLiteral("Record Updated Successfully") : QStringLiteral("Record Saved Successfully");
+    return QStringLiteral("Depositry  Participants Successfully Updated");
 }
 
 QString deleteWarehouse(db::Database &db, const QString &code, const QString &exchange)
 {
-    return deleteRow(db, QStringLiteral("WAREHOUSE"), QStringLiteral("WAREHOUSEID"), code, exchange);
+    deleteRow(db, QStringLiteral("WAREHOUSE"), QStringLiteral("WAREHOUSEID"), code, exchange);
+    return QStringLiteral("Warehouse Location Details Successfully Deleted");
 }
 
 QString deleteDepository(db::Database &db, const QString &code, const QString &exchange)
 {
-    return deleteRow(db, QStringLiteral("DPMASTER"), QStringLiteral("DPCODE"), code, exchange);
+    deleteRow(db, QStringLiteral("DPMASTER"), QStringLiteral("DPCODE"), code, exchange);
+    return QStringLiteral("Deposity Participants Successfully Deleted");
 }
 
 WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
@@ -146,7 +153,8 @@ WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
     QList<QPair<qint64, QString>> codes;
     while (reader.next()) {
         ++r.lines;
-        const QString field = QString::fromLatin1(reader.line()).section(QLatin1Char(','), 0, 0);
+        // An apostrophe is read as a blank.
+        const QString field = QString::fromLatin1(reader.line()).replace(QLatin1Char('\''), QLatin1Char(' ')).section(QLatin1Char(','), 0, 0);
         if (field.trimmed().isEmpty() || (codes.isEmpty() && isTitle(field))) {
             ++r.skipped;
             continue;

@@ -12,8 +12,8 @@ namespace kovra::exports {
 // GET_FULLNAME makes of PAR_NAME). A header's record holds MEMBER_ID,
 // COMPANY, FILE_DATE, FILE_NO (the number's text) and COUNT.
 //
-// Dates the Parts leave to the connection's default form are written
-// DD-MON-YYYY, as the newer layouts write them.
+// Dates the older layouts left to the connection's default form are
+// written DD-MON-YYYY, as the newer layouts write them.
 namespace ucc {
 
 // NSE, "|": "10|M|member|ddmmyyyy|0n|count" (the file number after a "0",

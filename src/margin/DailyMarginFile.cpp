@@ -67,9 +67,9 @@ std::vector<DailyMarginRow> readDailyMarginFile(const DailyMarginRequest &in)
             title = false;
             continue;
         }
-        // A blank line ends the contracts.
+        // A blank line holds no contract; the lines after it still count.
         if (isBlank(file.line()))
-            break;
+            continue;
         f.split(file.line(), ',');
         const qint64 n = file.lineNumber();
         if (f.size() < fewest)

@@ -32,9 +32,9 @@ QDate dailyMarginDateOfName(const QString &path);
 // DLYMGN_<DDMMYYYY>_01.CSV.
 QString defaultDailyMarginPath(db::Database &db, const QDate &day);
 
-// Reads and checks the whole file first; a missing file, a name of another
-// date, a line that is short, long or holds a value that is no number or no
-// date is refused naming it, and nothing changes. Then the date's rows are
+// Reads and checks the whole file first (blank lines passed over); a missing
+// file, a name of another date, a line that is short, long or holds a value
+// that is no number or no date is refused naming it, and nothing changes. Then the date's rows are
 // replaced by the file's in one transaction.
 DailyMarginResult importDailyMargins(db::Database &db, const DailyMarginRequest &request);
 

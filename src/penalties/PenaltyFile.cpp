@@ -398,9 +398,10 @@ void resolveRecordClients(db::Database &db, const PenaltyFileRequest &r, Penalty
 }
 
 // Refuses a file with a code of several clients, with no line naming a
-// client, or with the firm's own member id under GST. A code that is no
-// client posts nothing for its line; the others post, and the run names
-// the lines it left out (skipped).
+// client, or with the firm's own member id under GST. A client file posted
+// with GST is refused for any code that is no client; otherwise such a code
+// posts nothing for its line, the others post, and the run names the lines
+// it left out (skipped).
 void keepClientRecords(db::Database &db, const PenaltyFileRequest &r, PenaltyPlan &p)
 {
     QStringList shared, unresolved, ownMember;
@@ -418,7 +419,7 @@ void keepClientRecords(db::Database &db, const PenaltyFileRequest &r, PenaltyPla
                           .arg(r.exchange, listed(shared)),
                       QStringLiteral("Text2"));
     if (!unresolved.isEmpty()) {
-        if (unresolved.size() == p.records.size())
+        if (unresolved.size() == p.records.size() || (p.withGst && r.fileType == 1))
             throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
                               .arg(r.exchange, listed(unresolved)),
                           QStringLiteral("Text2"));

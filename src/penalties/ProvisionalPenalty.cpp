@@ -31,6 +31,11 @@ Decimal provisionalAmount(const Decimal &shortfall, const Decimal &rate)
     return (shortfall.abs() * rate / Decimal(100)).roundHalfAway(4);
 }
 
+Decimal combinedAmount(const Decimal &shortfall, const Decimal &rate)
+{
+    return (shortfall.abs() * rate / Decimal(100)).roundHalfEven(2);
+}
+
 Decimal combinedShortfall(const QString &exchange, const CombinedMargins &m)
 {
     Decimal cover = m.deposit + m.foDeposit - m.foTotal;
@@ -252,7 +257,8 @@ ProvisionalPlan planProvisionalPenalty(Database &db, const ProvisionalRequest &r
         const QString dm = ddmm(r.tradeDate);
         const QString narr = QStringLiteral("CURPNL - ") + c.code + QLatin1Char('-') + dm;
         const QString billNo = QStringLiteral("CURPNL/") + c.code + QLatin1Char('-') + dm;
-        const Decimal amount = provisionalAmount(c.shortfall, provisionalRate(days.value(c.code)));
+        const Decimal rate = provisionalRate(days.value(c.code));
+        const Decimal amount = r.combine ? combinedAmount(c.shortfall, rate) : provisionalAmount(c.shortfall, rate);
         ProvisionalLine client{g, c.code, narr, amount, Decimal(), billNo, QString(), segment};
         ProvisionalLine contra{g, r.controlAccount, QStringLiteral("CLNT:") + m.name, Decimal(), amount, billNo, c.code, segment};
         QList<ProvisionalLine> taxLines;
@@ -268,14 +274,17 @@ ProvisionalPlan planProvisionalPenalty(Database &db, const ProvisionalRequest &r
                 stateless << c.code;
                 continue;
             }
-            const charges::GstSplit split = charges::SplitGst(amount, gst.rates, s.clientState, s.dealingState, s.utState);
+            // The GST on the amount as it stands, not rounded again; the
+            // invoice columns hold it to the paisa.
+            const charges::GstSplit split =
+                charges::SplitGst(amount, gst.rates, s.clientState, s.dealingState, s.utState, charges::GstRounding::None);
             client.clientState = s.clientState;
             client.dealingState = s.dealingState;
             client.taxable = amount;
-            client.cgst = split.cgst;
-            client.sgst = split.sgst;
-            client.igst = split.igst;
-            client.utt = split.utt;
+            client.cgst = split.cgst.roundHalfEven(2);
+            client.sgst = split.sgst.roundHalfEven(2);
+            client.igst = split.igst.roundHalfEven(2);
+            client.utt = split.utt.roundHalfEven(2);
             const std::pair<const char *, Decimal> heads[] = {
                 {"CGST-", split.cgst}, {"SGST-", split.sgst}, {"IGST-", split.igst}, {"UTT-", split.utt}};
             for (const auto &[head, value] : heads) {

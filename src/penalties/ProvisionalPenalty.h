@@ -24,8 +24,11 @@ inline const QString ProvisionalDeletedText = QStringLiteral("Successfully  Dele
 // The rate in per cent: 5 for a client already charged on two or more
 // earlier days of the month, else 1.
 Decimal provisionalRate(int earlierDays);
-// |shortfall| x rate / 100, to the paisa (half to even).
+// |shortfall| x rate / 100 as the ledger keeps it, to four places.
 Decimal provisionalAmount(const Decimal &shortfall, const Decimal &rate);
+// The combined-margin run's amount: |shortfall| x rate / 100 to the paisa,
+// half to even. Its GST is taken on this amount and not rounded again.
+Decimal combinedAmount(const Decimal &shortfall, const Decimal &rate);
 
 // What covers a currency client's margin when the firm's other segments are
 // set against it (missing rows count as 0).

@@ -187,9 +187,12 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
         allCredit += credit;
         qty = debit = credit = Decimal();
     }
-    if (!blocks && !order.isEmpty())
+    // The standard layout ends with two empty rows below "* Totals", the
+    // client blocks with one below the last "Client Net".
+    const bool grandTotal = !blocks && !order.isEmpty();
+    if (grandTotal)
         totalRow(row - 1, QStringLiteral("* Totals"), allQty, allDebit, allCredit);
-    s.ensureRow(row);
+    s.ensureRow(grandTotal ? row + 1 : row);
     return s;
 }
 

@@ -47,6 +47,8 @@ db::Catalogue accountCatalogue()
              {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO"), day("REALDATE")},
              {index("PARTYTRN_BILLNO_IDX", {QStringLiteral("BILLNO")})});
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("KEYPERSON", 50)});
+    // The bill a voucher line settles: a voucher copy carries it to the copy.
+    c.extend(QStringLiteral("VOUFILE"), QStringLiteral("1.9"), {txt("BILLNO", 30)});
 
     // Field-level log of changes to released vouchers. The number columns are
     // as wide as the numbers they copy.

@@ -479,10 +479,11 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
     if (IsTradeLocked(db, request.tradeDate, request.loginUser, request.exchange))
         throw Refusal(DataLockedMessage, QString(), QStringLiteral("Validate"), Messages::Icon::Critical);
+    const auto layout = commodityLayout(request.exchange, request.fileType, request.bulkLoad);
+    if (request.fileName.isEmpty() && layout && commodityRules(*layout).asksForTheFile)
+        throw Refusal(QStringLiteral("Specify the file to import."), QStringLiteral("Text2"), QStringLiteral("Information"));
     if (request.fileName.isEmpty() || !QFileInfo(request.fileName).isFile())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
-
-    const auto layout = commodityLayout(request.exchange, request.fileType, request.bulkLoad);
     if (!layout)
         throw Refusal(QStringLiteral("No trade file of the exchange \"%1\" is read by this import").arg(request.exchange),
                       QStringLiteral("Combo1"));

@@ -20,9 +20,10 @@ const CommodityRules &commodityRules(CommodityLayout layout)
 {
     using Same = CommodityRules::Same;
     static const CommodityRules mcxCsv{QStringLiteral("MCX"), true, true, false, true, Same::TradeOrder};
-    static const CommodityRules mcxText{QStringLiteral("MCX"), true, true, false, false, Same::TradeOrder};
-    static const CommodityRules ncdexCsv{QStringLiteral("NCDEX"), false, false, false, false, Same::TradeOrderQuantitySellTime};
-    static const CommodityRules ncdexText{QStringLiteral("NCDEX"), false, false, true, false, Same::TradeOrderQuantity};
+    static const CommodityRules mcxText{QStringLiteral("MCX"), true, true, false, false, Same::TradeOrder, true};
+    static const CommodityRules ncdexCsv{QStringLiteral("NCDEX"), false, false, false, false, Same::TradeOrderQuantitySellTime,
+                                         false, QStringLiteral("Validate")};
+    static const CommodityRules ncdexText{QStringLiteral("NCDEX"), false, false, true, false, Same::TradeOrderQuantity, true};
     static const CommodityRules nmce{QStringLiteral("NMCE"), true, true, false, false, Same::TradeOrder};
     switch (layout) {
     case CommodityLayout::McxCsv:
@@ -102,6 +103,8 @@ public:
     }
     // The day text of the last line whose trade date was checked.
     std::optional<QByteArray> checkedDay;
+    // The title a trade of another day is refused under.
+    QString wrongDayTitle;
 
 private:
     static constexpr size_t kWays = 16;
@@ -214,7 +217,7 @@ public:
         if (m_texts.checkedDay && value == *m_texts.checkedDay)
             return;
         if (date(value, "trade date") != m_r.tradeDate)
-            throw Refusal(wrongDateText() + QStringLiteral(" (line %1)").arg(number()), QStringLiteral("Text2"), QStringLiteral("Message"));
+            throw Refusal(wrongDateText() + QStringLiteral(" (line %1)").arg(number()), QStringLiteral("Text2"), m_texts.wrongDayTitle);
         m_texts.checkedDay = value.toByteArray();
     }
     void sameDay(const QString &value) const { sameDay(QByteArrayView(value.toLatin1())); }
@@ -235,13 +238,15 @@ private:
 };
 
 // The file, line after line, blank lines passed over.
-void walkLines(const CommodityImportRequest &r, char separator, bool quotes, const std::function<void(const Line &)> &each)
+void walkLines(const CommodityImportRequest &r, char separator, bool quotes, const std::function<void(const Line &)> &each,
+               const QString &wrongDayTitle = QStringLiteral("Message"))
 {
     LineReader reader(r.fileName);
     if (!reader.open())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
     Fields fields;
     FileTexts texts;
+    texts.wrongDayTitle = wrongDayTitle;
     QByteArrayView view;
     bool first = true;
     try {
@@ -397,7 +402,7 @@ void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, Comm
             leg.orgClientId = l.text(buySide ? 34 : 35);
             keep(std::move(leg), r, plan);
         }
-    });
+    }, commodityRules(CommodityLayout::NcdexCsv).wrongDayTitle);
 }
 
 // NCDEX's text file, and its NEAT form whose first line names the day one

@@ -16,6 +16,11 @@ struct CommodityRules {
     // number, and for the NCDEX files the signed quantity (and, for a sell
     // of the two-sided file, the trade time).
     enum class Same { TradeOrder, TradeOrderQuantity, TradeOrderQuantitySellTime } same = Same::TradeOrder;
+    // An empty file box says "Specify the file to import." (the text files)
+    // rather than "Missing or Invalid Trade File!".
+    bool asksForTheFile = false;
+    // The title "File Doesn't belong to given date" is shown under.
+    QString wrongDayTitle = QStringLiteral("Message");
 };
 const CommodityRules &commodityRules(CommodityLayout layout);
 

@@ -80,7 +80,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
 
     if (speedy && ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
-    finishReader(ctx, {.box = speedy ? ClientCountBox::Clients : ClientCountBox::Imported,
+    finishReader(ctx, {.box = speedy ? ClientCountBox::Given : ClientCountBox::Imported,
                        .caption = ReaderTail::Caption::BeforeAndAfter});
 }
 

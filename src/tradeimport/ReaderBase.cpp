@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kovra::tradeimport {
 
@@ -357,9 +358,15 @@ void importBrokerage(ImportContext &ctx, const ValidationResult &validation, Cli
     const QStringList waiting = waitingClients(ctx);
     ctx.priceLegs(waiting, validation.transfer.bookedClients, validation.transfer.priced ? &validation.transfer : nullptr);
     // The count of the clients whose waiting legs were priced: none after a
-    // transfer that booked every leg.
+    // transfer that booked every leg; or of every client given brokerage.
     if (box == ClientCountBox::Clients || (box == ClientCountBox::Priced && !waiting.isEmpty()))
         ctx.out.clientCount = waiting.size();
+    if (box == ClientCountBox::Given) {
+        QSet<QString> given(waiting.cbegin(), waiting.cend());
+        for (const auto &booked : validation.transfer.bookedClients)
+            given.insert(booked.first);
+        ctx.out.clientCount = given.size();
+    }
 }
 
 } // namespace kovra::tradeimport

@@ -73,8 +73,9 @@ QString wrongDateText();
 // What the count box shows after the brokerage at import.
 enum class ClientCountBox {
     Imported, // the imported count, whatever was priced
-    Clients,  // the number of clients of the waiting legs, 0 included (speedy NSE and MCX)
+    Clients,  // the number of clients of the waiting legs, 0 included (speedy MCX and others)
     Priced,   // that number when a client was priced, else the imported count (MCX row by row)
+    Given,    // the number of clients given brokerage, waiting and booked alike, 0 included (speedy NSE)
 };
 // Brokerage at import: for the clients of the legs still waiting and of the
 // trades just booked.

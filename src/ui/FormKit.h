@@ -70,7 +70,7 @@ struct Field {
     int precision = 0;          // Number: digits in all (0: no limit)
     int scale = -1;             // Number: places after the point (-1: any)
     Casing casing = Casing::AsTyped;
-    QString mask;               // a QLineEdit input mask, when the Part gives one
+    QString mask;               // a QLineEdit input mask, when the box has a fixed shape
     QStringList items;          // Combo/List: fixed items
     std::function<QStringList()> itemSource; // Combo/List: items read when the form fills its lists
     bool readOnly = false;

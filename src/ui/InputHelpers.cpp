@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace kovra::ui {
@@ -21,10 +22,16 @@ bool validDateText(const QString &t) { return t.isEmpty() || DateText::parse(t).
 
 void FormatDateBox(QLineEdit *box)
 {
-    const QString rebuilt = RebuildDateText(box->text());
-    if (rebuilt != box->text())
-        box->setText(rebuilt);
-    if (!validDateText(box->text())) {
+    bool valid = false;
+    if (auto *d = qobject_cast<DateBox *>(box)) {
+        valid = d->normalise();
+    } else {
+        const QString rebuilt = RebuildDateText(box->text());
+        if (rebuilt != box->text())
+            box->setText(rebuilt);
+        valid = validDateText(box->text());
+    }
+    if (!valid) {
         Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
         box->setSelection(0, static_cast<int>(box->text().size()));
         box->setFocus();
@@ -111,7 +118,7 @@ DateBox::DateBox(QWidget *parent) : QLineEdit(parent) { setMaxLength(10); }
 
 QDate DateBox::date() const
 {
-    const auto d = DateText::parse(text());
+    const auto d = DateText::parse(m_keepSeparated ? RebuildDateText(text()) : text());
     return d ? *d : QDate();
 }
 
@@ -120,6 +127,9 @@ void DateBox::setDate(const QDate &date) { setText(DateText::format(date)); }
 bool DateBox::normalise()
 {
     const QString rebuilt = RebuildDateText(text());
+    static const QRegularExpression digits(QStringLiteral("^\\s*[0-9]+\\s*$"));
+    if (m_keepSeparated && !digits.match(text()).hasMatch())
+        return validDateText(rebuilt);
     if (rebuilt != text())
         setText(rebuilt);
     return validDateText(text());

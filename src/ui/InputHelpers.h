@@ -41,9 +41,15 @@ public:
     // Rebuilds typed digits as "dd-mm-yyyy" (050124 -> 05-01-2024) without a
     // word to the operator; true when the box is empty or holds a date.
     bool normalise();
+    // Rebuilds typed digits only: a date typed with separators (31/12/2024,
+    // 1-4-2024) is kept as typed, and is valid when it names a date.
+    void setKeepsSeparatedText(bool on) { m_keepSeparated = on; }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_keepSeparated = false;
 };
 
 } // namespace kovra::ui

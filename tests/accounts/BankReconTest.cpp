@@ -305,7 +305,16 @@ private Q_SLOTS:
         QCOMPARE(b.realDate(QStringLiteral("Payment rent")), QDate(2024, 4, 29));
     }
 
-    // The statement's figures on both bases and for one exchange.
+    // The statement's figures on both bases and for one exchange. April 2024
+    // (from 10-04, as on 30-04), balances credit minus debit, worked by hand:
+    //   books, posted to 30-04: -1000 opening -500 -300 -200 +150 +80 -250 = -2020 (NSE: -2100, without Xylo's +80)
+    //   bank: realised before 10-04 or opening, -1000 -500 = -1500; realised 10-04 to 30-04, -300 +80 = -220;
+    //         -1720 (NSE: -1800)
+    //   deposits outstanding: Abacus 200 (realised 03-05, after the as-on date) and the transfer 250 = 450
+    //   cheques outstanding: rent 150 (fees 40 is posted after the as-on date)
+    //   books + deposits - cheques = bank: -2020 + 450 - 150 = -1720 (NSE: -2100 + 450 - 150 = -1800)
+    // The unrealised opening row is in neither list nor total. On the
+    // realisation basis the lists hold what was realised by the as-on date.
     void statementFigures_data()
     {
         QTest::addColumn<bool>("posting");
@@ -316,11 +325,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chequeTotal");
         QTest::addColumn<QString>("books");
         QTest::addColumn<QString>("bank");
-        // posting: the unrealised opening row counts in its side's total, not in the list;
-        // the deposit realised after the as-on date is in neither
-        QTest::newRow("posting") << true << "All" << "250" << "1250" << "150" << "150" << "-2020" << "-1720";
+        QTest::newRow("posting: realised after the as-on date is outstanding, the opening row is not")
+            << true << "All" << "200 250" << "450" << "150" << "150" << "-2020" << "-1720";
         QTest::newRow("realisation") << false << "All" << "500 300" << "800" << "80" << "80" << "-2020" << "-1720";
-        QTest::newRow("one exchange") << true << "NSE" << "250" << "1250" << "150" << "150" << "-2100" << "-1800";
+        QTest::newRow("one exchange") << true << "NSE" << "200 250" << "450" << "150" << "150" << "-2100" << "-1800";
     }
     void statementFigures()
     {
@@ -334,6 +342,13 @@ private Q_SLOTS:
         QTEST(plainAmount(s.chequeTotal), "chequeTotal");
         QTEST(plainAmount(s.books), "books");
         QTEST(plainAmount(s.bank), "bank");
+        // each total is the sum of its own list, and on the posting basis the statement reconciles
+        Decimal listed;
+        for (const auto &e : s.deposits)
+            listed += e.amount;
+        QCOMPARE(s.depositTotal, listed);
+        if (posting)
+            QCOMPARE(plainAmount(s.books + s.depositTotal - s.chequeTotal), plainAmount(s.bank));
     }
 
     void statementEdges()
@@ -406,7 +421,8 @@ private Q_SLOTS:
         QCOMPARE(b.realDate(QStringLiteral("Receipt by transfer from the client's second account at another bank")), QDate(2024, 5, 2));
         QCOMPARE(debits->text(3, 6), QStringLiteral("02-05-2024")); // shown again
 
-        // the statement, modal, from the window's menu: the deposit just realised is no longer outstanding
+        // the statement, modal, from the window's menu: the deposit just realised on 02-05 is still
+        // outstanding on 30-04, beside Abacus's (realised 03-05)
         int opened = 0;
         QStringList figures;
         ui::ScopedModalRunner runner([&](QDialog &d) -> int {
@@ -427,7 +443,7 @@ private Q_SLOTS:
         });
         w->findChild<QAction *>(QStringLiteral("mnuStatement"))->trigger();
         QCOMPARE(opened, 1);
-        QCOMPARE(figures, (QStringList{"30-Apr-2024", "-2020", "-1720", "1000", "150", "15-04-2024", "Payment rent", "900", "150"}));
+        QCOMPARE(figures, (QStringList{"30-Apr-2024", "-2020", "-1720", "450", "150", "15-04-2024", "Payment rent", "900", "150"}));
         QCOMPARE(rec.last(), QStringLiteral("Export Successfully."));
         QFile text(b.home.filePath(QStringLiteral("report.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));

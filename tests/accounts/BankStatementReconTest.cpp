@@ -28,25 +28,27 @@ namespace bankstatementrecontest {
 const QDate kMonthFrom(2024, 4, 1), kMonthTo(2024, 4, 30);
 
 // April 2024 of HDFC01, worked by hand:
-//   books (debit - credit to 30-04): opening 10000 + receipt 5000 - payment 2000 - payment 1000 = 12000
+//   books (debit - credit to 30-04): opening 10000 + receipt 5000 - payment 2000 - payment 1000 + receipt 700 = 12700
 //     (the receipt of 02-05 is after the month)
-//   A deposited, not realised: the receipt of 05-04, 5000 (the opening entry is no deposit)
+//   A deposited, not realised by 30-04: the receipt of 05-04, 5000, and cheque 113 of 28-04 realised on 03-05, 700
+//     (the opening entry, narrated "Op.Bal" and never realised, is no deposit: no narration beginning "Op." is)
 //   C issued, not realised: cheque 222, 2000 (cheque 223 was realised on 12-04)
 //   B the bank's debits not reconciled: charges of 15-04, 50 (no mark yet); cheque 223's debit is reconciled
 //   D the bank's credits not reconciled: interest of 30-04, 120 (marked "U")
 //   bank: the closing balance of 30-04, 9070 = 10000 - 1000 - 50 + 120 (March's closing 10000 is not added)
-//   net difference: 12000 - 5000 - 50 + 2000 + 120 - 9070 = 0
+//   net difference: 12700 - 5700 - 50 + 2000 + 120 - 9070 = 0
 // SBI01's rows and opening transactions stay out of HDFC01's statement.
 struct StatementBooks : AccountsCompany {
     StatementBooks()
     {
         db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCODE = 'Current Assets', GROUPLEVEL1 = 'Bank Accounts' WHERE PAR_CODE = 'HDFC01'"));
         account(QStringLiteral("SBI01"), QStringLiteral("State Bank"), QStringLiteral("Current Assets"), QStringLiteral("Bank Accounts"));
-        ledger("HDFC01", QDate(2024, 4, 1), "Op.Balance", "", "10000", "0", QDate(2024, 4, 1));
+        ledger("HDFC01", QDate(2024, 4, 1), "Op.Bal", "", "10000", "0", QDate());
         ledger("HDFC01", QDate(2024, 4, 5), "Receipt Asha", "111", "5000", "0", QDate());
         ledger("HDFC01", QDate(2024, 4, 8), "Payment Ravi", "222", "0", "2000", QDate());
         ledger("HDFC01", QDate(2024, 4, 10), "Payment rent", "223", "0", "1000", QDate(2024, 4, 12));
         ledger("HDFC01", QDate(2024, 5, 2), "Receipt Xylo", "112", "300", "0", QDate());
+        ledger("HDFC01", QDate(2024, 4, 28), "Receipt Ravi", "113", "700", "0", QDate(2024, 5, 3));
         ledger("SBI01", QDate(2024, 4, 6), "Receipt Abacus", "7", "400", "0", QDate());
         //       bank, booked, valued, narration, ref, debit, credit, balance, mark
         statement("HDFC01", QDate(2024, 3, 31), QDate(2024, 3, 31), "Closing balance", "", nullptr, nullptr, "10000", "R");
@@ -101,14 +103,14 @@ private Q_SLOTS:
     {
         StatementBooks b;
         const StatementRecon r = statementReconciliation(b.db(), b.month());
-        QCOMPARE(plainAmount(r.books), QStringLiteral("12000"));
+        QCOMPARE(plainAmount(r.books), QStringLiteral("12700"));
         QCOMPARE(plainAmount(r.opening), QStringLiteral("10000"));
         QCOMPARE(plainAmount(r.bank), QStringLiteral("9070"));
-        QCOMPARE(lines(r.deposited), QStringList{QStringLiteral("05-04 5000.00 111")});
+        QCOMPARE(lines(r.deposited), (QStringList{QStringLiteral("05-04 5000.00 111"), QStringLiteral("28-04 700.00 113")}));
         QCOMPARE(lines(r.debited), QStringList{QStringLiteral("15-04 50.00 ")});
         QCOMPARE(lines(r.issued), QStringList{QStringLiteral("08-04 2000.00 222")});
         QCOMPARE(lines(r.credited), QStringList{QStringLiteral("30-04 120.00 INT4")});
-        QCOMPARE(plainAmount(r.netDr()), QStringLiteral("5050"));
+        QCOMPARE(plainAmount(r.netDr()), QStringLiteral("5750"));
         QCOMPARE(plainAmount(r.netCr()), QStringLiteral("2120"));
         QCOMPARE(plainAmount(r.netDiff()), QStringLiteral("0"));
 
@@ -208,7 +210,7 @@ private Q_SLOTS:
         w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         auto box = [&](const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
         QCOMPARE(QStringList({box("Text10"), box("Text7"), box("Text8"), box("Text3"), box("Text4"), box("Text5"), box("Text6")}),
-                 QStringList({"10000.00", "12000.00", "9070.00", "5000.00", "50.00", "2000.00", "120.00"}));
+                 QStringList({"10000.00", "12700.00", "9070.00", "5700.00", "50.00", "2000.00", "120.00"}));
         QCOMPARE(w->section(1)->shownRows().value(1),
                  (QStringList{QStringLiteral("15-04-2024"), QStringLiteral("Bank charges, April"), QStringLiteral("50.00"), QString()}));
 

@@ -164,6 +164,95 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->cellText(0, 14), QStringLiteral("Last Modified by"));
         picture(w, QStringLiteral("Vou_Log"));
     }
+
+    // The voucher entry window's "VoucherLog": Show with neither register
+    // ticked lists the voucher log of the voucher dates (not the change
+    // dates), by change date and time, for the voucher number typed (in
+    // any case) and the status chosen; "ALL" takes every status.
+    void theVoucherLogBrowse_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("voucherNo");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("rows"); // bill no|code|debit|credit|user|status|change date|time|exchange
+        const QString add1 = QStringLiteral("JV1-1004|C001|100.00||RAVI|ADD|10-04-2024|10:00:00|NSE");
+        const QString add2 = QStringLiteral("JV1-1004|C002||100.00|RAVI|ADD|10-04-2024|10:00:00|NSE");
+        const QString del = QStringLiteral("JV1-1004|C001|100.00||MEERA|DELETE|12-04-2024|09:29:59|MCX");
+        const QString chg = QStringLiteral("JV1-1004|C001|150.00||MEERA|CHANGE|12-04-2024|09:30:00|NSE");
+        const QString early = QStringLiteral("BPV1-0104|C002|5.00||MEERA|CHANGE|15-04-2024|08:00:00|NSE");
+        QTest::newRow("ALL: every status") << "06-04-2024" << "30-04-2024" << "" << "ALL" << QStringList{add1, add2, del, chg};
+        QTest::newRow("one status") << "06-04-2024" << "30-04-2024" << "" << "CHANGE" << QStringList{chg};
+        QTest::newRow("DELETE") << "06-04-2024" << "30-04-2024" << "" << "DELETE" << QStringList{del};
+        QTest::newRow("a voucher number typed in lower case") << "01-04-2024" << "30-04-2024" << "jv1-1004" << "ALL"
+                                                              << QStringList{add1, add2, del, chg};
+        QTest::newRow("by voucher date: changed on 15-04, dated 01-04") << "01-04-2024" << "01-04-2024" << "" << "ALL"
+                                                                        << QStringList{early};
+        QTest::newRow("nothing in the range: the headings only") << "01-05-2024" << "31-05-2024" << "" << "ALL" << QStringList{};
+    }
+    void theVoucherLogBrowse()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, voucherNo);
+        QFETCH(QString, status);
+        BookSession c;
+        const auto log = [&](const char *exchange, const QDate &day, const char *bill, const char *code, const char *debit,
+                             const char *credit, const char *user, const char *st, const QDate &changed, const char *time) {
+            auto amount = [](const char *a) { return a ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(a))) : QVariant(); };
+            c.t->exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, DEBIT, CREDIT, USERID, STATUS, "
+                                     "CHNGDATE, CHNGTIME, MACHINEIP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '10.0.0.7')"),
+                      {QString::fromLatin1(exchange), day, QString::fromLatin1(bill), QString::fromLatin1(code), amount(debit),
+                       amount(credit), QString::fromLatin1(user), QString::fromLatin1(st), changed, QString::fromLatin1(time)});
+        };
+        const QDate d1004(2024, 4, 10), d1204(2024, 4, 12);
+        log("NSE", d1004, "JV1-1004", "C002", nullptr, "100", "RAVI", "ADD", d1004, "10:00:00");
+        log("NSE", d1004, "JV1-1004", "C001", "150", nullptr, "MEERA", "CHANGE", d1204, "09:30:00");
+        log("MCX", d1004, "JV1-1004", "C001", "100", nullptr, "MEERA", "DELETE", d1204, "09:29:59");
+        log("NSE", d1004, "JV1-1004", "C001", "100", nullptr, "RAVI", "ADD", d1004, "10:00:00");
+        log("NSE", QDate(2024, 4, 1), "BPV1-0104", "C002", "5", nullptr, "MEERA", "CHANGE", QDate(2024, 4, 15), "08:00:00");
+        ScopedRecorder rec;
+        accounts::Vou_Entry entry(c.s);
+        QStringList headings, titles, rows;
+        int opened = 0;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *w = qobject_cast<accounts::Vou_Log *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            ++opened;
+            auto &k = w->kit();
+            // a register shown first: the browse lays the grid out again
+            k.setChecked(QStringLiteral("Check2"), true);
+            child<QPushButton>(*w, "Command1")->click();
+            k.setChecked(QStringLiteral("Check2"), false);
+            k.setText(QStringLiteral("Text1"), from);
+            k.setText(QStringLiteral("Text2"), to);
+            k.setText(QStringLiteral("Text3"), voucherNo);
+            k.setText(QStringLiteral("Combo1"), status);
+            k.setText(QStringLiteral("Combo3"), QStringLiteral("HDFC Bank")); // the browse is not narrowed by the account
+            child<QPushButton>(*w, "Command1")->click();
+            const ui::Grid *g = w->grid();
+            for (int col = 1; col < g->cols(); ++col)
+                headings << g->cellText(0, col);
+            titles << g->cellText(1, 1) << g->cellText(2, 1) << g->cellText(3, 1);
+            for (int row = 4; row < g->rows(); ++row) {
+                QStringList cells;
+                for (int col : {2, 3, 4, 5, 7, 8, 9, 10, 12})
+                    cells << g->cellText(row, col);
+                rows << cells.join(QLatin1Char('|'));
+            }
+            if (QTest::currentDataTag() == QLatin1String("ALL: every status"))
+                picture(*w, QStringLiteral("Vou_Log_browse"));
+            return int(QDialog::Rejected);
+        });
+        entry.findChild<QAction *>(QStringLiteral("m_voulog"))->trigger();
+        QCOMPARE(opened, 1);
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(headings, (QStringList{"Vou. Date", "Bill No", "Code", "Debit", "Credit", "Cheque No", "Userid", "Status",
+                                        "Change Date", "Change Time", "Change IP", "Exchange"}));
+        QCOMPARE(titles, (QStringList{c.s.CompanyName, QStringLiteral("Date From - %1 To %2").arg(from, to), QString()}));
+        QTEST(rows, "rows");
+    }
 };
 
 } // namespace bookformstest

@@ -512,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(accounts[0].code, QStringLiteral("SHDIFF"));
     }
 
-    // The Part's example: -100, +40 and 0 give Debtors 100 and Creditors 40.
+    // Balances of -100, +40 and 0 give Debtors 100 and Creditors 40.
     void debtorsAndCreditorsSplit()
     {
         AccountsCompany c;
@@ -648,6 +648,28 @@ private Q_SLOTS:
         QVERIFY(!noPan.contains(QStringLiteral("C001")));
         QCOMPARE(figures(noPan[QStringLiteral("CM01")], 4, 16), QStringLiteral("0 0 0 -60 0 0 0 0 0 0 0 0 0"));
         QCOMPARE(figures(noPan[QStringLiteral("C002")], 4, 16), figures(rows[QStringLiteral("C002")], 4, 16));
+    }
+
+    // C001 is in debit since 05-04 at the trade date 10-04; a receipt after
+    // the trade date counts too, as the running balance takes the whole
+    // ledger: a client back in credit has no days in debit (it counted 10).
+    void debitDaysTakeTheLedgerPastTheTradeDate_data()
+    {
+        QTest::addColumn<QString>("receipt");  // C001's receipt of 12-04, none when empty
+        QTest::addColumn<int>("days");         // counted to 15-04
+        QTest::newRow("no receipt") << "" << 10;
+        QTest::newRow("a receipt after the trade date leaves a debit") << "50" << 10;
+        QTest::newRow("a receipt after the trade date clears the debit") << "500" << 0;
+    }
+    void debitDaysTakeTheLedgerPastTheTradeDate()
+    {
+        QFETCH(QString, receipt);
+        QFETCH(int, days);
+        PcrBooks b;
+        if (!receipt.isEmpty())
+            b.pair("C001", "HDFC01", QDate(2024, 4, 12), "0", qPrintable(receipt), "Cheque received", "BRV2-1204", "V");
+        db::ScopedClock later(QDateTime(QDate(2024, 4, 15), QTime(10, 30)));
+        QCOMPARE(pcrRows(b.db(), PcrBooks::args())[QStringLiteral("C001")].value(14).toInt(), days);
     }
 
     // The first report: its thirteen parts, additional margin left out of the listing test.

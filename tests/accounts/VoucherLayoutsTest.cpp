@@ -11,10 +11,13 @@
 #include "ui/InputHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kovra;
@@ -112,8 +115,8 @@ class VoucherLayoutsTest : public QObject {
 private Q_SLOTS:
     // "Voucher Entry/Edit" from its menu item: the older boxes only; a cash
     // payment keyed and saved without payout boxes, under the user and his
-    // branch, its amount kept to the paisa; a date typed "1-4-2024" read as
-    // 01-04-2024, never "1--4--2024".
+    // branch, its amount kept to the paisa; a date typed "1-4-2024" kept as
+    // typed and read as 01-04-2024, never "1--4--2024".
     void olderScreenFromItsMenuItem()
     {
         LayoutSession c;
@@ -139,12 +142,15 @@ private Q_SLOTS:
 
         auto *date = qobject_cast<ui::DateBox *>(f->kit().control(QStringLiteral("Text6")));
         QVERIFY(date);
-        date->setText(QStringLiteral("1-4-2024"));
-        QVERIFY(date->normalise());
-        QCOMPARE(date->text(), QStringLiteral("01-04-2024"));
         date->setText(QStringLiteral("050424"));
         QVERIFY(date->normalise());
         QCOMPARE(date->text(), QStringLiteral("05-04-2024"));
+        date->setText(QStringLiteral("1-4-2024"));
+        QVERIFY(date->normalise());
+        QCOMPARE(date->text(), QStringLiteral("1-4-2024")); // kept as typed, read as 01-04-2024
+        date->setText(QStringLiteral("31-02-2024"));
+        QVERIFY(!date->normalise());
+        date->setText(QStringLiteral("1-4-2024"));
 
         choose(*f, "Combo1", QStringLiteral("Cash Payment Voucher"));
         choose(*f, "Combo3", QStringLiteral("Cash in Hand"));
@@ -155,8 +161,8 @@ private Q_SLOTS:
         child<QPushButton>(*f, "Command1")->click();
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
         QCOMPARE(c.db().texts(QStringLiteral("SELECT VOUTYPE || ' ' || BRANCHCODE || ' ' || USERID || ' ' || BANKCASHCD || ' ' || "
-                                             "COALESCE(REASON, '-') FROM {VOUFILE}")),
-                 QStringList{QStringLiteral("CPV PUNE RAVI CASH01 -")});
+                                             "COALESCE(REASON, '-') || ' ' || CAST(VOUDATE AS VARCHAR(10)) FROM {VOUFILE}")),
+                 QStringList{QStringLiteral("CPV PUNE RAVI CASH01 - 2024-04-01")});
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT DEBIT FROM {VOUFILE}"))),
                  Decimal::fromString(QStringLiteral("123456.75")));
 
@@ -259,6 +265,188 @@ private Q_SLOTS:
         QCOMPARE(c.db().texts(QStringLiteral("SELECT VOUTYPE || ' ' || CONTROLNO FROM {VOUFILE}")),
                  QStringList{QStringLiteral("CRV ") + QString::number(ctrl)});
         delete f;
+    }
+
+    // Save's line checks of the three screens, on lines set in the grid:
+    // the older screens refuse a line with an amount and no account (the
+    // main screen passes over it, as its rule has it) before any check of
+    // the head, and name an amount that is no number as they do.
+    void lineChecksOfEachScreen_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("lines"); // code|narration|credit
+        QTest::addColumn<bool>("cash");         // the cash account chosen
+        QTest::addColumn<QString>("message");   // the first message of Save
+        const QStringList noAccount{QStringLiteral("|Cash Received|100"), QStringLiteral("C001|Cash Received|50")};
+        QTest::newRow("older: an amount without an account, before the head's checks")
+            << "m_vouentry" << noAccount << false << "Enter Client in Row: 1";
+        QTest::newRow("new: an amount without an account") << "m_vouentrynew" << noAccount << false
+                                                           << "Missing or Invalid Client in Row: 1";
+        QTest::newRow("main: a line without an account is passed over") << "vou_sm1" << noAccount << true
+                                                                         << "Do you want to save it";
+        const QStringList unknown{QStringLiteral("ZZZ9|Cash Received|100")};
+        QTest::newRow("new: an account that does not exist") << "m_vouentrynew" << unknown << true
+                                                             << "Missing or Invalid Client in Row: 1";
+        QTest::newRow("older: an account that does not exist") << "m_vouentry" << unknown << true
+                                                               << "Account Code ZZZ9 does not exist(Row:1)";
+        const QStringList letters{QStringLiteral("C001|Cash Received|12X")};
+        QTest::newRow("older: an amount that is no number") << "m_vouentry" << letters << true << "Amount must be numeric";
+        QTest::newRow("new: an amount that is no number") << "m_vouentrynew" << letters << true << "Amount must be numeric";
+        QTest::newRow("main: an amount that is no number") << "vou_sm1" << letters << true << "Credit is not a valid amount (Row:1)";
+        const QStringList blankRowBetween{QStringLiteral("C001|Cash Received|100"), QStringLiteral("||"),
+                                          QStringLiteral("C002|Cash Received|50")};
+        QTest::newRow("older: an empty row between lines is no line") << "m_vouentry" << blankRowBetween << true
+                                                                      << "Do you want to save it";
+    }
+    void lineChecksOfEachScreen()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, cash);
+        LayoutSession c;
+        ScopedRecorder rec;
+        QPointer<Vou_Entry> f = openFromMenu(c, qPrintable(item));
+        const auto closeScreen = qScopeGuard([&] { delete f; }); // each test opens its own screen
+        f->kit().setText(QStringLiteral("Text6"), QStringLiteral("05-04-2024"));
+        choose(*f, "Combo1", QStringLiteral("Cash Receipt Voucher"));
+        if (cash)
+            choose(*f, "Combo3", QStringLiteral("Cash in Hand"));
+        ui::EditGrid *g = f->grid();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList cells = lines[i].split(QLatin1Char('|'));
+            g->setText(i + 1, ColCode, cells[0]);
+            g->setText(i + 1, ColNarr, cells[1]);
+            g->setText(i + 1, ColCredit, cells[2]);
+        }
+        rec.answers = {false}; // a question asked is answered No: nothing is written
+        child<QPushButton>(*f, "Command1")->click();
+        QTEST(rec.texts().value(0), "message");
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 0);
+    }
+
+    // A journal keyed line by line as the operator keys it: a typed amount
+    // puts 0 in the line's other amount, the total boxes show the sums, and
+    // Save keeps the voucher. The older screens show the account's ledger
+    // balance (debit - credit), name an account that does not exist, store
+    // an empty cheque as 0 and keep a date typed with slashes as typed; the
+    // main screen keeps its own rules (the balance file's credit - debit,
+    // two decimals everywhere, the date rewritten as dd-mm-yyyy).
+    void journalKeyedOnEachScreen_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("other");    // the other amount of a line once one is typed
+        QTest::addColumn<QString>("totals");   // Total Debit, Total Credit
+        QTest::addColumn<QString>("balance");  // shown for C001
+        QTest::addColumn<QString>("unknown");  // leaving the code ZZZ9
+        QTest::addColumn<QString>("date");     // the date box once "31/12/2024" is left
+        QTest::addColumn<QString>("stored");   // date, cheque, debit and credit of each line
+        QTest::newRow("older") << "m_vouentry" << "0" << "500 500" << "750" << "Client code doesn't exist" << "31/12/2024"
+                               << "2024-12-31 0 500 0|2024-12-31 0 0 500";
+        QTest::newRow("new") << "m_vouentrynew" << "0" << "500 500" << "750" << "Client code doesn't exist" << "31/12/2024"
+                             << "2024-12-31 0 500 0|2024-12-31 0 0 500";
+        QTest::newRow("main") << "vou_sm1" << "0.00" << "500.00 500.00" << "-40.00" << QString() << "31-12-2024"
+                              << "2024-12-31 - 500 0|2024-12-31 - 0 500";
+    }
+    void journalKeyedOnEachScreen()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, other);
+        LayoutSession c;
+        // the ledger: debits 1000 and credits 250; the balance file: a debit of 40
+        c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, PARTY_CD, DEBIT, CREDIT) VALUES ('NSE', ?, 'C001', 1000, 0)"),
+                    {QDate(2024, 4, 2)});
+        c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, PARTY_CD, DEBIT, CREDIT) VALUES ('MCX', ?, 'C001', 0, 250)"),
+                    {QDate(2024, 4, 3)});
+        c.db().exec(QStringLiteral("INSERT INTO {BALANCEFILE} (PARTY_CODE, BDATE, DEBIT, CREDIT) VALUES ('C001', ?, 40, 0)"),
+                    {QDate(2024, 4, 2)});
+        ScopedRecorder rec;
+        QPointer<Vou_Entry> f = openFromMenu(c, qPrintable(item));
+        const auto closeScreen = qScopeGuard([&] { delete f; }); // each test opens its own screen
+        auto *date = qobject_cast<ui::DateBox *>(f->kit().control(QStringLiteral("Text6")));
+        date->setText(QStringLiteral("31/12/2024"));
+        QVERIFY(date->normalise());
+        QTEST(date->text(), "date");
+        choose(*f, "Combo1", QStringLiteral("Journal Voucher"));
+        ui::EditGrid *g = f->grid();
+
+        // an account that does not exist keeps the cursor in its code
+        g->setActiveCell(1, ColCode);
+        g->lockRow(1, false);
+        g->enterText(1, ColCode, QStringLiteral("ZZZ9"));
+        g->setText(1, ColName, QStringLiteral("stale name"));
+        g->moveNext();
+        QTEST(rec.texts().join(QLatin1Char('|')), "unknown");
+        QCOMPARE(g->activeCol(), int(ColCode));
+        if (!rec.texts().isEmpty())
+            QCOMPARE(g->text(1, ColName), QString());
+        rec.clear();
+
+        const auto key = [&](int row, const QString &code, int amountCol) {
+            g->setActiveCell(row, ColCode);
+            g->lockRow(row, false);
+            g->enterText(row, ColCode, code);
+            g->moveNext();
+            QCOMPARE(g->activeCol(), int(ColNarr));
+            g->enterText(row, ColNarr, QStringLiteral("Charges"));
+            g->moveNext();
+            QCOMPARE(g->activeCol(), int(ColCheque));
+            g->moveNext();
+            QCOMPARE(g->activeCol(), int(ColDebit));
+            if (amountCol == ColCredit)
+                g->moveNext();
+            QCOMPARE(g->activeCol(), amountCol);
+            g->enterText(row, amountCol, QStringLiteral("500"));
+            QCOMPARE(g->text(row, amountCol == ColDebit ? ColCredit : ColDebit), other);
+            g->moveNext();
+        };
+        key(1, QStringLiteral("C001"), ColDebit);
+        QTEST(f->kit().text(QStringLiteral("Text1")), "balance");
+        key(2, QStringLiteral("RENT01"), ColCredit);
+        QTEST(QString(f->kit().text(QStringLiteral("Text3")) + QLatin1Char(' ') + f->kit().text(QStringLiteral("Text4"))), "totals");
+        QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        if (const QString folder = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !folder.isEmpty()) {
+            f->resize(1366, 768);
+            f->grab().save(QDir(folder).filePath(f->objectName() + QStringLiteral("_journal.png")));
+        }
+        child<QPushButton>(*f, "Command1")->click();
+        QCOMPARE(rec.texts().value(0), QStringLiteral("Do you want to save it"));
+        QVERIFY2(rec.texts().value(1).startsWith(QLatin1String("Save successful.")), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QTEST(c.db().texts(QStringLiteral("SELECT CAST(VOUDATE AS VARCHAR(10)) || ' ' || COALESCE(CAST(CHQNO AS VARCHAR(20)), '-') "
+                                          "|| ' ' || CAST(DEBIT AS INTEGER) || ' ' || CAST(CREDIT AS INTEGER) FROM {VOUFILE} "
+                                          "ORDER BY VOUFILE_ID"))
+                  .join(QLatin1Char('|')),
+              "stored");
+    }
+
+    // Leaving the narration of a cash voucher's line: the new screen puts
+    // 0 in the empty cheque (a cash account has no cheque book); the older
+    // and the main screens leave it empty.
+    void cashLineCheque_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("cheque");
+        QTest::newRow("new") << "m_vouentrynew" << "0";
+        QTest::newRow("older") << "m_vouentry" << QString();
+        QTest::newRow("main") << "vou_sm1" << QString();
+    }
+    void cashLineCheque()
+    {
+        QFETCH(QString, item);
+        LayoutSession c;
+        ScopedRecorder rec;
+        QPointer<Vou_Entry> f = openFromMenu(c, qPrintable(item));
+        const auto closeScreen = qScopeGuard([&] { delete f; }); // each test opens its own screen
+        choose(*f, "Combo1", QStringLiteral("Cash Payment Voucher"));
+        choose(*f, "Combo3", QStringLiteral("Cash in Hand"));
+        ui::EditGrid *g = f->grid();
+        g->setActiveCell(1, ColCode);
+        g->lockRow(1, false);
+        g->enterText(1, ColCode, QStringLiteral("C001"));
+        g->moveNext();
+        QCOMPARE(g->text(1, ColNarr), QStringLiteral("Cash Paid"));
+        g->moveNext();
+        QTEST(g->text(1, ColCheque), "cheque");
+        QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/Login.h"
 #include "app/MenuRights.h"
 #include "app/PasswordHash.h"
+#include "app/SecurityRights.h"
 #include "app/Users.h"
 #include "app/forms/ConfirmBoxes.h"
 #include "app/forms/FrmSecurity.h"
@@ -77,6 +78,80 @@ private Q_SLOTS:
         for (int b = 1; b <= 7; ++b)
             QVERIFY(!oper->toolbarButton(b)->isEnabled());
         QVERIFY(oper->toolbarButton(8)->isEnabled());
+    }
+
+    // A first login gives the rules' entries the rules' ids, and the entries
+    // this system added ids after those of their menu: no id names two
+    // captions (they took the ids of the rules' entries below them).
+    void firstLoginGivesTheRulesIds_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("id");
+        const QList<std::pair<const char *, const char *>> rows = {
+            {"Contract Specification", "A01"}, {"Bank Master", "A10"}, {"Parameters", "A15"}, {"SBC && KKC Tax Master", "A18"},
+            {"------------------------------------------", "B06"}, {"Stamp Posting Custodian", "B23"}, {"Voucher Release", "F02"},
+            {"Deposit Export", "J10"}, {"Query Builder", "J20"}, {"Security", "J22"}, {"Batch Export", "J25"},
+            // added: after the rules' entries of their menu, in menu order
+            {"Client Master Printing", "A19"}, {"Margin && Transaction Fee Master", "A20"}, {"Warehouse File Import", "B24"},
+            {"Voucher Entry/Edit", "F09"}, {"Commodity Client Upload", "J26"}, {"KYC Agency Codes", "J27"},
+            {"Company Logo", "J28"}, {"Information", "J29"}, {"Batch Setting", "J30"}};
+        for (const auto &[caption, id] : rows)
+            QTest::newRow(caption) << caption << id;
+    }
+    void firstLoginGivesTheRulesIds()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, id);
+        ShellFixture f;
+        giveRights(f, QStringLiteral("OPER"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUID FROM {CUMNUFILE} WHERE USERID = 'OPER' AND MNUNAME = ?"), {caption}).toString(),
+                 id);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM (SELECT MNUID FROM {CUMNUFILE} GROUP BY MNUID "
+                                        "HAVING COUNT(DISTINCT MNUNAME) > 1) x")),
+                 0);
+    }
+
+    // A company whose rights rows carry the ids this system gave before: the
+    // upgrade at company selection moves them to today's ids, so that a
+    // right saved by id in Security reaches the same window for every user
+    // (saving A10 for all users set Bank Master for the new user and Account
+    // Head Master for the old one). A caption the menu no longer has keeps
+    // its id unless another caption now owns it. A second run changes nothing.
+    void anOlderCompanysRightsKeepTheirWindow()
+    {
+        ShellFixture f;
+        const QList<std::array<const char *, 2>> old = {{"A", "&Master"},           {"A05", "Client Master Printing"},
+                                                       {"A06", "State Master"},     {"A10", "Account Head Master"},
+                                                       {"A11", "Bank Master"},      {"A17", "Parameters"},
+                                                       {"A09", "Old Master Report"}, {"E40", "Old MIS Report"},
+                                                       {"J21", "Query Builder"},    {"J26", "Security"}};
+        for (const auto &[id, caption] : old)
+            f.db().exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE, MNUTYPE) VALUES (?, ?, 'OLD', '01111', ?)"),
+                        {QString::fromLatin1(id), QString::fromLatin1(caption), QString::fromLatin1(id).size() == 1 ? "1" : "0"});
+        {
+            // the company selection of the first login after the upgrade
+            ScopedRecorder rec;
+            loggedIn(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1A"));
+        }
+        giveRights(f, QStringLiteral("NEW"));
+        auto idOf = [&](const char *user, const char *caption) {
+            return f.db().scalar(QStringLiteral("SELECT MNUID FROM {CUMNUFILE} WHERE USERID = ? AND MNUNAME = ?"),
+                                 {QString::fromLatin1(user), QString::fromLatin1(caption)}).toString();
+        };
+        for (const char *caption : {"Client Master Printing", "State Master", "Account Head Master", "Bank Master", "Parameters",
+                                    "Query Builder", "Security"})
+            QCOMPARE(idOf("OLD", caption), idOf("NEW", caption));
+        QCOMPARE(idOf("OLD", "Bank Master"), QStringLiteral("A10"));
+        QCOMPARE(idOf("OLD", "Old Master Report"), QStringLiteral("A23"));
+        QCOMPARE(idOf("OLD", "Old MIS Report"), QStringLiteral("E40"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM (SELECT MNUID FROM {CUMNUFILE} GROUP BY MNUID "
+                                        "HAVING COUNT(DISTINCT MNUNAME) > 1) x")),
+                 0);
+        saveForAllUsers(f.db(), QStringLiteral("A10"), QStringLiteral("0"), QStringLiteral("00111"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OLD"), QStringLiteral("Bank Master")), QStringLiteral("00111"));
+        QCOMPARE(rightsOf(f, QStringLiteral("NEW"), QStringLiteral("Bank Master")), QStringLiteral("00111"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OLD"), QStringLiteral("Account Head Master")), QStringLiteral("01111"));
+        QCOMPARE(mapMenuRightIds(f.db()), 0);
     }
 
     void lockedEntryIsDisabledAfterLogin()

@@ -292,6 +292,119 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    // The SBC cess of the daily bill takes the rate rows of the bill's own
+    // exchange: a row entered for MCX alone charges no NSE bill (it charged
+    // 0.5 % of the service taxes and posted its ledger lines).
+    void cessOfTheDailyBillTakesItsExchangesRate_data()
+    {
+        QTest::addColumn<bool>("newSystem");
+        QTest::addColumn<QString>("rowExchange");
+        QTest::addColumn<QString>("sbc");
+        QTest::addColumn<int>("sbcLines");
+        for (bool newSystem : {true, false}) {
+            const char *way = newSystem ? "all clients at once" : "client by client";
+            QTest::addRow("NSE row, %s", way) << newSystem << "NSE" << "0.02" << 3;
+            QTest::addRow("MCX row only, %s", way) << newSystem << "MCX" << "0" << 0;
+        }
+    }
+    void cessOfTheDailyBillTakesItsExchangesRate()
+    {
+        QFETCH(bool, newSystem);
+        QFETCH(QString, rowExchange);
+        QFETCH(QString, sbc);
+        QFETCH(int, sbcLines);
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 18, SBCCONTROLCODE = 'SBC', SBCAPPDATE = ?"), {QDate(2015, 11, 15)});
+        d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('SBC', 'SBC')"));
+        d.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES (?, 'SBC', ?, ?, 0.5)"),
+                  {rowExchange, QDate(2015, 1, 1), QDate(2050, 12, 31)});
+        BillRunRequest r = d.request();
+        r.newSystem = newSystem;
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto bill = [&](const char *column) {
+            return Decimal::fromVariant(
+                d.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE BILLNO = 'DLYMTM/A001-1606'").arg(QLatin1String(column))));
+        };
+        QCOMPARE(bill("SBC_STAX"), Decimal::fromString(sbc));
+        Decimal charges;
+        for (const char *c : {"STAX", "BROK", "NSETAX", "STAMP", "STAX_TURN", "STAX_STAMP", "TAX1", "STAX_TAX1", "TAX4", "SBC_STAX",
+                              "CGST", "SGST", "IGST"})
+            charges += bill(c);
+        QCOMPARE(bill("NETAMT"), bill("GROSSAMT") - charges);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'SBC'")).toInt(), sbcLines);
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    // A001's bill computes a stamp of 30 under a cap of 50 while its other
+    // bill of the day (the option bill beside the daily bill, the daily bill
+    // beside the option bill) already carries 30, 50 or 70. Built all
+    // clients at once, the day's bills share the cap whatever their type,
+    // and the bill may go below 0; the stamp by state of that run takes the
+    // same cap (it took the cap of the bills built client by client, so
+    // 30). Client by client, the cap holds per bill, or with the combined cap
+    // for the bills of earlier types only, never below 0.
+    void stampCapOfEachRun_data()
+    {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("billed");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("staxStamp");
+        const QList<std::array<const char *, 3>> shared = {{"30", "20", "2"}, {"50", "0", "0"}, {"70", "-20", "-2"}};
+        for (const char *type : {"DLYMTM", "OPTDLY"}) {
+            for (const char *way : {"all clients at once", "all clients at once, by state"})
+                for (const auto &[billed, stamp, stax] : shared)
+                    QTest::addRow("%s %s, %s billed", type, way, billed) << type << way << billed << stamp << stax;
+            for (const char *way : {"client by client", "client by client, by state"})
+                for (const auto &row : shared)
+                    QTest::addRow("%s %s, %s billed", type, way, row[0]) << type << way << row[0] << "30" << "3";
+        }
+        // The combined cap counts the bills of the types before: none before
+        // the daily bill; the daily bill before the option bill.
+        for (const auto &row : shared)
+            QTest::addRow("DLYMTM client by client, combined cap, %s billed", row[0]) << "DLYMTM" << "combined" << row[0] << "30" << "3";
+        QTest::newRow("OPTDLY client by client, combined cap, 30 billed") << "OPTDLY" << "combined" << "30" << "20" << "2";
+        QTest::newRow("OPTDLY client by client, combined cap, 50 billed") << "OPTDLY" << "combined" << "50" << "0" << "0";
+        QTest::newRow("OPTDLY client by client, combined cap, 70 billed") << "OPTDLY" << "combined" << "70" << "0" << "0";
+    }
+    void stampCapOfEachRun()
+    {
+        QFETCH(QString, billType);
+        QFETCH(QString, way);
+        QFETCH(QString, billed);
+        QFETCH(QString, stamp);
+        QFETCH(QString, staxStamp);
+        test::SmallDay d;
+        const bool option = billType == charges::kOptDly;
+        // The daily bill: 333,350 of futures turnover at 0.009 %, not rounded
+        // up; the option bill: 1,250 of premium at 2.4 %. The stamp by state:
+        // the buying side, 249,900 at 0.012 % to the nearest rupee, and the
+        // premium. Each 30.
+        const bool byState = way.endsWith(QLatin1String("by state"));
+        d.t->exec(QStringLiteral("UPDATE {TAXMASTER} SET FUTPER = ?, OPTPER = 2.4, MAX_TAX = 50 WHERE TAXTYPE = 'STAMP'"),
+                  {byState ? QStringLiteral("0.012") : QStringLiteral("0.009")});
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAMPROUND = ?, MAX_STAMP_COMB_BILL = ?"),
+                  {byState ? QStringLiteral("Y") : QStringLiteral("N"),
+                   way == QLatin1String("combined") ? QStringLiteral("Y") : QStringLiteral("N")});
+        d.t->exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'STAMPDT', ?, ?, 10)"),
+                  {QDate(2017, 7, 1), QDate(2050, 12, 31)});
+        if (byState)
+            d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAMP_BUY_STARTDATE = ?, STAMP_BUY_TYPE = 'C'"), {QDate(2020, 7, 1)});
+        const QString other = option ? charges::kDlyMtm : charges::kOptDly;
+        d.t->exec(QStringLiteral("INSERT INTO {CUBILL} (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLTYPE, STAMP, NETAMT) "
+                                 "VALUES (?, 'A001', ?, 'NSE', ?, ?, 0)"),
+                  {d.day, QString(other + QStringLiteral("/A001-1606")), other, Decimal::fromString(billed).toString()});
+        BillRunRequest r = d.request(billType);
+        r.newSystem = way.startsWith(QLatin1String("all clients"));
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto bill = [&](const char *column) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE BILLNO = ?").arg(QLatin1String(column)),
+                                                    {QString(billType + QStringLiteral("/A001-1606"))}));
+        };
+        QCOMPARE(bill("STAMP"), Decimal::fromString(stamp));
+        QCOMPARE(bill("STAX_STAMP"), Decimal::fromString(staxStamp));
+    }
+
     void checksRefuseTheDay_data()
     {
         QTest::addColumn<QString>("change");

@@ -81,7 +81,7 @@ private Q_SLOTS:
         if (got != expected)
             qWarning().noquote() << got.join(QLatin1Char('\n'));
         QCOMPARE(got, expected);
-        // The Part's two examples, with the worthless positions of C003 at 0.
+        // An assignment and an exercise, with the worthless positions of C003 at 0.
         QCOMPARE(exerciseRows(d), (QStringList{QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4.5 01 RL 01 V"),
                                                QStringLiteral("B002 EX PE 84 qty -2000 side 1 at 0.5/0.5 unit -2 brok 0 01 RL 01 V"),
                                                QStringLiteral("C003 EX CE 84 qty -1000 side 1 at 0/0 unit -1 brok 0 01 RL 01 V"),

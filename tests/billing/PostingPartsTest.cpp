@@ -4,7 +4,9 @@
 #include "billing/BillChecks.h"
 #include "billing/OfflineCharges.h"
 #include "billing/PositionRows.h"
+#include "charges/BillCalc.h"
 #include "charges/BillRecord.h"
+#include "charges/TaxMasters.h"
 #include "db/BulkLoad.h"
 
 #include <QTest>
@@ -35,6 +37,52 @@ QStringList entries(test::SmallDay &d)
 class PostingPartsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // One cess look-up, each caller with its exchange or without: the bill
+    // run and its offline charges read the rows of their own exchange (they
+    // read another exchange's rows), the look-ups of interest, expenses and
+    // custodial brokerage the cess type's rows whatever their exchange.
+    void cessRateOfEachCaller_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("rowExchange");
+        QTest::addColumn<QString>("sbc");
+        QTest::addColumn<QString>("kkc");
+        for (const char *caller : {"bill run", "offline charges", "GetSbcPer and GetKkcPer"}) {
+            const bool own = QByteArray(caller) != "GetSbcPer and GetKkcPer";
+            QTest::addRow("%s, rows of NSE", caller) << caller << "NSE" << "0.5" << "0.25";
+            QTest::addRow("%s, rows of MCX only", caller) << caller << "MCX" << (own ? "0" : "0.5") << (own ? "0" : "0.25");
+        }
+    }
+    void cessRateOfEachCaller()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, rowExchange);
+        QFETCH(QString, sbc);
+        QFETCH(QString, kkc);
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET SBCCONTROLCODE = 'SBC', SBCAPPDATE = ?, KKCCONTROLCODE = 'KKC', KKCAPPDATE = ?"),
+                  {QDate(2015, 11, 15), QDate(2016, 6, 1)});
+        d.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES "
+                                 "(?, 'SBC', ?, ?, 0.5), (?, 'KKC', ?, ?, 0.25)"),
+                  {rowExchange, QDate(2015, 1, 1), QDate(2050, 12, 31), rowExchange, QDate(2015, 1, 1), QDate(2050, 12, 31)});
+        const QString nse = QStringLiteral("NSE");
+        Decimal gotSbc, gotKkc;
+        if (caller == QLatin1String("bill run")) {
+            const charges::ChargeDay day = charges::ChargeDay::load(d.db(), d.day, nse, charges::kDlyMtm, charges::CompanySettings::defaults());
+            gotSbc = day.sbcPer;
+            gotKkc = day.kkcPer;
+        } else if (caller == QLatin1String("offline charges")) {
+            const CessRates r = CessRates::load(d.db(), nse, d.day);
+            gotSbc = r.sbcPer;
+            gotKkc = r.kkcPer;
+        } else {
+            gotSbc = charges::GetSbcPer(d.db(), d.day, nse);
+            gotKkc = charges::GetKkcPer(d.db(), d.day, nse);
+        }
+        QCOMPARE(gotSbc, Decimal::fromString(sbc));
+        QCOMPARE(gotKkc, Decimal::fromString(kkc));
+    }
+
     void offlineChargesPerOrder()
     {
         test::SmallDay d;

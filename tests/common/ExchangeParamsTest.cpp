@@ -20,9 +20,9 @@ private Q_SLOTS:
         TestDb t;
         prepareCommon(t);
         t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, DEFAULTEXCHANGE, COMCLGBANK, COMCMID, MTMDAYS, STAMPDUTYCONTROL, "
-                               "TAX4CONTROL, FOLDERS, NSETRDID, NOT_CR_CONTRA, CONT_VOUNO, SMTPUSERID) "
-                               "VALUES ('NSE', 'MCX', 'HDFC01', 'CM001', 1, 'STAMP', 'TAX4', '/data/nse', '90001', 'Y', 'Y', 'mailer')"));
-        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, DEFAULTEXCHANGE, SMTPUSERID) VALUES ('MCX', 'MCX', 'mailer')"));
+                               "TAX4CONTROL, FOLDERS, NSETRDID, NOT_CR_CONTRA, CONT_VOUNO) "
+                               "VALUES ('NSE', 'MCX', 'HDFC01', 'CM001', 1, 'STAMP', 'TAX4', '/data/nse', '90001', 'Y', 'Y')"));
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, DEFAULTEXCHANGE) VALUES ('MCX', 'MCX')"));
         Database &db = t.db();
         QCOMPARE(GetDefaultExchange(db), QStringLiteral("MCX"));
         QCOMPARE(GetClearingBank(db, QStringLiteral("NSE")), QStringLiteral("HDFC01"));
@@ -33,7 +33,6 @@ private Q_SLOTS:
         QCOMPARE(GetImportFolder(db, QStringLiteral("NSE")), QStringLiteral("/data/nse"));
         QCOMPARE(GetTradingMemberId(db, QStringLiteral("NSE")), QStringLiteral("90001"));
         QCOMPARE(GetContVouNo(db, QStringLiteral("NSE")), QStringLiteral("Y"));
-        QCOMPARE(GetSmtpUser(db), QStringLiteral("mailer"));
 
         // empty columns of an existing row
         QCOMPARE(GetClearingBank(db, QStringLiteral("MCX")), QString());

@@ -429,9 +429,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");   // "!" a refusal
         for (const auto &[prefix, layout] : std::initializer_list<std::pair<const char *, const char *>>{
                  {"ZUL", "SULO"}, {"KEW", "KARNE"}, {"BYQ", "DOVRIS"}, {"DOQ", "DOVRIS"}, {"VAN", "FENWIK"},
-                 {"FYN", "FENWIK"}, {"L.L", "HUX"}, {"HUX", "HUX"}, {"YXA", "YX"}, {"TOX", "TOLBERG"}, {"Z Q", "ZIF"},
+                 {"FYN", "FENWIK"}, {"L.L", "HUX"}, {"HUX", "HUX"}, {"TOX", "TOLBERG"}, {"Z Q", "ZIF"},
                  {"ACM", ""}, {"ZQ ", ""}, {"YX", "YX"}})
             QTest::addRow("%s", prefix) << prefix << "" << layout;
+        // "YXA BROKERS" is no YX company: the code must be "YX" itself (it took the YX note).
+        QTest::newRow("YXA") << "YXA" << "" << "";
         QTest::newRow("setting wins") << "ZUL" << "zif" << "ZIF";
         QTest::newRow("standard by setting") << "ZUL" << "STANDARD" << "";
         QTest::newRow("unknown setting") << "ACM" << "SULU" << "!";
@@ -467,7 +469,7 @@ private Q_SLOTS:
         session.con3 = c.t.openAnother();
         session.exchanges = {c.exchange};
         session.exchange = c.exchange;
-        session.CompPrefix = QStringLiteral("YXA");
+        session.CompPrefix = QStringLiteral("YX");
         contfo form(session);
         form.show();
         auto *from = form.findChild<QLineEdit *>(QStringLiteral("Text1"));

@@ -246,7 +246,8 @@ private Q_SLOTS:
         w.kit().as<QPushButton>(QStringLiteral("Command8"))->click();
         QVERIFY2(opened == 1, qPrintable(rec.texts().join(QLatin1Char('\n'))));
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Are You Sure To Save Transactions"),
-                                           QStringLiteral("Delivery  Successfully Deleted: 1 deliveries, 12 rows removed.")}));
+                                           QStringLiteral("Delivery  Successfully Deleted\n1 delivery, 12 rows removed")}));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         QCOMPARE(c.text(QStringLiteral("SELECT CLIENTCODE FROM {CODELIVERY}")), QStringLiteral("C002"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringLiteral("0"));
     }
@@ -480,7 +481,8 @@ private Q_SLOTS:
         w.kit().setText(QStringLiteral("Text1"), QStringLiteral("WH01"));
         w.kit().setText(QStringLiteral("Text2"), QStringLiteral("MUMBAI"));
         w.kit().as<QPushButton>(QStringLiteral("Command1"))->click();
-        QCOMPARE(rec.last(), QStringLiteral("Record Saved Successfully"));
+        QCOMPARE(rec.last(), QStringLiteral("WareHouse Location Details Successfully Updated"));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         w.grab().save(QStringLiteral("/tmp/h87_warehouse.png"));
         delivery::WAREHOUSE_imp imp(c.s);
         imp.kit().setText(QStringLiteral("TxtFileName"), deliveryFixture(QStringLiteral("warehouses.csv")));

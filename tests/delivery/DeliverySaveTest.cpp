@@ -175,6 +175,9 @@ private Q_SLOTS:
         QTest::newRow("a quantity that is not whole") << "qty" << "2.5" << "Qty must be a whole number";
         QTest::newRow("a price that is no number") << "price" << "1,00" << "Not a Numeric Value";
         QTest::newRow("a sales tax without its form") << "form" << " " << "Sales Tax Form Type is Missing!";
+        // The box's blank entry means no form; a box with no entry at all is
+        // refused even without a sales tax (it used to be let through).
+        QTest::newRow("an empty form box without a sales tax") << "no tax" << "" << "Sales Tax Form Type is Missing!";
         QTest::newRow("a side that is neither Dr nor Cr") << "side" << "DR" << "Choose Dr or Cr";
         QTest::newRow("an exchange without its clearing bank") << "bank" << "" << "The clearing bank account of NCDEX is not set in its exchange parameters";
     }
@@ -202,6 +205,10 @@ private Q_SLOTS:
             r.priceText = value;
         else if (field == QLatin1String("form"))
             r.salesTaxForm = value;
+        else if (field == QLatin1String("no tax")) {
+            r.salesTaxText.clear();
+            r.salesTaxForm = value;
+        }
         else if (field == QLatin1String("side"))
             r.premiumSide = value;
         else if (field == QLatin1String("bank"))
@@ -302,7 +309,8 @@ private Q_SLOTS:
         QCOMPARE(removalQuestion(d), QStringLiteral("Delete the delivery of C001, bill 3 of 17-12-2026, with its stock rows, trades, "
                                                     "ledger lines and bills?"));
         const int rows = removeDelivery(c.db(), d, QStringLiteral("ADMIN"), QStringLiteral("10.0.0.5"));
-        QCOMPARE(removalDone(d, rows), QStringLiteral("Delivery deleted: bill 3 of C001, %1 rows removed.").arg(rows));
+        QCOMPARE(removalDone(1, rows), QStringLiteral("Delivery  Successfully Deleted\n1 delivery, %1 rows removed").arg(rows));
+        QCOMPARE(removalDone(2, 1), QStringLiteral("Delivery  Successfully Deleted\n2 deliveries, 1 row removed"));
         // What is left is the second delivery as it was, and the log.
         for (const char *t : {"CODELIVERY", "CUSTOCKTRN", "COTRNMAST", "CONSDLTRX", "PARTYTRN", "CUBILL"}) {
             const QString table = QString::fromLatin1(t);

@@ -30,36 +30,41 @@ class InterestCalcTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The balance brought forward to Date From, then each later day's
-    // movement, with the running balance.
+    // movement, with the running balance; the work table keeps every day,
+    // those up to Date From too, one row each.
     void balancesBringForwardThenRun_data()
     {
         QTest::addColumn<QStringList>("ledger");
         QTest::addColumn<QString>("options");
         QTest::addColumn<QStringList>("expected"); // CRUNBAL: code|day|balance|running
-        QTest::newRow("5,000 Dr and 2,000 Cr before, 1,000 Dr after")
+        QTest::addColumn<QStringList>("days");     // BALANCEFILE1: code|day|debit|credit
+        QTest::newRow("5,000 Dr and 2,000 Cr before, 1,000 Dr after: each earlier day kept")
             << QStringList{"A101 01-04 5000", "A101 02-04 -2000", "A101 11-04 1000"} << QString()
-            << QStringList{"A101|10-04|-3000|-3000", "A101|11-04|-1000|-4000"};
+            << QStringList{"A101|10-04|-3000|-3000", "A101|11-04|-1000|-4000"}
+            << QStringList{"A101|01-04|5000|0", "A101|02-04|0|2000", "A101|11-04|1000|0"};
         QTest::newRow("a first movement after Date From has no opening row")
-            << QStringList{"A101 12-04 100"} << QString() << QStringList{"A101|12-04|-100|-100"};
+            << QStringList{"A101 12-04 100"} << QString() << QStringList{"A101|12-04|-100|-100"} << QStringList{"A101|12-04|100|0"};
         QTest::newRow("earlier rows summing to 0 keep an opening row of 0")
-            << QStringList{"A101 01-04 100", "A101 02-04 -100"} << QString() << QStringList{"A101|10-04|0|0"};
+            << QStringList{"A101 01-04 100", "A101 02-04 -100"} << QString() << QStringList{"A101|10-04|0|0"}
+            << QStringList{"A101|01-04|100|0", "A101|02-04|0|100"};
         QTest::newRow("a day netting to 0 gives no row")
-            << QStringList{"A101 12-04 100", "A101 12-04 -100"} << QString() << QStringList{};
+            << QStringList{"A101 12-04 100", "A101 12-04 -100"} << QString() << QStringList{} << QStringList{};
         QTest::newRow("movements after the period stay")
-            << QStringList{"A101 30-06 250"} << QString() << QStringList{"A101|30-06|-250|-250"};
+            << QStringList{"A101 30-06 250"} << QString() << QStringList{"A101|30-06|-250|-250"} << QStringList{"A101|30-06|250|0"};
         QTest::newRow("margin lines are left out unless asked for")
-            << QStringList{"A101 11-04 100", "A101 11-04 900 CDSMAR"} << QString() << QStringList{"A101|11-04|-100|-100"};
+            << QStringList{"A101 11-04 100", "A101 11-04 900 CDSMAR"} << QString() << QStringList{"A101|11-04|-100|-100"}
+            << QStringList{"A101|11-04|100|0"};
         QTest::newRow("margin lines count when margins are not excluded")
             << QStringList{"A101 11-04 100", "A101 11-04 900 CDSMAR"} << QStringLiteral("margin")
-            << QStringList{"A101|11-04|-1000|-1000"};
+            << QStringList{"A101|11-04|-1000|-1000"} << QStringList{"A101|11-04|1000|0"};
         QTest::newRow("Client From without Client To takes that client, not nobody")
             << QStringList{"A101 11-04 100", "B202 11-04 200"} << QStringLiteral("from=B202")
-            << QStringList{"B202|11-04|-200|-200"};
+            << QStringList{"B202|11-04|-200|-200"} << QStringList{"B202|11-04|200|0"};
         QTest::newRow("branch HO takes clients without a branch")
             << QStringList{"A101 11-04 100", "C303 11-04 300", "D404 11-04 400"} << QStringLiteral("branch=HO")
-            << QStringList{"A101|11-04|-100|-100", "D404|11-04|-400|-400"};
+            << QStringList{"A101|11-04|-100|-100", "D404|11-04|-400|-400"} << QStringList{"A101|11-04|100|0", "D404|11-04|400|0"};
         QTest::newRow("SM- accounts and other groups have no balance")
-            << QStringList{"E505 11-04 100", "INT01 11-04 -100"} << QString() << QStringList{};
+            << QStringList{"E505 11-04 100", "INT01 11-04 -100"} << QString() << QStringList{} << QStringList{};
     }
 
     void balancesBringForwardThenRun()
@@ -78,10 +83,14 @@ private Q_SLOTS:
         if (options.startsWith(QLatin1String("branch=")))
             s.clients.branch = options.mid(7);
         db::Transaction tx(c.db());
-        accounts::buildBalances(c.db(), 7, kFrom, s);
+        const accounts::BalanceCount count = accounts::buildBalances(c.db(), 7, kFrom, s);
         tx.commit();
         QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CODE, BDATE, BALANCE, RUNBAL FROM {CRUNBAL} WHERE RUNNO = 7 ORDER BY PARTY_CODE, BDATE")),
                  expected);
+        QTEST(c.rows(QStringLiteral("SELECT PARTY_CODE, BDATE, DEBIT, CREDIT FROM {BALANCEFILE1} WHERE RUNNO = 7 "
+                                    "ORDER BY PARTY_CODE, BDATE")),
+              "days");
+        QCOMPARE(count.balances, qint64(expected.size()));
     }
 
     // The daily margin account and unreleased vouchers join the client's day.

@@ -4,11 +4,15 @@
 #include "mail/MailSetup.h"
 #include "mail/ReportMessages.h"
 #include "mail/forms/FrmMailSetting.h"
+#include "mail/forms/frmsendmail.h"
 #include "mail/forms/ReportMsg.h"
 
+#include "common/Mail.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "ui/FormRegistry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -132,6 +136,44 @@ private Q_SLOTS:
         box<QPushButton>(form, "Command1")->click();
         QCOMPARE(rec.last(), QStringLiteral("Mail Server Setting Successfully Saved"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE CERTMAILID = 'sign@broker.test'")).toInt(), 2);
+    }
+
+    // The mailing's "Mail Setting" opens the window that keeps the SMTP
+    // host, login, password and certificate address: the mail transport
+    // reads them back, the address is every exchange's, and the password is
+    // in no table (the parameter table's SMTP columns included).
+    void theMailingsMenuKeepsTheSmtpServerSettings()
+    {
+        SetupCompany c;
+        ScopedRecorder rec;
+        frmsendmail mailing(c.session);
+        auto *item = mailing.findChild<QAction *>(QStringLiteral("m_mailset"));
+        QVERIFY(item && item->isEnabled());
+        int opened = 0;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *form = qobject_cast<FrmMailSetting *>(&d);
+            if (!form)
+                return 0;
+            ++opened;
+            fill(*form, c.home.path());
+            box<QLineEdit>(*form, "Text12")->clear();
+            QTest::keyClicks(box<QLineEdit>(*form, "Text12"), "Sign@Broker.test");
+            box<QPushButton>(*form, "Command1")->click();
+            return 0;
+        });
+        item->trigger();
+        QCOMPARE(opened, 1);
+        QCOMPARE(rec.last(), QStringLiteral("Mail Server Setting Successfully Saved"));
+        const MailSettings smtp = ReadMailSettings(c.t.db(), c.session.CompPrefix);
+        QCOMPARE(smtp.host + QLatin1Char(' ') + smtp.user + QLatin1Char(' ') + smtp.password,
+                 QStringLiteral("smtp.broker.test backoffice@broker.test smtp-secret"));
+        QCOMPARE(c.count(QStringLiteral("{CUPARA} WHERE CERTMAILID = 'sign@broker.test'")), qint64(2));
+        for (const char *table : {"CUPARA", "MSGSETUP"}) {
+            auto q = c.t->query(QStringLiteral("SELECT * FROM {%1}").arg(QLatin1String(table)));
+            while (q.next())
+                for (int i = 0; i < q.columnCount(); ++i)
+                    QVERIFY2(!q.text(i).contains(QStringLiteral("secret")), qPrintable(q.record().fieldName(i)));
+        }
     }
 
     // Each check refuses in its turn and writes nothing.

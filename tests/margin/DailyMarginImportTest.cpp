@@ -50,23 +50,31 @@ class DailyMarginImportTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The fields of each layout land in their columns; missing trailing
-    // fields and empty fields stay empty; a blank line ends the contracts.
+    // fields and empty fields stay empty; blank lines are passed over (one in
+    // the middle used to end the import, the lines after it lost and success
+    // reported all the same).
     void linesAreStoredInTheirColumns_data()
     {
         QTest::addColumn<bool>("preExpiry");
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<QStringList>("expected");
         const QString other = QStringLiteral("14-12-2026|FUTCOM|GUAR|-|-|-|-|9|-|-");
-        QTest::newRow("nine fields, seven, an empty one, a blank line")
+        QTest::newRow("nine fields, seven, an empty one")
             << false
             << QByteArray("1,FUTCOM,GUAR,20-Jan-2027,10.5,2,12.5,3,4\r\n"
                           "2,FUTCOM,CHANA,20JAN2027,8,1.5,9.5\r\n"
-                          "3,FUTCOM,JEERA,20-01-2027,,2,7,,1\r\n"
-                          "\r\n"
-                          "4,FUTCOM,AFTER,20-01-2027,1,1,1,1,1\r\n")
+                          "3,FUTCOM,JEERA,20-01-2027,,2,7,,1\r\n")
             << QStringList{other, QStringLiteral("15-12-2026|FUTCOM|CHANA|20-01-2027|8|1.5|-|9.5|-|-"),
                            QStringLiteral("15-12-2026|FUTCOM|GUAR|20-01-2027|10.5|2|-|12.5|3|4"),
                            QStringLiteral("15-12-2026|FUTCOM|JEERA|20-01-2027|-|2|-|7|-|1")};
+        QTest::newRow("a blank line in the middle")
+            << false << QByteArray("1,FUTCOM,SOYBEAN,20-01-2027,4,1,5,,\r\n\r\n2,FUTCOM,GUAR,20-01-2027,6,1,7,,\r\n")
+            << QStringList{other, QStringLiteral("15-12-2026|FUTCOM|GUAR|20-01-2027|6|1|-|7|-|-"),
+                           QStringLiteral("15-12-2026|FUTCOM|SOYBEAN|20-01-2027|4|1|-|5|-|-")};
+        QTest::newRow("blank lines of blanks, and at the end")
+            << false << QByteArray("1,FUTCOM,SOYBEAN,20-01-2027,4,1,5\n   \n\n2,FUTCOM,GUAR,20-01-2027,6,1,7\n\n\n")
+            << QStringList{other, QStringLiteral("15-12-2026|FUTCOM|GUAR|20-01-2027|6|1|-|7|-|-"),
+                           QStringLiteral("15-12-2026|FUTCOM|SOYBEAN|20-01-2027|4|1|-|5|-|-")};
         QTest::newRow("pre-expiry in field six")
             << true << QByteArray("1,FUTCOM,GUAR,20-Jan-2027,10,2,5,17,3,4\n")
             << QStringList{other, QStringLiteral("15-12-2026|FUTCOM|GUAR|20-01-2027|10|2|5|17|3|4")};
@@ -124,6 +132,7 @@ private Q_SLOTS:
         QTest::newRow("symbol too long") << name << false << QByteArray("1,FUTCOM,GUARSEED1234,20-Jan-2027,10,2,12,3,4\n")
                                          << QStringLiteral("longer than 10 characters");
         QTest::newRow("title line only") << name << false << QByteArray() << QStringLiteral("holds no margin lines");
+        QTest::newRow("blank lines only") << name << false << QByteArray("\n\r\n  \n") << QStringLiteral("holds no margin lines");
     }
     void aBadFileIsRefusedAndChangesNothing()
     {

@@ -252,6 +252,42 @@ private Q_SLOTS:
                  QStringLiteral("These codes of the penalty file belong to more than one client of NSE; nothing is posted: 123"));
     }
 
+    // A line whose code is no client beside one of A1, in each run: without
+    // GST and in the member files it is left out and named while A1 posts;
+    // the client file with GST posts nothing (it was left out and named too).
+    void aCodeOfNoClientInEachRun_data()
+    {
+        QTest::addColumn<bool>("gst");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("without GST") << false << 1 << "03-01-2025,A1,25000,250\n03-01-2025,ZZ9,10,1\n" << "";
+        QTest::newRow("with GST, file type 1") << true << 1 << "03-01-2025,A1,25000,250\n03-01-2025,ZZ9,10,1\n"
+                                               << "These codes of the penalty file are no client of NSE; map them and post again: ZZ9";
+        QTest::newRow("with GST, file type 3") << true << 3 << "03-01-2025,A1,250\n03-01-2025,ZZ9,1\n" << "";
+    }
+    void aCodeOfNoClientInEachRun()
+    {
+        QFETCH(bool, gst);
+        QFETCH(int, fileType);
+        QFETCH(QString, lines);
+        QFETCH(QString, refusal);
+        PenaltyCompany c;
+        PenaltyFileRequest r = c.request(c.file(QStringLiteral("partly.csv"), QStringLiteral("hdr\n") + lines));
+        r.includeGst = gst;
+        r.fileType = fileType;
+        if (!refusal.isEmpty()) {
+            QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }), refusal);
+            QCOMPARE(c.ledger(), QStringList());
+            return;
+        }
+        const PenaltyFileOutcome out = PostPenaltyFile(c.t.db(), r);
+        QCOMPARE(out.records, qint64(1));
+        QCOMPARE(out.skipped, QStringList{QStringLiteral("ZZ9 (line 3)")});
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT PARTY_CD) FROM {PARTYTRN} WHERE ETAX_CLIENT IS NULL")).toInt(), 1);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT MAX(PARTY_CD) FROM {PARTYTRN} WHERE ETAX_CLIENT IS NULL")).toString(), QStringLiteral("A1"));
+    }
+
     // Bad input is refused by name before anything is removed: the earlier
     // posting stays as it was.
     void refusesBadInput_data()

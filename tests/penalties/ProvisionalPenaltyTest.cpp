@@ -111,25 +111,36 @@ private Q_SLOTS:
     void initTestCase() { db::Clock::setFixed(QDateTime(Trade, QTime(10, 30))); }
     void cleanupTestCase() { db::Clock::setFixed(QDateTime()); }
 
+    // The provisional run keeps the ledger's four places; the combined-margin
+    // run rounds to the paisa, half to even (it kept four places too).
     void amount_data()
     {
+        QTest::addColumn<bool>("combined");
         QTest::addColumn<QString>("shortfall");
         QTest::addColumn<int>("earlierDays");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("1% on the first short day") << "-25000" << 0 << "250";
-        QTest::newRow("still 1% on the second") << "-25000" << 1 << "250";
-        QTest::newRow("5% from the third") << "-25000" << 2 << "1250";
+        for (bool combined : {false, true}) {
+            const char *run = combined ? "combined" : "provisional";
+            QTest::addRow("%s: 1%% on the first short day", run) << combined << "-25000" << 0 << "250";
+            QTest::addRow("%s: still 1%% on the second", run) << combined << "-25000" << 1 << "250";
+            QTest::addRow("%s: 5%% from the third", run) << combined << "-25000" << 2 << "1250";
+        }
         // The ledger's four places are kept (it was rounded to the paisa, 123.46).
-        QTest::newRow("four places kept") << "-12345.67" << 0 << "123.4567";
-        QTest::newRow("a half paisa is kept") << "-0.5" << 0 << "0.005";
-        QTest::newRow("beyond four places, as the ledger keeps it") << "-0.005" << 5 << "0.0003";
+        QTest::newRow("provisional: four places kept") << false << "-12345.67" << 0 << "123.4567";
+        QTest::newRow("provisional: a half paisa is kept") << false << "-0.5" << 0 << "0.005";
+        QTest::newRow("provisional: beyond four places, as the ledger keeps it") << false << "-0.005" << 5 << "0.0003";
+        QTest::newRow("combined: to the paisa") << true << "-12345.67" << 0 << "123.46";
+        QTest::newRow("combined: a half paisa to the even paisa") << true << "-1234.5" << 0 << "12.34";
+        QTest::newRow("combined: a half paisa to the even paisa, up") << true << "-1235.5" << 0 << "12.36";
     }
     void amount()
     {
+        QFETCH(bool, combined);
         QFETCH(QString, shortfall);
         QFETCH(int, earlierDays);
         QFETCH(QString, amount);
-        QCOMPARE(provisionalAmount(*Decimal::parse(shortfall), provisionalRate(earlierDays)).toString(), amount);
+        const Decimal s = *Decimal::parse(shortfall), rate = provisionalRate(earlierDays);
+        QCOMPARE((combined ? combinedAmount(s, rate) : provisionalAmount(s, rate)).toString(), amount);
     }
 
     void combinedShortfall_data()
@@ -387,6 +398,37 @@ private Q_SLOTS:
         post(c, b);
         QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, SEGMENT FROM {PARTYTRN} WHERE EXCHANGE = 'BSE' AND DEBIT > 0")),
                  QStringList{"C001|80|BSE-SX"});
+    }
+
+    // The combined penalty with GST: the GST is taken on the amount rounded
+    // to the paisa and not rounded again, so the client pays 145.6828 (the
+    // amount kept four places, 123.4567, and its GST was rounded, 22.22).
+    void combinedPenaltyWithGstIsTakenOnTheRoundedAmount()
+    {
+        Company c;
+        FoDatabase fo(c);
+        c.margin(Trade, "C001", "0", "12345.67");
+        c.margin(Trade, "C002", "0", "12345.67");
+        ProvisionalRequest r = request();
+        r.combine = r.includeGst = true;
+        r.foLink = fo.segmentLink();
+        post(c, r);
+        QCOMPARE(c.lines(), (QStringList{
+                                "C001|15-12-2026|CURPNL - C001-0712|123.46|0|CURPNL/C001-0712|-|NSE-SX",
+                                "C001|15-12-2026|CURPNL - C001-0712-GST|22.2228|0|CURPNL/C001-0712|-|NSE-SX",
+                                "PENCTRL|15-12-2026|CLNT:SAMPLE CLIENT|0|123.46|CURPNL/C001-0712|C001|NSE-SX",
+                                "CGST-27|15-12-2026|CLNT: C001|0|11.1114|CURPNL/C001-0712|C001|NSE-SX",
+                                "SGST-27|15-12-2026|CLNT: C001|0|11.1114|CURPNL/C001-0712|C001|NSE-SX",
+                                "C002|15-12-2026|CURPNL - C002-0712|123.46|0|CURPNL/C002-0712|-|NSE-SX",
+                                "C002|15-12-2026|CURPNL - C002-0712-GST|22.2228|0|CURPNL/C002-0712|-|NSE-SX",
+                                "PENCTRL|15-12-2026|CLNT:SECOND CLIENT|0|123.46|CURPNL/C002-0712|C002|NSE-SX",
+                                "IGST-27|15-12-2026|CLNT: C002|0|22.2228|CURPNL/C002-0712|C002|NSE-SX"}));
+        QCOMPARE(c.rows(QStringLiteral("SELECT SUM(DEBIT) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringList{"145.6828"});
+        QCOMPARE(c.rows(QStringLiteral("SELECT SUM(DEBIT) - SUM(CREDIT) FROM {PARTYTRN}")), QStringList{"0"});
+        // The invoice columns hold two places: the tax to the paisa.
+        QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, GST_TAXABLE_AMT, P_CGST, P_SGST, P_IGST FROM {PARTYTRN} "
+                                       "WHERE GST_TAXABLE_AMT IS NOT NULL")),
+                 (QStringList{"C001|123.46|11.11|11.11|0", "C002|123.46|0|0|22.22"}));
     }
 
     // A failure at any statement of the run leaves the ledger as it was.

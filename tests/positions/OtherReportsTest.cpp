@@ -122,7 +122,7 @@ private Q_SLOTS:
         add("BF row apart from a period row with a fee", "range", "C002 USDINR 80.7 0", "PUR_VALUE", "80002");
         add("BF brokerage of a pay client", "range", "C002 USDINR 80.7 0", "BROK", "-2");
         add("average of the position, not of its parts' averages", "rangeNoFee", "C001 USDINR 80.7", "AVGRATE", "80.25");
-        add("range new counts PS03 rows as its Part says", "rangeNew", "C001 USDINR24APRFUT", "PURQTY", "7000");
+        add("range new counts the PS03 row too", "rangeNew", "C001 USDINR24APRFUT", "PURQTY", "7000");
         add("range new: mtm", "rangeNew", "C001 USDINR24APRFUT", "MTM", "4000");
         add("range new: brokerage from the ledger", "rangeNew", "C002 USDINR24APRFUT", "BROK", "5.4");
         add("range new: transaction tax from the ledger", "rangeNew", "C002 USDINR24APR83CE", "NSETAX", "3.2");

@@ -316,12 +316,15 @@ private Q_SLOTS:
     void gridSections_data()
     {
         QTest::addColumn<bool>("blocks");
+        QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("standard") << false
+        // The standard layout ends with two empty rows below "* Totals" (it
+        // used to end with one), the client blocks with one below the last net.
+        QTest::newRow("standard") << false << 21
                                   << QStringList{"6: Client:  A   Alpha", "7: Trade Date|Trade Time", "8: 15-12-2026|09:00", "9: 15-12-2026|11:00",
                                                  "10: ||** G Client Totals|||||3|||0.10|0.20", "13: Client:  B   Beta", "15: 15-12-2026|10:00",
                                                  "16: ||** G Client Totals|||||-1|||0.00|5.00", "18: ||* Totals|||||2|||0.10|5.20"};
-        QTest::newRow("client blocks") << true
+        QTest::newRow("client blocks") << true << 14
                                        << QStringList{"6: Client:  A   Alpha", "7: 15-12-2026|", "8: 15-12-2026|",
                                                       "9: Client Net|", "10: Client:  B   Beta", "11: 15-12-2026|",
                                                       "12: Client Net|"};
@@ -329,6 +332,7 @@ private Q_SLOTS:
     void gridSections()
     {
         QFETCH(bool, blocks);
+        QFETCH(int, rows);
         QFETCH(QStringList, lines);
         report::ReportTable t;
         t.fields = {"CLNT", "PAR_NAME", "TRADE_DATE", "TRADE_TIME", "TRN_SLNO", "TRN_QTY", "PVALUE", "SVALUE"};
@@ -353,6 +357,19 @@ private Q_SLOTS:
         }
         if (blocks)
             QCOMPARE(s.shown(9, 12) + QLatin1Char('/') + s.shown(9, 13), QStringLiteral("0.10/0.20"));
+        const auto rowText = [&](int r) {
+            QString all;
+            for (int c = 1; c <= 16; ++c)
+                all += s.shown(r, c);
+            return all;
+        };
+        QCOMPARE(s.rowCount(), rows);
+        const int empty = blocks ? 1 : 2;
+        for (int r = rows - empty; r < rows; ++r)
+            QCOMPARE(rowText(r), QString());
+        QVERIFY(!rowText(rows - empty - 1).isEmpty());
+        // No rows: the body is the one empty row 6.
+        QCOMPARE(layConfGrid(report::ReportTable{t.fields, {}}, ConfGridTitles{"Firm", "a1", "a2", "a3", "a4", "NSE"}, blocks).rowCount(), 7);
     }
 
     // "Grid Report" opens the grid on the window's own choices; a second Show

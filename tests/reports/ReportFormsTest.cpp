@@ -157,6 +157,90 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // The grid shows ten rows at least and always one empty row below a
+    // list of ten or more (a list of ten used to fill the grid to its last row).
+    void statementGridKeepsAnEmptyRow_data()
+    {
+        QTest::addColumn<int>("extraClients");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("gridRows");
+        QTest::newRow("six rows") << 0 << 6 << 10;
+        QTest::newRow("nine rows") << 3 << 9 << 10;
+        QTest::newRow("ten rows") << 4 << 10 << 11;
+        QTest::newRow("eleven rows") << 5 << 11 << 12;
+    }
+    void statementGridKeepsAnEmptyRow()
+    {
+        QFETCH(int, extraClients);
+        QFETCH(int, listed);
+        QFETCH(int, gridRows);
+        FormDay d;
+        ScopedRecorder rec;
+        for (int i = 0; i < extraClients; ++i) {
+            const QString code = QStringLiteral("X%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            d.client(code, code, QString(), QString(), QString(), QString());
+            ReportsDay::Trade t;
+            t.client = code;
+            t.tradeNo = 100 + i;
+            t.price = QStringLiteral("83.1");
+            t.ap = QStringLiteral("A");
+            d.trade(t);
+        }
+        auto w = d.open<TurnBrokCo1>("m_turnbrokco1");
+        QCOMPARE(w->grid()->rows() - 1, 10);
+        click(*w, "Command1");
+        QCOMPARE(column(w->grid(), 2).size(), listed);
+        QCOMPARE(w->grid()->rows() - 1, gridRows);
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+    }
+
+    // A date box is checked when left: digits become "dd-mm-yyyy" (the from
+    // date going to both boxes), an impossible date is refused with
+    // "Invalid Date!" under "Validate" and stays as typed (it used to be
+    // rewritten as 31-02-2024 and refused with "Invalid Date" untitled).
+    void statementDateBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("six digits from") << "Text1" << "010424" << "01-04-2024" << "01-04-2024" << "";
+        QTest::newRow("eight digits to") << "Text2" << "01042024" << "15-12-2026" << "01-04-2024" << "";
+        QTest::newRow("31 February from") << "Text1" << "31022024" << "31022024" << "15-12-2026" << "Validate: Invalid Date!";
+        QTest::newRow("31 February to") << "Text2" << "31-02-2024" << "15-12-2026" << "31-02-2024" << "Validate: Invalid Date!";
+        QTest::newRow("empty from") << "Text1" << "" << "" << "15-12-2026" << "";
+    }
+    void statementDateBoxes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shown);
+        FormDay d;
+        ScopedRecorder rec;
+        auto w = d.open<TurnBrokCo1>("m_turnbrokco1");
+        w->show();
+        auto *edit = child<QLineEdit>(*w, name.toLatin1().constData());
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QApplication::processEvents();
+        QCOMPARE(box(*w, "Text1"), from);
+        QCOMPARE(box(*w, "Text2"), to);
+        QCOMPARE(rec.shown.isEmpty() ? QString() : rec.shown.last().title + QStringLiteral(": ") + rec.last(), shown);
+        if (!shown.isEmpty())
+            QCOMPARE(int(rec.shown.last().icon), int(Messages::Icon::Information));
+        if (const QString folder = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !folder.isEmpty() && name == QLatin1String("Text1")) {
+            w->resize(1366, 768);
+            QApplication::processEvents();
+            w->grab().save(QDir(folder).filePath(QStringLiteral("TurnBrokCo1.png")));
+        }
+    }
+
     // Bad input is refused and leaves the grid and totals as they were; a
     // statement that fails leaves neither the rows nor the totals of another.
     void statementFailures()

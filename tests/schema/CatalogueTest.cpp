@@ -273,6 +273,10 @@ private Q_SLOTS:
                        {"VOUFILE", "VOUNO", "VARCHAR(30)"}};
         for (const auto &w : widened)
             QCOMPARE(stored.column(QLatin1String(w.table), QLatin1String(w.column))->type, QLatin1String(w.type));
+        // a column a later release adds to a table of the first
+        const auto *billNo = stored.column(QStringLiteral("VOUFILE"), QStringLiteral("BILLNO"));
+        QVERIFY(billNo);
+        QCOMPARE(billNo->type, QStringLiteral("VARCHAR(30)"));
 
         // rows, keys and indexes
         QCOMPARE(text(*db, QStringLiteral("SELECT CINNO FROM {CUPARA} WHERE EXCHANGE = 'NSE'")), QStringLiteral("U67120MH2001PLC1234"));

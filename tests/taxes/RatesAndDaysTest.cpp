@@ -139,9 +139,12 @@ private Q_SLOTS:
                                  "('BSE', 'SBC', ?, ?, 0.5), ('BSE', 'OTHER', ?, ?, 0.25)"),
                   {QDate(2015, 1, 1), charges::kOpenEnd, QDate(2015, 1, 1), charges::kOpenEnd});
         QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), test::D("0.5"));
-        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2016, 1, 1)), test::D("0.5"));
-        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2014, 12, 31)), Decimal());
-        QCOMPARE(CessTypePer(c.db(), QString(), QDate(2016, 1, 1)), Decimal());
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2016, 1, 1), QString()), test::D("0.5"));
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2014, 12, 31), QString()), Decimal());
+        QCOMPARE(CessTypePer(c.db(), QString(), QDate(2016, 1, 1), QString()), Decimal());
+        // Narrowed to an exchange, another exchange's rows are not read.
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2016, 1, 1), QStringLiteral("BSE")), test::D("0.5"));
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2016, 1, 1), QStringLiteral("NSE")), Decimal());
     }
 
     void symbolExclusionEndsOnTheConfiguredDate()

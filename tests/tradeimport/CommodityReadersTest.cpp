@@ -50,11 +50,13 @@ class CommodityReadersTest : public QObject {
         return out;
     }
 
-    QString refusalOf(const CommodityImportRequest &r)
+    QString refusalOf(const CommodityImportRequest &r, QString *title = nullptr)
     {
         try {
             applyCommodityImport(db(), planCommodityImport(db(), r));
         } catch (const Refusal &e) {
+            if (title)
+                *title = e.title();
             return e.text();
         }
         return QString();
@@ -217,6 +219,77 @@ private Q_SLOTS:
         QVERIFY2(text0.startsWith(text), qPrintable(text0));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COIMPORTLEGS}").toInt(), 0);
+    }
+
+    // The file box left empty, and a file of another day: each layout says
+    // it in its own words and under its own title (the NCDEX comma-separated
+    // file's day under "Validate", the text files' empty box "Specify the
+    // file to import." under "Information"; every layout used to say the
+    // same).
+    void aFileBoxOrDayRefusedInTheLayoutsWords_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<CommodityFileType>("type");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("refused");
+        const QString noFile = QStringLiteral("Validate: Missing or Invalid Trade File!");
+        const QString specify = QStringLiteral("Information: Specify the file to import.");
+        QTest::newRow("NCDEX csv, no file") << "NCDEX" << CommodityFileType::Csv << "" << noFile;
+        QTest::newRow("NCDEX text, no file") << "NCDEX" << CommodityFileType::Text << "" << specify;
+        QTest::newRow("NCDEX NEAT, no file") << "NCDEX" << CommodityFileType::NeatText << "" << specify;
+        QTest::newRow("MCX text, no file") << "MCX" << CommodityFileType::Text << "" << specify;
+        QTest::newRow("MCX csv, no file") << "MCX" << CommodityFileType::Csv << "" << noFile;
+        QTest::newRow("NMCE, no file") << "NMCE" << CommodityFileType::Csv << "" << noFile;
+        QTest::newRow("NCDEX text, a name that is no file") << "NCDEX" << CommodityFileType::Text << "none.txt" << noFile;
+        const QString otherDay = QStringLiteral(": File Doesn't belong to given date (line 1)");
+        QTest::newRow("NCDEX csv of another day") << "NCDEX" << CommodityFileType::Csv << "NCDEX_TR01_90871_15122026.CSV"
+                                                  << QStringLiteral("Validate") + otherDay;
+        QTest::newRow("NCDEX text of another day") << "NCDEX" << CommodityFileType::Text << "TRADECOM.TXT"
+                                                   << QStringLiteral("Message") + otherDay;
+        QTest::newRow("MCX text of another day") << "MCX" << CommodityFileType::Text << "1215TRD.TXT"
+                                                 << QStringLiteral("Message") + otherDay;
+    }
+    void aFileBoxOrDayRefusedInTheLayoutsWords()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(CommodityFileType, type);
+        QFETCH(QString, fixture);
+        QFETCH(QString, refused);
+        const QString file = fixture.isEmpty() ? QString() : fixture == QLatin1String("none.txt") ? m_dir.filePath(fixture) : test::tradeFixture(fixture);
+        CommodityImportRequest r = request(exchange, type, file);
+        r.tradeDate = test::TradeCompany::kDate.addDays(1);
+        QString title;
+        const QString text = refusalOf(r, &title);
+        QCOMPARE(title + QStringLiteral(": ") + text, refused);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
+    }
+
+    // An empty line in the middle of NCDEX's comma-separated file is passed
+    // over: the lines after it are imported with the ones before.
+    void anEmptyLineInTheMiddleIsPassedOver_data()
+    {
+        QTest::addColumn<QByteArray>("gap");
+        QTest::newRow("empty line") << QByteArray("\r\n");
+        QTest::newRow("line of blanks") << QByteArray("   \r\n");
+        QTest::newRow("two empty lines") << QByteArray("\n\n");
+    }
+    void anEmptyLineInTheMiddleIsPassedOver()
+    {
+        QFETCH(QByteArray, gap);
+        QFile f(test::tradeFixture("NCDEX_TR01_90871_15122026.CSV"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        lines.insert(2, gap.chopped(1));
+        const QString file = test::writeText(m_dir.path(), "gap.csv", lines.join('\n'));
+        const CommodityImportRequest r = request("NCDEX", CommodityFileType::Csv, file);
+        const CommodityPlan plan = planCommodityImport(db(), r);
+        // Both sides of 401 and the buy of 402 before the gap; the sell of
+        // 403 and the repeat of 401 after it.
+        QCOMPARE(plan.legs.size(), 4);
+        QCOMPARE(plan.legs.last().tradeNo, QStringLiteral("403"));
+        QCOMPARE(plan.duplicates, qint64(2));
+        QVERIFY(applyCommodityImport(db(), plan).dayMarked);
+        QCOMPARE(trades("NCDEX").size(), 8);
     }
 
     // A locked date of NCDEX refuses its import before the file is read.

@@ -142,9 +142,10 @@ private Q_SLOTS:
             QCOMPARE(text(f, QStringLiteral("Text5")), QString());
         }
         {
-            // The speedy import's count box shows the clients it priced, never
-            // the trades imported (it showed 7): with "Calculate Brokerage"
-            // ticked and every trade booked, none.
+            // The speedy import's count box shows the clients given brokerage,
+            // never the trades imported (it showed 7): with "Calculate
+            // Brokerage" ticked and every trade booked, the 5 clients of the
+            // 7 trades (it showed 0).
             ScopedRecorder rec;
             child<QCheckBox>(f, QStringLiteral("Check1"))->setChecked(true);
             child<QPushButton>(f, QStringLiteral("Command3"))->click();
@@ -152,7 +153,7 @@ private Q_SLOTS:
             QCOMPARE(rec.shown.first().title, QStringLiteral("Confirm"));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
-            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
+            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("5"));
             child<QCheckBox>(f, QStringLiteral("Check1"))->setChecked(false);
             // "Commit 7 trades" then "14 rows booked" read as a doubled import
             QCOMPARE(child<QLabel>(f, QStringLiteral("Label8"))->text(),
@@ -172,7 +173,7 @@ private Q_SLOTS:
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
             // Without "Calculate Brokerage" the boxes keep what they showed
             // (before, the imported and rejected trades: 0 and 7).
-            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
+            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("5"));
             QCOMPARE(text(f, QStringLiteral("Text5")), QString());
             // each run again wrote another reject file: one list per file and day
             const QDir rejects(QFileInfo(listed).path());

@@ -424,10 +424,11 @@ private Q_SLOTS:
     }
 
     // With "Calculate Brokerage" the speedy NSE import's count box ends with
-    // the clients of the legs still waiting (it showed the records imported):
-    // none after a transfer that booked every leg. The MCX readers show the
-    // clients they priced too; row by row, when none was, the box keeps the
-    // imported count (it showed 0). -1: the imported count.
+    // the clients given brokerage, those of the legs still waiting and those
+    // of the trades just booked (it showed the records imported, then none
+    // after a transfer that booked every leg). The speedy MCX import shows the
+    // clients of the waiting legs; row by row, when none was priced, the box
+    // keeps the imported count (it showed 0). -1: the imported count.
     void countBoxAfterBrokerage_data()
     {
         QTest::addColumn<QString>("exchange");
@@ -435,7 +436,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("transfer");
         QTest::addColumn<int>("shown");
         QTest::newRow("speedy NSE, trades waiting") << "NSE" << true << "N" << 1;
-        QTest::newRow("speedy NSE, all booked") << "NSE" << true << "Y" << 0;
+        QTest::newRow("speedy NSE, all booked") << "NSE" << true << "Y" << 1;
         QTest::newRow("NSE row by row") << "NSE" << false << "N" << -1;
         QTest::newRow("speedy MCX, all booked") << "MCX" << true << "Y" << 0;
         QTest::newRow("MCX row by row, trades waiting") << "MCX" << false << "N" << 1;

@@ -302,6 +302,9 @@ void Vou_Entry::applyLayout()
         pick->hide();
     m_kit.setChecked(QStringLiteral("Check3"), false);
     m_grid->setColumnHidden(ColBankAc - 1, true);
+    // The voucher date is kept as typed: only typed digits become dd-mm-yyyy.
+    if (auto *date = qobject_cast<ui::DateBox *>(m_kit.control(QStringLiteral("Text6"))))
+        date->setKeepsSeparatedText(true);
 }
 
 void Vou_Entry::addRow()
@@ -496,7 +499,7 @@ void Vou_Entry::refresh()
 
 void Vou_Entry::totaldrcr()
 {
-    const auto totals = voucherTotals(lines());
+    const auto totals = voucherTotals(lines(), m_layout);
     if (!totals.first.isEmpty())
         m_kit.setText(QStringLiteral("Text3"), totals.first);
     if (!totals.second.isEmpty())
@@ -506,6 +509,7 @@ void Vou_Entry::totaldrcr()
 VoucherHead Vou_Entry::head() const
 {
     VoucherHead h;
+    h.layout = m_layout;
     h.exchange = m_kit.text(QStringLiteral("Combo6"));
     h.date = m_kit.text(QStringLiteral("Text6"));
     h.typeDesc = m_kit.text(QStringLiteral("Combo1"));
@@ -568,6 +572,7 @@ ui::EditGrid::Move Vou_Entry::leaveCell(int col, int row, int newCol, int newRow
     try {
         GridAdapter adapter(m_grid);
         LeaveScreen screen;
+        screen.layout = m_layout;
         screen.typeDesc = m_kit.text(QStringLiteral("Combo1"));
         screen.bankcode = bankcode;
         screen.chequeMandatory = m_kit.checked(QStringLiteral("Check2"));
@@ -608,8 +613,10 @@ void Vou_Entry::cellChanged(int row, int col)
     m_kit.markDirty();
     if (col == ColDebit || (col == ColCredit && row > 0)) {
         const Decimal v = leadingNumber(m_grid->text(row, col));
+        // An amount typed puts 0 in the line's other amount.
         if (!v.isZero())
-            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit, QStringLiteral("0.00"));
+            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit,
+                            m_layout == EntryLayout::Entry ? QStringLiteral("0.00") : QStringLiteral("0"));
     } else if (col == ColBankAc) {
         try {
             const auto name = bankNameOf(m_session.db(), m_grid->text(row, ColCode), m_grid->text(row, ColBankAc));

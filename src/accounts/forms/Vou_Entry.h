@@ -13,15 +13,6 @@ struct Session;
 
 namespace kovra::accounts {
 
-// How the entry screen is laid out. All three key, correct and delete
-// vouchers through the one voucher service; the older and the new screens
-// leave out the settlement, bill date, series, payout and brokerage boxes.
-enum class EntryLayout {
-    Entry, // "Voucher Entry", every box
-    Older, // "Voucher Entry/Edit": exchange, date, type, bank or cash, the lines
-    New,   // "Voucher Entry(New)": the older boxes, the branch and the bank details
-};
-
 // "Voucher Entry": keying, correcting and deleting vouchers.
 class Vou_Entry : public QWidget {
     Q_OBJECT

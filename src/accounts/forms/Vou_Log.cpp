@@ -112,6 +112,18 @@ void Vou_Log::LogRegisterSebi()
     QApplication::restoreOverrideCursor();
 }
 
+void Vou_Log::browse()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        fill(voucherLog(m_session.db(), args(), m_kit.text(QStringLiteral("Combo1"))));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
 void Vou_Log::show_()
 {
     if (m_kit.checked(QStringLiteral("Check1")))
@@ -119,7 +131,7 @@ void Vou_Log::show_()
     else if (m_kit.checked(QStringLiteral("Check2")))
         LogRegisterSebi();
     else
-        Messages::current().information(QStringLiteral("Tick \"Log Register\" or \"Log Register SEBI\" to show a register."));
+        browse();
 }
 
 QString Vou_Log::exportExcel()

@@ -14,9 +14,9 @@ class Grid;
 
 namespace kovra::accounts {
 
-// "Voucher Log Details": the bank and cash log registers of a date range,
-// shown in the grid and exported as a spreadsheet or, for the SEBI register,
-// as a text file.
+// "Voucher Log Details": the voucher log of a range of voucher dates, or the
+// bank and cash log registers of it, shown in the grid and exported as a
+// spreadsheet or, for the SEBI register, as a text file.
 class Vou_Log : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +25,8 @@ public:
     ui::FormKit &kit() { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
     RegisterArgs args() const;
-    void show_();              // "Show(F8)"
+    void show_();              // "Show(F8)": the register ticked, else the log
+    void browse();
     void logregister();
     void LogRegisterSebi();
     QString exportExcel();     // "Export Excel": the grid as it stands; returns the file

@@ -107,9 +107,7 @@ void delvedit::deleteMarked()
     for (const SavedDelivery &d : std::as_const(plans))
         rows += removeDelivery(m_session.db(), d, m_session.LoginUser, m_session.MachineIp);
     m_marked.clear();
-    Messages::current().information(QStringLiteral("Delivery  Successfully Deleted: %1 deliveries, %2 rows removed.")
-                                        .arg(plans.size())
-                                        .arg(rows));
+    Messages::current().information(removalDone(int(plans.size()), rows));
     showdata();
 }
 

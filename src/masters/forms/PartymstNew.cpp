@@ -581,12 +581,8 @@ void PartymstNew::exchangeLeft()
 
 void PartymstNew::validatedDateLeft(const QString &name)
 {
-    QString text = m_kit.text(name);
-    if (text.isEmpty())
-        return;
-    if (!IsValidDate(text))
-        throw Refusal(QStringLiteral("Invalid Date!"), name);
-    m_kit.setText(name, CheckedDate());
+    if (const QString text = m_kit.text(name); !text.isEmpty())
+        m_kit.setText(name, CheckedDateText(text, name));
 }
 
 void PartymstNew::saveClient()

@@ -1,5 +1,6 @@
 #include "reports/forms/TurnBrokCo1.h"
 
+#include "common/InputRules.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -30,8 +31,9 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     };
     k.section(QString(), 3, QStringLiteral("FrameCriteria"));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
-    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
-    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
+    // Checked as they are left (below), an impossible date kept as typed.
+    k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Date From"), 10));
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Date To"), 10));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Report Type"), turnoverReportTypes()));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client")).column(col("CUPARTYMST", "PAR_CODE")).upper());
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"),
@@ -105,10 +107,23 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     m_premium->setChecked(true);
     m_normal->setChecked(true);
     showRows(m_grid, turnoverColumns(0), report::ReportTable());
-    k.onLeave(QStringLiteral("Text1"), [this] { m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1"))); });
+    // Leaving "Date From" with a date starts "Date To" from it.
+    k.onLeave(QStringLiteral("Text1"), [this] { leaveDateBox(QStringLiteral("Text1")); }, ui::FormKit::Leave::Always);
+    k.onLeave(QStringLiteral("Text2"), [this] { leaveDateBox(QStringLiteral("Text2")); }, ui::FormKit::Leave::Always);
     k.onLeave(QStringLiteral("Combo3"), [this] { fillSubBranches(); }, ui::FormKit::Leave::Always);
     k.markClean();
     resize(1300, 700);
+}
+
+void TurnBrokCo1::leaveDateBox(const QString &name)
+{
+    const QString text = m_kit.text(name);
+    if (text.isEmpty())
+        return;
+    const QString date = CheckedDateText(text, name);
+    m_kit.setText(name, date);
+    if (name == QLatin1String("Text1"))
+        m_kit.setText(QStringLiteral("Text2"), date);
 }
 
 void TurnBrokCo1::fillSubBranches()
@@ -168,7 +183,8 @@ void TurnBrokCo1::showStatement()
         clearStatement(); // a statement that failed leaves no figures of another
         throw;
     }
-    showRows(m_grid, turnoverColumns(n), result.table);
+    // Ten rows at least, and an empty one below the last statement row.
+    showRows(m_grid, turnoverColumns(n), result.table, qMax(10, int(result.table.rows.size()) + 1));
     const QString money = QStringLiteral("0.00");
     m_kit.setText(QStringLiteral("Text5"), result.brokerage.format(money));
     m_kit.setText(QStringLiteral("Text6"), result.turnover.format(money));

@@ -45,6 +45,7 @@ public:
 private:
     std::shared_ptr<report::Report> prepared();
     void clearStatement();
+    void leaveDateBox(const QString &name);
     void fillSubBranches();
 
     Session &m_session;
