@@ -56,13 +56,15 @@ qint64 countLines(Database &db, const VoucherReleasePlan &p)
     return n;
 }
 
-void collectDays(VoucherReleasePlan &p)
+void collectDays(Database &db, VoucherReleasePlan &p)
 {
     QSet<QPair<QString, QDate>> days;
     for (const VoucherKey &k : p.vouchers)
         days.insert({k.exchange, k.date});
     p.days = QList<QPair<QString, QDate>>(days.cbegin(), days.cend());
     std::sort(p.days.begin(), p.days.end());
+    for (const auto &[exchange, date] : std::as_const(p.days))
+        p.releasesSoFar << DayRunsSoFar(db, DayRun::VoucherRelease, exchange, date);
 }
 
 } // namespace voucherreleaserun
@@ -145,7 +147,7 @@ VoucherReleasePlan planTickedRelease(Database &db, const QList<qint64> &lineKeys
     }
     if (p.vouchers.isEmpty())
         throw Refusal(QStringLiteral("The ticked vouchers are released already: press Show."), QStringLiteral("Command1"));
-    collectDays(p);
+    collectDays(db, p);
     p.lines = countLines(db, p);
     return p;
 }
@@ -169,7 +171,7 @@ VoucherReleasePlan planDayRelease(Database &db, const QString &exchange, const Q
     if (p.vouchers.isEmpty())
         throw Refusal(QStringLiteral("No %1 voucher of %2 waits for release on %3.").arg(type, exchange, dateText.trimmed()),
                       QStringLiteral("Text1"));
-    collectDays(p);
+    collectDays(db, p);
     p.lines = countLines(db, p);
     return p;
 }
@@ -182,10 +184,19 @@ QString releaseQuestion(const VoucherReleasePlan &p)
 VoucherSetResult applyVoucherRelease(Database &db, const VoucherReleasePlan &p)
 {
     db::Transaction tx(db);
-    for (const auto &[exchange, date] : p.days)
-        LockDay(db, DayRun::VoucherRelease, exchange, date, p.user);
+    // who released vouchers of the days since the question
+    QStringList releasers;
+    for (qsizetype i = 0; i < p.days.size(); ++i) {
+        const DayTaken taken = TakeDay(db, DayRun::VoucherRelease, p.days[i].first, p.days[i].second, p.user);
+        const QString who = taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser;
+        if (taken.runsBefore > p.releasesSoFar.value(i) && !releasers.contains(who))
+            releasers << who;
+    }
     if (countLines(db, p) != p.lines)
-        throw Refusal(QStringLiteral("The vouchers changed meanwhile: press Show and release again."));
+        throw Refusal(releasers.isEmpty()
+                          ? QStringLiteral("The vouchers changed meanwhile: press Show and release again.")
+                          : QStringLiteral("The vouchers changed meanwhile, released by %1: press Show and release again.")
+                                .arg(releasers.join(QStringLiteral(", "))));
     const VoucherSetResult r =
         PostVoucherSet(db, p.vouchers, VoucherNumbering::ByDay, {p.machineIp, VoucherValueDateFromEntry(p.company)});
     tx.commit();

@@ -43,6 +43,7 @@ struct VoucherReleasePlan {
     QList<VoucherKey> vouchers;
     qint64 lines = 0;                  // their unposted lines when planned
     QList<QPair<QString, QDate>> days; // exchange and voucher date of the vouchers, in order
+    QList<qint64> releasesSoFar;       // per day, the releases that had taken it when planned
     QString user, machineIp, company;
     QString exchange;
     QDate day;                         // a day's release: the day and type it releases
@@ -63,8 +64,9 @@ VoucherReleasePlan planDayRelease(db::Database &db, const QString &exchange, con
 QString releaseQuestion(const VoucherReleasePlan &plan);
 
 // In one transaction, under the hold of every voucher day: the plan checked
-// again (refused when its vouchers' unposted lines changed), then every
-// voucher numbered by its day and posted, set-wise.
+// again (refused when its vouchers' unposted lines changed, naming who
+// released vouchers of its days since the plan), then every voucher
+// numbered by its day and posted, set-wise.
 VoucherSetResult applyVoucherRelease(db::Database &db, const VoucherReleasePlan &plan);
 
 // "Voucher Released Successfully" with the counts.

@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/Dictionary.h"
 
 namespace kovra::clients {
 
@@ -102,6 +103,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("PARTYTRN_OPN", "PARTY_CD", "an older release's opening entries, which nothing reads"),
         keep("PARTYTRN_OPN", "ETAX_CLIENT", "an older release's opening entries, which nothing reads"),
         keep("CUPARTYMST_PENDING", "PAR_CODE", "clients awaiting approval outside the program, which nothing reads"),
+        keep("CUDETAILS", "CODE", "an older release's turnover figures, which nothing reads"),
         keep("COIMPORTLEGS", "CLIENTCODE", "the record of the commodity trades a day's imports took"),
         keep("INTDETAIL", "CODE", "an interest calculation's rows of one run, replaced by the next calculation"),
         keep("CUTRN_JDFLAG1", "CLIENTCODE", "the FIFO run's work rows, replaced by its next run from the trades"),
@@ -259,6 +261,10 @@ MergeResult mergeClients(db::Database &db, const MergeRequest &r, const MergeObs
     db::Transaction tx(db);
     for (const ClientCodeTable &t : clientCodeTables()) {
         if (t.action == Action::Keep)
+            continue;
+        // A table the company no longer has (an older company's COPARTYCONT,
+        // whose rows became CUPARTYCONT) holds nothing to move.
+        if (t.table == QLatin1String("COPARTYCONT") && !db::TableExists(db, t.table))
             continue;
         if (observer)
             observer(t.caption);

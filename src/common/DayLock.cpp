@@ -86,7 +86,10 @@ qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const
         .toLongLong();
 }
 
-qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
+namespace daylock_detail {
+
+// Takes the day; with `found`, first reads how the last run left it.
+qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user, DayTaken *found)
 {
     if (db.transactionDepth() == 0)
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The day's lock is taken inside the run's transaction"));
@@ -96,6 +99,11 @@ qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDat
                                        "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, "
                                        "LASTUSER = excluded.LASTUSER, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
     const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper()};
+    // The day's row taken as it stands: a holder's run is waited for, and
+    // its row then read as it committed it.
+    const QString previous = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES (?, ?, ?, 0) "
+                                            "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS "
+                                            "RETURNING COALESCE(RUNS, 0), LASTUSER");
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it.
     qint64 runs = 0;
@@ -103,6 +111,11 @@ qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         try {
             db::Transaction step(db);
             db.dialect().setLockWait(db, DayLockWait());
+            if (found) {
+                db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
+                if (q.next())
+                    *found = {q.integer(0), q.text(1)};
+            }
             runs = db.scalar(sql, binds).toLongLong();
             db.dialect().setLockWait(db, 0);
             step.commit();
@@ -119,6 +132,20 @@ qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDat
     }
     db.dialect().announceHolder(db, tag, user.isEmpty() ? QStringLiteral("another operator") : user.toUpper());
     return runs;
+}
+
+} // namespace daylock_detail
+
+qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
+{
+    return takeDay(db, run, exchange, day, user, nullptr);
+}
+
+DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
+{
+    DayTaken found;
+    takeDay(db, run, exchange, day, user, &found);
+    return found;
 }
 
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)

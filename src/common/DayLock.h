@@ -42,6 +42,17 @@ enum class DayRun {
 // Returns how many runs have taken the day, this one counted.
 qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
 
+// What a run's transaction found when it took its day: how many runs had
+// taken the day before it (as committed) and the user of the last of them.
+struct DayTaken {
+    qint64 runsBefore = 0;
+    QString lastUser;
+};
+// LockDay, telling what it found. A run that read the day for its question
+// before its transaction (DayRunsSoFar) learns whether another run took the
+// day in between (runsBefore beyond what it read), and who.
+DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
+
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more
 // than one run beyond it, another run ended in between and what was read is

@@ -26,6 +26,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,23 @@ bool inside(const QString &path, const QString &root)
     return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
+// What an engine that writes a temporary file by its name (an embedded
+// database copy) keeps beside it while it writes: "<temporary>-journal" and
+// the like, gone when it closes the file.
+constexpr const char *kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The length of `name` without a side file's suffix; 0 when it has none.
+size_t withoutSideSuffix(const char *name)
+{
+    const size_t n = std::strlen(name);
+    for (const char *suffix : kSideSuffixes) {
+        const size_t k = std::strlen(suffix);
+        if (n > k && std::strcmp(name + n - k, suffix) == 0)
+            return n - k;
+    }
+    return 0;
+}
+
 // ".<name>.<8 hex digits>.part", as DocumentFile names its temporary files.
 bool isTemporaryName(const char *name)
 {
@@ -179,6 +197,39 @@ void removeStaleTemporariesNow(const QString &folder)
 
 } // namespace
 
+namespace {
+
+// Whether the temporary file `name` of the folder is held by a writer: one
+// of this process, or a lock another process's writer holds on it.
+bool heldTemporary(const QString &folder, int dfd, const char *name)
+{
+    if (isLive(folder + QLatin1Char('/') + QFile::decodeName(name)))
+        return true;
+    const int fd = ::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT; // another user's file or a link: not ours to judge
+    const bool held = !lockTemporary(fd);
+    ::close(fd);
+    return held;
+}
+
+// A side file of a temporary file that no writer holds (or that is gone):
+// left by a run killed while an engine wrote the temporary file.
+bool isStaleSideFile(const QString &folder, int dfd, const char *name)
+{
+    const size_t n = withoutSideSuffix(name);
+    if (n == 0)
+        return false;
+    const std::string temporary(name, n);
+    if (!isTemporaryName(temporary.c_str()) || heldTemporary(folder, dfd, temporary.c_str()))
+        return false;
+    struct stat st {};
+    return ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+           && ::unlinkat(dfd, name, 0) == 0;
+}
+
+} // namespace
+
 int removeStaleTemporaries(const QString &folder)
 {
     const QByteArray dirName = native(folder);
@@ -187,6 +238,10 @@ int removeStaleTemporaries(const QString &folder)
         return 0;
     int removed = 0;
     while (const dirent *e = ::readdir(dir)) {
+        if (isStaleSideFile(folder, ::dirfd(dir), e->d_name)) {
+            ++removed;
+            continue;
+        }
         if (!isTemporaryName(e->d_name) || isLive(folder + QLatin1Char('/') + QFile::decodeName(e->d_name)))
             continue;
         const int dfd = ::dirfd(dir);
@@ -401,8 +456,11 @@ DocumentFile::~DocumentFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_committed && !m_temporary.isEmpty())
+    if (!m_committed && !m_temporary.isEmpty()) {
         ::unlink(native(m_temporary).constData());
+        for (const char *suffix : kSideSuffixes)
+            ::unlink(native(m_temporary + QLatin1String(suffix)).constData());
+    }
     if (!m_temporary.isEmpty())
         setLive(m_temporary, false);
 }

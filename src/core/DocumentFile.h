@@ -76,7 +76,9 @@ public:
 
     const QString &path() const { return m_path; }
     // The temporary file, for a library that writes a file by its name (it
-    // must write it in place, keeping its mode); commit() moves it.
+    // must write it in place, keeping its mode); commit() moves it. Side
+    // files the library keeps beside it ("-journal", "-wal", "-shm") go
+    // with it when it is not committed, or swept once their writer is gone.
     const QString &temporaryPath() const { return m_temporary; }
 
     // Throws DocumentError when the bytes cannot be written.
@@ -176,9 +178,11 @@ private:
 
 // Removes from `folder` the temporary files of documents that no running
 // writer holds: hidden ".<name>.<8 hex digits>.part" files, each left by a
-// run killed part-way. A file still being written (by any process) is
-// locked by its writer and stays, as does every other file. Returns how many
-// were removed. A document made in a folder runs this for it (at most once a
+// run killed part-way, and the side files an engine kept beside one it
+// wrote by its name ("<temporary>-journal", "-wal", "-shm"; an embedded
+// database copy's). A file still being written (by any process) is locked
+// by its writer and stays, with its side files, as does every other file.
+// Returns how many were removed. A document made in a folder runs this for it (at most once a
 // minute a folder in one process).
 int removeStaleTemporaries(const QString &folder);
 

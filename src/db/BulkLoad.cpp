@@ -95,6 +95,8 @@ bool isAscii(QByteArrayView v)
 // and the batches.
 class BulkLoad::Engine : public Database::PendingWrite {
 public:
+    Database &database() { return m_db; }
+    const QString &table() const { return m_table; }
     Engine(Database &db, const QString &table, const QStringList &columns)
         : m_db(db), m_table(table), m_columns(columns), m_width(int(columns.size()))
     {
@@ -1389,6 +1391,7 @@ void BulkLoad::flush() { m_engine->flush(); }
 qint64 BulkLoad::finish()
 {
     const qint64 n = m_engine->finish();
+    m_engine->database().noteLoaded(m_engine->table(), n);
     if (Database *db = m_ownTransaction) {
         m_ownTransaction = nullptr;
         db->commit();

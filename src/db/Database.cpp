@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -266,6 +267,8 @@ QString Database::sql(const QString &text) const
 
 void Database::count(const QString &sql)
 {
+    if (m_upkeep > 0)
+        return;
     ++m_statements;
     if (m_failAt > 0 && --m_failAt == 0)
         throw DbError(DbError::Kind::Injected, QStringLiteral("Injected failure"), QString(), sqlPreview(sql));
@@ -527,8 +530,10 @@ void Database::commit()
         exec(QStringLiteral("COMMIT"));
     else
         exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
-    if (--m_depth == 0)
+    if (--m_depth == 0) {
         --g_openTransactions;
+        refreshLoaded();
+    }
 }
 
 void Database::rollback()
@@ -536,13 +541,16 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     endPendingWrite(true);
-    if (--m_depth == 0)
+    if (--m_depth == 0) {
         --g_openTransactions;
+        m_loaded.clear();
+    }
     // A rollback must not be refused by the failure switch of tests.
     QSqlQuery q(m_db);
     const QString s = m_depth == 0 ? QStringLiteral("ROLLBACK")
                                    : QStringLiteral("ROLLBACK TO SAVEPOINT kovra_sp%1").arg(m_depth);
-    ++m_statements;
+    if (m_upkeep == 0)
+        ++m_statements;
     if (!q.exec(s))
         throw DbError::fromSql(q.lastError(), s);
     if (m_depth > 0) {
@@ -632,6 +640,51 @@ void Database::refreshStatisticsIfChanged(const QString &tableName)
 {
     if (dialect().statisticsStale(*this, table(tableName)))
         refreshStatistics(tableName);
+}
+
+void Database::noteLoaded(const QString &tableName, qint64 rows)
+{
+    if (engine() != Engine::Postgres || rows <= 0)
+        return;
+    m_loaded[tableName.toUpper()] += rows;
+    if (m_depth == 0)
+        refreshLoaded();
+}
+
+void Database::refreshLoaded()
+{
+    // Below this a plan on no figures costs little.
+    constexpr qint64 kManyRows = 1000;
+    QHash<QString, qint64> loaded;
+    loaded.swap(m_loaded);
+    QStringList tables;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        if (it.value() >= kManyRows)
+            tables << it.key();
+    tables.sort();
+    refreshStaleStatistics(tables);
+}
+
+void Database::refreshStaleStatistics(const QStringList &tables)
+{
+    if (engine() != Engine::Postgres || m_depth > 0)
+        return;
+    // The server's upkeep, not the run's work: neither counted nor failed
+    // by the test switch.
+    ++m_upkeep;
+    const auto done = qScopeGuard([this] { --m_upkeep; });
+    for (const QString &t : tables) {
+        // A table another session is measuring (inside its own transaction)
+        // is passed by after a short wait; no failure here stops the run or
+        // undoes what one wrote.
+        try {
+            Transaction tx(*this);
+            m_dialect->setLockWait(*this, 2000);
+            refreshStatisticsIfChanged(t);
+            tx.commit();
+        } catch (const DbError &) {
+        }
+    }
 }
 
 void Database::refreshWorkTableStatistics(const QString &name)

@@ -119,6 +119,19 @@ public:
     // last taken (or never were): a table the server's own upkeep or an
     // earlier step already measured costs one look-up.
     void refreshStatisticsIfChanged(const QString &table);
+    // Before a run reads tables that a load may just have filled, outside
+    // any transaction: each table's figures brought up to date where stale
+    // (refreshStatisticsIfChanged), in a short transaction of its own that
+    // passes a table another session is measuring by. Never fails the run;
+    // nothing inside a transaction or on SQLite.
+    void refreshStaleStatistics(const QStringList &tables);
+    // Many rows written into a table (a bulk load, a day's trades copied in):
+    // once the transaction that wrote them commits (at once outside one),
+    // the planner's figures of the table are brought up to date where they
+    // are stale, so that the next run reading it, of this session or
+    // another, plans on what it holds. A table nobody measured, just loaded,
+    // was planned as if nearly empty. Nothing on SQLite.
+    void noteLoaded(const QString &table, qint64 rows);
     // Today's date as the server sees it (through the one clock, see Clock).
     QDate serverDate();
     // The database's conversion of "dd-mm-yyyy" text: throws for an empty or impossible date.
@@ -214,6 +227,7 @@ private:
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds);
     void endPendingWrite(bool abandon = false);
+    void refreshLoaded();
 
     DataSource m_source;
     QString m_owner;
@@ -233,6 +247,8 @@ private:
     std::optional<bool> m_mayChangeSchema;
     bool m_analyzerChecked = false, m_analyzerReady = false;
     QString m_analyzer;
+    QHash<QString, qint64> m_loaded; // table -> rows loaded in the open transaction
+    int m_upkeep = 0; // inside the statistics' upkeep: statements neither counted nor failed
 };
 
 // Runs `work`, which opens and ends a transaction of its own, once more when

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QSet>
 #include <QSqlError>
 
 namespace kovra::db {
@@ -32,10 +33,31 @@ const StoredColumn *StoredSchema::column(const QString &table, const QString &na
     return nullptr;
 }
 
+QString Dialect::columnName(const QString &name) const
+{
+    requireIdentifier(name);
+    // The words both engines refuse as a bare column name.
+    static const QSet<QString> words = {
+        QStringLiteral("ALL"),     QStringLiteral("AND"),    QStringLiteral("AS"),      QStringLiteral("CASE"),
+        QStringLiteral("CHECK"),   QStringLiteral("COLUMN"), QStringLiteral("DEFAULT"), QStringLiteral("DISTINCT"),
+        QStringLiteral("ELSE"),    QStringLiteral("END"),    QStringLiteral("FROM"),    QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),  QStringLiteral("IN"),     QStringLiteral("LIMIT"),   QStringLiteral("NOT"),
+        QStringLiteral("NULL"),    QStringLiteral("OFFSET"), QStringLiteral("ON"),      QStringLiteral("OR"),
+        QStringLiteral("ORDER"),   QStringLiteral("SELECT"), QStringLiteral("TABLE"),   QStringLiteral("THEN"),
+        QStringLiteral("TO"),      QStringLiteral("UNION"),  QStringLiteral("UNIQUE"),  QStringLiteral("WHEN"),
+        QStringLiteral("WHERE"),
+    };
+    return words.contains(name.toUpper()) ? quotedName(name) : name;
+}
+
+QString Dialect::dropColumn(const QString &qualified, const QString &column) const
+{
+    return QStringLiteral("ALTER TABLE ") + qualified + QStringLiteral(" DROP COLUMN ") + columnName(column);
+}
+
 QString Dialect::columnDefinition(const Column &c) const
 {
-    requireIdentifier(c.name);
-    QString def = c.name + QLatin1Char(' ') + columnType(c);
+    QString def = columnName(c.name) + QLatin1Char(' ') + columnType(c);
     if (c.type == ColumnType::Serial)
         return def;
     if (!c.defaultSql.isEmpty())
@@ -51,9 +73,10 @@ QStringList Dialect::createTable(const TableDecl &t, const QString &qualified, b
     for (const auto &c : t.columns)
         parts << columnDefinition(c);
     if (!t.primaryKey.isEmpty()) {
+        QStringList key;
         for (const auto &k : t.primaryKey)
-            requireIdentifier(k);
-        parts << QStringLiteral("PRIMARY KEY (") + t.primaryKey.join(QStringLiteral(", ")) + QLatin1Char(')');
+            key << columnName(k);
+        parts << QStringLiteral("PRIMARY KEY (") + key.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return {QStringLiteral("CREATE ") + (temporary ? QStringLiteral("TEMPORARY ") : QString()) + QStringLiteral("TABLE ")
             + qualified + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')') + tableOptions(t)};

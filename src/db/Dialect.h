@@ -95,8 +95,15 @@ public:
     virtual void runScript(Database &db, const QString &script) const;
 
     // --- DDL from declarations ---
+    // A name quoted as the engine keeps it beside the names written bare.
+    virtual QString quotedName(const QString &name) const = 0;
     virtual QString columnType(const Column &c) const = 0;
+    // A column's name as a statement writes it: quoted where it is a word
+    // of SQL (an older release's SHAREMST.LIMIT), else as declared.
+    QString columnName(const QString &name) const;
     QString columnDefinition(const Column &c) const;
+    // Drops a column the table has.
+    QString dropColumn(const QString &qualified, const QString &column) const;
     virtual QStringList createTable(const TableDecl &t, const QString &qualified, bool temporary) const;
     virtual QString addColumn(const QString &qualified, const Column &c) const;
     virtual QString createIndex(const Index &i, const QString &schema, const QString &qualifiedTable) const = 0;

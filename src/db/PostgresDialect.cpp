@@ -269,6 +269,9 @@ public:
                 return columnType(want);
             return QString();
         }
+        // A day without its time of day: the time is kept from now on.
+        case ColumnType::Timestamp:
+            return have.type.trimmed().compare(QLatin1String("date"), Qt::CaseInsensitive) == 0 ? columnType(want) : QString();
         default:
             return QString();
         }
@@ -283,16 +286,18 @@ public:
             out << addColumn(qualified, c);
         QStringList actions;
         for (const auto &ch : changes) {
-            requireIdentifier(ch.declared.name);
             if (!ch.widerType.isEmpty())
-                actions << QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(ch.declared.name, ch.widerType);
+                actions << QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(columnName(ch.declared.name), ch.widerType);
             if (ch.setDefault)
-                actions << QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2").arg(ch.declared.name, ch.declared.defaultSql);
+                actions << QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2").arg(columnName(ch.declared.name), ch.declared.defaultSql);
         }
         if (!actions.isEmpty())
             out << QStringLiteral("ALTER TABLE ") + qualified + QLatin1Char(' ') + actions.join(QStringLiteral(", "));
         return out;
     }
+
+    // Bare names are kept in lower case.
+    QString quotedName(const QString &name) const override { return QLatin1Char('"') + name.toLower() + QLatin1Char('"'); }
 
     QString columnType(const Column &c) const override
     {
@@ -314,10 +319,11 @@ public:
     QString createIndex(const Index &i, const QString &, const QString &qualifiedTable) const override
     {
         requireIdentifier(i.name);
+        QStringList columns;
         for (const auto &c : i.columns)
-            requireIdentifier(c);
+            columns << columnName(c);
         return QStringLiteral("CREATE ") + (i.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
-            + i.name + QStringLiteral(" ON ") + qualifiedTable + QStringLiteral(" (") + i.columns.join(QStringLiteral(", "))
+            + i.name + QStringLiteral(" ON ") + qualifiedTable + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
             + QLatin1Char(')') + (i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where);
     }
 
@@ -400,8 +406,9 @@ public:
         return out;
     }
 
+    // `when` holds no row's values here: a condition of the session alone.
     QStringList createStatementTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
-                                       QStringList body) const
+                                       QStringList body, const QString &when) const
     {
         const QString event = t.events.value(0).toUpper();
         const bool hasOld = event != QLatin1String("INSERT"), hasNew = event != QLatin1String("DELETE");
@@ -429,6 +436,8 @@ public:
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET jit = off ")
             + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
             + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; BEGIN ");
+        if (!when.isEmpty())
+            f += QStringLiteral("IF NOT (") + when + QStringLiteral(") THEN RETURN NULL; END IF; ");
         if (!t.rowSerial.isEmpty())
             f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM %2); ")
                      .arg(nextval(schema, t.rowSerial), hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
@@ -451,7 +460,7 @@ public:
                               const QStringList &body, const QString &when) const override
     {
         if (t.perStatement)
-            return createStatementTrigger(schema, t, qualifiedTable, body);
+            return createStatementTrigger(schema, t, qualifiedTable, body, when);
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
             + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN ");

@@ -3,23 +3,12 @@
 #include "db/Database.h"
 #include "db/DriverHandle.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 namespace kovra::db {
 
 namespace schemaexport_detail {
-
-// A field of a password file line: ":" and "\" escaped.
-QString passField(const QString &v)
-{
-    QString out = v;
-    out.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    out.replace(QLatin1String(":"), QLatin1String("\\:"));
-    return out;
-}
 
 ExportCommand dumpCommand(Database &db, const QString &file, const QStringList &selection)
 {
@@ -37,18 +26,12 @@ ExportCommand dumpCommand(Database &db, const QString &file, const QStringList &
     if (!user.isEmpty())
         c.arguments << (QStringLiteral("--username=") + user);
     c.arguments << (QStringLiteral("--dbname=") + s.database);
+    // A file would outlive a killed run: the password goes in the
+    // program's environment, which no other user can read and which ends
+    // with its process.
     const QString password = db.handle().password();
-    if (!password.isEmpty()) {
-        c.passwordFolder = std::make_shared<QTemporaryDir>();
-        if (!c.passwordFolder->isValid())
-            throw DbError(DbError::Kind::Other, QStringLiteral("No folder for the export's password file"));
-        QFile f(c.passwordFolder->filePath(QStringLiteral("pgpass")));
-        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw DbError(DbError::Kind::Other, QStringLiteral("The export's password file cannot be written"));
-        f.write(QStringLiteral("*:*:*:%1:%2\n").arg(passField(user), passField(password)).toUtf8());
-        f.close();
-        c.environment << (QStringLiteral("PGPASSFILE=") + f.fileName());
-    }
+    if (!password.isEmpty())
+        c.environment << (QStringLiteral("PGPASSWORD=") + password);
     return c;
 }
 

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-class QTemporaryDir;
-
 struct sqlite3;
 struct sqlite3_backup;
 
@@ -22,15 +20,14 @@ bool exportsInProcess(const Database &db);
 
 // The dump program's start: the program, its arguments (one each, never
 // through a shell) and what its environment adds. The login's password is
-// never an argument: when the connection has one, it is in a password file
-// of this process's own (owner-only, removed with the command), named by
-// PGPASSFILE; otherwise the program finds it as the connection did (the
-// user's password file, the environment).
+// never an argument nor written anywhere: when the connection has one, it
+// is in PGPASSWORD of the program's own environment (set on its process
+// only, gone with it, killed or not); otherwise the program finds it as the
+// connection did (the user's password file, the environment).
 struct ExportCommand {
     QString program;
     QStringList arguments;
-    QStringList environment; // KEY=VALUE pairs set on top of this process's environment
-    std::shared_ptr<QTemporaryDir> passwordFolder;
+    QStringList environment; // KEY=VALUE pairs set on top of this process's environment, for the program alone
 };
 
 // The company's schema into `file` (PostgreSQL's custom format, restored by

@@ -28,6 +28,8 @@ void checkNames(const Catalogue &c)
             requireStoredName(i.name);
         for (const auto &i : t.retiredIndexes)
             requireStoredName(i);
+        for (const auto &c : t.retiredColumns)
+            requireStoredName(c);
     }
     for (const auto &v : c.views)
         requireStoredName(v.name);
@@ -114,6 +116,15 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
             for (const auto &r : t.retiredIndexes)
                 if (stored.indexes.contains(r.toUpper()))
                     tables << d.dropIndex(schema, r);
+            // A column the table no longer has goes, the views over it made
+            // again around the change and the triggers that follow its
+            // columns with them.
+            for (const auto &r : t.retiredColumns)
+                if (stored.column(t.name, r)) {
+                    tables << d.dropColumn(qualified, r);
+                    widens = true;
+                    gainsColumns.insert(t.name.toUpper());
+                }
         }
         for (const auto &i : t.indexes)
             if (!stored.indexes.contains(i.name.toUpper()))
@@ -146,7 +157,13 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
         QStringList body;
         for (qsizetype i = 0; i < t.body.size(); ++i)
             body << expandTriggerText(db, t.perStatement ? d.rowTokens(schema, t, static_cast<int>(i), t.body[i]) : t.body[i]);
-        triggers += d.createTrigger(schema, t, db.table(t.table), body, expandTriggerText(db, t.when));
+        QString when = expandTriggerText(db, t.when);
+        if (!t.quietSetting.isEmpty()) {
+            requireStoredName(t.quietSetting);
+            const QString still = d.sessionValue(t.quietSetting) + QStringLiteral(" IS NULL");
+            when = when.isEmpty() ? still : QStringLiteral("(%1) AND %2").arg(when, still);
+        }
+        triggers += d.createTrigger(schema, t, db.table(t.table), body, when);
     }
     return sequences + viewDrops + tables + views + triggers;
 }

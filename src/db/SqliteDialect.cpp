@@ -460,14 +460,14 @@ public:
                 byKey << c;
         std::sort(byKey.begin(), byKey.end(), [](const StoredColumn &a, const StoredColumn &b) { return a.keyPosition < b.keyPosition; });
         for (const auto &c : byKey)
-            key << c.name;
+            key << columnName(c.name);
         if (byKey.size() == 1 && byKey.first().type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
             integerKey = true;
         QStringList copied; // the copy's value of each column, in the order of `names`
         for (const auto &c : have) {
-            requireIdentifier(c.name);
+            const QString name = columnName(c.name);
             QString type = c.type, def = c.defaultSql;
-            QString value = c.name;
+            QString value = name;
             for (const auto &ch : changes) {
                 if (ch.declared.name.compare(c.name, Qt::CaseInsensitive) != 0)
                     continue;
@@ -477,11 +477,11 @@ public:
                 if (longWholeNumber(ch.declared) && !ch.widerType.isEmpty())
                     value = QStringLiteral("CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) "
                                            "THEN CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE %1 END")
-                                .arg(c.name);
+                                .arg(name);
                 if (ch.setDefault)
                     def = ch.declared.defaultSql;
             }
-            QString d = c.name + QLatin1Char(' ') + type;
+            QString d = name + QLatin1Char(' ') + type;
             if (integerKey && c.keyPosition == 1)
                 d += autoIncrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
             if (!def.isEmpty())
@@ -489,7 +489,7 @@ public:
             if (c.notNull && !(integerKey && c.keyPosition == 1))
                 d += QStringLiteral(" NOT NULL");
             defs << d;
-            names << c.name;
+            names << name;
             copied << value;
         }
         for (const auto &c : added) {
@@ -529,6 +529,8 @@ public:
         return out;
     }
 
+    QString quotedName(const QString &name) const override { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
     QString columnType(const Column &c) const override
     {
         switch (c.type) {
@@ -546,12 +548,13 @@ public:
     QString createIndex(const Index &i, const QString &schema, const QString &qualifiedTable) const override
     {
         requireIdentifier(i.name);
+        QStringList columns;
         for (const auto &c : i.columns)
-            requireIdentifier(c);
+            columns << columnName(c);
         QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
         return QStringLiteral("CREATE ") + (i.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
             + schema + QLatin1Char('.') + i.name + QStringLiteral(" ON ") + bareTable + QStringLiteral(" (")
-            + i.columns.join(QStringLiteral(", ")) + QLatin1Char(')')
+            + columns.join(QStringLiteral(", ")) + QLatin1Char(')')
             + (i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where);
     }
 

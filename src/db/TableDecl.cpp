@@ -153,6 +153,9 @@ QStringList Catalogue::problems() const
         for (const auto &r : t.retiredIndexes)
             if (indexNames.contains(r))
                 out << QStringLiteral("index %1 (table %2) is both declared and retired").arg(r, t.name);
+        for (const auto &r : t.retiredColumns)
+            if (t.column(r) || added.value(t.name).contains(r.toUpper()))
+                out << QStringLiteral("column %1.%2 is both declared and retired").arg(t.name, r);
     }
     for (const auto &a : additions) {
         if (a.fillFactor != 0 && (a.fillFactor < 10 || a.fillFactor > 100))

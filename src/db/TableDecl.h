@@ -62,6 +62,9 @@ struct TableDecl {
     // drops where it finds them (an index whose form changes takes a new name
     // and retires the old one).
     QStringList retiredIndexes = {};
+    // Columns that earlier releases gave the table and that it no longer
+    // has: the upgrade drops them where it finds them.
+    QStringList retiredColumns = {};
     // The table whose columns this one copies (a twin, a log, a work copy):
     // a column both hold is declared once, by the source. The copy may leave
     // out a key, a default or NOT NULL, and holds a column otherwise only
@@ -111,6 +114,9 @@ struct TriggerDecl {
     // Names earlier releases gave this trigger (one event each): the upgrade
     // drops them where it finds them.
     QStringList retired = {};
+    // A session value (Database::setSessionValue) that keeps the trigger
+    // still for that session alone while it is set; empty: none.
+    QString quietSetting = {};
 };
 
 struct SequenceDecl {

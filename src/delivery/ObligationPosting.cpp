@@ -83,11 +83,20 @@ QList<qint64> postingsOf(db::Database &db, const QString &exchange, const QDate 
     return out;
 }
 
+// A day posted already is refused, naming who posted it.
 void refusePosted(db::Database &db, const QString &exchange, const QDate &report)
 {
-    if (!postingsOf(db, exchange, report).isEmpty())
-        throw Refusal(QStringLiteral("Delivery For This Date Previously Posted"), QStringLiteral("Text1"), QStringLiteral("Validate"),
-                      Messages::Icon::Warning);
+    if (postingsOf(db, exchange, report).isEmpty())
+        return;
+    QStringList posters;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT USERID FROM {PARTYTRN} WHERE BILLNO = ? AND TRN_TYPE = 'P' "
+                                          "AND VALUE_DATE = ? AND EXCHANGE = ? AND USERID IS NOT NULL ORDER BY USERID"),
+                           {kPayoutBill, report, exchange});
+         q.next();)
+        posters << q.text(0);
+    throw Refusal(QStringLiteral("Delivery For This Date Previously Posted by %1")
+                      .arg(posters.isEmpty() ? QStringLiteral("another operator") : posters.join(QStringLiteral(", "))),
+                  QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
 }
 
 // Per group: the clearing bank's pay-out and the clearing member opposite.

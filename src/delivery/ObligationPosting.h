@@ -41,7 +41,8 @@ struct ObligationPostingPlan {
 // settlement and symbol; refuses (kovra::Refusal) an empty or impossible
 // date, a locked report or posting date, an exchange without its clearing
 // bank or clearing member, a day posted already ("Delivery For This Date
-// Previously Posted") and a day with no allocation to post.
+// Previously Posted by OPER2", naming who posted it) and a day with no
+// allocation to post. The posting refuses a day posted meanwhile the same way.
 ObligationPostingPlan planObligationPosting(db::Database &db, const ObligationPostingRequest &request);
 // "Post ... ?" with the pay-outs and their total.
 QString obligationPostingQuestion(const ObligationPostingPlan &plan);

@@ -241,7 +241,17 @@ int flagGroup(QList<WorkRow> &rows, const QList<int> &group, FifoMode mode, QLis
     return splits;
 }
 
-FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Copy> &copies)
+// Whether a group is matched rather than made jobbing whole: its quantities
+// do not add up to 0.
+bool matched(const QList<WorkRow> &rows, const QList<int> &group)
+{
+    Decimal sum;
+    for (int i : group)
+        sum += rows.at(i).lot.qty;
+    return !sum.isZero();
+}
+
+FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Copy> &copies, bool &anyMatched)
 {
     QHash<QString, QList<int>> groups;
     QStringList order;
@@ -253,8 +263,11 @@ FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Co
         }
         *g << i;
     }
-    for (const QString &k : order)
+    anyMatched = false;
+    for (const QString &k : order) {
+        anyMatched = anyMatched || matched(rows, groups.value(k));
         out.splits += flagGroup(rows, groups.value(k), mode, copies);
+    }
     const auto count = [&out](const QString &flag) {
         if (flag == Jobbing)
             ++out.jobbing;
@@ -263,8 +276,10 @@ FlagResult flagAll(QList<WorkRow> &rows, FifoMode mode, FlagResult out, QList<Co
         else
             ++out.unflagged;
     };
+    // A matching leaves no row of quantity 0 in the work table.
     for (const WorkRow &r : rows)
-        count(r.lot.flag);
+        if (!anyMatched || !r.lot.qty.isZero())
+            count(r.lot.flag);
     for (const Copy &c : copies)
         count(c.flag);
     return out;
@@ -336,8 +351,14 @@ FlagResult flagWork(db::Database &db, FifoMode mode, FlagResult out, bool loaded
 {
     QList<WorkRow> rows = readWork(db, loaded);
     QList<Copy> copies;
-    out = flagAll(rows, mode, out, copies);
+    bool anyMatched = false;
+    out = flagAll(rows, mode, out, copies, anyMatched);
     writeWork(db, rows, copies);
+    // Once any group is matched, the rows of quantity 0, of every client
+    // and contract, leave the work table; a table of groups that were all
+    // jobbing whole keeps them.
+    if (anyMatched)
+        out.zeroRows = db.exec(QStringLiteral("DELETE FROM %1 WHERE TRN_QTY = 0").arg(kWork));
     return out;
 }
 

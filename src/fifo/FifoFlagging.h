@@ -29,6 +29,7 @@ struct FlagResult {
     qint64 tradeRows = 0, bfRows = 0;
     qint64 jobbing = 0, delivery = 0, unflagged = 0;
     qint64 splits = 0;
+    qint64 zeroRows = 0;  // rows of quantity 0 deleted
 };
 
 // Refuses a period without both dates (or inverted) and a contract the
@@ -49,7 +50,8 @@ struct FlagResult {
 // row last in its date) and serial, jobbing until the smaller total is met,
 // delivery after; the row that passes it keeps the matched part as jobbing,
 // and a new delivery row takes the rest (a serial of SYSDBSEQUENCE, no
-// USERID).
+// USERID). Once a group is matched, every row of quantity 0 is deleted from
+// the work table.
 FlagResult runFifoFlagging(db::Database &db, const FlagRequest &request);
 
 // Flags again what the work table holds: delivery rows open again (over the

@@ -289,6 +289,11 @@ ProceedPlan planProceed(db::Database &db, const ProceedRequest &r)
     if (p.from.isValid())
         p.to = to;
 
+    // The run reads the period's trades with their clients, often just
+    // loaded: the planner measures both first where they changed since last
+    // measured, or it plans the join for a few rows and takes minutes.
+    db.refreshStaleStatistics({QStringLiteral("CUTRNMAST"), QStringLiteral("CUPARTYMST")});
+
     Sql zeroLot(QStringLiteral("SELECT DISTINCT t.SECURITYNAME"));
     zeroLot.add(selection(p, false)).add(QStringLiteral(" AND COALESCE(t.MULTIPLIER, 0) = 0 ORDER BY 1"));
     QStringList unlotted;

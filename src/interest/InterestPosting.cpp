@@ -83,6 +83,60 @@ EntryCount countEntries(db::Database &db, const CycleScope &s)
     return n;
 }
 
+CycleScope scopeOf(const PostingPlan &p)
+{
+    return {p.calc.cycleNo, p.calc.exchange, p.calc.sources.clients};
+}
+
+// The scope's entries: the control number and user of each client line,
+// by control number.
+QList<QPair<qint64, QString>> entriesOf(db::Database &db, const CycleScope &s)
+{
+    QList<QPair<qint64, QString>> out;
+    QVariantList b;
+    const QString client = clientLines(s, QStringLiteral("c"), b);
+    for (auto q = db.query(QStringLiteral("SELECT c.CONTROLNO, c.USERID FROM {PARTYTRN} c WHERE %1 ORDER BY c.CONTROLNO, c.USERID")
+                               .arg(client),
+                           b);
+         q.next();)
+        out.append({q.integer(0), q.text(1)});
+    return out;
+}
+
+QString entriesText(qint64 n) { return n == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(n); }
+
+// The entries the question counted must be the scope's entries still: an
+// entry posted since (by a posting of another operator that answered its own
+// question first) or gone since (a deletion) stops the posting, which would
+// otherwise replace what the operator never saw.
+void refuseEntriesSinceQuestion(db::Database &db, const PostingPlan &p, const DayTaken &taken)
+{
+    const QList<QPair<qint64, QString>> now = entriesOf(db, scopeOf(p));
+    const QSet<qint64> counted(p.earlierControls.cbegin(), p.earlierControls.cend());
+    QStringList posters;
+    qint64 appeared = 0, still = 0;
+    for (const auto &[control, user] : now) {
+        if (counted.contains(control)) {
+            ++still;
+            continue;
+        }
+        ++appeared;
+        const QString who = user.isEmpty() ? QStringLiteral("another operator") : user;
+        if (!posters.contains(who))
+            posters << who;
+    }
+    if (appeared > 0)
+        throw Refusal(QStringLiteral("%1 posted %2 of interest cycle %3 for %4 since the question: nothing was posted. "
+                                     "Post again to replace them.")
+                          .arg(posters.join(QStringLiteral(", ")), entriesText(appeared), p.cycle.number, p.calc.exchange),
+                      QString(), QStringLiteral("Validate"));
+    if (still != qint64(p.earlierControls.size()))
+        throw Refusal(QStringLiteral("%1 deleted %2 of interest cycle %3 for %4 since the question: nothing was posted. Post again.")
+                          .arg(taken.lastUser.isEmpty() ? QStringLiteral("Another operator") : taken.lastUser,
+                               entriesText(qint64(p.earlierControls.size()) - still), p.cycle.number, p.calc.exchange),
+                      QString(), QStringLiteral("Validate"));
+}
+
 EntryCount deleteEntries(db::Database &db, const CycleScope &s)
 {
     EntryCount n = countEntries(db, s);
@@ -104,11 +158,6 @@ void refuseLockedEntries(db::Database &db, const EntryCount &n, const QString &u
         if (IsTradeLocked(db, d, user, exchange))
             throw Refusal(DataLockedMessage + QStringLiteral("(interest entries of %1)").arg(DateText::format(d)), QString(),
                           QStringLiteral("Validate"), Messages::Icon::Critical);
-}
-
-CycleScope scopeOf(const PostingPlan &p)
-{
-    return {p.calc.cycleNo, p.calc.exchange, p.calc.sources.clients};
 }
 
 QList<PostingGroup> readGroups(db::Database &db, qint64 run)
@@ -358,6 +407,8 @@ PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previo
     const EntryCount earlier = countEntries(db, scopeOf(p));
     refuseLockedEntries(db, earlier, p.calc.user, p.calc.exchange);
     p.earlierEntries = earlier.entries;
+    for (const auto &entry : entriesOf(db, scopeOf(p)))
+        p.earlierControls << entry.first;
     p.previewRun = calculateInterest(db, p.calc, previousRun).run;
     p.groups = atLeast(readGroups(db, p.previewRun), p.minimum, p.belowMinimum);
     refuseMissingAccounts(db, p);
@@ -387,11 +438,12 @@ PostingResult applyPosting(db::Database &db, const PostingPlan &plan)
     prepareInterestWork(db);
     db::Transaction tx(db);
     // One posting or deletion of a cycle and exchange at a time.
-    LockDay(db, DayRun::Interest, plan.calc.exchange, plan.cycle.to, plan.calc.user);
+    const DayTaken taken = TakeDay(db, DayRun::Interest, plan.calc.exchange, plan.cycle.to, plan.calc.user);
     checkPostingBoxes(db, plan);
     const accounts::InterestCycle now = selectedCycle(db, plan.cycle.number, QStringLiteral("No Interest Cycle Selected."));
     if (now.from != plan.cycle.from || now.to != plan.cycle.to)
         throw Refusal(QStringLiteral("Interest cycle %1 changed meanwhile: post again.").arg(plan.cycle.number));
+    refuseEntriesSinceQuestion(db, plan, taken);
     const EntryCount earlier = deleteEntries(db, scopeOf(plan));
     refuseLockedEntries(db, earlier, plan.calc.user, plan.calc.exchange);
     r.replaced = earlier.entries;

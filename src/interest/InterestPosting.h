@@ -51,6 +51,7 @@ struct PostingPlan {
     QList<PostingGroup> groups; // the entries to write, at least the minimum
     int belowMinimum = 0;
     qint64 earlierEntries = 0;  // the cycle's entries in the scope that the posting replaces
+    QList<qint64> earlierControls; // their control numbers, ascending: the entries the question counted
 };
 
 // Checks the posting's boxes in the window's order ("Invalid Or Blank Posting
@@ -71,7 +72,9 @@ struct PostingResult {
     Decimal interest;      // the client lines' sum, signed as the balances
 };
 
-// In one transaction, under the cycle's lock: the plan checked again, the
+// In one transaction, under the cycle's lock: the plan checked again (the
+// scope's entries must be those the question counted: entries posted since
+// refuse, naming who posted them, as do entries deleted since), the
 // cycle's earlier entries of the scope removed, the interest computed again
 // (refused when it differs from the plan's), and one balanced entry written
 // per client and state pair, numbered from the atomic GST invoice series.

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/Dictionary.h"
 #include "common/LinkedDatabase.h"
+#include "schema/AuditTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,15 @@
 namespace kovra::masters {
 
 namespace gstsetup {
+
+// The other schemas the upgrade brings up: the default owner's and the
+// SYSTEM list of company databases (files of the program folder on SQLite).
+void attachOtherSchemas(db::Database &db)
+{
+    for (const QString &owner : {db::defaultSchemaOwner(), QStringLiteral("SYSTEM")})
+        if (db::isIdentifier(owner))
+            attachLinkFile(db, owner);
+}
 
 struct State {
     const char *code, *name, *ut;
@@ -152,6 +162,47 @@ GstHeadsResult addGstHeads(db::Database &db)
     return r;
 }
 
+GstHeadsResult missingGstHeads(db::Database &db)
+{
+    using namespace gstsetup;
+    GstHeadsResult r;
+    if (!db::TableExists(db, QStringLiteral("GSTSTATEMST")))
+        return r;
+    for (const char *prefix : kPrefixes) {
+        const QString head = QStringLiteral("'%1' || g.CODE").arg(QLatin1String(prefix));
+        r.heads += db.scalar(QStringLiteral("SELECT COUNT(DISTINCT g.CODE) FROM {GSTSTATEMST} g WHERE g.CODE IS NOT NULL "
+                                            "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = %1)")
+                                 .arg(head))
+                       .toInt();
+        r.settingsRows += db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT e.EXCHANGE, g.CODE FROM {CUPARA} e "
+                                                   "CROSS JOIN {GSTSTATEMST} g WHERE e.EXCHANGE IS NOT NULL AND g.CODE IS NOT NULL "
+                                                   "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} f WHERE f.EXCHANGE = e.EXCHANGE "
+                                                   "AND f.PARTY_CD = %1)) x")
+                                        .arg(head))
+                              .toInt();
+    }
+    return r;
+}
+
+StartUpdationPlan planStartUpdation(db::Database &db)
+{
+    gstsetup::attachOtherSchemas(db);
+    StartUpdationPlan p;
+    p.upgrade = schema::planUpgrade(db);
+    p.heads = missingGstHeads(db);
+    return p;
+}
+
+QString StartUpdationPlan::question() const
+{
+    QStringList lines = upgrade.lines();
+    if (heads.heads + heads.settingsRows > 0)
+        lines << counted(heads.heads, QStringLiteral("GST head")) + QStringLiteral(" and ")
+                     + counted(heads.settingsRows, QStringLiteral("exchange row")) + QStringLiteral(" of GST heads added");
+    return QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n") + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\n\nStart the updation?");
+}
+
 QString UpdationDone::text() const
 {
     QString done = upgrade.doneText();
@@ -164,12 +215,10 @@ QString UpdationDone::text() const
 UpdationDone startUpdation(db::Database &db)
 {
     UpdationDone done;
-    // The other schemas the upgrade brings up: the default owner's and the
-    // SYSTEM list of company databases (files of the program folder on SQLite).
-    for (const QString &owner : {db::defaultSchemaOwner(), QStringLiteral("SYSTEM")})
-        if (db::isIdentifier(owner))
-            attachLinkFile(db, owner);
+    gstsetup::attachOtherSchemas(db);
     done.upgrade = schema::runUpgrade(db);
+    // The heads are the updation's own rows, as its other changes: unlogged.
+    schema::UnloggedChanges unlogged(db);
     try {
         done.heads = addGstHeads(db);
     } catch (const Refusal &r) {

@@ -48,6 +48,20 @@ struct GstHeadsResult {
 // nothing the second time.
 GstHeadsResult addGstHeads(db::Database &db);
 
+// The heads and exchange rows addGstHeads would add (changes nothing; the
+// states without a code, which it refuses, count for none).
+GstHeadsResult missingGstHeads(db::Database &db);
+
+// What "Start Updation" would do, asked before it runs.
+struct StartUpdationPlan {
+    schema::UpgradePlan upgrade;
+    GstHeadsResult heads;
+    bool isEmpty() const { return upgrade.isEmpty() && heads.heads + heads.settingsRows == 0; }
+    // What it will do and what it will leave, and "Start the updation?".
+    QString question() const;
+};
+StartUpdationPlan planStartUpdation(db::Database &db);
+
 // What "Start Updation" did: the upgrade of the company's tables, then the
 // GST heads of the states and exchanges as they now stand.
 struct UpdationDone {

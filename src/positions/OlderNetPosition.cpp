@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Dictionary.h"
 #include "mail/MailRun.h"
 #include "positions/NetPosStatements.h"
 #include "positions/RangeStatement.h"
@@ -198,7 +199,10 @@ BuiltQuery olderNetPosRangeQuery(db::Database &db, const OlderNetPosArgs &a)
     r.expiry = a.expiry;
     r.client = a.clientFrom;
     r.zeroOnly = a.zeroOnly;
-    return rangeStatement(db, r, {QStringLiteral("COTRNMAST"), QStringLiteral("CODAILYPRICE"), QStringLiteral("COPARTYCONT"), false});
+    // A company whose COPARTYCONT rows became CUPARTYCONT has the register
+    // under that name only.
+    const QString notes = db::TableExists(db, QStringLiteral("COPARTYCONT")) ? QStringLiteral("COPARTYCONT") : QStringLiteral("CUPARTYCONT");
+    return rangeStatement(db, r, {QStringLiteral("COTRNMAST"), QStringLiteral("CODAILYPRICE"), notes, false});
 }
 
 std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderNetPosArgs &a, const QString &company)

@@ -14,6 +14,9 @@ namespace audittables {
 
 Column text(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
 
+// The session value that keeps the audit triggers still.
+const QString kUnlogged = QStringLiteral("UNLOGGED");
+
 // A header per changed row, numbered from LOGSERIAL.
 QString header(const QString &table, const QString &action, const QString &keyRef)
 {
@@ -53,9 +56,13 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // trigger made the update of 100,000 settings rows ten times slower).
     tr.perStatement = true;
     tr.rowSerial = QStringLiteral("LOGSERIAL");
+    // The updation's own changes are not the operators': they go unlogged.
+    tr.quietSetting = audittables::kUnlogged;
+    // Names of the releases before: of row triggers, then of triggers that
+    // logged the updation's own changes too.
     if (event == QLatin1String("INSERT")) {
-        tr.name = table.name + QStringLiteral("_LOG_INS");
-        tr.retired = {table.name + QStringLiteral("_LOGWR")};
+        tr.name = table.name + QStringLiteral("_AUDIT_INS");
+        tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS")};
         tr.body = {audittables::header(table.name, QStringLiteral("I"), QStringLiteral("NEW.") + keyColumn)};
         return tr;
     }
@@ -63,8 +70,9 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // that held a value (the new row reads as nulls).
     tr.compared = table.columns;
     const bool update = event == QLatin1String("UPDATE");
-    tr.name = table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL"));
-    tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D"))};
+    tr.name = table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL"));
+    tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D")),
+                  table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL"))};
     tr.body = {audittables::header(table.name, update ? QStringLiteral("U") : QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
                audittables::kDetail};
     return tr;
@@ -95,6 +103,23 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
             c.add(auditTrigger(*table, key, QString::fromLatin1(event)));
     }
     return c;
+}
+
+UnloggedChanges::UnloggedChanges(db::Database &db) : m_db(db), m_before(db.sessionValue(audittables::kUnlogged))
+{
+    if (m_before.isEmpty())
+        m_db.setSessionValue(audittables::kUnlogged, QStringLiteral("Y"));
+}
+
+UnloggedChanges::~UnloggedChanges()
+{
+    if (!m_before.isEmpty())
+        return;
+    try {
+        m_db.setSessionValue(audittables::kUnlogged, QString());
+    } catch (const std::exception &) {
+        // A connection that is lost takes its session value with it.
+    }
 }
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)

@@ -23,6 +23,22 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared);
 // client code it records.
 db::TriggerDecl auditTrigger(const db::TableDecl &table, const QString &keyColumn, const QString &event);
 
+// While one lives, the changes this connection makes to the audited tables
+// are not logged: the updation's own (the older rows it brings to their
+// current form, the GST heads it adds). Other connections are logged as
+// ever. The value the session had before comes back when it ends.
+class UnloggedChanges {
+public:
+    explicit UnloggedChanges(db::Database &db);
+    ~UnloggedChanges();
+    UnloggedChanges(const UnloggedChanges &) = delete;
+    UnloggedChanges &operator=(const UnloggedChanges &) = delete;
+
+private:
+    db::Database &m_db;
+    QString m_before;
+};
+
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before
 // the login) is logged with the user "SQL".

@@ -160,7 +160,8 @@ TableDecl gstBillNumbers()
 TableDecl advanceBrokerage()
 {
     return ctable("ADV_BROK_MST",
-                  {ctext("CODE", 10), cday("FROM_DT"), cday("TO_DT"), cnum("AMOUNT", 18, 2), ctext("NSE", 1, "'N'"),
+                  {ctext("CODE", 10), cday("FROM_DT"), cday("TO_DT"), Column::numeric(QStringLiteral("AMOUNT"), 18, 2, QStringLiteral("0")),
+                   ctext("NSE", 1, "'N'"),
                    ctext("MCX", 1, "'N'"), ctext("USE", 1, "'N'"), ctext("USERID", 20),
                    Column::integer(QStringLiteral("CONTROLNO"))});
 }

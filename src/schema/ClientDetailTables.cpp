@@ -14,8 +14,9 @@ Column dt_code() { return Column::text(QStringLiteral("CODE"), 10, true); }
 
 TableDecl personalDetail()
 {
-    // The risk category is the client master's (CUPARTYMST.RISK_CATG); it is
-    // not kept a second time here.
+    // The personal-detail window keeps the risk category with the client
+    // master (CUPARTYMST.RISK_CATG); the table has its own column as older
+    // releases made it.
     TableDecl p{QStringLiteral("PERSONAL_DETAIL"),
                 {dt_code(),
                  dt_text("PASSPORT_NO", 50), dt_text("PASSPORT_PLACE", 50), dt_date("PASSPORT_DATE_FROM"), dt_date("PASSPORT_DATE_TO"),
@@ -31,7 +32,8 @@ TableDecl personalDetail()
                  dt_text("GAS_PROVIDER", 30), dt_text("GAS_CONSUMER_NO", 20), dt_date("GAS_BILL_DATE"),
                  dt_text("BANK_NAME", 30), dt_text("BANK_ADD", 80), dt_text("BANK_AC_NO", 20), dt_text("BANK_AC_TYPE", 20), dt_date("BANK_ST_DATE"),
                  dt_text("NSDL_DP_ID", 15), dt_text("NSDL_BEN_AC_NO", 15), dt_text("CDSL_DP_ID", 15), dt_text("CDSL_BEN_AC_NO", 15),
-                 dt_text("OTHER_PROOF", 30), dt_text("ISSUE_AUTH", 30), dt_date("ISSUE_DATE"), dt_text("AADHARNO", 25)},
+                 dt_text("OTHER_PROOF", 30), dt_text("ISSUE_AUTH", 30), dt_date("ISSUE_DATE"), dt_text("RISK_CATG", 25),
+                 dt_text("AADHARNO", 25)},
                 {QStringLiteral("CODE")},
                 {}};
     return p;

@@ -10,6 +10,9 @@ namespace clienttables {
 
 Column t(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
 Column d(const char *name) { return Column::date(QString::fromLatin1(name)); }
+// A date of the audited client tables: its time of day is kept, and logged
+// with it, whoever writes one (the audit log records other tools' changes too).
+Column dt(const char *name) { return Column::timestamp(QString::fromLatin1(name)); }
 Column n(const char *name, int precision = 18, int scale = 4) { return Column::numeric(QString::fromLatin1(name), precision, scale); }
 Column flag(const char *name, const char *def = nullptr)
 {
@@ -25,26 +28,26 @@ TableDecl partyMaster()
         t("PAR_ADD1", 100), t("PAR_ADD2", 100), t("PAR_ADD3", 100), t("PAR_ADD4", 100),
         t("PAR_ADD11", 35), t("PAR_ADD21", 35), t("PAR_ADD31", 35), t("PAR_ADD41", 35),
         t("PINCODE", 10), t("CITY", 20), t("STATE", 20), t("STATECODE", 10), t("GSTSTATECODE", 10),
-        t("COUNTRY", 20), t("MOBILENOS", 60), t("RECORD_FILENO", 20), d("DOB"), t("PHNOS", 60),
+        t("COUNTRY", 20), t("MOBILENOS", 60), t("RECORD_FILENO", 20), dt("DOB"), t("PHNOS", 60),
         t("EMAILNO", 100), t("CATG", 10), t("GROUPCLIENT", 50), t("GROUPCD", 10), t("GROUPADMIN", 10),
-        t("BRANCHIND", 10), d("INTRODATE"), n("ADJUSTAMT", 14, 2), t("CONTRACT_TYPE", 10), t("REMARKS", 255),
+        t("BRANCHIND", 10), dt("INTRODATE"), n("ADJUSTAMT", 14, 2), t("CONTRACT_TYPE", 10), t("REMARKS", 255),
         t("FNAME", 25), t("ITAXNO", 10), t("GROUPLEVEL1", 50), t("GROUPCODE", 50),
         t("BANKACNO1", 20), t("BANKNAME1", 35), t("BANKADD11", 35), t("BANKADD12", 35), t("MICRNO", 16),
-        t("AC_TYPE", 8), t("SUBBRANCHIND", 10), d("INCORPDATE"), t("ROC_REGNO", 35), t("ROC_AUTH", 50),
+        t("AC_TYPE", 8), t("SUBBRANCHIND", 10), dt("INCORPDATE"), t("ROC_REGNO", 35), t("ROC_AUTH", 50),
         t("ROC_PLACE", 25), t("ROC_CONTPERSON", 35), t("ROC_CONTDESG", 35), t("ROC_CONTADD", 50),
         t("ROC_DR_NAME", 60), t("ROC_DR_ADD", 60), t("ROC_DR_PHONE", 60), t("ROC_DR_ITAXNO", 10),
-        t("ROC_DR_EMAIL", 60), d("INTERNET_INTRODATE_FO"), flag("BROK_STRIKEPREM"), t("RISK_CATG", 20),
+        t("ROC_DR_EMAIL", 60), dt("INTERNET_INTRODATE_FO"), flag("BROK_STRIKEPREM"), t("RISK_CATG", 20),
         t("CIN", 30), flag("CINFLAG"), t("RMCODE", 10), t("UCICATG", 16), t("IFSC", 16),
         t("OCCUPATION", 2), t("OCCUPATION_OTH", 50), t("NATIONALITY", 1), t("NATIONALITY_OTH", 25),
         t("STDCODE", 10), t("GENDER", 2), t("MARITAL_STATUS", 2), flag("CPFLAG"),
-        t("GROSSINCOMERANGE", 1), d("GROSSINCOMEDATE"), d("NETWORTHDATE"), n("NETWORTHINCOME", 30, 6),
+        t("GROSSINCOMERANGE", 1), dt("GROSSINCOMEDATE"), dt("NETWORTHDATE"), n("NETWORTHINCOME", 30, 6),
         t("UCCSTATECD", 2), t("UCCSTATECD_OTH", 25), t("UCCCOUNTRYCD", 3), t("PER_UCCSTATECD", 2),
         t("PER_PINCODE", 6), t("PER_CITY", 25), t("PER_STATE", 25), t("PER_COUNTRY", 25), t("PEP", 1),
-        d("INPERSONDATE"), t("PLAN", 25), t("DIN1", 25), t("CLLOGINMODE", 10),
+        dt("INPERSONDATE"), t("PLAN", 25), t("DIN1", 25), t("CLLOGINMODE", 10),
         t("ROC_CONTPERSON2", 25), t("ROC_CONTDESG2", 25), t("ROC_CONTADD2", 100), t("ROC_CONTPHONE2", 25),
         t("ROC_CONTITAXNO2", 10), t("ROC_CONTEMAIL2", 30), t("DIN2", 30),
         t("UCCCITYCD_MCX", 100), t("UCCSTATECD_MCX", 100), t("UCCCODE_MCX", 100), flag("CLTR_APPLY", "N"),
-        t("CKYC_REFNO", 20), d("CKYC_DATE"), flag("FATCA_FLAG"), flag("BROK_10_DISC"), flag("TOT_APPLIED"),
+        t("CKYC_REFNO", 20), dt("CKYC_DATE"), flag("FATCA_FLAG"), flag("BROK_10_DISC"), flag("TOT_APPLIED"),
         t("GSTREGNO", 15),
         t("CUST_NAME", 150), t("CUST_PAN", 10), t("CUST_EMAIL", 60), t("CUST_ADDRESS", 255), t("CUST_CITY", 50),
         t("CUST_STATE", 150), t("CUST_STATEOTH", 75), t("CUST_COUNTRY", 100), t("CUST_PINCODE", 10),
@@ -57,6 +60,8 @@ TableDecl partyMaster()
         flag("WEBEXPORTCLIENT"), flag("COMMONBANK"),
     };
     m.primaryKey = {QStringLiteral("PAR_CODE")};
+    // The UCC export flag is kept per exchange (CUPARTYMST_FIXES.EXPFLAG).
+    m.retiredColumns = {QStringLiteral("EXPFLAG")};
     return m;
 }
 
@@ -71,7 +76,7 @@ TableDecl exchangeSettings()
         flag("TAX1APPLIED", "C"), flag("TAX2APPLIED", "C"), flag("TAX3APPLIED", "C"), flag("TAX4APPLIED", "N"),
         flag("STAXTAX1APPLIED", "C"), flag("STAXTAX2APPLIED", "C"), flag("STAXTAX3APPLIED", "C"), flag("GST", "Y"),
         flag("CONTRACTGENERATE"), flag("MTMPOSTINGAPPLIED_MG13"), flag("EXPFLAG"), flag("CL_ENABLED"),
-        d("ACSTATUSDATE"), t("REASON", 100), flag("SLABVSSHARING"), t("CASHMARGINACCOUNTCODE", 10),
+        dt("ACSTATUSDATE"), t("REASON", 100), flag("SLABVSSHARING"), t("CASHMARGINACCOUNTCODE", 10),
         t("DAILYMARGINACCOUNTCODE", 10), t("MTMACCOUNTCODE", 10), t("MARGINACCOUNT", 10), t("INTROCODE", 10),
         t("INTROBY2", 10), n("INTROPER", 14, 6), n("INTMIN", 14, 6), n("INTAMT", 14, 2), n("INTAMTPER", 14, 6),
         flag("INTAPPL", "N"), t("DEALER", 10), t("CPCODE", 15), flag("CUSTODIAN"), flag("BROKSTRIKEPREM"),

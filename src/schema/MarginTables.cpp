@@ -105,10 +105,13 @@ db::Catalogue marginCatalogue()
     }
 
     // The closing rates of scrips held as collateral, per day and exchange
-    // mark ("N", "B"), with the share of the value that counts.
+    // mark ("N", "B"), with the share of the value that counts; a row of the
+    // exchange's rate file keeps its record code, symbol, series and the
+    // day's open, high and low beside the close.
     TableDecl rates;
     rates.name = QStringLiteral("RATEFILE");
-    rates.columns = {mText("RATE_CODE", 20), mText("RATE_SETTNO", 20), mDay("WDATE"),
+    rates.columns = {mText("TRN_CODE", 1), mText("RATE_SYMBOL", 10), mText("SERIES", 2), mAmount("OPRATE", 8), mAmount("HIGH", 8),
+                     mAmount("LOW", 8), mText("RATE_CODE", 20), mText("RATE_SETTNO", 20), mDay("WDATE"),
                      Column::numeric(QStringLiteral("CLOS")), Column::numeric(QStringLiteral("RATE_VAR"), 9, 4),
                      Column::numeric(QStringLiteral("RATE_VAR_NOELM"), 9, 4), mText("ILIQUID", 1)};
     rates.indexes = {{QStringLiteral("RATEFILE_DAY_IDX"), {QStringLiteral("WDATE"), QStringLiteral("RATE_CODE")}, false}};
@@ -116,6 +119,8 @@ db::Catalogue marginCatalogue()
     // The valuation percentage without the extreme-loss part, and the illiquid mark.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.4"),
              {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4), mText("ILIQUID", 1)});
+    // A limit amount per scrip, which older releases kept.
+    c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.10"), {mAmount("LIMIT")});
     // The NCDEX daily margin rates of each contract and margin date
     // (percentages as the file gives them); an import replaces a date's rows.
     TableDecl daily;

@@ -84,6 +84,26 @@ db::Catalogue fullCatalogue()
     return c.resolved();
 }
 
+namespace {
+
+db::Catalogue without(const db::Catalogue &full, const QStringList &tables)
+{
+    if (tables.isEmpty())
+        return full;
+    db::Catalogue c = full;
+    c.tables.removeIf([&](const db::TableDecl &t) { return tables.contains(t.name); });
+    c.triggers.removeIf([&](const db::TriggerDecl &t) { return tables.contains(t.table); });
+    return c;
+}
+
+} // namespace
+
+db::Catalogue companyCatalogue(db::Database &db)
+{
+    static const db::Catalogue catalogue = fullCatalogue();
+    return without(catalogue, renamedAway(db));
+}
+
 const db::Column &column(const QString &table, const QString &name)
 {
     static const db::Catalogue catalogue = fullCatalogue();
@@ -96,7 +116,7 @@ const db::Column &column(const QString &table, const QString &name)
 
 QStringList upgradeTable(db::Database &db, const QString &table)
 {
-    const db::Catalogue catalogue = fullCatalogue();
+    const db::Catalogue catalogue = companyCatalogue(db);
     const db::TableDecl *decl = catalogue.table(table);
     return decl ? db::ensureTable(db, *decl) : QStringList();
 }
@@ -106,6 +126,9 @@ UpgradeReport runUpgrade(db::Database &db)
     // The declarations are the program's own: made once.
     static const db::Catalogue catalogue = fullCatalogue();
     UpgradeReport report;
+    // The updation's own changes of the client tables are not an
+    // operator's: the audit log leaves them out.
+    UnloggedChanges unlogged(db);
     // All or nothing: the renames, the DDL, the data steps of an older
     // company and the seed rows are one transaction, so a refused statement
     // anywhere leaves the company as it was.
@@ -125,11 +148,12 @@ UpgradeReport runUpgrade(db::Database &db)
         QStringList renames;
         QStringList changes;
         if (plan.pending.isEmpty()) {
-            changes = db::ensureSchema(db, catalogue);
+            changes = db::ensureSchema(db, without(catalogue, renamedAway(db)));
         } else {
             // Under the lock the dictionary is read once, after the renames.
             renames = renameOlderTables(db);
-            changes = db::ensureSchema(db, catalogue, db.dialect().readSchema(db, db.schemaOf(db.owner())));
+            changes = db::ensureSchema(db, without(catalogue, renamedAway(db, renames)),
+                                       db.dialect().readSchema(db, db.schemaOf(db.owner())));
         }
         report.statements = renames + changes;
         carryRenamedColumns(db);
@@ -157,6 +181,102 @@ UpgradeReport runUpgrade(db::Database &db)
 
 QStringList upgrade(db::Database &db) { return runUpgrade(db).statements; }
 
+namespace {
+
+// What the catalogue declares and `stored` lacks (or holds that it retired).
+void countChanges(const db::Dialect &d, const db::Catalogue &catalogue, const db::StoredSchema &stored, UpgradePlan &p)
+{
+    for (const db::TableDecl &t : catalogue.tables) {
+        if (!stored.hasTable(t.name)) {
+            ++p.tables;
+        } else {
+            for (const db::Column &c : t.columns) {
+                const db::StoredColumn *have = stored.column(t.name, c.name);
+                if (!have)
+                    ++p.columns;
+                else if (!d.widerType(*have, c).isEmpty()
+                         || (c.type != db::ColumnType::Serial && !c.defaultSql.isEmpty() && have->defaultSql.isEmpty()))
+                    ++p.changedColumns;
+            }
+            for (const QString &r : t.retiredColumns)
+                if (stored.column(t.name, r))
+                    p.droppedColumns << t.name + QLatin1Char('.') + r;
+        }
+        for (const db::Index &i : t.indexes)
+            if (!stored.indexes.contains(i.name.toUpper()))
+                ++p.otherObjects;
+    }
+    for (const db::TriggerDecl &t : catalogue.triggers)
+        if (!stored.triggers.contains(t.name.toUpper()))
+            ++p.otherObjects;
+    for (const db::SequenceDecl &s : catalogue.sequences)
+        if (!stored.sequences.contains(s.name.toUpper()))
+            ++p.otherObjects;
+}
+
+} // namespace
+
+UpgradePlan planUpgrade(db::Database &db)
+{
+    static const db::Catalogue catalogue = fullCatalogue();
+    UpgradePlan p;
+    db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+    // The renames the run would make, and the dictionary as they leave it.
+    QStringList away = renamedAway(db);
+    for (const RenamedTable &r : renamedTables()) {
+        if (stored.hasTable(r.to) || !stored.hasTable(r.from))
+            continue;
+        p.renames << QStringLiteral("%1 renamed to %2").arg(r.from, r.to);
+        stored.tables.insert(r.to, stored.tables.take(r.from));
+        away << r.from;
+    }
+    countChanges(db.dialect(), without(catalogue, away), stored, p);
+    const UpdationPlan steps = planUpdation(db);
+    for (const DataStep &s : dataSteps())
+        if (steps.pending.contains(s.number) && !steps.columnPresent.contains(s.number) && (!steps.newCompany || s.newCompanies))
+            ++p.dataSteps;
+    const LinkedSteps linked = linkedReach(db, steps);
+    p.linkedSteps = linked.ran;
+    p.notReached = linked.skipped;
+    p.seedRows = missingSeedRows(db);
+    return p;
+}
+
+bool UpgradePlan::isEmpty() const
+{
+    return renames.isEmpty() && tables == 0 && columns == 0 && changedColumns == 0 && droppedColumns.isEmpty() && otherObjects == 0
+        && dataSteps == 0 && linkedSteps.isEmpty() && seedRows == 0;
+}
+
+QStringList UpgradePlan::lines() const
+{
+    QStringList out = renames;
+    QStringList layout;
+    if (tables > 0)
+        layout << counted(tables, QStringLiteral("table")) + QStringLiteral(" made");
+    if (columns > 0)
+        layout << counted(columns, QStringLiteral("column")) + QStringLiteral(" added");
+    if (changedColumns > 0)
+        layout << counted(changedColumns, QStringLiteral("column")) + QStringLiteral(" widened or given a default");
+    if (!droppedColumns.isEmpty())
+        layout << droppedColumns.join(QStringLiteral(", ")) + QStringLiteral(" dropped");
+    if (otherObjects > 0)
+        layout << QString::number(otherObjects) + QStringLiteral(" indexes, triggers or sequences made");
+    if (!layout.isEmpty())
+        out << layout.join(QStringLiteral(", "));
+    if (dataSteps > 0)
+        out << counted(dataSteps, QStringLiteral("data step")) + QStringLiteral(" on the values of an older release");
+    if (!linkedSteps.isEmpty()) {
+        QStringList numbers;
+        for (int n : linkedSteps)
+            numbers << QString::number(n);
+        out << QStringLiteral("Columns of other schemas' tables: step %1").arg(numbers.join(QStringLiteral(", ")));
+    }
+    if (seedRows > 0)
+        out << counted(seedRows, QStringLiteral("seed row")) + QStringLiteral(" added");
+    return out + notReached;
+}
+
 QString UpgradeReport::doneText() const
 {
     QStringList parts;
@@ -166,9 +286,13 @@ QString UpgradeReport::doneText() const
         parts << counted(stepsRun.size(), QStringLiteral("data step")) + QStringLiteral(" (%1)").arg(counted(rowsChanged, QStringLiteral("row")));
     if (seeded > 0)
         parts << counted(seeded, QStringLiteral("seed row"));
-    QString done = QStringLiteral("Updations Completed Successfully");
+    // Steps left for later: the updation is not complete, and says what it did.
+    QString done = notReached.isEmpty() ? QStringLiteral("Updations Completed Successfully")
+                                        : QStringLiteral("Updations done, with steps left for a later run");
     if (!parts.isEmpty())
         done += QLatin1Char('\n') + parts.join(QStringLiteral(", "));
+    else if (!notReached.isEmpty())
+        done += QStringLiteral("\nNothing else was missing");
     for (const QString &line : notReached)
         done += QLatin1Char('\n') + line;
     return done;

@@ -18,6 +18,11 @@ db::Catalogue foundationCatalogue();
 // column declared twice.
 db::Catalogue fullCatalogue();
 
+// The catalogue as this company is to have it: the full one, less the tables
+// whose rows a rename carried to another table (an older company's
+// COPARTYCONT, whose rows are CUPARTYCONT's).
+db::Catalogue companyCatalogue(db::Database &db);
+
 // The declaration of one column of the full catalogue (its length, digits and
 // places, for the boxes that edit it); throws when no one declares it.
 const db::Column &column(const QString &table, const QString &column);
@@ -43,9 +48,30 @@ struct UpgradeReport {
     // the connection does not reach.
     QStringList notReached;
     // "Updations Completed Successfully", and a line of counts when it changed
-    // anything.
+    // anything; a run that left steps for later says so instead, and names them.
     QString doneText() const;
 };
+// What an upgrade of the company would do, read without changing anything:
+// the operator's question before Start Updation.
+struct UpgradePlan {
+    QStringList renames;        // "COPARTYCONT renamed to CUPARTYCONT"
+    int tables = 0;             // tables to make
+    int columns = 0;            // columns to add
+    int changedColumns = 0;     // columns to widen or give their default
+    QStringList droppedColumns; // TABLE.COLUMN
+    int otherObjects = 0;       // indexes, triggers and sequences to make
+    int dataSteps = 0;          // steps on the values of an older release
+    QList<int> linkedSteps;     // other schemas' columns in reach
+    QStringList notReached;     // as UpgradeReport::notReached
+    int seedRows = 0;
+
+    // Nothing to do (what is out of reach aside).
+    bool isEmpty() const;
+    // A line for each kind of change, then the lines of what is left.
+    QStringList lines() const;
+};
+UpgradePlan planUpgrade(db::Database &db);
+
 // The same upgrade, told in full. A refused statement rolls everything back
 // and throws db::DbError naming the statement (and so the table and column)
 // or the data step.

@@ -2,6 +2,9 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Dictionary.h"
+
+#include <QHash>
 
 #include <QDate>
 
@@ -28,19 +31,38 @@ const QList<SeedRow> &seedRows()
     return rows;
 }
 
+namespace {
+
+// The rows the company lacks; a table it lacks lacks them all.
+QList<SeedRow> missingRows(db::Database &db, bool tablesMayBeMissing = false)
+{
+    QList<SeedRow> out;
+    QHash<QString, bool> present;
+    for (const SeedRow &r : seedRows()) {
+        if (tablesMayBeMissing) {
+            if (!present.contains(r.table))
+                present.insert(r.table, db::TableExists(db, r.table));
+            if (!present.value(r.table)) {
+                out << r;
+                continue;
+            }
+        }
+        QStringList match;
+        for (const QString &c : r.columns)
+            match << c + QStringLiteral(" = ?");
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(r.table, match.join(QStringLiteral(" AND "))), r.values))
+            out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+int missingSeedRows(db::Database &db) { return static_cast<int>(missingRows(db, true).size()); }
+
 int seed(db::Database &db)
 {
-    const auto missing = [&db] {
-        QList<SeedRow> out;
-        for (const SeedRow &r : seedRows()) {
-            QStringList match;
-            for (const QString &c : r.columns)
-                match << c + QStringLiteral(" = ?");
-            if (!db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(r.table, match.join(QStringLiteral(" AND "))), r.values))
-                out << r;
-        }
-        return out;
-    };
+    const auto missing = [&db] { return missingRows(db); };
     // Nothing missing: a few reads and no transaction.
     if (missing().isEmpty())
         return 0;

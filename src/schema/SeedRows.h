@@ -24,5 +24,7 @@ const QList<SeedRow> &seedRows();
 
 // Inserts the seed rows a company lacks; returns how many it inserted.
 int seed(db::Database &db);
+// How many seed rows the company lacks (changes nothing).
+int missingSeedRows(db::Database &db);
 
 } // namespace kovra::schema

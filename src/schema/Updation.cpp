@@ -400,6 +400,15 @@ bool bringColumn(db::Database &db, const QString &owner, const QString &table, c
     return true;
 }
 
+// A line for each schema out of reach, with the steps it leaves.
+QStringList leftForLater(const QMap<QString, QStringList> &unreached)
+{
+    QStringList out;
+    for (auto it = unreached.cbegin(); it != unreached.cend(); ++it)
+        out << QStringLiteral("The tables of %1 are not in reach: step %2 left for a later run").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return out;
+}
+
 // The CTCL id that older releases gave the USE trade file's staging table
 // (the table as made today has none) holds 16 characters.
 qint64 useFileCtclId(db::Database &db)
@@ -435,6 +444,10 @@ db::Catalogue updationCatalogue(const db::Catalogue &declared)
     for (const TableDecl &t : {nseTradeFile(), useTradeFile(), useSingleTerminalFile(), mcxTradeFile(), batchSettings(), openingLedger()})
         c.add(t);
     c.add(updCopyOf(declared, "CUPARTYMST", "CUPARTYMST_PENDING", true));
+    // Codes and names with their total, average and day's turnover over a
+    // range of dates, as older releases made the table.
+    c.add(updTable("CUDETAILS", {updText("CODE", 20), updText("NAME", 20), updNum("TOTALTURNOVER", 14, 2), updNum("AVGTURN", 14, 2),
+                                 updNum("TODAYTURN", 14, 2), updText("F", 5), updDay("DATEFROM"), updDay("DATETO"), updDay("TDATE")}));
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.9"), {updText("BSE_SYMBOL", 8)});
 
     // The bank reconciliation marks: the running balance and a second mark,
@@ -476,6 +489,18 @@ const QList<RenamedTable> &renamedTables()
         {2, QStringLiteral("POSITION"), QStringLiteral("CUPOSITION")},
     };
     return tables;
+}
+
+QStringList renamedAway(db::Database &db, const QStringList &renames)
+{
+    const QString ran = renames.join(QLatin1Char('\n'));
+    QStringList away;
+    const bool recorded = db::TableExists(db, QStringLiteral("UPDATION_STEPS"));
+    for (const RenamedTable &r : renamedTables())
+        if (ran.contains(QStringLiteral(" RENAME TO ") + r.to)
+            || (recorded && db.exists(QStringLiteral("SELECT 1 FROM {UPDATION_STEPS} WHERE STEP_NO = ? AND ROWS_CHANGED = 1"), {r.number})))
+            away << r.from;
+    return away;
 }
 
 const QList<DataStep> &dataSteps()
@@ -629,9 +654,31 @@ LinkedSteps runLinkedSteps(db::Database &db, const UpdationPlan &plan)
         if (changed)
             out.ran << s.number;
     }
-    for (auto it = unreached.cbegin(); it != unreached.cend(); ++it)
-        out.skipped << QStringLiteral("The tables of %1 are not in reach: step %2 left for a later run")
-                           .arg(it.key(), it.value().join(QStringLiteral(", ")));
+    out.skipped = updation::leftForLater(unreached);
+    return out;
+}
+
+LinkedSteps linkedReach(db::Database &db, const UpdationPlan &plan)
+{
+    using namespace updation;
+    LinkedSteps out;
+    QMap<QString, QStringList> unreached;
+    QHash<int, QString> owners;
+    for (const LinkedStep &s : linkedSteps()) {
+        if (!plan.pending.contains(s.number))
+            continue;
+        const int where = static_cast<int>(s.where);
+        if (!owners.contains(where))
+            owners.insert(where, linkedOwner(db, s.where));
+        const QString owner = owners.value(where);
+        if (owner == db.owner() && s.where != OtherSchema::System)
+            continue;
+        if (linkedTableReached(db, owner, s.table))
+            out.ran << s.number;
+        else
+            unreached[owner.isEmpty() ? db::defaultSchemaOwner() : owner] << QString::number(s.number);
+    }
+    out.skipped = leftForLater(unreached);
     return out;
 }
 

@@ -48,6 +48,11 @@ struct RenamedTable {
 };
 const QList<RenamedTable> &renamedTables();
 
+// The old names whose rows a rename carried to the declared table on this
+// company (recorded as done with its row, or among `renames`, this run's
+// statements): the upgrade does not make those tables again.
+QStringList renamedAway(db::Database &db, const QStringList &renames = {});
+
 // Columns that older releases gave the tables of other schemas than the
 // company's: the ledger where the company keeps it under the default owner
 // (CUPARA.VOU_OWNER 'Y'), the default owner's own ledger and voucher tables,
@@ -95,6 +100,9 @@ struct LinkedSteps {
 };
 // Runs the pending linked steps, after the DDL and the data steps.
 LinkedSteps runLinkedSteps(db::Database &db, const UpdationPlan &plan);
+// What runLinkedSteps would do, changing nothing: the steps whose tables are
+// in reach (`ran`) and a line for each schema out of reach.
+LinkedSteps linkedReach(db::Database &db, const UpdationPlan &plan);
 
 // Records every step as done, none run: a company made whole by this release
 // (a test company's template) has nothing older to bring up.

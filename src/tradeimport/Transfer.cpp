@@ -327,7 +327,10 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                           QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, %1) END").arg(exchangeDefault));
         }
     }
-    return copyNumbered(db, w, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
+    const qint64 copied = copyNumbered(db, w, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
+    // the runs that read the day's trades next plan on what they hold
+    db.noteLoaded(table, copied);
+    return copied;
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.

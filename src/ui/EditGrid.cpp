@@ -1,5 +1,7 @@
 #include "ui/EditGrid.h"
 
+#include "ui/InputHelpers.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -199,6 +201,10 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
+        // A window that closes takes the cell being typed with it: nothing
+        // is written into the grid, so no check of the form runs for it.
+        if (editor && event->type() == QEvent::FocusOut && IsPutAway(*editor))
+            return true;
         if (editor && event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             if (m_grid->handlesKey(k->key())) {

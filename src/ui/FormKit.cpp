@@ -802,11 +802,17 @@ bool FormKit::guarded(const std::function<void()> &handler)
 
 void FormKit::refuse(const Refusal &r)
 {
+    // The window may close while the operator reads the message: its boxes
+    // are not touched then.
+    const QPointer<QWidget> form(m_form);
     r.show();
-    focus(r.field());
+    if (form && !IsPutAway(*form))
+        focus(r.field(), true);
 }
 
-void FormKit::focus(const QString &name)
+void FormKit::focus(const QString &name) { focus(name, false); }
+
+void FormKit::focus(const QString &name, bool refused)
 {
     if (name.isEmpty())
         return;
@@ -818,7 +824,10 @@ void FormKit::focus(const QString &name)
             if (p.second->isAncestorOf(w))
                 m_tabs->setCurrentWidget(p.second);
     }
-    w->setFocus(Qt::OtherFocusReason);
+    if (refused)
+        FocusRefusedBox(w);
+    else
+        w->setFocus(Qt::OtherFocusReason);
     if (auto *e = qobject_cast<QLineEdit *>(w))
         e->selectAll();
 }
@@ -902,9 +911,9 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
             box = c;
         if (!box || box != watched || !m_fields.contains(box->objectName()))
             break;
-        // Switching windows or opening a drop-down is not leaving the box.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        // Switching windows, opening a drop-down, a refusal taking the focus
+        // to its box or the window closing is not leaving the box.
+        if (!IsLeavingTheBox(*static_cast<QFocusEvent *>(event), *box))
             break;
         // A box left without its entry seen (focus set by the program) counts as changed.
         const bool seen = m_textOnEntry.contains(box);

@@ -283,6 +283,8 @@ private:
     QString typed(const QString &name, const QString &text) const;
     QWidget *makeControl(const Field &f);
     void escape();
+    // A refused field's focus: the box left for it was not left by the operator.
+    void focus(const QString &name, bool refused);
     bool anyPopupOpen() const;
     void followButton(QObject *button);
 

@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace kovra::ui {
@@ -18,7 +21,44 @@ namespace {
 
 bool validDateText(const QString &t) { return t.isEmpty() || DateText::parse(t).has_value(); }
 
+// Set while a refused box takes the focus back.
+int g_refocusing = 0;
+
+// "Invalid Date", shown for a box; false when the box is gone or put away
+// by the time the operator has read it (its window closed meanwhile).
+bool sayInvalidDate(const QPointer<QWidget> &box)
+{
+    Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
+    return box && !IsPutAway(*box);
+}
+
 } // namespace
+
+bool IsPutAway(const QWidget &box)
+{
+    // the box or what holds it (the form, its frame, its window) hidden by
+    // the program; a tab page behind another is out of sight, not put away
+    for (const QWidget *w = &box; w; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && !qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return true;
+    return false;
+}
+
+bool IsLeavingTheBox(const QFocusEvent &event, const QWidget &box)
+{
+    const auto reason = event.reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && g_refocusing == 0 && !IsPutAway(box);
+}
+
+void FocusRefusedBox(QWidget *box)
+{
+    if (!box)
+        return;
+    ++g_refocusing;
+    box->setFocus(Qt::OtherFocusReason);
+    --g_refocusing;
+}
 
 void FormatDateBox(QLineEdit *box)
 {
@@ -32,9 +72,11 @@ void FormatDateBox(QLineEdit *box)
         valid = validDateText(box->text());
     }
     if (!valid) {
-        Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
+        const QPointer<QWidget> alive(box);
+        if (!sayInvalidDate(alive))
+            return;
         box->setSelection(0, static_cast<int>(box->text().size()));
-        box->setFocus();
+        FocusRefusedBox(box);
     }
 }
 
@@ -44,10 +86,12 @@ void FormatDateCombo(QComboBox *combo)
     if (rebuilt != combo->currentText())
         combo->setEditText(rebuilt);
     if (!validDateText(combo->currentText())) {
-        Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
+        const QPointer<QWidget> alive(combo);
+        if (!sayInvalidDate(alive))
+            return;
         if (combo->lineEdit())
             combo->lineEdit()->selectAll();
-        combo->setFocus();
+        FocusRefusedBox(combo);
     }
 }
 
@@ -138,8 +182,15 @@ bool DateBox::normalise()
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    // After the focus has moved, so that the box can take it back.
-    QTimer::singleShot(0, this, [this] { FormatDateBox(this); });
+    if (!IsLeavingTheBox(*event, *this))
+        return;
+    // After the focus has moved, so that the box can take it back; not once
+    // its window has closed, nor over a message already up (a button's
+    // refusal of the same text, shown as the focus left for the button).
+    QTimer::singleShot(0, this, [this] {
+        if (!IsPutAway(*this) && !QApplication::activeModalWidget())
+            FormatDateBox(this);
+    });
 }
 
 } // namespace kovra::ui

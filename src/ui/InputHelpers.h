@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QComboBox;
+class QFocusEvent;
 class QWidget;
 
 namespace kovra::db {
@@ -12,9 +13,23 @@ class Database;
 namespace kovra::ui {
 
 // Lost focus of a date box: rebuilds what was typed as "dd-mm-yyyy"; an
-// impossible date says "Invalid Date", selects the text and keeps the focus.
+// impossible date says "Invalid Date", selects the text and keeps the focus
+// (unless the box's window closed while the message was up).
 void FormatDateBox(QLineEdit *box);
 void FormatDateCombo(QComboBox *combo);
+
+// Whether a box losing the focus is the operator leaving it, so that the
+// checks on leaving a box run: not a switch of windows (a message box
+// showing among them), not a drop-down opening, not the focus that a refused
+// box takes back, and not the box going out of sight with its window (a
+// window that closes says nothing of the boxes it takes with it).
+bool IsLeavingTheBox(const QFocusEvent &event, const QWidget &box);
+// The box, or the form, frame or window it sits in, has been hidden (a
+// window closing); a tab page behind another does not count.
+bool IsPutAway(const QWidget &box);
+// Gives the focus back to a box whose text was refused: the box the focus
+// comes from was not left by the operator, and checks nothing.
+void FocusRefusedBox(QWidget *box);
 // Validate of an amount box: empty or a number; otherwise "Invalid value!"
 // and false (the caller keeps the focus in the box).
 bool CheckNumericBox(QLineEdit *box);

@@ -255,10 +255,12 @@ BrokeragePlan applyBrokerageConversion(db::Database &db, const BrokeragePlan &p)
     BrokeragePlan done;
     for (const char *x : {"MCX", "NCDEX"}) {
         const QString exchange = QString::fromLatin1(x);
-        const qint64 n = db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET BROKERAGEMETHOD = 'Charge' WHERE PARTY_CD IN "
+        // The exchange's own settings rows: the client's rows of the other
+        // exchanges keep their method.
+        const qint64 n = db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET BROKERAGEMETHOD = 'Charge' WHERE EXCHANGE = ? AND PARTY_CD IN "
                                                 "(SELECT PARTY_CD ")
                                      + kMethodRows + QLatin1Char(')'),
-                                 {exchange, exchange});
+                                 {exchange, exchange, exchange});
         (exchange == QLatin1String("MCX") ? done.mcxMethods : done.ncdexMethods) = n;
     }
     done.turnFlags = db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET STAXTURNFLAG = 'C' WHERE STAXTURNFLAG = 'Y'"));

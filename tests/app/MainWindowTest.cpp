@@ -82,38 +82,69 @@ private Q_SLOTS:
         QCOMPARE(opened, 2);
     }
 
+    // Start Updation says what it will do and asks first; its last message
+    // says what it did, and what it left for a later run.
     void startUpdation()
     {
         ShellFixture f;
         ScopedRecorder rec;
         auto m = adminWindow();
-        rec.clear();
-        m->menuAction(QStringLiteral("m_stupd"))->trigger();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully")});
-        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
-        // a schema that has everything is left as it is
+        const auto run = [&](bool answer) {
+            rec.clear();
+            rec.answers = {answer};
+            m->menuAction(QStringLiteral("m_stupd"))->trigger();
+            return rec.shown;
+        };
+        // a schema that has everything: nothing to ask
+        auto shown = run(true);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!shown.first().question);
+        QCOMPARE(shown.first().text, QStringLiteral("Updations Completed Successfully"));
+        QCOMPARE(shown.first().title, QStringLiteral("Validate"));
         QVERIFY(schema::upgrade(f.db()).isEmpty());
-        // a step an older company still needs runs, and the message counts it
+
+        // a step an older company still needs: asked, and "No" leaves it undone
         f.db().exec(QStringLiteral("DELETE FROM {UPDATION_STEPS} WHERE STEP_NO = 11"));
         f.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('OLD01', 'OLDER CLIENT')"));
         f.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = '1'"));
         const int clients = f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toInt();
-        rec.clear();
-        m->menuAction(QStringLiteral("m_stupd"))->trigger();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully\n1 data step (%1)")
-                                              .arg(clients == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(clients))});
+        const QString stepQuestion = QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n"
+                                                    "1 data step on the values of an older release\n\nStart the updation?");
+        shown = run(false);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().question);
+        QCOMPARE(shown.first().title, QStringLiteral("Start Updation"));
+        QCOMPARE(shown.first().text, stepQuestion);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MIN(ACTIVEFLAG) FROM {CUPARTYMST}")).toString(), QStringLiteral("1"));
+        // "Yes" runs it, and the message counts it
+        shown = run(true);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first().text, stepQuestion);
+        QCOMPARE(shown.last().text, QStringLiteral("Updations Completed Successfully\n1 data step (%1)")
+                                        .arg(clients == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(clients)));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MIN(ACTIVEFLAG) FROM {CUPARTYMST}")).toString(), QStringLiteral("1000"));
+
         // a state's GST heads are added on every exchange, once
         f.db().exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('27', 'MAHARASHTRA', 'N')"));
         const int exchanges = f.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT EXCHANGE) FROM {CUPARA}")).toInt();
-        rec.clear();
-        m->menuAction(QStringLiteral("m_stupd"))->trigger();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully\n4 GST heads and %1 of GST heads added")
-                                              .arg(counted(4 * exchanges, QStringLiteral("exchange row")))});
+        const QString heads = QStringLiteral("4 GST heads and %1 of GST heads added").arg(counted(4 * exchanges, QStringLiteral("exchange row")));
+        QCOMPARE(run(true).last().text, QStringLiteral("Updations Completed Successfully\n") + heads);
+        QCOMPARE(rec.shown.first().text, QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n")
+                                              + heads + QStringLiteral("\n\nStart the updation?"));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE LIKE '%-27'")).toInt(), 4);
-        rec.clear();
-        m->menuAction(QStringLiteral("m_stupd"))->trigger();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully")});
+        QCOMPARE(run(true).size(), 1);
+
+        // the default owner's tables out of reach: nothing to ask, and the
+        // message says what is left instead of "Completed"
+        const QString other = QStringLiteral("DF") + f.db().owner().right(6);
+        qputenv("KOVRA_DEFAULTSCHEMAOWNER", other.toLatin1());
+        f.db().exec(QStringLiteral("DELETE FROM {UPDATION_STEPS} WHERE STEP_NO BETWEEN 25 AND 28"));
+        shown = run(true);
+        qunsetenv("KOVRA_DEFAULTSCHEMAOWNER");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, QStringLiteral("Updations done, with steps left for a later run\nNothing else was missing\n"
+                                                    "The tables of %1 are not in reach: step 25, 26, 27, 28 left for a later run")
+                                         .arg(other));
     }
 
     void noticeEveryTenthTick()

@@ -179,6 +179,19 @@ private Q_SLOTS:
         QCOMPARE(mergeClients(c.db(), request()).moved(), 0);
     }
 
+    // A company whose COPARTYCONT rows became CUPARTYCONT has no such table
+    // any more: the merge moves what it has.
+    void aCompanyWithoutTheOldRegisterMerges()
+    {
+        MergeCompany c;
+        c.db().exec(QStringLiteral("DROP TABLE {COPARTYCONT}"));
+        const MergeResult r = mergeClients(c.db(), request());
+        QCOMPARE(c.rows(QStringLiteral("CUPARTYCONT"), QStringLiteral("PARTY_CD"), QStringLiteral("C002")), 2);
+        QCOMPARE(c.rows(QStringLiteral("CUTRNMAST"), QStringLiteral("CLIENTCODE"), QStringLiteral("C002")), 2);
+        for (const MergeStep &s : r.steps)
+            QVERIFY(s.table != QLatin1String("COPARTYCONT"));
+    }
+
     // With a contract, only its trades and stock rows move; the rest of the range moves whole.
     void aContractNarrowsTradesAndStocks()
     {

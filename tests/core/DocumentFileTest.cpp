@@ -322,6 +322,39 @@ private Q_SLOTS:
         QCOMPARE(entries(folder), expected);
     }
 
+    // A killed SQLite backup left its copy's journal, write-ahead log and
+    // shared memory beside its temporary file, and no sweep removed them: one
+    // set gathered per killed backup. They go with their temporary file (or
+    // after it), and stay while their writer holds it.
+    void aKilledCopysSideFilesGoWithItsTemporaryFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        auto make = [&](const QString &name) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("pages");
+        };
+        DocumentFile live(QDir(folder).filePath(QStringLiteral("live.dat")));
+        const QString killed = QStringLiteral(".daily.dat.0123abcd.part");
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            make(killed + QLatin1String(suffix));
+        make(QStringLiteral(".daily.dat.89abcdef.part-wal")); // its temporary file swept already
+        const QStringList others{QStringLiteral("daily.dat-journal"), QStringLiteral(".daily.dat.0123abc.part-wal"),
+                                 QStringLiteral(".daily.dat.0123abcd.part-log")};
+        for (const QString &name : others)
+            make(name);
+        const QString liveSide = QFileInfo(live.temporaryPath()).fileName() + QStringLiteral("-journal");
+        make(liveSide);
+
+        QCOMPARE(removeStaleTemporaries(folder), 5);
+        QStringList expected = others + QStringList{QFileInfo(live.temporaryPath()).fileName(), liveSide};
+        expected.sort();
+        QCOMPARE(entries(folder), expected);
+        live.write("live");
+        live.commit();
+    }
+
     // Folders made for documents are owner-only, and a path part or a link
     // never leads out of the output folder.
     void foldersStayInsideTheOutputFolder()

@@ -2,11 +2,13 @@
 #include "TestMain.h"
 
 #include "db/BulkLoad.h"
+#include "db/Dialect.h"
 #include "db/SchemaRunner.h"
 
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::db;
@@ -458,6 +460,49 @@ private Q_SLOTS:
         } catch (const BulkLoadError &e) {
             QCOMPARE(e.line(), qint64(40));
         }
+    }
+
+    // A table a load had just filled was planned on no figures by the next
+    // run (the server measures it in its own time): a load of many rows
+    // leaves them once its transaction commits; a rolled-back load, or one
+    // of a few rows, measures nothing.
+    void aLoadOfManyRowsLeavesThePlannerItsFigures_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("ownTransaction");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("5,000 rows committed") << 5000 << true << false << true;
+        QTest::newRow("5,000 rows in the load's own transaction") << 5000 << true << true << true;
+        QTest::newRow("5,000 rows rolled back") << 5000 << false << false << false;
+        QTest::newRow("a few rows") << 20 << true << false << false;
+    }
+
+    void aLoadOfManyRowsLeavesThePlannerItsFigures()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, committed);
+        QFETCH(bool, ownTransaction);
+        QFETCH(bool, measured);
+        test::TestDb t;
+        if (!test::TestDb::onPostgres())
+            QSKIP("the planner's figures are PostgreSQL's; SQLite plans without them");
+        prepare(t);
+        const QString table = t->table(QStringLiteral("BULK_SAMPLE"));
+        QVERIFY(t->dialect().statisticsStale(t.db(), table));
+        {
+            std::optional<Transaction> tx;
+            if (!ownTransaction)
+                tx.emplace(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
+            for (int n = 0; n < rows; ++n)
+                plainRow(load, n);
+            load.finish();
+            if (tx && committed)
+                tx->commit();
+        }
+        QCOMPARE(rowCount(t), committed ? rows : 0);
+        QCOMPARE(!t->dialect().statisticsStale(t.db(), table), measured);
     }
 
     // Without a transaction of the caller's, the load is one of its own.

@@ -367,7 +367,7 @@ private Q_SLOTS:
         w.resize(1366, 768);
         w.grab().save(QStringLiteral("/tmp/h88_delvpost.png"));
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
-        QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted"));
+        QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted by ADMIN"));
         k.setChecked(QStringLiteral("Check1"), true);
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QVERIFY(rec.last().startsWith(QLatin1String("Delivery Posting Successfully Deleted")));

@@ -141,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("a locked date") << "lock" << false << DataLockedMessage;
         QTest::newRow("nothing allocated on the date") << "report=17-12-2026" << false
                                                        << "No delivery of NCDEX on 17-12-2026 is allocated to a client: nothing to post.";
-        QTest::newRow("posted already") << "posted" << false << "Delivery For This Date Previously Posted";
+        // it used to leave out who posted it
+        QTest::newRow("posted already") << "posted" << false << "Delivery For This Date Previously Posted by ADMIN";
         QTest::newRow("an exchange without its clearing bank") << "bank" << false
                                                                << "The clearing bank account of NCDEX is not set in its exchange parameters";
         // The reversal of a day never posted used to say it had deleted the posting.
@@ -189,6 +190,16 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { postObligations(c.db(), plan); }),
                  QStringLiteral("The allocations of 16-12-2026 changed meanwhile: start the posting again."));
         QCOMPARE(c.everything(), before);
+
+        // another operator posted the day since the question: who is named
+        const ObligationPostingPlan mine = planObligationPosting(c.db(), c.request());
+        auto other = c.t.openAnother();
+        ObligationPostingRequest theirs = c.request();
+        theirs.loginUser = QStringLiteral("OPER2");
+        postObligations(*other, planObligationPosting(*other, theirs));
+        const QStringList posted = c.everything();
+        QCOMPARE(refusalOf([&] { postObligations(c.db(), mine); }), QStringLiteral("Delivery For This Date Previously Posted by OPER2"));
+        QCOMPARE(c.everything(), posted);
     }
 
     void aFailedPostingOrReversalLeavesNothing()

@@ -10,15 +10,22 @@
 #include "db/Database.h"
 #include "margin/ClientMarginReport.h"
 #include "schema/Schema.h"
+#include "utilities/SchemaBackup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QEventLoop>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::e2e;
@@ -178,10 +185,70 @@ QMap<QString, QByteArray> filesIn(const QString &folder)
     return out;
 }
 
+// The company's backup into the folder of the last argument but one, as
+// "Backup of Database" takes it, the connection's password being the last
+// argument (the dump program gets it as the connection has it). Says
+// "exporting" once the backup's files are begun.
+int backUpCompany(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    db->handle().setPassword(args.value(3));
+    utilities::BackupRun run(*db, utilities::planBackup(*db, {args.value(2), QStringLiteral("daily")}));
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&run, &utilities::BackupRun::finished, &loop, [&](const utilities::BackupOutcome &o) {
+        ok = o.ok;
+        if (!o.ok)
+            std::fputs(qPrintable(o.text + QLatin1Char('\n')), stderr);
+        loop.quit();
+    });
+    run.start();
+    phase(QStringLiteral("exporting"));
+    if (run.running())
+        loop.exec();
+    return ok ? 0 : 5;
+}
+
+// What a backup file holds: the archive's table of contents (PostgreSQL's
+// dump, without the numbers of its entries), or the copy's bytes.
+QStringList backupHolds(const QString &path)
+{
+    if (!test::TestDb::onPostgres()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(unreadable)")};
+        return {QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex())};
+    }
+    QProcess list;
+    list.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path});
+    if (!list.waitForFinished(60000) || list.exitCode() != 0)
+        return {QStringLiteral("(no archive)")};
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ "));
+    QStringList out;
+    for (const QString &line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1Char(';')) && !line.trimmed().isEmpty())
+            out << QString(line).remove(entry);
+    return out;
+}
+
+// The files under a folder that hold `secret`.
+QStringList filesHolding(const QString &folder, const QByteArray &secret)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
+            out << f.fileName();
+    }
+    return out;
+}
+
 } // namespace killtest
 
 KOVRA_CHILD(e2eStep, killtest::runStep)
 KOVRA_CHILD(e2eDocuments, killtest::writeDocuments)
+KOVRA_CHILD(e2eBackup, killtest::backUpCompany)
 
 namespace killtest {
 
@@ -198,46 +265,48 @@ private Q_SLOTS:
         QTest::addColumn<int>("runs");
         QTest::addColumn<bool>("rerunnable");
         QTest::addColumn<bool>("byRange");   // the futures' bills by the date-range run
+        QTest::addColumn<bool>("rerunEach"); // the step run again after every kill, not the last alone
         // a second import of a file already booked is refused, so only the
         // recalculation and the bills are run again over a killed step
         // NSE's, MCX's and the commodity import, then the commodity positions with their opening trades
-        QTest::newRow("trade import") << int(Step::Trades) << 4 << false << false;
-        QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false;
+        QTest::newRow("trade import") << int(Step::Trades) << 4 << false << false << false;
+        QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false << false;
         // each exchange's scheme run, priced again from the trades' own figures
-        QTest::newRow("scheme brokerage") << int(Step::Scheme) << 2 << true << false;
-        QTest::newRow("bills") << int(Step::Bills) << 4 << true << false;
+        QTest::newRow("scheme brokerage") << int(Step::Scheme) << 2 << true << false << false;
+        QTest::newRow("bills") << int(Step::Bills) << 4 << true << false << false;
         // the same four runs, the futures' ones made by the date-range run
-        QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
+        QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true << false;
         // a voucher copied: a second run would copy it once more
-        QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false;
+        QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false << false;
         // the bank's sheet imported and released: a second run would release it again
-        QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false;
+        QTest::newRow("voucher import") << int(Step::VoucherImport) << 1 << false << false << false;
         // the bank's statement stored, then saved as vouchers: a row is saved once
-        QTest::newRow("bank statement") << int(Step::BankStatement) << 2 << false << false;
+        QTest::newRow("bank statement") << int(Step::BankStatement) << 2 << false << false << false;
         // the day's payments, then its receipt, released: a day released already is refused
-        QTest::newRow("voucher release") << int(Step::VoucherRelease) << 2 << false << false;
+        QTest::newRow("voucher release") << int(Step::VoucherRelease) << 2 << false << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
-        QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;
+        QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false << false;
         // the provisional penalty replaces an earlier run of its date
-        QTest::newRow("provisional penalty") << int(Step::Penalty) << 1 << true << false;
+        QTest::newRow("provisional penalty") << int(Step::Penalty) << 1 << true << false << false;
         // the penalty file and the reversal of the provisional penalties, in
         // one run that replaces an earlier run of its date
-        QTest::newRow("penalty file") << int(Step::PenaltyFile) << 1 << true << false;
-        // the interest posting replaces the cycle's earlier entries
-        QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
+        QTest::newRow("penalty file") << int(Step::PenaltyFile) << 1 << true << false << false;
+        // the interest posting replaces the cycle's earlier entries, a
+        // question asked again after each kill
+        QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false << true;
         // a delivery saved again would be a second delivery
-        QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false;
+        QTest::newRow("delivery") << int(Step::Delivery) << 1 << false << false << false;
         // each day's additional margin imported, then posted; a day is not
         // posted twice
-        QTest::newRow("commodity margin posting") << int(Step::CommodityMargin) << 4 << false << false;
+        QTest::newRow("commodity margin posting") << int(Step::CommodityMargin) << 4 << false << false << false;
         // the commodity STT, then its posting; a posted day is not calculated again
-        QTest::newRow("stt calculation and posting") << int(Step::Stt) << 2 << false << false;
+        QTest::newRow("stt calculation and posting") << int(Step::Stt) << 2 << false << false << false;
         // two obligation files imported, three allocations, the posting, its
         // reversal and the posting again: a file is not imported twice
-        QTest::newRow("obligations") << int(Step::Obligations) << 8 << false << false;
+        QTest::newRow("obligations") << int(Step::Obligations) << 8 << false << false << false;
         // two MCX delivery lines saved and posted in one run
-        QTest::newRow("MCX deliveries") << int(Step::McxDeliveries) << 1 << false << false;
+        QTest::newRow("MCX deliveries") << int(Step::McxDeliveries) << 1 << false << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
@@ -246,6 +315,7 @@ private Q_SLOTS:
         QFETCH(int, runs);
         QFETCH(bool, rerunnable);
         QFETCH(bool, byRange);
+        QFETCH(bool, rerunEach);
         const auto under = Step(step);
         const auto before = Step(step - 1);
         const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
@@ -312,7 +382,7 @@ private Q_SLOTS:
                                                   .arg(k).arg(at).arg(seed)));
             ++seen[reached];
             // the company the kill left runs the step to its end
-            if (k == kills - 1 && (rerunnable || reached == 0)) {
+            if ((k == kills - 1 || rerunEach) && (rerunnable || reached == 0)) {
                 child.start(test::selfPath(), args);
                 QVERIFY(child.waitForFinished(300000));
                 QCOMPARE(child.exitCode(), 0);
@@ -324,6 +394,87 @@ private Q_SLOTS:
             counts << QString::number(n);
         qInfo("%s: kills: %d; the day after 0..%d runs: %s times", QTest::currentDataTag(), kills, runs,
               qPrintable(counts.join(QLatin1Char('/'))));
+    }
+
+    // The company's backup killed at random points of its export: a killed
+    // PostgreSQL backup left its password file ("*:*:*:<user>:<password>") in
+    // a temporary folder, and a killed SQLite backup the journal, write-ahead
+    // log and shared memory of its copy, one set per kill. After every kill
+    // no file holds the password, and the next backup leaves the folder as
+    // an unkilled one does: its two files, holding what they hold, and no
+    // temporary of the killed one.
+    void aKilledBackupLeavesNoSecretAndTheNextSweepsIt()
+    {
+        const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
+        const int kills = longMode ? 20 : 5;
+        test::TestDb t;
+        schema::upgrade(t.db());
+        runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Margins);
+        const QByteArray secret = "kill-test-pw-5b1e";
+        const QString temporary = QDir(t.folder()).filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporary));
+        // Each backup a process group of its own, so that a kill takes its
+        // dump program with it, as the end of a session does.
+        auto start = [&](QProcess &child, const QString &folder) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), temporary);
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.setChildProcessModifier([] { ::setpgid(0, 0); });
+            child.start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("e2eBackup")} + t.childArgs()
+                                              + QStringList{folder, QString::fromLatin1(secret)});
+            return child.waitForStarted();
+        };
+        auto reach = [](QProcess &child) {
+            while (!child.canReadLine())
+                if (!child.waitForReadyRead(120000))
+                    return false;
+            return QString::fromLatin1(child.readLine()).trimmed() == QLatin1String("exporting");
+        };
+        auto whole = [&](const QString &folder) {
+            QProcess child;
+            if (!start(child, folder) || !child.waitForFinished(300000))
+                return false;
+            return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        };
+        auto names = [](const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+
+        const QString unkilled = QDir(t.folder()).filePath(QStringLiteral("unkilled"));
+        QVERIFY(QDir().mkpath(unkilled));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(whole(unkilled));
+        const qint64 runMs = clock.elapsed();
+        QCOMPARE(names(unkilled), (QStringList{QStringLiteral("daily.dat"), QStringLiteral("daily.log")}));
+        const QStringList holds = backupHolds(QDir(unkilled).filePath(QStringLiteral("daily.dat")));
+        QVERIFY(!holds.isEmpty() && !holds.first().startsWith(QLatin1Char('(')));
+
+        const QString folder = QDir(t.folder()).filePath(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("KOVRA_KILL_SEED")) + 61;
+        QRandomGenerator rnd(seed);
+        int cut = 0;
+        for (int k = 0; k < kills; ++k) {
+            QProcess child;
+            QVERIFY(start(child, folder));
+            QVERIFY(reach(child));
+            const int at = int(rnd.bounded(quint32(qMax<qint64>(20, runMs))));
+            child.waitForFinished(at);
+            if (child.state() != QProcess::NotRunning) {
+                ::kill(-pid_t(child.processId()), SIGKILL);
+                QVERIFY(child.waitForFinished(60000));
+                ++cut;
+            }
+            const QString when = QStringLiteral("kill %1 at %2 ms (seed %3): ").arg(k).arg(at).arg(seed);
+            const QStringList holding = filesHolding(temporary, secret) + filesHolding(folder, secret);
+            QVERIFY2(holding.isEmpty(), qPrintable(when + QStringLiteral("the password is on disk in ") + holding.join(QStringLiteral(", "))));
+            // the next backup
+            QVERIFY2(whole(folder), qPrintable(when + QStringLiteral("the next backup failed")));
+            QVERIFY2(names(folder) == names(unkilled), qPrintable(when + names(folder).join(QStringLiteral(", "))));
+            QCOMPARE(backupHolds(QDir(folder).filePath(QStringLiteral("daily.dat"))), holds);
+            QVERIFY(filesHolding(temporary, secret).isEmpty());
+        }
+        qInfo("backup: %lld ms a run; kills: %d, %d of them during the export", runMs, kills, cut);
     }
 
     // The day's notes, statements, ledger grid and client margin files

@@ -102,6 +102,15 @@ private Q_SLOTS:
             << QStringList{"1001 d0 5 NN", "1002 d1 -5 NN", "1003 d1 5 DL", "new d0 5 DL"};
         QTest::newRow("a carried position sold in full") << QList<T>{{1001, -5, "10:00", 10}, {1002, 1, "10:00", -10}} << period
                                                          << QStringList{"1002 d1 -10 NN", "bf@80 d0 10 NN"};
+        QTest::newRow("a row of quantity 0 leaves the work table once the contract is matched")
+            << QList<T>{{1001, 0, "09:15", 10}, {1002, 0, "09:30", 0}, {1003, 0, "10:00", -4}} << period
+            << QStringList{"1001 d0 4 NN", "1003 d0 -4 NN", "new d0 6 DL"};
+        QTest::newRow("by day: a row of quantity 0 leaves the work table")
+            << QList<T>{{1001, 0, "09:15", 10}, {1002, 1, "09:30", 0}, {1003, 1, "10:00", -4}} << byDay
+            << QStringList{"1001 d0 4 NN", "1003 d1 -4 NN", "new d0 6 DL"};
+        QTest::newRow("a contract that nets to nothing keeps its row of quantity 0 as jobbing")
+            << QList<T>{{1001, 0, "09:15", 10}, {1002, 0, "09:30", 0}, {1003, 0, "10:00", -10}} << period
+            << QStringList{"1001 d0 10 NN", "1002 d0 0 NN", "1003 d0 -10 NN"};
         QTest::newRow("brought forward, carried and untraded rows are not loaded")
             << QList<T>{{1001, 0, "10:00", 10}, {1002, 0, "10:00", -10, "BF"}, {1003, 0, "10:00", -10, "CF"}, {1004, 0, "10:00", -10, ""}}
             << period << QStringList{"1001 d0 10 DL"};

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Dialect.h"
 #include "fifo/FifoRun.h"
 
 #include <QElapsedTimer>
@@ -297,6 +298,35 @@ private Q_SLOTS:
         }
         QVERIFY(failures >= 5);
         QVERIFY(tableState(c.db()) != before);
+    }
+
+    // The first Proceed over trades a load had just written ran on a server
+    // that had never measured the loaded table: 99.9 s for 100,000 trades
+    // on PostgreSQL (2.4 s on SQLite). The load leaves the planner its
+    // figures, and a run right after it takes at most twice its time on a
+    // table measured on purpose.
+    void aRunRightAfterALoadPlansOnTheLoadedRows()
+    {
+        FifoCompany c;
+        manyTrades(c, 1500);
+        if (TestDb::onPostgres())
+            QVERIFY2(!c.db().dialect().statisticsStale(c.db(), c.db().table(QStringLiteral("CUTRNMAST"))),
+                     "the load left the trades unmeasured");
+        const ProceedRequest r = FifoCompany::request(c.d1, c.d2, FifoMode::DayThenPeriod);
+        QElapsedTimer clock;
+        clock.start();
+        const ProceedResult first = c.proceed(r);
+        const qint64 firstMs = clock.elapsed();
+        for (const char *table : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
+            c.db().refreshStatistics(QString::fromLatin1(table));
+        clock.restart();
+        const ProceedResult measured = c.proceed(r);
+        const qint64 measuredMs = clock.elapsed();
+        QCOMPARE(first.trades, 18000);
+        QCOMPARE(measured.rows(), first.rows());
+        qInfo("Proceed over %lld trades: %lld ms right after the load, %lld ms measured", first.trades, firstMs, measuredMs);
+        QVERIFY2(firstMs <= 2 * measuredMs + 200,
+                 qPrintable(QStringLiteral("%1 ms right after the load, %2 ms on the measured tables").arg(firstMs).arg(measuredMs)));
     }
 
     // Proceed killed at random points: the table is the earlier run's or the

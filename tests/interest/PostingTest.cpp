@@ -1,4 +1,5 @@
 #include "InterestFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "common/DataLocks.h"
@@ -6,6 +7,10 @@
 #include "interest/InterestPosting.h"
 
 #include <QTest>
+#include <QTextStream>
+
+#include <optional>
+#include <thread>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -50,6 +55,59 @@ struct PostingCompany : InterestCompany {
                                    "WHERE BILLNO LIKE 'PEN/%' ORDER BY BILLNO, TRNSLNO, PARTY_CD"));
     }
 };
+
+// One operator of a race: once released at the start line, asks the
+// question of July's posting as OP<number>, waits until every operator has
+// answered it, then posts; prints "posted" or "refused <what it was told>".
+int interestOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    const QString start = args.value(2), answered = args.value(3);
+    QTextStream out(stdout);
+    if (!StartBarrier::wait(start))
+        return 3;
+    auto in = PostingCompany::july();
+    in.calc.user = QStringLiteral("OP") + args.value(4);
+    std::optional<interest::PostingPlan> plan;
+    QString told;
+    try {
+        plan = interest::planPosting(*db, in);
+    } catch (const Refusal &r) {
+        told = r.text();
+    } catch (const std::exception &e) {
+        told = QStringLiteral("error ") + QString::fromUtf8(e.what());
+    }
+    if (!StartBarrier::wait(answered))
+        return 4;
+    try {
+        if (!plan)
+            throw Refusal(told);
+        interest::applyPosting(*db, *plan);
+        out << "posted\n";
+    } catch (const Refusal &r) {
+        out << "refused " << r.text() << '\n';
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+// What a posting of the cycle leaves: its ledger lines with their GST
+// invoice numbers, its entries, and the invoice series' counters.
+QStringList cycleFigures(PostingCompany &c)
+{
+    return c.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, BILLNO, GSTBILLNO, ETAX_CLIENT, BROK, TRNSLNO FROM {PARTYTRN} "
+                                 "WHERE BILLNO LIKE 'PEN/%' ORDER BY BILLNO, TRNSLNO, PARTY_CD"))
+           + c.rows(QStringLiteral("SELECT 'entries', COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN} WHERE BILLNO LIKE 'PEN/%'"))
+           + c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD"));
+}
+
+} // namespace postingtest
+
+KOVRA_CHILD(interestOperator, postingtest::interestOperator)
+
+namespace postingtest {
 
 class InterestPostingTest : public QObject {
     Q_OBJECT
@@ -197,6 +255,100 @@ private Q_SLOTS:
         const interest::DeletionPlan none = interest::planDeletion(c.db(), scope, QStringLiteral("RAVI"));
         QCOMPARE(interest::deletionDone(none, interest::applyDeletion(c.db(), none)),
                  QStringLiteral("No interest entry of cycle 0004 for NSE in this scope: nothing deleted."));
+    }
+
+    // 32 operators posting a cycle at once each answered a question that
+    // counted the entries as they stood, and then replaced the entries that
+    // another operator had posted since: one set of ledger lines, but 31
+    // sets of GST invoice numbers drawn and voided. Entries posted or
+    // deleted since the question stop the posting, naming who did it.
+    void aQuestionOverTakenByAnotherOperatorPostsNothing_data()
+    {
+        QTest::addColumn<bool>("postedBefore");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString posted = QStringLiteral("OP2 posted 3 entries of interest cycle 0004 for NSE since the question: nothing was "
+                                              "posted. Post again to replace them.");
+        QTest::newRow("posted since a question of no entries") << false << "post" << posted;
+        QTest::newRow("posted again since a question of 3 entries") << true << "post" << posted;
+        QTest::newRow("deleted since") << true << "delete"
+                                       << "OP2 deleted 3 entries of interest cycle 0004 for NSE since the question: nothing was "
+                                          "posted. Post again.";
+    }
+
+    void aQuestionOverTakenByAnotherOperatorPostsNothing()
+    {
+        QFETCH(bool, postedBefore);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        PostingCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('OP2')"));
+        if (postedBefore)
+            c.post(PostingCompany::july());
+        const interest::PostingPlan mine = interest::planPosting(c.db(), PostingCompany::july());
+        auto other = c.t.openAnother();
+        if (meanwhile == QLatin1String("post")) {
+            auto in = PostingCompany::july();
+            in.calc.user = QStringLiteral("OP2");
+            interest::applyPosting(*other, interest::planPosting(*other, in));
+        } else {
+            const interest::CycleScope scope{QStringLiteral("0004"), QStringLiteral("NSE"), {}};
+            interest::applyDeletion(*other, interest::planDeletion(*other, scope, QStringLiteral("OP2")));
+        }
+        const QStringList lines = c.lines();
+        const QStringList counters = c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD"));
+        QCOMPARE(refusalText([&] { interest::applyPosting(c.db(), mine); }), refusal);
+        QCOMPARE(c.lines(), lines);
+        QCOMPARE(c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD")), counters);
+        // the question asked again counts what is there now, and posts
+        const interest::PostingResult r = interest::applyPosting(c.db(), interest::planPosting(c.db(), PostingCompany::july()));
+        QCOMPARE(r.replaced, meanwhile == QLatin1String("post") ? 3 : 0);
+        QCOMPARE(r.entries, 3);
+    }
+
+    // Operators, as real processes, post July's interest at once, each
+    // having answered the question before any posts: the cycle holds what
+    // one operator's posting leaves, its GST invoice numbers included, and
+    // every other operator is told who posted.
+    void operatorsPostingACycleAtOnceLeaveOneOperatorsFigures_data()
+    {
+        QTest::addColumn<bool>("postedBefore");
+        QTest::newRow("a cycle not posted yet") << false;
+        QTest::newRow("a cycle posted once") << true;
+    }
+
+    void operatorsPostingACycleAtOnceLeaveOneOperatorsFigures()
+    {
+        QFETCH(bool, postedBefore);
+        QStringList one;
+        {
+            PostingCompany c;
+            if (postedBefore)
+                c.post(PostingCompany::july());
+            auto in = PostingCompany::july();
+            in.calc.user = QStringLiteral("OP0");
+            c.post(in);
+            one = cycleFigures(c);
+        }
+        for (const int operators : raceSizes()) {
+            PostingCompany c;
+            if (postedBefore)
+                c.post(PostingCompany::july());
+            QStringList allowed;
+            for (int i = 0; i < operators; ++i)
+                allowed << QStringLiteral("OP%1 posted 3 entries of interest cycle 0004 for NSE since the question").arg(i);
+            const QString folder = QDir(c.t.folder()).filePath(QStringLiteral("answered%1").arg(operators));
+            QVERIFY(QDir().mkpath(folder));
+            const StartBarrier answered(folder);
+            std::thread release([&] { answered.release(operators); });
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("interestOperator"), {answered.path()}, operators);
+            release.join();
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.lines.count(QStringLiteral("posted")) == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals(allowed).isEmpty(), qPrintable(what + race.unexpectedRefusals(allowed).join(QLatin1Char('\n'))));
+            QCOMPARE(cycleFigures(c), one);
+        }
     }
 
     // Bad input is refused by name, and nothing is posted.

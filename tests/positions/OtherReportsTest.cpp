@@ -129,6 +129,7 @@ private Q_SLOTS:
         add("range new: STT", "rangeNew", "C002 EURUSD24APRFUT", "STT", "10");
         add("range new: other charges", "rangeNew", "C002 EURUSD24APRFUT", "OTHER", "7");
         add("range new with All reports every exchange", "rangeNewAll", "C001 USDINR24APRFUT", "NET_QTY", "6000");
+        add("range new on a company whose COPARTYCONT became CUPARTYCONT", "rangeNewRenamed", "C002 EURUSD24APRFUT", "OTHER", "7");
     }
     void olderFigures()
     {
@@ -139,6 +140,8 @@ private Q_SLOTS:
         PositionDay day;
         copyToCommodity(day);
         addCharges(day, "COPARTYCONT");
+        if (variant == QLatin1String("rangeNewRenamed"))
+            day.db().exec(QStringLiteral("DROP TABLE {COPARTYCONT}"));
         // the currency prices differ: the older form must not read them
         day.db().exec(QStringLiteral("UPDATE {CUDAILYPRICE} SET CLOSPRICE = 99"));
         if (variant != QLatin1String("rangeNoFee")) {

@@ -4,11 +4,14 @@
 #include "db/Clock.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "db/Query.h"
 #include "db/SchemaRunner.h"
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
 #include <QTest>
+
+#include <optional>
 
 using namespace kovra;
 
@@ -163,13 +166,83 @@ private Q_SLOTS:
                                                 "U|AUDITED_STAMPS|B|SQL", "  STAMP|01-04-2026 02:05:09|"}));
     }
 
+    // A time of day in any date of the audited tables is kept, on both
+    // engines, and logged with it: 14:05 and 02:05 apart.
+    void aTimeOfDayIsKeptAndLogged_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        for (const char *c : {"DOB", "INTRODATE", "INCORPDATE", "INTERNET_INTRODATE_FO", "GROSSINCOMEDATE", "NETWORTHDATE", "INPERSONDATE",
+                              "CKYC_DATE"})
+            QTest::newRow(c) << "CUPARTYMST" << c;
+        QTest::newRow("ACSTATUSDATE") << "CUPARTYMST_FIXES" << "ACSTATUSDATE";
+    }
+    void aTimeOfDayIsKeptAndLogged()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        test::TestDb t;
+        addClient(t.db(), QStringLiteral("C1"));
+        t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE) VALUES ('C1', 'NSE')"));
+        const QDateTime at(QDate(2026, 4, 1), QTime(14, 5, 9));
+        t->exec(QStringLiteral("UPDATE {%1} SET %2 = ?").arg(table, column), {at});
+        QCOMPARE(db::Query::toTimestamp(t->scalar(QStringLiteral("SELECT %1 FROM {%2}").arg(column, table))), at);
+        clearLog(t.db());
+        t->exec(QStringLiteral("UPDATE {%1} SET %2 = NULL").arg(table, column));
+        QCOMPARE(logLines(t.db()), (QStringList{QStringLiteral("U|%1|C1|SQL").arg(table), QStringLiteral("  %1|01-04-2026 14:05:09|").arg(column)}));
+    }
+
+    // While the updation runs on a connection, that connection's changes of
+    // the clients are not logged; another connection's are, and so are its
+    // own once the updation ends.
+    void theUpdationsOwnChangesAreNotLogged_data()
+    {
+        QTest::addColumn<bool>("unlogged");
+        QTest::addColumn<bool>("byAnother");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("the updation's own change") << true << false << QStringList{};
+        QTest::newRow("another connection meanwhile") << true << true << QStringList{"U|CUPARTYMST|C1|SQL", "  CITY|PUNE|MUMBAI"};
+        QTest::newRow("an operator's change") << false << false << QStringList{"U|CUPARTYMST|C1|CLERK", "  CITY|PUNE|MUMBAI"};
+    }
+    void theUpdationsOwnChangesAreNotLogged()
+    {
+        QFETCH(bool, unlogged);
+        QFETCH(bool, byAnother);
+        QFETCH(QStringList, log);
+        test::TestDb t;
+        schema::setAuditIdentity(t.db(), QStringLiteral("clerk"), QStringLiteral("desk7"), QStringLiteral("kovra"));
+        addClient(t.db(), QStringLiteral("C1"), QStringLiteral("PUNE"));
+        clearLog(t.db());
+        {
+            std::optional<schema::UnloggedChanges> updation;
+            if (unlogged)
+                updation.emplace(t.db());
+            auto other = t.openAnother();
+            db::Database &by = byAnother ? *other : t.db();
+            by.exec(QStringLiteral("UPDATE {CUPARTYMST} SET CITY = 'MUMBAI' WHERE PAR_CODE = 'C1'"));
+        }
+        QCOMPARE(logLines(t.db()), log);
+        // once it ends, the connection's changes are logged again
+        clearLog(t.db());
+        t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET CITY = 'PUNE' WHERE PAR_CODE = 'C1'"));
+        QCOMPARE(logLines(t.db()), (QStringList{"U|CUPARTYMST|C1|CLERK", "  CITY|MUMBAI|PUNE"}));
+    }
+
     // A company whose log an earlier release wrote by row triggers: the
     // upgrade takes them away, so a change is logged once.
+    void anEarlierReleasesTriggersGiveWay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a row trigger") << "CUPARTYMST_FIXES_LOGWR_U";
+        // it logged the updation's own changes too
+        QTest::newRow("the trigger of the release before") << "CUPARTYMST_FIXES_LOG_UPD";
+    }
     void anEarlierReleasesTriggersGiveWay()
     {
+        QFETCH(QString, name);
         test::TestDb t;
         db::TriggerDecl earlier;
-        earlier.name = QStringLiteral("CUPARTYMST_FIXES_LOGWR_U");
+        earlier.name = name;
         earlier.table = QStringLiteral("CUPARTYMST_FIXES");
         earlier.events = {QStringLiteral("UPDATE")};
         earlier.body = {QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_ACTION, LOG_TABLE_NAME, CLIENT_CODE) VALUES "
@@ -185,7 +258,7 @@ private Q_SLOTS:
 
         const QStringList ran = schema::runUpgrade(t.db()).statements;
         QVERIFY(!db::TriggerExists(t.db(), earlier.name));
-        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_LOG_UPD")));
+        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_AUDIT_UPD")));
         QVERIFY2(ran.join(QLatin1Char('\n')).contains(earlier.name), qPrintable(ran.join(QLatin1Char('\n'))));
         clearLog(t.db());
         t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = 12"));

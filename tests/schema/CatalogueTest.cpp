@@ -205,6 +205,7 @@ private Q_SLOTS:
         test::TestDb t(test::TestDb::Start::Empty);
         QVERIFY(!schema::upgrade(t.db()).isEmpty());
         verifyComplete(t.db());
+        schemachecks::verifyExactly(t.db());
         QCOMPARE(schema::upgrade(t.db()), QStringList());
         // what a test company starts from is the same
         test::TestDb full;
@@ -261,6 +262,8 @@ private Q_SLOTS:
         const QStringList ran = schema::upgrade(*db);
         QVERIFY(!ran.isEmpty());
         verifyComplete(*db);
+        // the first release's RM name stays beside RMDESC, which every upgrade fills from it
+        schemachecks::verifyExactly(*db, {QStringLiteral("RMMASTER.RMNAME")});
         QCOMPARE(schema::upgrade(*db), QStringList());
 
         const db::StoredSchema stored = db->dialect().readSchema(*db, QStringLiteral("main"));

@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "db/DbError.h"
 #include "db/Dictionary.h"
+#include "db/Query.h"
 #include "schema/Schema.h"
 #include "schema/Updation.h"
 
@@ -37,6 +38,8 @@ QStringList cells(db::Database &db, const QString &sql)
                 row << QStringLiteral("null");
             else if (v.typeId() == QMetaType::QDate)
                 row << v.toDate().toString(Qt::ISODate);
+            else if (v.typeId() == QMetaType::QDateTime)
+                row << (v.toDateTime().time() == QTime(0, 0) ? v.toDate().toString(Qt::ISODate) : v.toDateTime().toString(Qt::ISODate));
             else if (v.typeId() != QMetaType::QString)
                 row << Decimal::fromVariant(v).toString();
             else if (const auto n = Decimal::parse(v.toString()); n && v.toString().contains(QLatin1Char('.')))
@@ -53,7 +56,7 @@ void dropTable(db::Database &db, const QString &name)
 {
     // Views over the table go with it; the upgrade makes them again.
     const QString cascade = db.dialect().engine() == db::Engine::Postgres ? QStringLiteral(" CASCADE") : QString();
-    db.exec(QStringLiteral("DROP TABLE {%1}").arg(name) + cascade);
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS {%1}").arg(name) + cascade);
 }
 
 // A company as an older release left it: the tables its guards look for in
@@ -62,9 +65,18 @@ void makeOlderCompany(db::Database &db)
 {
     for (const char *t : {"UPDATION_STEPS", "CUTRNMAST", "CUPARTYCONT", "COPARTYCONT", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
                           "TAXMASTER", "TRCU", "TRUSE", "TRUSE_SINGLE_TERM", "TRMCX", "CUBATCH_PATH", "PARTYTRN_OPN",
-                          "CUPARTYMST_PENDING"})
+                          "CUPARTYMST_PENDING", "SHAREMST", "RATEFILE", "ADV_BROK_MST", "PERSONAL_DETAIL", "CUDETAILS"})
         dropTable(db, QString::fromLatin1(t));
-    db.exec(QStringLiteral("ALTER TABLE {SHAREMST} DROP COLUMN BSE_SYMBOL"));
+    // the scrip master without its BSE symbol and limit, the rate file, the
+    // advance brokerage without the amount's default and the personal details
+    // without the risk category, as older releases made them
+    db.exec(QStringLiteral("CREATE TABLE {SHAREMST} (SH_CODE VARCHAR(10), SH_NAME VARCHAR(50), SH_SYMBOL VARCHAR(10))"));
+    db.exec(QStringLiteral("INSERT INTO {SHAREMST} VALUES ('500001', 'FIRST SCRIP', 'FIRST')"));
+    db.exec(QStringLiteral("CREATE TABLE {RATEFILE} (RATE_CODE VARCHAR(6), RATE_SETTNO VARCHAR(6), CLOS NUMERIC(8,2), WDATE DATE)"));
+    db.exec(QStringLiteral("INSERT INTO {RATEFILE} VALUES ('500001', '201701', 101.5, ?)"), {QDate(2017, 5, 2)});
+    db.exec(QStringLiteral("CREATE TABLE {ADV_BROK_MST} (CODE VARCHAR(10) NOT NULL, FROM_DT DATE NOT NULL, TO_DT DATE NOT NULL, "
+                           "AMOUNT NUMERIC(14,2), USERID VARCHAR(15) NOT NULL)"));
+    db.exec(QStringLiteral("CREATE TABLE {PERSONAL_DETAIL} (CODE VARCHAR(10) NOT NULL PRIMARY KEY, PASSPORT_NO VARCHAR(50))"));
     // the NSE staging table before the CTCL id, the USE single-terminal one
     // with its shorter symbol, the clients awaiting approval of an older layout
     db.exec(QStringLiteral("CREATE TABLE {TRCU} (TRADENO VARCHAR(25), TRSTATUS VARCHAR(2), SYMBOL VARCHAR(15), USERID VARCHAR(8), "
@@ -87,11 +99,14 @@ void makeOlderCompany(db::Database &db)
     db.exec(QStringLiteral("CREATE TABLE {CUBILL} (BDATE DATE, EXCHANGE VARCHAR(10), CLIENTID VARCHAR(10), SBC_STAX NUMERIC(14,2))"));
     db.exec(QStringLiteral("INSERT INTO {CUBILL} VALUES (?, 'NSE', 'C001', 12.5), (?, 'NSE', 'C002', NULL)"),
             {QDate(2017, 5, 2), QDate(2017, 5, 2)});
+    // the client master with the UCC flag it kept before the exchanges' settings did, and its dates as days
     db.exec(QStringLiteral("CREATE TABLE {CUPARTYMST} (PAR_CODE VARCHAR(10) NOT NULL PRIMARY KEY, PAR_NAME VARCHAR(50), "
-                           "PAR_ADD1 VARCHAR(35), PAR_ADD2 VARCHAR(35), PAR_ADD3 VARCHAR(35), PAR_ADD4 VARCHAR(35), ACTIVEFLAG VARCHAR(3))"));
-    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, ACTIVEFLAG) VALUES "
-                           "('C001', 'FIRST', '1 HILL ROAD', 'PUNE', '101'), ('C002', 'SECOND', NULL, NULL, '1'), "
-                           "('C003', 'THIRD', NULL, NULL, NULL)"));
+                           "PAR_ADD1 VARCHAR(35), PAR_ADD2 VARCHAR(35), PAR_ADD3 VARCHAR(35), PAR_ADD4 VARCHAR(35), ACTIVEFLAG VARCHAR(3), "
+                           "EXPFLAG VARCHAR(1), DOB DATE, INCORPDATE DATE)"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, ACTIVEFLAG, EXPFLAG, INCORPDATE) VALUES "
+                           "('C001', 'FIRST', '1 HILL ROAD', 'PUNE', '101', 'Y', ?), ('C002', 'SECOND', NULL, NULL, '1', NULL, NULL), "
+                           "('C003', 'THIRD', NULL, NULL, NULL, NULL, NULL)"),
+            {QDate(2001, 8, 15)});
     db.exec(QStringLiteral("CREATE TABLE {STAXMST} (EXCHANGE VARCHAR(10), TAXTYPE VARCHAR(10), DATEFROM DATE, DATETO DATE, "
                            "TAXPER NUMERIC(14,4))"));
     db.exec(QStringLiteral("INSERT INTO {STAXMST} VALUES ('NSE', 'STAX', ?, ?, 15), ('NSE', 'IGST', ?, ?, 12), ('MCX', 'STAX', ?, ?, 15)"),
@@ -171,9 +186,30 @@ private Q_SLOTS:
         test::TestDb t;
         db::Database &db = t.db();
         makeOlderCompany(db);
+        // what the run will do, told before it changes anything
+        const schema::UpgradePlan plan = schema::planUpgrade(db);
+        const QStringList lines = plan.lines();
+        QCOMPARE(lines.mid(0, 2), (QStringList{"COPARTYCONT renamed to CUPARTYCONT", "POSITION renamed to CUPOSITION"}));
+        QVERIFY2(lines.value(2).contains(QStringLiteral(", CUPARTYMST.EXPFLAG dropped, ")), qPrintable(lines.value(2)));
         const schema::UpgradeReport first = schema::runUpgrade(db);
+        QCOMPARE(plan.dataSteps, first.stepsRun.size() - plan.linkedSteps.size());
+        QCOMPARE(plan.notReached, first.notReached);
+        QCOMPARE(schema::planUpgrade(db).lines(), first.notReached);
         schemachecks::verifyComplete(db);
-        QVERIFY(first.doneText().startsWith(QStringLiteral("Updations Completed Successfully\n")));
+        // exactly the declared tables and columns: the older flag dropped, the
+        // register's old name not made again
+        schemachecks::verifyExactly(db);
+        QVERIFY(!db::ColumnExists(db, QStringLiteral("CUPARTYMST"), QStringLiteral("EXPFLAG")));
+        QVERIFY(!db::TableExists(db, QStringLiteral("COPARTYCONT")));
+        QCOMPARE(cells(db, QStringLiteral("SELECT PAR_CODE, INCORPDATE FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")),
+                 QStringList{"C001 2001-08-15"});
+        // what is out of reach is named, and the run does not call itself complete
+        QVERIFY(!first.notReached.isEmpty());
+        QVERIFY2(first.doneText().startsWith(QStringLiteral("Updations done, with steps left for a later run\n")), qPrintable(first.doneText()));
+        QVERIFY(!first.doneText().contains(QStringLiteral("Completed")));
+        // none of it is an operator's change of a client
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG}")), QStringLiteral("0"));
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG_DETAIL}")), QStringLiteral("0"));
 
         const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
         QCOMPARE(db.dialect().widerType(*stored.column(QStringLiteral("CUTRNMAST"), QStringLiteral("CTCLID")),
@@ -203,9 +239,8 @@ private Q_SLOTS:
         QCOMPARE(catalogue.table(QStringLiteral("TRUSE"))->columns.size(), 47);
         QCOMPARE(cells(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME, CIN, CINFLAG, CLTR_APPLY FROM {CUPARTYMST_PENDING}")),
                  QStringList{"C009 NINTH null null N"});
-        // the renamed tables keep their rows; the names they left are made anew
+        // the renamed tables keep their rows
         QCOMPARE(cell(db, QStringLiteral("SELECT CONTNO FROM {CUPARTYCONT}")), QStringLiteral("NSE/17/0001"));
-        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {COPARTYCONT}")), QStringLiteral("0"));
         QCOMPARE(cells(db, QStringLiteral("SELECT CLIENTCD, BFLONGQTY FROM {CUPOSITION}")), QStringList{"C001 7"});
         QVERIFY(!db::TableExists(db, QStringLiteral("POSITION")));
         // four exchanges' flags, padded once
@@ -244,9 +279,104 @@ private Q_SLOTS:
         QCOMPARE(second.stepsRun, QList<int>());
         // the default owner's and SYSTEM's tables, out of reach here, are all it leaves
         QCOMPARE(second.notReached, first.notReached);
-        QCOMPARE(second.doneText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Updations Completed Successfully"));
-        QCOMPARE(second.doneText().count(QLatin1Char('\n')), second.notReached.size());
+        QCOMPARE(second.doneText(), QStringLiteral("Updations done, with steps left for a later run\nNothing else was missing\n")
+                                        + second.notReached.join(QLatin1Char('\n')));
         QCOMPARE(fingerprint(db), before);
+        QVERIFY(!db::TableExists(db, QStringLiteral("COPARTYCONT")));
+        schemachecks::verifyExactly(db);
+        // the operator's own changes of the clients, between the runs and after them, are logged
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'FIRST CLIENT' WHERE PAR_CODE = 'C001'"));
+        QCOMPARE(cells(db, QStringLiteral("SELECT LOG_ACTION, CLIENT_CODE FROM {MASTER_LOG} ORDER BY LOG_ID")),
+                 (QStringList{"U C002", "U C001"}));
+    }
+
+    // The columns and tables older releases' updations made, each as they
+    // made it, where an older company lacks them; once.
+    void theOlderReleasesColumnsAreMade()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        schema::runUpgrade(db);
+        const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+        using db::Column;
+        const struct {
+            const char *table;
+            Column made;
+        } cases[] = {
+            {"RATEFILE", Column::text(QStringLiteral("TRN_CODE"), 1)},
+            {"RATEFILE", Column::text(QStringLiteral("RATE_SYMBOL"), 10)},
+            {"RATEFILE", Column::text(QStringLiteral("SERIES"), 2)},
+            {"RATEFILE", Column::numeric(QStringLiteral("OPRATE"), 8, 2)},
+            {"RATEFILE", Column::numeric(QStringLiteral("HIGH"), 8, 2)},
+            {"RATEFILE", Column::numeric(QStringLiteral("LOW"), 8, 2)},
+            {"SHAREMST", Column::numeric(QStringLiteral("LIMIT"), 14, 2)},
+            {"SHAREMST", Column::text(QStringLiteral("BSE_SYMBOL"), 8)},
+            {"ADV_BROK_MST", Column::numeric(QStringLiteral("AMOUNT"), 14, 2, QStringLiteral("0"))},
+            {"CUDETAILS", Column::text(QStringLiteral("CODE"), 20)},
+            {"CUDETAILS", Column::text(QStringLiteral("NAME"), 20)},
+            {"CUDETAILS", Column::numeric(QStringLiteral("TOTALTURNOVER"), 14, 2)},
+            {"CUDETAILS", Column::numeric(QStringLiteral("AVGTURN"), 14, 2)},
+            {"CUDETAILS", Column::numeric(QStringLiteral("TODAYTURN"), 14, 2)},
+            {"CUDETAILS", Column::text(QStringLiteral("F"), 5)},
+            {"CUDETAILS", Column::date(QStringLiteral("DATEFROM"))},
+            {"CUDETAILS", Column::date(QStringLiteral("DATETO"))},
+            {"CUDETAILS", Column::date(QStringLiteral("TDATE"))},
+            {"PERSONAL_DETAIL", Column::text(QStringLiteral("RISK_CATG"), 25)},
+        };
+        for (const auto &c : cases) {
+            const QString name = QLatin1String(c.table) + QLatin1Char('.') + c.made.name;
+            const db::StoredColumn *have = stored.column(QString::fromLatin1(c.table), c.made.name);
+            QVERIFY2(have, qPrintable(name));
+            QVERIFY2(db.dialect().widerType(*have, c.made).isEmpty(), qPrintable(name + QStringLiteral(" is narrower: ") + have->type));
+            QVERIFY2(c.made.defaultSql.isEmpty() || !have->defaultSql.isEmpty(), qPrintable(name + QStringLiteral(" has no default")));
+        }
+        // the rows kept; an advance entered with the four it needs has an amount of 0
+        QCOMPARE(cells(db, QStringLiteral("SELECT RATE_CODE, CLOS, TRN_CODE FROM {RATEFILE}")), QStringList{"500001 101.5 null"});
+        db.exec(QStringLiteral("UPDATE {SHAREMST} SET %1 = 25000 WHERE SH_CODE = '500001'").arg(db.dialect().columnName(QStringLiteral("LIMIT"))));
+        QCOMPARE(cells(db, QStringLiteral("SELECT SH_NAME, %1 FROM {SHAREMST}").arg(db.dialect().columnName(QStringLiteral("LIMIT")))),
+                 QStringList{"FIRST SCRIP 25000"});
+        db.exec(QStringLiteral("INSERT INTO {ADV_BROK_MST} (CODE, FROM_DT, TO_DT, USERID) VALUES ('C001', ?, ?, 'ADMIN')"),
+                {QDate(2017, 4, 1), QDate(2018, 3, 31)});
+        QCOMPARE(cells(db, QStringLiteral("SELECT CODE, AMOUNT, NSE, MCX FROM {ADV_BROK_MST}")), QStringList{"C001 0 N N"});
+        QCOMPARE(schema::runUpgrade(db).statements, QStringList());
+    }
+
+    // Every column that holds a time of day keeps it on both engines: the
+    // dates of the audited client tables and their copies, and the stamps of
+    // logs, vouchers, mails and sessions. A day the older client master kept
+    // as a date takes its time from now on: 14:05:09 is stored and read back.
+    void olderDatesKeepTheirTimeOfDay()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        schema::runUpgrade(db);
+        const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+        QStringList timed;
+        for (const char *table : {"CUPARTYMST", "CUPARTYMST_LOG", "CUPARTYMST_PENDING"})
+            for (const char *column : {"DOB", "INTRODATE", "INCORPDATE", "INTERNET_INTRODATE_FO", "GROSSINCOMEDATE", "NETWORTHDATE",
+                                       "INPERSONDATE", "CKYC_DATE"})
+                timed << QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
+        timed << QStringLiteral("CUPARTYMST_FIXES.ACSTATUSDATE") << QStringLiteral("CUPARTYMST_FIXES_LOG.ACSTATUSDATE")
+              << QStringLiteral("CUPARTYMST_LOG.CHNGDATE") << QStringLiteral("CUPARTYMST_FIXES_LOG.CHNGDATE")
+              << QStringLiteral("MASTER_LOG.LOG_DATE") << QStringLiteral("USER_ACTIVITY_LOG.LOG_DATE")
+              << QStringLiteral("SESSION_INFO.ACTION_TIME") << QStringLiteral("VOUFILE.ENTRYDATE") << QStringLiteral("VOUFILE.RELDATE")
+              << QStringLiteral("DIGITAL_LOGFILE.SENDDATE") << QStringLiteral("DIGITAL_UPLOAD.UPLOAD_TIME");
+        for (const QString &name : std::as_const(timed)) {
+            const QString table = name.section(QLatin1Char('.'), 0, 0), column = name.section(QLatin1Char('.'), 1);
+            QVERIFY2(schema::column(table, column).type == db::ColumnType::Timestamp, qPrintable(name));
+            const db::StoredColumn *have = stored.column(table, column);
+            QVERIFY2(have, qPrintable(name));
+            QVERIFY2(db.dialect().widerType(*have, db::Column::timestamp(column)).isEmpty(), qPrintable(name + QStringLiteral(": ") + have->type));
+        }
+        const QDateTime at(QDate(2001, 8, 15), QTime(14, 5, 9));
+        for (const char *column : {"INCORPDATE", "DOB"}) {
+            db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET %1 = ? WHERE PAR_CODE = 'C001'").arg(QLatin1String(column)), {at});
+            QCOMPARE(db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT %1 FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")
+                                                          .arg(QLatin1String(column)))),
+                     at);
+        }
     }
 
     // A statement refused anywhere in the run, the dictionary reads, the DDL,

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/TableDecl.h"
 #include "TestDb.h"
+#include "ui/EditGrid.h"
 #include "ui/FormKit.h"
 #include "ui/MessageBoxes.h"
 
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -55,6 +57,62 @@ struct Sample : QWidget {
         kit.date(QStringLiteral("Text4"));
         ++saved;
         kit.markClean();
+    }
+};
+
+// Two date boxes, a code box whose leaving refuses any code, and a button
+// that reads the first date, in a window of a main window.
+struct TwoDates : QWidget {
+    FormKit kit{this, QStringLiteral("Two dates")};
+    TwoDates()
+    {
+        kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("From")));
+        kit.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
+        kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Code")));
+        kit.onLeave(QStringLiteral("Text3"), [this] {
+            if (!kit.text(QStringLiteral("Text3")).isEmpty())
+                throw Refusal(QStringLiteral("Unknown code"), QStringLiteral("Text3"));
+        });
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] {
+                        kit.date(QStringLiteral("Text1"));
+                    }});
+        auto *grid = new EditGrid;
+        grid->setObjectName(QStringLiteral("Grid1"));
+        grid->setHeadings({QStringLiteral("Code")});
+        grid->setLockNewRows(false);
+        grid->setRowCount(2);
+        QObject::connect(grid, &EditGrid::cellChanged, this, [this, grid](int row, int col) {
+            kit.guarded([&] {
+                if (!grid->text(row, col).isEmpty())
+                    throw Refusal(QStringLiteral("Unknown code"));
+            });
+        });
+        kit.widget(grid);
+        kit.build();
+    }
+};
+
+// The program's message boxes, each counted and closed with Enter a moment
+// after it shows.
+struct BoxesClosedWithEnter : MessageBoxes {
+    Messages *previous = &Messages::current();
+    QTimer enter;
+    QStringList shown;
+    BoxesClosedWithEnter()
+    {
+        Messages::install(this);
+        enter.setInterval(40);
+        QObject::connect(&enter, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start();
+    }
+    ~BoxesClosedWithEnter() override { Messages::install(previous); }
+    void show(const QString &text, const QString &title, Icon icon) override
+    {
+        shown << text;
+        MessageBoxes::show(text, title, icon);
     }
 };
 
@@ -232,6 +290,76 @@ private Q_SLOTS:
         QApplication::sendEvent(date, &out);
         QCOMPARE(seen.size(), 1);
         QTRY_COMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Date")});
+    }
+
+    // How a box whose text is refused was left, and what the operator was
+    // told. A date box checked every loss of the focus, the showing of its
+    // own message box among them, after its window had closed too: two
+    // "Invalid Date" boxes stacked up, and OK on them ended the program in
+    // the widgets library. A box refuses its text with one message, and a
+    // window that closes leaves no message behind.
+    void aRefusedBoxSaysItOnceAndNothingOnceItsWindowCloses_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QStringList>("told");
+        const QStringList invalid{QStringLiteral("Invalid Date")};
+        QTest::newRow("date, Tab into another bad date") << "Text1" << "abc" << "tab" << invalid;
+        QTest::newRow("date, a click on a button that reads it") << "Text1" << "abc" << "click" << invalid;
+        QTest::newRow("date, the window closed") << "Text1" << "abc" << "close" << QStringList();
+        QTest::newRow("code, the window closed") << "Text3" << "X1" << "close" << QStringList();
+        QTest::newRow("grid cell, the window closed") << "Grid1" << "X1" << "close" << QStringList();
+    }
+
+    void aRefusedBoxSaysItOnceAndNothingOnceItsWindowCloses()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QStringList, told);
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(1000, 700);
+        auto *form = new TwoDates;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->kit.setText(QStringLiteral("Text2"), QStringLiteral("31-02-2024"));
+        QPointer<QMdiSubWindow> sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        main.show();
+        sub->show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QPointer<QWidget> edit = form->findChild<QLineEdit *>(box);
+        if (auto *grid = form->findChild<EditGrid *>(box)) {
+            grid->setFocus(Qt::TabFocusReason);
+            grid->setActiveCell(1, 1);
+            grid->editActive();
+            QTRY_VERIFY(QApplication::focusWidget() && grid->isAncestorOf(QApplication::focusWidget()));
+            edit = QApplication::focusWidget();
+        }
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), edit.data());
+        BoxesClosedWithEnter boxes;
+        QTest::keyClicks(edit, typed);
+        if (left == QLatin1String("tab"))
+            QTest::keyClick(edit, Qt::Key_Tab);
+        else if (left == QLatin1String("click"))
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        else
+            sub->close();
+        QTest::qWait(400);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(boxes.shown, told);
+        if (left == QLatin1String("close")) {
+            QTRY_VERIFY(!sub);
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), edit.data());
+            sub->close();
+            QTRY_VERIFY(!sub);
+            QTest::qWait(100);
+            QCOMPARE(boxes.shown, told);
+        }
     }
 
     // A disabled or hidden button's Options-menu item and key used to stay

@@ -87,24 +87,43 @@ private Q_SLOTS:
         QVERIFY(filesIn(c.t.folder()).filter(QStringLiteral(".dat")).isEmpty());
     }
 
-    // The password reaches the dump program in a password file of its own,
-    // never among its arguments.
-    void thePasswordIsNeverAnArgument()
+    // The password reaches the dump program in the environment of its own
+    // process, never among its arguments nor in a file: a backup killed
+    // part-way left its password file ("*:*:*:<user>:<password>") in a
+    // temporary folder.
+    void thePasswordIsNeitherAnArgumentNorAFile()
     {
         test::UtilityCompany c;
-        c.db().handle().setPassword(QStringLiteral("s3cret:pw"));
+        const QStringList before = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        c.db().handle().setPassword(QStringLiteral("s3cret:p=w"));
         const db::ExportCommand cmd = db::schemaExportCommand(c.db(), QStringLiteral("/tmp/x.dat"));
         c.db().handle().setPassword(QString());
         QCOMPARE(cmd.program, QStringLiteral("pg_dump"));
         QVERIFY(!cmd.arguments.join(QLatin1Char(' ')).contains(QLatin1String("s3cret")));
         QVERIFY(cmd.arguments.contains(QStringLiteral("--no-password")));
-        QCOMPARE(cmd.environment.size(), 1);
-        const QString passFile = cmd.environment.first().section(QLatin1Char('='), 1);
-        QVERIFY(cmd.environment.first().startsWith(QLatin1String("PGPASSFILE=")));
-        QCOMPARE(test::modeOf(passFile), 0600u);
-        QFile f(passFile);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().trimmed().endsWith("s3cret\\:pw"));
+        QCOMPARE(cmd.environment, QStringList{QStringLiteral("PGPASSWORD=s3cret:p=w")});
+        QVERIFY(!qEnvironmentVariableIsSet("PGPASSWORD"));
+        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    // A killed SQLite backup left its copy's journal, write-ahead log and
+    // shared memory beside its temporary file; the next backup of the folder
+    // removes every temporary of the earlier one.
+    void theNextBackupSweepsAKilledOnesFiles()
+    {
+        test::UtilityCompany c;
+        QStringList killed;
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            killed << QStringLiteral(".daily.dat.0badc0de.part") + QLatin1String(suffix);
+        killed << QStringLiteral(".daily.log.0badc0de.part");
+        for (const QString &name : killed) {
+            QFile f(QDir(c.t.folder()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a copy");
+        }
+        const BackupOutcome o = backUp(c.db(), {c.t.folder(), QStringLiteral("daily")});
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(filesIn(c.t.folder()).filter(QStringLiteral("daily")), (QStringList{QStringLiteral("daily.dat"), QStringLiteral("daily.log")}));
     }
 
     void theDemoCompanyRestoresWithEqualCounts()

@@ -178,6 +178,8 @@ private Q_SLOTS:
         fixes("B2", "MCX", nullptr, "N");   // no slab of its own: stays
         fixes("C3", "NCDEX", nullptr, "Y"); // a slab of its own on NCDEX
         fixes("D4", "MCX", "Pay", nullptr); // a method already
+        fixes("A1", "NSE", nullptr, "N");   // the MCX client's other exchanges: they keep theirs
+        fixes("A1", "NCDEX", nullptr, "N");
         slab("A1", "MCX");
         slab("C3", "NCDEX");
         slab("D4", "MCX");
@@ -189,9 +191,13 @@ private Q_SLOTS:
         };
         const BrokeragePlan plan = planBrokerageConversion(c.db());
         QCOMPARE(plan, (BrokeragePlan{1, 1, 2, 2}));
-        test::failEveryStatement(c.db(), [&] { applyBrokerageConversion(c.db(), plan); }, state);
+        BrokeragePlan done;
+        test::failEveryStatement(c.db(), [&] { done = applyBrokerageConversion(c.db(), plan); }, state);
+        QCOMPARE(done, plan);
         QStringList after = state();
         QVERIFY(after.contains(QStringLiteral("A1|MCX|Charge|C")));
+        QVERIFY(after.contains(QStringLiteral("A1|NSE|-|N")));
+        QVERIFY(after.contains(QStringLiteral("A1|NCDEX|-|N")));
         QVERIFY(after.contains(QStringLiteral("B2|MCX|-|N")));
         QVERIFY(after.contains(QStringLiteral("C3|NCDEX|Charge|C")));
         QVERIFY(after.contains(QStringLiteral("D4|MCX|Pay|-")));

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "ui/InputHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -321,16 +322,14 @@ bool Vou_Entry::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the bank/cash box empty for a bank or cash voucher.
     if (event->type() == QEvent::FocusOut && watched == m_kit.control(QStringLiteral("Combo3")) && !m_filling) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const QString type = m_kit.text(QStringLiteral("Combo1"));
         // The box's own list, opened by the click into it, takes the focus
         // while the operator chooses: that is no leaving.
         const auto *box = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
         const bool choosing = QApplication::activePopupWidget() || (box->view() && box->view()->isVisible());
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !choosing && !type.isEmpty()
+        if (ui::IsLeavingTheBox(*static_cast<QFocusEvent *>(event), *box) && !choosing && !type.isEmpty()
             && !type.toUpper().contains(QLatin1String("JOURNAL")) && m_kit.text(QStringLiteral("Combo3")).isEmpty()) {
-            Messages::current().validation(QStringLiteral("Bank Name is Missing!"));
-            m_kit.focus(QStringLiteral("Combo3"));
+            m_kit.refuse(Refusal(QStringLiteral("Bank Name is Missing!"), QStringLiteral("Combo3")));
         }
     }
     return QWidget::eventFilter(watched, event);

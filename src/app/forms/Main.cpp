@@ -368,6 +368,12 @@ void Main::startUpdation()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString done;
     try {
+        // What it will do and leave, asked first; nothing to do needs no question.
+        const masters::StartUpdationPlan plan = masters::planStartUpdation(m_session.db());
+        QApplication::restoreOverrideCursor();
+        if (!plan.isEmpty() && !Messages::current().ask(plan.question(), QStringLiteral("Start Updation")))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         done = masters::startUpdation(m_session.db()).text();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();

@@ -260,14 +260,12 @@ FrmFAndOTradeImport::~FrmFAndOTradeImport() = default;
 
 bool FrmFAndOTradeImport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched == m_kit.control(QStringLiteral("Text1"))) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QTimer::singleShot(0, this, [this] {
-                if (DateText::parse(m_kit.text(QStringLiteral("Text1"))))
-                    m_kit.guarded([this] { fillExchangeDefaults(); });
-            });
-    }
+    if (event->type() == QEvent::FocusOut && watched == m_kit.control(QStringLiteral("Text1"))
+        && ui::IsLeavingTheBox(*static_cast<QFocusEvent *>(event), *m_kit.control(QStringLiteral("Text1"))))
+        QTimer::singleShot(0, this, [this] {
+            if (!ui::IsPutAway(*this) && DateText::parse(m_kit.text(QStringLiteral("Text1"))))
+                m_kit.guarded([this] { fillExchangeDefaults(); });
+        });
     return QDialog::eventFilter(watched, event);
 }
 
