@@ -108,7 +108,7 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
         m_clients.append(QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')));
     m_clients.append(QStringLiteral("PRO01")); // the broker's own account
 
-    qint64 tradeNo = 100000, orderNo = 5000000;
+    qint64 tradeNo = size.tradeNumbersAfter, orderNo = 5000000;
     for (const QString &exchange : exchanges()) {
         QList<const ContractDef *> ofExchange;
         for (const ContractDef &c : contracts())

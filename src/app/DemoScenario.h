@@ -22,6 +22,9 @@ struct ScenarioSize {
     quint32 seed = 20250616;
     int clients = 50;
     int tradesPerExchange = 240;
+    // The day's trades are numbered from the one after this (the exchanges'
+    // own numbers run to 9 and 10 digits).
+    qint64 tradeNumbersAfter = 100000;
 };
 
 struct ScenarioTrade {

@@ -25,6 +25,13 @@ T driverHandle(Database &db, const char *typeName, const char *otherName = "")
 
 inline sqlite3 *sqliteHandle(Database &db) { return driverHandle<sqlite3 *>(db, "sqlite3*"); }
 
+// The collation of the embedded engine's long whole numbers (kept as their
+// digits, see the dialect's column types): by value, as the server engine
+// orders its numbers ("9" before "10"). Every connection to a company file
+// has it.
+inline constexpr char kWholeNumberCollation[] = "KOVRA_WHOLE";
+void addWholeNumberCollation(sqlite3 *handle);
+
 // The connection's last error, for `statement`; taken before the statement is
 // reset or finalized.
 inline DbError sqliteError(sqlite3 *handle, const QString &statement)

@@ -84,6 +84,7 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
             sqlite3_close(c);
         }
     } closer{c};
+    addWholeNumberCollation(c);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);
     const QByteArray text = statement.toUtf8();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kovra::db {
 
@@ -212,11 +213,61 @@ int sqliteTextLength(const QString &type)
     return type.trimmed().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 ? 0 : -1;
 }
 
-// A whole number of more than 18 digits (an exchange's order number): no
-// number type of the engine holds it exactly (a 64-bit integer stops at 19
-// digits, a double at 15), so it is kept as its digits. Compared with a bound
-// integer or with a number column the engine reads the digits as a number.
+// A whole number of more than 18 digits (an exchange's trade or order
+// number): no number type of the engine holds it exactly (a 64-bit integer
+// stops at 19 digits, a double at 15), so it is kept as its digits, ordered by
+// value (kWholeNumberCollation). Compared with a bound integer the engine
+// turns the integer into its digits.
 bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && c.scale == 0 && c.length > 18; }
+const QString kLongWholeType = QStringLiteral("TEXT COLLATE ") + QLatin1String(kWholeNumberCollation);
+
+// A text as a whole number: its sign and its digits without leading zeros
+// (none for zero); `number` false for any other text.
+struct WholeText {
+    bool number = false;
+    bool negative = false;
+    const char *digits = nullptr;
+    int length = 0;
+};
+WholeText wholeText(const char *p, int n)
+{
+    WholeText w;
+    int i = 0;
+    if (i < n && p[i] == '-') {
+        w.negative = true;
+        ++i;
+    }
+    if (i >= n)
+        return w;
+    for (int j = i; j < n; ++j)
+        if (p[j] < '0' || p[j] > '9')
+            return w;
+    while (i < n && p[i] == '0')
+        ++i;
+    w.number = true;
+    w.digits = p + i;
+    w.length = n - i;
+    w.negative = w.negative && w.length > 0;
+    return w;
+}
+
+// Numbers by value; a text that is not a whole number after every number, by
+// its bytes.
+int compareWholeTexts(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const char *a = static_cast<const char *>(p1), *b = static_cast<const char *>(p2);
+    const WholeText x = wholeText(a, n1), y = wholeText(b, n2);
+    if (x.number != y.number)
+        return x.number ? -1 : 1;
+    if (!x.number) {
+        const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+        return c != 0 ? c : n1 - n2;
+    }
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
+    int c = x.length != y.length ? x.length - y.length : std::memcmp(x.digits, y.digits, size_t(x.length));
+    return x.negative ? -c : c;
+}
 
 QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
@@ -316,10 +367,21 @@ public:
                                          "FROM %1.sqlite_master m, pragma_table_info(m.name, ?) p "
                                          "WHERE m.type = 'table' ORDER BY m.name, p.cid").arg(schema),
                           {schema});
+        sqlite3 *h = sqliteHandle(db);
+        const QByteArray schemaName = schema.toUtf8();
         while (q.next()) {
             StoredColumn c;
             c.name = q.text(1);
             c.type = q.text(2);
+            // The digits of long whole numbers are told by their collation.
+            if (c.type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+                const char *collation = nullptr;
+                if (sqlite3_table_column_metadata(h, schemaName.constData(), q.text(0).toUtf8().constData(), c.name.toUtf8().constData(),
+                                                  nullptr, &collation, nullptr, nullptr, nullptr)
+                        == SQLITE_OK
+                    && collation && qstricmp(collation, kWholeNumberCollation) == 0)
+                    c.type = kLongWholeType;
+            }
             c.notNull = q.integer(3) != 0;
             c.defaultSql = q.text(4);
             c.keyPosition = static_cast<int>(q.integer(5));
@@ -346,9 +408,10 @@ public:
     // so that the dictionary tells the truth.
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
-        // A long whole number held as a number before: its digits from now on.
+        // A long whole number held as a number before, or as digits ordered
+        // character by character: its digits ordered by value from now on.
         if (longWholeNumber(want))
-            return sqliteTextLength(have.type) < 0 ? columnType(want) : QString();
+            return have.type.compare(kLongWholeType, Qt::CaseInsensitive) == 0 ? QString() : columnType(want);
         if (want.type != ColumnType::Text)
             return QString();
         const int length = sqliteTextLength(have.type);
@@ -473,7 +536,7 @@ public:
         switch (c.type) {
         case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::Numeric: return longWholeNumber(c) ? QStringLiteral("TEXT") : QStringLiteral("REAL");
+        case ColumnType::Numeric: return longWholeNumber(c) ? kLongWholeType : QStringLiteral("REAL");
         case ColumnType::Date: return QStringLiteral("TEXT");
         case ColumnType::Timestamp: return QStringLiteral("TEXT");
         case ColumnType::Blob: return QStringLiteral("BLOB");
@@ -745,6 +808,7 @@ public:
         sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnNumText, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+        addWholeNumberCollation(handle);
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -853,6 +917,12 @@ private:
 };
 
 } // namespace
+
+void addWholeNumberCollation(sqlite3 *handle)
+{
+    if (sqlite3_create_collation_v2(handle, kWholeNumberCollation, SQLITE_UTF8, nullptr, compareWholeTexts, nullptr) != SQLITE_OK)
+        throw DbError(DbError::Kind::ConnectionLost, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
 
 std::unique_ptr<Dialect> makeSqliteDialect() { return std::make_unique<SqliteDialect>(); }
 

@@ -45,6 +45,24 @@ void findTwice(const QList<T> &items, const char *kind, QStringList &out)
     }
 }
 
+QString typeText(const Column &c)
+{
+    switch (c.type) {
+    case ColumnType::Text: return c.length > 0 ? QStringLiteral("text of %1").arg(c.length) : QStringLiteral("text");
+    case ColumnType::Integer:
+    case ColumnType::Serial: return QStringLiteral("a whole number");
+    case ColumnType::Numeric: return QStringLiteral("a number of %1 digits and %2 places").arg(c.length).arg(c.scale);
+    case ColumnType::Date: return QStringLiteral("a date");
+    case ColumnType::Timestamp: return QStringLiteral("a time stamp");
+    case ColumnType::Blob: return QStringLiteral("bytes");
+    }
+    return QString();
+}
+
+// The same type, length and places: a copy drops keys (a serial becomes a
+// whole number), defaults and NOT NULL.
+bool alike(const Column &a, const Column &b) { return typeText(a) == typeText(b); }
+
 } // namespace
 
 QStringList Catalogue::problems() const
@@ -89,6 +107,37 @@ QStringList Catalogue::problems() const
             seeIndex(a.table, i);
         if (a.fillFactor != 0 && t->fillFactor != 0 && a.fillFactor != t->fillFactor)
             out << QStringLiteral("the fill factor of %1 is declared twice").arg(a.table);
+    }
+    // A copy holds the columns it shares with its source as the source
+    // declares them, additions included.
+    const auto folded = [&](const TableDecl &t) {
+        QList<Column> columns = t.columns;
+        for (const auto &a : additions)
+            if (a.table == t.name)
+                columns += a.columns;
+        return columns;
+    };
+    for (const auto &t : tables) {
+        if (t.copyOf.isEmpty())
+            continue;
+        const TableDecl *source = table(t.copyOf);
+        if (!source) {
+            out << QStringLiteral("table %1 copies %2, which no one declares").arg(t.name, t.copyOf);
+            continue;
+        }
+        const QList<Column> sourceColumns = folded(*source);
+        for (const auto &c : folded(t)) {
+            if (t.ownColumns.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            for (const auto &s : sourceColumns) {
+                if (s.name.compare(c.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!alike(c, s))
+                    out << QStringLiteral("column %1.%2 is declared twice: as %3 there and as %4 in %5, which %1 copies")
+                               .arg(t.name, c.name, typeText(c), typeText(s), source->name);
+                break;
+            }
+        }
     }
     QHash<QString, int> fill;
     for (const auto &a : additions) {

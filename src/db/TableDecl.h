@@ -65,6 +65,12 @@ struct TableDecl {
     // Columns that earlier releases gave the table and that it no longer
     // has: the upgrade drops them where it finds them.
     QStringList retiredColumns = {};
+    // The table whose columns this one copies (a twin, a log, a work copy):
+    // a column both hold is declared once, by the source. The copy may leave
+    // out a key, a default or NOT NULL, and holds a column otherwise only
+    // where it names the column among its own.
+    QString copyOf = QString();
+    QStringList ownColumns = {};
 
     const Column *column(const QString &name) const;
 };
@@ -151,7 +157,8 @@ struct Catalogue {
 
     // What is declared twice or in conflict: a table, view, trigger or
     // sequence declared twice, an addition to a table nobody declares, a
-    // column or index declared twice. Empty when the catalogue is sound.
+    // column or index declared twice, a copy that declares a column of its
+    // source otherwise. Empty when the catalogue is sound.
     QStringList problems() const;
     // Every addition folded into its table; throws DbError (BadInput) naming
     // each problem.

@@ -6,8 +6,10 @@
 
 #include "common/DataLocks.h"
 #include "core/Refusal.h"
+#include "core/WholeNumber.h"
 #include "db/BulkLoad.h"
 #include "db/Query.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QSet>
@@ -47,7 +49,7 @@ Layout makeLayout()
 // One line of the file, checked and converted.
 struct CfLine {
     int lineNo = 0;
-    std::optional<qint64> tradeNo, orderNo;
+    std::optional<QString> tradeNo, orderNo; // their digits, however long
     QString status, instrumentType, symbol, securityName, optionType, userId, buySell, orgClientId, tmid;
     QString tradeTime, orderTime, exchange, client;
     QDate tradeDate, expiry;
@@ -82,16 +84,20 @@ QDate monthDate(const QString &text, const QString &gap)
                   QStringLiteral("Text4"), QStringLiteral("Validate"));
 }
 
-std::optional<qint64> wholeField(const CfLine &l, const QStringList &f, int index, const QString &what)
+// A trade or order number: its digits, as many as the trade table's column
+// holds.
+std::optional<QString> wholeField(const CfLine &l, const QStringList &f, int index, const QString &what, const QString &column)
 {
     const QString t = f.at(index - 1).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (!ok)
+    const auto digits = wholeNumberDigits(t);
+    if (!digits)
         refuseLine(l.lineNo, QStringLiteral("the %1 \"%2\" (field %3) is not a whole number").arg(what, t).arg(index));
-    return v;
+    const int most = schema::column(QStringLiteral("CUTRNMAST"), column).length;
+    if (wholeDigitCount(*digits) > most)
+        refuseLine(l.lineNo, QStringLiteral("the %1 \"%2\" (field %3) has more than %4 digits").arg(what, t).arg(index).arg(most));
+    return digits;
 }
 
 Decimal numberField(const CfLine &l, const QStringList &f, int index, const QString &what, bool emptyIsZero)
@@ -112,7 +118,7 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
     const QStringList f = text.split(QLatin1Char(','));
     if (f.size() != kFields)
         refuseLine(lineNo, QStringLiteral("%1 fields where the layout has %2").arg(f.size()).arg(kFields));
-    l.tradeNo = wholeField(l, f, 1, QStringLiteral("trade number"));
+    l.tradeNo = wholeField(l, f, 1, QStringLiteral("trade number"), QStringLiteral("TRADENO"));
     l.status = f.at(1);
     l.instrumentType = f.at(2).trimmed();
     l.symbol = f.at(3).trimmed();
@@ -142,7 +148,7 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
     if (l.tradeDate != day)
         refuseLine(lineNo, QStringLiteral("File Doesn't belong to given date (%1)").arg(when.left(11)));
     l.tradeTime = when.mid(12).trimmed();
-    l.orderNo = wholeField(l, f, 25, QStringLiteral("order number"));
+    l.orderNo = wholeField(l, f, 25, QStringLiteral("order number"), QStringLiteral("ORDERNO"));
     l.orderTime = f.at(26).mid(12).trimmed();
     l.exchange = f.at(27);
     l.client = f.at(28).trimmed();
@@ -181,20 +187,20 @@ QList<CfLine> readFile(const QString &path, const QDate &day)
     return out;
 }
 
-QString keyOf(const QString &exchange, const QString &status, const std::optional<qint64> &tradeNo,
-              const std::optional<qint64> &orderNo, const QString &client, const QString &contract, const QString &side,
+QString keyOf(const QString &exchange, const QString &status, const std::optional<QString> &tradeNo,
+              const std::optional<QString> &orderNo, const QString &client, const QString &contract, const QString &side,
               const Decimal &quantity, const Decimal &price)
 {
-    const auto num = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    const auto num = [](const std::optional<QString> &v) { return v ? *v : QStringLiteral("-"); };
     return QStringList{exchange, status, num(tradeNo), num(orderNo), client, contract, side, quantity.toString(), price.toString()}
         .join(QChar(0x1f));
 }
 
-std::optional<qint64> wholeOf(const QVariant &v)
+std::optional<QString> wholeOf(const QVariant &v)
 {
     if (v.isNull())
         return std::nullopt;
-    return db::Query::toInteger(v);
+    return kovra::wholeNumberText(v);
 }
 
 // The keys of the day's trades already in the table, in the statuses the file carries.
@@ -350,7 +356,7 @@ CfImported importCfTrades(Database &db, const QString &path, const QDate &day, c
             const CfLine &l = *fresh.at(i);
             load.beginRow(l.lineNo);
             load.integer(serials.at(i));
-            l.tradeNo ? load.integer(*l.tradeNo) : load.null();
+            l.tradeNo ? load.text(*l.tradeNo) : load.null();
             load.date(l.tradeDate);
             load.text(l.instrumentType);
             load.text(l.symbol);
@@ -361,7 +367,7 @@ CfImported importCfTrades(Database &db, const QString &path, const QDate &day, c
             load.text(l.tradeTime);
             load.number(l.quantity);
             load.text(l.userId);
-            l.orderNo ? load.integer(*l.orderNo) : load.null();
+            l.orderNo ? load.text(*l.orderNo) : load.null();
             load.text(l.orgClientId);
             load.text(l.client);
             load.text(l.securityName);

@@ -1,14 +1,10 @@
 #include "exports/TradeFileFields.h"
 
-#include "db/Query.h"
+#include "core/WholeNumber.h"
 
 namespace kovra::exports {
 
-QString wholeNumberText(const Record &r, const QString &column)
-{
-    const QVariant v = r.value(column);
-    return v.isNull() ? QString() : QString::number(db::Query::toInteger(v));
-}
+QString wholeNumberText(const Record &r, const QString &column) { return kovra::wholeNumberText(r.value(column)); }
 
 FieldDef wholeNumberField(const QString &column)
 {

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -381,6 +382,12 @@ public:
         return l.number;
     }
     qint64 integer(int c) const { return m_r.integer(c); }
+    // A trade number's digits, however long (an older company's double aside).
+    LongWhole longWhole(int c) const
+    {
+        const auto digits = parseLongWhole(m_r.text(c), kLongWholeDigits);
+        return digits ? *digits : LongWhole(m_r.integer(c));
+    }
     std::optional<Decimal> decimal(int c) const { return m_r.decimal(c); }
 
 private:
@@ -603,7 +610,7 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
         if ((t.hasSerial = !r.isNull(kSerial)))
             t.serial = r.integer(kSerial);
         if ((t.hasTradeNo = !r.isNull(kTradeNo)))
-            t.tradeNo = r.integer(kTradeNo);
+            t.tradeNo = r.longWhole(kTradeNo);
         if (!r.isNull(kOrderNo)) {
             t.orderNo = quint32(out.orderNos.size());
             out.orderNos << r.decimal(kOrderNo)->toString().left(19);
@@ -694,7 +701,10 @@ report::ReportTable confirmationTable(const Confirmation &c, const std::vector<q
             for (const Decimal &x : c.charges[size_t(r.charges)])
                 row << QVariant::fromValue(x);
         }
-        row << texts[h.userId] << (r.hasTradeNo ? QVariant(r.tradeNo) : QVariant()) << cell(c.orderNos[r.orderNo]) << QVariant(1)
+        const QVariant tradeNo = !r.hasTradeNo                                        ? QVariant()
+                                 : r.tradeNo <= std::numeric_limits<qint64>::max() ? QVariant(qint64(r.tradeNo))
+                                                                                   : QVariant(longWholeText(r.tradeNo));
+        row << texts[h.userId] << tradeNo << cell(c.orderNos[r.orderNo]) << QVariant(1)
             << who.line;
         t.rows << row;
     }

@@ -3,6 +3,7 @@
 #include "common/BranchScope.h"
 #include "common/Mail.h"
 #include "core/Decimal.h"
+#include "core/WholeNumber.h"
 #include "report/Report.h"
 
 #include <QDate>
@@ -92,7 +93,8 @@ struct ConfTrade {
     quint32 orderNo = 0; // Confirmation::orderNos; 0: none
     int charges = -1;    // the client's charges in Confirmation::charges; -1: none on this row
     Decimal qty, price, netPrice, brok, pValue, sValue;
-    qint64 serial = 0, tradeNo = 0;
+    qint64 serial = 0;
+    LongWhole tradeNo = 0; // up to 22 digits
     bool hasSerial = false, hasTradeNo = false;
     quint8 missing = 0; // the rate 4 and the net rate 8, as the rows are merged
 };

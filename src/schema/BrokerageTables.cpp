@@ -58,6 +58,7 @@ TableDecl slabLogTable()
 {
     TableDecl t;
     t.name = QStringLiteral("CUBROKSLAB_LOG");
+    t.copyOf = QStringLiteral("CUBROKSLAB");
     t.columns = slabColumns();
     t.columns[0].notNull = false;
     t.columns.append(btText("STATUS", 10));
@@ -123,11 +124,11 @@ db::Catalogue brokerageCatalogue()
                     {}});
 
     // The columns of the trade table that the brokerage engines read and
-    // write, beyond those the prices part adds. The per-unit brokerage keeps
-    // nine places: a minimum per lot spread over its units is stored as worked
-    // out, alike on both engines.
+    // write, beyond those the prices part and the trade import add. The
+    // per-unit brokerage keeps nine places: a minimum per lot spread over its
+    // units is stored as worked out, alike on both engines.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
-             {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
+             {btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
               btText("POSTINGFLAG", 1), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)});
     // The call-and-trade charge a scheme run added to the row's brokerage,

@@ -150,15 +150,6 @@ TableDecl stampFile()
                   {{QStringLiteral("CUSTAMPFILE_DAY_IDX"), {QStringLiteral("STAMPDATE"), QStringLiteral("EXCHANGE")}, false}});
 }
 
-// The commodity segment's trade table, read by the STT records.
-TableDecl commodityTrades()
-{
-    return ctable("COTRNMAST",
-                  {cday("TRADE_DATE"), ctext("CLIENTCODE", 10), ctext("EXCHANGE", 10), ctext("INSTRUMENT_TYPE", 10),
-                   ctext("SYMBOL", 50), cday("EXPIRYDATE"), ctext("OPTIONTYPE", 10), cnum("TRN_QTY", 18, 4),
-                   cnum("TRADEPRICE", 14, 6), cnum("REF_PRICE", 14, 4), ctext("TRADESTATUS", 10)});
-}
-
 // The GST invoice number of each client's contract-note day.
 TableDecl gstBillNumbers()
 {
@@ -185,7 +176,7 @@ db::Catalogue chargeCatalogue()
     c.add(billLog()).add(scripSummary());
 
     // Declared here until their own subsystems declare them.
-    c.add(stampFile()).add(commodityTrades()).add(gstBillNumbers()).add(advanceBrokerage());
+    c.add(stampFile()).add(gstBillNumbers()).add(advanceBrokerage());
 
     // The bill record; CLIENTID and BDATE are declared with the table.
     QList<Column> bill = billColumns();
@@ -196,9 +187,10 @@ db::Catalogue chargeCatalogue()
 
     // What the calculators read of the trades, clients, states and prices.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.2"),
-             // TRADENO, USERID, CTCLID, ORDERNO, POSTINGFLAG, BROKTYPE and
-             // BROKRECAL come with the brokerage tables.
-             {ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
+             // USERID, CTCLID, ORDERNO, POSTINGFLAG, BROKTYPE and BROKRECAL
+             // come with the brokerage tables. The file's client code is kept
+             // as the file gives it, of any length.
+             {ctext("ORGCLIENTID", 0), ctext("BUYSELLIND", 2), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
               ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});

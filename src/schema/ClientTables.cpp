@@ -95,6 +95,7 @@ TableDecl logCopyOf(const TableDecl &source, const QString &logName)
 {
     TableDecl log;
     log.name = logName;
+    log.copyOf = source.name;
     for (Column c : source.columns) {
         c.notNull = false;
         c.defaultSql.clear();

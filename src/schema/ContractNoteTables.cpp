@@ -94,10 +94,6 @@ db::Catalogue contractNoteCatalogue()
                     {cn_txt("CLIENTCODE", 10), cn_day("STTDATE"), cn_txt("RECORDTYPE", 2), cn_num("TOTALSTT")},
                     {},
                     {Index{QStringLiteral("STTFILEFO_DAY"), {QStringLiteral("STTDATE"), QStringLiteral("CLIENTCODE")}, false}}});
-    // The custodian notes look up the custodial trades by day and client.
-    c.extend(QStringLiteral("CUCTRNMAST"), QStringLiteral("1.1"), {},
-             {Index{QStringLiteral("CUCTRNMAST_DAY"),
-                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}});
     // Print parameters of the pre-printed contract notes, filled outside the program.
     c.add(TableDecl{QStringLiteral("CUPARAMETERS"), {cn_whole("CONTLINE")}, {}, {}});
 

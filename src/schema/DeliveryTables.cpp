@@ -109,10 +109,6 @@ db::Catalogue deliveryCatalogue()
 
     // The stock register's quantities of a delivery.
     c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.8"), {dnum("RECVD"), dnum("DELVRD")});
-    // What a delivery reads of the commodity contracts.
-    c.extend(QStringLiteral("COCONTRACTS"), QStringLiteral("1.8"),
-             {dtxt("CONTNAME", 80), dtxt("EXCHANGE", 10), dtxt("INSTRUMENT_TYPE", 10), dnum("COMULTIPLIER"), dnum("MKTLOT"),
-              dnum("DELVLOT")});
     // The delivery accounts of an exchange.
     c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.8"),
              {dtxt("PREMDISCOUNTCODE", 10), dtxt("SALESTAXCONTROLACCOUNT_LST", 10), dtxt("SALESTAXCONTROLACCOUNT_CST", 10)});

@@ -55,6 +55,7 @@ db::Catalogue fifoCatalogue(const db::Catalogue &declared)
     // replaces by the branch in the summary mode.
     TableDecl work;
     work.name = QStringLiteral("CUTRN_JDFLAG1");
+    work.copyOf = trades->name;
     work.columns = {Column::integer(QStringLiteral("RUN_NO"), true), Column::serial(QStringLiteral("ROW_NO"))};
     for (const QString &name : kCopied)
         work.columns << copied(*trades, name);

@@ -61,7 +61,6 @@ db::Catalogue marketCatalogue()
     // up; their owners declare the rest.
     c.add(table("TM_CUST", {txt("CPCODE", 14), txt("CLIENTID", 10), txt("EXCHANGE", 10)}));
     c.add(table("TMMASTER", {txt("TMID", 10), txt("CLIENTID", 10), txt("EXCHANGE", 10), txt("UCC", 10)}));
-    c.add(table("COCONTRACTS", {txt("SYMBOL", 25), day("EXPIRYDATE")}));
 
     // The daily prices: the closing price, and the exchange a row was copied
     // from (rows one exchange's import stores again under NSE), so that a
@@ -90,7 +89,7 @@ db::Catalogue marketCatalogue()
              {Column::integer(QStringLiteral("TRN_SLNO")), num("STRIKEPRICE", 14, 4), txt("OPTIONTYPE"),
               txt("BOOKTYPE"), txt("BOOKTYPENAME"), txt("MKT_TYPE"), num("TRN_QTY"), num("UNIT"),
               num("TRADEPRICE", 14, 6), num("NETPRICE", 14, 6), num("REF_PRICE", 14, 4), num("TRN_BROK"),
-              num("MULTIPLIER"), txt("EXCH_NEW", 20), txt("FILETYPE", 25)});
+              num("MULTIPLIER", 20, 8), txt("EXCH_NEW", 20), txt("FILETYPE", 25)});
     return c;
 }
 

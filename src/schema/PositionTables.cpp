@@ -89,27 +89,22 @@ db::Catalogue positionCatalogue(const db::Catalogue &declared)
             i.name = twinIndexName(i.name, currency, twin);
             indexes << i;
         }
-        if (const TableDecl *existing = declared.table(twin)) {
-            // Declared elsewhere with some of the columns: add the others.
-            QList<Column> missing;
-            for (const Column &col : source->columns)
-                if (!existing->column(col.name))
-                    missing << col;
-            QList<Index> newIndexes;
-            for (const Index &i : indexes) {
-                bool have = false;
-                for (const Index &e : existing->indexes)
-                    have = have || e.name == i.name;
-                if (!have)
-                    newIndexes << i;
-            }
-            c.extend(twin, QStringLiteral("1.4"), missing, newIndexes);
-        } else {
-            TableDecl t = *source;
-            t.name = twin;
-            t.indexes = indexes;
-            c.add(t);
+        // The copy is the twin's one declaration: later parts add to it.
+        TableDecl t = *source;
+        t.name = twin;
+        t.indexes = indexes;
+        for (QString &retired : t.retiredIndexes)
+            retired = twinIndexName(retired, currency, twin);
+        t.copyOf = currency;
+        // The commodity contracts' market lot may have places (a lot of
+        // 2.5 units), which the currency contracts' whole lots never have.
+        if (twin == QLatin1String("COCONTRACTS")) {
+            t.ownColumns = {QStringLiteral("MKTLOT")};
+            for (Column &col : t.columns)
+                if (col.name == QLatin1String("MKTLOT"))
+                    col = Column::numeric(col.name, 18, 4);
         }
+        c.add(t);
     }
     return c;
 }

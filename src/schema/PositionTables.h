@@ -10,6 +10,7 @@ namespace kovra::schema {
 // and index of its currency table as `declared` (the rest of the catalogue,
 // additions folded in) holds it, so a column added to the currency table
 // later reaches its twin too; an index keeps its name with the twin's prefix.
+// The copy declares the twin: parts merged later add their own columns to it.
 db::Catalogue positionCatalogue(const db::Catalogue &declared);
 
 // The twins, commodity table first.

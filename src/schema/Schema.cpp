@@ -67,9 +67,13 @@ db::Catalogue fullCatalogue()
     c.merge(penaltyCatalogue());
     c.merge(interestCatalogue());
     c.merge(utilityCatalogue());
-    c.merge(deliveryCatalogue());
+    // The custodian trade table and the import legs copy the trade table as
+    // every part declares it.
+    c.merge(tradeCopies(c.resolved()));
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
+    // The deliveries add to the commodity twins.
+    c.merge(deliveryCatalogue());
     // The FIFO work table takes the trade table's columns as declared.
     c.merge(fifoCatalogue(c.resolved()));
     // The updation's own tables, and the copies it derives from the others.

@@ -1,5 +1,9 @@
 #include "schema/TradeTables.h"
 
+#include "schema/Schema.h"
+
+#include <stdexcept>
+
 namespace kovra::schema {
 
 using db::Column;
@@ -27,88 +31,46 @@ TableDecl table(const char *name, QList<Column> columns, QStringList key = {}, Q
     return t;
 }
 
-// The columns of the trade table that other parts of the program declare
-// already (the contract masters, the client master, the brokerage and
-// charges, and the prices part).
-const QStringList kDeclaredElsewhere = {
-    QStringLiteral("TRADE_DATE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
-    QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("TRADESTATUS"),
-    QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"),
-    QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
-    QStringLiteral("TRN_QTY"), QStringLiteral("UNIT"), QStringLiteral("MULTIPLIER"), QStringLiteral("USERID"),
-    QStringLiteral("CTCLID"), QStringLiteral("ORDERNO"), QStringLiteral("ORGCLIENTID"), QStringLiteral("BOOKTYPE"),
-    QStringLiteral("BOOKTYPENAME"), QStringLiteral("MKT_TYPE"), QStringLiteral("EXCH_NEW"), QStringLiteral("BUYSELLIND"),
-    QStringLiteral("BRCODE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"), QStringLiteral("REF_PRICE"),
-    QStringLiteral("APFLAG"), QStringLiteral("REMARK"), QStringLiteral("FILETYPE"), QStringLiteral("VALUE_DATE"),
-    QStringLiteral("POSTINGFLAG"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"),
-    QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("FUTFLAG"),
-};
+// The columns of the trade table that a scheme run keeps for itself: the
+// call-and-trade charge it added and the brokerage it left (the brokerage
+// tables declare them). No other table of trade rows holds them.
+const QStringList kTradeTableAlone = {QStringLiteral("CTCL_CHARGE"), QStringLiteral("CTCL_BROK")};
+
+// A trade row: the trade table's columns as it declares them, but those it
+// alone keeps.
+QList<Column> tradeRow(const TableDecl &trades)
+{
+    QList<Column> out;
+    for (const Column &col : trades.columns)
+        if (!kTradeTableAlone.contains(col.name))
+            out << col;
+    return out;
+}
 
 // The staging table of a file layout: every field text of its width, numbers
 // as numbers, in file order.
 TableDecl staging(const char *name, const QList<Column> &columns) { return table(name, columns); }
 
-} // namespace tradetables
-
-using namespace tradetables;
-
-QList<Column> tradeColumns()
+// The trade table's columns this part declares; the contract masters, the
+// client master, the prices part, the brokerage and the charges declare
+// the others.
+QList<Column> ownTradeColumns()
 {
-    // Trade and order numbers are whole numbers kept exactly on both engines
-    // (an order number of more than 18 digits as its digits where the engine
-    // has no exact number type for it).
     return {
-        whole("TRN_SLNO"),
-        whole("TRADENO"),
-        day("TRADE_DATE"),
-        txt("INSTRUMENT_TYPE", 10),
-        txt("SYMBOL"),
-        day("EXPIRYDATE"),
-        num("STRIKEPRICE", 14, 4),
-        txt("OPTIONTYPE"),
-        txt("SECURITYNAME"),
-        num("TRADEPRICE", 14, 6),
-        num("NETPRICE", 14, 6),
+        // The exchange's trade number, whole: the exchanges give 9 and 10
+        // digits today and their files room for 22. Kept exactly on both
+        // engines (as its digits where the engine has no exact number type
+        // for it), as the order number is.
+        num("TRADENO", 22, 0),
         txt("TRADE_TIME"),
         txt("ORDER_TIME"),
-        num("TRN_QTY"),
-        num("UNIT"),
-        num("MULTIPLIER", 20, 8),
         txt("BRANCHID"),
-        txt("USERID", 12),
-        txt("CTCLID", 16),
         txt("TMID", 15),
         txt("CPCODE", 10),
-        // The exchanges' order numbers run to 21 digits.
-        num("ORDERNO", 21, 0),
-        txt("ORGCLIENTID"),
-        txt("CLIENTCODE", 10),
         txt("REVERSECODE", 10),
-        txt("BOOKTYPE"),
-        txt("BOOKTYPENAME"),
-        txt("MKT_TYPE"),
         txt("OPENCLOSFLAG"),
-        txt("TRADESTATUS", 10),
         txt("IMP_FLAG", 1),
-        txt("EXCHANGE", 10),
-        txt("EXCH_NEW", 20),
-        txt("BUYSELLIND", 2),
-        txt("BRCODE", 10),
         txt("RM_CODE", 10),
-        txt("CLIENT_STATECD", 10),
-        txt("DEALING_STATECD", 10),
-        num("REF_PRICE", 14, 4),
-        txt("APFLAG", 1, "'A'"),
-        txt("REMARK", 6),
-        txt("FILETYPE", 25),
-        day("VALUE_DATE"),
-        txt("POSTINGFLAG"),
-        num("TRN_BROK"),
-        num("BROKROUND"),
-        txt("BROKTYPE"),
-        txt("BROKFLAG"),
-        txt("BROKRECAL"),
-        txt("FUTFLAG", 1),
         txt("BNKREFNO", 10),
         txt("DEAL_NO", 10),
         // The rows of an exercise or assignment and their mirror on the
@@ -118,27 +80,26 @@ QList<Column> tradeColumns()
     };
 }
 
+} // namespace tradetables
+
+using namespace tradetables;
+
+QList<Column> tradeColumns()
+{
+    static const QList<Column> columns = tradeRow(*fullCatalogue().table(QStringLiteral("CUTRNMAST")));
+    return columns;
+}
+
+db::TableDecl importLegsTable()
+{
+    static const TableDecl legs = *fullCatalogue().table(QStringLiteral("IMPORTLEGS"));
+    return legs;
+}
+
 TableDecl importPricingTable()
 {
     return table("IMPORTPRICING", {txt("IMP_EXCHANGE", 10), day("IMP_DATE"), whole("ROW_ID"), num("BROKROUND", 30, 9),
                                    txt("BROKTYPE", 10), txt("BROKRECAL", 1), num("TRN_BROK", 30, 9), num("NETPRICE", 30, 9)});
-}
-
-TableDecl importLegsTable()
-{
-    TableDecl t;
-    t.name = QStringLiteral("IMPORTLEGS");
-    t.columns = {Column::serial(QStringLiteral("IMP_ID")), txt("IMP_EXCHANGE", 10), day("IMP_DATE")};
-    t.columns += tradeColumns();
-    // A day's legs by trade and order number (and by their day alone). The
-    // transfer flag is not indexed: a run marks every leg it books, and an
-    // index of the flag would be rewritten for each of them.
-    t.indexes = {
-        {QStringLiteral("IMPORTLEGS_IDX"),
-         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO")},
-         false},
-    };
-    return t;
 }
 
 db::Catalogue tradeCatalogue()
@@ -146,11 +107,7 @@ db::Catalogue tradeCatalogue()
     db::Catalogue c;
 
     // The trade table: its other columns are declared with the masters.
-    QList<Column> added;
-    for (const Column &col : tradeColumns())
-        if (!kDeclaredElsewhere.contains(col.name))
-            added << col;
-    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added);
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), ownTradeColumns());
 
     // How the trade table is stored. Each index costs every trade row written
     // (a day's import writes a million), so the table holds only those its
@@ -194,23 +151,6 @@ db::Catalogue tradeCatalogue()
                               QStringLiteral("CUTRNMAST_STATUS_IDX")};
     c.add(storage);
 
-    // The custodian twin: the layout of the trade table. The custodial run
-    // flags and cuts its day's rows in place, columns no index holds, so its
-    // pages keep the same room as the trade table's.
-    TableDecl custodian = table("CUCTRNMAST", tradeColumns());
-    custodian.fillFactor = 50;
-    for (Column &col : custodian.columns) {
-        if (col.name == QLatin1String("UNIT"))
-            col = num("UNIT", 7, 0);
-        else if (col.name == QLatin1String("REF_PRICE"))
-            col = num("REF_PRICE");
-    }
-    custodian.indexes = {{QStringLiteral("CUCTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
-                         {QStringLiteral("CUCTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}};
-    c.add(custodian);
-
-    c.add(importLegsTable());
-
     // The brokerage worked out for a day's imported trades, row by row, before
     // one statement writes it to them (emptied again within the import).
     c.add(importPricingTable());
@@ -219,12 +159,12 @@ db::Catalogue tradeCatalogue()
     c.add(table("TRADEIGNORE", {txt("TMID", 10), txt("CODE", 20), txt("EXCHANGE", 10)}));
 
     // The active/passive flags of a day's trades.
-    c.add(table("TRN_ACTIVEPASSIVE", {day("TR_DATE"), txt("INSTRU", 50), whole("TR_ID"), whole("OR_ID"), txt("FLG", 1)},
+    c.add(table("TRN_ACTIVEPASSIVE", {day("TR_DATE"), txt("INSTRU", 50), num("TR_ID", 22, 0), whole("OR_ID"), txt("FLG", 1)},
                 {}, {{QStringLiteral("TRN_ACTIVEPASSIVE_IDX"), {QStringLiteral("TR_DATE"), QStringLiteral("TR_ID")}, false}}));
 
     // Staging tables of three trade file layouts.
     c.add(staging("TRMCX_GREEK",
-                  {whole("TRADENO"), txt("TRADESTATUS", 5), txt("INSTRUMENT_TYPE", 6), txt("SYMBOL", 15),
+                  {num("TRADENO", 22, 0), txt("TRADESTATUS", 5), txt("INSTRUMENT_TYPE", 6), txt("SYMBOL", 15),
                    txt("EXPIRYDATE", 10), txt("TEMP1", 10), txt("TEMP2", 10), txt("TEMP3", 35), txt("TEMP4", 30),
                    txt("TEMP5", 10), txt("TEMP6", 10), txt("TEMP7", 20), txt("USERID", 15), txt("BUYSELLIND", 1),
                    num("TRN_QTY", 12, 0), num("TRADEPRICE", 14, 4), txt("TEMP8", 10), txt("ORGCLIENTID", 15),
@@ -269,6 +209,52 @@ db::Catalogue tradeCatalogue()
     // code at the exchange (UCC) beside the client and the CP code: the
     // custodian list of the import names custodians by them.
     c.extend(QStringLiteral("TM_CUST"), QStringLiteral("1.3"), {txt("TMID", 10), txt("UCC", 10)});
+    return c;
+}
+
+db::Catalogue tradeCopies(const db::Catalogue &declared)
+{
+    db::Catalogue c;
+    const TableDecl *trades = declared.table(QStringLiteral("CUTRNMAST"));
+    if (!trades)
+        throw std::logic_error("The custodian trade table and the import legs copy the trade table, which nobody declares");
+
+    // The custodian twin: the layout of the trade table, but a quantity in
+    // lots of seven digits and a reference rate of any places. The custodial
+    // run flags and cuts its day's rows in place, columns no index holds, so
+    // its pages keep the same room as the trade table's.
+    TableDecl custodian = table("CUCTRNMAST", tradeRow(*trades));
+    custodian.copyOf = trades->name;
+    custodian.ownColumns = {QStringLiteral("UNIT"), QStringLiteral("REF_PRICE")};
+    custodian.fillFactor = 50;
+    for (Column &col : custodian.columns) {
+        if (col.name == QLatin1String("UNIT"))
+            col = num("UNIT", 7, 0);
+        else if (col.name == QLatin1String("REF_PRICE"))
+            col = num("REF_PRICE");
+    }
+    // The custodian notes look up the custodial trades by day and client.
+    custodian.indexes = {{QStringLiteral("CUCTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
+                         {QStringLiteral("CUCTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false},
+                         {QStringLiteral("CUCTRNMAST_DAY"),
+                          {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}};
+    c.add(custodian);
+
+    // The day's legs: a trade row each, keyed by the import's exchange and
+    // date. A day's legs by trade and order number (and by their day alone).
+    // The transfer flag is not indexed: a run marks every leg it books, and
+    // an index of the flag would be rewritten for each of them.
+    TableDecl legs;
+    legs.name = QStringLiteral("IMPORTLEGS");
+    legs.copyOf = trades->name;
+    legs.columns = {Column::serial(QStringLiteral("IMP_ID")), txt("IMP_EXCHANGE", 10), day("IMP_DATE")};
+    legs.columns += tradeRow(*trades);
+    legs.indexes = {
+        {QStringLiteral("IMPORTLEGS_IDX"),
+         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO")},
+         false},
+    };
+    c.add(legs);
     return c;
 }
 

@@ -4,13 +4,18 @@
 
 namespace kovra::schema {
 
-// The trade table's columns and its custodian twin, the day's import legs,
-// the trade import's small tables (custodial codes, the trade ignore list,
-// active/passive flags, the import days), the staging tables of the trade
-// file layouts, and the columns of neighbouring tables that the import reads.
+// The trade table's own columns, the trade import's small tables (custodial
+// codes, the trade ignore list, active/passive flags, the import days), the
+// staging tables of the trade file layouts, and the columns of neighbouring
+// tables that the import reads.
 db::Catalogue tradeCatalogue();
 
-// Every column of a trade row, in the order the trade table lists them.
+// The tables of trade rows that copy the trade table as `declared` holds it
+// (every part's columns added): its custodian twin and the day's import legs.
+db::Catalogue tradeCopies(const db::Catalogue &declared);
+
+// Every column of a trade row, in the order the trade table lists them, as
+// the full catalogue declares them.
 QList<db::Column> tradeColumns();
 
 // The day's imported legs of every exchange and trade date: one declared

@@ -87,6 +87,7 @@ TableDecl updCopyOf(const db::Catalogue &declared, const char *source, const cha
                                    .toStdString());
     TableDecl t;
     t.name = QString::fromLatin1(name);
+    t.copyOf = s->name;
     for (Column c : s->columns) {
         if (c.type == db::ColumnType::Serial)
             c.type = db::ColumnType::Integer;
@@ -109,7 +110,8 @@ void updTexts(QList<Column> &c, std::initializer_list<const char *> names, int l
 
 // The staging tables of four trade file layouts: the file's fields in the
 // file's order, dates, times and codes as the file writes them. The fields
-// the import does not read land in the TEMP columns.
+// the import does not read land in the TEMP columns. A trade number is kept
+// whole, as the trade tables keep it (22 digits).
 TableDecl useTradeFile()
 {
     QList<Column> c = {updText("TRADENO", 25), updText("TRADEDATE", 20), updText("TRADESTATUS", 2), updText("SEG_IND", 1),
@@ -130,7 +132,7 @@ TableDecl useTradeFile()
 
 TableDecl useSingleTerminalFile()
 {
-    QList<Column> c = {updText("TRD_NO", 15), updText("TRD_STATUS", 5), updText("SYMBOL", 12), updText("INSTRUMENT_TYPE", 10),
+    QList<Column> c = {updText("TRD_NO", 22), updText("TRD_STATUS", 5), updText("SYMBOL", 12), updText("INSTRUMENT_TYPE", 10),
                        updText("EXP_DATE", 20)};
     updTexts(c, {"TEMP1", "TEMP2", "TEMP3", "TEMP4", "TEMP5", "TEMP6", "TEMP7"}, 10);
     c << updText("BS_IND", 2) << updNum("QTY", 14, 2) << updNum("RATE", 14, 4);
@@ -154,7 +156,7 @@ TableDecl nseTradeFile()
 // The MCX file numbers its unread fields without TEMP11 and TEMP12.
 TableDecl mcxTradeFile()
 {
-    QList<Column> c = {updNum("TRADENO", 15), updText("TRADESTATUS", 5), updText("INSTRUMENT_TYPE", 6), updText("SYMBOL", 15),
+    QList<Column> c = {updNum("TRADENO", 22), updText("TRADESTATUS", 5), updText("INSTRUMENT_TYPE", 6), updText("SYMBOL", 15),
                        updText("EXPIRYDATE", 10), updText("TEMP1", 10), updText("TEMP2", 10), updText("TEMP3", 35), updText("TEMP4", 30),
                        updText("TEMP5", 10), updText("TEMP6", 10), updText("TEMP7", 20), updText("TEMP8", 20), updText("USERID", 15),
                        updText("TEMP9", 10), updText("BUYSELLIND", 1), updNum("TRN_QTY", 12), updNum("TRADEPRICE", 14, 4),

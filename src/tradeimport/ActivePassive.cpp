@@ -5,6 +5,9 @@
 #include "db/DbError.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
+#include "schema/Schema.h"
+
+#include <limits>
 
 #include <QFileInfo>
 
@@ -46,7 +49,12 @@ int importActivePassive(db::Database &db, const QString &path, const std::functi
             f.split(line, reader.lineNumber());
             if (f.size() < 6)
                 throw LineError(reader.lineNumber(), QStringLiteral("the line has %1 fields where the flag file needs 6").arg(f.size()));
-            const auto trade = parseWhole(f[3]);
+            // A trade number of more than 18 digits is taken by its digits.
+            std::optional<LongWhole> trade;
+            if (const auto shortTrade = parseWhole(f[3]))
+                trade = *shortTrade;
+            else
+                trade = parseLongWhole(f[3], kLongWholeDigits);
             const auto order = parseWhole(f[4]);
             if (!trade || !order)
                 throw LineError(reader.lineNumber(), QStringLiteral("the trade number \"%1\" or the order number \"%2\" is not a number")
@@ -54,15 +62,26 @@ int importActivePassive(db::Database &db, const QString &path, const std::functi
             // the exchange numbers its trades and orders from 1
             if (*trade < 0 || *order < 0)
                 throw LineError(reader.lineNumber(), QStringLiteral("the trade number %1 or the order number %2 is negative")
-                                                         .arg(*trade)
+                                                         .arg(longWholeText(*trade))
                                                          .arg(*order));
+            // Beyond 64 bits a trade number goes as its digits, as many as the
+            // table holds.
+            const bool shortTrade = *trade <= std::numeric_limits<qint64>::max();
+            static const int tradeDigits = schema::column(QStringLiteral("TRN_ACTIVEPASSIVE"), QStringLiteral("TR_ID")).length;
+            const QString tradeText = shortTrade ? QString() : longWholeText(*trade);
+            if (tradeText.size() > tradeDigits)
+                throw LineError(reader.lineNumber(),
+                                QStringLiteral("the trade number %1 is not one of at most %2 digits").arg(tradeText).arg(tradeDigits));
             const QByteArrayView instrument = trimmed(f[0]);
             if (instrument.size() > 50)
                 throw LineError(reader.lineNumber(), QStringLiteral("the instrument type is longer than 50 characters"));
             load.beginRow(reader.lineNumber());
             load.date(date);
             load.text(instrument);
-            load.integer(*trade);
+            if (shortTrade)
+                load.integer(qint64(*trade));
+            else
+                load.text(tradeText);
             load.integer(*order);
             load.text(trimmed(f[5]).first(std::min<qsizetype>(1, trimmed(f[5]).size())));
             ++count;

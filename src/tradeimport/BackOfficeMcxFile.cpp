@@ -43,7 +43,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
         l.orgClientId = r.text(fClient);
         if (l.userId.isEmpty() || !filter.passes(l.userId, l.orgClientId))
             return;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.instrumentType = r.text(fType);
         l.symbol = r.text(fSymbol);
         l.expiry = r.date(fExpiry);

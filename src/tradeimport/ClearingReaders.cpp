@@ -268,7 +268,7 @@ const FileLayout &icclTradeLayout()
     // are part of the code.
     static const FileLayout l(QStringLiteral("ICCL BFX TR02 file"), [] {
         return QList<FieldSpec>{
-            clearingNumber("TRDNO", 20), clearingText("TRADEDATE", 15), clearingText("TRDSTATUS", 2), clearingText("SEGIND", 1),
+            clearingNumber("TRDNO", 22), clearingText("TRADEDATE", 15), clearingText("TRDSTATUS", 2), clearingText("SEGIND", 1),
             clearingText("TEMP1", 10), clearingText("INSTTYPE", 6), clearingText("SYMBOL", 12), clearingText("TEMP2", 20),
             clearingText("EXPDATE", 15), clearingNumber("STKPRICE", 15, 2), clearingText("OPTTYPE", 2), clearingText("TEMP3", 10),
             clearingText("TEMP4", 10), clearingText("TEMP5", 10), clearingText("B_TM", 6), clearingText("S_TM", 6),
@@ -447,7 +447,7 @@ void readNclSideFile(ImportContext &ctx)
     w.recordDate = [=](const Record &r) { return isoDate(r, fDate); };
     w.legs = [&](const Record &r, QList<Leg> &out) {
         Leg l;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.tradeDate = isoDate(r, fDate);
         l.instrumentType = nclInstrument(r.text(fType));
         if (l.instrumentType.isEmpty())
@@ -514,7 +514,7 @@ void readIcclFile(ImportContext &ctx)
         if (r.count() > L.size())
             r.fail(QStringLiteral("the line has %1 fields where the %2 layout has %3").arg(r.count()).arg(L.name()).arg(L.size()));
         Leg t;
-        t.tradeNo = r.requiredWhole(fTradeNo);
+        t.tradeNo = r.requiredTradeNumber(fTradeNo);
         t.tradeDate = r.date(fDate, 11);
         t.instrumentType = r.text(fType);
         t.symbol = r.text(fSymbol);

@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/Decimal.h"
 #include "core/Refusal.h"
+#include "core/WholeNumber.h"
 
 #include <QLocale>
 #include <QMap>
@@ -184,7 +185,7 @@ CheckRows tradesOf(db::Database &db, const QString &exchange, const QDate &date,
     out.headings = {QStringLiteral(" "), QStringLiteral("Date"), QStringLiteral("Trade No"), QStringLiteral("Qty"),
                     QStringLiteral("Mkt. Rate"), QStringLiteral("Exp.Date")};
     for (const TradeValue &t : tradeValues(db, QStringLiteral("EXCHANGE = ? AND TRADE_DATE = ? AND SYMBOL = ? AND TRADENO = ?"),
-                                           {exchange, date, symbol, tradeNo.toLongLong()}))
+                                           {exchange, date, symbol, wholeNumberDigits(tradeNo).value_or(tradeNo)}))
         out.rows << QStringList{QString(), shownDay(t.date), t.tradeNo, t.qty.toString(), t.price.toFixed(4), DateText::format(t.expiry)};
     return out;
 }

@@ -3,6 +3,7 @@
 #include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "masters/ContractName.h"
+#include "schema/Schema.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 #include "tradeimport/Readers.h"
@@ -182,6 +183,16 @@ public:
             ++i;
         return t.mid(i);
     }
+    // An exchange's trade number: its digits, as many as the trade tables hold.
+    template <class Value>
+    QString tradeNumber(const Value &value) const
+    {
+        static const int most = schema::column(QStringLiteral("COTRNMAST"), QStringLiteral("TRADENO")).length;
+        const QString t = digits(value, "trade number", false);
+        if (t.size() > most)
+            throw lineRefusal(number(), QStringLiteral("the trade number %1 is not one of at most %2 digits").arg(t).arg(most));
+        return t;
+    }
     Decimal amount(int i, const char *what, bool emptyIsZero = false) const
     {
         if (emptyIsZero && text(i).isEmpty())
@@ -294,7 +305,7 @@ void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
             throw lineRefusal(l.number(), QStringLiteral("the buy/sell mark \"%1\" is neither 1 nor 2").arg(l.text(14)));
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.bytes(0), "trade number", false);
+        leg.tradeNo = l.tradeNumber(l.bytes(0));
         leg.orderNo = l.digits(l.bytes(24), "order number", true);
         leg.instrumentType = futcom;
         leg.symbol = l.text(4);
@@ -332,7 +343,7 @@ void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
         }
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.bytes(0), "trade number", false);
+        leg.tradeNo = l.tradeNumber(l.bytes(0));
         leg.orderNo = l.digits(l.bytes(25), "order number", true);
         leg.instrumentType = l.text(3);
         leg.symbol = l.text(4);
@@ -366,7 +377,7 @@ void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, Comm
         l.need(36, QStringLiteral("a trade of the NCDEX trade file"));
         CommodityLeg common;
         common.line = int(l.number());
-        common.tradeNo = l.digits(l.raw(0).mid(8), "trade number", false);
+        common.tradeNo = l.tradeNumber(l.raw(0).mid(8));
         common.tradeDate = r.tradeDate;
         common.instrumentType = l.text(4);
         common.symbol = l.text(5);
@@ -410,7 +421,7 @@ void readNcdexText(const CommodityImportRequest &r, bool neat, CommodityPlan &pl
         l.sameDay(l.raw(21).left(11));
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.raw(0), "trade number", false);
+        leg.tradeNo = l.tradeNumber(l.raw(0));
         if (!l.text(1).isEmpty())
             leg.tradeStatus = l.text(1);
         leg.instrumentType = l.text(2);
@@ -455,7 +466,7 @@ void readNmce(const CommodityImportRequest &r, const QString &memberId, Commodit
             throw lineRefusal(l.number(), QStringLiteral("the contract \"%1\" is no symbol, month and year").arg(contract));
         CommodityLeg leg;
         leg.line = int(l.number());
-        leg.tradeNo = l.digits(l.raw(12), "trade number", false);
+        leg.tradeNo = l.tradeNumber(l.raw(12));
         leg.orderNo = l.digits(l.raw(17), "order number", true);
         leg.instrumentType = QStringLiteral("FUTCOM");
         leg.symbol = contract.left(contract.size() - 7);

@@ -137,42 +137,6 @@ std::optional<qint64> parseWhole(QByteArrayView text)
     return negative ? -v : v;
 }
 
-std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits)
-{
-    const QByteArrayView t = trimmed(text);
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        negative = t[i++] == '-';
-    if (i >= t.size() || t.size() - i > maxDigits || maxDigits > 38)
-        return std::nullopt;
-    LongWhole v = 0;
-    for (; i < t.size(); ++i) {
-        if (!digit(t[i]))
-            return std::nullopt;
-        v = v * 10 + (t[i] - '0');
-    }
-    return negative ? -v : v;
-}
-
-QString longWholeText(LongWhole value)
-{
-    char buffer[48];
-    int n = 0;
-    const bool negative = value < 0;
-    unsigned __int128 u = negative ? (unsigned __int128)(-(value + 1)) + 1 : (unsigned __int128)value;
-    do {
-        buffer[n++] = char('0' + int(u % 10));
-        u /= 10;
-    } while (u != 0);
-    QString out;
-    out.reserve(n + 1);
-    if (negative)
-        out += QLatin1Char('-');
-    while (n > 0)
-        out += QLatin1Char(buffer[--n]);
-    return out;
-}
 
 std::optional<Decimal> parseNumber(QByteArrayView text)
 {
@@ -337,6 +301,30 @@ std::optional<qint64> Record::whole(int i) const
 qint64 Record::requiredWhole(int i) const
 {
     const auto w = whole(i);
+    if (!w)
+        fail(i, QStringLiteral("is empty"));
+    return *w;
+}
+
+std::optional<LongWhole> Record::tradeNumber(int i) const
+{
+    const QByteArrayView v = trimmed(raw(i));
+    if (v.isEmpty())
+        return std::nullopt;
+    if (parseWhole(v))
+        return LongWhole(*whole(i));
+    const auto w = parseLongWhole(v, kLongWholeDigits);
+    if (!w)
+        fail(i, QStringLiteral("\"%1\" is not a whole number").arg(shownValue(v)));
+    const int digits = int(v.size()) - (v.startsWith('-') || v.startsWith('+') ? 1 : 0);
+    if (i < m_layout.size() && m_layout[i].width > 0 && digits > m_layout[i].width - m_layout[i].scale)
+        fail(i, QStringLiteral("\"%1\" has more than %2 digits").arg(shownValue(v)).arg(m_layout[i].width));
+    return w;
+}
+
+LongWhole Record::requiredTradeNumber(int i) const
+{
+    const auto w = tradeNumber(i);
     if (!w)
         fail(i, QStringLiteral("is empty"));
     return *w;

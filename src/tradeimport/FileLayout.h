@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/WholeNumber.h"
 #include "tradeimport/LineReader.h"
 
 #include <QByteArrayView>
@@ -53,13 +54,12 @@ std::optional<qint64> parseWhole(QByteArrayView text);
 // (nothing written) for any other number. `out` holds at least 24 bytes.
 bool shortNumberText(const Decimal &value, char *out, int &length);
 
-// A whole number wider than 64 bits: an exchange's order number runs to 21
-// digits, kept exactly (never through a double).
-using LongWhole = __int128;
-// Blanks, an optional sign and at most `maxDigits` digits; nothing else.
-std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits);
-// The number's digits, with "-" before a negative one.
-QString longWholeText(LongWhole value);
+// A whole number wider than 64 bits (core/WholeNumber.h): an exchange's
+// order number runs to 21 digits, its trade number to 22.
+using kovra::kLongWholeDigits;
+using kovra::longWholeText;
+using kovra::LongWhole;
+using kovra::parseLongWhole;
 
 QByteArrayView trimmed(QByteArrayView v);
 // A value of a file as a message quotes it: its first 40 characters, and how
@@ -95,6 +95,11 @@ public:
     // A whole number of at most `maxDigits` digits (beyond the 18 of whole()).
     LongWhole requiredLongWhole(int i, int maxDigits) const;
     std::optional<LongWhole> longWhole(int i, int maxDigits) const; // empty: none
+    // An exchange's trade number: a whole number as whole() reads it, or one
+    // of more digits (within the field's width); whether it fits the trade
+    // tables is checked with the leg's other values.
+    LongWhole requiredTradeNumber(int i) const;
+    std::optional<LongWhole> tradeNumber(int i) const; // empty: none
     Decimal requiredNumber(int i) const;
     // The date at the start of the field (its first `length` characters, or all).
     QDate date(int i, int length = -1) const;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "masters/ContractName.h"
+#include "schema/Schema.h"
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
@@ -26,7 +27,8 @@ quint64 mixed(quint64 x)
 quint32 hashOf(const LegKey &k)
 {
     const quint64 order = quint64(k.orderNo) ^ mixed(quint64(k.orderNo >> 64));
-    return quint32(mixed(quint64(k.tradeNo) ^ mixed(order ^ mixed(quint64(k.lots)))));
+    const quint64 trade = quint64(k.tradeNo) ^ mixed(quint64(k.tradeNo >> 64) + 1);
+    return quint32(mixed(trade ^ mixed(order ^ mixed(quint64(k.lots)))));
 }
 
 } // namespace importcontext_detail
@@ -46,7 +48,7 @@ const LegKeySet::Kept &LegKeySet::kept(quint32 place) const
 
 size_t LegKeySet::probe(const LegKey &key, quint32 hash) const
 {
-    const Kept k{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
+    const Kept k = Kept::of(key);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &s = m_slots[i];
@@ -55,7 +57,7 @@ size_t LegKeySet::probe(const LegKey &key, quint32 hash) const
         if (s.hash != hash)
             continue;
         const Kept &o = kept(s.place);
-        if (o.tradeNo == k.tradeNo && o.lots == k.lots && o.orderLow == k.orderLow && o.orderHigh == k.orderHigh)
+        if (o == k)
             return i;
     }
 }
@@ -77,7 +79,7 @@ bool LegKeySet::insert(const LegKey &key)
     const size_t at = m_size & ((size_t(1) << kBlockBits) - 1);
     if (at == 0)
         m_blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
-    m_blocks.back()[at] = Kept{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
+    m_blocks.back()[at] = Kept::of(key);
     s = {hash, quint32(++m_size)};
     return true;
 }
@@ -345,15 +347,17 @@ void ImportContext::loadKnownLegs()
     const QVariantList binds = sliceBinds();
     const QVariant after = markedAfter();
     auto q = db.query(sql, binds);
+    // The trade and order numbers as their digits: they may be wider than
+    // 64 bits.
+    const auto longWholeOf = [&q](int i) {
+        const QString digits = q.text(i);
+        if (digits.isEmpty())
+            return LongWhole(0);
+        const auto w = parseLongWhole(digits.toLatin1(), kLongWholeDigits);
+        return w ? *w : LongWhole(q.integer(i)); // "1.0e+15" of an older company's double
+    };
     while (q.next()) {
-        // The order number as its digits: it may be wider than 64 bits.
-        const QString order = q.text(1);
-        LongWhole orderNo = 0;
-        if (!order.isEmpty()) {
-            const auto digits = parseLongWhole(order.toLatin1(), 38);
-            orderNo = digits ? *digits : LongWhole(q.integer(1)); // "1.0e+15" of an older company's double
-        }
-        m_known.insert({q.integer(0), orderNo, q.decimal(2).toLongLong()});
+        m_known.insert({longWholeOf(0), longWholeOf(1), q.decimal(2).toLongLong()});
         if (q.isNull(3) || (!after.isNull() && q.text(3) == QLatin1String("Y") && q.integer(4) > after.toLongLong()))
             m_waitingBefore = true;
     }
@@ -424,9 +428,19 @@ void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 // (and of the trade tables), on every engine.
 void checkLegFits(const Leg &leg)
 {
-    // Trade numbers are of eight digits in the trade table.
-    if (leg.tradeNo < 0 || leg.tradeNo >= 100000000)
-        throw LineError(leg.sourceLine, QStringLiteral("the trade number %1 is not one of at most 8 digits").arg(leg.tradeNo));
+    // Trade numbers are whole in the trade tables: as many digits as they
+    // declare.
+    static const int tradeDigits = schema::column(QStringLiteral("CUTRNMAST"), QStringLiteral("TRADENO")).length;
+    static const LongWhole tradeLimit = [] {
+        LongWhole limit = 1;
+        for (int i = 0; i < tradeDigits; ++i)
+            limit *= 10;
+        return limit;
+    }();
+    if (leg.tradeNo < 0 || leg.tradeNo >= tradeLimit)
+        throw LineError(leg.sourceLine, QStringLiteral("the trade number %1 is not one of at most %2 digits")
+                                            .arg(longWholeText(leg.tradeNo))
+                                            .arg(tradeDigits));
     if (leg.orderNo < 0)
         throw LineError(leg.sourceLine, QStringLiteral("the order number %1 is negative").arg(longWholeText(leg.orderNo)));
     fits(leg, leg.userId, QStringLiteral("terminal user id"), 12);
@@ -461,16 +475,16 @@ void putShortest(db::BulkLoad &b, const Decimal &d)
         b.number(d);
 }
 
-// The order number bound as its digits (the column keeps them as text where
-// it is wider than 64 bits, and the engine would otherwise turn the number
-// into them for each leg): never as a double.
-void putOrderNo(db::BulkLoad &b, const Leg &leg)
+// A trade or order number bound as its digits (the column keeps them as
+// text where it is wider than 64 bits, and the engine would otherwise turn
+// the number into them for each leg): never as a double.
+void putLongWhole(db::BulkLoad &b, LongWhole value)
 {
-    if (leg.orderNo >= 0 && leg.orderNo <= std::numeric_limits<qint64>::max()) {
+    if (value >= 0 && value <= std::numeric_limits<qint64>::max()) {
         char digits[24];
-        b.text(QByteArrayView(digits, FixedDecimal{qint64(leg.orderNo), 0}.write(digits)));
+        b.text(QByteArrayView(digits, FixedDecimal{qint64(value), 0}.write(digits)));
     } else {
-        b.text(longWholeText(leg.orderNo));
+        b.text(longWholeText(value));
     }
 }
 
@@ -547,7 +561,7 @@ void ImportContext::writeLegRow(db::BulkLoad &b, const Leg &leg, unsigned omitte
         else
             b.null();
     }
-    b.integer(leg.tradeNo);
+    putLongWhole(b, leg.tradeNo);
     b.date(leg.tradeDate);
     b.text(leg.instrumentType);
     b.text(leg.symbol);
@@ -570,7 +584,7 @@ void ImportContext::writeLegRow(db::BulkLoad &b, const Leg &leg, unsigned omitte
     b.text(leg.tmid);
     if (!(omitted & kCpCodeColumn))
         b.text(leg.cpCode);
-    putOrderNo(b, leg);
+    putLongWhole(b, leg.orderNo);
     b.text(leg.orgClientId);
     b.text(clientCode);
     if (!(omitted & kReverseCodeColumn))

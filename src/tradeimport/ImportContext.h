@@ -28,7 +28,7 @@ using BrokerageHook = std::function<void(db::Database &db, const QString &table,
 
 // One leg of a trade as a reader makes it from a file record.
 struct Leg {
-    qint64 tradeNo = 0;
+    LongWhole tradeNo = 0;           // up to 22 digits (checkLegFits)
     // The trade number as the clearing file's other reader keeps it, where the
     // two readers keep different parts of a short number: a leg the other
     // reader imported is the same trade.
@@ -73,7 +73,7 @@ struct Leg {
 // The identity of a leg for the duplicate test: trade number, order number
 // and signed lots (a leg stored earlier keeps its lots in UNIT).
 struct LegKey {
-    qint64 tradeNo;
+    LongWhole tradeNo;
     LongWhole orderNo;
     qint64 lots;
     bool operator==(const LegKey &o) const { return tradeNo == o.tradeNo && orderNo == o.orderNo && lots == o.lots; }
@@ -95,13 +95,22 @@ private:
         quint32 hash = 0;  // the low half of the key's hash
         quint32 place = 0; // 1 + the key's place among the keys; 0: a free slot
     };
-    // A key as it is kept: the order number in two halves (no padding for
-    // its alignment), in blocks that never move once filled.
+    // A key as it is kept: the trade and order numbers in two halves each
+    // (no padding for their alignment), in blocks that never move once filled.
     struct Kept {
-        qint64 tradeNo;
+        quint64 tradeLow;
+        quint64 tradeHigh;
         qint64 lots;
         quint64 orderLow;
         quint64 orderHigh;
+        static Kept of(const LegKey &k)
+        {
+            return {quint64(k.tradeNo), quint64(k.tradeNo >> 64), k.lots, quint64(k.orderNo), quint64(k.orderNo >> 64)};
+        }
+        bool operator==(const Kept &o) const
+        {
+            return tradeLow == o.tradeLow && tradeHigh == o.tradeHigh && lots == o.lots && orderLow == o.orderLow && orderHigh == o.orderHigh;
+        }
     };
     static constexpr int kBlockBits = 16;
     void grow();

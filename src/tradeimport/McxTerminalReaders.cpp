@@ -80,7 +80,7 @@ const FileLayout &mcxTerminalTextLayout()
         QList<FieldSpec> f;
         for (int i = 0; i < 27; ++i)
             f << FieldSpec{QStringLiteral("FIELD%1").arg(i), FieldSpec::Kind::Text, 0, 0, true};
-        f[0] = mcxNumber("TRADENO", 15, 0);
+        f[0] = mcxNumber("TRADENO", 22, 0);
         f[3] = mcxText("INSTRUMENT_TYPE", 6);
         f[4] = mcxText("SYMBOL", 15);
         f[5] = mcxText("EXPIRYDATE", 11);
@@ -106,7 +106,7 @@ const FileLayout &mcxGreekLayout()
 {
     static const FileLayout l(QStringLiteral("MCX Greek trade file"), [] {
         return QList<FieldSpec>{
-            mcxNumber("TRADENO", 15, 0), mcxText("TRADESTATUS", 5, kMcxAsRead), mcxText("INSTRUMENT_TYPE", 6), mcxText("SYMBOL", 15),
+            mcxNumber("TRADENO", 22, 0), mcxText("TRADESTATUS", 5, kMcxAsRead), mcxText("INSTRUMENT_TYPE", 6), mcxText("SYMBOL", 15),
             mcxText("EXPIRYDATE", 10), mcxText("TEMP1", 10), mcxText("TEMP2", 10), mcxText("TEMP3", 35), mcxText("TEMP4", 30),
             mcxText("TEMP5", 10), mcxText("TEMP6", 10), mcxText("USERID", 12), mcxText("TEMP7", 20), mcxText("BUYSELLIND", 1, kMcxAsRead),
             mcxNumber("TRN_QTY", 12, 0, kMcxAsRead), mcxNumber("TRADEPRICE", 14, 4, kMcxAsRead), mcxText("TEMP8", 10),
@@ -177,7 +177,7 @@ void readMcxTerminalText(ImportContext &ctx, McxTerminalLayout layout)
         const int side = rowByRowSide(r, fSide);
         l.lots = r.requiredWhole(fQty) * side;
         l.buySell = QString::fromLatin1(trimmed(r.raw(fSide)));
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.instrumentType = r.text(fType);
         l.symbol = r.text(fSymbol);
         l.expiry = r.date(fExpiry);
@@ -257,7 +257,7 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
             l.lots = r.requiredWhole(fQty) * rowByRowSide(r, fSide);
             l.buySell = QString::fromLatin1(trimmed(r.raw(fSide)));
         }
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.symbol = symbol.text(r, fSymbol);
         l.expiry = expiry.date(r, fExpiry);
         l.strike = r.numberOr(fStrike, 0);

@@ -37,7 +37,7 @@ void readMseFile(ImportContext &ctx)
     w.recordDate = [=](const Record &r) { return r.date(fTime, 11); };
     w.legs = [&](const Record &r, QList<Leg> &out) {
         Leg l;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.tradeStatus = r.text(fStatus);
         l.symbol = r.text(fSymbol).trimmed();
         l.instrumentType = r.text(fType);

@@ -40,7 +40,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&, speedy](const Record &r, QList<Leg> &out) {
         Leg l;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.tradeStatus = r.text(fStatus);
         l.symbol = r.text(fSymbol);
         l.instrumentType = r.text(fType);

@@ -132,7 +132,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
             l.lots = r.requiredWhole(6) * side;
             l.price = r.requiredNumber(8);
             l.userId = l.orgClientId;
-            l.tradeNo = r.requiredWhole(11);
+            l.tradeNo = r.requiredTradeNumber(11);
             if (req.userIdWiseTransfer) {
                 l.expiry = monthFirst(r, 14);
                 l.orderNo = r.requiredLongWhole(1, 21);
@@ -153,7 +153,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
             l.price = r.requiredNumber(8);
             l.orderNo = r.requiredLongWhole(10, 21);
             // The trade number, in the place the NSE report gives it.
-            l.tradeNo = r.requiredWhole(11);
+            l.tradeNo = r.requiredTradeNumber(11);
             l.userId = r.text(12);
             l.expiry = monthFirst(r, 14);
             l.strike = r.numberOr(15, 0);
@@ -161,7 +161,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
             l.optionType = option.startsWith("C") ? QStringLiteral("CE") : option.startsWith("P") ? QStringLiteral("PE") : QStringLiteral("FX");
         } else {
             side = fillSide(r, 5);
-            l.tradeNo = r.requiredWhole(1);
+            l.tradeNo = r.requiredTradeNumber(1);
             l.orderNo = l.tradeNo;
             l.expiry = r.date(3);
             l.price = r.requiredNumber(6);

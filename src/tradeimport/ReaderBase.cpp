@@ -51,7 +51,7 @@ const FileLayout &mcxTradeLayout()
 {
     static const FileLayout l(QStringLiteral("MCX trade file"), [] {
         return QList<FieldSpec>{
-            N("TRADENO", 15), T("TRADESTATUS", 5, AsRead), T("TEMP8", 20), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 15),
+            N("TRADENO", 22), T("TRADESTATUS", 5, AsRead), T("TEMP8", 20), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 15),
             T("EXPIRYDATE", 10), T("TEMP1", 10), T("TEMP2", 10), T("TEMP3", 35), T("TEMP4", 30), T("TEMP5", 10),
             T("TEMP6", 10), T("TEMP7", 20), T("USERID", 15), T("TEMP9", 10), T("BUYSELLIND", 1, AsRead),
             N("TRN_QTY", 12, 0, AsRead), N("TRADEPRICE", 14, 4, AsRead), T("TEMP10", 10), T("ORGCLIENTID", 15),

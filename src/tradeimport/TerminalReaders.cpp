@@ -30,7 +30,7 @@ const FileLayout &adminNotisLayout()
             return terminalreaders_detail::terminalNumber(n, precision, scale, trim);
         };
         return QList<FieldSpec>{
-            T("TRADENO", 20), T("TRSTATUS", 2, false), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 10), T("EXPIRYDATE", 12),
+            T("TRADENO", 22), T("TRSTATUS", 2, false), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 10), T("EXPIRYDATE", 12),
             N("STRIKEPRICE", 14, 4), T("OPTIONTYPE", 2), T("TEMP1", 50), T("TEMP2", 50), T("TEMP3", 50), T("TEMP4", 50),
             T("USERID", 10), T("TEMP5", 50), T("BUYSELLIND", 2), N("QTY", 10, 0), N("TRADEPRICE", 14, 6), T("TEMP6", 50),
             T("CLIENTCODE", 10), T("TMID", 20), T("TEMP7", 50), T("TEMP8", 50), T("TRADEDATE", 25, false),
@@ -47,7 +47,7 @@ const FileLayout &webExportLayout()
         auto N = [](const char *n, int precision, int scale, bool trim = true) {
             return terminalreaders_detail::terminalNumber(n, precision, scale, trim);
         };
-        return QList<FieldSpec>{T("TRADE_DATE", 11), T("ORDER_TIME", 8), T("TRADE_TIME", 8), T("TRADENO", 20),
+        return QList<FieldSpec>{T("TRADE_DATE", 11), T("ORDER_TIME", 8), T("TRADE_TIME", 8), T("TRADENO", 22),
                                 T("ORDERNO", 20), T("CLIENTCODE", 20), T("CPCODE", 20), T("TMID", 10), T("SYMBOL", 25),
                                 T("EXPIRYDATE", 11), N("STRIKEPRICE", 14, 4), T("OPTIONTYPE", 2), T("SECURITYNAME", 100),
                                 N("TRN_QTY", 14, 0, false), N("TRADEPRICE", 14, 6, false), N("NETPRICE", 14, 6, false),
@@ -94,7 +94,7 @@ void readAdminNotisFile(ImportContext &ctx)
         // Cancelled trades and trades of no terminal are not imported.
         if (l.tradeStatus == QLatin1String("16") || l.userId.isEmpty())
             return;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.instrumentType = r.text(fType);
         l.symbol = r.text(fSymbol);
         l.expiry = r.date(fExpiry);
@@ -160,7 +160,7 @@ void readWebExportFile(ImportContext &ctx)
         l.tradeDate = r.date(fDate);
         l.orderTime = r.text(fOrderTime);
         l.tradeTime = r.text(fTime);
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.orderNo = r.requiredLongWhole(fOrder, 20);
         l.orgClientId = r.text(fClient);
         l.clientCode = l.orgClientId; // the front end knows its clients

@@ -242,7 +242,7 @@ void readTextTradeFile(ImportContext &ctx, TextTradeFile file)
         const QString listed = t.listedClient == t.client ? l.orgClientId : r.text(at(t.listedClient));
         if (!filter.passes(l.userId, listed))
             return;
-        l.tradeNo = r.requiredWhole(at(t.tradeNo));
+        l.tradeNo = r.requiredTradeNumber(at(t.tradeNo));
         l.tradeStatus = r.text(at(t.status));
         // As the contract master writes it: the back office writes it in lower case.
         l.instrumentType = r.text(at(t.type)).toUpper();
@@ -337,7 +337,7 @@ void readFillReport(ImportContext &ctx)
         l.orgClientId = l.userId;
         if ((users.hasUsers && !users.users.contains(l.tmid)) || (ctcls.hasCtcls && !ctcls.ctcls.contains(l.userId)))
             return;
-        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeNo = r.requiredTradeNumber(fTradeNo);
         l.orderNo = r.requiredLongWhole(fOrder, 20);
         l.tradeDate = dateOf(r);
         const QString stamp = r.text(fTime);

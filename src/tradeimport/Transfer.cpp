@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/RowReader.h"
 #include "brokerage/BrokerageBasics.h"
+#include "schema/Schema.h"
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/NamedSql.h"
 
@@ -589,7 +590,7 @@ void addPricedValues(QHash<QString, QString> &values)
 // Prices the legs about to be booked as client rows that the import pricing
 // of the booked clients would price once booked: trades of the date, not
 // exercised or assigned, with a price, of a known client. The numbers are read
-// as the trade table will hold them (its multiplier keeps four places). The
+// as the trade table will hold them (its multiplier to the places it keeps). The
 // same read tells the booked clients: the client and exchange of the firm's
 // own legs of a client in the master, not exercised or assigned (see census),
 // each once, in code order. It reads every waiting leg, and so counts them
@@ -603,11 +604,14 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
 {
     r.priced = true;
     const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
+    static const db::Column &kept = schema::column(QStringLiteral("CUTRNMAST"), QStringLiteral("MULTIPLIER"));
+    static const QString multiplier = QStringLiteral("CAST(W.MULTIPLIER AS NUMERIC(%1, %2))").arg(kept.length).arg(kept.scale);
     // The client test is a set of codes made once, not a look-up for each
     // leg (the engine cannot join a test inside a column's value).
     const auto [sql, binds] = v.expand(
         QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
-                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)), CASE WHEN ")
+                       "W.TRN_QTY, W.UNIT, ")
+            + multiplier + QStringLiteral(", CASE WHEN ")
         + own + QStringLiteral(" AND NOT ") + kExAs
         + QStringLiteral(" AND W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
                          "THEN CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")

@@ -82,7 +82,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
     w.legs = [&](const Record &r, QList<Leg> &out) {
         // The trade's own fields.
         Leg t;
-        t.tradeNo = r.requiredWhole(fTradeNo);
+        t.tradeNo = r.requiredTradeNumber(fTradeNo);
         t.tradeDate = r.date(fDate, 11);
         t.instrumentType = bse ? r.text(fType) : useInstrument(r.text(fType));
         t.symbol = r.text(fSymbol);

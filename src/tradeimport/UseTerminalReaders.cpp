@@ -33,7 +33,7 @@ QList<FieldSpec> useFields(int count, std::initializer_list<std::pair<int, Field
 const FileLayout &useSingleTerminalLayout()
 {
     static const FileLayout l(QStringLiteral("USE single-terminal trade file"), [] {
-        QList<FieldSpec> f = {useText("TRD_NO", 15), useText("TRD_STATUS", 5), useText("SYMBOL", 12), useText("INSTRUMENT_TYPE", 10),
+        QList<FieldSpec> f = {useText("TRD_NO", 22), useText("TRD_STATUS", 5), useText("SYMBOL", 12), useText("INSTRUMENT_TYPE", 10),
                               useText("EXP_DATE", 20), useNumber("TEMP1", 10, 4), useText("TEMP2", 10)};
         for (int i = 3; i <= 7; ++i)
             f << FieldSpec{QStringLiteral("TEMP%1").arg(i), FieldSpec::Kind::Text, 10, 0, true};
@@ -48,7 +48,7 @@ const FileLayout &useSingleTerminalLayout()
 const FileLayout &omniSysLayout()
 {
     static const FileLayout l(QStringLiteral("OmniSys trade file"),
-                              useFields(27, {{0, useNumber("TRADENO", 15, 0)}, {3, useText("CONTRACT", 10, kUseAsRead)},
+                              useFields(27, {{0, useNumber("TRADENO", 22, 0)}, {3, useText("CONTRACT", 10, kUseAsRead)},
                                           {4, useText("EXPIRYDATE", 11)}, {5, useText("OPTIONTYPE", 2)},
                                           {6, useNumber("STRIKEPRICE", 14, 4)}, {12, useText("TMID", 15)}, {13, useText("USERID", 12)},
                                           {14, useText("ORGCLIENTID", 15)}, {16, useText("BUYSELLIND", 1, kUseAsRead)},
@@ -61,7 +61,7 @@ const FileLayout &omniSysLayout()
 const FileLayout &manualLayout()
 {
     static const FileLayout l(QStringLiteral("USE manual trade file"),
-                              useFields(29, {{2, useText("USERID", 12)}, {4, useText("ORDERNO", 25)}, {5, useNumber("TRADENO", 15, 0)},
+                              useFields(29, {{2, useText("USERID", 12)}, {4, useText("ORDERNO", 25)}, {5, useNumber("TRADENO", 22, 0)},
                                           {7, useText("CONTRACT", 10, kUseAsRead)}, {8, useText("EXPIRYDATE", 25)},
                                           {9, useNumber("STRIKEPRICE", 14, 4)}, {11, useText("OPTIONTYPE", 2)},
                                           {14, useText("BUYSELLIND", 1, kUseAsRead)}, {16, useNumber("TRADEPRICE", 14, 4)},
@@ -73,7 +73,7 @@ const FileLayout &manualLayout()
 const FileLayout &nowLayout()
 {
     static const FileLayout l(QStringLiteral("NOW trade file"),
-                              useFields(24, {{0, useNumber("TRADENO", 15, 0)}, {1, useText("TRADESTATUS", 10, kUseAsRead)},
+                              useFields(24, {{0, useNumber("TRADENO", 22, 0)}, {1, useText("TRADESTATUS", 10, kUseAsRead)},
                                           {2, useText("SYMBOL", 15)}, {3, useText("INSTRUMENT", 10, kUseAsRead)},
                                           {4, useText("EXPIRYDATE", 11)}, {5, useNumber("STRIKEPRICE", 14, 4)},
                                           {6, useText("OPTIONTYPE", 2)}, {10, useText("USERID", 40)},
@@ -154,7 +154,7 @@ void readUseSingleTerminalFile(ImportContext &ctx)
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&](const Record &r, QList<Leg> &out) {
         Leg l;
-        const auto tradeNo = r.whole(fTradeNo);
+        const auto tradeNo = r.tradeNumber(fTradeNo);
         const auto sideCode = r.whole(fSide);
         if (!sideCode)
             r.fail(fSide, QStringLiteral("is empty"));
@@ -275,7 +275,7 @@ void readUseTerminalText(ImportContext &ctx, UseTextLayout layout)
         }
         l.exchange = QStringLiteral("USE");
         l.sourceLine = r.line();
-        const auto tradeNo = r.whole(fTradeNo);
+        const auto tradeNo = r.tradeNumber(fTradeNo);
         // A trade needs its trade number (NOW) or its terminal user id.
         if (now ? !tradeNo : l.userId.isEmpty())
             return;

@@ -3,6 +3,7 @@
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
+#include "core/WholeNumber.h"
 #include "masters/ContractName.h"
 #include "trades/TradeSql.h"
 
@@ -136,9 +137,9 @@ TradeLine lineOfRow(const db::Query &q, bool afterTransfer)
     l.set(ColPrice, fixedText(q.value(9), 6));
     l.set(ColBrok, q.isNull(10) ? QStringLiteral("0") : numberText(q.value(10)));
     l.set(ColNetPrice, fixedText(q.value(11), 6));
-    l.set(ColTradeNo, numberText(q.value(12)));
+    l.set(ColTradeNo, wholeNumberText(q.value(12)));
     l.set(ColTradeTime, q.text(13));
-    l.set(ColOrderNo, numberText(q.value(14)));
+    l.set(ColOrderNo, wholeNumberText(q.value(14)));
     l.set(ColOrderTime, q.text(15));
     l.set(ColMultiplier, fixedText(q.value(16), 4));
     if (afterTransfer) {
@@ -224,18 +225,23 @@ QList<TradeLine> loadTrades(db::Database &db, const TradeFilter &f)
         add(QStringLiteral("T.TRADEPRICE = ?"), {QVariant::fromValue(numberOf(v, QStringLiteral("TradePrice"), QStringLiteral("Text9")))});
         break;
     case SearchField::TradeNo:
-    case SearchField::OrderNo:
-    case SearchField::StrikePrice: {
-        // Compared as the number the text is; a text that is no number matches no trade.
-        const QString column = f.search == SearchField::TradeNo   ? QStringLiteral("T.TRADENO")
-                               : f.search == SearchField::OrderNo ? QStringLiteral("T.ORDERNO")
-                                                                  : QStringLiteral("T.STRIKEPRICE");
-        if (const auto n = Decimal::parse(v))
-            add(column + QStringLiteral(" = ?"), {QVariant::fromValue(*n)});
+    case SearchField::OrderNo: {
+        // Compared as the whole number the text is, by its digits however
+        // long; a text that is no whole number matches no trade.
+        const QString column = f.search == SearchField::TradeNo ? QStringLiteral("T.TRADENO") : QStringLiteral("T.ORDERNO");
+        if (const auto digits = wholeNumberDigits(v))
+            add(column + QStringLiteral(" = ?"), {*digits});
         else
             add(QStringLiteral("1 = 0"));
         break;
     }
+    case SearchField::StrikePrice:
+        // Compared as the number the text is; a text that is no number matches no trade.
+        if (const auto n = Decimal::parse(v))
+            add(QStringLiteral("T.STRIKEPRICE = ?"), {QVariant::fromValue(*n)});
+        else
+            add(QStringLiteral("1 = 0"));
+        break;
     case SearchField::UserId:
         add(QStringLiteral("T.USERID = ?"), {v});
         break;

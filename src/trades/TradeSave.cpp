@@ -1,6 +1,7 @@
 #include "trades/TradeSave.h"
 
 #include "common/DataLocks.h"
+#include "core/WholeNumber.h"
 #include "schema/Schema.h"
 #include "trades/TradeSql.h"
 
@@ -37,6 +38,23 @@ public:
         if (c.length > 0 && n->wholeDigits() > c.length - c.scale)
             fail(QStringLiteral("%1 is too large in Line:").arg(columnCaption(col)), col);
         return *n;
+    }
+
+    // A trade or order number: its digits, exactly however long (empty is 0).
+    QString wholeNumber(int col, const QString &column) const
+    {
+        const QString text = m_line.cell(col).trimmed();
+        if (text.isEmpty())
+            return QStringLiteral("0");
+        const auto digits = wholeNumberDigits(text);
+        if (!digits)
+            fail(Decimal::parse(text) ? QStringLiteral("%1 is not a whole number in Line:").arg(columnCaption(col))
+                                      : QStringLiteral("%1 is not a number in Line:").arg(columnCaption(col)),
+                 col);
+        const db::Column &c = schema::column(QStringLiteral("CUTRNMAST"), column);
+        if (wholeDigitCount(*digits) > c.length - c.scale)
+            fail(QStringLiteral("%1 is too large in Line:").arg(columnCaption(col)), col);
+        return *digits;
     }
 
     [[noreturn]] void fail(const QString &text, int col) const
@@ -120,8 +138,8 @@ TradeRow rowOf(const TradeLine &l, int number, bool after, const QHash<QString, 
     row.brokerage = r.number(ColBrok, QStringLiteral("TRN_BROK"), std::nullopt, QStringLiteral("Brokerage is Missing in Line:"));
     row.netPrice = r.number(ColNetPrice, QStringLiteral("NETPRICE"), Decimal(), QString());
     row.strike = r.number(ColStrike, QStringLiteral("STRIKEPRICE"), Decimal(), QString());
-    row.tradeNo = r.number(ColTradeNo, QStringLiteral("TRADENO"), Decimal(), QString(), true);
-    row.orderNo = r.number(ColOrderNo, QStringLiteral("ORDERNO"), Decimal(), QString(), true);
+    row.tradeNo = r.wholeNumber(ColTradeNo, QStringLiteral("TRADENO"));
+    row.orderNo = r.wholeNumber(ColOrderNo, QStringLiteral("ORDERNO"));
     row.units = row.lots * *contract->lot;
     row.buySell = row.lots < Decimal() ? QStringLiteral("2") : QStringLiteral("1");
     row.optionType = l.cell(ColOptionType).trimmed().toUpper();
@@ -160,8 +178,8 @@ QList<QPair<QString, QVariant>> setValues(const TradeRow &r, bool after)
         {QStringLiteral("UNIT"), d(r.lots)},            {QStringLiteral("OPENCLOSFLAG"), r.openClose},
         {QStringLiteral("TRADESTATUS"), r.tradeStatus}, {QStringLiteral("TRADEPRICE"), d(r.tradePrice)},
         {QStringLiteral("BUYSELLIND"), r.buySell},      {QStringLiteral("NETPRICE"), d(r.netPrice)},
-        {QStringLiteral("TRN_BROK"), d(r.brokerage)},   {QStringLiteral("TRADENO"), d(r.tradeNo)},
-        {QStringLiteral("TRADE_TIME"), r.tradeTime},    {QStringLiteral("ORDERNO"), d(r.orderNo)},
+        {QStringLiteral("TRN_BROK"), d(r.brokerage)},   {QStringLiteral("TRADENO"), r.tradeNo},
+        {QStringLiteral("TRADE_TIME"), r.tradeTime},    {QStringLiteral("ORDERNO"), r.orderNo},
         {QStringLiteral("ORDER_TIME"), r.orderTime},    {QStringLiteral("MULTIPLIER"), d(r.multiplier)},
     };
     if (after)

@@ -46,7 +46,8 @@ struct TradeRow {
     QString instrumentType, symbol, buySell;
     QString branch, rm, state, dealingState;
     QDate expiry;
-    Decimal strike, units, lots, tradePrice, brokerage, netPrice, tradeNo, orderNo, multiplier;
+    Decimal strike, units, lots, tradePrice, brokerage, netPrice, multiplier;
+    QString tradeNo, orderNo; // digits: "0" where the line gives none
 };
 
 // What a save will do, worked out and checked before anything is written.

@@ -73,6 +73,14 @@ private Q_SLOTS:
         QTest::newRow("one column added twice") << 3 << "column CUPARA.NEWCOL (version 1.2) is declared twice";
         QTest::newRow("addition to no table") << 4 << "columns added (version 1.1) to NOSUCH, which no one declares";
         QTest::newRow("index twice") << 5 << "index HOLIDAY_DATE_IDX (table CUPARA) is declared twice";
+        // The trade table's trade number was such a second declaration: its
+        // copies held it whole, the table itself in eight digits.
+        QTest::newRow("copy declares a copied column otherwise")
+            << 6 << "column CUPARA_COPY.CINNO is declared twice: as text of 20 there and as text of 30 in CUPARA, which CUPARA_COPY copies";
+        QTest::newRow("column added to a copy otherwise")
+            << 7 << "column CUCTRNMAST.TRADENO is declared twice: as a number of 8 digits and 0 places there and as a number of 22 digits "
+                    "and 0 places in CUTRNMAST, which CUCTRNMAST copies";
+        QTest::newRow("copy of no table") << 8 << "table CUPARA_COPY copies NOSUCH, which no one declares";
     }
     void declaredTwiceIsRefused()
     {
@@ -98,12 +106,98 @@ private Q_SLOTS:
             c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.1"), {},
                      {db::Index{QStringLiteral("HOLIDAY_DATE_IDX"), {QStringLiteral("EXCHANGE")}, false}});
             break;
+        case 6:
+        case 8: {
+            db::TableDecl copy{QStringLiteral("CUPARA_COPY"), {cinno}, {}, {}};
+            copy.copyOf = fault == 6 ? QStringLiteral("CUPARA") : QStringLiteral("NOSUCH");
+            c.add(copy);
+            break;
+        }
+        case 7:
+            for (auto &table : c.tables)
+                if (table.name == QLatin1String("CUCTRNMAST"))
+                    table.columns.removeIf([](const db::Column &col) { return col.name == QLatin1String("TRADENO"); });
+            c.extend(QStringLiteral("CUCTRNMAST"), QStringLiteral("1.1"), {db::Column::numeric(QStringLiteral("TRADENO"), 8, 0)});
+            break;
         }
         QVERIFY2(c.problems().contains(problem), qPrintable(c.problems().join(QLatin1Char('|'))));
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.resolved());
         test::TestDb t(test::TestDb::Start::Empty);
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::ensureSchema(t.db(), c));
         QVERIFY(!db::TableExists(t.db(), QStringLiteral("CUPARA")));
+    }
+
+    // Every table that holds an exchange's trade number holds it whole: the
+    // exchanges give 9 and 10 digits, their files room for 22. The trade
+    // table held 8 (its copies 18), a file's staging tables 15.
+    void tradeNumbersAreDeclaredWhole()
+    {
+        QStringList narrow, holders;
+        for (const db::TableDecl &t : schema::fullCatalogue().tables) {
+            for (const db::Column &c : t.columns) {
+                if (c.name != QLatin1String("TRADENO") && c.name != QLatin1String("TR_ID") && c.name != QLatin1String("TRD_NO"))
+                    continue;
+                holders << t.name;
+                const bool whole = c.type == db::ColumnType::Numeric ? c.scale == 0 && c.length >= 22
+                                                                     : c.type == db::ColumnType::Text && (c.length == 0 || c.length >= 22);
+                if (!whole)
+                    narrow << t.name + QLatin1Char('.') + c.name;
+            }
+        }
+        QCOMPARE(narrow, QStringList());
+        for (const char *t : {"CUTRNMAST", "CUCTRNMAST", "COTRNMAST", "IMPORTLEGS", "COIMPORTLEGS", "CUTRN_JDFLAG1", "TRN_ACTIVEPASSIVE"})
+            QVERIFY2(holders.contains(QLatin1String(t)), t);
+    }
+
+    // An older company's trade numbers (eight digits in the trade table, 64
+    // bits in its copies) are widened by the upgrade, their values kept as
+    // they were; a second upgrade changes nothing, and a column held wider
+    // stays as wide. Then 10 and 22 digits are kept, ordered by value on both
+    // engines.
+    void olderTradeNumbersAreWidenedOnce()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        const db::Dialect &d = db.dialect();
+        const QString schema = db.schemaOf(db.owner());
+        const db::Column eight = db::Column::numeric(QStringLiteral("TRADENO"), 8, 0);
+        const db::Column wide = db::Column::numeric(QStringLiteral("TRADENO"), 25, 0);
+        const db::Column bits64 = db::Column::integer(QStringLiteral("TRADENO"));
+        const QList<QPair<QString, db::Column>> older = {
+            {QStringLiteral("CUTRNMAST"), eight},     {QStringLiteral("COTRNMAST"), eight},
+            {QStringLiteral("CUTRN_JDFLAG1"), eight}, {QStringLiteral("IMPORTLEGS"), bits64},
+            {QStringLiteral("CUCTRNMAST"), wide},     {QStringLiteral("TRMCX"), db::Column::numeric(QStringLiteral("TRADENO"), 15, 0)},
+            {QStringLiteral("TRN_ACTIVEPASSIVE"), db::Column::integer(QStringLiteral("TR_ID"))},
+        };
+        for (const auto &[table, column] : older) {
+            const db::StoredSchema stored = d.readSchema(db, schema);
+            db.execScript(d.changeTable(db, schema, table, stored.tables.value(table), {},
+                                        {db::ColumnChange{column, d.columnType(column), false}}));
+        }
+        db.forgetTextWidths();
+        const QString insert = QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADENO) VALUES (?, ?, 'NSE', ?)");
+        const QDate day(2026, 3, 2);
+        for (qint64 no : {12345678, 10, 9})
+            db.exec(insert, {no, day, no});
+
+        const schema::UpgradeReport first = schema::runUpgrade(db);
+        QCOMPARE(first.statements.filter(QStringLiteral("TRADENO")).isEmpty(), false);
+        verifyComplete(db);
+        QCOMPARE(schema::runUpgrade(db).statements, QStringList());
+        const db::StoredSchema stored = d.readSchema(db, schema);
+        const QString keptWide = stored.column(QStringLiteral("CUCTRNMAST"), QStringLiteral("TRADENO"))->type;
+        QCOMPARE(keptWide.toUpper(), d.columnType(wide).toUpper());
+
+        db.exec(insert, {4, day, QStringLiteral("1234567890123456789012")});
+        db.exec(insert, {5, day, qint64(7000123456)});
+        QStringList ordered;
+        for (auto q = db.query(QStringLiteral("SELECT TRADENO FROM {CUTRNMAST} ORDER BY TRADENO DESC")); q.next();)
+            ordered << q.text(0);
+        QCOMPARE(ordered, QStringList({"1234567890123456789012", "7000123456", "12345678", "10", "9"}));
+        QCOMPARE(text(db, QStringLiteral("SELECT MIN(TRADENO) FROM {CUTRNMAST} WHERE TRADENO > ?"), {qint64(12345678)}),
+                 QStringLiteral("7000123456"));
+        QCOMPARE(text(db, QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} WHERE TRADENO = ?"), {QStringLiteral("1234567890123456789012")}),
+                 QStringLiteral("4"));
     }
 
     void fullCatalogueFromEmpty()

@@ -479,6 +479,32 @@ private Q_SLOTS:
         }
     }
 
+    // The exchanges' trade numbers of 10 digits and the files' 22 are
+    // imported whole by both readers and told apart by the duplicate test,
+    // also where they differ past 64 bits only; the trade table held 8.
+    void longTradeNumbersAreImportedWhole()
+    {
+        const QList<QByteArray> numbers = {"7000123456", "1234567890123456789012", "1234567890123456789013"};
+        for (const bool speedy : {false, true}) {
+            TradeCompany c;
+            c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+            QTemporaryDir dir;
+            QByteArray file;
+            for (const QByteArray &no : numbers)
+                file += QByteArray(nseRecord()).replace("1001,", QByteArray(no + ','));
+            file += QByteArray(nseRecord()).replace("1001,", QByteArray(numbers.last() + ',')); // the same trade again
+            const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                      writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
+            QVERIFY2(out.kind != ImportOutcome::Kind::Failed, qPrintable(out.message));
+            QCOMPARE(out.imported, qint64(3));
+            QStringList stored;
+            for (auto q = c.db().query(QStringLiteral("SELECT TRADENO FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001' ORDER BY TRADENO"));
+                 q.next();)
+                stored << q.text(0);
+            QCOMPARE(stored, QStringList({"7000123456", "1234567890123456789012", "1234567890123456789013"}));
+        }
+    }
+
     void numbersReadAndWrittenAsDecimalDoes()
     {
         // A field of at most four digits before the point and two after.
@@ -562,8 +588,8 @@ private Q_SLOTS:
                           "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
             << "Line 1: the terminal user id \"1234567890123\" is longer than 12 characters";
         QTest::newRow("trade number longer than the trade table holds")
-            << "NSE" << false << QByteArray(good).replace("1001,11,", "123456789,11,")
-            << "Line 1: the trade number 123456789 is not one of at most 8 digits";
+            << "NSE" << false << QByteArray(good).replace("1001,11,", "12345678901234567890123,11,")
+            << "Line 1: the trade number 12345678901234567890123 is not one of at most 22 digits";
         QTest::newRow("MCX contract missing") << "MCX" << false
                                               << QByteArray("2001,11,,FUTCUR,GBPINR,29DEC2026,,0,,,,,,301,,1,4,83.1,,M01,,,90871,,"
                                                             "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")

@@ -287,6 +287,38 @@ private Q_SLOTS:
                  QStringLiteral("2026-12-15 NSE EURUSD 2026-12-29 FUTCUR 4000 4 1 RL 01 OPEN ~ 0 0"));
     }
 
+    // Trade and order numbers are saved, shown and found by their digits
+    // however long: the exchanges' 10-digit trade numbers (which the trade
+    // table's 8 digits refused on the server engine) and the files' 22.
+    void longNumbersAreSavedShownAndFoundWhole()
+    {
+        TradesDay d;
+        const QStringList tradeNos = {QStringLiteral("7000123456"), QStringLiteral("1234567890123456789012")};
+        SaveRequest r = requestOf(d.db(), dayFilter(), [&](QList<TradeLine> &lines) {
+            for (const QString &no : tradeNos) {
+                TradeLine l = newLine(QStringLiteral("C002"), TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")),
+                                      QStringLiteral("1"), QStringLiteral("83.2"));
+                l.set(ColTradeNo, QStringLiteral("00") + no);
+                l.set(ColOrderNo, QStringLiteral("100000000000000000001"));
+                lines << l;
+            }
+        });
+        QCOMPARE(applySave(d.db(), planSave(d.db(), r)).inserted, 2);
+        QStringList shown;
+        for (const TradeLine &l : loadTrades(d.db(), dayFilter()))
+            shown << l.cell(ColTradeNo) + QLatin1Char('/') + l.cell(ColOrderNo);
+        QCOMPARE(shown, QStringList({tradeNos[0] + QStringLiteral("/100000000000000000001"),
+                                     tradeNos[1] + QStringLiteral("/100000000000000000001")}));
+        for (const QString &no : tradeNos) {
+            TradeFilter f = dayFilter();
+            f.search = SearchField::TradeNo;
+            f.searchValue = no;
+            const QList<TradeLine> found = loadTrades(d.db(), f);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().cell(ColTradeNo), no);
+        }
+    }
+
     // Every line the save writes is checked, whatever line the cursor is on,
     // and a fault names its line; nothing is written. Letters in a number
     // used to be saved as 0, and the day's legs took a contract of any
@@ -304,7 +336,8 @@ private Q_SLOTS:
         QTest::newRow("price with letters") << "price" << "8O.25" << "Trade Price is not a number in Line:3";
         QTest::newRow("blank brokerage") << "brok" << "" << "Brokerage is Missing in Line:3";
         QTest::newRow("brokerage with letters") << "brok" << "x" << "Brok is not a number in Line:3";
-        QTest::newRow("trade number too long") << "tradeno" << "123456789" << "Trade No is too large in Line:3";
+        QTest::newRow("trade number longer than 22 digits") << "tradeno" << "12345678901234567890123" << "Trade No is too large in Line:3";
+        QTest::newRow("trade number not whole") << "tradeno" << "7000123456.5" << "Trade No is not a whole number in Line:3";
     }
     void lineChecks()
     {

@@ -167,7 +167,7 @@ void TradeEditForm::build()
     m_grid->setColumnList(ColOptionType, {QStringLiteral("CE"), QStringLiteral("PE")}, false);
     const QList<QPair<int, int>> widths = {{ColClient, 80},    {ColName, 170},      {ColContract, 190}, {ColOptionType, 60},
                                            {ColStrike, 70},    {ColQty, 55},        {ColTradeType, 60}, {ColFlag, 40},
-                                           {ColPrice, 95},     {ColBrok, 70},       {ColNetPrice, 95},  {ColTradeNo, 70},
+                                           {ColPrice, 95},     {ColBrok, 70},       {ColNetPrice, 95},  {ColTradeNo, 100},
                                            {ColTradeTime, 70}, {ColOrderNo, 140},   {ColOrderTime, 70}, {ColMultiplier, 70},
                                            {ColBranch, 60},    {ColRm, 60},         {ColState, 70},     {ColDealingState, 110}};
     for (const auto &w : widths)
