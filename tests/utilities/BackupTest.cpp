@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace kovra;
 using namespace kovra::utilities;
@@ -94,16 +95,26 @@ private Q_SLOTS:
     void thePasswordIsNeitherAnArgumentNorAFile()
     {
         test::UtilityCompany c;
-        const QStringList before = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // A temporary folder of this test's own: the suite's other tests
+        // write to the shared one meanwhile.
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         c.db().handle().setPassword(QStringLiteral("s3cret:p=w"));
         const db::ExportCommand cmd = db::schemaExportCommand(c.db(), QStringLiteral("/tmp/x.dat"));
         c.db().handle().setPassword(QString());
+        const QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
         QCOMPARE(cmd.program, QStringLiteral("pg_dump"));
         QVERIFY(!cmd.arguments.join(QLatin1Char(' ')).contains(QLatin1String("s3cret")));
         QVERIFY(cmd.arguments.contains(QStringLiteral("--no-password")));
         QCOMPARE(cmd.environment, QStringList{QStringLiteral("PGPASSWORD=s3cret:p=w")});
         QVERIFY(!qEnvironmentVariableIsSet("PGPASSWORD"));
-        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(left, QStringList{});
     }
 
     // A killed SQLite backup left its copy's journal, write-ahead log and
