@@ -133,19 +133,19 @@ Refusal changedByAnother(const QStringList &names)
                    names.join(QLatin1Char('\n')));
 }
 
-// The entries outstanding on the as-on date: dated on or before it and not
-// realised by it (no realisation date, or a later one). `notOpening` leaves
-// out the opening entries, whose narration it tests.
-QList<BankStatementEntry> outstandingEntries(Database &db, const QString &account, const QString &exchange, const QDate &asOn,
-                                             const char *amountColumn, const QString &notOpening, QVariantList openingBinds)
+// One side's entries of the account (its amount column not 0) that meet
+// `dateCondition`, whose binds follow the opening's; `notOpening` leaves out
+// the opening entries, whose narration it tests.
+QList<BankStatementEntry> sideEntries(Database &db, const QString &account, const QString &exchange, const char *amountColumn,
+                                      const QString &notOpening, const QVariantList &openingBinds, const QString &dateCondition,
+                                      const QVariantList &dateBinds)
 {
-    const QString dp = db.dialect().dateParam();
     const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
     QVariantList binds{account};
     binds += openingBinds;
-    binds << asOn << asOn;
+    binds += dateBinds;
     QString sql = QStringLiteral("SELECT t.WDATE, t.NARR, t.CHQNO, %1 FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount) +
-                  notOpening + QStringLiteral(" AND t.WDATE <= %1 AND (t.REALDATE IS NULL OR t.REALDATE > %1)").arg(dp);
+                  notOpening + dateCondition;
     sql += exchangeCondition(exchange, binds);
     sql += QStringLiteral(" ORDER BY t.WDATE, t.PARTYTRN_ID");
     QList<BankStatementEntry> out;
@@ -155,6 +155,16 @@ QList<BankStatementEntry> outstandingEntries(Database &db, const QString &accoun
     return out;
 }
 
+// The entries outstanding on the as-on date: dated on or before it and not
+// realised by it (no realisation date, or a later one).
+QList<BankStatementEntry> outstandingEntries(Database &db, const QString &account, const QString &exchange, const QDate &asOn,
+                                             const char *amountColumn, const QString &notOpening, QVariantList openingBinds)
+{
+    const QString dp = db.dialect().dateParam();
+    return sideEntries(db, account, exchange, amountColumn, notOpening, openingBinds,
+                       QStringLiteral(" AND t.WDATE <= %1 AND (t.REALDATE IS NULL OR t.REALDATE > %1)").arg(dp), {asOn, asOn});
+}
+
 // The statement's list of one side: on the posting basis the entries
 // outstanding on the as-on date, on the realisation basis those realised by
 // it; opening-balance rows never.
@@ -162,18 +172,8 @@ QList<BankStatementEntry> statementEntries(Database &db, const BankStatementArgs
 {
     if (a.postingBasis)
         return outstandingEntries(db, a.accountCode, a.exchange, a.asOn, amountColumn, notOpening(), {kOpeningNarration});
-    const QString dp = db.dialect().dateParam();
-    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
-    QVariantList binds{a.accountCode, kOpeningNarration, a.asOn};
-    QString sql = QStringLiteral("SELECT t.WDATE, t.NARR, t.CHQNO, %1 FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount) +
-                  notOpening() + QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
-    sql += exchangeCondition(a.exchange, binds);
-    sql += QStringLiteral(" ORDER BY t.WDATE, t.PARTYTRN_ID");
-    QList<BankStatementEntry> out;
-    auto q = db.query(sql, binds);
-    while (q.next())
-        out << BankStatementEntry{q.date(0), q.text(1), q.text(2), q.decimal(3)};
-    return out;
+    return sideEntries(db, a.accountCode, a.exchange, amountColumn, notOpening(), {kOpeningNarration},
+                       QStringLiteral(" AND t.REALDATE <= %1").arg(db.dialect().dateParam()), {a.asOn});
 }
 
 Decimal sumOf(const QList<BankStatementEntry> &rows)

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 #include "TestMain.h"
+#include "YearCompany.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -22,26 +23,7 @@ using namespace kovra;
 
 namespace exportfoldertest {
 
-struct Company {
-    test::TestDb t;
-    Session session;
-    Company()
-    {
-        schema::upgrade(t.db());
-        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, FINYRFROM, FINYRTO) VALUES ('NSE', 'ACME BROKING', ?, ?)"),
-                {QDate(2025, 4, 1), QDate(2026, 3, 31)});
-        session.con3 = t.openAnother();
-        session.user = session.SchemaUser = t.owner();
-        session.CompanyName = QStringLiteral("ACME BROKING");
-        session.CompPrefix = QStringLiteral("ACM");
-        session.LoginUser = QStringLiteral("ADMIN");
-        session.UserRecordId = QStringLiteral("00");
-        session.FinYrFrom = QDate(2025, 4, 1);
-        session.FinYrTo = QDate(2026, 3, 31);
-        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
-        session.exchange = QStringLiteral("NSE");
-    }
-};
+using Company = test::YearCompany;
 
 // Environment variables set for a scope, restored after it.
 struct ScopedEnvironment {

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 #include "TestMain.h"
+#include "YearCompany.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -27,26 +28,7 @@ namespace proposeddatestest {
 const QStringList kFixedRanges = {QStringLiteral("ftupl.Text1"), QStringLiteral("ftupl.Text2")};
 
 // A company of the year 2025-26 that traded last on 16-06-2025.
-struct Company {
-    test::TestDb t;
-    Session session;
-    Company()
-    {
-        schema::upgrade(t.db());
-        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, FINYRFROM, FINYRTO) VALUES ('NSE', 'ACME BROKING', ?, ?)"),
-                {QDate(2025, 4, 1), QDate(2026, 3, 31)});
-        session.con3 = t.openAnother();
-        session.user = t.owner();
-        session.SchemaUser = t.owner();
-        session.CompanyName = QStringLiteral("ACME BROKING");
-        session.CompPrefix = QStringLiteral("ACM");
-        session.LoginUser = QStringLiteral("ADMIN");
-        session.UserRecordId = QStringLiteral("00");
-        session.FinYrFrom = QDate(2025, 4, 1);
-        session.FinYrTo = QDate(2026, 3, 31);
-        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
-        session.exchange = QStringLiteral("NSE");
-    }
+struct Company : test::YearCompany {
     void trade(const QDate &day)
     {
         t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (EXCHANGE, TRADE_DATE, CLIENTCODE, TRN_SLNO) VALUES ('NSE', ?, 'C1', 1)"), {day});
