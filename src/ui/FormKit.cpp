@@ -118,6 +118,22 @@ Button Button::exit(const QString &name, const QString &caption)
     // The kit fills in the handler: it closes the form as Esc does.
     return Button{name, caption, {}, {}};
 }
+Button Button::show(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F8), std::move(h)};
+}
+Button Button::view(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F11), std::move(h)};
+}
+Button Button::dosPrint(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F12), std::move(h)};
+}
+Button Button::exportText(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F7), std::move(h)};
+}
 
 Field &Field::column(const db::Column &c)
 {

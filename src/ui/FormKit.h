@@ -131,6 +131,11 @@ struct Button {
     static Button remove(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Delete(Ctrl+D)"));
     // "Exit(Esc)": closes the form as Esc does (asking first when there are unsaved changes).
     static Button exit(const QString &name, const QString &caption = QStringLiteral("Exit(Esc)"));
+    // The buttons the report windows share: "Show(F8)", "View(F11)", "Dos Print(F12)", "Export(F7)".
+    static Button show(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Show(F8)"));
+    static Button view(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("View(F11)"));
+    static Button dosPrint(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Dos Print(F12)"));
+    static Button exportText(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Export(F7)"));
 };
 
 // What a form holds instead of typed work, when Esc may close it without

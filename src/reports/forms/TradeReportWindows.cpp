@@ -59,34 +59,60 @@ void copyOnLeave(ui::FormKit &k, const QString &from, const QString &to)
     k.onLeave(from, [&k, from, to] { k.setText(to, k.text(from)); });
 }
 
+// The F3 button of a client box: the client picked goes into the box.
+void clientHelp(ui::FormKit &k, const char *name, const QString &tip, std::function<void()> pick)
+{
+    k.field(Field::action(QString::fromLatin1(name), QStringLiteral("F3"), std::move(pick), QKeySequence(Qt::Key_F3)).tip(tip));
+}
+
+// A register window's buttons, Exit last under its own name; the window holds
+// no typed work, only the choices of its report, and is built.
+void buttonsAndBuild(ui::FormKit &k, std::initializer_list<Button> buttons, const char *exitName)
+{
+    for (const Button &b : buttons)
+        k.button(b);
+    k.button(Button::exit(QString::fromLatin1(exitName)));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+}
+
+// The sheet of a window's rows written: the one message of every export.
+void sheetExported(const QString &path)
+{
+    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+}
+
 } // namespace tradewindows
 
 using namespace tradewindows;
 
+RegisterWindow::RegisterWindow(Session &session, const QString &caption, const char *objectName, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, caption)
+{
+    setObjectName(QString::fromLatin1(objectName));
+}
+
 // --- Trade_Detail_DAV ---------------------------------------------------------------------------
 
 Trade_Detail_DAV::Trade_Detail_DAV(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Trade Details ZEV"))
+    : RegisterWindow(session, QStringLiteral("Trade Details ZEV"), "Trade_Detail_DAV", parent)
 {
-    setObjectName(QStringLiteral("Trade_Detail_DAV"));
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client")).column(column("CUPARTYMST", "PAR_CODE")).upper().onNewRow());
-    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
-        pickClientInto(m_kit, m_session, this, QStringLiteral("Text3"), QStringLiteral("Text4"));
-    }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Client Help")));
+    clientHelp(k, "Command6", QStringLiteral("Client Help"),
+               [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3"), QStringLiteral("Text4")); });
     k.field(Field::label(QStringLiteral("Text4")).spanning(2));
     m_grid = addGrid(k, "Grid1");
-    k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showTrades(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Export Excel"), {}, [this] { exportSheet(); }});
-    k.button({QStringLiteral("Command4"), QStringLiteral("Export CSV"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.csv")); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("Export Text"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.txt")); }});
-    k.button(Button::exit(QStringLiteral("Command2")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {Button::show(QStringLiteral("Command1"), [this] { showTrades(); }),
+                     {QStringLiteral("Command3"), QStringLiteral("Export Excel"), {}, [this] { exportSheet(); }},
+                     {QStringLiteral("Command4"), QStringLiteral("Export CSV"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.csv")); }},
+                     {QStringLiteral("Command5"), QStringLiteral("Export Text"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.txt")); }}},
+                    "Command2");
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
@@ -120,7 +146,7 @@ void Trade_Detail_DAV::exportSheet()
 {
     const QString path = programFile(QStringLiteral("TradeDetailReport.xlsx"));
     writeTradeDetailSheet(path, m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sheetExported(path);
 }
 
 void Trade_Detail_DAV::exportFile(const QString &name)
@@ -138,27 +164,23 @@ void Trade_Detail_DAV::exportFile(const QString &name)
 // --- ROT_FRM ------------------------------------------------------------------------------------
 
 ROT_FRM::ROT_FRM(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Register of Transactions"))
+    : RegisterWindow(session, QStringLiteral("Register of Transactions"), "ROT_FRM", parent)
 {
-    setObjectName(QStringLiteral("ROT_FRM"));
     auto &k = m_kit;
     k.section(QString(), 2);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).column(column("CUPARTYMST", "PAR_CODE")).upper());
-    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
-        pickClientInto(m_kit, m_session, this, QStringLiteral("Text2"), QString(), QStringLiteral("Text3"));
-    }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Client Help")));
+    clientHelp(k, "Command6", QStringLiteral("Client Help"),
+               [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text2"), QString(), QStringLiteral("Text3")); });
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("To")).column(column("CUPARTYMST", "PAR_CODE")).upper());
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Branch")).upper());
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Group")).upper());
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportText(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {Button::view(QStringLiteral("Command1"), [this] { view(); }), Button::dosPrint(QStringLiteral("Command2"), [this] { dosPrint(); }),
+                     Button::exportText(QStringLiteral("Command3"), [this] { exportText(); })},
+                    "Command4");
     db::Database &db = session.db();
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text4")});
@@ -197,10 +219,8 @@ void ROT_FRM::exportText() { exportReportText(showmbills(), QStringLiteral("Regi
 
 // --- TradeInfo ----------------------------------------------------------------------------------
 
-TradeInfo::TradeInfo(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Useridwise Summary"))
+TradeInfo::TradeInfo(Session &session, QWidget *parent) : RegisterWindow(session, QStringLiteral("Useridwise Summary"), "TradeInfo", parent)
 {
-    setObjectName(QStringLiteral("TradeInfo"));
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
@@ -209,12 +229,10 @@ TradeInfo::TradeInfo(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("User ID")).column(column("CUTRNMAST", "USERID")));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Include CL Transaction")));
     m_grid = addGrid(k, "Grid1");
-    k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showSummary(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
-    k.button({QStringLiteral("Command4"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button(Button::exit(QStringLiteral("Command3")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {Button::show(QStringLiteral("Command1"), [this] { showSummary(); }), Button::view(QStringLiteral("Command2"), [this] { view(); }),
+                     Button::dosPrint(QStringLiteral("Command4"), [this] { dosPrint(); })},
+                    "Command3");
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     showRows(m_grid, userIdSummaryColumns(), report::ReportTable(), 1);
@@ -246,9 +264,8 @@ void TradeInfo::dosPrint() { dosPrintReport(prepareReport(m_session.db(), userId
 
 // --- DayBookfrm ---------------------------------------------------------------------------------
 
-DayBookfrm::DayBookfrm(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Day Book"))
+DayBookfrm::DayBookfrm(Session &session, QWidget *parent) : RegisterWindow(session, QStringLiteral("Day Book"), "DayBookfrm", parent)
 {
-    setObjectName(QStringLiteral("DayBookfrm"));
     auto &k = m_kit;
     k.section(QString(), 2);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
@@ -265,12 +282,10 @@ DayBookfrm::DayBookfrm(Session &session, QWidget *parent) : QWidget(parent), m_s
             m_kit.setText(QStringLiteral("Text1"), c->v_cont);
     }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Contract Help")));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Include BF/CF")).onNewRow());
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportText(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {Button::view(QStringLiteral("Command1"), [this] { view(); }), Button::dosPrint(QStringLiteral("Command2"), [this] { dosPrint(); }),
+                     Button::exportText(QStringLiteral("Command3"), [this] { exportText(); })},
+                    "Command4");
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text2")});
     k.markClean();
@@ -299,23 +314,19 @@ void DayBookfrm::exportText() { exportReportText(ShowDayBook(), QStringLiteral("
 
 // --- Mismatch -----------------------------------------------------------------------------------
 
-Mismatch::Mismatch(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("User Count Report"))
+Mismatch::Mismatch(Session &session, QWidget *parent) : RegisterWindow(session, QStringLiteral("User Count Report"), "Mismatch", parent)
 {
-    setObjectName(QStringLiteral("Mismatch"));
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("ClientCode"), 10).upper());
-    k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"),
-                          [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3")); }, QKeySequence(Qt::Key_F3))
-                .tip(QStringLiteral("Client Help(F3)")));
+    clientHelp(k, "Command5", QStringLiteral("Client Help(F3)"), [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3")); });
     m_grid = addGrid(k, "Grid3");
-    k.button({QStringLiteral("Command2"), QStringLiteral("Show"), {}, [this] { showdata(); }});
-    k.button({QStringLiteral("Command6"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {{QStringLiteral("Command2"), QStringLiteral("Show"), {}, [this] { showdata(); }},
+                     {QStringLiteral("Command6"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }}},
+                    "Command4");
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
     showRows(m_grid, userCountColumns(), m_shown, 1);
@@ -343,15 +354,14 @@ void Mismatch::exportSheet()
 {
     const QString path = programFile(QStringLiteral("USER_COUNT.xlsx"));
     writeSheet(path, QStringLiteral("USER_COUNT"), userCountColumns(), m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sheetExported(path);
 }
 
 // --- TurnOver_50Frm -----------------------------------------------------------------------------
 
 TurnOver_50Frm::TurnOver_50Frm(Session &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Turnover Report(50 CLients)"))
+    : RegisterWindow(session, QStringLiteral("Turnover Report(50 CLients)"), "TurnOver_50Frm", parent)
 {
-    setObjectName(QStringLiteral("TurnOver_50Frm"));
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
@@ -360,11 +370,10 @@ TurnOver_50Frm::TurnOver_50Frm(Session &session, QWidget *parent)
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Symbol Wise ")));
     m_grid = addGrid(k, "Grid1");
-    k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showClients(); }});
-    k.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    buttonsAndBuild(k,
+                    {Button::show(QStringLiteral("Command5"), [this] { showClients(); }),
+                     {QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }}},
+                    "Command4");
     k.setDate(QStringLiteral("Text1"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text2"), session.FinYrTo);
     k.setText(QStringLiteral("Text3"), QStringLiteral("100"));
@@ -397,7 +406,7 @@ void TurnOver_50Frm::exportSheet()
 {
     const QString path = programFile(QStringLiteral("TurnOver.xlsx"));
     writeTopClientSheet(path, m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sheetExported(path);
 }
 
 KOVRA_REGISTER_FORM("m_trnsdetail", [](Session &s, QWidget *parent) -> QWidget * { return new Trade_Detail_DAV(s, parent); });

@@ -25,118 +25,89 @@ namespace kovra::reports {
 // asks the rules of its report and shows the result; bad input is refused
 // naming the box, and the grid and files stay as they were.
 
+// What every register window holds: its session and kit, the grid of its
+// rows and the rows it shows (where it shows them), and its last viewer.
+class RegisterWindow : public QWidget {
+public:
+    ui::FormKit &kit() { return m_kit; }
+    ui::Grid *grid() const { return m_grid; }
+    QPointer<ui::FrmMG13> lastViewer() const { return m_viewer; }
+
+protected:
+    RegisterWindow(Session &session, const QString &caption, const char *objectName, QWidget *parent);
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    ui::Grid *m_grid = nullptr;
+    QPointer<ui::FrmMG13> m_viewer;
+    report::ReportTable m_shown;
+};
+
 // "Trade Details ZEV": the trades with their contract note numbers, in a
 // grid and as TradeDetailReport.xlsx, .csv and .txt in the program folder.
-class Trade_Detail_DAV : public QWidget {
+class Trade_Detail_DAV : public RegisterWindow {
     Q_OBJECT
 public:
     explicit Trade_Detail_DAV(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    ui::Grid *grid() const { return m_grid; }
     TradeDetailRequest request() const;
     void showTrades();  // Show(F8)
     void exportSheet(); // Export Excel: the lines shown
     void exportFile(const QString &name); // Export CSV, Export Text: the boxes' lines now
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    ui::Grid *m_grid = nullptr;
-    report::ReportTable m_shown;
 };
 
 // "Register of Transactions".
-class ROT_FRM : public QWidget {
+class ROT_FRM : public RegisterWindow {
     Q_OBJECT
 public:
     explicit ROT_FRM(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    QPointer<ui::FrmMG13> lastViewer() const { return m_viewer; }
     TransactionRegisterRequest request() const;
     std::shared_ptr<report::Report> showmbills();
     void view();
     void dosPrint();
     void exportText();
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    QPointer<ui::FrmMG13> m_viewer;
 };
 
 // "Useridwise Summary": the grid of Show, and the same rows as a report.
-class TradeInfo : public QWidget {
+class TradeInfo : public RegisterWindow {
     Q_OBJECT
 public:
     explicit TradeInfo(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    ui::Grid *grid() const { return m_grid; }
-    QPointer<ui::FrmMG13> lastViewer() const { return m_viewer; }
     UserIdSummaryRequest request() const;
     void showSummary(); // Show(F8)
     void view();        // View(F11)
     void dosPrint();    // Dos Print(F12)
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    ui::Grid *m_grid = nullptr;
-    QPointer<ui::FrmMG13> m_viewer;
 };
 
 // "Day Book".
-class DayBookfrm : public QWidget {
+class DayBookfrm : public RegisterWindow {
     Q_OBJECT
 public:
     explicit DayBookfrm(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    QPointer<ui::FrmMG13> lastViewer() const { return m_viewer; }
     DayBookRequest request() const;
     std::shared_ptr<report::Report> ShowDayBook();
     void view();
     void dosPrint();
     void exportText();
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    QPointer<ui::FrmMG13> m_viewer;
 };
 
 // "User Count Report": the counts in a grid, saved as USER_COUNT.xlsx.
-class Mismatch : public QWidget {
+class Mismatch : public RegisterWindow {
     Q_OBJECT
 public:
     explicit Mismatch(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    ui::Grid *grid() const { return m_grid; }
     UserCountRequest request() const;
     void showdata();
     void exportSheet();
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    ui::Grid *m_grid = nullptr;
-    report::ReportTable m_shown;
 };
 
 // "Turnover Report(50 CLients)": the clients of the largest turnover.
-class TurnOver_50Frm : public QWidget {
+class TurnOver_50Frm : public RegisterWindow {
     Q_OBJECT
 public:
     explicit TurnOver_50Frm(Session &session, QWidget *parent = nullptr);
-    ui::FormKit &kit() { return m_kit; }
-    ui::Grid *grid() const { return m_grid; }
     TopClientRequest request() const;
     void showClients();  // Show(F8)
     void exportSheet(); // E&xport
-
-private:
-    Session &m_session;
-    ui::FormKit m_kit;
-    ui::Grid *m_grid = nullptr;
-    report::ReportTable m_shown;
 };
 
 } // namespace kovra::reports
