@@ -170,13 +170,11 @@ public:
     }
     QString digits(const QString &value, const char *what, bool mayBeEmpty) const
     {
-        QString t = value.trimmed();
+        const QString t = value.trimmed();
         if (t.isEmpty() && mayBeEmpty)
             return t;
-        for (QChar c : t)
-            if (!c.isDigit())
-                t.clear();
-        if (t.isEmpty())
+        const bool all = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!all)
             throw lineRefusal(number(), QStringLiteral("the %1 \"%2\" is no number").arg(QLatin1String(what), value.trimmed()));
         int i = 0;
         while (i < t.size() - 1 && t.at(i) == QLatin1Char('0'))
