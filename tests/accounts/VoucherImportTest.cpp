@@ -335,6 +335,15 @@ private Q_SLOTS:
                      badBank,
                      bankRow(QStringLiteral("RX"), QStringLiteral("P"), amt("1"), QDate(2024, 4, 5), QString(), QStringLiteral("999"))}
             << false << QStringList{} << QStringList{QStringLiteral("SBI09|Not Define|2"), QStringLiteral("C002-999|Not Define|3")};
+        // A bank row whose bank code is empty or missing: listed with its
+        // row at import (it was staged and only refused at release, without it).
+        QVariantList noBank = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1"));
+        noBank[0] = QStringLiteral("  ");
+        QVariantList nullBank = bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("2"));
+        nullBank[0] = QVariant();
+        QTest::newRow("bank code empty or missing")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1")), noBank, nullBank} << false
+            << QStringList{} << QStringList{QStringLiteral("|Missing|2"), QStringLiteral("|Missing|3")};
     }
     void findingsStageNothing()
     {
