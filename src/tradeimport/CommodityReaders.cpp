@@ -2,6 +2,7 @@
 
 #include "core/LineReader.h"
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
 #include "tradeimport/FileLayout.h"
@@ -257,6 +258,12 @@ void walkLines(const CommodityImportRequest &r, char separator, bool quotes, con
         }
     } catch (const LineError &e) {
         throw lineRefusal(e.line(), e.reason());
+    } catch (const std::exception &e) {
+        // A value the reader's checks let through (a number past any amount,
+        // a text that cannot be stored) is refused naming its line too.
+        if (const auto why = db::lineFaultOf(e))
+            throw lineRefusal(reader.lineNumber(), *why);
+        throw;
     }
 }
 

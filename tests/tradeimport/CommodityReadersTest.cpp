@@ -196,6 +196,15 @@ private Q_SLOTS:
         mcx[23] = "15 DEC 2026 10:00:00";
         QTest::newRow("bulk load's mark neither 1 nor 2") << "MCX" << CommodityFileType::Csv << true << mcx.join(',').toLatin1()
                                                           << "Line 1 of the trade file: the buy/sell mark \"3\" is neither 1 nor 2";
+        // A quantity past any amount stopped the run with a bare "Not a
+        // number", naming no line.
+        const QByteArray nines = "-" + QByteArray(40, '9');
+        QFile neatAgain(test::tradeFixture("TRADECOM_NEAT.TXT"));
+        neatAgain.open(QIODevice::ReadOnly);
+        QList<QByteArray> neatLine = neatAgain.readLine().trimmed().split(',');
+        neatLine[14] = nines;
+        QTest::newRow("NEAT quantity past any amount") << "NCDEX" << CommodityFileType::NeatText << false << (neatLine.join(',') + "\n")
+                                                       << "Line 1 of the trade file: not a number: \"" + QString::fromLatin1(nines) + "\"";
         QTest::newRow("NMCE without trade lines") << "NMCE" << CommodityFileType::Text << false << QByteArray("HEADING\nMORE\n")
                                                   << "The trade file holds no trade line";
         QStringList nmce(18);
