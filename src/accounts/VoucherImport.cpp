@@ -32,6 +32,7 @@ namespace voucherimport {
 
 const QString kSheetFileBox = QStringLiteral("Text2");
 const QString kImportUnposted = QStringLiteral("UnPosted");
+const QString kBankCodeMissing = QStringLiteral("Missing");
 constexpr qsizetype kRemeasureRows = 1000;
 // Money columns of the staged and voucher rows hold twelve whole digits.
 const Decimal kMoneyLimit = Decimal::fromString(u"1000000000000");
@@ -324,11 +325,14 @@ void checkStagedRows(Database &db, const ImportContext &ctx, qint64 runId, Sheet
     for (const auto &[code, client] : resolved)
         db.exec(QStringLiteral("UPDATE {VOU_BANK_IMP} SET CLIENTCODE = ? WHERE RUNID = ? AND CLIENTCODE = ?"), {client, runId, code});
 
-    for (auto q = db.query(QStringLiteral("SELECT s.BANKCD, s.LINENO FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND s.BANKCD IS NOT NULL "
-                                          "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = s.BANKCD) ORDER BY s.LINENO"),
+    // A bank row without its bank code is listed here with its row, as a
+    // code the masters lack is: the release could not post it.
+    for (auto q = db.query(QStringLiteral("SELECT s.BANKCD, s.LINENO FROM {VOU_BANK_IMP} s WHERE s.RUNID = ? AND "
+                                          "((s.BANKCD IS NULL AND s.LAYOUT = 'B') OR (s.BANKCD IS NOT NULL "
+                                          "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = s.BANKCD))) ORDER BY s.LINENO"),
                            {runId});
          q.next();)
-        out.bankProblems << problem(q.text(0), QStringLiteral("Not Define"), q.integer(1) + 1);
+        out.bankProblems << problem(q.text(0), q.isNull(0) ? kBankCodeMissing : QStringLiteral("Not Define"), q.integer(1) + 1);
 
     QString accounts = QStringLiteral("NOT EXISTS (SELECT 1 FROM {BANKDETAILS} b WHERE b.CLIENTCODE = s.CLIENTCODE AND b.BANKACNO = s.ACNO)");
     if (Settings::flag(QStringLiteral("AcceptTmBankAccounts"), ctx.voucher.compPrefix)

@@ -154,16 +154,52 @@ QString firstSheetPart(XlsxPackage &p)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-// "C12" -> column 2 (counted from 0).
-int columnOf(QStringView ref)
+// A sheet's last column, XFD: no cell lies beyond it.
+constexpr int kColumns = 16384;
+// And its last row.
+constexpr int kRows = 1048576;
+
+inline char16_t codeOf(QChar c) { return c.unicode(); }
+inline char16_t codeOf(char c) { return char16_t(uchar(c)); }
+
+// "C12" -> column 2 (counted from 0); none for a reference whose letters
+// are missing or name a column beyond XFD.
+template <typename Chars>
+std::optional<int> columnOf(const Chars &ref)
 {
     int col = 0;
-    for (const QChar c : ref) {
-        if (!c.isLetter())
+    for (const auto c : ref) {
+        const char16_t u = codeOf(c) >= u'a' && codeOf(c) <= u'z' ? char16_t(codeOf(c) - 32) : codeOf(c);
+        if (u < u'A' || u > u'Z')
             break;
-        col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+        col = col * 26 + (u - u'A' + 1);
+        if (col > kColumns)
+            return std::nullopt;
     }
+    if (col == 0)
+        return std::nullopt;
     return col - 1;
+}
+
+// A row's number, 1 to 1048576; none for anything else.
+template <typename Chars>
+std::optional<int> rowOf(const Chars &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > kRows)
+        return std::nullopt;
+    return n - 1;
+}
+
+Refusal badRow(const QString &path, QStringView row, const QString &fileBox)
+{
+    return unreadable(path, QStringLiteral("the row number \"%1\" is not one from 1 to %2").arg(row).arg(kRows), fileBox);
+}
+
+Refusal badReference(const QString &path, QStringView ref, const QString &fileBox)
+{
+    return unreadable(path, QStringLiteral("the cell reference \"%1\" names no column from A to XFD").arg(ref), fileBox);
 }
 
 QVariant cellValue(QLatin1StringView type, const QString &raw, bool date, const QStringList &shared)
@@ -210,14 +246,26 @@ QList<QVariantList> readSheetXml(const QByteArray &part, const QStringList &shar
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("row")) {
-            const int r = x.attributes().value(QLatin1String("r")).toInt() - 1;
-            rowNo = r >= 0 ? r : rowNo + 1;
+            const auto ref = x.attributes().value(QLatin1String("r"));
+            if (ref.isEmpty()) {
+                rowNo = rowNo + 1;
+            } else if (const auto r = rowOf(ref)) {
+                rowNo = *r;
+            } else {
+                throw badRow(path, ref, fileBox);
+            }
             while (out.size() <= rowNo)
                 out << QVariantList();
             col = -1;
         } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
             const auto ref = x.attributes().value(QLatin1String("r"));
-            col = ref.isEmpty() ? col + 1 : columnOf(ref);
+            if (ref.isEmpty()) {
+                col = col + 1;
+            } else if (const auto c = columnOf(ref)) {
+                col = *c;
+            } else {
+                throw badReference(path, ref, fileBox);
+            }
             type = x.attributes().value(QLatin1String("t")).toLatin1();
             date = dates.contains(x.attributes().value(QLatin1String("s")).toInt());
             raw.clear();
@@ -325,18 +373,6 @@ private:
         return ok ? n : 0;
     }
 
-    static int columnOf(View ref)
-    {
-        int col = 0;
-        for (const char c : ref) {
-            const char u = c >= 'a' && c <= 'z' ? char(c - 32) : c;
-            if (u < 'A' || u > 'Z')
-                break;
-            col = col * 26 + (u - 'A' + 1);
-        }
-        return col - 1;
-    }
-
     bool text(const char *from, const char *to)
     {
         return decode(View(from, to - from), m_raw);
@@ -427,6 +463,8 @@ private:
             return false; // a second root
         m_seenRoot = true;
         startElement(local(name), attrs);
+        if (m_fault)
+            return false;
         m_open.push_back(name);
         return selfClosing ? endElement(name) : true;
     }
@@ -443,14 +481,28 @@ private:
     {
         m_inText = false;
         if (name == "row") {
-            const int r = number(attr(attrs, "r")) - 1;
-            m_row = r >= 0 ? r : m_row + 1;
+            const View ref = attr(attrs, "r");
+            if (ref.isEmpty()) {
+                m_row = m_row + 1;
+            } else if (const auto r = rowOf(ref)) {
+                m_row = *r;
+            } else {
+                m_fault = true;
+                return;
+            }
             while (m_out.size() <= m_row)
                 m_out << QVariantList();
             m_col = -1;
         } else if (name == "c") {
             const View ref = attr(attrs, "r");
-            m_col = ref.isEmpty() ? m_col + 1 : columnOf(ref);
+            if (ref.isEmpty()) {
+                m_col = m_col + 1;
+            } else if (const auto c = columnOf(ref)) {
+                m_col = *c;
+            } else {
+                m_fault = true; // the XML reader refuses it, naming the reference
+                return;
+            }
             m_type = attr(attrs, "t");
             m_date = m_dates.contains(number(attr(attrs, "s")));
             m_raw.clear();
@@ -478,7 +530,7 @@ private:
     const QSet<int> &m_dates;
     std::vector<View> m_open;
     QList<QVariantList> m_out;
-    bool m_seenRoot = false, m_inText = false, m_date = false;
+    bool m_seenRoot = false, m_inText = false, m_date = false, m_fault = false;
     int m_row = -1, m_col = -1;
     View m_type;
     QString m_raw;

@@ -208,7 +208,8 @@ void Fields::split(QByteArrayView line, char separator)
     const char *p = line.data();
     const char *end = p + line.size();
     for (;;) {
-        const char *s = static_cast<const char *>(std::memchr(p, separator, size_t(end - p)));
+        // An empty line may have no bytes at all: memchr is never handed a null pointer.
+        const char *s = p < end ? static_cast<const char *>(std::memchr(p, separator, size_t(end - p))) : nullptr;
         if (!s) {
             m_fields.emplace_back(p, end - p);
             return;

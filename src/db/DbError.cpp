@@ -38,4 +38,23 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
     return DbError(kind, text, code, sql);
 }
 
+std::optional<QString> lineFaultOf(const std::exception &e)
+{
+    QString why;
+    if (const auto *d = dynamic_cast<const DbError *>(&e)) {
+        if (d->kind() != DbError::Kind::BadInput)
+            return std::nullopt;
+        why = d->text();
+    } else if (dynamic_cast<const std::invalid_argument *>(&e) || dynamic_cast<const std::overflow_error *>(&e)
+               || dynamic_cast<const std::range_error *>(&e)) {
+        why = QString::fromUtf8(e.what());
+    } else {
+        return std::nullopt;
+    }
+    // Read after "Line 12 of the file: " (a word in capitals stays so).
+    if (why.size() > 1 && !why.at(1).isUpper())
+        why[0] = why.at(0).toLower();
+    return why;
+}
+
 } // namespace kovra::db

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::db {
@@ -39,5 +40,12 @@ private:
     QString m_nativeCode;
     QString m_sql;
 };
+
+// The reason a value of a file's line could not be taken, when `e` is such
+// a fault that the reader's own checks let through: a number past what an
+// amount holds (Decimal's "Not a number"/"Number too large"), a text the layer
+// refuses to store (a NUL character). None for anything else. A reader's loop
+// turns it into its refusal naming the line it was on.
+std::optional<QString> lineFaultOf(const std::exception &e);
 
 } // namespace kovra::db

@@ -13,6 +13,7 @@
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -135,6 +136,8 @@ void readNcdex(db::Database &db, LineReader &in, ObligationPlan &p)
     Fields f;
     while (in.next() && isBlank(in.line())) {
     }
+    if (in.lineNumber() == 0)
+        throw Refusal(QStringLiteral("The file is empty"), QStringLiteral("Text3"));
     f.split(in.line(), ',');
     if (in.line().isEmpty() || f.size() < kTitleFields)
         refuseLine(in.lineNumber(), QStringLiteral("the title line needs %1 fields (date, settlement type and number in 3 to 5)")
@@ -292,10 +295,18 @@ ObligationPlan planObligationImport(db::Database &db, const ObligationRequest &r
     LineReader in(p.request.path);
     if (!in.isOpen())
         throw Refusal(QStringLiteral("The file cannot be read: %1").arg(in.errorString()), QStringLiteral("Text3"));
-    if (p.mcx)
-        readMcx(db, in, p);
-    else
-        readNcdex(db, in, p);
+    try {
+        if (p.mcx)
+            readMcx(db, in, p);
+        else
+            readNcdex(db, in, p);
+    } catch (const std::exception &e) {
+        // A value the reader's checks let through (a text holding a NUL, a
+        // number past any amount) is refused naming the line it was read from.
+        if (const auto why = db::lineFaultOf(e))
+            refuseLine(in.lineNumber(), *why);
+        throw;
+    }
     if (imported(db, p))
         throw Refusal(kPreviouslyImported, QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
     return p;

@@ -139,7 +139,7 @@ void planCn(PricePlan &p, const PriceRequest &r)
     const TextFile file = readNseCurrencyFile(r);
     const Refusal wrongDate(QStringLiteral("File Dosn't Belongs To Given Date"), r.fileBox, QStringLiteral("Validate"),
                             Messages::Icon::Warning);
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const auto d = fileDate(f.raw(1));
         if (!d) {
@@ -155,6 +155,8 @@ void planCn(PricePlan &p, const PriceRequest &r)
         row.optionType = option == QLatin1String("FF") ? QStringLiteral("FX") : option;
         row.close = leadingValue(f.raw(19));
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -165,7 +167,7 @@ void planMd(PricePlan &p, const PriceRequest &r)
     const QString ddmm = r.tradeDate.toString(QStringLiteral("ddMM"));
     if (r.path.size() < 11 || r.path.right(11).left(4) != ddmm)
         throw Refusal(QStringLiteral("Not a Valid Date File!"), r.fileBox);
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         if (l.text.isEmpty())
             continue;
         const Fields f(l, QLatin1Char(','), r.fileBox);
@@ -176,6 +178,8 @@ void planMd(PricePlan &p, const PriceRequest &r)
         row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
         row.close = leadingValue(f.raw(11));
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -183,7 +187,7 @@ void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
 {
     const TextFile file = readNamedFile(r);
     const QLatin1String kind = futures ? QLatin1String("FUT") : QLatin1String("OPT");
-    for (const FileLine &l : file.lines().mid(1)) {
+    for (const FileLine &l : file.lines().mid(1)) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         f.need(6, futures ? "CSV(FUT)" : "CSV(OPT)");
         const Decimal close = leadingValue(f.raw(6));
@@ -215,6 +219,8 @@ void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
             row.strike = *strike;
         }
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -225,7 +231,7 @@ void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
     const TextFile file = readNonEmpty(r);
     const Refusal wrongDate(QStringLiteral("File Does not Belong to Given Date!"), r.fileBox);
     QSet<QString> seen;
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const auto d = fileDate(f.raw(1));
         if (!d && l.number == 1)
@@ -261,6 +267,8 @@ void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
             continue;
         seen.insert(key);
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -277,7 +285,7 @@ void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
     // A record replaces the stored row of its contract, option type and strike:
     // a contract listed twice keeps the later line.
     QHash<QString, int> at;
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const auto d = fileDate(f.raw(1));
         if (!d && l.number == 1)
@@ -302,6 +310,8 @@ void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
             at.insert(key, int(p.rows.size()));
             p.rows << row;
         }
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
     if (daily && db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = 'NSE'"))) {
         QString house;
@@ -314,7 +324,7 @@ void planUseCsv(PricePlan &p, const PriceRequest &r)
     if (!fileExists(r.path))
         throw missingFile(r);
     const TextFile file = readNonEmpty(r);
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const auto d = fileDate(f.raw(1));
         if (!d && l.number == 1)
@@ -337,6 +347,8 @@ void planUseCsv(PricePlan &p, const PriceRequest &r)
         row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
         row.strike = leadingValue(f.raw(9));
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -405,7 +417,7 @@ void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
     if (!fileExists(r.path))
         throw missingFile(r);
     const TextFile file = readNonEmpty(r);
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const QString d1 = f.raw(1).trimmed();
         const auto date = fileDate(d1.left(2) + QLatin1Char('-') + d1.mid(2, 3) + QLatin1Char('-') + d1.mid(5, 4));
@@ -439,6 +451,8 @@ void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
             row.strike = f.number(9, "strike price");
         }
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
     // Every MCX import fills the day's NSE prices with the MCX contracts NSE
     // lacks, whoever clears the day (the BSE prices only under the NSE
@@ -461,7 +475,7 @@ void planNcdex(PricePlan &p, const PriceRequest &r)
     if (first.raw(2) != QLatin1String("FUTCOM"))
         throw Refusal(QStringLiteral("File doesn't Belong to Given Exchange"), r.fileBox, QStringLiteral("Error"),
                       Messages::Icon::Critical);
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         f.need(26, "NCDEX price file");
         checkRecordDate(f, f.date(1, "trade date"), r.tradeDate, otherDate(r));
@@ -471,6 +485,8 @@ void planNcdex(PricePlan &p, const PriceRequest &r)
         p.rows << row;
         if (row.expiry == r.tradeDate)
             p.settlementRows << SymbolPriceRow{l.number, r.tradeDate, f.trimmed(3), leadingValue(f.raw(26))};
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
 }
 
@@ -502,7 +518,7 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         throw otherDate(r);
     // The contract master's expiries of each symbol.
     QHash<QString, QList<QDate>> expiries;
-    for (const FileLine &l : file.lines().mid(firstContract)) {
+    for (const FileLine &l : file.lines().mid(firstContract)) try {
         const Fields f(l, QLatin1Char('|'), r.fileBox);
         f.need(8, "NMCE price file");
         QString code = f.raw(4);
@@ -540,6 +556,8 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         row.strike = Decimal();
         row.optionType = QStringLiteral("FF");
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
     // The NMCE count goes on from the header lines: after the file's line n
     // the box shows n + 1.

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "db/DbError.h"
 #include "masters/ContractImport.h"
 #include "masters/ContractName.h"
 
@@ -35,6 +36,17 @@ Refusal lineRefusal(qint64 line, const QString &reason, const QString &fileBox)
     return Refusal(lineRefusalText(line, reason), fileBox);
 }
 
+void refuseLineFault(qint64 line, const QString &fileBox)
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        if (const auto why = db::lineFaultOf(e))
+            throw lineRefusal(line, *why, fileBox);
+        throw;
+    }
+}
+
 Refusal fileRefusal(const QString &reason, const QString &fileBox)
 {
     return Refusal(QStringLiteral("%1.\nNothing was imported.").arg(reason), fileBox);
@@ -43,6 +55,9 @@ Refusal fileRefusal(const QString &reason, const QString &fileBox)
 Fields::Fields(const FileLine &line, QChar separator, const QString &fileBox)
     : m_f(splitFields(line.text, separator)), m_line(line.number), m_fileBox(fileBox)
 {
+    // Nothing of a line holding one could be stored or looked up.
+    if (line.text.contains(QChar(0)))
+        refuse(QStringLiteral("the line holds a NUL character (code 0)"));
 }
 
 void Fields::refuse(const QString &reason) const { throw lineRefusal(m_line, reason, m_fileBox); }

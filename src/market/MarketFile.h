@@ -44,6 +44,10 @@ Refusal lineRefusal(qint64 line, const QString &reason, const QString &fileBox =
 // The same for a whole file ("the file is empty").
 Refusal fileRefusal(const QString &reason, const QString &fileBox = QString());
 QString lineRefusalText(qint64 line, const QString &reason);
+// Called from a reader's catch (...) around one line: a value of the line
+// that the reader's checks let through (a number past any amount, a text
+// that cannot be stored) is the line's refusal; anything else goes on as it was.
+[[noreturn]] void refuseLineFault(qint64 line, const QString &fileBox = QString());
 
 // One line cut into its fields, with typed reads that refuse the line when a
 // field is missing or does not read.

@@ -202,7 +202,7 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
     }
 
     bool firstData = true;
-    for (const FileLine &l : file.lines().mid(header)) {
+    for (const FileLine &l : file.lines().mid(header)) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         ++p.linesRead;
         QVariantList row;
@@ -280,6 +280,8 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
         }
         p.rows << row;
         p.lines << l.number;
+    } catch (...) {
+        refuseLineFault(l.number, r.fileBox);
     }
     if (p.rows.isEmpty())
         throw fileRefusal(QStringLiteral("No line of the file belongs to this import (%1 lines read)").arg(p.linesRead),

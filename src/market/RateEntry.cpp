@@ -197,7 +197,7 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
     const TextFile file = TextFile::read(path, QStringLiteral("Text4"));
     RefRatePlan p;
     QHash<QString, int> at; // date|symbol -> row
-    for (const FileLine &l : file.lines()) {
+    for (const FileLine &l : file.lines()) try {
         FileLine clean = l;
         clean.text.replace(QLatin1Char('\''), QLatin1Char(' '));
         const Fields f(clean, QLatin1Char(','), QStringLiteral("Text4"));
@@ -220,6 +220,8 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
         }
         at.insert(key, int(p.rows.size()));
         p.rows << row;
+    } catch (...) {
+        refuseLineFault(l.number, QStringLiteral("Text4"));
     }
     if (p.rows.isEmpty())
         throw fileRefusal(p.passedOver ? QStringLiteral("The file holds no FUTCUR line of EURUSD, GBPUSD or USDJPY")

@@ -10,6 +10,23 @@ namespace kovra::market {
 // as Decimal, dates as QDate (cells formatted as dates are dates, never text),
 // text as QString, empty cells as a null QVariant. Throws a Refusal naming the
 // file when it is not such a workbook.
+//
+// The workbook is read by the helper program kovra-xls-reader in a child
+// process under a time and a memory limit, its cells handed back as data: a
+// damaged file that crashes or stalls the .xls library, or makes it take too
+// much memory, is refused and never reaches this program's memory.
 QList<QVariantList> readFirstSheet(const QString &path, const QString &fileBox = QString());
+
+// How a workbook is read: the helper program and its limits.
+struct XlsReader {
+    QString program;           // empty: xlsReaderProgram()
+    int seconds = 60;          // wall-clock time the reading may take
+    qint64 memoryBytes = qint64(1) << 30; // address space the helper may take
+};
+QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox = QString());
+
+// The helper: the one $KOVRA_XLS_READER names, else kovra-xls-reader beside
+// the program, else the one this build made; empty when none is found.
+QString xlsReaderProgram();
 
 } // namespace kovra::market

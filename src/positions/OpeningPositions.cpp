@@ -216,9 +216,12 @@ OpeningPlan planOpeningPositions(db::Database &db, const OpeningRequest &r)
     const market::TextFile file = market::TextFile::read(r.path, kFileBox);
     if (file.isEmpty())
         throw market::fileRefusal(QStringLiteral("The file is empty"), kFileBox);
-    for (const market::FileLine &l : file.lines())
+    for (const market::FileLine &l : file.lines()) try {
         if (!l.text.trimmed().isEmpty())
             plan.lines << readLine(market::Fields(l, QLatin1Char(','), kFileBox), mcx ? kMcx : kNcdex, r.date);
+    } catch (...) {
+        market::refuseLineFault(l.number, kFileBox);
+    }
     if (!mcx)
         mapNcdexClients(db, r.proCode.trimmed(), plan.lines);
     if (r.generate)

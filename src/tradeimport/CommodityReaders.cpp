@@ -2,6 +2,7 @@
 
 #include "core/LineReader.h"
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
 #include "tradeimport/FileLayout.h"
@@ -170,13 +171,11 @@ public:
     }
     QString digits(const QString &value, const char *what, bool mayBeEmpty) const
     {
-        QString t = value.trimmed();
+        const QString t = value.trimmed();
         if (t.isEmpty() && mayBeEmpty)
             return t;
-        for (QChar c : t)
-            if (!c.isDigit())
-                t.clear();
-        if (t.isEmpty())
+        const bool all = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!all)
             throw lineRefusal(number(), QStringLiteral("the %1 \"%2\" is no number").arg(QLatin1String(what), value.trimmed()));
         int i = 0;
         while (i < t.size() - 1 && t.at(i) == QLatin1Char('0'))
@@ -259,6 +258,12 @@ void walkLines(const CommodityImportRequest &r, char separator, bool quotes, con
         }
     } catch (const LineError &e) {
         throw lineRefusal(e.line(), e.reason());
+    } catch (const std::exception &e) {
+        // A value the reader's checks let through (a number past any amount,
+        // a text that cannot be stored) is refused naming its line too.
+        if (const auto why = db::lineFaultOf(e))
+            throw lineRefusal(reader.lineNumber(), *why);
+        throw;
     }
 }
 

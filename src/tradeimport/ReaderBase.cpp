@@ -3,6 +3,7 @@
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
+#include "db/DbError.h"
 #include "tradeimport/Validation.h"
 
 #include <QDir>
@@ -288,6 +289,17 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
             if (!walk.countRejects)
                 throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
             rejects.add(line, e.message());
+        } catch (const std::exception &e) {
+            // A value the layout's checks let through (a number past any
+            // amount, a text that cannot be stored) is this line's fault too.
+            const auto why = db::lineFaultOf(e);
+            if (!why)
+                throw;
+            const LineError fault(reader.lineNumber(), *why);
+            first = false;
+            if (!walk.countRejects)
+                throw ImportRefusal(fault.message(), QStringLiteral("Validate"), Messages::Icon::Information);
+            rejects.add(line, fault.message());
         }
     }
     if (!any)

@@ -335,6 +335,15 @@ private Q_SLOTS:
                      badBank,
                      bankRow(QStringLiteral("RX"), QStringLiteral("P"), amt("1"), QDate(2024, 4, 5), QString(), QStringLiteral("999"))}
             << false << QStringList{} << QStringList{QStringLiteral("SBI09|Not Define|2"), QStringLiteral("C002-999|Not Define|3")};
+        // A bank row whose bank code is empty or missing: listed with its
+        // row at import (it was staged and only refused at release, without it).
+        QVariantList noBank = bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1"));
+        noBank[0] = QStringLiteral("  ");
+        QVariantList nullBank = bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("2"));
+        nullBank[0] = QVariant();
+        QTest::newRow("bank code empty or missing")
+            << SheetRows{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("P"), amt("1")), noBank, nullBank} << false
+            << QStringList{} << QStringList{QStringLiteral("|Missing|2"), QStringLiteral("|Missing|3")};
     }
     void findingsStageNothing()
     {
@@ -555,6 +564,53 @@ private Q_SLOTS:
                 QFAIL("a broken sheet was read");
             } catch (const Refusal &r) {
                 QVERIFY2(r.text().startsWith(QStringLiteral("The file ") + path + QStringLiteral(" is not an Excel workbook")), qPrintable(r.text()));
+            }
+        }
+    }
+
+    // A cell reference is read or the sheet refused naming it, by the fast
+    // reader and by the XML reader (which a CDATA section calls in): a
+    // column past what a whole number holds used to overflow and its cell
+    // dropped out of the sheet unseen.
+    void workbookReferencesReadOrRefused_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("column"); // where the cell "x" is read, from 0
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("last column") << "<row r=\"2\"><c r=\"XFD2\" t=\"inlineStr\"><is><t>x</t></is></c></row>" << 16383 << "";
+        QTest::newRow("lower case") << "<row r=\"2\"><c r=\"ab2\" t=\"inlineStr\"><is><t>x</t></is></c></row>" << 27 << "";
+        QTest::newRow("long column") << "<row r=\"2\"><c r=\"ZZZZZZZZ2\" t=\"inlineStr\"><is><t>x</t></is></c></row>" << -1
+                                     << "the cell reference \"ZZZZZZZZ2\" names no column from A to XFD";
+        QTest::newRow("one past the last") << "<row r=\"2\"><c r=\"XFE2\" t=\"inlineStr\"><is><t>x</t></is></c></row>" << -1
+                                           << "the cell reference \"XFE2\" names no column from A to XFD";
+        QTest::newRow("no column") << "<row r=\"2\"><c r=\"2\" t=\"inlineStr\"><is><t>x</t></is></c></row>" << -1
+                                   << "the cell reference \"2\" names no column from A to XFD";
+        QTest::newRow("row past the last") << "<row r=\"1048577\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>" << -1
+                                           << "the row number \"1048577\" is not one from 1 to 1048576";
+        QTest::newRow("row past a whole number") << "<row r=\"99999999999\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>" << -1
+                                                 << "the row number \"99999999999\" is not one from 1 to 1048576";
+    }
+    void workbookReferencesReadOrRefused()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, column);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        for (const bool cdata : {false, true}) {
+            QString data = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") + row;
+            if (cdata)
+                data.replace(QStringLiteral("<t>x</t>"), QStringLiteral("<t><![CDATA[x]]></t>"));
+            const QString path = dir.filePath(cdata ? QStringLiteral("cdata.xlsx") : QStringLiteral("plain.xlsx"));
+            writeBook(path, QString(), data);
+            try {
+                const QList<QVariantList> read = readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                QVERIFY2(refused.isEmpty(), "a bad reference was read");
+                QCOMPARE(read.size(), 2);
+                QCOMPARE(read[1].size(), column + 1);
+                QCOMPARE(read[1][column].toString(), QStringLiteral("x"));
+            } catch (const Refusal &r) {
+                QCOMPARE(r.text(), QStringLiteral("The file %1 is not an Excel workbook that can be read (%2).\nNothing was imported.")
+                                       .arg(path, refused));
             }
         }
     }

@@ -75,6 +75,11 @@ private Q_SLOTS:
         QCOMPARE(f.size(), 1);
         f.split("|x|", '|');
         QCOMPARE(f.size(), 3);
+        // A view of no bytes at all (the line of a file that has none) is
+        // one empty field; it used to hand memchr a null pointer.
+        f.split(QByteArrayView(), ',');
+        QCOMPARE(f.size(), 1);
+        QVERIFY(f[0].isEmpty());
         QVERIFY(isBlank(" \t "));
     }
 

@@ -67,6 +67,12 @@ private Q_SLOTS:
                                    << QStringLiteral("Line 2 of the file: field 5 (\"10 kg\") is not a number");
         QTest::newRow("value without quantity") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,0,0,150,0\n")
                                                 << QStringLiteral("Line 2 of the file: a value of 150 without a quantity");
+        QTest::newRow("empty file") << QString() << QStringLiteral("The file is empty");
+        // A NUL reached the look-up of its contract and stopped the run
+        // without naming the line.
+        QTest::newRow("NUL in a symbol") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n102,CO") + QChar(0)
+                                                  + QStringLiteral("TTON,WH02,INE002,0,40,0,25000\n")
+                                         << QStringLiteral("Line 3 of the file: a text value holds a NUL character (code 0), which cannot be stored");
         QTest::newRow("unknown contract")
             << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n102,WHEAT,WH01,INE009,10,0,150,0\n")
             << QStringLiteral("Some Contracts Are Missing ! Please Import The Contract Master First\nWHEAT of line 3 has no contract on NCDEX.");
@@ -139,6 +145,8 @@ private Q_SLOTS:
             return other.everything().isEmpty() ? why : QStringLiteral("stored: ") + why;
         };
         QCOMPARE(refused(line.arg(QStringLiteral("C999"), QStringLiteral("30"))), QStringLiteral("Line 1 of the file: the client C999 does not exist"));
+        QCOMPARE(refused(line.arg(QStringLiteral("C001"), QStringLiteral("30")) + line.arg(QStringLiteral("C0") + QChar(0) + QStringLiteral("2"), QStringLiteral("5"))),
+                 QStringLiteral("Line 2 of the file: a text value holds a NUL character (code 0), which cannot be stored"));
         QCOMPARE(refused(QString(line).replace(QStringLiteral("16-Dec-26"), QStringLiteral("15-Dec-26")).arg(QStringLiteral("C001"), QStringLiteral("30"))),
                  QStringLiteral("File Doesn't Belongs To Given Date"));
         QCOMPARE(refused(line.arg(QStringLiteral("C001"), QStringLiteral("30")) + QStringLiteral("TOTAL,2\n") + line.arg(QStringLiteral("C002"), QStringLiteral("5"))),

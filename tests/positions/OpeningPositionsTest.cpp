@@ -189,6 +189,13 @@ private Q_SLOTS:
         QTest::newRow("short line") << "MCX" << (good + "15DEC2026,CM9\n") << "ok" << "Line 5 of the file: ";
         QTest::newRow("unknown client") << "MCX" << QByteArray(good).replace("C002", "ZZ9") << "ok"
                                         << "Line 2 of the file: no client has the code \"ZZ9\"";
+        // A number past any amount, and a NUL: refused naming the line (they
+        // stopped the run with a bare "Not a number" or a database refusal).
+        const QByteArray nines = "-" + QByteArray(40, '9');
+        QTest::newRow("overlong number") << "MCX" << QByteArray(good).replace(",-90", QByteArray(",").append(nines)) << "ok"
+                                         << "Line 2 of the file: not a number: \"" + QString::fromLatin1(nines) + "\".";
+        QTest::newRow("NUL in a code") << "MCX" << QByteArray(good).replace("C002", QByteArray("C0\0" "2", 4)) << "ok"
+                                       << "Line 2 of the file: the line holds a NUL character (code 0).";
         QTest::newRow("another exchange") << "NSE" << good << "ok" << "The position files of MCX and NCDEX only are read here";
     }
     void badInputChangesNothing()

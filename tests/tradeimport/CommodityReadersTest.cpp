@@ -196,6 +196,15 @@ private Q_SLOTS:
         mcx[23] = "15 DEC 2026 10:00:00";
         QTest::newRow("bulk load's mark neither 1 nor 2") << "MCX" << CommodityFileType::Csv << true << mcx.join(',').toLatin1()
                                                           << "Line 1 of the trade file: the buy/sell mark \"3\" is neither 1 nor 2";
+        // A quantity past any amount stopped the run with a bare "Not a
+        // number", naming no line.
+        const QByteArray nines = "-" + QByteArray(40, '9');
+        QFile neatAgain(test::tradeFixture("TRADECOM_NEAT.TXT"));
+        neatAgain.open(QIODevice::ReadOnly);
+        QList<QByteArray> neatLine = neatAgain.readLine().trimmed().split(',');
+        neatLine[14] = nines;
+        QTest::newRow("NEAT quantity past any amount") << "NCDEX" << CommodityFileType::NeatText << false << (neatLine.join(',') + "\n")
+                                                       << "Line 1 of the trade file: not a number: \"" + QString::fromLatin1(nines) + "\"";
         QTest::newRow("NMCE without trade lines") << "NMCE" << CommodityFileType::Text << false << QByteArray("HEADING\nMORE\n")
                                                   << "The trade file holds no trade line";
         QStringList nmce(18);
@@ -218,6 +227,67 @@ private Q_SLOTS:
         const QString text0 = refusalOf(request(exchange, type, test::writeText(m_dir.path(), "bad.txt", content), bulk));
         QVERIFY2(text0.startsWith(text), qPrintable(text0));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COIMPORTLEGS}").toInt(), 0);
+    }
+
+    // A trade or order number with a letter before its last character is
+    // refused naming it, in every layout: the check used to empty the text
+    // it was looping over and read freed memory (seen by the address
+    // sanitizer on a number with blanks around it).
+    void numbersWithLettersAreRefused_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<CommodityFileType>("type");
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("line");  // of the fixture, from 1: the trade line changed
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<int>("field"); // from 0
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        const QString trade = QStringLiteral("Line %1 of the trade file: the trade number \"T1\" is no number");
+        const QString order = QStringLiteral("Line %1 of the trade file: the order number \"7O1\" is no number");
+        QTest::newRow("MCX csv") << "MCX" << CommodityFileType::Csv << false << "TRD20261215_BULK.CSV" << 1 << ',' << 0
+                                 << QByteArray(" T1 ") << trade.arg(1);
+        QTest::newRow("MCX csv, its order number") << "MCX" << CommodityFileType::Csv << false << "TRD20261215_BULK.CSV" << 1 << ','
+                                                   << 24 << QByteArray(" 7O1 ") << order.arg(1);
+        QTest::newRow("MCX bulk load") << "MCX" << CommodityFileType::Csv << true << "TRD20261215_BULK.CSV" << 1 << ',' << 0
+                                       << QByteArray(" T1 ") << trade.arg(1);
+        QTest::newRow("MCX text") << "MCX" << CommodityFileType::Text << false << "1215TRD.TXT" << 1 << ',' << 0 << QByteArray(" T1 ")
+                                  << trade.arg(1);
+        QTest::newRow("NCDEX csv") << "NCDEX" << CommodityFileType::Csv << false << "NCDEX_TR01_90871_15122026.CSV" << 1 << ',' << 0
+                                   << QByteArray("20261215 T1 ") << trade.arg(1);
+        QTest::newRow("NCDEX csv, an order number") << "NCDEX" << CommodityFileType::Csv << false << "NCDEX_TR01_90871_15122026.CSV" << 1
+                                                    << ',' << 32 << QByteArray(" 7O1 ") << order.arg(1);
+        QTest::newRow("NCDEX text") << "NCDEX" << CommodityFileType::Text << false << "TRADECOM.TXT" << 1 << ',' << 0
+                                    << QByteArray(" T1 ") << trade.arg(1);
+        QTest::newRow("NCDEX NEAT") << "NCDEX" << CommodityFileType::NeatText << false << "TRADECOM_NEAT.TXT" << 1 << ',' << 0
+                                    << QByteArray(" T1 ") << trade.arg(1);
+        QTest::newRow("NMCE") << "NMCE" << CommodityFileType::Csv << false << "NMCE_15122026.TXT" << 3 << '|' << 12 << QByteArray(" T1 ")
+                              << trade.arg(3);
+    }
+    void numbersWithLettersAreRefused()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(CommodityFileType, type);
+        QFETCH(bool, bulk);
+        QFETCH(QString, fixture);
+        QFETCH(int, line);
+        QFETCH(char, separator);
+        QFETCH(int, field);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFile f(test::tradeFixture(fixture));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n').mid(0, line);
+        if (!bulk) // the quoted fields of the bulk load's file, plain
+            lines.last().replace("\"A,B\"", "AB").replace("\"", "");
+        QList<QByteArray> fields = lines.last().split(separator);
+        QVERIFY(field < fields.size());
+        fields[field] = value;
+        lines.last() = fields.join(separator);
+        const QString refused = refusalOf(request(exchange, type, test::writeText(m_dir.path(), "one.txt", lines.join('\n')), bulk));
+        QCOMPARE(refused, text);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COIMPORTLEGS}").toInt(), 0);
     }
 
