@@ -445,13 +445,15 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
 
 QString proceedDone(const ProceedPlan &plan, const ProceedResult &r)
 {
-    return QStringLiteral("Brokerage Flag Successfully Updated\n%1 trades and %2 brought-forward positions of %3 in %4 positions "
-                          "(%5 adding up to 0): %6 jobbing rows, %7 delivery rows, %8 split")
+    // the positions netting to nothing are said when there are any
+    const QString zero = r.zeroPositions ? QStringLiteral(" (%1 adding up to 0)").arg(r.zeroPositions) : QString();
+    return QStringLiteral("Brokerage Flag Successfully Updated\n%1 trades and %2 brought-forward positions of %3 in %4 positions"
+                          "%5: %6 jobbing rows, %7 delivery rows, %8 split")
         .arg(r.trades)
         .arg(r.bfRows)
         .arg(plan.request.exchange)
         .arg(r.positions)
-        .arg(r.zeroPositions)
+        .arg(zero)
         .arg(r.jobbingRows)
         .arg(r.deliveryRows)
         .arg(r.splits)

@@ -513,7 +513,8 @@ QString dailyInterestSql(db::Database &db)
 
 QString calculatedText(const InterestCount &c)
 {
-    return QStringLiteral("Interest Calculated.\n%1 clients, %2 client-days; interest %3.")
+    return QStringLiteral("Interest Calculated.\n%1 clients, %2 client-days; interest %3.\n"
+                          "The interest on a debit balance is negative: it is charged to the client.")
         .arg(c.clients)
         .arg(c.rows)
         .arg(c.interest.toFixed(2));

@@ -415,16 +415,34 @@ PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previo
     return p;
 }
 
+namespace {
+
+// The client lines' sum and its parts: the interest and the taxes on it,
+// signed as the balances (a charge to the client negative).
+QString postedParts(const PostingPlan &p)
+{
+    Decimal total, intt, gst, older;
+    for (const PostingGroup &g : p.groups) {
+        total = total + g.total();
+        intt = intt + g.intt;
+        gst = gst + g.cgst + g.sgst + g.igst + g.utt;
+        older = older + g.stax + g.sbc + g.kkc;
+    }
+    QString text = QStringLiteral("%1 in all (interest %2, GST %3").arg(total.toFixed(2), intt.toFixed(2), gst.toFixed(2));
+    if (!older.isZero())
+        text += QStringLiteral(", service tax and cesses %1").arg(older.toFixed(2));
+    return text + QStringLiteral("; negative is charged to the clients)");
+}
+
+} // namespace
+
 QString postingQuestion(const PostingPlan &p)
 {
-    Decimal total;
-    for (const PostingGroup &g : p.groups)
-        total = total + g.total();
-    QString q = QStringLiteral("Post the interest of cycle %1 (%2 To %3) on %4 for %5: %6 entries, %7 in all?")
+    QString q = QStringLiteral("Post the interest of cycle %1 (%2 To %3) on %4 for %5: %6 entries, %7?")
                     .arg(p.cycle.number, DateText::format(p.calc.from), DateText::format(p.calc.to), DateText::format(p.postingDate),
                          p.calc.exchange)
                     .arg(p.groups.size())
-                    .arg(total.toFixed(2));
+                    .arg(postedParts(p));
     if (p.belowMinimum > 0)
         q += QStringLiteral("\n%1 clients below the minimum are left out.").arg(p.belowMinimum);
     if (p.earlierEntries > 0)
@@ -470,12 +488,13 @@ PostingResult applyPosting(db::Database &db, const PostingPlan &plan)
 
 QString postingDone(const PostingPlan &p, const PostingResult &r)
 {
-    return QStringLiteral("Interest Posted Successfully.\nCycle %1 on %2: %3 entries (%4 ledger lines), %5 in all; %6 earlier entries "
+    // The posting re-checked the plan's sum, so its parts are the plan's.
+    return QStringLiteral("Interest Posted Successfully.\nCycle %1 on %2: %3 entries (%4 ledger lines), %5; %6 earlier entries "
                           "replaced.")
         .arg(p.cycle.number, DateText::format(p.postingDate))
         .arg(r.entries)
         .arg(r.lines)
-        .arg(r.interest.toFixed(2))
+        .arg(postedParts(p))
         .arg(r.replaced);
 }
 

@@ -229,6 +229,12 @@ void setSummaryPeriods(NetPosSheet &s, const QString &from1, const QString &to1,
             s.at(r, c).bold = s.at(r, c).centred = true;
 }
 
+namespace {
+// A client's and a group's amounts as money, to the paisa (or to a hundredth
+// of a lakh); the grand total in plain notation, as its sum is written.
+const QString kMoney = QStringLiteral("0.00");
+} // namespace
+
 void fillMtmSheet(NetPosSheet &s, const QList<MtmLine> &lines, bool lakhs)
 {
     s.setShape(5, s.columnCount());
@@ -236,10 +242,10 @@ void fillMtmSheet(NetPosSheet &s, const QList<MtmLine> &lines, bool lakhs)
     const int lastCol = s.columnCount() - 1;
     QList<Decimal> group(amounts), grand(amounts);
     int row = 5;
-    auto totalRow = [&](int r, const QString &label, const QList<Decimal> &sums, int boldTo) {
+    auto totalRow = [&](int r, const QString &label, const QList<Decimal> &sums, int boldTo, const QString &pattern) {
         s.setText(r, 3, label);
         for (int i = 0; i < amounts; ++i) {
-            s.setNumber(r, 4 + i, mtmShown(sums[i], lakhs));
+            s.setNumber(r, 4 + i, mtmShown(sums[i], lakhs), pattern);
             s.at(r, 4 + i).centred = true;
         }
         s.setBold(r, 1, boldTo);
@@ -254,21 +260,21 @@ void fillMtmSheet(NetPosSheet &s, const QList<MtmLine> &lines, bool lakhs)
         s.at(row, 1).centred = true;
         s.setText(row, 3, l.name);
         for (int k = 0; k < amounts; ++k) {
-            s.setNumber(row, 4 + k, mtmShown(l.amounts[k], lakhs));
+            s.setNumber(row, 4 + k, mtmShown(l.amounts[k], lakhs), kMoney);
             s.at(row, 4 + k).centred = true;
             group[k] += l.amounts[k];
             grand[k] += l.amounts[k];
         }
         ++row;
         if (i + 1 == lines.size() || lines[i + 1].group != l.group) {
-            totalRow(row, QStringLiteral("Total"), group, amounts == 6 ? 9 : lastCol);
+            totalRow(row, QStringLiteral("Total"), group, amounts == 6 ? 9 : lastCol, kMoney);
             group = QList<Decimal>(amounts);
             row += 2;
         }
     }
     // a blank row, then the grand total (the two empty rows of a grid without clients kept)
     const int grandRow = std::max(row, s.rowCount()) + (lines.isEmpty() ? 1 : 0);
-    totalRow(grandRow, QStringLiteral("G.TOTAL"), grand, amounts == 6 ? 9 : lastCol);
+    totalRow(grandRow, QStringLiteral("G.TOTAL"), grand, amounts == 6 ? 9 : lastCol, QString());
     for (int c = 4 + amounts; c <= lastCol; ++c)
         s.setNumber(grandRow, c, Decimal());
 }
@@ -331,8 +337,9 @@ report::ReportLayout mtmLayout(const QString &name, const QString &title, const 
     l.setText(QStringLiteral("Amounts"), lakhs ? QStringLiteral("In Lacs") : QStringLiteral("In Rupees"));
     l.orientation = report::Orientation::Landscape;
     l.columns << report::textColumn("CLIENTID", "Client", 10) << report::textColumn("PAR_NAME", "Name", 24);
-    // In lakhs the exact amount is kept and shown to two places, so that totals are rounded once.
-    const QString pattern = lakhs ? QStringLiteral("0.00") : QString();
+    // Money to two places; in lakhs the exact amount is kept and shown to two
+    // places, so that totals are rounded once.
+    const QString pattern = QStringLiteral("0.00");
     for (int i = 0; i < amounts.size(); ++i)
         l.columns << report::textColumn(amounts[i].toLatin1().constData(), captions[i].toLatin1().constData(), 12, pattern,
                                         report::Align::Right, true);

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include <array>
+#include <cmath>
 
 namespace kovra::report {
 
@@ -57,7 +58,11 @@ public:
                 break;
             }
         }
-        m_headHeight = (layout.title.isEmpty() ? 0 : m_titleLine) + m_line * layout.texts.size() + m_line * 1.5;
+        // A heading text longer than the page width (a letter's sentence) wraps onto lines of its own.
+        int textLines = 0;
+        for (const auto &t : layout.texts)
+            textLines += textLinesOf(t.second);
+        m_headHeight = (layout.title.isEmpty() ? 0 : m_titleLine) + m_line * textLines + m_line * 1.5;
         m_bodyLines = int((m_height - m_headHeight - m_line * 2) / m_line);
         if (m_bodyLines < 1)
             throw std::invalid_argument("The report's page is too small for its headings.");
@@ -97,6 +102,13 @@ public:
     }
 
 private:
+    // The lines a heading text takes in the page width, wrapped at its words.
+    int textLinesOf(const QString &text) const
+    {
+        const QRectF r = m_bodyMetrics->boundingRect(QRectF(0, 0, m_width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+        return std::max(1, int(std::ceil(r.height() / m_bodyMetrics->height() - 0.01)));
+    }
+
     qreal head(QPainter &p, int page, int pages)
     {
         qreal y = 0;
@@ -107,8 +119,9 @@ private:
         }
         p.setFont(m_body);
         for (const auto &t : m_layout.texts) {
-            p.drawText(QRectF(0, y, m_width, m_line), Qt::AlignHCenter | Qt::AlignVCenter, t.second);
-            y += m_line;
+            const int lines = textLinesOf(t.second);
+            p.drawText(QRectF(0, y, m_width, m_line * lines), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, t.second);
+            y += m_line * lines;
         }
         y += m_line * 0.25;
         p.setFont(m_bold);

@@ -510,14 +510,15 @@ int RiskImportResult::stored() const
 
 QString RiskImportResult::summary() const
 {
-    return QStringLiteral("Risk Parameter File Successfully Imported\n%1 of %2 for %3: %4, %5, %6, %7, %8, %9.")
+    return QStringLiteral("Risk Parameter File Successfully Imported\n%1 of %2 for %3: %4, %5, %6, %7, %8%9.")
         .arg(counted(stored(), QStringLiteral("row")), exchanges.join(QStringLiteral(", ")),
              DateText::format(fileDate), counted(futuresPrices, QStringLiteral("futures price")),
              counted(futuresArrays + optionArrays, QStringLiteral("risk array")),
              counted(underlyingPrices, QStringLiteral("underlying price")),
              counted(shortOptionMinimums, QStringLiteral("short option minimum")),
              counted(spreadRates, QStringLiteral("spread rate")))
-        .arg(QStringLiteral("%1 spread rates read").arg(spreadRatesRead));
+        // a spread with several rates keeps its first: the rates read are said only when more
+        .arg(spreadRatesRead > spreadRates ? QStringLiteral(" (of %1 read)").arg(spreadRatesRead) : QString());
 }
 
 RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest &request)

@@ -143,7 +143,7 @@ private Q_SLOTS:
             QCOMPARE(f.kit().text(QStringLiteral("Text3")), QStringLiteral("1250.00"));
             rec.clear();
             child<QPushButton>(f, "Command1")->click();
-            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
+            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."), kSavedUnposted}));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(g->text(1, ColCode), QString()); // emptied for the next voucher
         }
@@ -187,7 +187,7 @@ private Q_SLOTS:
             g->enterText(2, ColDebit, QStringLiteral("300"));
             rec.clear();
             child<QPushButton>(f, "Command1")->click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it")});
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.")});
             QVERIFY(rec.shownInsideTransaction().isEmpty());
         }
         QCOMPARE(c.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO = 'BPV1-0504' AND PARTY_CD = 'HDFC01' AND CREDIT = 300")), 1);
@@ -309,7 +309,7 @@ private Q_SLOTS:
             eg->enterText(3 - debitRow, ColCredit, QStringLiteral("120"));
             rec.clear();
             child<QPushButton>(e, "Command1")->click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it")});
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.")});
         }
         QCOMPARE(c.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'JV%' AND (DEBIT = 120 OR CREDIT = 120)")), 2);
         c.requireLedgerBalanced();
@@ -396,7 +396,7 @@ private Q_SLOTS:
         g->enterText(1, ColCheque, QStringLiteral("445566"));
         rec.clear();
         child<QPushButton>(f, "Command1")->click();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."), kSavedUnposted}));
         QCOMPARE(rec.shown.last().icon, Messages::Icon::Information);
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = 'UnPosted' AND CHQNO = 445566")), 1);
         // nothing typed since the save: Refresh asks nothing

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(f->grid()->text(1, ColNarr), QStringLiteral("Cash Paid"));
         rec.clear();
         child<QPushButton>(*f, "Command1")->click();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."), kSavedUnposted}));
         QCOMPARE(c.db().texts(QStringLiteral("SELECT VOUTYPE || ' ' || BRANCHCODE || ' ' || USERID || ' ' || BANKCASHCD || ' ' || "
                                              "COALESCE(REASON, '-') || ' ' || CAST(VOUDATE AS VARCHAR(10)) FROM {VOUFILE}")),
                  QStringList{QStringLiteral("CPV PUNE RAVI CASH01 - 2024-04-01")});
@@ -233,7 +233,7 @@ private Q_SLOTS:
         g->setText(3, ColCheque, QStringLiteral("104"));
         rec.clear();
         child<QPushButton>(*f, "Command1")->click();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."), kSavedUnposted}));
         QCOMPARE(c.db().texts(QStringLiteral("SELECT CHQNO || ' ' || BRANCHCODE FROM {VOUFILE} WHERE CLIENTCODE <> 'XYZ02' "
                                              "ORDER BY CHQNO")),
                  (QStringList{QStringLiteral("101 PUNE"), QStringLiteral("103 PUNE"), QStringLiteral("104 PUNE")}));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         choose(*f, "Combo3", QStringLiteral("Cash in Hand"));
         rec.clear();
         child<QPushButton>(*f, "Command1")->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.")});
         QCOMPARE(c.db().texts(QStringLiteral("SELECT VOUTYPE || ' ' || CONTROLNO FROM {VOUFILE}")),
                  QStringList{QStringLiteral("CRV ") + QString::number(ctrl)});
         delete f;
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QTest::newRow("new: an amount without an account") << "m_vouentrynew" << noAccount << false
                                                            << "Missing or Invalid Client in Row: 1";
         QTest::newRow("main: a line without an account is passed over") << "vou_sm1" << noAccount << true
-                                                                         << "Do you want to save it";
+                                                                         << "Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.";
         const QStringList unknown{QStringLiteral("ZZZ9|Cash Received|100")};
         QTest::newRow("new: an account that does not exist") << "m_vouentrynew" << unknown << true
                                                              << "Missing or Invalid Client in Row: 1";
@@ -296,7 +296,7 @@ private Q_SLOTS:
         const QStringList blankRowBetween{QStringLiteral("C001|Cash Received|100"), QStringLiteral("||"),
                                           QStringLiteral("C002|Cash Received|50")};
         QTest::newRow("older: an empty row between lines is no line") << "m_vouentry" << blankRowBetween << true
-                                                                      << "Do you want to save it";
+                                                                      << "Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.";
     }
     void lineChecksOfEachScreen()
     {
@@ -409,7 +409,7 @@ private Q_SLOTS:
             f->grab().save(QDir(folder).filePath(f->objectName() + QStringLiteral("_journal.png")));
         }
         child<QPushButton>(*f, "Command1")->click();
-        QCOMPARE(rec.texts().value(0), QStringLiteral("Do you want to save it"));
+        QCOMPARE(rec.texts().value(0), QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."));
         QVERIFY2(rec.texts().value(1).startsWith(QLatin1String("Save successful.")), qPrintable(rec.texts().join(QLatin1Char('|'))));
         QTEST(c.db().texts(QStringLiteral("SELECT CAST(VOUDATE AS VARCHAR(10)) || ' ' || COALESCE(CAST(CHQNO AS VARCHAR(20)), '-') "
                                           "|| ' ' || CAST(DEBIT AS INTEGER) || ' ' || CAST(CREDIT AS INTEGER) FROM {VOUFILE} "

@@ -142,7 +142,8 @@ private Q_SLOTS:
         k.setText(QStringLiteral("Text5"), QStringLiteral("10"));
         rec.clear();
         child<QPushButton>(w, "Command2")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Interest Calculated.\n1 clients, 91 client-days; interest -910.00."));
+        QCOMPARE(rec.last(), QStringLiteral("Interest Calculated.\n1 clients, 91 client-days; interest -910.00.\n"
+                                             "The interest on a debit balance is negative: it is charged to the client."));
         child<QPushButton>(w, "Command1")->click();
         QVERIFY(w.viewer);
         QCOMPARE(w.viewer->windowTitle(), QStringLiteral("Interest Report "));

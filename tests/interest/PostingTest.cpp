@@ -120,7 +120,8 @@ private Q_SLOTS:
         PostingCompany c;
         const interest::PostingPlan plan = interest::planPosting(c.db(), PostingCompany::july());
         QCOMPARE(interest::postingQuestion(plan),
-                 QStringLiteral("Post the interest of cycle 0004 (01-07-2017 To 31-07-2017) on 31-07-2017 for NSE: 3 entries, -1755.84 in all?"));
+                 QStringLiteral("Post the interest of cycle 0004 (01-07-2017 To 31-07-2017) on 31-07-2017 for NSE: 3 entries, -1755.84 in all "
+                                "(interest -1488.00, GST -267.84; negative is charged to the clients)?"));
         const interest::PostingResult r = interest::applyPosting(c.db(), plan);
         QCOMPARE(r.entries, 3);
         QCOMPARE(r.lines, 11);
@@ -139,7 +140,8 @@ private Q_SLOTS:
                  (QStringList{"INTEREST( From 01-07-2017 To 31-07-2017)", "A101-RAM(01-07-2017 To 31-07-2017)",
                               "INTEREST( From 01-07-2017 To 31-07-2017)", "A101-RAM(01-07-2017 To 31-07-2017)"}));
         QCOMPARE(interest::postingDone(plan, r), QStringLiteral("Interest Posted Successfully.\nCycle 0004 on 31-07-2017: 3 entries "
-                                                                "(11 ledger lines), -1755.84 in all; 0 earlier entries replaced."));
+                                                                "(11 ledger lines), -1755.84 in all (interest -1488.00, GST -267.84; "
+                                                                "negative is charged to the clients); 0 earlier entries replaced."));
     }
 
     // A credit balance earning interest credits the client and debits the

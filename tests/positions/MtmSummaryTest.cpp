@@ -251,12 +251,12 @@ private Q_SLOTS:
                                    {QStringLiteral("A"), QStringLiteral("C2"), QStringLiteral("Two"), six},
                                    {QStringLiteral("B"), QStringLiteral("C3"), QStringLiteral("Three"), empty}};
         fillMtmSheet(s, lines, true);
-        QCOMPARE(rowText(s, 5, 1, 6), QStringLiteral("C1|A|One|0.01|0.01|0"));
-        QCOMPARE(rowText(s, 6, 1, 6), QStringLiteral("C2||Two|0.01|0.01|0"));
+        QCOMPARE(rowText(s, 5, 1, 6), QStringLiteral("C1|A|One|0.01|0.01|0.00"));
+        QCOMPARE(rowText(s, 6, 1, 6), QStringLiteral("C2||Two|0.01|0.01|0.00"));
         QCOMPARE(rowText(s, 7, 3, 5), QStringLiteral("Total|0.01|0.01"));
         QCOMPARE(s.shown(7, 16), QStringLiteral("0.02"));
-        QCOMPARE(rowText(s, 9, 1, 4), QStringLiteral("C3|B|Three|0"));
-        QCOMPARE(rowText(s, 10, 3, 4), QStringLiteral("Total|0"));
+        QCOMPARE(rowText(s, 9, 1, 4), QStringLiteral("C3|B|Three|0.00"));
+        QCOMPARE(rowText(s, 10, 3, 4), QStringLiteral("Total|0.00"));
         QCOMPARE(rowText(s, 12, 3, 5), QStringLiteral("G.TOTAL|0.01|0.01"));
         QCOMPARE(s.shown(12, 17), QStringLiteral("0"));
         QCOMPARE(s.rowCount(), 13);

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -300,6 +301,28 @@ private Q_SLOTS:
         QVERIFY2(pageSize.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(pageSize));
         // 302 A001 trades: 0.5 + 301 * 100.25
         QVERIFY(pdfText(path).simplified().contains(QStringLiteral("Total A001 30175.75")));
+    }
+
+    // A letter's sentence wider than the page was drawn on one line and cut
+    // at both ends: a heading text wraps at its words, whole, and the headings
+    // below it move down.
+    void aLongHeadingTextWraps()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        ReportLayout l = tradeLayout();
+        QStringList words;
+        for (int i = 1; i <= 60; ++i)
+            words << QStringLiteral("word%1").arg(i);
+        l.setText(QStringLiteral("Letter"), words.join(QLatin1Char(' ')));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("letter.pdf"));
+        Report(l, trades()).exportPdf(path);
+        const QStringList lines = squeezedLines(pdfText(path));
+        const int first = int(lines.indexOf(QRegularExpression(QStringLiteral("^word1 .*"))));
+        const int heading = int(lines.indexOf(QStringLiteral("Date Symbol Qty Amount")));
+        QVERIFY2(first > 0 && heading > first + 1, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.mid(first, heading - first).join(QLatin1Char(' ')), words.join(QLatin1Char(' ')));
     }
 
     void spreadsheetReadsBackCellByCell()

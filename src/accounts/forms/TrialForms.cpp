@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kovra::accounts {
@@ -318,6 +319,11 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
         m_grid->setColumnWidth(c, qMax(widths[c], heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24));
     for (int c = 6; c <= 10; ++c)
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    // Every column, the credit closing balance the last, is seen without scrolling.
+    int all = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
+    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+        all += m_grid->isColumnHidden(c) ? 0 : m_grid->columnWidth(c);
+    m_grid->setMinimumWidth(std::max(1000, all + 4));
 }
 
 QString FRmTrialNet::title() const { return m_title->text(); }

@@ -674,7 +674,7 @@ void Vou_Entry::save()
         return;
     }
     totaldrcr();
-    if (!Messages::current().ask(QStringLiteral("Do you want to save it"), QString()))
+    if (!Messages::current().ask(QStringLiteral("Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved."), QString()))
         return;
     try {
         if (m_mode == QLatin1String("SAVE")) {

@@ -59,6 +59,9 @@ Vou_Rel::Vou_Rel(Session &session, QWidget *parent)
     k.build();
     k.setText(QStringLiteral("Combo3"), session.exchange);
     k.as<QComboBox>(QStringLiteral("Combo2"))->setCurrentIndex(-1);
+    // The voucher types and the orders are read whole in their boxes.
+    k.as<QComboBox>(QStringLiteral("Combo2"))->setMinimumContentsLength(20);
+    k.as<QComboBox>(QStringLiteral("Combo4"))->setMinimumContentsLength(12);
     k.setText(QStringLiteral("Combo4"), QStringLiteral("Voucher No"));
     k.setText(QStringLiteral("Combo6"), QStringLiteral("All"));
     k.setText(QStringLiteral("Combo1"), QString());
@@ -175,7 +178,11 @@ void Vou_Rel::release()
 
 void Vou_Rel::releaseAll()
 {
-    if (!Messages::current().ask(QStringLiteral("Are You Sure to Release All Vouchers"), QStringLiteral("Confirm")))
+    // Under the question: what Yes does to the vouchers listed.
+    if (!Messages::current().ask(QStringLiteral("Are You Sure to Release All Vouchers\nYes releases the %1 voucher(s) listed: "
+                                                "each gets its number and its ledger lines.")
+                                     .arg(m_rows.size()),
+                                 QStringLiteral("Confirm")))
         return;
     QList<qint64> keys;
     for (const auto &r : m_rows)

@@ -73,7 +73,9 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit.field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
     m_kit.field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
     // Under the posting date: why the expiry bills post a day later than the daily ones.
-    m_postingMove = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
+    // It runs under the four boxes, wrapped: the whole sentence and its date are read.
+    m_postingMove = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(3)));
+    m_postingMove->setWordWrap(true);
     m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());

@@ -125,7 +125,11 @@ void UCC_EXPORT::exportFile()
     const UccOutcome o = runUccExport(db, [&] { return writeNseFile(db, c, path); }, [&](const UccWritten &w) {
         m_kit.setText(QStringLiteral("Text1"), w.path);
         m_kit.setText(QStringLiteral("Text2"), QString::number(w.written.size()));
-        return Messages::current().ask(QStringLiteral("Database successufully exported.\n") + uccFileDetails(w), QString());
+        // The question says what Yes does: the clients marked are left out of the next incremental file.
+        return Messages::current().ask(QStringLiteral("Database successufully exported.\n") + uccFileDetails(w)
+                                           + QStringLiteral("\nMark these clients as sent? Yes leaves them out of the next "
+                                                            "incremental export; No leaves them to be sent again."),
+                                       QString());
     });
     m_kit.setText(QStringLiteral("Text1"), o.file.path);
     m_kit.setText(QStringLiteral("Text2"), QString::number(o.file.written.size()));

@@ -1,5 +1,7 @@
 #include "market/forms/MarketFormParts.h"
 
+#include "common/ExchangeParams.h"
+#include "core/ProgramFolder.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
@@ -12,6 +14,12 @@
 #include <QVBoxLayout>
 
 namespace kovra::market {
+
+QString exchangeImportFolder(db::Database &db, const QString &exchange)
+{
+    const QString folder = GetImportFolder(db, exchange);
+    return folder.isEmpty() ? programFolder() : folder;
+}
 
 QLineEdit *boxWithButton(ui::FormKit &kit, const QString &caption, const QString &boxName, const QString &buttonName,
                          QPushButton **button, const QString &buttonText)

@@ -10,6 +10,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace kovra::db {
+class Database;
+}
+
 namespace kovra::ui {
 class FormKit;
 }
@@ -20,6 +24,10 @@ namespace kovra::market {
 // kit's current section with its caption; Enter in the box moves on.
 QLineEdit *boxWithButton(ui::FormKit &kit, const QString &caption, const QString &boxName, const QString &buttonName,
                          QPushButton **button, const QString &buttonText = QStringLiteral("..."));
+
+// Where a file picker of an exchange's day files starts: the exchange's
+// import folder, else the program folder.
+QString exchangeImportFolder(db::Database &db, const QString &exchange);
 
 // A list of values that narrows to those beginning with what is typed
 // (typed letters become capitals); Enter or a double click chooses.

@@ -124,8 +124,7 @@ void clos_imp::exchangeChanged()
 // root of the file system.
 QString clos_imp::importFolder()
 {
-    const QString folder = GetImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
-    return folder.isEmpty() ? programFolder() : folder;
+    return exchangeImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
 }
 
 void clos_imp::proposeFileName()

@@ -124,7 +124,11 @@ rateentry::rateentry(Session &session, QWidget *parent)
     connect(save, &QPushButton::clicked, this, [this] { saveShownRefRates(); });
     connect(proceed, &QPushButton::clicked, this, [this] { importRefRateFile(); });
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), m_rateFile->text(), QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        // an empty box starts in the exchange's import folder, where the day's files are
+        const QString start = m_rateFile->text().trimmed().isEmpty()
+                                  ? exchangeImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")))
+                                  : m_rateFile->text();
+        const QString path = QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("CSV Files (*.csv);;All Files (*)"));
         if (!path.isEmpty())
             m_rateFile->setText(path);
     });

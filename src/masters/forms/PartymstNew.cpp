@@ -143,11 +143,12 @@ void PartymstNew::declare()
     kit.field(Field::memo(QStringLiteral("Text18"), QStringLiteral("Remarks")).bind(QStringLiteral("REMARKS")));
     kit.field(Field::text(QStringLiteral("Text25"), QStringLiteral("PAN No")).column(col("CUPARTYMST", "ITAXNO")).upper().bind(QStringLiteral("ITAXNO")));
     kit.field(Field::combo(QStringLiteral("UCICATG"), QStringLiteral("Client Category"), CL::clientCategories()).column(col("CUPARTYMST", "UCICATG")).bind(QStringLiteral("UCICATG")));
-    kit.field(Field::text(QStringLiteral("Text15"), QStringLiteral("A/c Group*")).column(col("CUPARTYMST", "GROUPCODE")).bind(QStringLiteral("GROUPCODE")));
-    kit.field(Field::combo(QStringLiteral("Combo5"), QStringLiteral("Group Level")).column(col("CUPARTYMST", "GROUPLEVEL1")).bind(QStringLiteral("GROUPLEVEL1")));
-    kit.field(Field::date(QStringLiteral("inetfo"), QStringLiteral("I-Net Opening Date")).bind(QStringLiteral("INTERNET_INTRODATE_FO")));
     kit.field(Field::combo(QStringLiteral("Combo22"), QStringLiteral("Risk Category"), CL::riskCategories()).column(col("CUPARTYMST", "RISK_CATG")).bind(QStringLiteral("RISK_CATG")));
     kit.field(Field::text(QStringLiteral("Text42"), QStringLiteral("CIN")).column(col("CUPARTYMST", "CIN")).bind(QStringLiteral("CIN")));
+    kit.field(Field::date(QStringLiteral("inetfo"), QStringLiteral("I-Net Opening Date")).bind(QStringLiteral("INTERNET_INTRODATE_FO")));
+    // The account group and its level run over two cells each: "Sundry Debtors/Creditors" is read whole.
+    kit.field(Field::text(QStringLiteral("Text15"), QStringLiteral("A/c Group*")).column(col("CUPARTYMST", "GROUPCODE")).bind(QStringLiteral("GROUPCODE")).spanning(2));
+    kit.field(Field::combo(QStringLiteral("Combo5"), QStringLiteral("Group Level")).column(col("CUPARTYMST", "GROUPLEVEL1")).bind(QStringLiteral("GROUPLEVEL1")).spanning(2));
     kit.section(QStringLiteral("Status"), 5);
     kit.field(Field::list(QStringLiteral("Combo8"), QStringLiteral("Client Enable"), CL::yesNo()).bind(QStringLiteral("CL_ENABLED")));
     kit.field(Field::date(QStringLiteral("ACSTATUSDATE"), QStringLiteral("Status Date")).bind(QStringLiteral("ACSTATUSDATE")));

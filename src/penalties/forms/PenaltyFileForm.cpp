@@ -14,7 +14,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace kovra::penalties {
 
@@ -68,6 +70,11 @@ ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_grid->setEditable(true);
     m_grid->setMinimumHeight(220);
     m_grid->setRows(15);
+    // The code, narration, bill number, debit and credit are seen without scrolling.
+    int shown = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
+    for (int c = 0; c <= 5; ++c)
+        shown += m_grid->isColumnHidden(c) ? 0 : m_grid->columnWidth(c);
+    m_grid->setMinimumWidth(shown);
     connect(m_grid, &ui::Grid::cellEdited, this, [this] { m_kit.markDirty(); });
     m_kit.widget(m_grid, 4);
 
