@@ -1,7 +1,9 @@
 #pragma once
 
-#include "charges/TaxMasters.h"
-#include "core/Decimal.h"
+// The run is declared here; its arithmetic and its reports have headers of
+// their own, included so that callers of this one find them as before.
+#include "billing/CustodialCalc.h"
+#include "billing/CustodialReports.h"
 
 #include <QDate>
 #include <QList>
@@ -15,57 +17,6 @@ class Query;
 }
 
 namespace kovra::billing {
-
-// --- the arithmetic of custodial brokerage ---
-
-// A client's cut of a rate: rounded half away from zero ("Y") or truncated.
-Decimal CustodialCut(const Decimal &value, int places, bool round);
-
-// Brokerage on the value basis: the rate per unit (average price times the
-// slab's percentage) cut to the client's places, times the quantity.
-Decimal CustodialValueBrokerage(const Decimal &averagePrice, const Decimal &percent, const Decimal &quantity, int places,
-                                bool round);
-// Brokerage on the unit basis: the amount per market lot for every lot traded.
-Decimal CustodialUnitBrokerage(const Decimal &quantity, const Decimal &lot, const Decimal &perLot);
-
-// A brokerage amount and its service tax at the combined rate `rate` (a
-// fraction): taken out of the amount (brokerage = amount / (1 + rate) to the
-// paisa, tax the rest), or put on top of it (company setting ZEMA).
-struct ServiceTaxSplit {
-    Decimal brokerage, tax;
-};
-ServiceTaxSplit SplitServiceTax(const Decimal &amount, const Decimal &rate, bool taxOnTop);
-
-// GST of one amount in its parts: central and state (or union-territory) tax
-// where the client's state is the dealing state, else integrated tax.
-struct GstParts {
-    Decimal cgst, sgst, igst, utt;
-    Decimal total() const { return cgst + sgst + igst + utt; }
-};
-struct GstPlace {
-    bool sameState = true;
-    bool unionTerritory = false;
-    charges::GstRates rates;
-    // The whole rate of a supply here, in percent.
-    Decimal totalRate() const;
-};
-GstParts GstOn(const Decimal &amount, const GstPlace &place);
-
-// One charge row's GST stage: the charges as the tax master gives them, GST
-// on them and on the brokerage. Inclusive brokerage contains the charges, their
-// GST and its own GST, which are taken out of it.
-struct CustodialGstInput {
-    Decimal totalBrokerage, transaction, stamp, sebi;
-    bool inclusive = false;
-    bool sebiBearsGst = true;   // trade dates from 18-07-2022
-    GstPlace place;
-};
-struct CustodialGst {
-    Decimal brokerage, transaction, stamp, sebi;
-    GstParts onBrokerage, onTransaction, onSebi;
-    Decimal debit;   // all of it
-};
-CustodialGst ComputeCustodialGst(const CustodialGstInput &in);
 
 // --- the run ---
 
@@ -110,25 +61,5 @@ struct CustodialOutcome {
 // bill number too long for the ledger. `progress` hears each client posted.
 CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request,
                                      const std::function<void(const QString &)> &progress = {});
-
-// --- the charges report ---
-
-struct CustodialSummaryRow {
-    QDate tradeDate;
-    QString exchange, client, name;
-    Decimal brok, transaction, stamp, sebi, cgst, sgst, igst, utt, futTurnover, optTurnover, turnover, turnoverStrike, charges;
-    Decimal totalWithGst() const { return charges + cgst + sgst + igst + utt; }
-};
-// The charge rows of the exchange over the trade dates (one client, or all
-// but the code "CNSE") per trade date, instrument class and client.
-QList<CustodialSummaryRow> CustodialChargesSummary(db::Database &db, const QString &exchange, const QDate &from,
-                                                   const QDate &to, const QString &client);
-
-// The custodial trades of the dates (one client, or all but the firm's own
-// account "CQUILD"), each with the charges of its contract side.
-db::Query CustodialChargesDetail(db::Database &db, const QDate &from, const QDate &to, const QString &client);
-
-// The summary grid's headings, columns 1 to 17.
-const QStringList &CustodialSummaryHeadings();
 
 } // namespace kovra::billing
