@@ -24,6 +24,7 @@
 #include "db/SchemaRunner.h"
 #include "db/TableDecl.h"
 #include "schema/Schema.h"
+#include "schema/TradeTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +95,17 @@ inline db::Catalogue declared(const QStringList &tables)
         if (const db::TableDecl *d = full.table(t))
             c.add(*d);
     return c;
+}
+
+// The import legs' table under another name, standing alone: it holds its
+// columns whole, so it copies no table the company may lack.
+inline db::TableDecl legsTableNamed(const QString &name)
+{
+    db::TableDecl t = schema::importLegsTable();
+    t.name = name;
+    t.copyOf.clear();
+    t.ownColumns.clear();
+    return t;
 }
 
 // A fresh, empty company with the given catalogue: a SQLite file of a

@@ -203,8 +203,7 @@ void BM_LegsWrite(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        db::TableDecl copy = schema::importLegsTable();
-        copy.name = QStringLiteral("IMPORTLEGS_COPY");
+        db::TableDecl copy = bench::legsTableNamed(QStringLiteral("IMPORTLEGS_COPY"));
         for (db::Index &i : copy.indexes)
             i.name += QStringLiteral("_COPY");
         const auto company = importedCompany(state, engine, copy);
@@ -227,8 +226,7 @@ void BM_FreshDayFloor(benchmark::State &state, db::Engine engine)
     for (auto _ : state) {
         state.PauseTiming();
         const auto raw = rawCompany(engine);
-        db::TableDecl legs = schema::importLegsTable();
-        legs.name = QStringLiteral("DAYLEGS");
+        db::TableDecl legs = bench::legsTableNamed(QStringLiteral("DAYLEGS"));
         legs.indexes.clear();
         const auto company = importedCompany(state, engine, legs);
         if (!company)

@@ -267,6 +267,8 @@ double freshDayWrites(db::Database &db)
 {
     db::TableDecl legs = schema::importLegsTable();
     legs.name = QStringLiteral("DAYLEGS");
+    legs.copyOf.clear(); // its columns are whole: it copies no table of the company
+    legs.ownColumns.clear();
     legs.indexes.clear();
     db::TableDecl trades;
     trades.name = QStringLiteral("DAYTRADES");
