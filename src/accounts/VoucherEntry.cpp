@@ -81,13 +81,18 @@ Resolved resolve(Database &db, const VoucherHead &head)
 
 bool hasCode(const VoucherLine &l) { return !l.code.trimmed().isEmpty(); }
 
+// A cell that holds no amount: empty, or an amount of 0.
+bool noAmount(const QString &t) { return t.trimmed().isEmpty() || leadingNumber(t.trimmed()).isZero(); }
+
 // A grid row nothing was typed into (an amount of 0 counts as none).
 bool blankLine(const VoucherLine &l)
 {
-    auto none = [](const QString &t) { return t.trimmed().isEmpty() || leadingNumber(t.trimmed()).isZero(); };
-    return !hasCode(l) && l.narr.trimmed().isEmpty() && l.acno.trimmed().isEmpty() && none(l.chqno) && none(l.debit)
-           && none(l.credit);
+    return !hasCode(l) && l.narr.trimmed().isEmpty() && l.acno.trimmed().isEmpty() && noAmount(l.chqno)
+           && noAmount(l.debit) && noAmount(l.credit);
 }
+
+// A line with a debit or a credit but no account: saving it would lose its amount.
+bool amountWithoutAccount(const VoucherLine &l) { return !hasCode(l) && !(noAmount(l.debit) && noAmount(l.credit)); }
 
 // The cheque cell as stored: its number, or null when empty.
 QVariant chequeValue(const QString &text)
@@ -243,8 +248,12 @@ void checkVoucherRows(Database &db, const VoucherContext &ctx, const VoucherHead
     for (int i = 0; i < lines.size(); ++i) {
         const VoucherLine &l = lines[i];
         const int row = i + 1;
-        // The older screens refuse a line without an account (the main
-        // screen passes over it); an empty row is no line.
+        // The older screens refuse a line without an account; the main
+        // screen refuses one only when it carries an amount, and passes over
+        // the others. An empty row is no line.
+        if (head.layout == EntryLayout::Entry && amountWithoutAccount(l))
+            throw CellRefusal(QStringLiteral("Account Code is missing on a line with an amount (Row:") + rowText(row), row,
+                              ColCode, QStringLiteral("Validate"));
         if (!hasCode(l) && (head.layout == EntryLayout::Entry || blankLine(l)))
             continue;
         if (head.layout == EntryLayout::Older && !hasCode(l))
