@@ -59,6 +59,48 @@ void copyOnLeave(ui::FormKit &k, const QString &from, const QString &to)
     k.onLeave(from, [&k, from, to] { k.setText(to, k.text(from)); });
 }
 
+// The F3 button beside a client box: the client picker.
+void clientHelpButton(ui::FormKit &k, const QString &name, const std::function<void()> &pick, const QString &tip)
+{
+    k.field(Field::action(name, QStringLiteral("F3"), pick, QKeySequence(Qt::Key_F3)).tip(tip));
+}
+
+// The window's last button, "Exit", and the window built: it holds criteria only.
+void exitAndBuild(ui::FormKit &k, const QString &exitButton)
+{
+    k.button(Button::exit(exitButton));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+}
+
+// The buttons of a register: View(F11), Dos Print(F12) and Export(F7), then
+// Exit; the window built.
+void registerButtons(ui::FormKit &k, const std::function<void()> &view, const std::function<void()> &dosPrint,
+                     const std::function<void()> &exportText)
+{
+    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), view});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), dosPrint});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), exportText});
+    exitAndBuild(k, QStringLiteral("Command4"));
+}
+
+// A request's dates from the two date boxes, and the user's scope.
+template <class Request>
+Request datedRequest(const ui::FormKit &k, const Session &s, const QString &fromBox, const QString &toBox)
+{
+    Request r;
+    r.from = k.date(fromBox);
+    r.to = k.date(toBox);
+    r.scope = positions::UserScope::of(s);
+    return r;
+}
+
+// A spreadsheet written to the program folder, said so.
+void sayExported(const QString &path)
+{
+    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+}
+
 } // namespace tradewindows
 
 using namespace tradewindows;
@@ -75,18 +117,16 @@ Trade_Detail_DAV::Trade_Detail_DAV(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client")).column(column("CUPARTYMST", "PAR_CODE")).upper().onNewRow());
-    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
-        pickClientInto(m_kit, m_session, this, QStringLiteral("Text3"), QStringLiteral("Text4"));
-    }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Client Help")));
+    clientHelpButton(k, QStringLiteral("Command6"),
+                     [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3"), QStringLiteral("Text4")); },
+                     QStringLiteral("Client Help"));
     k.field(Field::label(QStringLiteral("Text4")).spanning(2));
     m_grid = addGrid(k, "Grid1");
     k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showTrades(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("Export Excel"), {}, [this] { exportSheet(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("Export CSV"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.csv")); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("Export Text"), {}, [this] { exportFile(QStringLiteral("TradeDetailReport.txt")); }});
-    k.button(Button::exit(QStringLiteral("Command2")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    exitAndBuild(k, QStringLiteral("Command2"));
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
@@ -98,12 +138,9 @@ Trade_Detail_DAV::Trade_Detail_DAV(Session &session, QWidget *parent)
 
 TradeDetailRequest Trade_Detail_DAV::request() const
 {
-    TradeDetailRequest r;
+    auto r = datedRequest<TradeDetailRequest>(m_kit, m_session, QStringLiteral("Text1"), QStringLiteral("Text2"));
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
-    r.from = m_kit.date(QStringLiteral("Text1"));
-    r.to = m_kit.date(QStringLiteral("Text2"));
     r.client = m_kit.text(QStringLiteral("Text3"));
-    r.scope = positions::UserScope::of(m_session);
     return r;
 }
 
@@ -120,7 +157,7 @@ void Trade_Detail_DAV::exportSheet()
 {
     const QString path = programFile(QStringLiteral("TradeDetailReport.xlsx"));
     writeTradeDetailSheet(path, m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sayExported(path);
 }
 
 void Trade_Detail_DAV::exportFile(const QString &name)
@@ -147,18 +184,13 @@ ROT_FRM::ROT_FRM(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).column(column("CUPARTYMST", "PAR_CODE")).upper());
-    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
-        pickClientInto(m_kit, m_session, this, QStringLiteral("Text2"), QString(), QStringLiteral("Text3"));
-    }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Client Help")));
+    clientHelpButton(k, QStringLiteral("Command6"),
+                     [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text2"), QString(), QStringLiteral("Text3")); },
+                     QStringLiteral("Client Help"));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("To")).column(column("CUPARTYMST", "PAR_CODE")).upper());
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Branch")).upper());
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Group")).upper());
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportText(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    registerButtons(k, [this] { view(); }, [this] { dosPrint(); }, [this] { exportText(); });
     db::Database &db = session.db();
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text4")});
@@ -174,15 +206,12 @@ ROT_FRM::ROT_FRM(Session &session, QWidget *parent)
 
 TransactionRegisterRequest ROT_FRM::request() const
 {
-    TransactionRegisterRequest r;
+    auto r = datedRequest<TransactionRegisterRequest>(m_kit, m_session, QStringLiteral("Text1"), QStringLiteral("Text4"));
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
-    r.from = m_kit.date(QStringLiteral("Text1"));
-    r.to = m_kit.date(QStringLiteral("Text4"));
     r.clientFrom = m_kit.text(QStringLiteral("Text2"));
     r.clientTo = m_kit.text(QStringLiteral("Text3"));
     r.branch = m_kit.text(QStringLiteral("Combo2"));
     r.group = m_kit.text(QStringLiteral("Combo3"));
-    r.scope = positions::UserScope::of(m_session);
     return r;
 }
 
@@ -212,9 +241,7 @@ TradeInfo::TradeInfo(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showSummary(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button(Button::exit(QStringLiteral("Command3")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    exitAndBuild(k, QStringLiteral("Command3"));
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     showRows(m_grid, userIdSummaryColumns(), report::ReportTable(), 1);
@@ -224,13 +251,10 @@ TradeInfo::TradeInfo(Session &session, QWidget *parent)
 
 UserIdSummaryRequest TradeInfo::request() const
 {
-    UserIdSummaryRequest r;
+    auto r = datedRequest<UserIdSummaryRequest>(m_kit, m_session, QStringLiteral("Text1"), QStringLiteral("Text2"));
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
-    r.from = m_kit.date(QStringLiteral("Text1"));
-    r.to = m_kit.date(QStringLiteral("Text2"));
     r.userId = m_kit.text(QStringLiteral("Text3"));
     r.includeCl = m_kit.checked(QStringLiteral("Check1"));
-    r.scope = positions::UserScope::of(m_session);
     return r;
 }
 
@@ -265,12 +289,7 @@ DayBookfrm::DayBookfrm(Session &session, QWidget *parent) : QWidget(parent), m_s
             m_kit.setText(QStringLiteral("Text1"), c->v_cont);
     }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Contract Help")));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Include BF/CF")).onNewRow());
-    k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportText(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    registerButtons(k, [this] { view(); }, [this] { dosPrint(); }, [this] { exportText(); });
     exchanges(k, session, QStringLiteral("Combo1"));
     today(k, session, {QStringLiteral("Text2")});
     k.markClean();
@@ -307,15 +326,12 @@ Mismatch::Mismatch(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("ClientCode"), 10).upper());
-    k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"),
-                          [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3")); }, QKeySequence(Qt::Key_F3))
-                .tip(QStringLiteral("Client Help(F3)")));
+    clientHelpButton(k, QStringLiteral("Command5"), [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3")); },
+                     QStringLiteral("Client Help(F3)"));
     m_grid = addGrid(k, "Grid3");
     k.button({QStringLiteral("Command2"), QStringLiteral("Show"), {}, [this] { showdata(); }});
     k.button({QStringLiteral("Command6"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    exitAndBuild(k, QStringLiteral("Command4"));
     today(k, session, {QStringLiteral("Text1"), QStringLiteral("Text2")});
     copyOnLeave(k, QStringLiteral("Text1"), QStringLiteral("Text2"));
     showRows(m_grid, userCountColumns(), m_shown, 1);
@@ -325,11 +341,8 @@ Mismatch::Mismatch(Session &session, QWidget *parent) : QWidget(parent), m_sessi
 
 UserCountRequest Mismatch::request() const
 {
-    UserCountRequest r;
-    r.from = m_kit.date(QStringLiteral("Text1"));
-    r.to = m_kit.date(QStringLiteral("Text2"));
+    auto r = datedRequest<UserCountRequest>(m_kit, m_session, QStringLiteral("Text1"), QStringLiteral("Text2"));
     r.client = m_kit.text(QStringLiteral("Text3"));
-    r.scope = positions::UserScope::of(m_session);
     return r;
 }
 
@@ -343,7 +356,7 @@ void Mismatch::exportSheet()
 {
     const QString path = programFile(QStringLiteral("USER_COUNT.xlsx"));
     writeSheet(path, QStringLiteral("USER_COUNT"), userCountColumns(), m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sayExported(path);
 }
 
 // --- TurnOver_50Frm -----------------------------------------------------------------------------
@@ -362,9 +375,7 @@ TurnOver_50Frm::TurnOver_50Frm(Session &session, QWidget *parent)
     m_grid = addGrid(k, "Grid1");
     k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showClients(); }});
     k.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] { exportSheet(); }});
-    k.button(Button::exit(QStringLiteral("Command4")));
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.build();
+    exitAndBuild(k, QStringLiteral("Command4"));
     k.setDate(QStringLiteral("Text1"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text2"), session.FinYrTo);
     k.setText(QStringLiteral("Text3"), QStringLiteral("100"));
@@ -377,13 +388,10 @@ TurnOver_50Frm::TurnOver_50Frm(Session &session, QWidget *parent)
 
 TopClientRequest TurnOver_50Frm::request() const
 {
-    TopClientRequest r;
-    r.from = m_kit.date(QStringLiteral("Text1"));
-    r.to = m_kit.date(QStringLiteral("Text2"));
+    auto r = datedRequest<TopClientRequest>(m_kit, m_session, QStringLiteral("Text1"), QStringLiteral("Text2"));
     r.count = m_kit.text(QStringLiteral("Text3"));
     r.exchange = m_kit.text(QStringLiteral("Combo2"));
     r.symbolWise = m_kit.checked(QStringLiteral("Check1"));
-    r.scope = positions::UserScope::of(m_session);
     return r;
 }
 
@@ -397,7 +405,7 @@ void TurnOver_50Frm::exportSheet()
 {
     const QString path = programFile(QStringLiteral("TurnOver.xlsx"));
     writeTopClientSheet(path, m_shown);
-    Messages::current().information(QStringLiteral("File Successfully Exported : ") + shownPath(path));
+    sayExported(path);
 }
 
 KOVRA_REGISTER_FORM("m_trnsdetail", [](Session &s, QWidget *parent) -> QWidget * { return new Trade_Detail_DAV(s, parent); });
