@@ -5,6 +5,7 @@
 
 #include "common/InputRules.h"
 #include "common/Lookups.h"
+#include "core/DateText.h"
 
 namespace kovra::accounts {
 

@@ -5,25 +5,14 @@
 // changed since are read again by their serials.
 #include "brokerage/SameDayParts.h"
 
-#include "brokerage/RoundInDb.h"
-#include "db/BulkLoad.h"
-#include "db/KeyedUpdate.h"
-#include "db/RowReader.h"
-#include "db/TableDecl.h"
 #include "core/LineReader.h"
-#include "schema/Schema.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 #include <array>
+#include <cstring>
 #include <numeric>
-#include <tuple>
-
-#include <stdexcept>
 
 namespace kovra::brokerage {
 

@@ -4,23 +4,11 @@
 // tables' columns and conditions every same-day pairing writes by.
 #include "brokerage/SameDayParts.h"
 
-#include "brokerage/RoundInDb.h"
-#include "db/BulkLoad.h"
-#include "db/KeyedUpdate.h"
-#include "db/RowReader.h"
 #include "db/TableDecl.h"
-#include "core/LineReader.h"
 #include "schema/Schema.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <array>
-#include <numeric>
-#include <tuple>
 
 #include <stdexcept>
 
