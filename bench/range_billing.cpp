@@ -131,7 +131,7 @@ void BM_RangeBilling(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const QList<billing::RangeDay> days =
-            billing::BillingStat(*db, QStringLiteral("NSE"), weekDay(0), weekDay(kDays - 1), {}, charges::CompanySettings::defaults());
+            billing::BillingStat(*db, QStringLiteral("NSE"), weekDay(0), weekDay(kDays - 1), {}, CompanySettings::defaults());
         const QList<billing::RangeLine> lines = billing::RunRange(*db, request(), days);
         const double range = double(timer.elapsed());
         for (const billing::RangeLine &l : lines)

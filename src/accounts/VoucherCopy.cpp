@@ -102,9 +102,10 @@ CopyResult applyCopy(Database &db, const VoucherContext &ctx, const CopyPlan &p)
     r.voucherRows = db.exec(
         QStringLiteral("INSERT INTO %1 (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CONTROLNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, "
                        "BRANCHCODE, ENTRYDATE, BANKCASHCD, USERID, BILLDATE, SETTNO, VOU_SERIES, REASON, INSTR_TYPE, RELDATE, "
-                       "ACNO, BILLNO, BROKFLAG, BRANCHID, BRCODE, NARR1) "
+                       "ACNO, BILLNO, UNREAL, ADVANCE, BROKFLAG, BRANCHID, BRCODE, NARR1) "
                        "SELECT EXCHANGE, VOUTYPE, %2, ?, ?, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, BRANCHCODE, ?, BANKCASHCD, "
-                       "?, BILLDATE, SETTNO, VOU_SERIES, REASON, INSTR_TYPE, RELDATE, ACNO, BILLNO, BROKFLAG, BRANCHID, BRCODE, NARR1 "
+                       "?, BILLDATE, SETTNO, VOU_SERIES, REASON, INSTR_TYPE, RELDATE, ACNO, BILLNO, UNREAL, ADVANCE, BROKFLAG, BRANCHID, "
+                       "BRCODE, NARR1 "
                        "FROM %1 WHERE VOUDATE = ? AND VOUNO = ? ORDER BY VOUFILE_ID")
             .arg(vt("VOUFILE"), dp),
         {p.newDate, r.voucherNo, r.controlNo, now, user, p.oldDate, p.voucherNo});

@@ -12,9 +12,10 @@ namespace kovra::accounts {
 // Which entry screen a voucher is keyed on. All three key, correct and
 // delete vouchers through the one voucher service; the older and the new
 // screens leave out the settlement, bill date, series, payout and brokerage
-// boxes, and keep the older screens' rules where they differ: a line with
-// no account refused by its row, the ledger's balance, amounts as typed, an
-// empty cheque stored as 0, the voucher date kept as typed.
+// boxes, and keep the older screens' rules where they differ: any line with
+// no account refused by its row (the main screen refuses one only when it
+// carries an amount), the ledger's balance, amounts as typed, an empty cheque
+// stored as 0, the voucher date kept as typed.
 enum class EntryLayout {
     Entry, // "Voucher Entry", every box
     Older, // "Voucher Entry/Edit": exchange, date, type, bank or cash, the lines

@@ -130,7 +130,7 @@ struct DayDates {
 QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
                         const DayDates &dates);
 DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
-                 const charges::CompanySettings &company, bool rangeRule);
+                 const CompanySettings &company, bool rangeRule);
 
 // The text that sums up a range run: per date what posted and what failed;
 // the success message only when every date posted.

@@ -22,7 +22,7 @@ public:
 
 struct RunContext {
     const BillRunRequest &r;
-    charges::CompanySettings company;
+    CompanySettings company;
     Progress progress;
     int step = 0;
     void status(const QString &text);

@@ -120,7 +120,7 @@ QHash<QString, Decimal> LotSizes(db::Database &db, const QString &exchange)
 
 QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, const QDate &previousDay,
                                       const QString &exchange, const QString &client,
-                                      const charges::CompanySettings &company)
+                                      const CompanySettings &company)
 {
     QString sql = QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, MULTIPLIER, "
                                  "REF_PRICE, EXCHANGE FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADESTATUS = 'CF' AND ")
@@ -164,7 +164,7 @@ QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, 
 }
 
 QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                                      const QMap<QString, ClientGroups> &groups, const charges::CompanySettings &company)
+                                      const QMap<QString, ClientGroups> &groups, const CompanySettings &company)
 {
     QHash<QString, Decimal> prices;
     {
@@ -242,7 +242,7 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
 }
 
 QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
-                               const charges::CompanySettings &company)
+                               const CompanySettings &company)
 {
     QHash<QString, Decimal> prices;
     {
@@ -317,7 +317,7 @@ void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &e
             {tradeDate, exchange});
 }
 
-void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
                  const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups, bool selective)
 {
     QSet<QString> withoutRate;
@@ -361,7 +361,7 @@ void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchan
 }
 
 void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                      const charges::CompanySettings &company)
+                      const CompanySettings &company)
 {
     if (company.CrossCurrencySymbols.isEmpty())
         return;

@@ -46,7 +46,7 @@ QHash<QString, Decimal> LotSizes(db::Database &db, const QString &exchange);
 // reopened and carried on until it is billed).
 QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, const QDate &previousDay,
                                       const QString &exchange, const QString &client,
-                                      const charges::CompanySettings &company);
+                                      const CompanySettings &company);
 
 // Carried-forward rows: each open position of a futures contract that does
 // not expire on the trade date closed at the day's closing price (from the
@@ -54,12 +54,12 @@ QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, 
 // Throws a refusal naming the contracts without a closing price.
 QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
                                       const QMap<QString, charges::ClientGroups> &groups,
-                                      const charges::CompanySettings &company);
+                                      const CompanySettings &company);
 
 // Closing rows of the futures expiring on the trade date at the symbol's
 // closing price.
 QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
-                               const charges::CompanySettings &company);
+                               const CompanySettings &company);
 
 // The lot size of a row's contract (an SQL expression over the CUTRNMAST row
 // `row`): the contract's market lot, `withoutLot` when the contract row gives
@@ -71,13 +71,13 @@ QString LotOfRowSql(const QString &row, int withoutLot = 1000);
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange);
 // Fills the reference rate of the day's cross-currency rows where it is missing.
 void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                      const charges::CompanySettings &company);
+                      const CompanySettings &company);
 // Brings the day's groups and rows up to date: rates first (which change the
 // money, so the groups are read again), then the missing lot counts (in the
 // rows, and in the groups by the same rule). The rows are the whole day's,
 // every client's: `groups` holds one client's on a selective run, which then
 // fills the day's rows whatever that client's lack.
-void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
                  const std::function<QMap<QString, charges::ClientGroups>()> &load,
                  QMap<QString, charges::ClientGroups> &groups, bool selective = false);
 

@@ -9,8 +9,6 @@
 
 namespace kovra::billing {
 
-using charges::CompanySettings;
-
 namespace {
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }

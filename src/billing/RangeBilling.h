@@ -37,7 +37,7 @@ struct RangeChecks {
 // inverted range, a range crossing the exchange's financial year and a
 // switched-on service tax on transaction tax without its control account.
 QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDate &from, const QDate &to,
-                            const RangeChecks &checks, const charges::CompanySettings &company);
+                            const RangeChecks &checks, const CompanySettings &company);
 
 // One line of a range run's report: one date and bill type.
 struct RangeLine {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CompanySettings.h"
 #include "core/Decimal.h"
 
 #include <QDate>
@@ -43,52 +44,5 @@ Decimal rupeesUp(const Decimal &v);
 QString chargeSwitch(const QString &value, const QString &empty = QStringLiteral("C"));
 // True for the paying brokerage method (a method beginning with "P", any case).
 bool isPayingMethod(const QString &brokerageMethod);
-
-// The named behaviours and special dates of the company's configuration
-// (see core/Settings.h: environment KOVRA_<NAME>, else the settings file's
-// [company.<CODE>] or [general] section). Dates are "dd-mm-yyyy"; lists are
-// separated by commas.
-struct CompanySettings {
-    // On an option expiry bill, stamp duty, TAX1 and TAX3 go on the strike turnover.
-    bool OptExpOnStrikeTurnover = false;
-    // On an option expiry bill, TAX1 leaves out rows at price 0.
-    bool Tax1ExpiryNonZeroPrice = false;
-    enum class Tax2Basis { Premium, StrikePlusPremium, Strike };
-    // Value basis of TAX2 on option expiry bills ("premium", "strike+premium", "strike").
-    Tax2Basis Tax2ExpiryBasis = Tax2Basis::Premium;
-    // TAX3 leaves out trades executed on BSE.
-    bool Tax3ExcludeBse = false;
-    // Stamp duty of an option expiry bill on the strike price.
-    bool StampOptExpOnStrike = false;
-    // GST bill numbers taken from PARTYCONT_NEW after posting.
-    bool GstBillNosFromPartyCont = false;
-    // The bill posting form opens with "Brokerage on Expiry" unticked.
-    bool ExpiryBrokerageOff = false;
-    // The option bill posting form opens with "Brokerage on Expiry" unticked.
-    bool OptionExpiryBrokerageOff = false;
-    // Offline charges only on the terminals listed in the call-and-trade master.
-    bool OfflineChargeOnListedCtcl = false;
-
-    // Days on which an exchange traded although the calendar marks them as a
-    // Sunday or a holiday (special sessions): billed like working days, and a
-    // working day for the previous-day look-up. Setting "SpecialTradingDays".
-    QList<QDate> SpecialTradingDays;
-    // From this date the symbols of TRNX_SYMB bear the transaction charge
-    // (setting "TrnxSymbChargedFrom").
-    QDate TrnxSymbChargedFrom;
-    // On BSE before this date a brought-forward row keeps the reference rate
-    // of the row it came from (setting "BseRefPriceFrom").
-    QDate BseRefPriceFrom;
-    // Cross-currency symbols whose prices turn into rupees by the reference
-    // rate of the day (setting "CrossCurrencySymbols").
-    QStringList CrossCurrencySymbols;
-
-    bool isSpecialTradingDay(const QDate &d) const { return SpecialTradingDays.contains(d); }
-
-    // The settings of a company (its three-letter code; empty: the general ones).
-    static CompanySettings load(const QString &company);
-    // The values a company gets when nothing is configured.
-    static CompanySettings defaults();
-};
 
 } // namespace kovra::charges

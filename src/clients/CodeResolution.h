@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CompanySettings.h"
 #include "db/DbError.h"
 #include "db/NamedSql.h"
 
@@ -63,15 +64,6 @@ struct LegSlice {
     // Legs of the slice marked 'Y' above this id are the run's, written
     // marked and still waiting (null: the run writes none so).
     QVariant markedAfter;
-};
-
-// A fixed correction of the company: legs of this file client code and CP
-// code (and member, when given) take `clientCode`, whatever they had.
-struct FixedCorrection {
-    QString orgClientId;
-    QString cpCode;
-    QString tmid; // empty: any member
-    QString clientCode;
 };
 
 // Company choices of the terminal resolution.

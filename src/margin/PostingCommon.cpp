@@ -72,7 +72,7 @@ void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginD
 
 QDate previousWorkingDay(Database &db, const QDate &date, const QString &exchange, const QString &company)
 {
-    return charges::PrevWorkingDate(db, date, exchange, charges::CompanySettings::load(company));
+    return charges::PrevWorkingDate(db, date, exchange, CompanySettings::load(company));
 }
 
 namespace {

@@ -49,6 +49,9 @@ db::Catalogue accountCatalogue()
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("KEYPERSON", 50)});
     // The bill a voucher line settles: a voucher copy carries it to the copy.
     c.extend(QStringLiteral("VOUFILE"), QStringLiteral("1.9"), {txt("BILLNO", 30)});
+    // A voucher line's marks of an unrealised and of an advance entry: a
+    // voucher copy carries them to the copy as it carries the bill number.
+    c.extend(QStringLiteral("VOUFILE"), QStringLiteral("1.10"), {txt("UNREAL", 10), txt("ADVANCE", 10)});
 
     // Field-level log of changes to released vouchers. The number columns are
     // as wide as the numbers they copy.

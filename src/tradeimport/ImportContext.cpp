@@ -289,7 +289,7 @@ QString ImportContext::clientCodeOf(const Leg &leg)
         QString code;
         if (m_memberClients->clientOf(leg.tmid, leg.orgClientId, code) == MemberClients::Answer::Steps)
             return {};
-        for (const clients::FixedCorrection &c : fixedCorrections)
+        for (const FixedCorrection &c : fixedCorrections)
             if (leg.orgClientId == c.orgClientId && leg.cpCode == c.cpCode && (c.tmid.isEmpty() || leg.tmid == c.tmid))
                 code = c.clientCode;
         if (!code.isEmpty())

@@ -221,7 +221,7 @@ public:
     // steps: a leg is written with the client those steps would give it,
     // when the masters make it certain.
     bool memberClientCodes = false;
-    QList<clients::FixedCorrection> fixedCorrections;
+    QList<FixedCorrection> fixedCorrections;
 
     // What the legs written so far tell the validation, when the slice held
     // no leg waiting for transfer before this file (see loadKnownLegs): no

@@ -6,7 +6,6 @@
 #include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
-#include "core/Settings.h"
 #include "db/Dialect.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
@@ -17,53 +16,6 @@
 #include <optional>
 
 namespace kovra::tradeimport {
-
-void parseClearingSettings(CompanySettings &s, const QString &proAlias, const QString &corrections)
-{
-    const QStringList alias = proAlias.split(QLatin1Char('/'));
-    if (alias.size() == 2 && !alias[0].trimmed().isEmpty() && !alias[1].trimmed().isEmpty()) {
-        s.ProAccountAliasTmId = alias[0].trimmed();
-        s.ProAccountAliasClient = alias[1].trimmed();
-    }
-    s.FixedClientCorrections.clear();
-    s.BadFixedClientCorrections.clear();
-    for (const QString &entry : corrections.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList f = entry.split(QLatin1Char('/'));
-        if (f.size() != 4 || f[0].trimmed().isEmpty() || f[1].trimmed().isEmpty() || f[3].trimmed().isEmpty()) {
-            s.BadFixedClientCorrections << entry.trimmed();
-            continue;
-        }
-        s.FixedClientCorrections.append({f[0].trimmed(), f[1].trimmed(), f[2].trimmed(), f[3].trimmed()});
-    }
-}
-
-CompanySettings CompanySettings::load(const QString &company)
-{
-    CompanySettings s;
-    s.company = company;
-    auto flag = [&](const char *name) { return Settings::flag(QString::fromLatin1(name), company); };
-    s.FixedTradeFolders = flag("FixedTradeFolders");
-    s.McxSpeedyImport = flag("McxSpeedyImport");
-    s.CustodialChecks = flag("CustodialChecks");
-    s.CtclIdMapping = flag("CtclIdMapping");
-    s.BseProByCtcl = flag("BseProByCtcl");
-    s.BseClientByUserCtcl = flag("BseClientByUserCtcl");
-    // The reverse-code master's setting, under either of its names.
-    s.UseReverseCodeMaster = flag("UseReverseCodeMaster") || flag("ReverseCodeLookup");
-    s.SplitCustodianByClientFlag = flag("SplitCustodianByClientFlag");
-    s.ContraOnTerminalBrokerCode = flag("ContraOnTerminalBrokerCode");
-    s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");
-    s.ReverseCodeFromBranchFile = flag("ReverseCodeFromBranchFile");
-    s.ReverseCodeFromReverseTable = flag("ReverseCodeFromReverseTable");
-    s.DeleteUnlistedCtclOwnTrades = flag("DeleteUnlistedCtclOwnTrades");
-    s.ClientCodeFromTmCust = flag("ClientCodeFromTmCust") || flag("TmCustClientMapping");
-    s.ClientCodeFromCpTmMst = flag("ClientCodeFromCpTmMst") || flag("CpTmMstClientMapping");
-    parseClearingSettings(s, Settings::value(QStringLiteral("ProAccountAlias"), company),
-                          Settings::value(QStringLiteral("FixedClientCorrections"), company));
-    s.ExtraProTmId = Settings::value(QStringLiteral("ExtraProTmId"), company);
-    s.ExtraProClientId = Settings::value(QStringLiteral("ExtraProClientId"), company);
-    return s;
-}
 
 QString notAvailableText() { return QStringLiteral("Not available in this version"); }
 

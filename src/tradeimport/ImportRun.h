@@ -8,10 +8,6 @@
 
 namespace kovra::tradeimport {
 
-// The clearing readers' company settings from their texts: ProAccountAlias
-// ("TMID/CODE") and FixedClientCorrections ("CODE/CP/TMID/CLIENT;...").
-void parseClearingSettings(CompanySettings &s, const QString &proAlias, const QString &corrections);
-
 // One import of a trade file, run as a service.
 //
 // The checks of the window's codes and the data lock come first and refuse

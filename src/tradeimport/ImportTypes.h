@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clients/CodeResolution.h"
+#include "common/CompanySettings.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
 
@@ -53,39 +54,6 @@ struct FileTypeInfo {
 // Every file type, Option1 to Option26.
 const QList<FileTypeInfo> &fileTypes();
 const FileTypeInfo &fileTypeInfo(FileType type);
-
-// The company's switches of the trade import, fixed at company selection.
-struct CompanySettings {
-    QString company; // the company's code, whose settings these are
-    bool FixedTradeFolders = false;
-    bool McxSpeedyImport = false;
-    bool CustodialChecks = false;
-    bool CtclIdMapping = false;
-    bool BseProByCtcl = false;
-    bool BseClientByUserCtcl = false;
-    bool UseReverseCodeMaster = false;
-    bool SplitCustodianByClientFlag = false;
-    bool ContraOnTerminalBrokerCode = false;
-    bool RemarkFromTerminalMaster = false;
-    bool ReverseCodeFromBranchFile = false;
-    bool ReverseCodeFromReverseTable = false;
-    bool DeleteUnlistedCtclOwnTrades = false;
-    bool ClientCodeFromTmCust = false;
-    bool ClientCodeFromCpTmMst = false;
-    QString ExtraProTmId;
-    QString ExtraProClientId;
-    // The clearing files' readers: a member id and file client code that
-    // count as the firm's own account ("TMID/CODE"; row by row), and the
-    // fixed corrections of the NSE clearing file's legs ("CODE/CP/TMID/CLIENT"
-    // entries parted by ";", TMID may be empty).
-    QString ProAccountAliasTmId;
-    QString ProAccountAliasClient;
-    QList<clients::FixedCorrection> FixedClientCorrections;
-    QStringList BadFixedClientCorrections; // entries of another form: the reader refuses to run on them
-
-    // The settings of a company (its code, the first three letters of its name).
-    static CompanySettings load(const QString &company);
-};
 
 // What the operator chose on the trade import window for one run.
 struct ImportRequest {

@@ -57,7 +57,7 @@ QString reverseQuestion(const ReversePlan &p)
 }
 
 tradeimport::TransferResult applyReverseTrades(db::Database &db, const ReversePlan &p,
-                                               const tradeimport::CompanySettings &settings,
+                                               const CompanySettings &settings,
                                                const std::function<void(const QString &)> &caption)
 {
     tradeimport::TransferArgs a;

@@ -44,7 +44,7 @@ QString reverseQuestion(const ReversePlan &plan);
 
 // The transfer, in one transaction; `caption` follows its progress.
 tradeimport::TransferResult applyReverseTrades(db::Database &db, const ReversePlan &plan,
-                                               const tradeimport::CompanySettings &settings,
+                                               const CompanySettings &settings,
                                                const std::function<void(const QString &)> &caption = {});
 
 // "Trade Transferred Successfully", with the counts.

@@ -104,7 +104,8 @@ private Q_SLOTS:
         // the new date's counter already stands at 1
         c.posted(journal(QStringLiteral("03-05-2024")), {line(QStringLiteral("C001"), QStringLiteral("1"), QStringLiteral("0")),
                                                           line(QStringLiteral("RENT01"), QStringLiteral("0"), QStringLiteral("1"))});
-        c.db().exec(QStringLiteral("UPDATE {VOUFILE} SET RELDATE = ?, ACNO = '5010001', BILLNO = 'B1' WHERE VOUNO = ?"),
+        c.db().exec(QStringLiteral("UPDATE {VOUFILE} SET RELDATE = ?, ACNO = '5010001', BILLNO = 'B1', UNREAL = 'Y', "
+                                   "ADVANCE = 'Y' WHERE VOUNO = ?"),
                     {QDateTime(QDate(2024, 4, 6), QTime(0, 0)), source});
         if (held)
             c.db().exec(QStringLiteral("UPDATE {CUPARA} SET VOUCHERFLAG = 'Y' WHERE EXCHANGE = 'MCX'"));
@@ -122,8 +123,10 @@ private Q_SLOTS:
                                   .arg(number)
                                   .arg(r.controlNo)
                                   .arg(ledgerRows));
-        // the bill number too: the copy keeps every column of the source line but its date, number and control number
-        const QString cols = QStringLiteral("CLIENTCODE, EXCHANGE, VOUTYPE, DEBIT, CREDIT, ACNO, BILLNO, RELDATE, USERID, COALESCE(FLAG, '-')");
+        // the bill number and the unrealised and advance marks too: the copy keeps every column of the source line
+        // but its date, number and control number
+        const QString cols = QStringLiteral("CLIENTCODE, EXCHANGE, VOUTYPE, DEBIT, CREDIT, ACNO, BILLNO, UNREAL, ADVANCE, RELDATE, "
+                                            "USERID, COALESCE(FLAG, '-')");
         QCOMPARE(c.rows(QStringLiteral("VOUFILE"), cols, QStringLiteral("CONTROLNO = ? AND VOUDATE = ? AND VOUNO = ?"),
                         {r.controlNo, QDate(2024, 5, 3), number})
                      .replace(QLatin1String("RAVI"), QString()),

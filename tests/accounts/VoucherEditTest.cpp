@@ -143,6 +143,15 @@ private Q_SLOTS:
                    deleteVoucher(c.db(), c.ctx, v.head, v.stamp);
                })
             << QString() << QStringLiteral("2024-04-06") << DataLockedMessage;
+        QTest::newRow("edit adding an amount without an account")
+            << Write([](AccountsCompany &c, const ReleasedPayment &p) {
+                   LoadedVoucher v = loadVoucher(c.db(), c.ctx, p.no.left(3), p.ctrl, kDay, p.no, true, QStringLiteral("NSE"));
+                   v.head.instrType = QStringLiteral("REGISTERD");
+                   v.head.reason = QStringLiteral("P01-Payout to client");
+                   v.lines << line(QString(), QStringLiteral("40"), QString(), QStringLiteral("rent"));
+                   updateReleasedVoucher(c.db(), c.ctx, v.head, v.lines, {}, v.stamp);
+               })
+            << QString() << QString() << QStringLiteral("Account Code is missing on a line with an amount (Row:4)");
     }
     void writesNeedTheRightAndAnOpenDay()
     {

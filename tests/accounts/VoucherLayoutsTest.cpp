@@ -268,9 +268,9 @@ private Q_SLOTS:
     }
 
     // Save's line checks of the three screens, on lines set in the grid:
-    // the older screens refuse a line with an amount and no account (the
-    // main screen passes over it, as its rule has it) before any check of
-    // the head, and name an amount that is no number as they do.
+    // every screen refuses a line with an amount and no account before any
+    // check of the head (the main screen passes over a line without an
+    // account that has no amount), and names an amount that is no number.
     void lineChecksOfEachScreen_data()
     {
         QTest::addColumn<QString>("item");
@@ -282,8 +282,11 @@ private Q_SLOTS:
             << "m_vouentry" << noAccount << false << "Enter Client in Row: 1";
         QTest::newRow("new: an amount without an account") << "m_vouentrynew" << noAccount << false
                                                            << "Missing or Invalid Client in Row: 1";
-        QTest::newRow("main: a line without an account is passed over") << "vou_sm1" << noAccount << true
-                                                                         << "Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.";
+        QTest::newRow("main: an amount without an account") << "vou_sm1" << noAccount << true
+                                                            << "Account Code is missing on a line with an amount (Row:1)";
+        const QStringList narrationOnly{QStringLiteral("|Cash Received|"), QStringLiteral("C001|Cash Received|50")};
+        QTest::newRow("main: a line without an account or amount is passed over")
+            << "vou_sm1" << narrationOnly << true << "Do you want to save it\nYes saves the voucher as shown; No returns to it unsaved.";
         const QStringList unknown{QStringLiteral("ZZZ9|Cash Received|100")};
         QTest::newRow("new: an account that does not exist") << "m_vouentrynew" << unknown << true
                                                              << "Missing or Invalid Client in Row: 1";

@@ -123,6 +123,12 @@ private Q_SLOTS:
             QStringLiteral("Cheque No must be a number (Row:1)"));
         row("narration too long", [](AccountsCompany &, VoucherHead &, QList<VoucherLine> &l) { l[0].narr = QString(256, QLatin1Char('n')); },
             QStringLiteral("Narration takes at most 255 characters (Row:1)"));
+        row("an amount without an account", [](AccountsCompany &, VoucherHead &, QList<VoucherLine> &l) { l[1].code.clear(); },
+            QStringLiteral("Account Code is missing on a line with an amount (Row:2)"));
+        row("a credit without an account, before the head", [](AccountsCompany &, VoucherHead &h, QList<VoucherLine> &l) {
+            l.append(line(QString(), QString(), QStringLiteral("5"), QStringLiteral("fees")));
+            h.typeDesc.clear();
+        }, QStringLiteral("Account Code is missing on a line with an amount (Row:3)"));
         row("no lines", [](AccountsCompany &, VoucherHead &, QList<VoucherLine> &l) { l = {VoucherLine{}}; },
             QStringLiteral("The voucher has no lines: enter an account code."));
     }

@@ -694,7 +694,7 @@ private Q_SLOTS:
         for (const QDate &date : RangeDates(d.db(), QStringLiteral("NSE"), d.day, QDate(2025, 6, 20))) {
             BillRunRequest r = d.request();
             r.tradeDate = date;
-            const DayDates dates = DatesOf(d.db(), r.exchange, date, r.billType, charges::CompanySettings::defaults(), true);
+            const DayDates dates = DatesOf(d.db(), r.exchange, date, r.billType, CompanySettings::defaults(), true);
             r.postingDate = dates.postingDate;
             r.previousDay = dates.previousDay;
             try {
@@ -758,17 +758,17 @@ private Q_SLOTS:
     {
         test::SmallDay d;
         // Friday 13-06-2025, one MTM day: the daily bill posts on Monday, the expiry bill one working day later.
-        const auto daily = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyMtm, charges::CompanySettings::defaults(), false);
-        const auto expiry = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyExp, charges::CompanySettings::defaults(), true);
+        const auto daily = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyMtm, CompanySettings::defaults(), false);
+        const auto expiry = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyExp, CompanySettings::defaults(), true);
         QCOMPARE(daily.postingDate, QDate(2025, 6, 16));
         QCOMPARE(expiry.postingDate, QDate(2025, 6, 17));
         QCOMPARE(daily.previousDay, QDate(2025, 6, 12));
         // A special session is the previous day only of the day the rule names
         // (before, 12-11-2023 was the previous day of 13-11-2023 too).
-        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2023, 11, 13), charges::kDlyMtm, charges::CompanySettings::defaults(), false)
+        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2023, 11, 13), charges::kDlyMtm, CompanySettings::defaults(), false)
                      .previousDay,
                  QDate(2023, 11, 10));
-        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2019, 10, 28), charges::kDlyMtm, charges::CompanySettings::defaults(), false)
+        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2019, 10, 28), charges::kDlyMtm, CompanySettings::defaults(), false)
                      .previousDay,
                  QDate(2019, 10, 27));
     }

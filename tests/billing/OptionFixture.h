@@ -135,7 +135,7 @@ struct OptionDay {
         billing::BillRunRequest r;
         r.exchange = QStringLiteral("NSE");
         r.tradeDate = date;
-        r.postingDate = billing::DatesOf(t.db(), r.exchange, date, billType, charges::CompanySettings::defaults(), false).postingDate;
+        r.postingDate = billing::DatesOf(t.db(), r.exchange, date, billType, CompanySettings::defaults(), false).postingDate;
         r.billType = billType;
         r.user = QStringLiteral("OP1");
         r.loginId = QStringLiteral("op1");

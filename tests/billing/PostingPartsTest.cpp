@@ -68,7 +68,7 @@ private Q_SLOTS:
         const QString nse = QStringLiteral("NSE");
         Decimal gotSbc, gotKkc;
         if (caller == QLatin1String("bill run")) {
-            const charges::ChargeDay day = charges::ChargeDay::load(d.db(), d.day, nse, charges::kDlyMtm, charges::CompanySettings::defaults());
+            const charges::ChargeDay day = charges::ChargeDay::load(d.db(), d.day, nse, charges::kDlyMtm, CompanySettings::defaults());
             gotSbc = day.sbcPer;
             gotKkc = day.kkcPer;
         } else if (caller == QLatin1String("offline charges")) {

@@ -33,7 +33,7 @@ struct ThreeDays : test::SmallDay {
     }
     QList<RangeDay> grid(const QDate &from, const QDate &to, RangeChecks checks = {})
     {
-        return BillingStat(db(), QStringLiteral("NSE"), from, to, checks, charges::CompanySettings::defaults());
+        return BillingStat(db(), QStringLiteral("NSE"), from, to, checks, CompanySettings::defaults());
     }
     QList<RangeLine> run(const QDate &from, const QDate &to)
     {
@@ -147,7 +147,7 @@ private Q_SLOTS:
         for (const QDate &day : {single.day, single.tue, single.wed}) {
             BillRunRequest r = single.request();
             r.tradeDate = day;
-            const DayDates dates = DatesOf(single.db(), r.exchange, day, r.billType, charges::CompanySettings::defaults(), false);
+            const DayDates dates = DatesOf(single.db(), r.exchange, day, r.billType, CompanySettings::defaults(), false);
             r.postingDate = dates.postingDate;
             r.previousDay = dates.previousDay;
             QCOMPARE(int(PostDay(single.db(), r).status), int(DayOutcome::Status::Posted));

@@ -959,7 +959,7 @@ void runBillsByRange(db::Database &db, const std::function<void()> &afterEachRun
     const QDate day = Scenario::tradeDate();
     for (const QString &exchange : {QStringLiteral("NSE"), QStringLiteral("MCX")}) {
         base.exchange = exchange;
-        const QList<billing::RangeDay> days = billing::BillingStat(db, exchange, day, day, {}, charges::CompanySettings::defaults());
+        const QList<billing::RangeDay> days = billing::BillingStat(db, exchange, day, day, {}, CompanySettings::defaults());
         const QList<billing::RangeLine> lines = billing::RunRange(db, base, days, {}, {}, {}, [&](const billing::RangeLine &l) {
             if (l.kind == billing::RangeLine::Kind::Billed && afterEachRun)
                 afterEachRun();

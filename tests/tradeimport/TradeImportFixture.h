@@ -97,7 +97,7 @@ public:
         return r;
     }
 
-    tradeimport::ImportOutcome run(const tradeimport::ImportRequest &r, tradeimport::CompanySettings s = {}, bool answer = true)
+    tradeimport::ImportOutcome run(const tradeimport::ImportRequest &r, CompanySettings s = {}, bool answer = true)
     {
         tradeimport::ImportRun run(db(), s);
         return run.run(r, [answer](const tradeimport::ImportOutcome &) { return answer; });

@@ -93,7 +93,7 @@ private Q_SLOTS:
         d.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, USERID, REVERSE, EXCHANGE) VALUES "
                                    "('C001', NULL, 'REV01', 'NSE'), (NULL, '202', 'REV02', 'NSE'), ('C002', NULL, 'REV01', 'NSE'), "
                                    "('C001', NULL, 'REV02', 'BSE')"));
-        tradeimport::CompanySettings s;
+        CompanySettings s;
         s.UseReverseCodeMaster = true;
         for (const QString &x : {QStringLiteral("NSE"), QStringLiteral("BSE")}) {
             const ReversePlan p = planReverseTrades(d.db(), reverseRequest(x));
@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         TradesDay d;
         import(d, QStringLiteral("NSE"), QStringLiteral("X_15122026_90871.TXT"));
-        tradeimport::CompanySettings s;
+        CompanySettings s;
         s.UseReverseCodeMaster = true;
         const ReverseRequest r = reverseRequest(QStringLiteral("NSE"));
         QVERIFY(failEveryStatement(d.db(), [&] { applyReverseTrades(d.db(), planReverseTrades(d.db(), r), s); },

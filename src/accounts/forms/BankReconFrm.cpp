@@ -45,8 +45,31 @@ constexpr int kEmptyRows = 10;
 
 QString dateText(const QDate &d) { return d.isValid() ? DateText::format(d) : QString(); }
 
+// An item of the window's own on its menu bar, before the bar's item at
+// `place` (after the last when there is none), its handler guarded.
+void menuItem(ui::FormKit &k, QWidget *form, const QString &name, const QString &caption, int place,
+              const std::function<void()> &handler)
+{
+    auto *item = new QAction(caption, form);
+    item->setObjectName(name);
+    QObject::connect(item, &QAction::triggered, form, [&k, handler] { k.guarded(handler); });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(place), item);
+}
+
+// The banks' names, in the list's order.
+QStringList bankNames(const QList<BankAccount> &banks)
+{
+    QStringList names;
+    for (const BankAccount &b : banks)
+        names << b.name;
+    return names;
+}
+
 } // namespace bankreconform
 
+using bankreconform::bankNames;
+using bankreconform::menuItem;
 
 BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bank Reconciliation"))
@@ -116,41 +139,13 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
 
-    auto *statement = new QAction(QStringLiteral("Bank Reconciliation"), this);
-    statement->setObjectName(QStringLiteral("mnuStatement"));
-    connect(statement, &QAction::triggered, this, [this] { m_kit.guarded([this] { openStatement(); }); });
-    if (QMenuBar *bar = k.menuBar())
-        bar->insertAction(bar->actions().value(0), statement);
-    auto *againstBank = new QAction(QStringLiteral("Bank Statement Reconciliation"), this);
-    againstBank->setObjectName(QStringLiteral("mnuBankRec"));
-    connect(againstBank, &QAction::triggered, this, [this] {
-        m_kit.guarded([this] {
-            auto *w = new bankrec1(m_session, nullptr);
-            ui::showWindow(w);
-        });
-    });
-    if (QMenuBar *bar = k.menuBar())
-        bar->insertAction(bar->actions().value(1), againstBank);
-    auto *vouchers = new QAction(QStringLiteral("Voucher Vs Bank File"), this);
-    vouchers->setObjectName(QStringLiteral("mnuVouBank"));
-    connect(vouchers, &QAction::triggered, this, [this] {
-        m_kit.guarded([this] {
-            auto *w = new VouEdit_Bank(m_session, nullptr);
-            ui::showWindow(w);
-        });
-    });
-    if (QMenuBar *bar = k.menuBar())
-        bar->insertAction(bar->actions().value(2), vouchers);
-    auto *statementImport = new QAction(QStringLiteral("Bank Import"), this);
-    statementImport->setObjectName(QStringLiteral("mnuBankImport"));
-    connect(statementImport, &QAction::triggered, this, [this] {
-        m_kit.guarded([this] {
-            auto *w = new FrmBankImport(m_session, nullptr);
-            ui::showWindow(w);
-        });
-    });
-    if (QMenuBar *bar = k.menuBar())
-        bar->insertAction(bar->actions().value(3), statementImport);
+    menuItem(k, this, QStringLiteral("mnuStatement"), QStringLiteral("Bank Reconciliation"), 0, [this] { openStatement(); });
+    menuItem(k, this, QStringLiteral("mnuBankRec"), QStringLiteral("Bank Statement Reconciliation"), 1,
+             [this] { ui::showWindow(new bankrec1(m_session, nullptr)); });
+    menuItem(k, this, QStringLiteral("mnuVouBank"), QStringLiteral("Voucher Vs Bank File"), 2,
+             [this] { ui::showWindow(new VouEdit_Bank(m_session, nullptr)); });
+    menuItem(k, this, QStringLiteral("mnuBankImport"), QStringLiteral("Bank Import"), 3,
+             [this] { ui::showWindow(new FrmBankImport(m_session, nullptr)); });
 
     for (ui::EditGrid *g : {m_debits, m_credits}) {
         g->setColumnHidden(bankreconform::ColRowId - 1, true);
@@ -443,9 +438,7 @@ bankrec1::bankrec1(Session &session, QWidget *parent)
     setObjectName(QStringLiteral("bankrec1"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_banks = bankAccounts(session.db());
-    QStringList names;
-    for (const auto &b : std::as_const(m_banks))
-        names << b.name;
+    const QStringList names = bankNames(m_banks);
     auto &k = m_kit;
     k.section(QString(), 6);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank "), names).spanning(2));
@@ -585,9 +578,7 @@ VouEdit_Bank::VouEdit_Bank(Session &session, QWidget *parent)
     setObjectName(QStringLiteral("VouEdit_Bank"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_banks = bankAccounts(session.db());
-    QStringList names;
-    for (const auto &b : std::as_const(m_banks))
-        names << b.name;
+    const QStringList names = bankNames(m_banks);
     auto &k = m_kit;
     k.section(QString(), 4);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank "), names));

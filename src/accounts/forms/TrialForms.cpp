@@ -53,6 +53,53 @@ QGroupBox *trialOptions(const char *frame, const QString &title, const char *a, 
     return box;
 }
 
+// "As On" or a "Date Range": the frame of the two choices, "As On" chosen,
+// and the two date boxes (Text1 "As On Date", Text2 "Date To").
+void asOnOrRange(ui::FormKit &k, QRadioButton *&asOn, QRadioButton *&range)
+{
+    k.section(QString(), 3);
+    k.widget(trialOptions("Frame1", QStringLiteral("Select "), "Option1", QStringLiteral("As On"), "Option2", QStringLiteral("Date Range"),
+                          asOn, range),
+             1);
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
+}
+
+// The read-only list of a window ("Grid1"), in a section of its own.
+ui::Grid *listSection(ui::FormKit &k, const QSize &minimum)
+{
+    k.section(QString(), 1);
+    auto *g = new ui::Grid;
+    g->setObjectName(QStringLiteral("Grid1"));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setMinimumSize(minimum);
+    k.widget(g, 1);
+    return g;
+}
+
+// The period of the two date boxes: up to Text1 "As On", else Text1 to Text2.
+BalanceSheetPeriod periodOf(const ui::FormKit &k, const QRadioButton *asOn)
+{
+    BalanceSheetPeriod p;
+    p.asOn = asOn->isChecked();
+    if (p.asOn) {
+        p.to = k.date(QStringLiteral("Text1"));
+    } else {
+        p.from = k.date(QStringLiteral("Text1"));
+        p.to = k.date(QStringLiteral("Text2"));
+    }
+    return p;
+}
+
+// Amount columns: two decimals, right aligned.
+void amountColumns(ui::Grid *g, const QList<int> &columns)
+{
+    for (int c : columns) {
+        g->setColumnFormat(c, QStringLiteral("0.00"));
+        g->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
 void trialHeadings(ui::Grid *g, const QStringList &h, int rows = 0)
 {
     auto *cells = g->cells();
@@ -416,18 +463,8 @@ TrialSumm::TrialSumm(Session &session, int level, QWidget *parent)
     setObjectName(level == 2 ? QStringLiteral("TrialSumm2") : QStringLiteral("TrialSumm3"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
-    k.section(QString(), 3);
-    k.widget(trialOptions("Frame1", QStringLiteral("Select "), "Option1", QStringLiteral("As On"), "Option2", QStringLiteral("Date Range"),
-                          m_asOn, m_range),
-             1);
-    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
-    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
-    k.section(QString(), 1);
-    m_grid = new ui::Grid;
-    m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setMinimumSize(560, 320);
-    k.widget(m_grid, 1);
+    asOnOrRange(k, m_asOn, m_range);
+    m_grid = listSection(k, QSize(560, 320));
     k.section(QString(), 2);
     k.field(Field::number(QStringLiteral("Text4"), QStringLiteral("Debit")).readonly());
     k.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Credit")).readonly());
@@ -439,10 +476,7 @@ TrialSumm::TrialSumm(Session &session, int level, QWidget *parent)
     else
         trialHeadings(m_grid, {QStringLiteral("Code"), QStringLiteral("Group Description"), QStringLiteral("Debit"), QStringLiteral("Credit")});
     const int amounts = level == 2 ? 2 : 3;
-    for (int c = amounts; c <= amounts + 1; ++c) {
-        m_grid->setColumnFormat(c, QStringLiteral("0.00"));
-        m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    amountColumns(m_grid, {amounts, amounts + 1});
     m_grid->setColumnWidth(level == 2 ? 0 : 1, 260);
     connect(m_grid, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &i) { m_kit.guarded([this, i] { click(i.row() + 1, i.column() + 1); }); });
@@ -466,18 +500,7 @@ TrialSumm *TrialSumm::instance(Session &session, int level)
     return w;
 }
 
-BalanceSheetPeriod TrialSumm::period() const
-{
-    BalanceSheetPeriod p;
-    p.asOn = m_asOn->isChecked();
-    if (p.asOn) {
-        p.to = m_kit.date(QStringLiteral("Text1"));
-    } else {
-        p.from = m_kit.date(QStringLiteral("Text1"));
-        p.to = m_kit.date(QStringLiteral("Text2"));
-    }
-    return p;
-}
+BalanceSheetPeriod TrialSumm::period() const { return periodOf(m_kit, m_asOn); }
 
 void TrialSumm::open(const QString &group, const BalanceSheetPeriod &p, const QString &parentGroup)
 {
@@ -552,28 +575,15 @@ BalsheetFrm::BalsheetFrm(Session &session, QWidget *parent)
     setObjectName(QStringLiteral("BalsheetFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
-    k.section(QString(), 3);
-    k.widget(trialOptions("Frame1", QStringLiteral("Select "), "Option1", QStringLiteral("As On"), "Option2", QStringLiteral("Date Range"),
-                          m_asOn, m_range),
-             1);
-    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
-    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
-    k.section(QString(), 1);
-    m_grid = new ui::Grid;
-    m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setMinimumSize(640, 300);
-    k.widget(m_grid, 1);
+    asOnOrRange(k, m_asOn, m_range);
+    m_grid = listSection(k, QSize(640, 300));
     k.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { ShowTrial(); }});
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
     trialHeadings(m_grid, {QStringLiteral("LIABILITIES"), QStringLiteral("   Amount(in Rs.)"), QStringLiteral("ASSETS"),
                            QStringLiteral("   Amount(in Rs.)")});
-    for (int c : {2, 4}) {
-        m_grid->setColumnFormat(c, QStringLiteral("0.00"));
-        m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    amountColumns(m_grid, {2, 4});
     m_grid->setColumnWidth(0, 200);
     m_grid->setColumnWidth(2, 200);
     connect(m_grid, &QAbstractItemView::clicked, this,
@@ -602,18 +612,7 @@ void BalsheetFrm::rangeMode()
     setLabel(this, "Text1", QStringLiteral("Date From"));
 }
 
-BalanceSheetPeriod BalsheetFrm::period() const
-{
-    BalanceSheetPeriod p;
-    p.asOn = m_asOn->isChecked();
-    if (p.asOn) {
-        p.to = m_kit.date(QStringLiteral("Text1"));
-    } else {
-        p.from = m_kit.date(QStringLiteral("Text1"));
-        p.to = m_kit.date(QStringLiteral("Text2"));
-    }
-    return p;
-}
+BalanceSheetPeriod BalsheetFrm::period() const { return periodOf(m_kit, m_asOn); }
 
 void BalsheetFrm::ShowTrial()
 {

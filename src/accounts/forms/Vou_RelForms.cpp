@@ -77,6 +77,45 @@ ui::Grid *makeGrid()
     return g;
 }
 
+// What the two release windows tell their shared boxes apart by.
+struct ReleaseWindow {
+    QString dateBox;      // the voucher date's box
+    QStringList tabOrder; // the focus walk
+    std::function<void()> show, release, exit;
+    std::function<void(int)> rowClicked; // a click on a line of the list
+};
+
+// The boxes and buttons both release windows share, built: the exchange (the
+// session's), the voucher date (the proposed day), "All Vouchers" (which lists
+// at once), the voucher type ("All"; Release stays off until a type is
+// chosen), the list and Show, Release and Exit.
+void buildReleaseWindow(ui::FormKit &k, Session &s, QWidget *form, ui::Grid *grid, const ReleaseWindow &w)
+{
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.section(QString(), 4);
+    k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), s.exchanges));
+    k.field(Field::date(w.dateBox, QStringLiteral("Voucher Date")));
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("All Vouchers")));
+    QStringList types = voucherTypeCodes(s.db());
+    types << QStringLiteral("All");
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Voucher Type"), types));
+    k.section(QString(), 1);
+    k.widget(grid, 1);
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Show"), {}, w.show});
+    k.button({QStringLiteral("Command3"), QStringLiteral("&Release"), {}, w.release});
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Exit"), {}, w.exit});
+    k.build();
+    k.tabOrder(w.tabOrder);
+    k.setText(QStringLiteral("Combo2"), s.exchange);
+    k.setDate(w.dateBox, proposedDate(s));
+    k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
+    k.setEnabled(QStringLiteral("Command3"), false);
+    QObject::connect(k.as<QCheckBox>(QStringLiteral("Check1")), &QCheckBox::clicked, form, [&k, show = w.show] { k.guarded(show); });
+    QObject::connect(grid, &QAbstractItemView::clicked, form, [&k, clicked = w.rowClicked](const QModelIndex &i) {
+        k.guarded([clicked, row = i.row()] { clicked(row); });
+    });
+}
+
 // The run's question, then the run and its done text.
 bool runRelease(ui::FormKit &kit, Session &s, const VoucherReleasePlan &plan)
 {
@@ -99,35 +138,15 @@ VouRelNew::VouRelNew(Session &session, QWidget *parent)
     setObjectName(QStringLiteral("VouRelNew"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.section(QString(), 4);
-    k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
-    k.field(Field::date(QStringLiteral("DTP1"), QStringLiteral("Voucher Date")));
-    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("All Vouchers")));
-    QStringList types = voucherTypeCodes(session.db());
-    types << QStringLiteral("All");
-    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Voucher Type"), types));
-    k.section(QString(), 1);
     m_grid = makeGrid();
     m_grid->cells()->setEditable(true);
-    k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("&Show"), {}, [this] { show_vou(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("&Release"), {}, [this] { release(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("&Exit"), {}, [this] { close(); }});
-    k.build();
-    k.tabOrder({QStringLiteral("DTP1"), QStringLiteral("Command3"), QStringLiteral("Combo1"), QStringLiteral("Check1"),
-                QStringLiteral("Grid1"), QStringLiteral("Command2"), QStringLiteral("Command1"), QStringLiteral("Combo2")});
-    k.setText(QStringLiteral("Combo2"), session.exchange);
-    k.setDate(QStringLiteral("DTP1"), proposedDate(session));
-    k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setEnabled(QStringLiteral("Command3"), false);
+    buildReleaseWindow(k, session, this, m_grid,
+                       {QStringLiteral("DTP1"),
+                        {QStringLiteral("DTP1"), QStringLiteral("Command3"), QStringLiteral("Combo1"), QStringLiteral("Check1"),
+                         QStringLiteral("Grid1"), QStringLiteral("Command2"), QStringLiteral("Command1"), QStringLiteral("Combo2")},
+                        [this] { show_vou(); }, [this] { release(); }, [this] { close(); }, [this](int row) { rowClicked(row); }});
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { typeChosen(); }); });
-    connect(k.as<QCheckBox>(QStringLiteral("Check1")), &QCheckBox::clicked, this,
-            [this] { m_kit.guarded([this] { show_vou(); }); });
-    connect(m_grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &i) { m_kit.guarded([this, row = i.row()] { rowClicked(row); }); });
-
     list(kLoadHeadings);
     resize(900, 560);
 }
@@ -200,28 +219,13 @@ vourel::vourel(Session &session, QWidget *parent)
     setObjectName(QStringLiteral("vourel"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
-    k.exitsWithoutAsking(ui::Holds::Criteria);
-    k.section(QString(), 4);
-    k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
-    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Voucher Date")));
-    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("All Vouchers")));
-    QStringList types = voucherTypeCodes(session.db());
-    types << QStringLiteral("All");
-    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Voucher Type"), types));
-    k.section(QString(), 1);
     m_grid = makeGrid();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("&Show"), {}, [this] { show_vou(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("&Release"), {}, [this] { release(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("&Exit"), {}, [this] { close(); }});
-    k.build();
-    k.tabOrder({QStringLiteral("Combo2"), QStringLiteral("Check1"), QStringLiteral("Combo1"), QStringLiteral("Command1"),
-                QStringLiteral("Command3"), QStringLiteral("Command2"), QStringLiteral("Grid1"), QStringLiteral("Text1")});
-    k.setText(QStringLiteral("Combo2"), session.exchange);
-    k.setDate(QStringLiteral("Text1"), proposedDate(session));
-    k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setEnabled(QStringLiteral("Command3"), false);
+    buildReleaseWindow(k, session, this, m_grid,
+                       {QStringLiteral("Text1"),
+                        {QStringLiteral("Combo2"), QStringLiteral("Check1"), QStringLiteral("Combo1"), QStringLiteral("Command1"),
+                         QStringLiteral("Command3"), QStringLiteral("Command2"), QStringLiteral("Grid1"), QStringLiteral("Text1")},
+                        [this] { show_vou(); }, [this] { release(); }, [this] { close(); }, [this](int row) { rowClicked(row); }});
     connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { show_vou(); }); });
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] {
@@ -230,10 +234,6 @@ vourel::vourel(Session &session, QWidget *parent)
             show_vou();
         });
     });
-    connect(k.as<QCheckBox>(QStringLiteral("Check1")), &QCheckBox::clicked, this,
-            [this] { m_kit.guarded([this] { show_vou(); }); });
-    connect(m_grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &i) { m_kit.guarded([this, row = i.row()] { rowClicked(row); }); });
     list(kLoadHeadings);
     resize(900, 560);
 }

@@ -32,7 +32,7 @@ PostingKind PostingKind::futures()
     return {QStringLiteral("posting"),       QStringLiteral("Bill Posting ( MTM+Expiry )"),
             QStringLiteral("Daily MTM"),     QStringLiteral("Expiry"),
             charges::kDlyMtm,                charges::kDlyExp,
-            &charges::CompanySettings::ExpiryBrokerageOff, false};
+            &CompanySettings::ExpiryBrokerageOff, false};
 }
 
 PostingKind PostingKind::options()
@@ -40,7 +40,7 @@ PostingKind PostingKind::options()
     return {QStringLiteral("Option_Posting"), QStringLiteral("Bill Posting ( Option+Expiry )"),
             QStringLiteral("Option MTM"),     QStringLiteral("Expiry"),
             charges::kOptDly,                 charges::kOptExp,
-            &charges::CompanySettings::OptionExpiryBrokerageOff, true};
+            &CompanySettings::OptionExpiryBrokerageOff, true};
 }
 
 posting::posting(Session &session, QWidget *parent) : posting(session, PostingKind::futures(), parent) {}
@@ -52,7 +52,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
 {
     setObjectName(kind.objectName);
     setWindowTitle(kind.title);
-    const charges::CompanySettings company = charges::CompanySettings::load(session.CompPrefix);
+    const CompanySettings company = CompanySettings::load(session.CompPrefix);
     m_kit.section(QStringLiteral("Bill Posting"), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     auto *kinds = new QWidget(this);
@@ -168,7 +168,7 @@ void posting::placeDates()
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     if (!trade.isValid() || exchange.isEmpty())
         return;
-    const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
+    const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, CompanySettings::load(m_session.CompPrefix), false);
     m_kit.setDate(QStringLiteral("DTP3"), d.postingDate);
     m_kit.setDate(QStringLiteral("DTP9"), d.previousDay);
     m_postingMove->setText(postingMoveText(m_session.db(), exchange, trade, m_billType, d));
@@ -348,7 +348,7 @@ void posting::postBills()
         m_status->clear();
         return;
     }
-    const charges::CompanySettings company = charges::CompanySettings::load(m_session.CompPrefix);
+    const CompanySettings company = CompanySettings::load(m_session.CompPrefix);
     for (const QDate &date : RangeDates(m_session.db(), base.exchange, from, to)) {
         BillRunRequest r = base;
         r.tradeDate = date;

@@ -18,8 +18,8 @@ namespace kovra::billing {
 // captions and the two bill types of its option buttons.
 struct PostingKind {
     QString objectName, title, dailyCaption, expiryCaption, dailyType, expiryType;
-    bool charges::CompanySettings::*expiryBrokerageOff;  // the variant that unticks "Brokerage on Expiry"
-    bool clientHelp;                                      // a client picker beside "Selective Client"
+    bool CompanySettings::*expiryBrokerageOff;  // the variant that unticks "Brokerage on Expiry"
+    bool clientHelp;                            // a client picker beside "Selective Client"
     static PostingKind futures();
     static PostingKind options();
 };

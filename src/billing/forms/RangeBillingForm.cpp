@@ -138,7 +138,7 @@ void Posting_Range::checkDays()
     checks.blankCodes = m_kit.checked(QStringLiteral("Check2"));
     checks.closingRates = m_kit.checked(QStringLiteral("Check3"));
     m_days = BillingStat(m_session.db(), exchange, m_kit.date(QStringLiteral("DTP1")), m_kit.date(QStringLiteral("DTP2")),
-                         checks, charges::CompanySettings::load(m_session.CompPrefix));
+                         checks, CompanySettings::load(m_session.CompPrefix));
     m_shownExchange = exchange;
     fillGrid();
     m_kit.setEnabled(QStringLiteral("Command5"), true);

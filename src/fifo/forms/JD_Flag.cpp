@@ -196,7 +196,7 @@ ReportRequest JD_Flag::reportRequest() const
     r.marketRate = m_marketRate->isChecked();
     r.bfDateText = m_bfDate->text();
     r.scope = positions::UserScope::of(m_session);
-    r.crossCurrency = charges::CompanySettings::load(m_session.CompPrefix).CrossCurrencySymbols;
+    r.crossCurrency = CompanySettings::load(m_session.CompPrefix).CrossCurrencySymbols;
     return r;
 }
 

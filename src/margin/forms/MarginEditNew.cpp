@@ -17,9 +17,7 @@ QString number(qint64 n) { return QString::number(n); }
 QList<EditColumn> columns()
 {
     using C = EditColumn;
-    return {C::text(QStringLiteral("File Code"), [](const MarginRow &r) { return r.fileCode; }, Role::FileCode, &MarginEdit::fileCode),
-            C::text(QStringLiteral("Client Name"), [](const MarginRow &r) { return r.clientName; }, Role::ClientName),
-            C::text(QStringLiteral("Client Id"), [](const MarginRow &r) { return r.clientCode; }, Role::ClientId, &MarginEdit::clientCode),
+    return clientColumns() + QList<EditColumn>{
             C::money(QStringLiteral("Total Margin"), &MarginRow::margin, &MarginEdit::margin),
             C::money(QStringLiteral("Extreme Loss"), &MarginRow::extremeLoss, &MarginEdit::extremeLoss),
             C::money(QStringLiteral("Initial Margin"), &MarginRow::initMargin, &MarginEdit::initMargin),
@@ -43,33 +41,30 @@ QList<EditColumn> columns()
 }
 
 // The deposit boxes, each with the switch it sets ("T+1 Date" follows "Include MTM T1").
-const struct {
-    const char *box, *caption;
-    bool DepositOptions::*option;
-} Switches[] = {{"Check3", "Fin. Balance", &DepositOptions::finBalance},
-                {"Check6", "Cash Margin Bal", &DepositOptions::cashMargin},
-                {"Check7", "Consider All Exchange", &DepositOptions::allExchanges},
-                {"Check8", "Include Margin- Oth Exch", &DepositOptions::otherExchangeMargin},
-                {"Check9", "Include Balance of Capital", &DepositOptions::capitalBalance},
-                {"Check5", "Security Value", &DepositOptions::securityValue},
-                {"Check10", "Fin Bal of Commodity", &DepositOptions::commodityBalance},
-                {"Check11", "Fin Bal of MCX Currency", &DepositOptions::mcxBalance},
-                {"Check16", "Fin Bal of Bse DataBase", &DepositOptions::bseBalance},
-                {"Check17", "Bank Receipt(T+1)", &DepositOptions::bankReceipts},
-                {"Check20", "DPPOA", &DepositOptions::dpPoa},
-                {"Check24", "Uncleared Cheque", &DepositOptions::unclearedCheques},
-                {"Check25", "Ignore Option MTM Bal", &DepositOptions::ignoreOptionMtm},
-                {"Check28", "Exclude ELM Variance Apply", &DepositOptions::excludeElm},
-                {"Check23", "Include Capital FDR ", &DepositOptions::capitalFdr},
-                {"Check26", "Include Margin A/c of Capital", &DepositOptions::capitalMarginAccount},
-                {"Check27", "Include Option Sell Value(Cap)", &DepositOptions::optionSellValue},
-                {"Check29", "Include Initmargin-FO", &DepositOptions::initMarginFo},
-                {"Check31", "Include MTM T1", &DepositOptions::includeMtmT1},
-                {"Check21", "Ignore Iliquid Scrip (Curr)", &DepositOptions::ignoreIliquidCurrency},
-                {"Check15", "Include Capital Sec val", &DepositOptions::capitalSecurityValue},
-                {"Check14", "Variance Apply", &DepositOptions::varianceApply},
-                {"Check13", "Ignore Iliquid Scrip(Cap)", &DepositOptions::ignoreIliquidCapital},
-                {"Check12", "Include Capital Stock", &DepositOptions::capitalStock}};
+const QList<DepositSwitchBox> Switches{{"Check3", "Fin. Balance", &DepositOptions::finBalance},
+                                       {"Check6", "Cash Margin Bal", &DepositOptions::cashMargin},
+                                       {"Check7", "Consider All Exchange", &DepositOptions::allExchanges},
+                                       {"Check8", "Include Margin- Oth Exch", &DepositOptions::otherExchangeMargin},
+                                       {"Check9", "Include Balance of Capital", &DepositOptions::capitalBalance},
+                                       {"Check5", "Security Value", &DepositOptions::securityValue},
+                                       {"Check10", "Fin Bal of Commodity", &DepositOptions::commodityBalance},
+                                       {"Check11", "Fin Bal of MCX Currency", &DepositOptions::mcxBalance},
+                                       {"Check16", "Fin Bal of Bse DataBase", &DepositOptions::bseBalance},
+                                       {"Check17", "Bank Receipt(T+1)", &DepositOptions::bankReceipts},
+                                       {"Check20", "DPPOA", &DepositOptions::dpPoa},
+                                       {"Check24", "Uncleared Cheque", &DepositOptions::unclearedCheques},
+                                       {"Check25", "Ignore Option MTM Bal", &DepositOptions::ignoreOptionMtm},
+                                       {"Check28", "Exclude ELM Variance Apply", &DepositOptions::excludeElm},
+                                       {"Check23", "Include Capital FDR ", &DepositOptions::capitalFdr},
+                                       {"Check26", "Include Margin A/c of Capital", &DepositOptions::capitalMarginAccount},
+                                       {"Check27", "Include Option Sell Value(Cap)", &DepositOptions::optionSellValue},
+                                       {"Check29", "Include Initmargin-FO", &DepositOptions::initMarginFo},
+                                       {"Check31", "Include MTM T1", &DepositOptions::includeMtmT1},
+                                       {"Check21", "Ignore Iliquid Scrip (Curr)", &DepositOptions::ignoreIliquidCurrency},
+                                       {"Check15", "Include Capital Sec val", &DepositOptions::capitalSecurityValue},
+                                       {"Check14", "Variance Apply", &DepositOptions::varianceApply},
+                                       {"Check13", "Ignore Iliquid Scrip(Cap)", &DepositOptions::ignoreIliquidCapital},
+                                       {"Check12", "Include Capital Stock", &DepositOptions::capitalStock}};
 
 MarginEditLayout layout()
 {
@@ -86,15 +81,8 @@ MarginEditLayout layout()
                  Field::check(QStringLiteral("Check2"), QStringLiteral("Make Deposit Margin=Total Margin +1500"))};
     l.columns = columns();
     l.gridHeight = 220;
-    for (const auto &s : Switches) {
-        l.depositBoxes << Field::check(QString::fromLatin1(s.box), QString::fromLatin1(s.caption));
-        l.switches << DepositSwitch{QString::fromLatin1(s.box), s.option};
-        if (qstrcmp(s.box, "Check31") == 0)
-            l.depositBoxes << Field::date(QStringLiteral("Text8"), QStringLiteral("T+1 Date"));
-    }
-    l.balanceBox = QStringLiteral("Option3");
-    l.depositBoxes << Field::list(l.balanceBox, QStringLiteral("Balance"),
-                                  {QStringLiteral("Credit"), QStringLiteral("Debit"), QStringLiteral("Both")});
+    addDepositBoxes(l, Switches, QStringLiteral("Option3"), QStringLiteral("Check31"),
+                    Field::date(QStringLiteral("Text8"), QStringLiteral("T+1 Date")));
     l.reportBoxes = {Field::text(QStringLiteral("Text7"), QStringLiteral("Export File")),
                      Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), MarginReportKinds),
                      Field::check(QStringLiteral("Check4"), QStringLiteral("Short Only")),

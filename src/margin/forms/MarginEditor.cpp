@@ -30,6 +30,30 @@ constexpr int MinimumRows = 15;
 
 } // namespace margineditor
 
+void addDepositBoxes(MarginEditLayout &l, const QList<DepositSwitchBox> &boxes, const QString &balanceBox, const QString &after,
+                     const std::optional<ui::Field> &extra)
+{
+    for (const DepositSwitchBox &s : boxes) {
+        const QString box = QString::fromLatin1(s.box);
+        l.depositBoxes << ui::Field::check(box, QString::fromLatin1(s.caption));
+        l.switches << DepositSwitch{box, s.option};
+        if (extra && !after.isEmpty() && box == after)
+            l.depositBoxes << *extra;
+    }
+    l.balanceBox = balanceBox;
+    l.depositBoxes << ui::Field::list(balanceBox, QStringLiteral("Balance"),
+                                      {QStringLiteral("Credit"), QStringLiteral("Debit"), QStringLiteral("Both")});
+}
+
+QList<EditColumn> clientColumns()
+{
+    using C = EditColumn;
+    using Role = C::Role;
+    return {C::text(QStringLiteral("File Code"), [](const MarginRow &r) { return r.fileCode; }, Role::FileCode, &MarginEdit::fileCode),
+            C::text(QStringLiteral("Client Name"), [](const MarginRow &r) { return r.clientName; }, Role::ClientName),
+            C::text(QStringLiteral("Client Id"), [](const MarginRow &r) { return r.clientCode; }, Role::ClientId, &MarginEdit::clientCode)};
+}
+
 EditColumn EditColumn::money(const QString &heading, const Figure &figure, QString MarginEdit::*typed)
 {
     return EditColumn{heading, [figure](const MarginRow &r) { return figure(r).toFixed(2); }, typed, true};

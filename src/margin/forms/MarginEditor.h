@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace kovra {
 struct Session;
@@ -102,6 +103,22 @@ struct MarginEditLayout {
     bool refreshBlanksDate = false;
     QStringList refreshUnticks;
 };
+
+// An "Update Deposit Margin" box as a desk declares it: its name, its
+// caption and the switch it sets.
+struct DepositSwitchBox {
+    const char *box, *caption;
+    bool DepositOptions::*option;
+};
+
+// The layout's deposit boxes: each a check box with its switch, `extra`
+// right after the box `after` names (none: no extra box), then the "Balance"
+// list ("Credit", "Debit", "Both") in `balanceBox`.
+void addDepositBoxes(MarginEditLayout &l, const QList<DepositSwitchBox> &boxes, const QString &balanceBox,
+                     const QString &after = QString(), const std::optional<ui::Field> &extra = std::nullopt);
+
+// The first columns of every desk's grid: file code, client name and client id.
+QList<EditColumn> clientColumns();
 
 // "Margin Edit": one margin desk's client margins of a day, their deposits,
 // the exchange's client margin reporting file and the clients' statements.

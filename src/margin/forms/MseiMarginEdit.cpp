@@ -13,9 +13,7 @@ using ui::Field;
 QList<EditColumn> columns()
 {
     using C = EditColumn;
-    return {C::text(QStringLiteral("File Code"), [](const MarginRow &r) { return r.fileCode; }, Role::FileCode, &MarginEdit::fileCode),
-            C::text(QStringLiteral("Client Name"), [](const MarginRow &r) { return r.clientName; }, Role::ClientName),
-            C::text(QStringLiteral("Client Id"), [](const MarginRow &r) { return r.clientCode; }, Role::ClientId, &MarginEdit::clientCode),
+    return clientColumns() + QList<EditColumn>{
             C::money(QStringLiteral("Total Margin"), &MarginRow::margin, &MarginEdit::margin),
             // The edit's extreme loss and initial margin carry the regular and special margins.
             C::money(QStringLiteral("Regular Margin"), &MarginRow::regularMargin, &MarginEdit::extremeLoss),
@@ -39,30 +37,27 @@ QList<EditColumn> columns()
 }
 
 // The deposit boxes, each with the switch it sets.
-const struct {
-    const char *box, *caption;
-    bool DepositOptions::*option;
-} Switches[] = {{"Check3", "Fin. Balance", &DepositOptions::finBalance},
-                {"Check5", "Security Value", &DepositOptions::securityValue},
-                {"Check6", "Cash Margin Bal", &DepositOptions::cashMargin},
-                {"Check7", "Consider All Exchange", &DepositOptions::allExchanges},
-                {"Check9", "Include Balance of Capital", &DepositOptions::capitalBalance},
-                {"Check10", "Fin Bal of Commodity", &DepositOptions::commodityBalance},
-                {"Check11", "Fin Bal of NSE Currency", &DepositOptions::mcxBalance},
-                {"Check12", "Include Capital Stock", &DepositOptions::capitalStock},
-                {"Check13", "Ignore Iliquid Scrip(Cap)", &DepositOptions::ignoreIliquidCapital},
-                {"Check14", "Variance Apply", &DepositOptions::varianceApply},
-                {"Check16", "Fin Bal of Bse DataBase", &DepositOptions::bseBalance},
-                {"Check17", "Bank Receipt(T+1)", &DepositOptions::bankReceipts},
-                {"Check18", "Ignore PRO", &DepositOptions::ignorePro},
-                {"Check19", "Ignore Iliquid Scrip (Curr)", &DepositOptions::ignoreIliquidCurrency},
-                {"Check20", "DPPOA", &DepositOptions::dpPoa},
-                {"Check21", "Include Capital FDR", &DepositOptions::capitalFdr},
-                {"Check22", "Include Margin A/C of Capital", &DepositOptions::capitalMarginAccount},
-                {"Check23", "Include Option Sell Value(Cap)", &DepositOptions::optionSellValue},
-                {"Check24", "Uncleared Cheque", &DepositOptions::unclearedCheques},
-                {"Check25", "Ignore Option MTM Bal", &DepositOptions::ignoreOptionMtm},
-                {"Check28", "Exclude ELM Variance Apply", &DepositOptions::excludeElm}};
+const QList<DepositSwitchBox> Switches{{"Check3", "Fin. Balance", &DepositOptions::finBalance},
+                                       {"Check5", "Security Value", &DepositOptions::securityValue},
+                                       {"Check6", "Cash Margin Bal", &DepositOptions::cashMargin},
+                                       {"Check7", "Consider All Exchange", &DepositOptions::allExchanges},
+                                       {"Check9", "Include Balance of Capital", &DepositOptions::capitalBalance},
+                                       {"Check10", "Fin Bal of Commodity", &DepositOptions::commodityBalance},
+                                       {"Check11", "Fin Bal of NSE Currency", &DepositOptions::mcxBalance},
+                                       {"Check12", "Include Capital Stock", &DepositOptions::capitalStock},
+                                       {"Check13", "Ignore Iliquid Scrip(Cap)", &DepositOptions::ignoreIliquidCapital},
+                                       {"Check14", "Variance Apply", &DepositOptions::varianceApply},
+                                       {"Check16", "Fin Bal of Bse DataBase", &DepositOptions::bseBalance},
+                                       {"Check17", "Bank Receipt(T+1)", &DepositOptions::bankReceipts},
+                                       {"Check18", "Ignore PRO", &DepositOptions::ignorePro},
+                                       {"Check19", "Ignore Iliquid Scrip (Curr)", &DepositOptions::ignoreIliquidCurrency},
+                                       {"Check20", "DPPOA", &DepositOptions::dpPoa},
+                                       {"Check21", "Include Capital FDR", &DepositOptions::capitalFdr},
+                                       {"Check22", "Include Margin A/C of Capital", &DepositOptions::capitalMarginAccount},
+                                       {"Check23", "Include Option Sell Value(Cap)", &DepositOptions::optionSellValue},
+                                       {"Check24", "Uncleared Cheque", &DepositOptions::unclearedCheques},
+                                       {"Check25", "Ignore Option MTM Bal", &DepositOptions::ignoreOptionMtm},
+                                       {"Check28", "Exclude ELM Variance Apply", &DepositOptions::excludeElm}};
 
 MarginEditLayout layout()
 {
@@ -77,13 +72,7 @@ MarginEditLayout layout()
                  Field::check(QStringLiteral("Check2"), QStringLiteral("Make Deposit Margin=Total Margin +1500"))};
     l.columns = columns();
     l.gridHeight = 260;
-    for (const auto &s : Switches) {
-        l.depositBoxes << Field::check(QString::fromLatin1(s.box), QString::fromLatin1(s.caption));
-        l.switches << DepositSwitch{QString::fromLatin1(s.box), s.option};
-    }
-    l.balanceBox = QStringLiteral("Option4");
-    l.depositBoxes << Field::list(l.balanceBox, QStringLiteral("Balance"),
-                                  {QStringLiteral("Credit"), QStringLiteral("Debit"), QStringLiteral("Both")});
+    addDepositBoxes(l, Switches, QStringLiteral("Option4"));
     l.reportBoxes = {Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), MarginReportKinds),
                      Field::check(QStringLiteral("Check4"), QStringLiteral("Short Only")),
                      Field::check(QStringLiteral("Check15"), QStringLiteral("New"))};

@@ -102,7 +102,7 @@ void TrfToMain::transferTrades()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tradeimport::TransferResult done;
     try {
-        done = applyReverseTrades(m_session.db(), plan, tradeimport::CompanySettings::load(m_session.CompPrefix),
+        done = applyReverseTrades(m_session.db(), plan, CompanySettings::load(m_session.CompPrefix),
                                   [this](const QString &caption) {
                                       m_status->setText(caption);
                                       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
