@@ -91,6 +91,7 @@ void Cell::set(const QVariant &v)
         integer = v.toLongLong();
         return;
     case ColumnTable::Type::Variant:
+    case ColumnTable::Type::Auto:
         kind = Other;
         other = v;
         return;
@@ -101,7 +102,12 @@ QString formatCell(const Cell &c, const QString &pattern, PatternKind kind)
 {
     switch (c.kind) {
     case Cell::Null: return QString();
-    case Cell::Number: return kind == PatternKind::Number ? c.number.format(pattern) : c.number.toString();
+    case Cell::Number:
+        if (kind == PatternKind::Number)
+            return c.number.format(pattern);
+        if (kind == PatternKind::None)
+            return c.number.toString();
+        break;
     case Cell::Text:
         if (kind == PatternKind::None)
             return c.text;
@@ -148,6 +154,7 @@ qint64 ColumnTable::Column::filled() const
     case Type::Number: return qint64(numbers.size());
     case Type::Real: return qint64(reals.size());
     case Type::Variant: return qint64(values.size());
+    case Type::Auto: return pendingNulls;
     }
     return 0;
 }
@@ -183,6 +190,7 @@ void ColumnTable::reserve(qint64 rows)
         case Type::Number: c.numbers.reserve(size_t(rows)); break;
         case Type::Real: c.reals.reserve(size_t(rows)); break;
         case Type::Variant: c.values.reserve(size_t(rows)); break;
+        case Type::Auto: break;
         }
     }
 }
@@ -281,6 +289,9 @@ void ColumnTable::addNull(int column)
     case Type::Variant:
         c.values.emplace_back();
         return;
+    case Type::Auto:
+        ++c.pendingNulls;
+        return;
     }
     markNull(c, true);
 }
@@ -306,6 +317,18 @@ void ColumnTable::addValue(int column, const QVariant &v)
     if (isNullValue(v))
         return addNull(column);
     const Type t = naturalType(v);
+    if (c.type == Type::Auto) {
+        // typed by this first value, the nulls before it filled in
+        const qint64 nulls = c.pendingNulls;
+        const qint64 rows = m_rows;
+        c.type = t;
+        c.intType = v.typeId();
+        c.pendingNulls = 0;
+        m_rows = rows - nulls; // markNull pads to the rows before the nulls
+        for (qint64 i = 0; i < nulls; ++i, ++m_rows)
+            addNull(column);
+        m_rows = rows;
+    }
     if (t == c.type && c.type != Type::Variant && (t != Type::Integer || v.typeId() == c.intType)) {
         switch (t) {
         case Type::Text: c.ints.push_back(qint64(intern(*static_cast<const QString *>(v.constData())))); return;
@@ -317,7 +340,8 @@ void ColumnTable::addValue(int column, const QVariant &v)
         case Type::Integer: c.ints.push_back(v.toLongLong()); break;
         case Type::Number: c.numbers.push_back(*static_cast<const Decimal *>(v.constData())); break;
         case Type::Real: c.reals.push_back(v.toDouble()); break;
-        case Type::Variant: break;
+        case Type::Variant:
+        case Type::Auto: break;
         }
         markNull(c, false);
         return;
@@ -375,6 +399,7 @@ void ColumnTable::get(qint64 row, int column, Cell &out) const
         out.real = c.reals[r];
         return;
     case Type::Variant: out.set(c.values[r]); return;
+    case Type::Auto: out.kind = Cell::Null; return;
     }
 }
 
@@ -383,6 +408,8 @@ QVariant ColumnTable::value(qint64 row, int column) const
     const Column &c = m_columns[size_t(column)];
     if (c.type == Type::Variant)
         return c.values[size_t(row)];
+    if (c.type == Type::Auto)
+        return QVariant();
     Cell cell;
     get(row, column, cell);
     return cell.toVariant();

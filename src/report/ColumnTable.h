@@ -63,7 +63,8 @@ Decimal cellAmount(const Cell &cell);
 // column's value given in the columns' order, then endRow().
 class ColumnTable {
 public:
-    enum class Type : quint8 { Text, Integer, Number, Date, Real, Variant };
+    // Auto: the type of the column's first value that is not null.
+    enum class Type : quint8 { Text, Integer, Number, Date, Real, Variant, Auto };
 
     ColumnTable() = default;
     // A column more; returns its index. An Integer column gives its values
@@ -115,6 +116,7 @@ private:
         std::vector<double> reals;
         std::vector<QVariant> values;
         std::vector<bool> nulls; // Integer, Number, Real: empty while no value is null
+        qint64 pendingNulls = 0; // Auto: the nulls before its first value
         qint64 filled() const;
     };
     void markNull(Column &c, bool null);

@@ -4,7 +4,11 @@
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "positions/PositionCommon.h"
+#include "db/Database.h"
+#include "db/Query.h"
 #include "report/XlsxBook.h"
+
+#include <QSqlRecord>
 
 namespace kovra::reports {
 
@@ -55,7 +59,7 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
     book.close();
 }
 
-report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+report::ColumnTable readReportColumns(db::Database &db, const report::ReportLayout &layout)
 {
     QStringList numbers, dates;
     for (const report::ReportColumn &c : layout.columns) {
@@ -67,12 +71,40 @@ report::ReportTable readReportRows(db::Database &db, const report::ReportLayout 
     for (const report::ReportGroup &g : layout.groups)
         if (report::patternKind(g.pattern) == report::PatternKind::Date)
             dates << g.field.toUpper();
-    return positions::readPositionTable(db, layout.sql, layout.binds, numbers, dates);
+    using Type = report::ColumnTable::Type;
+    auto q = db.query(layout.sql, layout.binds);
+    report::ColumnTable t;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i) {
+        const QString f = rec.fieldName(i).toUpper();
+        t.addColumn(f, numbers.contains(f) ? Type::Number : dates.contains(f) ? Type::Date : Type::Auto);
+    }
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                t.addNull(i);
+            else if (t.type(i) == Type::Number)
+                t.addNumber(i, Decimal::fromVariant(v).roundHalfAway(6));
+            else if (t.type(i) == Type::Date)
+                t.addDate(i, db::Query::toDate(v));
+            else
+                t.addValue(i, v);
+        }
+        t.endRow();
+    }
+    return t;
+}
+
+report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+{
+    return readReportColumns(db, layout).toTable();
 }
 
 std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, readReportRows(db, layout));
+    return std::make_shared<report::Report>(layout, readReportColumns(db, layout));
 }
 
 QList<report::ReportColumn> reportColumns(const QList<StatementColumn> &columns, const QStringList &totals)
