@@ -217,6 +217,8 @@ void ColumnTable::setTexts(const QStringList &texts)
         throw std::invalid_argument("A table's texts begin with the null text.");
     m_texts = texts;
     m_index.clear();
+    for (Column &c : m_columns)
+        c.lastText = 0;
 }
 
 void ColumnTable::markNull(Column &c, bool null)
@@ -235,6 +237,20 @@ void ColumnTable::addText(int column, quint32 textIndex)
         c.ints.push_back(qint64(textIndex));
     else
         addValue(column, textIndex ? QVariant(m_texts[qsizetype(textIndex)]) : QVariant());
+}
+
+void ColumnTable::addText(int column, const QString &text)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type != Type::Text)
+        return addValue(column, text.isNull() ? QVariant() : QVariant(text));
+    if (text.isNull()) {
+        c.ints.push_back(0);
+        return;
+    }
+    if (c.lastText == 0 || m_texts[qsizetype(c.lastText)] != text)
+        c.lastText = intern(text);
+    c.ints.push_back(qint64(c.lastText));
 }
 
 void ColumnTable::addInteger(int column, qint64 v)
@@ -331,7 +347,7 @@ void ColumnTable::addValue(int column, const QVariant &v)
     }
     if (t == c.type && c.type != Type::Variant && (t != Type::Integer || v.typeId() == c.intType)) {
         switch (t) {
-        case Type::Text: c.ints.push_back(qint64(intern(*static_cast<const QString *>(v.constData())))); return;
+        case Type::Text: return addText(column, *static_cast<const QString *>(v.constData()));
         case Type::Date: {
             const QDate d = *static_cast<const QDate *>(v.constData());
             c.ints.push_back(d.toJulianDay());

@@ -87,7 +87,8 @@ public:
 
     // The next value of the row for each column, in order.
     void addText(int column, quint32 textIndex);
-    void addText(int column, const QString &text) { addText(column, intern(text)); }
+    // A text like the column's one above it is found without a look-up.
+    void addText(int column, const QString &text);
     void addInteger(int column, qint64 v);
     void addNumber(int column, const Decimal &v);
     void addDate(int column, const QDate &d);
@@ -117,6 +118,7 @@ private:
         std::vector<QVariant> values;
         std::vector<bool> nulls; // Integer, Number, Real: empty while no value is null
         qint64 pendingNulls = 0; // Auto: the nulls before its first value
+        quint32 lastText = 0;    // Text: the index given last
         qint64 filled() const;
     };
     void markNull(Column &c, bool null);

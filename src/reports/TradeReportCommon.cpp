@@ -59,6 +59,22 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
     book.close();
 }
 
+namespace {
+
+// A number as a report reads it: to six places (a double or a whole number
+// the engine hands back already is).
+Decimal reportNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong: return Decimal::fromVariant(v);
+    default: return Decimal::fromVariant(v).roundHalfAway(6);
+    }
+}
+
+} // namespace
+
 report::ColumnTable readReportColumns(db::Database &db, const report::ReportLayout &layout)
 {
     QStringList numbers, dates;
@@ -86,9 +102,11 @@ report::ColumnTable readReportColumns(db::Database &db, const report::ReportLayo
             if (v.isNull())
                 t.addNull(i);
             else if (t.type(i) == Type::Number)
-                t.addNumber(i, Decimal::fromVariant(v).roundHalfAway(6));
+                t.addNumber(i, reportNumber(v));
             else if (t.type(i) == Type::Date)
                 t.addDate(i, db::Query::toDate(v));
+            else if (t.type(i) == Type::Text && v.typeId() == QMetaType::QString)
+                t.addText(i, *static_cast<const QString *>(v.constData()));
             else
                 t.addValue(i, v);
         }

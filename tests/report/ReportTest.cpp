@@ -196,6 +196,17 @@ private Q_SLOTS:
                 for (const QString &p : patterns)
                     QCOMPARE(formatCell(cell, p, patternKind(p)), formatValue(want, p));
             }
+        // an empty text is no null, whichever comes first
+        ColumnTable texts;
+        texts.addColumn(QStringLiteral("NARR"), Type::Text);
+        for (const QString &s : {QString(""), QString(), QString(""), QStringLiteral("x"), QStringLiteral("x"), QString()}) {
+            texts.addText(0, s);
+            texts.endRow();
+        }
+        QStringList shown;
+        for (int r = 0; r < texts.size(); ++r)
+            shown << (texts.value(r, 0).isNull() ? QStringLiteral("null") : QLatin1Char('[') + texts.value(r, 0).toString() + QLatin1Char(']'));
+        QCOMPARE(shown, QStringList({"[]", "null", "[]", "[x]", "[x]", "null"}));
         // and a table of lists comes back as it went in
         const ReportTable list = trades();
         QCOMPARE(ColumnTable::fromTable(list).toTable().rows, list.rows);
