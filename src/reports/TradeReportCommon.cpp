@@ -62,15 +62,26 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
 namespace {
 
 // A number as a report reads it: to six places (a double or a whole number
-// the engine hands back already is).
+// the engine hands back already is; a number's text is read in place).
 Decimal reportNumber(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong: return Decimal::fromVariant(v);
-    default: return Decimal::fromVariant(v).roundHalfAway(6);
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (const auto d = Decimal::parse(text)) {
+            // a plain text of six places or fewer is the number already
+            const qsizetype dot = text.indexOf(u'.');
+            const bool plain = !text.contains(u'e', Qt::CaseInsensitive);
+            return plain && (dot < 0 || text.size() - dot <= 7) ? *d : d->roundHalfAway(6);
+        }
+        break;
     }
+    default: break;
+    }
+    return Decimal::fromVariant(v).roundHalfAway(6);
 }
 
 } // namespace
