@@ -1,6 +1,10 @@
 // The FIFO Proceed run ("FIFO-2") over 1,000,000 trades of 20,000 clients,
-// beside one plain running-sum select over the same rows and a plain read of
-// them (the least work), on each engine the run reaches, with the ratios.
+// beside one plain running-sum select over the same rows, a plain read of
+// them, and the run's floor: in one transaction the run's row taken (the
+// company's lock) and the earlier work rows cleared, the running-sum select
+// of every column the run copies, joined to the clients as the run reads
+// them, and a bare bulk write of as many work rows as the run writes, on
+// each engine the run reaches, with the ratios.
 // KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run;
 // scripts/with-postgres adds PostgreSQL.
 #include "BenchSupport.h"
@@ -108,6 +112,9 @@ FifoData &data(db::Engine e)
 const QString kSelection = QStringLiteral(" FROM {CUTRNMAST} t WHERE COALESCE(t.TRADESTATUS, '-') NOT IN ('BF', 'CF') AND t.EXCHANGE = 'NSE' "
                                           "AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
 
+// The work rows each engine's last run wrote (the floor writes as many).
+std::map<db::Engine, qint64> g_written;
+
 // Proceed with "FIFO-2" and "First BF": the plan, then the run in its transaction.
 void BM_Proceed(benchmark::State &state, db::Engine e)
 {
@@ -121,6 +128,7 @@ void BM_Proceed(benchmark::State &state, db::Engine e)
     fifo::ProceedResult res;
     for (auto _ : state)
         res = fifo::runProceed(db, fifo::planProceed(db, r));
+    g_written[e] = res.rows();
     state.counters["trades"] = double(res.trades);
     state.counters["rows"] = double(res.rows());
     state.counters["splits"] = double(res.splits);
@@ -155,6 +163,107 @@ void BM_Read(benchmark::State &state, db::Engine e)
     }
 }
 
+// The work table's columns, as the run fills them.
+const QStringList kWorkColumns = {
+    QStringLiteral("RUN_NO"),     QStringLiteral("ROW_NO"),       QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+    QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("OPTIONTYPE"),      QStringLiteral("STRIKEPRICE"),
+    QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCODE"),   QStringLiteral("TRN_SLNO"),        QStringLiteral("TRN_QTY"),
+    QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),     QStringLiteral("USERID"),          QStringLiteral("ORDERNO"),
+    QStringLiteral("TRADENO"),    QStringLiteral("TRADE_TIME"),   QStringLiteral("ORGCLIENTID"),     QStringLiteral("MULTIPLIER"),
+    QStringLiteral("EXCHANGE"),   QStringLiteral("REF_PRICE"),    QStringLiteral("JDFLAG1"),         QStringLiteral("PAR_CODE"),
+};
+
+// The floor: what the run must do whatever its matching, on the tables as
+// declared. Its parts are timed apart: the lock and the clearing, the
+// running-sum select stepped through with every value taken, the bare
+// write of the run's number of work rows (each row's values as read, the
+// rows past the trades, the splits' delivery copies, repeating the last).
+void BM_Floor(benchmark::State &state, db::Engine e)
+{
+    db::Database &db = data(e).company.db();
+    if (!g_written.count(e)) {
+        fifo::ProceedRequest r;
+        r.exchange = QStringLiteral("NSE");
+        r.mode = fifo::FifoMode::DayThenPeriod;
+        r.fromText = QStringLiteral("16-06-2025");
+        r.toText = QStringLiteral("17-06-2025");
+        r.user = QStringLiteral("BENCH");
+        g_written[e] = fifo::runProceed(db, fifo::planProceed(db, r)).rows();
+    }
+    const qint64 rows = g_written[e];
+    double lockMs = 0, readMs = 0, writeMs = 0, commitMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE {CUFIFORUN} SET ROWS_WRITTEN = 0 WHERE KEYNO = 1"));
+        db.exec(QStringLiteral("DELETE FROM {CUTRN_JDFLAG1}"));
+        lockMs = double(t.nsecsElapsed()) / 1e6;
+        qint64 read = 0, written = 0;
+        double writing = 0;
+        {
+            db::BulkLoad load(db, QStringLiteral("CUTRN_JDFLAG1"), kWorkColumns);
+            db::RowReader q(db, QStringLiteral("SELECT t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, "
+                                               "t.STRIKEPRICE, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRN_QTY, t.TRADEPRICE, "
+                                               "t.NETPRICE, t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, "
+                                               "t.EXCHANGE, t.REF_PRICE, SUM(t.TRN_QTY) OVER (PARTITION BY t.CLIENTCODE, t.SECURITYNAME, "
+                                               "t.OPTIONTYPE, t.STRIKEPRICE ORDER BY t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO) "
+                                               "FROM {CUTRNMAST} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                               "WHERE COALESCE(t.TRADESTATUS, '-') NOT IN ('BF', 'CF') AND t.EXCHANGE = 'NSE' "
+                                               "AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? ORDER BY t.CLIENTCODE, t.SECURITYNAME, "
+                                               "t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRN_SLNO"),
+                            {kDay1, kDay2});
+            QElapsedTimer w;
+            auto put = [&](const db::RowReader &r) {
+                w.start();
+                load.beginRow(++written);
+                load.integer(1);
+                load.integer(written);
+                for (int c = 0; c < 20; ++c) {
+                    if (c == 9)
+                        load.number(r.decimal(c).value_or(Decimal()));
+                    else
+                        load.text(r.text(c));
+                }
+                load.text(QByteArrayView("J"));
+                load.text(r.text(7));
+                writing += double(w.nsecsElapsed());
+            };
+            while (q.next()) {
+                benchmark::DoNotOptimize(q.sign(20));
+                ++read;
+                if (written < rows)
+                    put(q);
+            }
+            w.start();
+            // the rows the run writes past its trades: the last row's values again
+            if (read > 0) {
+                db::RowReader last(db, QStringLiteral("SELECT t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, "
+                                                      "t.STRIKEPRICE, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRN_QTY, t.TRADEPRICE, "
+                                                      "t.NETPRICE, t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, "
+                                                      "t.MULTIPLIER, t.EXCHANGE, t.REF_PRICE FROM {CUTRNMAST} t ORDER BY t.TRN_SLNO LIMIT 1"));
+                if (last.next())
+                    while (written < rows)
+                        put(last);
+            }
+            w.start();
+            load.finish();
+            writing += double(w.nsecsElapsed());
+        }
+        writeMs = writing / 1e6;
+        readMs = double(t.nsecsElapsed()) / 1e6 - lockMs - writeMs;
+        QElapsedTimer c;
+        c.start();
+        tx.commit();
+        commitMs = double(c.nsecsElapsed()) / 1e6;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["lock_ms"] = lockMs;
+    state.counters["select_ms"] = readMs;
+    state.counters["write_ms"] = writeMs;
+    state.counters["commit_ms"] = commitMs;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -164,6 +273,10 @@ int main(int argc, char **argv)
         bench::add("Read", e, BM_Read)->Iterations(2);
         bench::add("RunningSum", e, BM_RunningSum)->Iterations(2);
         bench::add("ProceedFifo2", e, BM_Proceed)->Iterations(2);
+        bench::add("ProceedFloor", e, BM_Floor)->Iterations(2);
+        bench::ratioWithNote(std::string("Proceed FIFO-2 / its floor, ") + bench::engineName(e), bench::name("ProceedFifo2", e),
+                             bench::name("ProceedFloor", e), 1.25,
+                             "the floor's parts (lock_ms, select_ms, write_ms, commit_ms) are the ProceedFloor counters above");
         bench::ratio(std::string("Proceed FIFO-2 / running-sum select, ") + bench::engineName(e), bench::name("ProceedFifo2", e),
                      bench::name("RunningSum", e), 3.0);
         bench::ratio(std::string("running-sum select / plain read, ") + bench::engineName(e), bench::name("RunningSum", e),

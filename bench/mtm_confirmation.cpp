@@ -1,6 +1,8 @@
 // The MTM summary over a year of weekly bills of 20,000 clients and the trade
 // confirmation over 1,000,000 trades, each beside one plain aggregate select
-// of the same rows in the same run, with the ratios.
+// of the same rows in the same run, with the ratios; and the report engine's
+// table of the confirmation and of the register of transactions against the
+// reads they lay out.
 // SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
 // KOVRA_BENCH_CLIENTS, KOVRA_BENCH_BILLS_PER_CLIENT and
 // KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run.
@@ -9,7 +11,10 @@
 #include "db/Database.h"
 #include "db/RowReader.h"
 #include "positions/MtmSummary.h"
+#include "report/ColumnTable.h"
 #include "reports/Confirmation.h"
+#include "reports/TradeRegisters.h"
+#include "reports/TradeReportCommon.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -133,6 +138,7 @@ Data &data()
 }
 
 double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0, g_tableForm = 0;
+double g_registerRead = 0, g_registerTable = 0;
 
 template <class F>
 double timed(F &&f)
@@ -243,7 +249,8 @@ void BM_Confirmation(benchmark::State &state)
     }
 }
 
-// The same rows laid out as the report engine's table of values.
+// The same rows laid out as the report engine's table (typed columns), and
+// read back as a report reads them.
 void BM_ConfirmationTable(benchmark::State &state)
 {
     Data &d = data();
@@ -252,36 +259,71 @@ void BM_ConfirmationTable(benchmark::State &state)
     for (auto _ : state) {
         qint64 n = 0;
         g_confTable = timed([&] {
-            const report::ReportTable t = reports::confirmationRows(*d.db, a);
+            const report::ColumnTable t = reports::confirmationRows(*d.db, a);
             const int at = t.indexOf(QStringLiteral("PVALUE"));
             Decimal sum;
-            for (const QVariantList &row : t.rows)
-                sum += row[at].value<Decimal>();
-            n = t.rows.size();
+            report::Cell cell;
+            for (qint64 r = 0; r < t.size(); ++r) {
+                t.get(r, at, cell);
+                sum += cell.number;
+            }
+            n = t.size();
         });
         state.counters["rows"] = double(n);
     }
 }
 
-// The report engine's table form alone, nothing read: as many rows as the
-// confirmation has, each a list of its own of the confirmation's 37 values.
+// The report engine's table form alone, from the confirmation read: the
+// read's rows laid out in the table's 37 typed columns.
 void BM_TableForm(benchmark::State &state)
 {
-    const qsizetype rows = qsizetype(kClients) * kTrades;
-    const QVariant value = QVariant::fromValue(Decimal(1));
+    Data &d = data();
+    reports::ConfArgs a;
+    a.from = a.to = kDay;
+    const reports::Confirmation c = reports::readConfirmation(*d.db, a);
     for (auto _ : state)
         g_tableForm = timed([&] {
-            report::ReportTable t;
-            t.rows.reserve(rows);
-            for (qsizetype i = 0; i < rows; ++i) {
-                QVariantList row;
-                row.reserve(37);
-                for (int c = 0; c < 37; ++c)
-                    row << value;
-                t.rows << row;
-            }
-            benchmark::DoNotOptimize(t.rows.size());
+            const report::ColumnTable t = reports::confirmationTable(c);
+            benchmark::DoNotOptimize(t.size());
         });
+}
+
+reports::TransactionRegisterRequest registerRequest()
+{
+    reports::TransactionRegisterRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.from = r.to = kDay;
+    return r;
+}
+
+// The register of transactions' statement, every value of every row taken
+// from the engine as the report's reader takes it, nothing kept.
+void BM_RegisterRead(benchmark::State &state)
+{
+    Data &d = data();
+    const report::ReportLayout l = reports::transactionRegisterReport(*d.db, registerRequest(), QString());
+    for (auto _ : state)
+        g_registerRead = timed([&] {
+            auto q = d.db->query(l.sql, l.binds);
+            const int n = q.record().count();
+            qint64 kept = 0;
+            while (q.next())
+                for (int i = 0; i < n; ++i)
+                    kept += q.value(i).isNull() ? 0 : 1;
+            benchmark::DoNotOptimize(kept);
+        });
+}
+
+// The same statement read into the report engine's table.
+void BM_RegisterTable(benchmark::State &state)
+{
+    Data &d = data();
+    const report::ReportLayout l = reports::transactionRegisterReport(*d.db, registerRequest(), QString());
+    for (auto _ : state) {
+        qint64 n = 0;
+        g_registerTable = timed([&] { n = reports::readReportColumns(*d.db, l).size(); });
+        state.counters["rows"] = double(n);
+    }
 }
 
 } // namespace
@@ -293,6 +335,8 @@ BENCHMARK(BM_ConfStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Confirmation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ConfirmationTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TableForm)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegisterRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegisterTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -317,14 +361,25 @@ int main(int argc, char **argv)
                                + "x of it; on top each trade is kept (its own time, quantities, rates, values and numbers) "
                                  "and the rows sorted in the confirmation's order";
     const QByteArray tableFloor = QByteArray("floor: the confirmation, then the report engine's table form alone ")
-                                + QByteArray::number(g_tableForm / plain, 'f', 2)
-                                + "x: 37 values a row, each row a list of its own, an exact number a value on the heap";
+                                + QByteArray::number(g_tableForm / plain, 'f', 2) + "x: 37 typed columns";
     line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor);
     line("confirmation statement, every value / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
          "floor: the trades' filters and twenty values a row taken where the plain read takes three");
     line("confirmation / plain trade read", g_conf, g_tradesPlain, kClients * kTrades, "trades", confFloor.constData());
     line("confirmation as a table / plain trade read", g_confTable, g_tradesPlain, kClients * kTrades, "trades",
          tableFloor.constData());
+    // The table's layout against the read it lays out: at most a quarter.
+    if (g_conf > 0) {
+        const double layout = g_tableForm > 0 ? g_tableForm : std::max(0.0, g_confTable - g_conf);
+        std::printf("confirmation's table layout / the confirmation read = %.3f (%.0f ms / %.0f ms; read and laid out %.0f ms, %s)%s\n",
+                    layout / g_conf, layout, g_conf, g_confTable, engine, layout / g_conf <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+    }
+    if (g_registerRead > 0 && g_registerTable > 0) {
+        const double layout = std::max(0.0, g_registerTable - g_registerRead);
+        std::printf("register of transactions' table layout / its read = %.3f (%.0f ms read and laid out, %.0f ms read, %s)%s\n",
+                    layout / g_registerRead, g_registerTable, g_registerRead, engine,
+                    layout / g_registerRead <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The client-wise net position of 20,000 clients over 1,000,000 trades, beside
-// one plain grouped select of the same trades in the same run, and the ratio.
+// one plain grouped select of the same trades in the same run, and the ratio;
+// and its rows laid out as the report engine holds them, against its read.
 // SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
@@ -7,6 +8,7 @@
 #include "db/Dialect.h"
 #include "positions/NetPosReport.h"
 #include "positions/NetPosition.h"
+#include "report/ColumnTable.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -214,7 +216,7 @@ BuiltQuery tradeSums()
             {kAsOn, kAsOn, kAsOn}};
 }
 
-double g_plain = 0, g_position = 0, g_floor = 0, g_statement = 0;
+double g_plain = 0, g_position = 0, g_floor = 0, g_statement = 0, g_layout = 0;
 
 void BM_PlainSelect(benchmark::State &state)
 {
@@ -273,6 +275,23 @@ void BM_NetPosition(benchmark::State &state)
     explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
 }
 
+// The net position's rows laid out in the report engine's typed columns, as
+// the report holds them.
+void BM_NetPositionTable(benchmark::State &state)
+{
+    PositionData &d = data();
+    const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
+    const report::ReportTable table = positions::netPosTable(*d.db, q, d.args);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const report::ColumnTable columns = report::ColumnTable::fromTable(table);
+        benchmark::DoNotOptimize(columns.size());
+        g_layout = double(t.elapsed());
+        state.counters["rows"] = double(columns.size());
+    }
+}
+
 // The report's statement alone: the server's work and the rows' transfer,
 // under the report's settings, each row stepped over without reading it.
 void BM_NetPositionStatement(benchmark::State &state)
@@ -299,6 +318,7 @@ BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TradeSums)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NetPosition)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NetPositionStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NetPositionTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -321,6 +341,9 @@ int main(int argc, char **argv)
                         "(a block's sale value is the absolute sum of its sales, open-only keeps a block's groups), the "
                         "positions once more across the users, and each position is sent with its 62 columns\n");
     }
+    if (g_position > 0)
+        std::printf("net position's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_position, g_layout,
+                    g_position, g_layout <= 0.25 * g_position ? "  goal 0.25x met" : "  goal 0.25x missed");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,21 @@
 // Writes the pre-printed contract notes (one layout, to report.txt of a
 // program folder of its own, through the document writer) of a day of
 // 20,000 clients and 500,000 trades, beside one plain SELECT of the same
-// trades joined to their notes, read whole, in the same run, on each engine
-// the run reaches (scripts/with-postgres for PostgreSQL).
+// trades joined to their notes, read whole, and beside the run's floor: the
+// reads the notes need (the day's bills summed per client, the notes, their
+// trades with the contracts' lots in the notes' order, every value taken)
+// and the same number of bytes written through the document writer, in the
+// same run, on each engine the run reaches (scripts/with-postgres for
+// PostgreSQL).
 // KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT scale the day.
 #include "BenchSupport.h"
 #include "contractnotes/PrePrintedLayouts.h"
 #include "contractnotes/PrePrintedRun.h"
 #include "db/BulkLoad.h"
+#include "core/DocumentFile.h"
 #include "db/Database.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -122,6 +128,9 @@ bench::Company &company(db::Engine e)
     return *c;
 }
 
+// The bytes of each engine's last report.txt (the floor writes as many).
+std::map<db::Engine, qint64> g_bytes;
+
 void BM_Notes(benchmark::State &state, db::Engine e)
 {
     auto &db = company(e).db();
@@ -140,6 +149,92 @@ void BM_Notes(benchmark::State &state, db::Engine e)
         notes = contractnotes::runPrePrintedNotes(db, layout, r);
     state.counters["notes"] = notes;
     state.counters["bytes"] = double(QFileInfo(home.filePath(QStringLiteral("report.txt"))).size());
+    g_bytes[e] = qint64(state.counters["bytes"]);
+}
+
+// The floor: the run's three reads stepped through, each value taken, then
+// as many bytes as the run's report.txt written and put in place by the
+// document writer. Its parts are timed apart.
+void BM_Floor(benchmark::State &state, db::Engine e)
+{
+    auto &db = company(e).db();
+    QTemporaryDir home;
+    const qint64 bytes = g_bytes.count(e) ? g_bytes[e] : 0;
+    // the notes' tables and columns as the layout has the run read them
+    const auto &layout = *contractnotes::prePrintedLayout(QStringLiteral("HUX"));
+    QString from = QStringLiteral("{CUPARTYCONT} pc JOIN {CUPARTYMST} pm ON pm.PAR_CODE = pc.PARTY_CD"), extra;
+    int extraColumns = 0;
+    if (layout.needsExchangeSettings) {
+        from += QStringLiteral(" JOIN {CUPARTYMST_FIXES} pmf ON pmf.PARTY_CD = pc.PARTY_CD AND pmf.EXCHANGE = pc.EXCHANGE");
+        extra += QStringLiteral(", COALESCE(pmf.SHORTCODE, pc.PARTY_CD)");
+        ++extraColumns;
+    }
+    if (layout.needsBranch) {
+        from += QStringLiteral(" JOIN {BRANCHMST} bm ON bm.CODE = COALESCE(NULLIF(pm.BRANCHIND, ''), 'HO')");
+        extra += QStringLiteral(", bm.ADD1, bm.ADD2, bm.ADD3, bm.ADD4");
+        extraColumns += 4;
+    }
+    if (layout.needsParameters) {
+        from += QStringLiteral(" JOIN {CUPARA} pa ON pa.EXCHANGE = pc.EXCHANGE");
+        extra += QStringLiteral(", pa.COMP_OFF_NAME, pa.COMP_OFF_EMAIL, pa.COMP_OFF_CONT_NO");
+        extraColumns += 3;
+    }
+    double billsMs = 0, notesMs = 0, tradesMs = 0, writeMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        for (auto q = db.query(QStringLiteral("SELECT CLIENTID, BDATE, SUM(COALESCE(BROK, 0)), SUM(COALESCE(STAX, 0)), "
+                                              "SUM(COALESCE(STAMP, 0)), SUM(COALESCE(NSETAX, 0)), SUM(COALESCE(STAX_TURN, 0)), "
+                                              "SUM(COALESCE(STAX_STAMP, 0)), SUM(COALESCE(NETAMT, 0)) FROM {CUBILL} "
+                                              "WHERE BDATE >= ? AND BDATE <= ? AND EXCHANGE = 'NSE'%1 GROUP BY CLIENTID, BDATE")
+                                   .arg(layout.dailyMtmBillsOnly ? QStringLiteral(" AND BILLNO LIKE 'DLYMTM%'") : QString()),
+                               {kDay, kDay});
+             q.next();)
+            for (int i = 0; i < 9; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+        billsMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        for (auto q = db.query(QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, pc.CONTNO, pm.PAR_NAME, pm.PAR_ADD1, pm.PAR_ADD2, "
+                                              "pm.PAR_ADD3, pm.PAR_ADD4, pm.ITAXNO%1 FROM %2 WHERE pc.PDATE >= ? AND pc.PDATE <= ? "
+                                              "AND pc.EXCHANGE = 'NSE' ORDER BY pc.CONTNO, pc.PARTY_CD, pc.PDATE")
+                                   .arg(extra, from),
+                               {kDay, kDay});
+             q.next();)
+            for (int i = 0; i < 9 + extraColumns; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+        notesMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        for (auto q = db.query(QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, t.ORDERNO, t.ORDER_TIME, t.TRADENO, t.TRADE_TIME, "
+                                              "t.SECURITYNAME, t.TRN_QTY, t.TRADEPRICE, t.TRN_BROK, c.MKTLOT FROM %1 "
+                                              "JOIN {CUTRNMAST} t ON t.CLIENTCODE = pc.PARTY_CD AND t.TRADE_DATE = pc.PDATE "
+                                              "AND t.EXCHANGE = pc.EXCHANGE "
+                                              "JOIN {CUCONTRACTS} c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE "
+                                              "WHERE pc.PDATE >= ? AND pc.PDATE <= ? AND pc.EXCHANGE = 'NSE' "
+                                              "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
+                                              "ORDER BY pc.CONTNO, pc.PARTY_CD, pc.PDATE, t.TRADE_TIME, t.TRADENO")
+                                   .arg(from),
+                               {kDay, kDay});
+             q.next(); ++n)
+            for (int i = 0; i < 11; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+        tradesMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        {
+            DocumentFile file(home.filePath(QStringLiteral("report.txt")));
+            const QByteArray block(1 << 16, ' ');
+            for (qint64 left = bytes; left > 0; left -= block.size())
+                file.write(block.constData(), std::min<qint64>(left, block.size()));
+            file.commit();
+        }
+        writeMs = double(t.nsecsElapsed()) / 1e6;
+        state.counters["trades"] = double(n);
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["bills_ms"] = billsMs;
+    state.counters["notes_ms"] = notesMs;
+    state.counters["trades_ms"] = tradesMs;
+    state.counters["write_ms"] = writeMs;
 }
 
 // The least work: the same trades joined to their notes, every column read.
@@ -172,6 +267,10 @@ int main(int argc, char **argv)
     for (db::Engine e : bench::engines()) {
         bench::add("PrePrintedNotes", e, BM_Notes)->Iterations(3);
         bench::add("PlainSelect", e, BM_Select)->Iterations(3);
+        bench::add("NotesFloor", e, BM_Floor)->Iterations(3);
+        bench::ratioWithNote(std::string("pre-printed notes / their floor (") + bench::engineName(e) + ")",
+                             bench::name("PrePrintedNotes", e), bench::name("NotesFloor", e), 1.25,
+                             "the floor's parts (bills_ms, notes_ms, trades_ms, write_ms) are the NotesFloor counters above");
         bench::ratio(std::string("pre-printed notes / plain select (") + bench::engineName(e) + ")",
                      bench::name("PrePrintedNotes", e), bench::name("PlainSelect", e), 2.0);
     }

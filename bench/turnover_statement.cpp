@@ -1,11 +1,13 @@
 // The client-wise and CTCL-wise turnover-brokerage statements of 20,000
 // clients over 1,000,000 trades, beside one plain aggregate select of the
-// same trades in the same run, and the ratios.
+// same trades in the same run, and the ratios; and the client-wise rows laid
+// out as the report engine holds them, against the statement's read.
 // SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "masters/ContractName.h"
+#include "report/ColumnTable.h"
 #include "reports/TurnoverStatement.h"
 #include "schema/Schema.h"
 
@@ -168,7 +170,7 @@ void explain(db::Database &db, const positions::Sql &b)
         std::printf("%s\n", qPrintable(q.value(q.columnCount() - 1).toString()));
 }
 
-double g_plain = 0, g_client = 0, g_ctcl = 0;
+double g_plain = 0, g_client = 0, g_ctcl = 0, g_layout = 0;
 
 // The same trades summed per client, nothing joined, nothing filtered but the dates.
 void BM_PlainSelect(benchmark::State &state)
@@ -207,11 +209,28 @@ void statement(benchmark::State &state, int number, double &elapsed)
 void BM_ClientWise(benchmark::State &state) { statement(state, 1, g_client); }
 void BM_CtclIdWise(benchmark::State &state) { statement(state, 7, g_ctcl); }
 
+// The client-wise statement's rows laid out as the report shows them, in the
+// report engine's typed columns.
+void BM_ClientWiseTable(benchmark::State &state)
+{
+    TurnoverData &d = data();
+    const reports::TurnoverResult r = reports::runTurnoverStatement(*d.db, request(), 1);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const report::ColumnTable columns = report::ColumnTable::fromTable(reports::turnoverReportRows(request(), r));
+        benchmark::DoNotOptimize(columns.size());
+        g_layout = double(t.elapsed());
+        state.counters["rows"] = double(columns.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientWise)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CtclIdWise)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClientWiseTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -225,6 +244,9 @@ int main(int argc, char **argv)
         std::printf("CTCL-wise statement / plain aggregate select = %.2f (%.0f ms / %.0f ms, %s)\n", g_ctcl / g_plain, g_ctcl,
                     g_plain, engine);
     }
+    if (g_client > 0)
+        std::printf("client-wise statement's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_client, g_layout,
+                    g_client, g_layout <= 0.25 * g_client ? "  goal 0.25x met" : "  goal 0.25x missed");
     benchmark::Shutdown();
     return 0;
 }

@@ -116,19 +116,33 @@ struct ReadRow {
     QVariant debit, credit;
 };
 
-// One client's statement table from its rows in order, with the running balance.
-ReportTable statementTable(const std::vector<ReadRow> &rows, const QString &label)
+// One client's statement table from its rows in order, with the running
+// balance, in the columns the report engine lays out.
+report::ColumnTable statementTable(const std::vector<ReadRow> &rows, const QString &label)
 {
-    ReportTable table = emptyTable();
-    table.rows.reserve(qsizetype(rows.size()));
+    using Type = report::ColumnTable::Type;
+    report::ColumnTable t;
+    const ReportTable shape = emptyTable();
+    const Type types[] = {Type::Date, Type::Text, Type::Text, Type::Text, Type::Number, Type::Number, Type::Number, Type::Text};
+    for (int c = 0; c < shape.fields.size(); ++c)
+        t.addColumn(shape.fields[c], types[c]);
+    t.reserve(qint64(rows.size()));
+    const quint32 client = t.intern(label);
     Decimal running;
     for (const ReadRow &r : rows) {
         const Decimal dr = Decimal::fromVariant(r.debit), cr = Decimal::fromVariant(r.credit);
         running += cr - dr;
-        table.rows << QVariantList{r.wdate.isNull() ? QVariant() : QVariant(db::Query::toDate(r.wdate)), r.narr, r.billno, r.chqno,
-                                   QVariant::fromValue(dr), QVariant::fromValue(cr), QVariant::fromValue(balanceShown(running)), label};
+        t.addDate(0, r.wdate.isNull() ? QDate() : db::Query::toDate(r.wdate));
+        t.addText(1, r.narr);
+        t.addText(2, r.billno);
+        t.addText(3, r.chqno);
+        t.addNumber(4, dr);
+        t.addNumber(5, cr);
+        t.addNumber(6, balanceShown(running));
+        t.addText(7, client);
+        t.endRow();
     }
-    return table;
+    return t;
 }
 
 // Text statements written beside the reading of the next clients' rows: a

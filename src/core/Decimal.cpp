@@ -288,7 +288,9 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         return std::nullopt;
     const int kept = std::min(fracPlaces, int(kPlaces));
     U128 m = frac * pow10(kPlaces - kept) + (up ? 1 : 0);
-    if (whole > (kMax - m) / kOne)
+    // whole * kOne + m above kMax, without a division
+    constexpr U128 kMaxWhole = kMax / kOne, kMaxRest = kMax - kMaxWhole * kOne;
+    if (whole > kMaxWhole || (whole == kMaxWhole && m > kMaxRest))
         return std::nullopt;
     m += whole * kOne;
     Decimal r;

@@ -71,6 +71,23 @@ QDate Query::toDate(const QVariant &v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) {
+        // "yyyy-MM-dd", and what follows, read in place
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+            static constexpr int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+            int d[8];
+            int k = 0;
+            for (; k < 8; ++k) {
+                const char16_t c = s[at[k]].unicode();
+                if (c < u'0' || c > u'9')
+                    break;
+                d[k] = c - u'0';
+            }
+            if (k == 8)
+                return QDate(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+        }
+    }
     const QString s = v.toString();
     return QDate::fromString(s.left(10), Qt::ISODate);
 }

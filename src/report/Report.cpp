@@ -12,10 +12,9 @@
 
 namespace kovra::report {
 
-Report::Report(ReportLayout layout, ReportTable table)
-    : m_layout(std::move(layout)), m_rows(memoryRows(std::move(table)))
-{
-}
+Report::Report(ReportLayout layout, const ReportTable &table) : m_layout(std::move(layout)), m_rows(memoryRows(table)) {}
+
+Report::Report(ReportLayout layout, ColumnTable table) : m_layout(std::move(layout)), m_rows(memoryRows(std::move(table))) {}
 
 Report::Report(ReportLayout layout, std::shared_ptr<ReportRows> rows) : m_layout(std::move(layout)), m_rows(std::move(rows)) {}
 
@@ -160,7 +159,7 @@ void exportXlsx(const QString &path, const ReportLayout &layout, BandSource &ban
         case Band::GroupHeader: book.text(row, 0, b.label, true); break;
         case Band::Detail:
             for (int c = 0; c < ncols; ++c)
-                book.value(row, c, b.values.value(c), detail[size_t(c)]);
+                book.value(row, c, b.values[size_t(c)], detail[size_t(c)]);
             break;
         case Band::GroupFooter:
         case Band::GrandTotal:
@@ -168,7 +167,7 @@ void exportXlsx(const QString &path, const ReportLayout &layout, BandSource &ban
                 book.text(row, 0, b.label, true);
             for (int c = 0; c < ncols; ++c)
                 if (layout.columns[c].total)
-                    book.number(row, c, b.values.value(c).value<Decimal>(), total[size_t(c)]);
+                    book.number(row, c, b.values[size_t(c)].number, total[size_t(c)]);
             break;
         }
         ++row;

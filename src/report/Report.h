@@ -13,7 +13,8 @@ namespace kovra::report {
 // a page (or a sheet row) at a time, so memory stays flat whatever the size.
 class Report {
 public:
-    Report(ReportLayout layout, ReportTable table);
+    Report(ReportLayout layout, const ReportTable &table);
+    Report(ReportLayout layout, ColumnTable table);
     Report(ReportLayout layout, std::shared_ptr<ReportRows> rows);
     // Runs the layout's query (bound values only) and spools its rows.
     static std::shared_ptr<Report> run(db::Database &db, const ReportLayout &layout, const Progress &progress = {});

@@ -87,7 +87,7 @@ public:
             }
             if (m_done)
                 return false;
-            if (!m_reader->next(m_row)) {
+            if (!m_reader->next()) {
                 m_done = true;
                 if (m_started && m_totals) {
                     closeGroups(0);
@@ -120,13 +120,14 @@ private:
         if (!m_countOnly) {
             b.cells.reserve(m_ncols);
             b.values.reserve(m_ncols);
+            b.values.resize(size_t(m_ncols));
             for (int c = 0; c < m_ncols; ++c) {
                 if (m_layout.columns[c].total) {
                     b.cells << m_sums[size_t(level)][size_t(c)].format(m_footPattern[c]);
-                    b.values << QVariant::fromValue(m_sums[size_t(level)][size_t(c)]);
+                    b.values[size_t(c)].kind = Cell::Number;
+                    b.values[size_t(c)].number = m_sums[size_t(level)][size_t(c)];
                 } else {
                     b.cells << QString();
-                    b.values << QVariant();
                 }
                 m_sums[size_t(level)][size_t(c)] = Decimal();
             }
@@ -144,8 +145,10 @@ private:
 
     void take()
     {
-        for (int g = 0; g < m_ngroups; ++g)
-            m_values[g] = formatValue(m_row.value(m_groupIndex[g]), m_layout.groups[g].pattern, m_groupKind[g]);
+        for (int g = 0; g < m_ngroups; ++g) {
+            m_reader->get(m_groupIndex[g], m_groupCell);
+            m_values[g] = formatCell(m_groupCell, m_layout.groups[g].pattern, m_groupKind[g]);
+        }
         int changed = m_ngroups;
         if (!m_started) {
             changed = 0;
@@ -179,35 +182,27 @@ private:
         d.level = 0;
         d.newPage = false;
         d.label.clear();
-        if (!m_countOnly) {
-            d.cells.resize(m_detailCells ? m_ncols : 0);
-            d.values.resize(m_ncols);
-        }
+        d.cells.resize(m_detailCells ? m_ncols : 0);
+        d.values.resize(size_t(m_ncols));
         for (int c = 0; c < m_ncols; ++c) {
-            const QVariant &v = m_row.at(m_colIndex[c]);
+            Cell &v = d.values[size_t(c)];
+            m_reader->get(m_colIndex[c], v);
             if (m_detailCells)
-                d.cells[c] = formatValue(v, m_layout.columns[c].pattern, m_colKind[c]);
-            if (!m_countOnly)
-                d.values[c] = v;
-            if (m_layout.columns[c].total && !v.isNull() && v.metaType() == QMetaType::fromType<Decimal>()) {
-                // a number already: summed where it is
-                if (!m_countOnly)
-                    for (int level = 0; level <= m_ngroups; ++level)
-                        m_sums[size_t(level)][size_t(c)] += *static_cast<const Decimal *>(v.constData());
-            } else if (m_layout.columns[c].total && !v.isNull()) {
-                Decimal amount;
-                try {
-                    amount = Decimal::fromVariant(v);
-                } catch (const std::exception &) {
-                    throw std::invalid_argument(QStringLiteral("The report %1 totals the field %2, whose value "
-                                                               "\"%3\" is not a number.")
-                                                    .arg(m_layout.name, m_layout.columns[c].field, v.toString())
-                                                    .toStdString());
-                }
-                if (!m_countOnly)
-                    for (int level = 0; level <= m_ngroups; ++level)
-                        m_sums[size_t(level)][size_t(c)] += amount;
+                d.cells[c] = formatCell(v, m_layout.columns[c].pattern, m_colKind[c]);
+            if (!m_layout.columns[c].total || v.isNull())
+                continue;
+            Decimal amount;
+            try {
+                amount = cellAmount(v);
+            } catch (const std::exception &) {
+                throw std::invalid_argument(QStringLiteral("The report %1 totals the field %2, whose value "
+                                                           "\"%3\" is not a number.")
+                                                .arg(m_layout.name, m_layout.columns[c].field, v.toVariant().toString())
+                                                .toStdString());
             }
+            if (!m_countOnly)
+                for (int level = 0; level <= m_ngroups; ++level)
+                    m_sums[size_t(level)][size_t(c)] += amount;
         }
         m_detailReady = true;
         ++m_read;
@@ -231,7 +226,7 @@ private:
     bool m_started = false;
     bool m_done = false;
     bool m_detailReady = false;
-    QVariantList m_row;
+    Cell m_groupCell;
     Band m_detail;
     std::deque<Band> m_pending;
     qint64 m_read = 0;

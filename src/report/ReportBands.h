@@ -16,7 +16,7 @@ struct Band {
     int level = 0;     // the group's depth (0 = outermost) for headers and footers
     QString label;     // header and footer text
     QStringList cells; // one per layout column; footers fill only the total columns
-    QVariantList values; // the unformatted values (detail: the row; footers: Decimal totals or null)
+    std::vector<Cell> values; // the unformatted values (detail: the row's; footers: the totals, or null)
     bool newPage = false; // a header of a group that starts a new page
 };
 

@@ -24,31 +24,26 @@ namespace {
 
 // ---------------------------------------------------------------- in memory
 
-class TableReader : public RowReader {
+class ColumnReader : public RowReader {
 public:
-    explicit TableReader(const ReportTable &t) : m_t(t) {}
-    bool next(QVariantList &row) override
-    {
-        if (m_at >= m_t.rows.size())
-            return false;
-        row = m_t.rows[m_at++];
-        return true;
-    }
+    explicit ColumnReader(const ColumnTable &t) : m_t(t) {}
+    bool next() override { return ++m_at < m_t.size(); }
+    void get(int column, Cell &out) const override { m_t.get(m_at, column, out); }
 
 private:
-    const ReportTable &m_t;
-    qsizetype m_at = 0;
+    const ColumnTable &m_t;
+    qint64 m_at = -1;
 };
 
-class TableRows : public ReportRows {
+class ColumnRows : public ReportRows {
 public:
-    explicit TableRows(ReportTable t) : m_t(std::move(t)) {}
-    const QStringList &fields() const override { return m_t.fields; }
-    qint64 size() const override { return m_t.rows.size(); }
-    std::unique_ptr<RowReader> read() const override { return std::make_unique<TableReader>(m_t); }
+    explicit ColumnRows(ColumnTable t) : m_t(std::move(t)) {}
+    const QStringList &fields() const override { return m_t.fields(); }
+    qint64 size() const override { return m_t.size(); }
+    std::unique_ptr<RowReader> read() const override { return std::make_unique<ColumnReader>(m_t); }
 
 private:
-    ReportTable m_t;
+    ColumnTable m_t;
 };
 
 // ---------------------------------------------------------------- spooled
@@ -157,17 +152,18 @@ public:
                                          .arg(path, m_file.errorString())
                                          .toStdString());
         m_buf.resize(kChunk);
+        m_row.resize(size_t(width));
     }
 
-    bool next(QVariantList &row) override
+    bool next() override
     {
         if (!have(1))
             return false;
-        row.resize(m_width);
-        for (int c = 0; c < m_width; ++c)
-            row[c] = value();
+        for (Cell &c : m_row)
+            value(c);
         return true;
     }
+    void get(int column, Cell &out) const override { out = m_row[size_t(column)]; }
 
 private:
     // At least n unread bytes held, reading more when needed; false at the end.
@@ -213,17 +209,33 @@ private:
         m_at += bytes;
         return s;
     }
-    QVariant value()
+    void value(Cell &c)
     {
         switch (Tag(raw<char>())) {
-        case tNull: return QVariant();
-        case tText: return QVariant(text());
-        case tInteger: return QVariant(qlonglong(raw<qint64>()));
-        case tDouble: return QVariant(raw<double>());
-        case tFloat: return QVariant(raw<float>());
-        case tDate: return QVariant(QDate::fromJulianDay(raw<qint64>()));
-        case tBool: return QVariant(raw<char>() != 0);
-        case tDecimal: return QVariant::fromValue(Decimal::fromString(text()));
+        case tNull: c.kind = Cell::Null; return;
+        case tText:
+            c.kind = Cell::Text;
+            c.text = text();
+            return;
+        case tInteger:
+            c.kind = Cell::Integer;
+            c.intType = QMetaType::LongLong;
+            c.integer = raw<qint64>();
+            return;
+        case tDouble:
+            c.kind = Cell::Real;
+            c.real = raw<double>();
+            return;
+        case tFloat: c.set(QVariant(raw<float>())); return;
+        case tDate:
+            c.integer = raw<qint64>();
+            c.kind = c.integer == kNoDay ? Cell::Null : Cell::Date;
+            return;
+        case tBool: c.set(QVariant(raw<char>() != 0)); return;
+        case tDecimal:
+            c.kind = Cell::Number;
+            c.number = Decimal::fromString(text());
+            return;
         case tOther: {
             const qint32 n = raw<qint32>();
             need(n);
@@ -232,7 +244,8 @@ private:
             QDataStream in(bytes);
             QVariant v;
             in >> v;
-            return v;
+            c.set(v);
+            return;
         }
         }
         throw std::runtime_error("The report's spooled rows are damaged.");
@@ -240,6 +253,7 @@ private:
 
     QFile m_file;
     int m_width;
+    std::vector<Cell> m_row;
     QByteArray m_buf;
     qsizetype m_at = 0, m_end = 0;
 };
@@ -267,7 +281,9 @@ public:
 
 } // namespace
 
-std::shared_ptr<ReportRows> memoryRows(ReportTable table) { return std::make_shared<TableRows>(std::move(table)); }
+std::shared_ptr<ReportRows> memoryRows(ColumnTable table) { return std::make_shared<ColumnRows>(std::move(table)); }
+
+std::shared_ptr<ReportRows> memoryRows(const ReportTable &table) { return memoryRows(ColumnTable::fromTable(table)); }
 
 std::shared_ptr<ReportRows> spoolRows(db::Query &q, const Progress &progress)
 {
@@ -299,9 +315,17 @@ ReportTable toTable(const ReportRows &rows)
     t.fields = rows.fields();
     t.rows.reserve(rows.size());
     auto r = rows.read();
-    QVariantList row;
-    while (r->next(row))
+    const int n = int(t.fields.size());
+    Cell cell;
+    while (r->next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c) {
+            r->get(c, cell);
+            row << cell.toVariant();
+        }
         t.rows << row;
+    }
     return t;
 }
 

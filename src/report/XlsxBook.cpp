@@ -233,6 +233,40 @@ void XlsxBook::value(int row, int col, const QVariant &v, const CellFormat &f)
           "Cannot write a cell");
 }
 
+void XlsxBook::value(int row, int col, const Cell &v, const CellFormat &f)
+{
+    // numbers and dates where they lie; any other value as a QVariant shows it
+    switch (v.kind) {
+    case Cell::Null: return;
+    case Cell::Number:
+    case Cell::Integer:
+        if (f.kind == PatternKind::Number) {
+            number(row, col, v.kind == Cell::Number ? v.number : Decimal(v.integer), f);
+            return;
+        }
+        break;
+    case Cell::Date:
+        if (f.kind == PatternKind::Date) {
+            const QDate d = v.date();
+            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0.0};
+            check(writer().worksheet_write_datetime(m_sheet, row, lxw_col_t(col), &dt, f.format), "Cannot write a cell");
+            return;
+        }
+        break;
+    case Cell::Text:
+        if (f.kind == PatternKind::None) {
+            if (v.text.isEmpty() && !f.bold)
+                return;
+            check(writer().worksheet_write_string(m_sheet, row, lxw_col_t(col), v.text.toUtf8().constData(), f.plain),
+                  "Cannot write a cell");
+            return;
+        }
+        break;
+    default: break;
+    }
+    value(row, col, v.toVariant(), f);
+}
+
 lxw_format *XlsxBook::format(const CellStyle &style)
 {
     if (style.bold == false && style.colour < 0 && !style.align)

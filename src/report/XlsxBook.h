@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "report/ColumnTable.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
@@ -51,6 +52,7 @@ public:
     };
     CellFormat cellFormat(const QString &pattern, bool bold);
     void value(int row, int col, const QVariant &value, const CellFormat &f);
+    void value(int row, int col, const Cell &value, const CellFormat &f);
     void number(int row, int col, const Decimal &value, const CellFormat &f);
     // A cell as a grid shows it: a Decimal as a number with the pattern, any
     // other value as its text; bold, a font colour (0xRRGGBB, negative: none)

@@ -46,7 +46,7 @@ const char *const kFieldNames[col::kFieldCount] = {
     "BROK", "CLNT", "CONTRACT", "EXCHANGE", "EXPIRYDATE", "NETPRICE", "OPTIONTYPE", "ORDERNO", "PAR_NAME", "PVALUE", "STK", "SVALUE",
     "SYMBOL", "TRADENO", "TRADEPRICE", "TRADE_DATE", "TRADE_TIME", "TRN_QTY", "TRN_SLNO", "TR_ST", "USERID"};
 using Columns = std::array<int, col::kFieldCount>;
-Columns columnsOf(const report::ReportTable &t)
+Columns columnsOf(const report::ColumnTable &t)
 {
     Columns at;
     for (int f = 0; f < col::kFieldCount; ++f)
@@ -56,8 +56,9 @@ Columns columnsOf(const report::ReportTable &t)
 
 struct Row {
     const Columns &at;
-    const QVariantList &r;
-    QVariant operator[](col::Field f) const { return r.value(at[size_t(f)]); }
+    const report::ColumnTable &t;
+    qint64 r;
+    QVariant operator[](col::Field f) const { return at[size_t(f)] < 0 ? QVariant() : t.value(r, at[size_t(f)]); }
 };
 
 void captions(NetPosSheet &s, int row, const QStringList &texts)
@@ -81,6 +82,11 @@ void clientLine(NetPosSheet &s, int row, const Row &x, bool blue)
 
 positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfGridTitles &t, bool blocks)
 {
+    return layConfGrid(report::ColumnTable::fromTable(table), t, blocks);
+}
+
+positions::NetPosSheet layConfGrid(const report::ColumnTable &table, const ConfGridTitles &t, bool blocks)
+{
     NetPosSheet s;
     s.fixedRows = 6;
     s.setShape(7, 17);
@@ -99,14 +105,14 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
     // A client's trades together, then by day, time and serial: each row's key made once.
     const Columns at = columnsOf(table);
     std::vector<std::tuple<QString, QDate, QString, Decimal, int>> keys;
-    keys.reserve(size_t(table.rows.size()));
-    for (int i = 0; i < table.rows.size(); ++i) {
-        const Row x{at, table.rows[i]};
+    keys.reserve(size_t(table.size()));
+    for (int i = 0; i < table.size(); ++i) {
+        const Row x{at, table, i};
         keys.emplace_back(text(x[col::kClnt]), x[col::kTradeDate].toDate(), text(x[col::kTradeTime]), num(x[col::kTrnSlno]), i);
     }
     std::sort(keys.begin(), keys.end());
     QList<int> order;
-    order.reserve(table.rows.size());
+    order.reserve(table.size());
     for (const auto &k : keys)
         order << std::get<4>(k);
 
@@ -120,8 +126,8 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
         s.setBold(r, 1, 16);
     };
     for (int k = 0; k < order.size(); ++k) {
-        const Row x{at, table.rows[order[k]]};
-        const Row prev{at, table.rows[order[k == 0 ? 0 : k - 1]]};
+        const Row x{at, table, order[k]};
+        const Row prev{at, table, order[k == 0 ? 0 : k - 1]};
         const bool newClient = k == 0 || text(x[col::kClnt]) != text(prev[col::kClnt]);
         const bool newDay = newClient || x[col::kTradeDate].toDate() != prev[col::kTradeDate].toDate();
         if (blocks ? newClient : newDay) {
@@ -168,7 +174,7 @@ positions::NetPosSheet layConfGrid(const report::ReportTable &table, const ConfG
         debit += num(x[col::kPvalue]);
         credit += num(x[col::kSvalue]);
         const bool last = k + 1 == order.size();
-        const Row next{at, last ? table.rows[order[k]] : table.rows[order[k + 1]]};
+        const Row next{at, table, last ? order[k] : order[k + 1]};
         const bool closes = last || text(next[col::kClnt]) != text(x[col::kClnt])
                          || (!blocks && next[col::kTradeDate].toDate() != x[col::kTradeDate].toDate());
         if (!closes)

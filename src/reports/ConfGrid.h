@@ -1,6 +1,7 @@
 #pragma once
 
 #include "positions/NetPosGrid.h"
+#include "report/ColumnTable.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
@@ -24,6 +25,7 @@ struct ConfGridTitles {
 // then the body from row 6, the rows taken by client, trade date, time and
 // serial so that a client is never split. Totals add the exact values; a
 // missing value counts 0.
+positions::NetPosSheet layConfGrid(const report::ColumnTable &rows, const ConfGridTitles &titles, bool clientBlocks);
 positions::NetPosSheet layConfGrid(const report::ReportTable &rows, const ConfGridTitles &titles, bool clientBlocks);
 
 // "DAV_Trade_Confirmation<ddmmyyyy>.csv" of the confirmation's first date.

@@ -649,73 +649,103 @@ Confirmation readConfirmation(db::Database &db, const ConfArgs &a)
     return out;
 }
 
-report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which)
+report::ColumnTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which)
 {
-    report::ReportTable t;
-    t.fields = confirmationFields();
-    const QVariant zero = QVariant::fromValue(Decimal());
-    const QVariantList noCharges{zero, zero, zero, zero}, noFirm(6);
-    // each text and each client's lines made a value once
-    auto cell = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
-    std::vector<QVariant> texts;
-    texts.reserve(size_t(c.texts.size()));
-    for (const QString &s : c.texts)
-        texts.push_back(cell(s));
-    struct ClientCells {
-        QVariant code, name, group, branch, line;
+    using Type = report::ColumnTable::Type;
+    report::ColumnTable t;
+    // a trade number beyond 64 bits is kept as its text, so such a column holds values as they are
+    bool longTradeNo = false;
+    for (const ConfTrade &r : c.trades)
+        longTradeNo = longTradeNo || (r.hasTradeNo && r.tradeNo > LongWhole(std::numeric_limits<qint64>::max()));
+    const QStringList &fields = confirmationFields();
+    for (const QString &f : fields) {
+        Type type = Type::Text;
+        int intType = QMetaType::LongLong;
+        if (f == u"STK" || f == u"MULTIPLIER" || f == u"TRN_QTY" || f == u"TRADEPRICE" || f == u"NETPRICE" || f == u"BROK"
+            || f == u"PVALUE" || f == u"SVALUE" || f == u"STAX" || f == u"NSETAX" || f == u"STAMP" || f == u"STAX_TURN")
+            type = Type::Number;
+        else if (f == u"EXPIRYDATE" || f == u"TRADE_DATE")
+            type = Type::Date;
+        else if (f == u"TRN_SLNO" || (f == u"TRADENO" && !longTradeNo))
+            type = Type::Integer;
+        else if (f == u"TRADENO")
+            type = Type::Variant;
+        else if (f == u"RW")
+            type = Type::Integer, intType = QMetaType::Int;
+        t.addColumn(f, type, intType);
+    }
+    // the confirmation's texts are the table's, its clients' lines and firms' added once each
+    t.setTexts(c.texts);
+    struct ClientTexts {
+        quint32 code, name, group, branch, line;
     };
-    std::vector<ClientCells> clients;
+    std::vector<ClientTexts> clients;
     clients.reserve(c.clients.size());
     for (const ConfClientLines &l : c.clients)
-        clients.push_back({cell(l.code), cell(l.name), cell(l.group), cell(l.branch), QVariant(l.line)});
-    // A value equal to the row before's is shared with it.
-    struct Shared {
-        Decimal last;
-        QVariant value;
-        QVariant operator()(const Decimal &d)
-        {
-            if (value.isNull() || d != last) {
-                last = d;
-                value = QVariant::fromValue(d);
-            }
-            return value;
-        }
-    } numbers[8];
+        clients.push_back({t.intern(l.code), t.intern(l.name), t.intern(l.group), t.intern(l.branch), t.intern(l.line)});
+    std::vector<std::array<quint32, 6>> firms;
+    for (const QVariantList &f : c.firms) {
+        std::array<quint32, 6> lines{};
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = t.intern(f.value(qsizetype(i)).isNull() ? QString() : f.value(qsizetype(i)).toString());
+        firms.push_back(lines);
+    }
+    std::vector<quint32> orderNos;
+    orderNos.reserve(size_t(c.orderNos.size()));
+    for (const QString &o : c.orderNos)
+        orderNos.push_back(t.intern(o));
+    const std::array<Decimal, 4> noCharges{};
     const qsizetype n = which ? qsizetype(which->size()) : qsizetype(c.trades.size());
-    t.rows.reserve(n);
+    t.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const ConfTrade &r = c.trades[size_t(which ? (*which)[size_t(i)] : i)];
         const ConfHead &h = c.head(r);
-        const ClientCells &who = clients[size_t(h.client)];
-        QVariantList row;
-        row.reserve(t.fields.size());
-        row << texts[r.time] << who.code << who.name << texts[h.instrument] << numbers[0](h.strike) << texts[h.symbol]
-            << QVariant(h.expiry) << QVariant(h.day) << texts[h.status] << numbers[1](h.multiplier) << numbers[2](r.qty)
-            << numbers[3](r.price) << numbers[4](r.netPrice) << numbers[5](r.brok) << numbers[6](r.pValue)
-            << numbers[7](r.sValue) << texts[h.optionType] << texts[h.contract] << who.group;
-        row << (h.firm < 0 ? noFirm : c.firms[h.firm]);
-        row << who.branch << texts[h.exchange] << (r.hasSerial ? QVariant(r.serial) : QVariant());
-        if (r.charges < 0) {
-            row << noCharges;
-        } else {
-            for (const Decimal &x : c.charges[size_t(r.charges)])
-                row << QVariant::fromValue(x);
-        }
-        const QVariant tradeNo = !r.hasTradeNo                                        ? QVariant()
-                                 : r.tradeNo <= std::numeric_limits<qint64>::max() ? QVariant(qint64(r.tradeNo))
-                                                                                   : QVariant(longWholeText(r.tradeNo));
-        row << texts[h.userId] << tradeNo << cell(c.orderNos[r.orderNo]) << QVariant(1)
-            << who.line;
-        t.rows << row;
+        const ClientTexts &who = clients[size_t(h.client)];
+        int col = 0;
+        t.addText(col++, r.time);
+        t.addText(col++, who.code);
+        t.addText(col++, who.name);
+        t.addText(col++, h.instrument);
+        t.addNumber(col++, h.strike);
+        t.addText(col++, h.symbol);
+        t.addDate(col++, h.expiry);
+        t.addDate(col++, h.day);
+        t.addText(col++, h.status);
+        for (const Decimal *d : {&h.multiplier, &r.qty, &r.price, &r.netPrice, &r.brok, &r.pValue, &r.sValue})
+            t.addNumber(col++, *d);
+        t.addText(col++, h.optionType);
+        t.addText(col++, h.contract);
+        t.addText(col++, who.group);
+        for (int f = 0; f < 6; ++f)
+            t.addText(col++, h.firm < 0 ? 0 : firms[size_t(h.firm)][size_t(f)]);
+        t.addText(col++, who.branch);
+        t.addText(col++, h.exchange);
+        if (r.hasSerial)
+            t.addInteger(col++, r.serial);
+        else
+            t.addNull(col++);
+        for (const Decimal &x : r.charges < 0 ? noCharges : c.charges[size_t(r.charges)])
+            t.addNumber(col++, x);
+        t.addText(col++, h.userId);
+        if (!r.hasTradeNo)
+            t.addNull(col++);
+        else if (r.tradeNo <= LongWhole(std::numeric_limits<qint64>::max()))
+            t.addInteger(col++, qint64(r.tradeNo));
+        else
+            t.addValue(col++, QVariant(longWholeText(r.tradeNo)));
+        t.addText(col++, orderNos[r.orderNo]);
+        t.addInteger(col++, 1);
+        t.addText(col++, who.line);
+        t.endRow();
     }
     return t;
 }
 
-report::ReportTable confirmationRows(db::Database &db, const ConfArgs &a) { return confirmationTable(readConfirmation(db, a)); }
+report::ColumnTable confirmationRows(db::Database &db, const ConfArgs &a) { return confirmationTable(readConfirmation(db, a)); }
 
 namespace {
 
-std::shared_ptr<report::Report> confirmationReport(report::ReportTable rows, const ConfArgs &a, const QString &company)
+std::shared_ptr<report::Report> confirmationReport(report::ColumnTable rows, const ConfArgs &a, const QString &company)
 {
     report::ReportLayout l;
     l.name = a.contractWise ? QStringLiteral("COCONFIRM") : QStringLiteral("COCONFIRMDATE");
@@ -746,7 +776,7 @@ std::shared_ptr<report::Report> confirmationReport(report::ReportTable rows, con
     g.header = QStringLiteral("Client : {value}");
     g.footer = QStringLiteral("Total {value}");
     l.groups << g;
-    return std::make_shared<report::Report>(l, rows);
+    return std::make_shared<report::Report>(l, std::move(rows));
 }
 
 } // namespace
@@ -878,7 +908,7 @@ public:
         for (size_t i = 0; i < m_all.trades.size(); ++i)
             m_rows[byGroup ? m_all.client(m_all.trades[i]).group : m_all.client(m_all.trades[i]).code].push_back(qsizetype(i));
     }
-    report::ReportTable part(const QString &key) const
+    report::ColumnTable part(const QString &key) const
     {
         const auto it = m_rows.constFind(key);
         if (it == m_rows.cend())
@@ -893,12 +923,12 @@ private:
 };
 
 // One confirmation written whole to `folder`; empty when it lists no trade.
-QString writeConfirmation(const report::ReportTable &rows, const ConfArgs &a, const QString &company, const QString &folder,
+QString writeConfirmation(report::ColumnTable rows, const ConfArgs &a, const QString &company, const QString &folder,
                           const QString &code, bool pdf)
 {
     if (rows.isEmpty())
         return QString();
-    const auto report = confirmationReport(rows, a, company);
+    const auto report = confirmationReport(std::move(rows), a, company);
     const QString path = documentPath(folder, {}, confFileName(code, a.exchange, a.from, pdf));
     if (pdf)
         report->exportPdf(path);

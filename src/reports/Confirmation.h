@@ -71,7 +71,7 @@ ConfQuery GetConfQry(db::Database &db, const ConfArgs &args);
 // Ordered by client, then by day and contract ("Date ContractWise") or by
 // contract and day, then by time, exchange, serial and price; a missing
 // value comes first.
-report::ReportTable confirmationRows(db::Database &db, const ConfArgs &args);
+report::ColumnTable confirmationRows(db::Database &db, const ConfArgs &args);
 
 // The same rows as they are read, before they are laid out as a table: one
 // value of its own type each. What a run of trades has in common (client,
@@ -116,7 +116,7 @@ struct Confirmation {
 };
 Confirmation readConfirmation(db::Database &db, const ConfArgs &args);
 // The rows `which` (every row when empty) in confirmationRows' columns.
-report::ReportTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which = nullptr);
+report::ColumnTable confirmationTable(const Confirmation &c, const std::vector<qsizetype> *which = nullptr);
 
 // COCONFIRM ("Date ContractWise") or COCONFIRMDATE ("Contract DateWise"),
 // a section per client; DRANGE "From <from> To <to>". 60 lines a page.

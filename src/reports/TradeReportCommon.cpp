@@ -4,7 +4,11 @@
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "positions/PositionCommon.h"
+#include "db/Database.h"
+#include "db/Query.h"
 #include "report/XlsxBook.h"
+
+#include <QSqlRecord>
 
 namespace kovra::reports {
 
@@ -55,7 +59,34 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
     book.close();
 }
 
-report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+namespace {
+
+// A number as a report reads it: to six places (a double or a whole number
+// the engine hands back already is; a number's text is read in place).
+Decimal reportNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong: return Decimal::fromVariant(v);
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (const auto d = Decimal::parse(text)) {
+            // a plain text of six places or fewer is the number already
+            const qsizetype dot = text.indexOf(u'.');
+            const bool plain = !text.contains(u'e', Qt::CaseInsensitive);
+            return plain && (dot < 0 || text.size() - dot <= 7) ? *d : d->roundHalfAway(6);
+        }
+        break;
+    }
+    default: break;
+    }
+    return Decimal::fromVariant(v).roundHalfAway(6);
+}
+
+} // namespace
+
+report::ColumnTable readReportColumns(db::Database &db, const report::ReportLayout &layout)
 {
     QStringList numbers, dates;
     for (const report::ReportColumn &c : layout.columns) {
@@ -67,12 +98,42 @@ report::ReportTable readReportRows(db::Database &db, const report::ReportLayout 
     for (const report::ReportGroup &g : layout.groups)
         if (report::patternKind(g.pattern) == report::PatternKind::Date)
             dates << g.field.toUpper();
-    return positions::readPositionTable(db, layout.sql, layout.binds, numbers, dates);
+    using Type = report::ColumnTable::Type;
+    auto q = db.query(layout.sql, layout.binds);
+    report::ColumnTable t;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i) {
+        const QString f = rec.fieldName(i).toUpper();
+        t.addColumn(f, numbers.contains(f) ? Type::Number : dates.contains(f) ? Type::Date : Type::Auto);
+    }
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                t.addNull(i);
+            else if (t.type(i) == Type::Number)
+                t.addNumber(i, reportNumber(v));
+            else if (t.type(i) == Type::Date)
+                t.addDate(i, db::Query::toDate(v));
+            else if (t.type(i) == Type::Text && v.typeId() == QMetaType::QString)
+                t.addText(i, *static_cast<const QString *>(v.constData()));
+            else
+                t.addValue(i, v);
+        }
+        t.endRow();
+    }
+    return t;
+}
+
+report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+{
+    return readReportColumns(db, layout).toTable();
 }
 
 std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, readReportRows(db, layout));
+    return std::make_shared<report::Report>(layout, readReportColumns(db, layout));
 }
 
 QList<report::ReportColumn> reportColumns(const QList<StatementColumn> &columns, const QStringList &totals)

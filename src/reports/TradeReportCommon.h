@@ -43,6 +43,8 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
 // The rows of a layout's query, numbers (its right-aligned columns) read
 // as exact decimals to six places and dates (its date columns and groups)
 // as dates, alike on both engines; and the report made of them.
+// readReportColumns holds them as the report engine lays them out.
+report::ColumnTable readReportColumns(db::Database &db, const report::ReportLayout &layout);
 report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout);
 std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout);
 

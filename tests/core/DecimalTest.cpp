@@ -175,6 +175,10 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << false;
         QTest::newRow("sign only") << "-" << false;
         QTest::newRow("exponent") << "1e5" << false;
+        QTest::newRow("the largest held") << "-170141183460469231731.687303715884105727" << true;
+        QTest::newRow("one unit past it") << "170141183460469231731.687303715884105728" << false;
+        QTest::newRow("rounded past it") << "170141183460469231731.6873037158841057275" << false;
+        QTest::newRow("a whole past it") << "170141183460469231732" << false;
     }
     void parsing()
     {

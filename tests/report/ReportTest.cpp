@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "db/BulkLoad.h"
 #include "db/SchemaRunner.h"
+#include "report/ColumnTable.h"
 #include "report/LayoutFile.h"
 #include "report/PagedRenderer.h"
 #include "report/PrinterChoice.h"
@@ -156,6 +157,60 @@ private Q_SLOTS:
         ReportTable t = trades();
         t.rows[0][4] = QStringLiteral("abc");
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, buildBands(tradeLayout(), t));
+    }
+
+    // Typed columns give back each value as it was given, nulls where they
+    // fell (a column typed by its first value, nulls before it included),
+    // and a column whose values change type keeps them as they came.
+    void columnTableKeepsEachValueAsGiven()
+    {
+        using Type = ColumnTable::Type;
+        const QVariant none;
+        const QVariant d1 = QVariant::fromValue(Decimal::fromString(u"12.345")), d2 = QVariant::fromValue(Decimal::fromString(u"-0.5"));
+        const QList<QVariantList> rows{
+            {none, QStringLiteral("USDINR"), d1, QDate(2024, 4, 5), none, QStringLiteral("A"), none},
+            {none, none, none, none, none, 7, none},
+            {QVariant(int(3)), QString(""), d2, none, 0.25, QStringLiteral("B"), none},
+            {QVariant(int(-4)), QStringLiteral("USDINR"), d1, QDate(2024, 4, 8), none, none, none}};
+        const QStringList fields{"QTY", "SYMBOL", "AMOUNT", "TDATE", "RATE", "MIXED", "EMPTY"};
+        const Type types[] = {Type::Auto, Type::Text, Type::Number, Type::Date, Type::Auto, Type::Auto, Type::Auto};
+        ColumnTable t;
+        for (int c = 0; c < int(fields.size()); ++c)
+            t.addColumn(fields[c], types[c]);
+        for (const QVariantList &row : rows) {
+            for (int c = 0; c < int(row.size()); ++c)
+                t.addValue(c, row[c]);
+            t.endRow();
+        }
+        QCOMPARE(t.size(), qint64(rows.size()));
+        QCOMPARE(t.type(0), Type::Integer);
+        QCOMPARE(t.type(4), Type::Real);
+        QCOMPARE(t.type(5), Type::Variant);
+        const QStringList patterns{QString(), QStringLiteral("0.00"), QStringLiteral("dd-MM-yyyy")};
+        Cell cell;
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < int(fields.size()); ++c) {
+                const QVariant want = rows[r][c], got = t.value(r, c);
+                QVERIFY2(want.isNull() ? got.isNull() : got == want && got.metaType() == want.metaType(),
+                         qPrintable(QStringLiteral("row %1 %2: %3").arg(r).arg(fields[c], got.toString())));
+                t.get(r, c, cell);
+                for (const QString &p : patterns)
+                    QCOMPARE(formatCell(cell, p, patternKind(p)), formatValue(want, p));
+            }
+        // an empty text is no null, whichever comes first
+        ColumnTable texts;
+        texts.addColumn(QStringLiteral("NARR"), Type::Text);
+        for (const QString &s : {QString(""), QString(), QString(""), QStringLiteral("x"), QStringLiteral("x"), QString()}) {
+            texts.addText(0, s);
+            texts.endRow();
+        }
+        QStringList shown;
+        for (int r = 0; r < texts.size(); ++r)
+            shown << (texts.value(r, 0).isNull() ? QStringLiteral("null") : QLatin1Char('[') + texts.value(r, 0).toString() + QLatin1Char(']'));
+        QCOMPARE(shown, QStringList({"[]", "null", "[]", "[x]", "[x]", "null"}));
+        // and a table of lists comes back as it went in
+        const ReportTable list = trades();
+        QCOMPARE(ColumnTable::fromTable(list).toTable().rows, list.rows);
     }
 
     void progressCanCancel()
@@ -510,14 +565,16 @@ private Q_SLOTS:
         const ReportTable direct = readAll(q);
         for (int pass = 0; pass < 2; ++pass) {
             auto reader = report->rows().read();
-            QVariantList row;
+            Cell cell;
             int i = 0;
-            while (reader->next(row)) {
+            while (reader->next()) {
                 const QVariantList &want = direct.rows.at(i++);
                 for (int c = 0; c < want.size(); ++c) {
-                    QCOMPARE(row[c].isNull(), want[c].isNull());
+                    reader->get(c, cell);
+                    const QVariant got = cell.toVariant();
+                    QCOMPARE(got.isNull(), want[c].isNull());
                     if (!want[c].isNull())
-                        QCOMPARE(row[c], want[c]);
+                        QCOMPARE(got, want[c]);
                 }
             }
             QCOMPARE(i, n);

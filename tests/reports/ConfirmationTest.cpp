@@ -36,7 +36,7 @@ ConfArgs dayArgs(const QDate &d = ReportsDay::kDate)
 // The columns a test reads of each row: client, contract, quantity, values, charges, serial.
 QStringList confRows(ReportsDay &day, const ConfArgs &a, const QStringList &columns)
 {
-    const report::ReportTable t = confirmationRows(day.db(), a);
+    const report::ReportTable t = confirmationRows(day.db(), a).toTable();
     QStringList out;
     for (const QVariantList &row : t.rows) {
         QStringList cells;

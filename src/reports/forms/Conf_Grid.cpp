@@ -41,7 +41,7 @@ void Conf_Grid::showGrid()
     ConfGridTitles t{m_session.CompanyName, m_session.CompAdd1, m_session.CompAdd2, m_session.CompAdd3, m_session.CompAdd4,
                      m_args.exchange};
     // Read whole before the grid changes: a failure leaves it as it was, a second Show replaces every row.
-    const report::ReportTable rows = confirmationRows(m_session.db(), m_args);
+    const report::ColumnTable rows = confirmationRows(m_session.db(), m_args);
     m_sheet = layConfGrid(rows, t, m_clientBlocks);
     showSheet();
 }

@@ -1,0 +1,405 @@
+// The day's heavy steps as the day grows: the trade import (in full, with the
+// transfer), the first daily bill run and the FIFO Proceed ("FIFO-2") of a
+// day of 200,000 and 1,000,000 trades (and 5,000,000 with
+// KOVRA_BENCH_SCALE_5M=1; KOVRA_BENCH_SCALE_STEPS="200000,400000" gives
+// other steps), on each engine the run reaches (scripts/with-postgres for
+// PostgreSQL). Each step runs in a process of its own that generates its
+// company and day untimed, then runs the step once: its time and the
+// program's peak resident memory during the step are printed, with the
+// time per 100,000 trades against the first step's (linear: about 1.0) and
+// the peak against the first step's (flat: about 1.0). KOVRA_BENCH_SCALE_ONLY
+// names one step (import, bill or fifo).
+#include "BenchSupport.h"
+#include "BillRunBench.h"
+#include "charges/BillTypes.h"
+#include "core/Decimal.h"
+#include "db/BulkLoad.h"
+#include "fifo/FifoRun.h"
+#include "masters/ContractName.h"
+#include "tradeimport/ImportRun.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+// ------------------------------------------------------------------ memory
+
+long statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak over from the memory held now, so that the step's own peak
+// is read after it (the generation before it may have held more).
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// ------------------------------------------------------------------ the import
+
+const QDate kImportDay(2026, 12, 15);
+constexpr int kImportClients = 20000;
+const QStringList kSymbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"), QStringLiteral("JPYINR")};
+const QList<QDate> kExpiries = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24)};
+
+// The exchange's trade file of `trades` lines (the FTP layout), ten in a thousand the firm's own.
+QString tradeFile(const QString &folder, int trades)
+{
+    const QString path = folder + QStringLiteral("/X_15122026_90871.TXT");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray buf;
+    for (int i = 0; i < trades; ++i) {
+        const QString client =
+            i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % kImportClients, 5, 10, QLatin1Char('0'));
+        const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
+        buf += QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
+                   .arg(i + 1)
+                   .arg(kSymbols[i % kSymbols.size()], QLocale::c().toString(kExpiries[(i / 7) % kExpiries.size()], QStringLiteral("dd MMM yyyy")))
+                   .arg(1 + i % 500)
+                   .arg(i % 2 ? 1 : 2)
+                   .arg(1 + i % 20)
+                   .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
+                   .arg(client, time)
+                   .arg(Q_INT64_C(1000000000000000) + i)
+                   .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
+                   .toLatin1();
+        if (buf.size() > (1 << 20)) {
+            f.write(buf);
+            buf.clear();
+        }
+    }
+    f.write(buf);
+    return path;
+}
+
+void setUpImportCompany(db::Database &db)
+{
+    schema::upgrade(db);
+    db::Transaction tx(db);
+    for (const char *x : {"NSE", "BSE", "MCX", "USE"})
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID, TRFMAIN, DEF_STCODE) "
+                               "VALUES (?, 'BRK01', 'PRO01', '90871', 'Y', '27')"),
+                {QString::fromLatin1(x)});
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
+    {
+        db::BulkLoad clients(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("GSTSTATECODE")});
+        for (int i = 0; i < kImportClients; ++i) {
+            clients.beginRow(i);
+            clients.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+            clients.text(QStringLiteral("Client %1").arg(i));
+            clients.text(QStringLiteral("27"));
+        }
+        for (const char *c : {"BRK01", "PRO01"}) {
+            clients.beginRow(0);
+            clients.text(QString::fromLatin1(c));
+            clients.text(QString::fromLatin1(c));
+            clients.null();
+        }
+        clients.finish();
+    }
+    for (const QString &s : kSymbols)
+        for (const QDate &e : kExpiries)
+            db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
+                                   "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
+                    {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
+                     QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
+    {
+        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
+                           {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
+        for (int i = 0; i < kImportClients; ++i) {
+            fixes.beginRow(i);
+            fixes.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+            fixes.text(QStringLiteral("NSE"));
+            fixes.text(QStringLiteral("Charge"));
+        }
+        fixes.finish();
+    }
+    tx.commit();
+}
+
+double runImport(db::Database &db, const QString &folder, int trades)
+{
+    setUpImportCompany(db);
+    const QString file = tradeFile(folder, trades);
+    tradeimport::ImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = kImportDay;
+    r.fileType = tradeimport::FileType::FtpFile;
+    r.fileName = file;
+    r.speedy = true;
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    r.quiet = true;
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    tradeimport::ImportRun run(db, {});
+    run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
+    const tradeimport::ImportOutcome out = run.run(r, {});
+    const double ms = double(t.elapsed());
+    if (!out.ok())
+        qFatal("the import failed: %s", qPrintable(out.message));
+    return ms;
+}
+
+// ------------------------------------------------------------------ the bill run
+
+// The day's futures trades of 10,000 clients and their carried positions, as the bill run benchmark makes them.
+void generateBillDay(db::Database &db, int trades)
+{
+    const int clients = 10000;
+    schema::upgrade(db);
+    db::Transaction tx(db);
+    bench::setUpBillingCompany(db, clients, "FUTPER", "0.0035", "0.0002");
+    const QStringList contracts{QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
+                                QStringLiteral("FUTCUREURINR26JUN2025")};
+    const QList<QDate> expiries{QDate(2025, 6, 26), QDate(2025, 7, 29), QDate(2025, 6, 26)};
+    const QStringList symbols{QStringLiteral("USDINR"), QStringLiteral("USDINR"), QStringLiteral("EURINR")};
+    for (int i = 0; i < contracts.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (?, 'NSE', ?, ?)"),
+                {bench::kBillDay, contracts.at(i), QStringLiteral("%1").arg(i == 2 ? 90.1 : 83.5 + i * 0.3)});
+    QRandomGenerator rnd(20250616);
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"), bench::billTradeColumns());
+    auto row = [&](qint64 n, const QString &client, const QDate &date, int contract, qint64 qty, const Decimal &price,
+                   const Decimal &brok, const QString &status) {
+        load.beginRow(n);
+        load.text(client);
+        load.date(date);
+        load.text(QStringLiteral("NSE"));
+        load.text(QStringLiteral("FUTCUR"));
+        load.text(symbols.at(contract));
+        load.date(expiries.at(contract));
+        load.text(contracts.at(contract));
+        load.number(Decimal(qty));
+        load.number(price);
+        load.number(price);
+        load.number(brok);
+        load.text(status);
+        load.number(Decimal(1000));
+        load.number(Decimal());
+        load.text(QStringLiteral("FX"));
+        load.integer(n);
+        load.text(QStringLiteral("Y"));
+        load.number(Decimal(qty) / Decimal(1000));
+        load.text(QStringLiteral("RL"));
+        load.text(QStringLiteral("U1"));
+    };
+    for (int c = 0; c < clients; ++c)
+        row(c + 1, QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')), bench::kBillPrevious, 0, (c % 7) - 3,
+            Decimal::fromString(u"83.4"), Decimal(), QStringLiteral("CF"));
+    for (int i = 0; i < trades; ++i) {
+        const int contract = int(rnd.bounded(3));
+        const qint64 qty = (rnd.bounded(2) ? 1 : -1) * qint64(1 + rnd.bounded(20));
+        const Decimal price = Decimal(contract == 2 ? 9000 : 8300) / Decimal(100) + Decimal(int(rnd.bounded(400))) / Decimal(10000);
+        row(clients + i + 1, QStringLiteral("K%1").arg(int(rnd.bounded(clients)), 6, 10, QLatin1Char('0')), bench::kBillDay, contract,
+            qty, price, Decimal(int(rnd.bounded(500))) / Decimal(100), QStringLiteral("11"));
+    }
+    load.finish();
+    tx.commit();
+    db.refreshStatistics(QStringLiteral("CUTRNMAST"));
+}
+
+double runBill(db::Database &db, int trades)
+{
+    generateBillDay(db, trades);
+    billing::BillRunRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = bench::kBillDay;
+    r.postingDate = bench::kBillPosting;
+    r.previousDay = bench::kBillPrevious;
+    r.billType = charges::kDlyMtm;
+    r.user = QStringLiteral("OP1");
+    r.machine = QStringLiteral("bench");
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    const billing::DayOutcome out = billing::PostDay(db, r);
+    const double ms = double(t.elapsed());
+    if (out.status != billing::DayOutcome::Status::Posted)
+        qFatal("the bill run failed: %s", qPrintable(out.message));
+    return ms;
+}
+
+// ------------------------------------------------------------------ the FIFO Proceed
+
+const QDate kFifoDay1(2025, 6, 16), kFifoDay2(2025, 6, 17), kFifoExpiry(2025, 6, 26);
+
+// The two days' trades of 20,000 clients, as the FIFO benchmark makes them.
+void generateFifoDays(db::Database &db, int trades)
+{
+    const int clients = 20000;
+    const int perClient = std::max(2, trades / clients);
+    const QStringList contracts = {QStringLiteral("USDINR25JUNFUT"), QStringLiteral("EURINR25JUNFUT"), QStringLiteral("USDINR25JUN86CE")};
+    schema::upgrade(db);
+    db::Transaction tx(db);
+    for (const QString &c : contracts)
+        db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) "
+                               "VALUES (?, 'NSE', ?, ?, ?, 85.5)"),
+                {kFifoDay1.addDays(-3), c, c.endsWith(QLatin1String("CE")) ? 86 : 0,
+                 c.endsWith(QLatin1String("CE")) ? QStringLiteral("CE") : QStringLiteral("FX")});
+    {
+        db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND")});
+        for (int c = 0; c < clients; ++c) {
+            parties.beginRow(c + 1);
+            parties.text(QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0')));
+            parties.text(QStringLiteral("Client number %1").arg(c));
+            parties.text(QStringLiteral("B%1").arg(c % 12));
+        }
+        parties.finish();
+    }
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
+                      {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO"), QStringLiteral("TRADE_DATE"),
+                       QStringLiteral("TRADE_TIME"), QStringLiteral("TRADESTATUS"), QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"),
+                       QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                       QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"),
+                       QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID")});
+    const qint64 first = db.nextSequenceSpan(qint64(clients) * perClient).first;
+    qint64 line = 0;
+    for (int c = 0; c < clients; ++c) {
+        const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+        for (int t = 0; t < perClient; ++t) {
+            const QString &k = contracts[(c + t) % contracts.size()];
+            const bool option = k.endsWith(QLatin1String("CE"));
+            const int qty = ((t / 3 + c) % 3 ? -1 : 1) * 1000 * (1 + (c + t / 3) % 4);
+            load.beginRow(++line);
+            load.integer(first + line - 1);
+            load.integer(900000 + line);
+            load.text(QStringLiteral("1300000000%1").arg(line));
+            load.date(t < perClient / 2 ? kFifoDay1 : kFifoDay2);
+            load.text(QStringLiteral("%1:%2:%3").arg(9 + t % 7, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')).arg(c % 60, 2, 10, QLatin1Char('0')));
+            load.text(QStringLiteral("11"));
+            load.text(code);
+            load.text(QStringLiteral("NSE"));
+            load.text(k.left(6));
+            load.text(option ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR"));
+            load.number(Decimal(option ? 86 : 0));
+            load.text(option ? QStringLiteral("CE") : QStringLiteral("FX"));
+            load.date(kFifoExpiry);
+            load.text(k);
+            load.number(Decimal(1));
+            load.number(Decimal(qty));
+            load.number(Decimal::fromString(QStringLiteral("85.25")) + Decimal(t % 9) / Decimal(400));
+            load.number(Decimal::fromString(QStringLiteral("85.26")) + Decimal(t % 9) / Decimal(400));
+            load.text(QStringLiteral("U%1").arg(c % 30));
+            load.text(QString(QStringLiteral("ORG") + code));
+        }
+    }
+    load.finish();
+    tx.commit();
+    for (const char *t : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
+        db.refreshStatistics(QString::fromLatin1(t));
+}
+
+double runFifo(db::Database &db, int trades)
+{
+    generateFifoDays(db, trades);
+    fifo::ProceedRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.mode = fifo::FifoMode::DayThenPeriod;
+    r.fromText = QStringLiteral("16-06-2025");
+    r.toText = QStringLiteral("17-06-2025");
+    r.user = QStringLiteral("BENCH");
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    fifo::runProceed(db, fifo::planProceed(db, r));
+    return double(t.elapsed());
+}
+
+// ------------------------------------------------------------------ the series
+
+// In a process of its own: one step on a fresh company; prints "<ms> <peak kB>".
+int child(const QString &what, db::Engine engine, int trades)
+{
+    bench::Company company(engine, schema::foundationCatalogue());
+    double ms = 0;
+    if (what == QLatin1String("import"))
+        ms = runImport(company.db(), company.folder(), trades);
+    else if (what == QLatin1String("bill"))
+        ms = runBill(company.db(), trades);
+    else
+        ms = runFifo(company.db(), trades);
+    std::printf("%.0f %ld\n", ms, statusKb("VmHWM:"));
+    return 0;
+}
+
+QList<int> steps()
+{
+    QList<int> out;
+    for (const QString &s : qEnvironmentVariable("KOVRA_BENCH_SCALE_STEPS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (s.toInt() > 0)
+            out << s.toInt();
+    if (!out.isEmpty())
+        return out;
+    out = {200000, 1000000};
+    if (qEnvironmentVariableIntValue("KOVRA_BENCH_SCALE_5M") > 0)
+        out << 5000000;
+    return out;
+}
+
+struct Point {
+    int trades = 0;
+    double ms = 0, peakMb = 0;
+};
+
+Point measure(const char *what, db::Engine e, int trades)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--step"), QLatin1String(what), QLatin1String(bench::engineName(e)), QString::number(trades)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("the %s step of %d trades failed", what, trades);
+    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    return {trades, out.value(0).toDouble(), out.value(1).toDouble() / 1024.0};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--step") == 0)
+        return child(QString::fromLatin1(argv[2]), qstrcmp(argv[3], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite,
+                     QByteArray(argv[4]).toInt());
+    const QByteArray only = qgetenv("KOVRA_BENCH_SCALE_ONLY"); // import, bill or fifo; unset: all three
+    std::printf("%-8s %-9s %10s %12s %14s %10s %10s %10s\n", "engine", "step", "trades", "run ms", "ms / 100k", "x first", "peak MB",
+                "x first");
+    for (db::Engine e : bench::engines())
+        for (const char *step : {"import", "bill", "fifo"}) {
+            if (!only.isEmpty() && only != step)
+                continue;
+            QList<Point> series;
+            for (int n : steps()) {
+                series << measure(step, e, n);
+                const Point &p = series.last(), &f = series.first();
+                const double per = p.ms * 100000.0 / p.trades, firstPer = f.ms * 100000.0 / f.trades;
+                std::printf("%-8s %-9s %10d %12.0f %14.1f %10.2f %10.1f %10.2f\n", bench::engineName(e), step, p.trades, p.ms, per,
+                            firstPer > 0 ? per / firstPer : 0, p.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0);
+                std::fflush(stdout);
+            }
+        }
+    return 0;
+}

@@ -1,0 +1,482 @@
+#include "report/ColumnTable.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace kovra::report {
+
+namespace {
+
+bool isIntegerType(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default: return false;
+    }
+}
+
+// The column a value would sit in best.
+ColumnTable::Type naturalType(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return ColumnTable::Type::Number;
+    const int t = v.typeId();
+    if (t == QMetaType::QString)
+        return ColumnTable::Type::Text;
+    if (t == QMetaType::QDate)
+        return ColumnTable::Type::Date;
+    if (t == QMetaType::Double)
+        return ColumnTable::Type::Real;
+    if (isIntegerType(t))
+        return ColumnTable::Type::Integer;
+    return ColumnTable::Type::Variant;
+}
+
+bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+} // namespace
+
+// ---------------------------------------------------------------- cells
+
+QVariant Cell::toVariant() const
+{
+    switch (kind) {
+    case Null: return QVariant();
+    case Text: return QVariant(text);
+    case Integer: {
+        QVariant v = QVariant::fromValue(qlonglong(integer));
+        if (intType != QMetaType::LongLong)
+            v.convert(QMetaType(intType));
+        return v;
+    }
+    case Number: return QVariant::fromValue(number);
+    case Date: return QVariant(date());
+    case Real: return QVariant(real);
+    case Other: return other;
+    }
+    return QVariant();
+}
+
+void Cell::set(const QVariant &v)
+{
+    if (isNullValue(v)) {
+        kind = Null;
+        return;
+    }
+    switch (naturalType(v)) {
+    case ColumnTable::Type::Number:
+        kind = Number;
+        number = *static_cast<const Decimal *>(v.constData());
+        return;
+    case ColumnTable::Type::Text:
+        kind = Text;
+        text = *static_cast<const QString *>(v.constData());
+        return;
+    case ColumnTable::Type::Date:
+        integer = static_cast<const QDate *>(v.constData())->toJulianDay();
+        kind = integer == kNoDay ? Null : Date;
+        return;
+    case ColumnTable::Type::Real:
+        kind = Real;
+        real = v.toDouble();
+        return;
+    case ColumnTable::Type::Integer:
+        kind = Integer;
+        intType = v.typeId();
+        integer = v.toLongLong();
+        return;
+    case ColumnTable::Type::Variant:
+    case ColumnTable::Type::Auto:
+        kind = Other;
+        other = v;
+        return;
+    }
+}
+
+QString formatCell(const Cell &c, const QString &pattern, PatternKind kind)
+{
+    switch (c.kind) {
+    case Cell::Null: return QString();
+    case Cell::Number:
+        if (kind == PatternKind::Number)
+            return c.number.format(pattern);
+        if (kind == PatternKind::None)
+            return c.number.toString();
+        break;
+    case Cell::Text:
+        if (kind == PatternKind::None)
+            return c.text;
+        break;
+    case Cell::Integer:
+        if (kind == PatternKind::Number)
+            return Decimal(c.integer).format(pattern);
+        if (kind == PatternKind::None)
+            return QString::number(c.integer);
+        break;
+    case Cell::Date:
+        if (kind != PatternKind::Date)
+            return c.date().toString(QStringLiteral("dd-MM-yyyy"));
+        break;
+    case Cell::Real:
+        if (kind == PatternKind::None)
+            return Decimal::fromDouble(c.real).toString();
+        break;
+    case Cell::Other: break;
+    }
+    // The rest exactly as the value itself is shown.
+    return formatValue(c.toVariant(), pattern, kind);
+}
+
+Decimal cellAmount(const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::Null: return Decimal();
+    case Cell::Number: return c.number;
+    case Cell::Integer: return Decimal(c.integer);
+    case Cell::Real: return Decimal::fromDouble(c.real);
+    default: return Decimal::fromVariant(c.toVariant());
+    }
+}
+
+// ---------------------------------------------------------------- the table
+
+qint64 ColumnTable::Column::filled() const
+{
+    switch (type) {
+    case Type::Text:
+    case Type::Integer:
+    case Type::Date: return qint64(ints.size());
+    case Type::Number: return qint64(numbers.size());
+    case Type::Real: return qint64(reals.size());
+    case Type::Variant: return qint64(values.size());
+    case Type::Auto: return pendingNulls;
+    }
+    return 0;
+}
+
+int ColumnTable::addColumn(const QString &field, Type type, int intType)
+{
+    if (m_rows > 0)
+        throw std::logic_error("A column cannot be added to a table that has rows.");
+    Column c;
+    c.field = field;
+    c.type = type;
+    c.intType = intType;
+    m_columns.push_back(std::move(c));
+    m_fields << field;
+    return int(m_columns.size()) - 1;
+}
+
+int ColumnTable::indexOf(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void ColumnTable::reserve(qint64 rows)
+{
+    for (Column &c : m_columns) {
+        switch (c.type) {
+        case Type::Text:
+        case Type::Integer:
+        case Type::Date: c.ints.reserve(size_t(rows)); break;
+        case Type::Number: c.numbers.reserve(size_t(rows)); break;
+        case Type::Real: c.reals.reserve(size_t(rows)); break;
+        case Type::Variant: c.values.reserve(size_t(rows)); break;
+        case Type::Auto: break;
+        }
+    }
+}
+
+quint32 ColumnTable::intern(const QString &text)
+{
+    if (text.isNull())
+        return 0;
+    if (m_index.isEmpty())
+        for (qsizetype i = 1; i < m_texts.size(); ++i)
+            m_index.insert(m_texts[i], quint32(i));
+    const auto it = m_index.constFind(text);
+    if (it != m_index.cend())
+        return *it;
+    const quint32 i = quint32(m_texts.size());
+    m_texts << text;
+    m_index.insert(text, i);
+    return i;
+}
+
+void ColumnTable::setTexts(const QStringList &texts)
+{
+    if (texts.isEmpty() || !texts.first().isNull())
+        throw std::invalid_argument("A table's texts begin with the null text.");
+    m_texts = texts;
+    m_index.clear();
+    for (Column &c : m_columns)
+        c.lastText = 0;
+}
+
+void ColumnTable::markNull(Column &c, bool null)
+{
+    if (!null && c.nulls.empty())
+        return;
+    if (c.nulls.empty())
+        c.nulls.resize(size_t(m_rows), false);
+    c.nulls.push_back(null);
+}
+
+void ColumnTable::addText(int column, quint32 textIndex)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Text)
+        c.ints.push_back(qint64(textIndex));
+    else
+        addValue(column, textIndex ? QVariant(m_texts[qsizetype(textIndex)]) : QVariant());
+}
+
+void ColumnTable::addText(int column, const QString &text)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type != Type::Text)
+        return addValue(column, text.isNull() ? QVariant() : QVariant(text));
+    if (text.isNull()) {
+        c.ints.push_back(0);
+        return;
+    }
+    if (c.lastText == 0 || m_texts[qsizetype(c.lastText)] != text)
+        c.lastText = intern(text);
+    c.ints.push_back(qint64(c.lastText));
+}
+
+void ColumnTable::addInteger(int column, qint64 v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type != Type::Integer)
+        return addValue(column, QVariant(qlonglong(v)));
+    c.ints.push_back(v);
+    markNull(c, false);
+}
+
+void ColumnTable::addNumber(int column, const Decimal &v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type != Type::Number)
+        return addValue(column, QVariant::fromValue(v));
+    c.numbers.push_back(v);
+    markNull(c, false);
+}
+
+void ColumnTable::addDate(int column, const QDate &d)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Date)
+        c.ints.push_back(d.toJulianDay());
+    else
+        addValue(column, d.isValid() ? QVariant(d) : QVariant());
+}
+
+void ColumnTable::addReal(int column, double v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type != Type::Real)
+        return addValue(column, QVariant(v));
+    c.reals.push_back(v);
+    markNull(c, false);
+}
+
+void ColumnTable::addNull(int column)
+{
+    Column &c = m_columns[size_t(column)];
+    switch (c.type) {
+    case Type::Text:
+        c.ints.push_back(0);
+        return;
+    case Type::Date:
+        c.ints.push_back(kNoDay);
+        return;
+    case Type::Integer: c.ints.push_back(0); break;
+    case Type::Number: c.numbers.emplace_back(); break;
+    case Type::Real: c.reals.push_back(0); break;
+    case Type::Variant:
+        c.values.emplace_back();
+        return;
+    case Type::Auto:
+        ++c.pendingNulls;
+        return;
+    }
+    markNull(c, true);
+}
+
+void ColumnTable::toVariants(Column &c)
+{
+    std::vector<QVariant> values;
+    values.reserve(size_t(m_rows + 1));
+    const int at = int(&c - m_columns.data());
+    for (qint64 r = 0; r < c.filled(); ++r)
+        values.push_back(value(r, at));
+    c.type = Type::Variant;
+    c.values = std::move(values);
+    c.ints = {};
+    c.numbers = {};
+    c.reals = {};
+    c.nulls = {};
+}
+
+void ColumnTable::addValue(int column, const QVariant &v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (isNullValue(v))
+        return addNull(column);
+    const Type t = naturalType(v);
+    if (c.type == Type::Auto) {
+        // typed by this first value, the nulls before it filled in
+        const qint64 nulls = c.pendingNulls;
+        const qint64 rows = m_rows;
+        c.type = t;
+        c.intType = v.typeId();
+        c.pendingNulls = 0;
+        m_rows = rows - nulls; // markNull pads to the rows before the nulls
+        for (qint64 i = 0; i < nulls; ++i, ++m_rows)
+            addNull(column);
+        m_rows = rows;
+    }
+    if (t == c.type && c.type != Type::Variant && (t != Type::Integer || v.typeId() == c.intType)) {
+        switch (t) {
+        case Type::Text: return addText(column, *static_cast<const QString *>(v.constData()));
+        case Type::Date: {
+            const QDate d = *static_cast<const QDate *>(v.constData());
+            c.ints.push_back(d.toJulianDay());
+            return;
+        }
+        case Type::Integer: c.ints.push_back(v.toLongLong()); break;
+        case Type::Number: c.numbers.push_back(*static_cast<const Decimal *>(v.constData())); break;
+        case Type::Real: c.reals.push_back(v.toDouble()); break;
+        case Type::Variant:
+        case Type::Auto: break;
+        }
+        markNull(c, false);
+        return;
+    }
+    if (c.type != Type::Variant)
+        toVariants(c);
+    c.values.push_back(v);
+}
+
+void ColumnTable::endRow()
+{
+    ++m_rows;
+    for (const Column &c : m_columns)
+        if (c.filled() != m_rows)
+            throw std::logic_error(QStringLiteral("The report row %1 has no value, or two, for %2.")
+                                       .arg(m_rows)
+                                       .arg(c.field)
+                                       .toStdString());
+}
+
+void ColumnTable::get(qint64 row, int column, Cell &out) const
+{
+    const Column &c = m_columns[size_t(column)];
+    const size_t r = size_t(row);
+    if (!c.nulls.empty() && c.nulls[r]) {
+        out.kind = Cell::Null;
+        return;
+    }
+    switch (c.type) {
+    case Type::Text: {
+        const qint64 i = c.ints[r];
+        if (i == 0) {
+            out.kind = Cell::Null;
+        } else {
+            out.kind = Cell::Text;
+            out.text = m_texts[qsizetype(i)];
+        }
+        return;
+    }
+    case Type::Integer:
+        out.kind = Cell::Integer;
+        out.intType = c.intType;
+        out.integer = c.ints[r];
+        return;
+    case Type::Number:
+        out.kind = Cell::Number;
+        out.number = c.numbers[r];
+        return;
+    case Type::Date:
+        out.integer = c.ints[r];
+        out.kind = out.integer == kNoDay ? Cell::Null : Cell::Date;
+        return;
+    case Type::Real:
+        out.kind = Cell::Real;
+        out.real = c.reals[r];
+        return;
+    case Type::Variant: out.set(c.values[r]); return;
+    case Type::Auto: out.kind = Cell::Null; return;
+    }
+}
+
+QVariant ColumnTable::value(qint64 row, int column) const
+{
+    const Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Variant)
+        return c.values[size_t(row)];
+    if (c.type == Type::Auto)
+        return QVariant();
+    Cell cell;
+    get(row, column, cell);
+    return cell.toVariant();
+}
+
+ReportTable ColumnTable::toTable() const
+{
+    ReportTable t;
+    t.fields = m_fields;
+    t.rows.reserve(m_rows);
+    const int n = columnCount();
+    for (qint64 r = 0; r < m_rows; ++r) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row << value(r, c);
+        t.rows << row;
+    }
+    return t;
+}
+
+ColumnTable ColumnTable::fromTable(const ReportTable &t)
+{
+    ColumnTable out;
+    const int n = int(t.fields.size());
+    // each column the one type its values share; values of several types are kept as they are
+    for (int c = 0; c < n; ++c) {
+        std::optional<Type> type;
+        int intType = QMetaType::LongLong;
+        for (const QVariantList &row : t.rows) {
+            const QVariant v = row.value(c);
+            if (isNullValue(v))
+                continue;
+            const Type here = naturalType(v);
+            if (!type) {
+                type = here;
+                intType = v.typeId();
+            } else if (*type != here || (here == Type::Integer && v.typeId() != intType)) {
+                type = Type::Variant;
+                break;
+            }
+        }
+        out.addColumn(t.fields[c], type.value_or(Type::Variant), intType);
+    }
+    out.reserve(t.rows.size());
+    for (const QVariantList &row : t.rows) {
+        for (int c = 0; c < n; ++c)
+            out.addValue(c, row.value(c));
+        out.endRow();
+    }
+    return out;
+}
+
+} // namespace kovra::report
