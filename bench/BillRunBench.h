@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -464,5 +465,67 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
+
+// The futures days of the daily bill benchmarks, Monday on: every client
+// carries a June position from the Friday before, and `trades` trades fall at
+// random over three contracts and the clients, day after day.
+inline void generateFuturesDays(db::Database &db, int clients, int trades, int days)
+{
+    schema::upgrade(db);
+    db::Transaction tx(db);
+    setUpBillingCompany(db, clients, "FUTPER", "0.0035", "0.0002");
+    const QStringList contracts{QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
+                                QStringLiteral("FUTCUREURINR26JUN2025")};
+    const QList<QDate> expiries{QDate(2025, 6, 26), QDate(2025, 7, 29), QDate(2025, 6, 26)};
+    const QStringList symbols{QStringLiteral("USDINR"), QStringLiteral("USDINR"), QStringLiteral("EURINR")};
+    for (int d = 0; d < days; ++d) {
+        for (int i = 0; i < contracts.size(); ++i)
+            db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (?, 'NSE', ?, ?)"),
+                    {kBillDay.addDays(d), contracts.at(i), QStringLiteral("%1").arg((i == 2 ? 90.1 : 83.5 + i * 0.3) + d * 0.01)});
+        if (d > 0)
+            db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45)"), {kBillDay.addDays(d)});
+    }
+    QRandomGenerator rnd(20250616);
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"), billTradeColumns());
+    auto row = [&](qint64 n, const QString &client, const QDate &date, int contract, qint64 qty, const Decimal &price,
+                   const Decimal &brok, const QString &status) {
+        load.beginRow(n);
+        load.text(client);
+        load.date(date);
+        load.text(QStringLiteral("NSE"));
+        load.text(QStringLiteral("FUTCUR"));
+        load.text(symbols.at(contract));
+        load.date(expiries.at(contract));
+        load.text(contracts.at(contract));
+        load.number(Decimal(qty));
+        load.number(price);
+        load.number(price);
+        load.number(brok);
+        load.text(status);
+        load.number(Decimal(1000));
+        load.number(Decimal());
+        load.text(QStringLiteral("FX"));
+        load.integer(n);
+        load.text(QStringLiteral("Y"));
+        load.number(Decimal(qty) / Decimal(1000));
+        load.text(QStringLiteral("RL"));
+        load.text(QStringLiteral("U1"));
+    };
+    for (int c = 0; c < clients; ++c)
+        row(c + 1, QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')), kBillPrevious, 0, (c % 7) - 3, Decimal::fromString(u"83.4"),
+            Decimal(), QStringLiteral("CF"));
+    for (int i = 0; i < trades; ++i) {
+        const int contract = int(rnd.bounded(3));
+        const qint64 qty = (rnd.bounded(2) ? 1 : -1) * qint64(1 + rnd.bounded(20));
+        const Decimal price = Decimal(contract == 2 ? 9000 : 8300) / Decimal(100) + Decimal(int(rnd.bounded(400))) / Decimal(10000);
+        row(clients + i + 1, QStringLiteral("K%1").arg(int(rnd.bounded(clients)), 6, 10, QLatin1Char('0')), kBillDay.addDays(i % days),
+            contract, qty, price, Decimal(int(rnd.bounded(500))) / Decimal(100), QStringLiteral("11"));
+    }
+    load.finish();
+    tx.commit();
+}
+
+// One such day, the day billed.
+inline void generateFuturesDay(db::Database &db, int clients, int trades) { generateFuturesDays(db, clients, trades, 1); }
 
 } // namespace kovra::bench

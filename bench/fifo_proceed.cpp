@@ -8,6 +8,7 @@
 // KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run;
 // scripts/with-postgres adds PostgreSQL.
 #include "BenchSupport.h"
+#include "FifoDays.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/RowReader.h"
@@ -21,9 +22,8 @@ namespace {
 
 const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
 const int kTradesPerClient = bench::envInt("KOVRA_BENCH_TRADES_PER_CLIENT", 50);
-const QDate kDay1(2025, 6, 16), kDay2(2025, 6, 17), kExpiry(2025, 6, 26);
-
-const QStringList kContracts = {QStringLiteral("USDINR25JUNFUT"), QStringLiteral("EURINR25JUNFUT"), QStringLiteral("USDINR25JUN86CE")};
+using bench::kFifoDay1;
+using bench::kFifoDay2;
 
 // A company holding the day's trades as an import leaves them.
 struct FifoData {
@@ -32,66 +32,7 @@ struct FifoData {
         : company(engine, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUPARTYMST"), QStringLiteral("CUDAILYPRICE"),
                                            QStringLiteral("CUPARA"), QStringLiteral("CUTRN_JDFLAG1"), QStringLiteral("CUFIFORUN")}))
     {
-        db::Database &db = company.db();
-        db::Transaction tx(db);
-        for (const QString &c : kContracts)
-            db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) "
-                                   "VALUES (?, 'NSE', ?, ?, ?, 85.5)"),
-                    {kDay1.addDays(-3), c, c.endsWith(QLatin1String("CE")) ? 86 : 0,
-                     c.endsWith(QLatin1String("CE")) ? QStringLiteral("CE") : QStringLiteral("FX")});
-        {
-            db::BulkLoad clients(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND")});
-            for (int c = 0; c < kClients; ++c) {
-                clients.beginRow(c + 1);
-                clients.text(QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0')));
-                clients.text(QStringLiteral("Client number %1").arg(c));
-                clients.text(QStringLiteral("B%1").arg(c % 12));
-            }
-            clients.finish();
-        }
-        {
-            db::BulkLoad trades(db, QStringLiteral("CUTRNMAST"),
-                                {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO"), QStringLiteral("TRADE_DATE"),
-                                 QStringLiteral("TRADE_TIME"), QStringLiteral("TRADESTATUS"), QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"),
-                                 QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
-                                 QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"),
-                                 QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID")});
-            const qint64 first = db.nextSequenceSpan(qint64(kClients) * kTradesPerClient).first;
-            qint64 line = 0;
-            for (int c = 0; c < kClients; ++c) {
-                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
-                for (int t = 0; t < kTradesPerClient; ++t) {
-                    const QString &k = kContracts[(c + t) % kContracts.size()];
-                    const bool option = k.endsWith(QLatin1String("CE"));
-                    const int qty = ((t / 3 + c) % 3 ? -1 : 1) * 1000 * (1 + (c + t / 3) % 4);
-                    trades.beginRow(++line);
-                    trades.integer(first + line - 1);
-                    trades.integer(900000 + line);
-                    trades.text(QStringLiteral("1300000000%1").arg(line));
-                    trades.date(t < kTradesPerClient / 2 ? kDay1 : kDay2);
-                    trades.text(QStringLiteral("%1:%2:%3").arg(9 + t % 7, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')).arg(c % 60, 2, 10, QLatin1Char('0')));
-                    trades.text(QStringLiteral("11"));
-                    trades.text(code);
-                    trades.text(QStringLiteral("NSE"));
-                    trades.text(k.left(6));
-                    trades.text(option ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR"));
-                    trades.number(Decimal(option ? 86 : 0));
-                    trades.text(option ? QStringLiteral("CE") : QStringLiteral("FX"));
-                    trades.date(kExpiry);
-                    trades.text(k);
-                    trades.number(Decimal(1));
-                    trades.number(Decimal(qty));
-                    trades.number(Decimal::fromString(QStringLiteral("85.25")) + Decimal(t % 9) / Decimal(400));
-                    trades.number(Decimal::fromString(QStringLiteral("85.26")) + Decimal(t % 9) / Decimal(400));
-                    trades.text(QStringLiteral("U%1").arg(c % 30));
-                    trades.text(QString(QStringLiteral("ORG") + code));
-                }
-            }
-            trades.finish();
-        }
-        tx.commit();
-        for (const char *t : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
-            db.refreshStatistics(QString::fromLatin1(t));
+        bench::loadFifoDays(company.db(), kClients, kTradesPerClient);
     }
 };
 
@@ -143,7 +84,7 @@ void BM_RunningSum(benchmark::State &state, db::Engine e)
         db::RowReader q(db, QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.TRN_QTY, SUM(t.TRN_QTY) OVER (PARTITION BY t.CLIENTCODE, "
                                            "t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE ORDER BY t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO)")
                                 + kSelection,
-                        {kDay1, kDay2});
+                        {kFifoDay1, kFifoDay2});
         while (q.next())
             n += q.sign(3);
         benchmark::DoNotOptimize(n);
@@ -156,7 +97,7 @@ void BM_Read(benchmark::State &state, db::Engine e)
     db::Database &db = data(e).company.db();
     for (auto _ : state) {
         qint64 n = 0;
-        db::RowReader q(db, QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.TRN_QTY") + kSelection, {kDay1, kDay2});
+        db::RowReader q(db, QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.TRN_QTY") + kSelection, {kFifoDay1, kFifoDay2});
         while (q.next())
             n += q.sign(2);
         benchmark::DoNotOptimize(n);
@@ -212,7 +153,7 @@ void BM_Floor(benchmark::State &state, db::Engine e)
                                                "WHERE COALESCE(t.TRADESTATUS, '-') NOT IN ('BF', 'CF') AND t.EXCHANGE = 'NSE' "
                                                "AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? ORDER BY t.CLIENTCODE, t.SECURITYNAME, "
                                                "t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRN_SLNO"),
-                            {kDay1, kDay2});
+                            {kFifoDay1, kFifoDay2});
             QElapsedTimer w;
             auto put = [&](const db::RowReader &r) {
                 w.start();

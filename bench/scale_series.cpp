@@ -11,6 +11,7 @@
 // names one step (import, bill or fifo).
 #include "BenchSupport.h"
 #include "BillRunBench.h"
+#include "FifoDays.h"
 #include "charges/BillTypes.h"
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -169,55 +170,7 @@ double runImport(db::Database &db, const QString &folder, int trades)
 // The day's futures trades of 10,000 clients and their carried positions, as the bill run benchmark makes them.
 void generateBillDay(db::Database &db, int trades)
 {
-    const int clients = 10000;
-    schema::upgrade(db);
-    db::Transaction tx(db);
-    bench::setUpBillingCompany(db, clients, "FUTPER", "0.0035", "0.0002");
-    const QStringList contracts{QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
-                                QStringLiteral("FUTCUREURINR26JUN2025")};
-    const QList<QDate> expiries{QDate(2025, 6, 26), QDate(2025, 7, 29), QDate(2025, 6, 26)};
-    const QStringList symbols{QStringLiteral("USDINR"), QStringLiteral("USDINR"), QStringLiteral("EURINR")};
-    for (int i = 0; i < contracts.size(); ++i)
-        db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (?, 'NSE', ?, ?)"),
-                {bench::kBillDay, contracts.at(i), QStringLiteral("%1").arg(i == 2 ? 90.1 : 83.5 + i * 0.3)});
-    QRandomGenerator rnd(20250616);
-    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"), bench::billTradeColumns());
-    auto row = [&](qint64 n, const QString &client, const QDate &date, int contract, qint64 qty, const Decimal &price,
-                   const Decimal &brok, const QString &status) {
-        load.beginRow(n);
-        load.text(client);
-        load.date(date);
-        load.text(QStringLiteral("NSE"));
-        load.text(QStringLiteral("FUTCUR"));
-        load.text(symbols.at(contract));
-        load.date(expiries.at(contract));
-        load.text(contracts.at(contract));
-        load.number(Decimal(qty));
-        load.number(price);
-        load.number(price);
-        load.number(brok);
-        load.text(status);
-        load.number(Decimal(1000));
-        load.number(Decimal());
-        load.text(QStringLiteral("FX"));
-        load.integer(n);
-        load.text(QStringLiteral("Y"));
-        load.number(Decimal(qty) / Decimal(1000));
-        load.text(QStringLiteral("RL"));
-        load.text(QStringLiteral("U1"));
-    };
-    for (int c = 0; c < clients; ++c)
-        row(c + 1, QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')), bench::kBillPrevious, 0, (c % 7) - 3,
-            Decimal::fromString(u"83.4"), Decimal(), QStringLiteral("CF"));
-    for (int i = 0; i < trades; ++i) {
-        const int contract = int(rnd.bounded(3));
-        const qint64 qty = (rnd.bounded(2) ? 1 : -1) * qint64(1 + rnd.bounded(20));
-        const Decimal price = Decimal(contract == 2 ? 9000 : 8300) / Decimal(100) + Decimal(int(rnd.bounded(400))) / Decimal(10000);
-        row(clients + i + 1, QStringLiteral("K%1").arg(int(rnd.bounded(clients)), 6, 10, QLatin1Char('0')), bench::kBillDay, contract,
-            qty, price, Decimal(int(rnd.bounded(500))) / Decimal(100), QStringLiteral("11"));
-    }
-    load.finish();
-    tx.commit();
+    bench::generateFuturesDay(db, 10000, trades);
     db.refreshStatistics(QStringLiteral("CUTRNMAST"));
 }
 
@@ -244,72 +197,12 @@ double runBill(db::Database &db, int trades)
 
 // ------------------------------------------------------------------ the FIFO Proceed
 
-const QDate kFifoDay1(2025, 6, 16), kFifoDay2(2025, 6, 17), kFifoExpiry(2025, 6, 26);
-
 // The two days' trades of 20,000 clients, as the FIFO benchmark makes them.
 void generateFifoDays(db::Database &db, int trades)
 {
     const int clients = 20000;
-    const int perClient = std::max(2, trades / clients);
-    const QStringList contracts = {QStringLiteral("USDINR25JUNFUT"), QStringLiteral("EURINR25JUNFUT"), QStringLiteral("USDINR25JUN86CE")};
     schema::upgrade(db);
-    db::Transaction tx(db);
-    for (const QString &c : contracts)
-        db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) "
-                               "VALUES (?, 'NSE', ?, ?, ?, 85.5)"),
-                {kFifoDay1.addDays(-3), c, c.endsWith(QLatin1String("CE")) ? 86 : 0,
-                 c.endsWith(QLatin1String("CE")) ? QStringLiteral("CE") : QStringLiteral("FX")});
-    {
-        db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND")});
-        for (int c = 0; c < clients; ++c) {
-            parties.beginRow(c + 1);
-            parties.text(QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0')));
-            parties.text(QStringLiteral("Client number %1").arg(c));
-            parties.text(QStringLiteral("B%1").arg(c % 12));
-        }
-        parties.finish();
-    }
-    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
-                      {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO"), QStringLiteral("TRADE_DATE"),
-                       QStringLiteral("TRADE_TIME"), QStringLiteral("TRADESTATUS"), QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"),
-                       QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
-                       QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"),
-                       QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID")});
-    const qint64 first = db.nextSequenceSpan(qint64(clients) * perClient).first;
-    qint64 line = 0;
-    for (int c = 0; c < clients; ++c) {
-        const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
-        for (int t = 0; t < perClient; ++t) {
-            const QString &k = contracts[(c + t) % contracts.size()];
-            const bool option = k.endsWith(QLatin1String("CE"));
-            const int qty = ((t / 3 + c) % 3 ? -1 : 1) * 1000 * (1 + (c + t / 3) % 4);
-            load.beginRow(++line);
-            load.integer(first + line - 1);
-            load.integer(900000 + line);
-            load.text(QStringLiteral("1300000000%1").arg(line));
-            load.date(t < perClient / 2 ? kFifoDay1 : kFifoDay2);
-            load.text(QStringLiteral("%1:%2:%3").arg(9 + t % 7, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')).arg(c % 60, 2, 10, QLatin1Char('0')));
-            load.text(QStringLiteral("11"));
-            load.text(code);
-            load.text(QStringLiteral("NSE"));
-            load.text(k.left(6));
-            load.text(option ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR"));
-            load.number(Decimal(option ? 86 : 0));
-            load.text(option ? QStringLiteral("CE") : QStringLiteral("FX"));
-            load.date(kFifoExpiry);
-            load.text(k);
-            load.number(Decimal(1));
-            load.number(Decimal(qty));
-            load.number(Decimal::fromString(QStringLiteral("85.25")) + Decimal(t % 9) / Decimal(400));
-            load.number(Decimal::fromString(QStringLiteral("85.26")) + Decimal(t % 9) / Decimal(400));
-            load.text(QStringLiteral("U%1").arg(c % 30));
-            load.text(QString(QStringLiteral("ORG") + code));
-        }
-    }
-    load.finish();
-    tx.commit();
-    for (const char *t : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
-        db.refreshStatistics(QString::fromLatin1(t));
+    bench::loadFifoDays(db, clients, std::max(2, trades / clients));
 }
 
 double runFifo(db::Database &db, int trades)
