@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "BillRunBench.h"
 #include "FifoDays.h"
+#include "ImportMasters.h"
 #include "charges/BillTypes.h"
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -97,44 +98,7 @@ void setUpImportCompany(db::Database &db)
 {
     schema::upgrade(db);
     db::Transaction tx(db);
-    for (const char *x : {"NSE", "BSE", "MCX", "USE"})
-        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID, TRFMAIN, DEF_STCODE) "
-                               "VALUES (?, 'BRK01', 'PRO01', '90871', 'Y', '27')"),
-                {QString::fromLatin1(x)});
-    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
-    {
-        db::BulkLoad clients(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("GSTSTATECODE")});
-        for (int i = 0; i < kImportClients; ++i) {
-            clients.beginRow(i);
-            clients.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
-            clients.text(QStringLiteral("Client %1").arg(i));
-            clients.text(QStringLiteral("27"));
-        }
-        for (const char *c : {"BRK01", "PRO01"}) {
-            clients.beginRow(0);
-            clients.text(QString::fromLatin1(c));
-            clients.text(QString::fromLatin1(c));
-            clients.null();
-        }
-        clients.finish();
-    }
-    for (const QString &s : kSymbols)
-        for (const QDate &e : kExpiries)
-            db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
-                                   "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
-                    {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
-                     QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
-    {
-        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
-                           {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
-        for (int i = 0; i < kImportClients; ++i) {
-            fixes.beginRow(i);
-            fixes.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
-            fixes.text(QStringLiteral("NSE"));
-            fixes.text(QStringLiteral("Charge"));
-        }
-        fixes.finish();
-    }
+    bench::setUpImportMasters(db, kImportClients, kSymbols, kExpiries);
     tx.commit();
 }
 

@@ -17,6 +17,7 @@
 // BM_DayPartitions (PostgreSQL): a day's first import written into fresh day
 // partitions of the trade and leg tables beside the declared tables, and the
 // reads across days through each layout (see below).
+#include "ImportMasters.h"
 #include "RawLoad.h"
 #include "core/Decimal.h"
 #include "db/Dialect.h"
@@ -152,49 +153,11 @@ struct Company {
         db = db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
         schema::upgrade(*db);
         db::Transaction tx(*db);
-        for (const char *x : {"NSE", "BSE", "MCX", "USE"})
-            db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID, TRFMAIN, DEF_STCODE) "
-                                    "VALUES (?, 'BRK01', 'PRO01', '90871', 'Y', '27')"),
-                     {QString::fromLatin1(x)});
-        db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
-        {
-            db::BulkLoad clients(*db, QStringLiteral("CUPARTYMST"),
-                                 {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("GSTSTATECODE")});
-            for (int i = 0; i < kClients; ++i) {
-                clients.beginRow(i);
-                clients.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
-                clients.text(QStringLiteral("Client %1").arg(i));
-                clients.text(QStringLiteral("27"));
-            }
-            for (const char *c : {"BRK01", "PRO01"}) {
-                clients.beginRow(0);
-                clients.text(QString::fromLatin1(c));
-                clients.text(QString::fromLatin1(c));
-                clients.null();
-            }
-            clients.finish();
-        }
-        for (const QString &s : kSymbols)
-            for (const QDate &e : kExpiries)
-                db->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
-                                        "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
-                         {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
-                          QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
-        // A slab for every client (by lot), and each client's brokerage settings.
+        bench::setUpImportMasters(*db, kClients, kSymbols, kExpiries);
+        // A slab for every client (by lot).
         db->exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, SLB_INSTRUMENT, "
                                 "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'NSE', ?, ?, 'NN', 'AllTyp', 'Unit', 0, 10)"),
                  {QDate(2026, 1, 1), QDate(2027, 12, 31)});
-        {
-            db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"),
-                               {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
-            for (int i = 0; i < kClients; ++i) {
-                fixes.beginRow(i);
-                fixes.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
-                fixes.text(QStringLiteral("NSE"));
-                fixes.text(QStringLiteral("Charge"));
-            }
-            fixes.finish();
-        }
         // Fifty terminals of their own clients.
         for (int t = 1; t <= 50; ++t)
             db->exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('NSE', ?, ?)"),

@@ -1,0 +1,57 @@
+#pragma once
+// The masters of a company an NSE trade file of the benches is imported
+// into: the exchanges' parameters of member 90871 (broker BRK01, pro PRO01),
+// the ADMIN user, `clients` clients C00000… with the broker and the pro, the
+// futures contracts of `symbols` at `expiries`, and each client's brokerage
+// settings (charged). The caller holds the transaction.
+#include "core/Decimal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "masters/ContractName.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace kovra::bench {
+
+inline void setUpImportMasters(db::Database &db, int clients, const QStringList &symbols, const QList<QDate> &expiries)
+{
+    for (const char *x : {"NSE", "BSE", "MCX", "USE"})
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID, TRFMAIN, DEF_STCODE) "
+                               "VALUES (?, 'BRK01', 'PRO01', '90871', 'Y', '27')"),
+                {QString::fromLatin1(x)});
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
+    const auto code = [](int i) { return QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')); };
+    {
+        db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("GSTSTATECODE")});
+        for (int i = 0; i < clients; ++i) {
+            parties.beginRow(i);
+            parties.text(code(i));
+            parties.text(QStringLiteral("Client %1").arg(i));
+            parties.text(QStringLiteral("27"));
+        }
+        for (const char *c : {"BRK01", "PRO01"}) {
+            parties.beginRow(0);
+            parties.text(QString::fromLatin1(c));
+            parties.text(QString::fromLatin1(c));
+            parties.null();
+        }
+        parties.finish();
+    }
+    for (const QString &s : symbols)
+        for (const QDate &e : expiries)
+            db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
+                                   "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
+                    {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
+                     QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
+    db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
+    for (int i = 0; i < clients; ++i) {
+        fixes.beginRow(i);
+        fixes.text(code(i));
+        fixes.text(QStringLiteral("NSE"));
+        fixes.text(QStringLiteral("Charge"));
+    }
+    fixes.finish();
+}
+
+} // namespace kovra::bench
