@@ -10,6 +10,8 @@
 #include "masters/ContractName.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QTime>
 #include <QStringList>
 
 namespace kovra::bench {
@@ -52,6 +54,28 @@ inline void setUpImportMasters(db::Database &db, int clients, const QStringList 
         fixes.text(QStringLiteral("Charge"));
     }
     fixes.finish();
+}
+
+// The FTP trade file's line layout of the benches' day (15 Dec 2026, member 90871).
+inline const QString kFtpTradeLayout =
+    QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n");
+
+// Trade i of the benches' day in `layout`: ten in a thousand are the firm's
+// own trades, the rest carry one of `clients` client codes.
+inline QByteArray tradeLine(const QString &layout, int i, int clients, int terminals, const QStringList &symbols, const QList<QDate> &expiries)
+{
+    const QString client = i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % clients, 5, 10, QLatin1Char('0'));
+    const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
+    return layout.arg(i + 1)
+        .arg(symbols[i % symbols.size()], QLocale::c().toString(expiries[(i / 7) % expiries.size()], QStringLiteral("dd MMM yyyy")))
+        .arg(1 + i % terminals)
+        .arg(i % 2 ? 1 : 2)
+        .arg(1 + i % 20)
+        .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
+        .arg(client, time)
+        .arg(Q_INT64_C(1000000000000000) + i)
+        .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
+        .toLatin1();
 }
 
 } // namespace kovra::bench

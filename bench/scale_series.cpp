@@ -71,20 +71,7 @@ QString tradeFile(const QString &folder, int trades)
         qFatal("cannot write %s", qPrintable(path));
     QByteArray buf;
     for (int i = 0; i < trades; ++i) {
-        const QString client =
-            i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % kImportClients, 5, 10, QLatin1Char('0'));
-        const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
-        buf += QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
-                   .arg(i + 1)
-                   .arg(kSymbols[i % kSymbols.size()], QLocale::c().toString(kExpiries[(i / 7) % kExpiries.size()], QStringLiteral("dd MMM yyyy")))
-                   .arg(1 + i % 500)
-                   .arg(i % 2 ? 1 : 2)
-                   .arg(1 + i % 20)
-                   .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
-                   .arg(client, time)
-                   .arg(Q_INT64_C(1000000000000000) + i)
-                   .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
-                   .toLatin1();
+        buf += bench::tradeLine(bench::kFtpTradeLayout, i, kImportClients, 500, kSymbols, kExpiries);
         if (buf.size() > (1 << 20)) {
             f.write(buf);
             buf.clear();

@@ -103,25 +103,10 @@ QString generate(const QString &folder, int trades)
             }
             continue;
         }
-        const QString symbol = kSymbols[i % kSymbols.size()];
-        const QDate expiry = kExpiries[(i / 7) % kExpiries.size()];
-        // Ten in a thousand are the firm's own trades; the rest carry a client code.
-        const QString client = i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0'));
-        const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
         const QString layout = adminNotis()
             ? QStringLiteral("%1,11,FUTCUR,%2,%3,,XX,,,,,%4,,%5,%6,%7,,%8,90871,,,15 Dec 2026,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
-            : QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n");
-        buf += layout
-                   .arg(i + 1)
-                   .arg(symbol, QLocale::c().toString(expiry, QStringLiteral("dd MMM yyyy")))
-                   .arg(1 + i % kTerminals)
-                   .arg(i % 2 ? 1 : 2)
-                   .arg(1 + i % 20)
-                   .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
-                   .arg(client, time)
-                   .arg(Q_INT64_C(1000000000000000) + i)
-                   .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
-                   .toLatin1();
+            : bench::kFtpTradeLayout;
+        buf += bench::tradeLine(layout, i, kClients, kTerminals, kSymbols, kExpiries);
         if (buf.size() > (1 << 20)) {
             f.write(buf);
             buf.clear();
