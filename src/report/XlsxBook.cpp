@@ -37,13 +37,25 @@ struct Writer {
     QString error;
 };
 
+// The address sanitizer's runtime refuses a library bound ahead of the
+// program: under it the writer is loaded into a namespace of its own, which
+// keeps its minizip apart from QuaZip's just as well.
+void *openWriter(const char *path)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
+#else
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
+}
+
 const Writer &writer()
 {
     static const Writer w = [] {
         Writer w;
-        void *lib = dlopen(KOVRA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        void *lib = openWriter(KOVRA_XLSXWRITER_LIBRARY);
         if (!lib)
-            lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+            lib = openWriter("libxlsxwriter.so.4");
         if (!lib) {
             w.error = QString::fromLocal8Bit(dlerror());
             return w;

@@ -298,7 +298,7 @@ private Q_SLOTS:
             false, QString::fromLatin1("X_MG13.lis, line 2: field 4 (special margin) is too large a number: \"" + forty + "\".\nNothing was imported."));
         row("an amount of forty digits", MarginReader::NseMg13, "X_MG13.lis", QByteArray("15-12-2026,C001," + forty + ",0,0,0,1,1\n"), false,
             QString::fromLatin1("X_MG13.lis, line 1: field 3 is too large a number: \"" + forty + "\".\nNothing was imported."));
-        row("a NUL in the client code", MarginReader::NseMg13, "X_MG13.lis", QByteArray("15-12-2026,C0\0" "1,1,0,0,0,1,1\n", 30), false,
+        row("a NUL in the client code", MarginReader::NseMg13, "X_MG13.lis", QByteArray("15-12-2026,C0\0" "1,1,0,0,0,1,1\n", 28), false,
             "X_MG13.lis, line 1: field 2 (client code) holds a NUL character (code 0), which cannot be stored.\nNothing was imported.");
         row("a client code too long", MarginReader::NseMg13, "X_MG13.lis", "15-12-2026,C00000000000000000001,1,0,0,0,1,1\n", false,
             "X_MG13.lis, line 1: field 2 (client code) \"C00000000000000000001\" is longer than 20 characters.\nNothing was imported.");

@@ -231,14 +231,14 @@ bool Main::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
+frmAbout *Main::about() const { return m_about; }
+
 void Main::startUp()
 {
     if (m_session.log1 || m_starting)
         return;
     m_starting = true;
     m_about = new frmAbout;
-    // The panel may be closed like any window: the main window forgets it then.
-    connect(m_about, &QObject::destroyed, this, [this] { m_about = nullptr; });
     QMdiSubWindow *aboutFrame = m_mdi->addSubWindow(m_about, Qt::FramelessWindowHint);
     aboutFrame->resize(936, 329);
     aboutFrame->move(150, 233);

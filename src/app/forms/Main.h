@@ -64,7 +64,7 @@ public:
     QStringList runningWindows() const;
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
     QAction *toolbarButton(int position) const; // 1..8
-    frmAbout *about() const { return m_about; }
+    frmAbout *about() const;
     QComboBox *exchangeCombo() const { return m_combo; }
 
     // The scheduled batch of the company: run once at the batch time.
@@ -109,7 +109,7 @@ private:
     QSet<QString> m_companyHidden;
     bool m_showOptionMtm = false;
     QHash<QString, QPointer<QWidget>> m_open;
-    frmAbout *m_about = nullptr;
+    QPointer<frmAbout> m_about; // null once the panel is closed
     QPointer<PictureForm> m_picture;
     int m_ticks = 10;
     bool m_starting = false;
