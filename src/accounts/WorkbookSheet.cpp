@@ -394,7 +394,7 @@ private:
                 const View decl = rest.first(close);
                 const qsizetype enc = decl.indexOf("encoding");
                 if (decl.startsWith("?xml") && enc >= 0) {
-                    const View e = decl.sliced(enc).toByteArray().toLower();
+                    const QByteArray e = decl.sliced(enc).toByteArray().toLower(); // held: a view of it would outlive it
                     if (!e.contains("utf-8"))
                         return false;
                 }

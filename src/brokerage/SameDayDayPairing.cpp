@@ -69,11 +69,13 @@ void readGroups(const SameDayDayRead::Data &day, bool replaceFlags, DayGroups &o
         int *link = &g.side;
         while (*link >= 0 && out.sides[size_t(*link)].instrument != r.instrument)
             link = &out.sides[size_t(*link)].next;
-        if (*link < 0) {
-            *link = int(out.sides.size());
+        // The side's number is kept, not the link: a new side may move them all.
+        int s = *link;
+        if (s < 0) {
+            s = *link = int(out.sides.size());
             out.sides.push_back(DayGroups::Side{r.instrument});
         }
-        DayGroups::Side &side = out.sides[size_t(*link)];
+        DayGroups::Side &side = out.sides[size_t(s)];
         side.bought = side.bought || r.quantity > Decimal();
         side.sold = side.sold || r.quantity < Decimal();
     }

@@ -37,16 +37,19 @@ struct Writer {
     QString error;
 };
 
-// The address sanitizer's runtime refuses a library bound ahead of the
-// program: under it the writer is loaded into a namespace of its own, which
-// keeps its minizip apart from QuaZip's just as well.
+// Under the address sanitizer its own dlopen refuses a library bound ahead
+// of the program, so the C library's is called: the writer then allocates
+// from the C library's heap, apart from the sanitizer's, and nothing it
+// allocates is freed by the program or the other way round.
 void *openWriter(const char *path)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
-#else
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    using Open = void *(*)(const char *, int);
+    static const auto libcOpen = reinterpret_cast<Open>(dlvsym(RTLD_DEFAULT, "dlopen", "GLIBC_2.34"));
+    if (libcOpen)
+        return libcOpen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
 #endif
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
 }
 
 const Writer &writer()
