@@ -117,11 +117,12 @@ public:
             PQclear(r);
             return;
         }
-        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        // Both texts are copied before the result is freed: they live in it.
+        const char *field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString state = QString::fromLatin1(field ? field : "");
         const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
         PQclear(r);
-        throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
-                               script.left(400));
+        throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, state), script.left(400));
     }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override

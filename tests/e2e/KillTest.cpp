@@ -57,7 +57,7 @@ QStringList state(db::Database &db)
     while (q.next())
         out << QStringLiteral("trades %1 %2 %3 %4 %5 %6 %7")
                    .arg(q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(), q.decimal(5).toString(), q.decimal(6).toString());
-    db::Query co = db.query(QStringLiteral("SELECT TRADENO, CLIENTCODE, TRN_QTY FROM {COTRNMAST} ORDER BY TRADENO, TRN_QTY"));
+    db::Query co = db.query(QStringLiteral("SELECT TRADENO, CLIENTCODE, TRN_QTY FROM {COTRNMAST} ORDER BY TRADENO, TRN_QTY, CLIENTCODE"));
     while (co.next())
         out << QStringLiteral("commodity trade %1 %2 %3").arg(co.text(0), co.text(1), co.decimal(2).toString());
     out << QStringLiteral("commodity legs ") + db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COIMPORTLEGS}")).toString();
@@ -67,7 +67,7 @@ QStringList state(db::Database &db)
     // shows in them
     db::Query sc = db.query(QStringLiteral("SELECT t.EXCHANGE, t.TRADENO, t.TRADESTATUS, t.TRN_QTY, t.TRN_BROK, t.BROKRECAL FROM {CUTRNMAST} t "
                                            "WHERE t.CLIENTCODE IN (SELECT s.CLIENTCD FROM {SCHEMEMST} s) "
-                                           "ORDER BY t.EXCHANGE, t.TRADENO, t.TRADESTATUS, t.TRN_QTY, t.TRN_BROK"));
+                                           "ORDER BY t.EXCHANGE, t.TRADENO, t.TRADESTATUS, t.TRN_QTY, t.TRN_BROK, t.BROKRECAL"));
     while (sc.next())
         out << QStringLiteral("scheme trade %1 %2 %3 %4 %5 %6")
                    .arg(sc.text(0), sc.text(1), sc.text(2), sc.decimal(3).toString(), sc.decimal(4).toString(), sc.text(5));
