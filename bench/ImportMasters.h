@@ -3,11 +3,13 @@
 // into: the exchanges' parameters of member 90871 (broker BRK01, pro PRO01),
 // the ADMIN user, `clients` clients C00000… with the broker and the pro, the
 // futures contracts of `symbols` at `expiries`, and each client's brokerage
-// settings (charged). The caller holds the transaction.
+// settings (charged). The caller holds the transaction. Also the request
+// that imports such a company's file.
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "masters/ContractName.h"
+#include "tradeimport/ImportRun.h"
 
 #include <QDate>
 #include <QLocale>
@@ -76,6 +78,24 @@ inline QByteArray tradeLine(const QString &layout, int i, int clients, int termi
         .arg(Q_INT64_C(1000000000000000) + i)
         .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
         .toLatin1();
+}
+
+// The speedy, quiet import of a trade file of member 90871 (broker BRK01, pro
+// PRO01) by ADMIN.
+inline tradeimport::ImportRequest importRequest(const QString &exchange, const QDate &day, tradeimport::FileType type, const QString &file)
+{
+    tradeimport::ImportRequest r;
+    r.exchange = exchange;
+    r.tradeDate = day;
+    r.fileType = type;
+    r.fileName = file;
+    r.speedy = true;
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    r.quiet = true;
+    return r;
 }
 
 } // namespace kovra::bench

@@ -104,15 +104,6 @@ void BM_Read(benchmark::State &state, db::Engine e)
     }
 }
 
-// The work table's columns, as the run fills them.
-const QStringList kWorkColumns = {
-    QStringLiteral("RUN_NO"),     QStringLiteral("ROW_NO"),       QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
-    QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("OPTIONTYPE"),      QStringLiteral("STRIKEPRICE"),
-    QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCODE"),   QStringLiteral("TRN_SLNO"),        QStringLiteral("TRN_QTY"),
-    QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),     QStringLiteral("USERID"),          QStringLiteral("ORDERNO"),
-    QStringLiteral("TRADENO"),    QStringLiteral("TRADE_TIME"),   QStringLiteral("ORGCLIENTID"),     QStringLiteral("MULTIPLIER"),
-    QStringLiteral("EXCHANGE"),   QStringLiteral("REF_PRICE"),    QStringLiteral("JDFLAG1"),         QStringLiteral("PAR_CODE"),
-};
 
 // The floor: what the run must do whatever its matching, on the tables as
 // declared. Its parts are timed apart: the lock and the clearing, the
@@ -143,7 +134,7 @@ void BM_Floor(benchmark::State &state, db::Engine e)
         qint64 read = 0, written = 0;
         double writing = 0;
         {
-            db::BulkLoad load(db, QStringLiteral("CUTRN_JDFLAG1"), kWorkColumns);
+            db::BulkLoad load(db, QStringLiteral("CUTRN_JDFLAG1"), fifo::workColumns());
             db::RowReader q(db, QStringLiteral("SELECT t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE, "
                                                "t.STRIKEPRICE, t.TRADE_DATE, t.CLIENTCODE, t.TRN_SLNO, t.TRN_QTY, t.TRADEPRICE, "
                                                "t.NETPRICE, t.USERID, t.ORDERNO, t.TRADENO, t.TRADE_TIME, t.ORGCLIENTID, t.MULTIPLIER, "

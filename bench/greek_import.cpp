@@ -5,6 +5,7 @@
 // (load, contract values, client mapping) and once with it. SQLite, and
 // PostgreSQL when the PG* variables name a server (scripts/with-postgres).
 #include "BenchSupport.h"
+#include "ImportMasters.h"
 #include "RawLoad.h"
 
 #include "core/Decimal.h"
@@ -135,18 +136,7 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
 // The speedy import of the day's file.
 tradeimport::ImportRequest greekRequest()
 {
-    tradeimport::ImportRequest r;
-    r.exchange = QStringLiteral("MCX");
-    r.tradeDate = kDay;
-    r.fileType = tradeimport::FileType::Greek;
-    r.fileName = greekFile();
-    r.speedy = true;
-    r.proCode = QStringLiteral("PRO01");
-    r.brokerCode = QStringLiteral("BRK01");
-    r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("ADMIN");
-    r.quiet = true;
-    return r;
+    return bench::importRequest(QStringLiteral("MCX"), kDay, tradeimport::FileType::Greek, greekFile());
 }
 
 void greekImport(benchmark::State &state, db::Engine engine, bool transfer)

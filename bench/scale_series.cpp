@@ -93,17 +93,7 @@ double runImport(db::Database &db, const QString &folder, int trades)
 {
     setUpImportCompany(db);
     const QString file = tradeFile(folder, trades);
-    tradeimport::ImportRequest r;
-    r.exchange = QStringLiteral("NSE");
-    r.tradeDate = kImportDay;
-    r.fileType = tradeimport::FileType::FtpFile;
-    r.fileName = file;
-    r.speedy = true;
-    r.proCode = QStringLiteral("PRO01");
-    r.brokerCode = QStringLiteral("BRK01");
-    r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("ADMIN");
-    r.quiet = true;
+    const tradeimport::ImportRequest r = bench::importRequest(QStringLiteral("NSE"), kImportDay, tradeimport::FileType::FtpFile, file);
     resetPeak();
     QElapsedTimer t;
     t.start();

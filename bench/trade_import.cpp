@@ -338,19 +338,10 @@ double bareWritesWithEarlierIndexes(db::Database &db)
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
 {
     db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer ? QStringLiteral("Y") : QStringLiteral("N")});
-    tradeimport::ImportRequest r;
-    r.exchange = QStringLiteral("NSE");
-    r.tradeDate = kDay;
-    r.fileType = clearingFile() ? tradeimport::FileType::Tr01
-        : adminNotis()          ? tradeimport::FileType::AdminNotis
-                                : tradeimport::FileType::FtpFile;
-    r.fileName = file;
-    r.speedy = true;
-    r.proCode = QStringLiteral("PRO01");
-    r.brokerCode = QStringLiteral("BRK01");
-    r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("ADMIN");
-    r.quiet = true;
+    const tradeimport::FileType type = clearingFile() ? tradeimport::FileType::Tr01
+                                       : adminNotis()  ? tradeimport::FileType::AdminNotis
+                                                       : tradeimport::FileType::FtpFile;
+    tradeimport::ImportRequest r = bench::importRequest(QStringLiteral("NSE"), kDay, type, file);
     r.calculateBrokerage = brokerage;
     QElapsedTimer t;
     t.start();

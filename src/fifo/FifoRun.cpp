@@ -460,4 +460,6 @@ QString proceedDone(const ProceedPlan &plan, const ProceedResult &r)
         + (r.unflaggedRows ? QStringLiteral(", %1 rows of quantity 0 left unclassified").arg(r.unflaggedRows) : QString());
 }
 
+const QStringList &workColumns() { return fiforun_detail::kColumns; }
+
 } // namespace kovra::fifo

@@ -73,4 +73,7 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &plan, const Procee
 // "Brokerage Flag Successfully Updated", then the counts.
 QString proceedDone(const ProceedPlan &plan, const ProceedResult &result);
 
+// The work table's columns as a run writes them, in its order.
+const QStringList &workColumns();
+
 } // namespace kovra::fifo
