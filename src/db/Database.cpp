@@ -614,6 +614,8 @@ void Database::refreshStatistics(const QString &tableName)
     if (engine() != Engine::Postgres)
         return;
     const QString qualified = table(tableName);
+    if (m_depth == 0)
+        m_dialect->reportSessionCounts(*this);
     if (m_staged.contains(tableName.toUpper()) || mayChangeSchema()) {
         exec(QStringLiteral("ANALYZE ") + qualified);
         return;
@@ -673,6 +675,8 @@ void Database::refreshStaleStatistics(const QStringList &tables)
     // by the test switch.
     ++m_upkeep;
     const auto done = qScopeGuard([this] { --m_upkeep; });
+    if (!tables.isEmpty())
+        m_dialect->reportSessionCounts(*this);
     for (const QString &t : tables) {
         // A table another session is measuring (inside its own transaction)
         // is passed by after a short wait; no failure here stops the run or

@@ -276,6 +276,10 @@ public:
     // about a tenth of its rows since they were. False where the engine keeps
     // none to refresh.
     virtual bool statisticsStale(Database &, const QString & /*qualified*/) const { return false; }
+    // Outside a transaction: hands the server this session's own counts of
+    // rows written, which it otherwise keeps back for up to a second and
+    // would add, after a refresh, to the rows changed since it.
+    virtual void reportSessionCounts(Database &) const {}
     // Inside a transaction: the next statements wait at most `ms` for rows
     // another session holds, then fail with DbError Busy; 0 gives back the
     // connection's own wait. Nothing where every wait is the connection's

@@ -715,6 +715,12 @@ public:
         return qAbs(pages - measuredPages) > 1 + measuredPages / 10;
     }
 
+    void reportSessionCounts(Database &db) const override
+    {
+        // Flushed as the session goes idle after this statement.
+        db.execUncounted(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    }
+
     void applyClock(Database &db, const QString &fixed) const override
     {
         db.execUncounted(QStringLiteral("SELECT set_config('kovra.clock', COALESCE(CAST(? AS TEXT), ''), false)"), {fixed});

@@ -8,6 +8,7 @@
 #include "fifo/FifoRun.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -309,9 +310,15 @@ private Q_SLOTS:
     {
         FifoCompany c;
         manyTrades(c, 1500);
-        if (TestDb::onPostgres())
+        if (TestDb::onPostgres()) {
+            // The server takes in a session's counts of rows written up to a
+            // second late: counts taken in after the load's measure would
+            // mark the table changed since it.
+            QThread::msleep(1100);
+            c.db().execUncounted(QStringLiteral("SELECT 1"));
             QVERIFY2(!c.db().dialect().statisticsStale(c.db(), c.db().table(QStringLiteral("CUTRNMAST"))),
                      "the load left the trades unmeasured");
+        }
         const ProceedRequest r = FifoCompany::request(c.d1, c.d2, FifoMode::DayThenPeriod);
         QElapsedTimer clock;
         clock.start();
