@@ -1,5 +1,7 @@
 // Writes the ledger statements of 20,000 clients over 1,000,000 ledger rows,
-// beside a plain select of the same rows in the same run, and prints the ratio.
+// beside a plain select of the same rows in the same run, and prints the ratio;
+// then the statement of every client read into the report engine's table
+// beside the read of the columns it is made of.
 // SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
 #include "BenchSupport.h"
 #include "accounts/Statements.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kovra;
@@ -98,7 +101,44 @@ Books &books()
     return b;
 }
 
-double g_select = 0, g_statements = 0;
+double g_select = 0, g_statements = 0, g_statementRead = 0, g_statementTable = 0;
+
+// The columns a statement's table is made of, read as the engine hands them
+// out, in the order the statement lays them out.
+void BM_StatementRead(benchmark::State &state)
+{
+    Books &b = books();
+    const BuiltQuery q = accounts::orderedStatementQuery(accounts::statementQuery(*b.db, b.args));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto r = b.db->query(q.sql, q.binds);
+        QList<int> columns;
+        for (const char *name : {"wdate", "narr", "billno", "chqno", "party_cd", "par_name", "debit", "credit", "ReportMsg", "ack"})
+            columns << r.indexOf(QString::fromLatin1(name));
+        qint64 kept = 0;
+        while (r.next())
+            for (int c : columns)
+                kept += r.value(c).isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(kept);
+        g_statementRead = double(t.elapsed());
+    }
+}
+
+// The same rows read into the report engine's table, as the statement's
+// preview and print take them.
+void BM_StatementTable(benchmark::State &state)
+{
+    Books &b = books();
+    const BuiltQuery q = accounts::statementQuery(*b.db, b.args);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto report = accounts::statementReport(*b.db, q, QStringLiteral("Bench Brokers Ltd"), b.args.from, b.args.to);
+        g_statementTable = double(t.elapsed());
+        benchmark::DoNotOptimize(report);
+    }
+}
 
 void BM_PlainSelect(benchmark::State &state)
 {
@@ -140,6 +180,8 @@ void BM_WriteStatements(benchmark::State &state)
 
 BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StatementRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StatementTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -149,6 +191,12 @@ int main(int argc, char **argv)
     if (g_select > 0)
         std::printf("statements / plain select = %.2f (%.0f ms / %.0f ms, %s)\n", g_statements / g_select, g_statements, g_select,
                     books().postgres ? "PostgreSQL" : "SQLite");
+    if (g_statementRead > 0 && g_statementTable > 0) {
+        const double layout = std::max(0.0, g_statementTable - g_statementRead);
+        std::printf("ledger statement's table layout / its read = %.3f (%.0f ms read and laid out, %.0f ms read, %s)%s\n",
+                    layout / g_statementRead, g_statementTable, g_statementRead, books().postgres ? "PostgreSQL" : "SQLite",
+                    layout / g_statementRead <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+    }
     benchmark::Shutdown();
     return 0;
 }

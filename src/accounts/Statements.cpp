@@ -372,31 +372,52 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
 
 BuiltQuery statementQuery(Database &db, const StatementArgs &a) { return statementSql(db, a, false); }
 
+BuiltQuery orderedStatementQuery(const BuiltQuery &query) { return {orderedStatement(query.sql), query.binds}; }
+
 std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &query, const QString &company, const QDate &from,
                                                 const QDate &to)
 {
-    ReportTable table = emptyTable();
+    using Type = report::ColumnTable::Type;
+    report::ColumnTable table;
+    const ReportTable shape = emptyTable();
+    const Type types[] = {Type::Date, Type::Text, Type::Text, Type::Text, Type::Number, Type::Number, Type::Number, Type::Text};
+    for (int c = 0; c < shape.fields.size(); ++c)
+        table.addColumn(shape.fields[c], types[c]);
     QString footer;
     bool ack = false;
     QString current;
+    quint32 client = 0;
     Decimal running;
-    auto q = db.query(orderedStatement(query.sql), query.binds);
+    const BuiltQuery ordered = orderedStatementQuery(query);
+    auto q = db.query(ordered.sql, ordered.binds);
+    const int wdate = q.indexOf(QStringLiteral("wdate")), narr = q.indexOf(QStringLiteral("narr")),
+              billno = q.indexOf(QStringLiteral("billno")), chqno = q.indexOf(QStringLiteral("chqno")),
+              party = q.indexOf(QStringLiteral("party_cd")), name = q.indexOf(QStringLiteral("par_name")),
+              debit = q.indexOf(QStringLiteral("debit")), credit = q.indexOf(QStringLiteral("credit")),
+              message = q.indexOf(QStringLiteral("ReportMsg")), ackColumn = q.indexOf(QStringLiteral("ack"));
     while (q.next()) {
-        const QString code = q.text(QStringLiteral("party_cd"));
-        if (code != current) {
+        const QString code = q.text(party);
+        if (client == 0 || code != current) {
             current = code;
             running = 0;
+            client = table.intern(QStringLiteral("Client : %1 - %2").arg(code, q.text(name)));
         }
-        const Decimal dr = q.decimal(QStringLiteral("debit")), cr = q.decimal(QStringLiteral("credit"));
+        const Decimal dr = q.decimal(debit), cr = q.decimal(credit);
         running += cr - dr;
-        footer = q.text(QStringLiteral("ReportMsg"));
-        ack = q.text(QStringLiteral("ack")) == QLatin1String("N");
-        table.rows << QVariantList{q.value(QStringLiteral("wdate")), q.text(QStringLiteral("narr")), q.text(QStringLiteral("billno")),
-                                   q.text(QStringLiteral("chqno")), QVariant::fromValue(dr), QVariant::fromValue(cr),
-                                   QVariant::fromValue(running.roundHalfEven(2)),
-                                   QStringLiteral("Client : %1 - %2").arg(code, q.text(QStringLiteral("par_name")))};
+        footer = q.text(message);
+        ack = q.text(ackColumn) == QLatin1String("N");
+        const QVariant day = q.value(wdate);
+        table.addDate(0, day.isNull() ? QDate() : db::Query::toDate(day));
+        table.addText(1, q.text(narr));
+        table.addText(2, q.text(billno));
+        table.addText(3, q.text(chqno));
+        table.addNumber(4, dr);
+        table.addNumber(5, cr);
+        table.addNumber(6, running.roundHalfEven(2));
+        table.addText(7, client);
+        table.endRow();
     }
-    return std::make_shared<report::Report>(comFinled(company, from, to, footer, ack), table);
+    return std::make_shared<report::Report>(comFinled(company, from, to, footer, ack), std::move(table));
 }
 
 // --- files and mail --------------------------------------------------------------------

@@ -39,6 +39,8 @@ BuiltQuery statementQuery(db::Database &db, const StatementArgs &args);
 // running balance, the report footer and, when asked, the acknowledgement.
 std::shared_ptr<report::Report> statementReport(db::Database &db, const BuiltQuery &query, const QString &company,
                                                 const QDate &from, const QDate &to);
+// A statement query in the order statementReport reads it.
+BuiltQuery orderedStatementQuery(const BuiltQuery &query);
 
 // --- statement files and mail -------------------------------------------------------
 

@@ -248,8 +248,20 @@ void ColumnTable::addText(int column, const QString &text)
         c.ints.push_back(0);
         return;
     }
-    if (c.lastText == 0 || m_texts[qsizetype(c.lastText)] != text)
-        c.lastText = intern(text);
+    if (c.lastText == 0 || m_texts[qsizetype(c.lastText)] != text) {
+        if (c.distinctTexts) {
+            // a column of one text a row (order and trade numbers) is not
+            // looked up: its next text is all but surely new
+            c.lastText = quint32(m_texts.size());
+            m_texts << text;
+        } else {
+            const qsizetype before = m_texts.size();
+            c.lastText = intern(text);
+            c.newTexts += m_texts.size() > before ? 1 : 0;
+            if (++c.lookups == kTextsSampled)
+                c.distinctTexts = c.newTexts > kTextsSampled * 7 / 8;
+        }
+    }
     c.ints.push_back(qint64(c.lastText));
 }
 

@@ -57,7 +57,7 @@ Decimal cellAmount(const Cell &cell);
 
 // A report's rows held as typed columns: a column of exact numbers, of
 // whole numbers, of dates (Julian days), of doubles, or of texts (indexes
-// into the table's texts, each distinct text held once). No row is a list
+// into the table's texts, a text that repeats held once). No row is a list
 // and no value a heap object of its own, so a table of a million rows costs
 // its columns' arrays and nothing per cell. Filled a row at a time, each
 // column's value given in the columns' order, then endRow().
@@ -78,7 +78,8 @@ public:
     bool isEmpty() const { return m_rows == 0; }
     void reserve(qint64 rows);
 
-    // The table's texts: 0 is no text (null). intern() adds a text once.
+    // The table's texts: 0 is no text (null). intern() adds a text once; a
+    // column whose texts all but never repeat adds each as it comes.
     quint32 intern(const QString &text);
     const QString &textAt(quint32 i) const { return m_texts[qsizetype(i)]; }
     // Starts the table's texts from `texts`, whose first must be the null
@@ -119,6 +120,10 @@ private:
         std::vector<bool> nulls; // Integer, Number, Real: empty while no value is null
         qint64 pendingNulls = 0; // Auto: the nulls before its first value
         quint32 lastText = 0;    // Text: the index given last
+        // Text: its first texts looked up, how many of them were new, and
+        // whether so many were that the rest are added unlooked.
+        int lookups = 0, newTexts = 0;
+        bool distinctTexts = false;
         qint64 filled() const;
     };
     void markNull(Column &c, bool null);
@@ -128,6 +133,7 @@ private:
     std::vector<Column> m_columns;
     QStringList m_texts{QString()};
     QHash<QString, quint32> m_index; // made when first needed
+    static constexpr int kTextsSampled = 512;
     qint64 m_rows = 0;
 };
 
