@@ -230,13 +230,9 @@ void ColumnTable::markNull(Column &c, bool null)
     c.nulls.push_back(null);
 }
 
-void ColumnTable::addText(int column, quint32 textIndex)
+void ColumnTable::addOtherText(int column, quint32 textIndex)
 {
-    Column &c = m_columns[size_t(column)];
-    if (c.type == Type::Text)
-        c.ints.push_back(qint64(textIndex));
-    else
-        addValue(column, textIndex ? QVariant(m_texts[qsizetype(textIndex)]) : QVariant());
+    addValue(column, textIndex ? QVariant(m_texts[qsizetype(textIndex)]) : QVariant());
 }
 
 void ColumnTable::addText(int column, const QString &text)
@@ -274,7 +270,7 @@ void ColumnTable::addInteger(int column, qint64 v)
     markNull(c, false);
 }
 
-void ColumnTable::addNumber(int column, const Decimal &v)
+void ColumnTable::addOtherNumber(int column, const Decimal &v)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type != Type::Number)

@@ -128,6 +128,10 @@ private:
     };
     void markNull(Column &c, bool null);
     void toVariants(Column &c);
+    // The add functions' rarer paths: a value of another type than its
+    // column's, a column that holds nulls.
+    void addOtherText(int column, quint32 textIndex);
+    void addOtherNumber(int column, const Decimal &v);
 
     QStringList m_fields;
     std::vector<Column> m_columns;
@@ -136,5 +140,24 @@ private:
     static constexpr int kTextsSampled = 512;
     qint64 m_rows = 0;
 };
+
+// The values of the long tables' own types go straight in.
+inline void ColumnTable::addText(int column, quint32 textIndex)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Text)
+        c.ints.push_back(qint64(textIndex));
+    else
+        addOtherText(column, textIndex);
+}
+
+inline void ColumnTable::addNumber(int column, const Decimal &v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Number && c.nulls.empty())
+        c.numbers.push_back(v);
+    else
+        addOtherNumber(column, v);
+}
 
 } // namespace kovra::report

@@ -72,25 +72,26 @@ Decimal reportNumber(const QVariant &v)
     case QMetaType::LongLong: return Decimal::fromVariant(v);
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(v.constData());
-        // The engine's plain text of a number ("-1234.5678"), read at once.
+        // The engine's plain text of a number ("-1234.56780000"), read at
+        // once; zeros past the point count only once a digit follows them.
         qint64 units = 0;
-        int digits = 0, places = -1;
+        int digits = 0, places = -1, zeros = 0;
         bool plain = !text.isEmpty();
         for (qsizetype i = text.startsWith(u'-') ? 1 : 0; plain && i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
-            if (c >= u'0' && c <= u'9') {
-                units = units * 10 + (c - u'0');
-                plain = ++digits <= 18;
+            if (c == u'0' && places >= 0) {
+                ++zeros;
+            } else if (c >= u'0' && c <= u'9') {
+                plain = digits + zeros < 18;
+                for (; plain && zeros > 0; --zeros, ++places, ++digits)
+                    units *= 10;
+                units = plain ? units * 10 + (c - u'0') : 0;
+                ++digits;
                 places += places >= 0 ? 1 : 0;
             } else {
                 plain = c == u'.' && places < 0;
                 places = 0;
             }
-        }
-        // the trade table's eight places are mostly zeros past the sixth
-        while (places > 6 && units % 10 == 0) {
-            units /= 10;
-            --places;
         }
         if (plain && digits > 0 && places <= 6)
             return FixedDecimal{text.startsWith(u'-') ? -units : units, std::max(places, 0)}.toDecimal();

@@ -176,6 +176,39 @@ private Q_SLOTS:
         QCOMPARE(nos, trades);
     }
 
+    // A report reads a number's text to six places, half away from zero:
+    // the engine's zeros past them cost nothing, a longer or odder text is
+    // read in full.
+    void numberTextsOfAReport_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("eight places, zeros past two") << "85.25000000" << "85.25";
+        QTest::newRow("negative") << "-1234.56780000" << "-1234.5678";
+        QTest::newRow("a place past the sixth rounds") << "1.2345675" << "1.234568";
+        QTest::newRow("zeros after the point then a digit") << "0.0000005" << "0.000001";
+        QTest::newRow("a digit far past the point") << "1.00000000000000000001" << "1";
+        QTest::newRow("many zeros then a digit in the sixth place") << "2.000001000000000000000000" << "2.000001";
+        QTest::newRow("eighteen digits") << "123456789012345678" << "123456789012345678";
+        QTest::newRow("nineteen digits") << "1234567890123456789" << "1234567890123456789";
+        QTest::newRow("a point and no fraction") << "12." << "12";
+        QTest::newRow("exponent") << "1e-05" << "0.00001";
+        QTest::newRow("blanks around") << " 7 " << "7";
+    }
+    void numberTextsOfAReport()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        ReportsDay d;
+        report::ReportLayout l;
+        l.columns << report::textColumn("N", "N", 20, QString(), report::Align::Right);
+        l.sql = QStringLiteral("SELECT CAST(? AS VARCHAR(40)) AS N");
+        l.binds = {text};
+        const report::ReportTable t = readReportRows(d.db(), l);
+        QCOMPARE(t.rows.size(), 1);
+        QCOMPARE(Decimal::fromVariant(t.rows[0][0]).toString(), value);
+    }
+
     void registerQuantitiesOfMcxInLots()
     {
         ReportsDay d;
