@@ -7,7 +7,9 @@
 // company and day untimed, then runs the step once: its time and the
 // program's peak resident memory during the step are printed, with the
 // time per 100,000 trades against the first step's (linear: about 1.0) and
-// the peak against the first step's (flat: about 1.0). KOVRA_BENCH_SCALE_ONLY
+// the peak against the first step's (flat: about 1.0); beside it the peak
+// of the program's own memory, without the company's file pages an engine
+// maps in (SQLite maps up to 1 GB of the file). KOVRA_BENCH_SCALE_ONLY
 // names one step (import, bill or fifo).
 #include "BenchSupport.h"
 #include "BillRunBench.h"
@@ -27,7 +29,10 @@
 #include <QRandomGenerator>
 #include <QTime>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace kovra;
 
@@ -46,13 +51,30 @@ long statusKb(const char *key)
     return 0;
 }
 
-// Starts the peak over from the memory held now, so that the step's own peak
-// is read after it (the generation before it may have held more).
+// The peak of the program's own memory (its heap and stacks, not the pages
+// of the company's files the engine maps in, which the resident peak counts
+// too), read every 10 ms by a thread of its own.
+std::atomic<long> g_anonPeakKb{0};
+
+void sampleAnonymous(const std::atomic<bool> &stop)
+{
+    while (!stop.load()) {
+        const long kb = statusKb("RssAnon:");
+        long peak = g_anonPeakKb.load();
+        while (kb > peak && !g_anonPeakKb.compare_exchange_weak(peak, kb)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Starts the peaks over from the memory held now, so that the step's own
+// peaks are read after it (the generation before it may have held more).
 void resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+    g_anonPeakKb = statusKb("RssAnon:");
 }
 
 // ------------------------------------------------------------------ the import
@@ -164,10 +186,13 @@ double runFifo(db::Database &db, int trades)
 
 // ------------------------------------------------------------------ the series
 
-// In a process of its own: one step on a fresh company; prints "<ms> <peak kB>".
+// In a process of its own: one step on a fresh company; prints "<ms> <peak
+// kB> <own peak kB>".
 int child(const QString &what, db::Engine engine, int trades)
 {
     bench::Company company(engine, schema::foundationCatalogue());
+    std::atomic<bool> stop{false};
+    std::thread sampler(sampleAnonymous, std::cref(stop));
     double ms = 0;
     if (what == QLatin1String("import"))
         ms = runImport(company.db(), company.folder(), trades);
@@ -175,7 +200,10 @@ int child(const QString &what, db::Engine engine, int trades)
         ms = runBill(company.db(), trades);
     else
         ms = runFifo(company.db(), trades);
-    std::printf("%.0f %ld\n", ms, statusKb("VmHWM:"));
+    const long peak = statusKb("VmHWM:");
+    stop = true;
+    sampler.join();
+    std::printf("%.0f %ld %ld\n", ms, peak, g_anonPeakKb.load());
     return 0;
 }
 
@@ -195,7 +223,7 @@ QList<int> steps()
 
 struct Point {
     int trades = 0;
-    double ms = 0, peakMb = 0;
+    double ms = 0, peakMb = 0, ownMb = 0;
 };
 
 Point measure(const char *what, db::Engine e, int trades)
@@ -207,7 +235,7 @@ Point measure(const char *what, db::Engine e, int trades)
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         qFatal("the %s step of %d trades failed", what, trades);
     const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    return {trades, out.value(0).toDouble(), out.value(1).toDouble() / 1024.0};
+    return {trades, out.value(0).toDouble(), out.value(1).toDouble() / 1024.0, out.value(2).toDouble() / 1024.0};
 }
 
 } // namespace
@@ -219,8 +247,8 @@ int main(int argc, char **argv)
         return child(QString::fromLatin1(argv[2]), qstrcmp(argv[3], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite,
                      QByteArray(argv[4]).toInt());
     const QByteArray only = qgetenv("KOVRA_BENCH_SCALE_ONLY"); // import, bill or fifo; unset: all three
-    std::printf("%-8s %-9s %10s %12s %14s %10s %10s %10s\n", "engine", "step", "trades", "run ms", "ms / 100k", "x first", "peak MB",
-                "x first");
+    std::printf("%-8s %-9s %10s %12s %14s %10s %10s %10s %10s %10s\n", "engine", "step", "trades", "run ms", "ms / 100k", "x first",
+                "peak MB", "x first", "own MB", "x first");
     for (db::Engine e : bench::engines())
         for (const char *step : {"import", "bill", "fifo"}) {
             if (!only.isEmpty() && only != step)
@@ -230,8 +258,9 @@ int main(int argc, char **argv)
                 series << measure(step, e, n);
                 const Point &p = series.last(), &f = series.first();
                 const double per = p.ms * 100000.0 / p.trades, firstPer = f.ms * 100000.0 / f.trades;
-                std::printf("%-8s %-9s %10d %12.0f %14.1f %10.2f %10.1f %10.2f\n", bench::engineName(e), step, p.trades, p.ms, per,
-                            firstPer > 0 ? per / firstPer : 0, p.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0);
+                std::printf("%-8s %-9s %10d %12.0f %14.1f %10.2f %10.1f %10.2f %10.1f %10.2f\n", bench::engineName(e), step, p.trades,
+                            p.ms, per, firstPer > 0 ? per / firstPer : 0, p.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0, p.ownMb,
+                            f.ownMb > 0 ? p.ownMb / f.ownMb : 0);
                 std::fflush(stdout);
             }
         }
