@@ -615,7 +615,7 @@ void Database::refreshStatistics(const QString &tableName)
         return;
     const QString qualified = table(tableName);
     if (m_depth == 0)
-        m_dialect->reportSessionCounts(*this);
+        reportSessionCounts();
     if (m_staged.contains(tableName.toUpper()) || mayChangeSchema()) {
         exec(QStringLiteral("ANALYZE ") + qualified);
         return;
@@ -629,6 +629,16 @@ void Database::refreshStatistics(const QString &tableName)
     }
     if (m_analyzerReady)
         scalar(m_analyzer, {tableName});
+}
+
+void Database::reportSessionCounts()
+{
+    // Only the figures' freshness rides on it: a refusal costs a second
+    // refresh at most, never the run.
+    try {
+        m_dialect->reportSessionCounts(*this);
+    } catch (const DbError &) {
+    }
 }
 
 bool Database::mayChangeSchema()
@@ -676,7 +686,7 @@ void Database::refreshStaleStatistics(const QStringList &tables)
     ++m_upkeep;
     const auto done = qScopeGuard([this] { --m_upkeep; });
     if (!tables.isEmpty())
-        m_dialect->reportSessionCounts(*this);
+        reportSessionCounts();
     for (const QString &t : tables) {
         // A table another session is measuring (inside its own transaction)
         // is passed by after a short wait; no failure here stops the run or

@@ -228,6 +228,8 @@ private:
     void bindAll(QSqlQuery &q, const QVariantList &binds);
     void endPendingWrite(bool abandon = false);
     void refreshLoaded();
+    // Hands the server this session's counts of rows written (Dialect::reportSessionCounts).
+    void reportSessionCounts();
 
     DataSource m_source;
     QString m_owner;
