@@ -301,17 +301,28 @@ private:
     mutable std::vector<sqlite3_value *> m_values;
 };
 
-// A query, or a change that returns its rows (UPDATE ... RETURNING): both
-// can be read as COPY's rows.
-bool copied(const QString &statement)
+// A query: a SELECT, or a read of named parts (WITH ... SELECT).
+bool isQuery(const QString &statement)
 {
     const QString t = statement.trimmed();
     if (t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         return true;
-    // A read of named parts (WITH ... SELECT) copies as a SELECT does.
+    return t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive) && !t.contains(QLatin1String("UPDATE "), Qt::CaseInsensitive)
+           && !t.contains(QLatin1String("DELETE "), Qt::CaseInsensitive) && !t.contains(QLatin1String("INSERT "), Qt::CaseInsensitive);
+}
+
+// The names of the readers' cursors, one a reader.
+QAtomicInteger<quint64> g_cursors;
+
+// A query, or a change that returns its rows (UPDATE ... RETURNING): both
+// can be read as COPY's rows.
+bool copied(const QString &statement)
+{
+    if (isQuery(statement))
+        return true;
+    const QString t = statement.trimmed();
     if (t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
-        return !t.contains(QLatin1String("UPDATE "), Qt::CaseInsensitive) && !t.contains(QLatin1String("DELETE "), Qt::CaseInsensitive)
-               && !t.contains(QLatin1String("INSERT "), Qt::CaseInsensitive);
+        return false;
     const bool change = t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
                         || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
                         || t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
@@ -332,7 +343,7 @@ bool copied(const QString &statement)
 // statement first has the rest of the rows read into memory.
 class PostgresReader final : public RowReader::Engine, private Database::PendingWrite {
 public:
-    PostgresReader(Database &db, const QString &statement, const QVariantList &binds)
+    PostgresReader(Database &db, const QString &statement, const QVariantList &binds, RowReader::Meanwhile meanwhile)
         : m_db(db), m_conn(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")), m_sql(statement)
     {
         const size_t n = size_t(binds.size());
@@ -344,7 +355,10 @@ public:
         std::vector<QByteArray> &values = params.values;
         std::vector<const char *> &pointers = params.pointers;
         std::vector<int> &lengths = params.lengths, &formats = params.formats;
-        m_copy = copied(statement);
+        // A query read while other statements run goes through a cursor of
+        // the transaction; a cursor outlives no transaction.
+        m_cursor = meanwhile == RowReader::Meanwhile::Statements && db.transactionDepth() > 0 && isQuery(statement);
+        m_copy = !m_cursor && copied(statement);
         // "?" markers outside quoted text become $1, $2, ... and, for the
         // COPY, the values as literals.
         QByteArray numbered, literal;
@@ -376,7 +390,26 @@ public:
         // as when the driver runs another statement.
         while (PGresult *pending = PQgetResult(m_conn))
             PQclear(pending);
-        if (m_copy) {
+        if (m_cursor) {
+            m_cursorName = "kovra_rows_" + QByteArray::number(g_cursors.fetchAndAddRelaxed(1));
+            // planned to read every row, as the other reads are, not for the
+            // first rows soonest
+            PGresult *planned = PQexec(m_conn, "SELECT set_config('cursor_tuple_fraction', '1', true)");
+            failOn(planned, PGRES_TUPLES_OK);
+            PQclear(planned);
+            const QByteArray declare = "DECLARE " + m_cursorName + " NO SCROLL CURSOR FOR " + numbered;
+            PGresult *declared =
+                PQexecParams(m_conn, declare.constData(), int(n), nullptr, pointers.data(), lengths.data(), formats.data(), 0);
+            failOn(declared, PGRES_COMMAND_OK);
+            PQclear(declared);
+            m_cursorOpen = true;
+            fetchBatch();
+            m_columns = PQnfields(m_next);
+            for (int i = 0; i < m_columns; ++i) {
+                m_types.push_back(PQftype(m_next, i));
+                m_names.push_back(QString::fromUtf8(PQfname(m_next, i)));
+            }
+        } else if (m_copy) {
             PGresult *prepared = PQprepare(m_conn, "", numbered.constData(), int(n), nullptr);
             failOn(prepared, PGRES_COMMAND_OK);
             PQclear(prepared);
@@ -426,6 +459,10 @@ public:
     }
     ~PostgresReader() override
     {
+        // An open cursor is closed where the connection is free (else it
+        // ends with its transaction).
+        if (m_cursorOpen && !m_db.pendingWrite())
+            PQclear(PQexec(m_conn, QByteArray("CLOSE " + m_cursorName).constData()));
         PQclear(m_row);
         PQclear(m_next);
         for (PGresult *r : m_queue)
@@ -453,6 +490,8 @@ public:
     {
         if (m_copy)
             return nextLine();
+        if (m_cursor)
+            return nextOfBatch();
         PQclear(m_row);
         m_row = m_next;
         m_next = nullptr;
@@ -469,7 +508,7 @@ public:
         return true;
     }
     int columnCount() const override { return m_columns; }
-    bool isNull(int i) const override { return m_copy ? m_nulls[size_t(i)] != 0 : PQgetisnull(m_row, 0, i); }
+    bool isNull(int i) const override { return m_copy ? m_nulls[size_t(i)] != 0 : PQgetisnull(m_row, m_at, i); }
     qint64 integer(int i) const override
     {
         if (isNull(i))
@@ -552,11 +591,11 @@ private:
     }
 
     // The value's text, ended by a zero byte.
-    const char *value(int i) const { return m_copy ? m_values[size_t(i)] : PQgetvalue(m_row, 0, i); }
+    const char *value(int i) const { return m_copy ? m_values[size_t(i)] : PQgetvalue(m_row, m_at, i); }
     QByteArrayView raw(int i) const
     {
         return m_copy ? QByteArrayView(m_values[size_t(i)], m_lengths[size_t(i)])
-                      : QByteArrayView(PQgetvalue(m_row, 0, i), PQgetlength(m_row, 0, i));
+                      : QByteArrayView(PQgetvalue(m_row, m_at, i), PQgetlength(m_row, m_at, i));
     }
     QByteArrayView keep(int i, const QString &s) const
     {
@@ -621,6 +660,40 @@ private:
             throw *error;
         return nullptr;
     }
+    // The cursor's next rows into m_next; it is closed after its last.
+    void fetchBatch()
+    {
+        // what another statement left holding the connection ends first
+        if (Database::PendingWrite *w = m_db.pendingWrite()) {
+            m_db.setPendingWrite(nullptr);
+            w->endPending(false);
+        }
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kCursorBatch) + " FROM " + m_cursorName;
+        PGresult *r = PQexec(m_conn, fetch.constData());
+        failOn(r, PGRES_TUPLES_OK);
+        m_next = r;
+        if (PQntuples(r) < kCursorBatch) {
+            PQclear(PQexec(m_conn, QByteArray("CLOSE " + m_cursorName).constData()));
+            m_cursorOpen = false;
+        }
+    }
+    bool nextOfBatch()
+    {
+        if (m_row && m_at + 1 < PQntuples(m_row)) {
+            ++m_at;
+            return true;
+        }
+        PQclear(m_row);
+        m_row = m_next;
+        m_next = nullptr;
+        m_at = 0;
+        if (!m_row || PQntuples(m_row) == 0)
+            return false;
+        if (m_cursorOpen)
+            fetchBatch();
+        return true;
+    }
+
     // The same for the COPY's lines: none at the end.
     Line takeLine()
     {
@@ -727,6 +800,12 @@ private:
     PGconn *m_conn;
     QString m_sql;
     bool m_copy = false;
+    // A cursor's rows come in batches: m_row the batch read, m_at its row,
+    // m_next the batch after it.
+    static constexpr int kCursorBatch = 10000;
+    bool m_cursor = false, m_cursorOpen = false;
+    QByteArray m_cursorName;
+    int m_at = 0;
     PGresult *m_row = nullptr, *m_next = nullptr;
     std::deque<PGresult *> m_queue;
     Line m_line, m_nextLine;
@@ -799,7 +878,7 @@ private:
 
 } // namespace
 
-RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds)
+RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds, Meanwhile meanwhile)
 {
     if (db.engine() != kovra::db::Engine::Sqlite && db.engine() != kovra::db::Engine::Postgres) {
         m_engine = std::make_unique<QueryReader>(db, sql, binds);
@@ -812,7 +891,7 @@ RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds
     const QString expanded = db.sql(sql);
     db.count(expanded);
     if (db.engine() == kovra::db::Engine::Postgres)
-        m_engine = std::make_unique<PostgresReader>(db, expanded, binds);
+        m_engine = std::make_unique<PostgresReader>(db, expanded, binds, meanwhile);
     else
         m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
 }

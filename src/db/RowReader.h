@@ -33,7 +33,14 @@ class Database;
 // is taken.
 class RowReader {
 public:
-    RowReader(Database &db, const QString &sql, const QVariantList &binds = {});
+    // What runs on the connection while the rows are read. Statements: the
+    // caller runs others between rows (a run writing as it reads). Inside a
+    // transaction on PostgreSQL the rows of a query then come through a
+    // cursor a batch at a time; otherwise a statement run before the last
+    // row first has the rest of the rows read into memory.
+    enum class Meanwhile { Nothing, Statements };
+
+    RowReader(Database &db, const QString &sql, const QVariantList &binds = {}, Meanwhile meanwhile = Meanwhile::Nothing);
     ~RowReader();
     RowReader(const RowReader &) = delete;
     RowReader &operator=(const RowReader &) = delete;

@@ -394,7 +394,7 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     s.add(summary ? QStringLiteral(" ORDER BY t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRN_SLNO")
                   : QStringLiteral(" ORDER BY t.CLIENTCODE, t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE, t.TRADE_DATE, t.TRN_SLNO"));
     {
-        db::RowReader q(db, s.text, s.binds);
+        db::RowReader q(db, s.text, s.binds, db::RowReader::Meanwhile::Statements); // positions written as they are read
         while (q.next()) {
             const QByteArrayView client = summary ? QByteArrayView(branch) : q.text(fClient);
             // A new position when its client or contract differs from the last row's.

@@ -1,12 +1,15 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "db/BulkLoad.h"
 #include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::db;
@@ -366,6 +369,80 @@ private Q_SLOTS:
         }
         QCOMPARE(ids.size(), 50);
         QCOMPARE(ids.last(), 50);
+    }
+
+    // A run that writes as it reads (rows loaded and changed between the
+    // rows read) gets every row once, in order, however many batches its
+    // read takes; a reader left part-way, with a load still open on the
+    // connection, leaves the transaction whole.
+    void readsWhileTheRunWrites_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("outside a transaction") << false << 300;
+        QTest::newRow("inside a transaction") << true << 300;
+        QTest::newRow("inside, over several batches") << true << 25000;
+    }
+    void readsWhileTheRunWrites()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(int, rows);
+        test::TestDb t;
+        prepareReaderSample(t);
+        const QStringList columns{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("QTY")};
+        {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("READER_SAMPLE"), columns);
+            for (int id = 1; id <= rows; ++id) {
+                load.beginRow(id);
+                load.integer(id);
+                load.text(QStringLiteral("N%1").arg(id));
+                load.integer(id % 7);
+            }
+            load.finish();
+            tx.commit();
+        }
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(t.db());
+        {
+            BulkLoad written(t.db(), QStringLiteral("READER_SAMPLE"), columns);
+            RowReader r(t.db(), QStringLiteral("SELECT ID, NAME, QTY FROM {READER_SAMPLE} WHERE ID <= ? ORDER BY ID"), {rows},
+                        RowReader::Meanwhile::Statements);
+            qint64 expected = 0;
+            while (r.next()) {
+                QCOMPARE(r.integer(0), ++expected);
+                QCOMPARE(r.string(1), QStringLiteral("N%1").arg(expected));
+                QCOMPARE(r.integer(2), expected % 7);
+                if (expected % 97 == 0) {
+                    written.beginRow(expected);
+                    written.integer(rows + expected);
+                    written.text(QStringLiteral("W"));
+                    written.integer(0);
+                }
+                if (expected % 1000 == 0)
+                    t->exec(QStringLiteral("UPDATE {READER_SAMPLE} SET QTY = QTY WHERE ID = ?"), {expected});
+            }
+            QCOMPARE(expected, qint64(rows));
+            written.finish();
+        }
+        // Left part-way with a load open behind it.
+        {
+            BulkLoad written(t.db(), QStringLiteral("READER_SAMPLE"), columns);
+            RowReader r(t.db(), QStringLiteral("SELECT ID FROM {READER_SAMPLE} WHERE ID <= ? ORDER BY ID"), {rows},
+                        RowReader::Meanwhile::Statements);
+            QVERIFY(r.next());
+            written.beginRow(1);
+            written.integer(3 * rows);
+            written.text(QStringLiteral("X"));
+            written.integer(0);
+            QVERIFY(r.next());
+            QCOMPARE(r.integer(0), 2);
+            written.finish();
+        }
+        if (tx)
+            tx->commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {READER_SAMPLE}")).toInt(), rows + rows / 97 + 1);
     }
 
     // A reader is one statement of the connection: the failure switch fails
