@@ -340,7 +340,10 @@ bool copied(const QString &statement)
 // as it types the parameters. Any other statement is sent with its values
 // bound and read a row at a time.
 // Until the last row is taken the reader holds the connection: any other
-// statement first has the rest of the rows read into memory.
+// statement first has the rest of the rows read into memory. A query read
+// while the caller runs other statements, inside a transaction, instead
+// comes through a cursor, a batch of rows at a time, and never holds the
+// connection between batches.
 class PostgresReader final : public RowReader::Engine, private Database::PendingWrite {
 public:
     PostgresReader(Database &db, const QString &statement, const QVariantList &binds, RowReader::Meanwhile meanwhile)
