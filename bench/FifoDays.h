@@ -6,6 +6,7 @@
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "fifo/FifoRun.h"
 
 #include <QDate>
 #include <QStringList>
@@ -13,6 +14,18 @@
 namespace kovra::bench {
 
 inline const QDate kFifoDay1(2025, 6, 16), kFifoDay2(2025, 6, 17), kFifoExpiry(2025, 6, 26);
+
+// Proceed with "FIFO-2" over the two days, as the benchmarks run it.
+inline fifo::ProceedRequest fifoTwoDaysRequest()
+{
+    fifo::ProceedRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.mode = fifo::FifoMode::DayThenPeriod;
+    r.fromText = kFifoDay1.toString(QStringLiteral("dd-MM-yyyy"));
+    r.toText = kFifoDay2.toString(QStringLiteral("dd-MM-yyyy"));
+    r.user = QStringLiteral("BENCH");
+    return r;
+}
 
 inline void loadFifoDays(db::Database &db, int clients, int perClient)
 {

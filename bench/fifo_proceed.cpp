@@ -60,12 +60,7 @@ std::map<db::Engine, qint64> g_written;
 void BM_Proceed(benchmark::State &state, db::Engine e)
 {
     db::Database &db = data(e).company.db();
-    fifo::ProceedRequest r;
-    r.exchange = QStringLiteral("NSE");
-    r.mode = fifo::FifoMode::DayThenPeriod;
-    r.fromText = QStringLiteral("16-06-2025");
-    r.toText = QStringLiteral("17-06-2025");
-    r.user = QStringLiteral("BENCH");
+    const fifo::ProceedRequest r = bench::fifoTwoDaysRequest();
     fifo::ProceedResult res;
     for (auto _ : state)
         res = fifo::runProceed(db, fifo::planProceed(db, r));
@@ -114,12 +109,7 @@ void BM_Floor(benchmark::State &state, db::Engine e)
 {
     db::Database &db = data(e).company.db();
     if (!g_written.count(e)) {
-        fifo::ProceedRequest r;
-        r.exchange = QStringLiteral("NSE");
-        r.mode = fifo::FifoMode::DayThenPeriod;
-        r.fromText = QStringLiteral("16-06-2025");
-        r.toText = QStringLiteral("17-06-2025");
-        r.user = QStringLiteral("BENCH");
+        const fifo::ProceedRequest r = bench::fifoTwoDaysRequest();
         g_written[e] = fifo::runProceed(db, fifo::planProceed(db, r)).rows();
     }
     const qint64 rows = g_written[e];

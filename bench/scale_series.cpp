@@ -171,12 +171,7 @@ void generateFifoDays(db::Database &db, int trades)
 double runFifo(db::Database &db, int trades)
 {
     generateFifoDays(db, trades);
-    fifo::ProceedRequest r;
-    r.exchange = QStringLiteral("NSE");
-    r.mode = fifo::FifoMode::DayThenPeriod;
-    r.fromText = QStringLiteral("16-06-2025");
-    r.toText = QStringLiteral("17-06-2025");
-    r.user = QStringLiteral("BENCH");
+    const fifo::ProceedRequest r = bench::fifoTwoDaysRequest();
     resetPeak();
     QElapsedTimer t;
     t.start();

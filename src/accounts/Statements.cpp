@@ -116,9 +116,8 @@ struct ReadRow {
     QVariant debit, credit;
 };
 
-// One client's statement table from its rows in order, with the running
-// balance, in the columns the report engine lays out.
-report::ColumnTable statementTable(const std::vector<ReadRow> &rows, const QString &label)
+// A statement's table, its columns as the report engine lays them out.
+report::ColumnTable statementColumns()
 {
     using Type = report::ColumnTable::Type;
     report::ColumnTable t;
@@ -126,22 +125,37 @@ report::ColumnTable statementTable(const std::vector<ReadRow> &rows, const QStri
     const Type types[] = {Type::Date, Type::Text, Type::Text, Type::Text, Type::Number, Type::Number, Type::Number, Type::Text};
     for (int c = 0; c < shape.fields.size(); ++c)
         t.addColumn(shape.fields[c], types[c]);
+    return t;
+}
+
+// One statement row: its amounts, the running balance after it (`running`
+// adds the row) and its client's line.
+void addStatementRow(report::ColumnTable &t, const QVariant &wdate, const QString &narr, const QString &billno,
+                     const QString &chqno, const Decimal &dr, const Decimal &cr, Decimal &running, quint32 client)
+{
+    running += cr - dr;
+    t.addDate(0, wdate.isNull() ? QDate() : db::Query::toDate(wdate));
+    t.addText(1, narr);
+    t.addText(2, billno);
+    t.addText(3, chqno);
+    t.addNumber(4, dr);
+    t.addNumber(5, cr);
+    t.addNumber(6, balanceShown(running));
+    t.addText(7, client);
+    t.endRow();
+}
+
+// One client's statement table from its rows in order, with the running
+// balance.
+report::ColumnTable statementTable(const std::vector<ReadRow> &rows, const QString &label)
+{
+    report::ColumnTable t = statementColumns();
     t.reserve(qint64(rows.size()));
     const quint32 client = t.intern(label);
     Decimal running;
-    for (const ReadRow &r : rows) {
-        const Decimal dr = Decimal::fromVariant(r.debit), cr = Decimal::fromVariant(r.credit);
-        running += cr - dr;
-        t.addDate(0, r.wdate.isNull() ? QDate() : db::Query::toDate(r.wdate));
-        t.addText(1, r.narr);
-        t.addText(2, r.billno);
-        t.addText(3, r.chqno);
-        t.addNumber(4, dr);
-        t.addNumber(5, cr);
-        t.addNumber(6, balanceShown(running));
-        t.addText(7, client);
-        t.endRow();
-    }
+    for (const ReadRow &r : rows)
+        addStatementRow(t, r.wdate, r.narr, r.billno, r.chqno, Decimal::fromVariant(r.debit), Decimal::fromVariant(r.credit),
+                        running, client);
     return t;
 }
 
@@ -377,12 +391,7 @@ BuiltQuery orderedStatementQuery(const BuiltQuery &query) { return {orderedState
 std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &query, const QString &company, const QDate &from,
                                                 const QDate &to)
 {
-    using Type = report::ColumnTable::Type;
-    report::ColumnTable table;
-    const ReportTable shape = emptyTable();
-    const Type types[] = {Type::Date, Type::Text, Type::Text, Type::Text, Type::Number, Type::Number, Type::Number, Type::Text};
-    for (int c = 0; c < shape.fields.size(); ++c)
-        table.addColumn(shape.fields[c], types[c]);
+    report::ColumnTable table = statementColumns();
     QString footer;
     bool ack = false;
     QString current;
@@ -402,20 +411,10 @@ std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &
             running = 0;
             client = table.intern(QStringLiteral("Client : %1 - %2").arg(code, q.text(name)));
         }
-        const Decimal dr = q.decimal(debit), cr = q.decimal(credit);
-        running += cr - dr;
         footer = q.text(message);
         ack = q.text(ackColumn) == QLatin1String("N");
-        const QVariant day = q.value(wdate);
-        table.addDate(0, day.isNull() ? QDate() : db::Query::toDate(day));
-        table.addText(1, q.text(narr));
-        table.addText(2, q.text(billno));
-        table.addText(3, q.text(chqno));
-        table.addNumber(4, dr);
-        table.addNumber(5, cr);
-        table.addNumber(6, running.roundHalfEven(2));
-        table.addText(7, client);
-        table.endRow();
+        addStatementRow(table, q.value(wdate), q.text(narr), q.text(billno), q.text(chqno), q.decimal(debit), q.decimal(credit), running,
+                        client);
     }
     return std::make_shared<report::Report>(comFinled(company, from, to, footer, ack), std::move(table));
 }

@@ -72,29 +72,16 @@ Decimal reportNumber(const QVariant &v)
     case QMetaType::LongLong: return Decimal::fromVariant(v);
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(v.constData());
-        // The engine's plain text of a number ("-1234.56780000"), read at
-        // once; zeros past the point count only once a digit follows them.
-        qint64 units = 0;
-        int digits = 0, places = -1, zeros = 0;
-        bool plain = !text.isEmpty();
-        for (qsizetype i = text.startsWith(u'-') ? 1 : 0; plain && i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c == u'0' && places >= 0) {
-                ++zeros;
-            } else if (c >= u'0' && c <= u'9') {
-                plain = digits + zeros < 18;
-                for (; plain && zeros > 0; --zeros, ++places, ++digits)
-                    units *= 10;
-                units = plain ? units * 10 + (c - u'0') : 0;
-                ++digits;
-                places += places >= 0 ? 1 : 0;
-            } else {
-                plain = c == u'.' && places < 0;
-                places = 0;
-            }
+        // The engine's plain text of a number ("-1234.56780000"), read in
+        // place where it has six places or fewer past its zeros.
+        char bytes[48];
+        if (text.size() <= qsizetype(sizeof bytes)) {
+            qsizetype n = 0;
+            for (const QChar c : text)
+                bytes[n++] = c.unicode() < 128 ? char(c.unicode()) : '\0'; // no number holds a NUL
+            if (const auto f = FixedDecimal::parse(QByteArrayView(bytes, n)); f && f->scale <= 6)
+                return f->toDecimal();
         }
-        if (plain && digits > 0 && places <= 6)
-            return FixedDecimal{text.startsWith(u'-') ? -units : units, std::max(places, 0)}.toDecimal();
         if (const auto d = Decimal::parse(text)) {
             // a plain text of six places or fewer is the number already
             const qsizetype dot = text.indexOf(u'.');
