@@ -54,7 +54,7 @@ inline int envInt(const char *name, int fallback)
 // A company of its own for a benchmark that builds its day: a schema of this
 // process on the PostgreSQL server when KOVRA_TEST_DB=postgres, else a SQLite
 // file in dir.
-inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
+inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir, const QString &ownerSuffix = QString())
 {
     db::DataSource source;
     QString owner = QStringLiteral("KOVRA");
@@ -63,7 +63,7 @@ inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
         source.host = qEnvironmentVariable("PGHOST");
         source.port = qEnvironmentVariableIntValue("PGPORT");
         source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
-        owner = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid());
+        owner = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid()) + ownerSuffix;
         source.schema = owner.toLower();
         return db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
     }

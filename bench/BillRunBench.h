@@ -5,6 +5,7 @@
 // with the marking floor and the floor of one pass that reads and marks
 // after them. Each benchmark brings its own trades.
 #include "BenchSupport.h"
+#include "StoredRows.h"
 #include "billing/BillRun.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -89,104 +90,21 @@ inline QStringList billTradeColumns()
 }
 
 
-// The rows a posted day holds in one table: the columns any row fills (a
-// serial key left to the engine, as the run leaves it), the rows' values.
-struct StoredRows {
-    QString table;
-    QString condition;
-    QStringList columns;
-    QList<QVariantList> rows;
-};
-
-// Reads the rows of `condition` (the run's own rows of the table), one per
-// `distinctColumn` value where one is named (a log the benchmark's repeated
-// runs wrote more than once), and deletes them. Inside the caller's transaction.
-inline StoredRows takeStoredRows(db::Database &db, const QString &table, const QString &condition, const QVariantList &binds,
-                                 const QString &distinctColumn = QString())
+// Each value of a row taken as cheaply as the engine hands it over: a
+// number as its fixed-point units where it can be, any other value as its
+// bytes. The bill needs every column it reads.
+inline qint64 receiveRow(const db::RowReader &r)
 {
-    StoredRows out{table, condition, {}, {}};
-    db::Query q = db.query(QStringLiteral("SELECT * FROM {%1} WHERE %2").arg(table, condition), binds);
-    QStringList names;
-    QSet<QString> seen;
-    QList<bool> filled;
-    int distinct = -1;
-    while (q.next()) {
-        if (names.isEmpty()) {
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i).toUpper();
-            filled = QList<bool>(names.size(), false);
-            distinct = names.indexOf(distinctColumn);
-        }
-        if (distinct >= 0) {
-            const QString key = q.text(distinct);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-        }
-        QVariantList row;
-        for (int i = 0; i < names.size(); ++i) {
-            row << q.value(i);
-            filled[i] = filled[i] || !q.isNull(i);
-        }
-        out.rows << row;
+    qint64 sink = 0;
+    for (int i = 0, n = r.columnCount(); i < n; ++i) {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            sink += units + places;
+        else
+            sink += r.text(i).size();
     }
-    QList<QVariantList> kept;
-    QList<int> keep;
-    for (int i = 0; i < names.size(); ++i)
-        if (filled[i] && schema::column(table, names.at(i)).type != db::ColumnType::Serial) {
-            keep << i;
-            out.columns << names.at(i);
-        }
-    for (const QVariantList &row : std::as_const(out.rows)) {
-        QVariantList k;
-        for (int i : keep)
-            k << row.at(i);
-        kept << k;
-    }
-    out.rows = kept;
-    db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(table, condition), binds);
-    return out;
-}
-
-// Writes the rows back through the bulk-load service, each value as its
-// column is declared.
-inline void writeStoredRows(db::Database &db, const StoredRows &t)
-{
-    if (t.rows.isEmpty())
-        return;
-    QList<db::ColumnType> types;
-    for (const QString &c : t.columns)
-        types << schema::column(t.table, c).type;
-    db::BulkLoad load(db, t.table, t.columns, db::BulkLoad::Mode::Staged);
-    qint64 line = 0;
-    for (const QVariantList &row : t.rows) {
-        load.beginRow(++line);
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &v = row.at(i);
-            if (v.isNull()) {
-                load.null();
-                continue;
-            }
-            switch (types.at(i)) {
-            case db::ColumnType::Integer:
-                load.integer(db::Query::toInteger(v));
-                break;
-            case db::ColumnType::Numeric:
-                load.number(Decimal::fromVariant(v));
-                break;
-            case db::ColumnType::Date:
-                load.date(db::Query::toDate(v));
-                break;
-            case db::ColumnType::Timestamp:
-                load.timestamp(db::Query::toTimestamp(v));
-                break;
-            default:
-                load.text(v.toString());
-            }
-        }
-    }
-    load.finish();
+    return sink;
 }
 
 // Generates the day with `generate`, times one aggregate over the day's
@@ -342,8 +260,8 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                                                 "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
                                                 "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE"),
                            {kBillDay});
-        while (rows.next()) {
-        }
+        while (rows.next())
+            benchmark::DoNotOptimize(receiveRow(rows));
         tx.commit();
         return double(passTimer.elapsed());
     };
@@ -376,8 +294,8 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                                               "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE FROM {CUTRNMAST}")
                                    + stretch.tableSuffix + marked + inStretch,
                                {kBillDay});
-            while (rows.next()) {
-            }
+            while (rows.next())
+                benchmark::DoNotOptimize(receiveRow(rows));
         }
         db->exec(QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
                      + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')") + inStretch,
@@ -396,7 +314,11 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     // stores (bills and their log, ledger lines, detail rows, scrip summary,
     // trade summary, position rows) written by the bulk-load service, in one
     // transaction, committed. The rows are the posted day's own, taken out
-    // first; the flags cleared and PostgreSQL's table vacuumed as above.
+    // of this company. They are written into a twin company holding the same
+    // day generated afresh and measured: the first run meets the trade
+    // table's pages as the load packed them, and marking grows each row, so
+    // a floor timed here, on pages the runs have already spread out, would
+    // be a pass no first run can take.
     QList<StoredRows> stored;
     qint64 storedRows = 0;
     {
@@ -410,20 +332,30 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                << takeStoredRows(*db, QStringLiteral("SCRIPSUMCUR"), QStringLiteral("BDATE = ?"), day)
                << takeStoredRows(*db, QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("TRADE_DATE = ?"), day)
                << takeStoredRows(*db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF')"), day);
-        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, day);
         tx.commit();
     }
     for (const StoredRows &t : std::as_const(stored))
         storedRows += t.rows.size();
-    if (db->engine() == db::Engine::Postgres)
-        db->exec(QStringLiteral("VACUUM ANALYZE"));
+    if (db->engine() == db::Engine::Postgres && dir.autoRemove())
+        db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
+    db.reset();
+    QTemporaryDir twinDir;
+    auto twin = openCompany(twinDir, QStringLiteral("T"));
+    generate(*twin, clients, trades);
+    {
+        // As the day was before its first run: read once, then measured.
+        db::Query q = twin->query(aggregate, {kBillDay, QStringLiteral("NSE")});
+        while (q.next()) {
+        }
+    }
+    twin->refreshStatistics(QStringLiteral("CUTRNMAST"));
     double floorMs = 0, floorPassMs = 0, floorWritesMs = 0;
     {
         QElapsedTimer floorTimer;
         floorTimer.start();
-        db::Transaction tx(*db);
-        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
-            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        db::Transaction tx(*twin);
+        const db::Dialect::StoredStretch stretch = twin->dialect().storedStretch(
+            *twin, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
         const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
         const QString columns = QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
                                                "SECURITYNAME, MULTIPLIER, TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, BRCODE, "
@@ -431,30 +363,30 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                                                "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE");
         const QString mark = QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
                              + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')") + inStretch;
-        if (db->dialect().streamsReturnedRows()) {
-            db::RowReader rows(*db, mark + QStringLiteral(" RETURNING ") + columns, {kBillDay});
-            while (rows.next()) {
-            }
+        if (twin->dialect().streamsReturnedRows()) {
+            db::RowReader rows(*twin, mark + QStringLiteral(" RETURNING ") + columns, {kBillDay});
+            while (rows.next())
+                benchmark::DoNotOptimize(receiveRow(rows));
         } else {
             {
-                db::RowReader rows(*db, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST}") + stretch.tableSuffix
-                                            + marked + inStretch,
+                db::RowReader rows(*twin, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST}") + stretch.tableSuffix
+                                              + marked + inStretch,
                                    {kBillDay});
-                while (rows.next()) {
-                }
+                while (rows.next())
+                    benchmark::DoNotOptimize(receiveRow(rows));
             }
-            db->exec(mark, {kBillDay});
+            twin->exec(mark, {kBillDay});
         }
         floorPassMs = double(floorTimer.elapsed());
         for (const StoredRows &t : std::as_const(stored))
-            writeStoredRows(*db, t);
+            writeStoredRows(*twin, t);
         floorWritesMs = double(floorTimer.elapsed()) - floorPassMs;
         tx.commit();
         floorMs = double(floorTimer.elapsed());
     }
     state.counters["required_writes_ms"] = floorMs;
     std::printf("the floor of the bill's required writes (the read-and-mark pass as the run takes it, and the %lld rows the run "
-                "stores written by the bulk-load service, committed) %.0f ms = %.2fx the aggregate; first run / that %.2f\n",
+                "stores written by the bulk-load service, committed, in a twin of the day as generated) %.0f ms = %.2fx the aggregate; first run / that %.2f\n",
                 storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
     std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
                 floorMs - floorPassMs - floorWritesMs);
@@ -462,8 +394,8 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         std::printf("  the required writes alone take %.2fx the pass, past the 1.25x of the goal: the run is measured against "
                     "them (first run / that %.2f)\n",
                     floorMs / qMax(1.0, floorPassMs), firstMs / qMax(1.0, floorMs));
-    if (db->engine() == db::Engine::Postgres && dir.autoRemove())
-        db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
+    if (twin->engine() == db::Engine::Postgres && dir.autoRemove())
+        twin->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(twin->schemaOf(twin->owner())));
 }
 
 // The futures days of the daily bill benchmarks, Monday on: every client

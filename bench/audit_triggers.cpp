@@ -142,6 +142,11 @@ int main(int argc, char **argv)
         // statements over all the rows at once.
         bench::ratio("update + plain log inserts / unaudited" + engine, bench::name("LeastLogging", e),
                      bench::name("UnauditedUpdate", e), 2.0);
+        // The audited update against its floor: on SQLite the least row
+        // trigger writing the same log rows (every trigger there runs once per
+        // row), on the server the update and the log rows by plain statements.
+        bench::ratio("audited update / its floor" + engine, bench::name("AuditedUpdate", e),
+                     bench::name(e == db::Engine::Sqlite ? "LeastRowTrigger" : "LeastLogging", e), 1.25);
     }
     return bench::run(argc, argv);
 }

@@ -6,16 +6,18 @@
 // variables name a server (scripts/with-postgres).
 //
 // Beside them, the floor: that SELECT and the least the run writes, its rows
-// copied within the engine into tables of their columns and indexes (the
-// day's charge rows and ledger lines, the cut rows' copies) and the day's
-// same-day flags written again in place, in one transaction. Nothing is
-// priced, paired or summed there.
+// (the day's charge rows and ledger lines, the cut rows' copies) written by
+// the bulk-load service into tables of their columns and indexes, as a run
+// that makes its rows in the program must write them, and the day's same-day
+// flags written again in place, in one transaction. Nothing is priced,
+// paired or summed there.
 //
 // And mark_as_read_ratio: the day's rows read while every row's flag is
 // written (one UPDATE ... RETURNING where the engine streams it), against
 // the same SELECT: the least of a run that marked the day as it read it,
 // to set beside the read and the flag writes the run makes today.
 #include "BenchSupport.h"
+#include "StoredRows.h"
 
 #include "billing/CustodialRun.h"
 #include "db/BulkLoad.h"
@@ -178,6 +180,14 @@ db::Catalogue withCopies()
 double floorWrites(db::Database &db, const billing::CustodialRequest &r)
 {
     const QVariantList day{r.tradeDate, r.exchange};
+    // The rows the run made, read back untimed: the floor writes them as the
+    // run must, from the program.
+    const QList<bench::StoredRows> made{
+        bench::readStoredRows(db, QStringLiteral("CUST_CUCHARGES"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?"), day),
+        bench::readStoredRows(db, QStringLiteral("PARTYTRN"), QStringLiteral("VALUE_DATE = ? AND EXCHANGE = ?"), day),
+        bench::readStoredRows(db, QStringLiteral("CUCTRNMAST"),
+                              QStringLiteral("TRN_SLNO IN (SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
+                              day)};
     QElapsedTimer t;
     t.start();
     db::Transaction tx(db);
@@ -187,14 +197,10 @@ double floorWrites(db::Database &db, const billing::CustodialRequest &r)
         if (steps)
             std::printf("floor: %s by %lld ms\n", what, t.elapsed());
     };
-    db.exec(QStringLiteral("INSERT INTO {CUST_CUCHARGES_COPY} SELECT * FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), day);
-    lap("charges");
-    db.exec(QStringLiteral("INSERT INTO {PARTYTRN_COPY} SELECT * FROM {PARTYTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ?"), day);
-    lap("ledger");
-    db.exec(QStringLiteral("INSERT INTO {CUCTRNMAST_COPY} SELECT * FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
-                           "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
-            day);
-    lap("cuts");
+    for (const bench::StoredRows &rows : made) {
+        bench::writeStoredRows(db, rows, rows.table + QStringLiteral("_COPY"));
+        lap(qPrintable(rows.table));
+    }
     db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = BROKFLAG WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL"), day);
     lap("flags");
     tx.commit();
@@ -310,7 +316,7 @@ void BM_CustodialRun(benchmark::State &state)
     const char *why = ratio <= kGoal ? "goal reached"
                       : floorRatio >= kGoal
                           ? "the floor alone reaches the goal: the day's rows, charge rows, ledger lines and flags must be read and written"
-                          : "the run's rows reach the engine from the program (parsed and indexed), the floor's are copied within it";
+                          : "the pricing, pairing and summing past the reads and writes";
     std::printf("  %s custodial run: %.2f x the aggregate (goal %.0f x); floor %.2f x; run / floor %.2f: %s\n",
                 engine == db::Engine::Postgres ? "PostgreSQL" : "SQLite", ratio, kGoal, floorRatio, runSeconds / floorSeconds, why);
 }

@@ -17,6 +17,7 @@
 #include "accounts/VoucherReleaseRun.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
+#include "db/Dialect.h"
 
 #include <QCoreApplication>
 
@@ -187,9 +188,10 @@ void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lines();
 }
 
-// The least a release must do: write the ledger rows and their log rows,
-// and stamp each voucher line with its number and release time, a type at a
-// time in a transaction of its own, as the release runs.
+// The least a release must do: read the lines it posts (locked on the
+// server), write the ledger rows and their log rows, and stamp each voucher
+// line with its number and release time, a type at a time in a transaction
+// of its own, as the release runs.
 void BM_LeastWork(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
@@ -199,6 +201,17 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
         db::Database &db = c->db();
         for (const QString &type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
             db::Transaction tx(db);
+            // The type's waiting lines read, as a release reads what it
+            // posts, and on the server locked, as it holds them against a
+            // second operator's release.
+            {
+                db::Query q = db.query(QStringLiteral("SELECT EXCHANGE, VOUDATE, CONTROLNO, CLIENTCODE, NARR, CHQNO, DEBIT, CREDIT, "
+                                                      "BANKCASHCD, USERID, BRANCHCODE FROM {VOUFILE} WHERE VOUTYPE = ? AND VOUNO = 'UnPosted'")
+                                           + db.dialect().rowLockClause(),
+                                       {type});
+                while (q.next()) {
+                }
+            }
             loadLedger(db, QStringLiteral("PARTYTRN"), type);
             loadLedger(db, QStringLiteral("VOUFILE_LOG"), type);
             db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = VOUTYPE || CAST(CONTROLNO AS TEXT) || '-0504', RELDATE = ? "
@@ -235,12 +248,12 @@ int main(int argc, char **argv)
         bench::ratio(std::string("least work / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("LeastWork", e),
                      bench::name("PlainLedgerInserts", e), 2.0);
         bench::ratio(std::string("release / least work (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
-                     bench::name("LeastWork", e), 2.0);
+                     bench::name("LeastWork", e), 1.25);
     }
     const int rc = bench::run(argc, argv);
-    std::printf("floor: the least work beside the goal; besides the ledger rows a release must log each of them and stamp every "
-                "voucher line, one transaction per type\n       (on PostgreSQL the stamp, a new version of each line in every index "
-                "of the voucher table, costs about half the plain inserts),\n       and read the lines it posts, so it cannot come "
-                "nearer the plain inserts than the least work does.\n");
+    std::printf("floor: the least work; besides the ledger rows a release must read the lines it posts (locked on the server), "
+                "log each ledger row and stamp every\n       voucher line, one transaction per type (on PostgreSQL the stamp, a new "
+                "version of each line in every index of the voucher table,\n       costs about half the plain inserts), so it cannot "
+                "come nearer the plain inserts than the least work does.\n");
     return rc;
 }

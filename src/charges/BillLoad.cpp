@@ -25,8 +25,11 @@ bool flagOn(const QString &value, bool empty)
     return v != QLatin1String("N");
 }
 
-// The day's rows of `marking` not yet marked, marked posted in one statement.
-void markDay(db::Database &db, const QDate &date, const QString &exchange, const QString &client, const QString &marking)
+// The day's rows of `marking` not yet marked, marked posted in one
+// statement: in the order stored where they lie together (`stretch`, the
+// day's dayStretch()), not found one by one through the day index.
+void markDay(db::Database &db, const QDate &date, const QString &exchange, const QString &client, const QString &marking,
+             const db::Dialect::StoredStretch &stretch)
 {
     QVariantList binds{date, exchange};
     QString own;
@@ -34,15 +37,27 @@ void markDay(db::Database &db, const QDate &date, const QString &exchange, const
         own = QStringLiteral(" AND CLIENTCODE = ?");
         binds.append(client);
     }
-    // The day's rows lie together as they were loaded: marked in the order
-    // stored, not found one by one through the day index.
-    const db::Dialect::StoredStretch stretch =
-        db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + own, binds);
     db.exec(QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND (%3) "
                            "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')%4")
                 .arg(stretch.tableSuffix, own, marking,
                      stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
             binds);
+}
+
+// The day's groups, summed in one pass or by the engine where that pass
+// gives up; `stretch` as for groupsSummedInOnePass.
+QMap<QString, ClientGroups> summedGroups(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                                         const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
+                                         const db::Dialect::StoredStretch *stretch)
+{
+    bool marked = false;
+    try {
+        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr,
+                                                        marked, stretch);
+    } catch (const tradegroup_detail::GiveUp &) {
+    } catch (const std::overflow_error &) {
+    }
+    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 
 } // namespace billload_detail
@@ -171,13 +186,7 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols)
 {
-    bool marked = false;
-    try {
-        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr, marked);
-    } catch (const tradegroup_detail::GiveUp &) {
-    } catch (const std::overflow_error &) {
-    }
-    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+    return summedGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr);
 }
 
 
@@ -185,23 +194,27 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
                                                    const QStringList &crossSymbols, const QString &marking)
 {
+    // The read and the marking take the day's rows where they lie, found once:
+    // nothing is written between them.
+    const db::Dialect::StoredStretch stretch = tradegroup_detail::dayStretch(db, date, exchange, client);
     // An engine that returns a change's rows only once it has made the whole
     // change reads the rows, then marks them.
     if (!db.dialect().streamsReturnedRows()) {
-        QMap<QString, ClientGroups> groups = LoadTradeGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
-        markDay(db, date, exchange, client, marking);
+        QMap<QString, ClientGroups> groups = summedGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &stretch);
+        markDay(db, date, exchange, client, marking, stretch);
         return groups;
     }
     bool marked = false;
     try {
-        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &marking, marked);
+        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &marking,
+                                                        marked, &stretch);
     } catch (const tradegroup_detail::GiveUp &) {
     } catch (const std::overflow_error &) {
     }
     // Given up before the marking ran: the rows are marked now, then summed
     // by the engine as they stand.
     if (!marked)
-        markDay(db, date, exchange, client, marking);
+        markDay(db, date, exchange, client, marking, stretch);
     return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 

@@ -292,8 +292,8 @@ struct PassStatement {
 // row), the day's rows of it not yet marked are marked as they are read: first
 // the bill type's rows that marking leaves as they are, then the marked rows as
 // the marking returns them, each with whether the bill type reads it.
-std::vector<PassStatement> passStatements(db::Database &db, const QDate &date, const QString &exchange, const QString &client,
-                                          const DayTradeFilter &f, const QString *marking)
+std::vector<PassStatement> passStatements(const QDate &date, const QString &exchange, const QString &client,
+                                          const DayTradeFilter &f, const QString *marking, const db::Dialect::StoredStretch &stretch)
 {
     const QString &condition = f.condition, &cross = f.cross;
     const QVariantList &binds = f.binds;
@@ -305,15 +305,8 @@ std::vector<PassStatement> passStatements(db::Database &db, const QDate &date, c
     // Rows without a client are left out in the program, not in the
     // condition: the read then needs nothing but the day and the exchange.
     // The day's rows, loaded together, are read in the order stored where
-    // they lie together: a look-up of each through the day index costs more.
-    QVariantList dayBinds{date, exchange};
-    if (!client.isEmpty())
-        dayBinds.append(client);
-    const db::Dialect::StoredStretch stretch =
-        db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"),
-                                   client.isEmpty() ? QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?")
-                                                    : QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE = ?"),
-                                   dayBinds);
+    // they lie together (`stretch`): a look-up of each through the day index
+    // costs more.
     // The transaction charge's mark depends on the symbol alone: worked out
     // once per symbol as the rows are read, not by a look-up per row.
     const QString trnx = QStringLiteral("0");
@@ -642,13 +635,26 @@ private:
 
 // The day's groups summed in one pass; with `marking`, its rows are marked
 // as they are read (see passStatements) and `marked` tells the marking ran.
+db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const QString &exchange, const QString &client)
+{
+    QVariantList binds{date, exchange};
+    if (!client.isEmpty())
+        binds.append(client);
+    return db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"),
+                                      client.isEmpty() ? QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?")
+                                                       : QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE = ?"),
+                                      binds);
+}
+
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                  const QStringList &crossSymbols, const QString *marking, bool &marked)
+                                                  const QStringList &crossSymbols, const QString *marking, bool &marked,
+                                                  const db::Dialect::StoredStretch *stretch)
 {
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"));
-    for (const PassStatement &statement : passStatements(db, date, exchange, client, f, marking)) {
+    const db::Dialect::StoredStretch found = stretch ? *stretch : dayStretch(db, date, exchange, client);
+    for (const PassStatement &statement : passStatements(date, exchange, client, f, marking, found)) {
         if (statement.counted)
             marked = true;
         sums.read(db, statement);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "charges/BillCalc.h"
+#include "db/Dialect.h"
 #include "core/Decimal.h"
 
 #include <QByteArrayView>
@@ -40,12 +41,18 @@ DayTradeFilter dayTradeFilter(const QDate &date, const QString &exchange, const 
 // instead.
 struct GiveUp {};
 
+// Where the day's trade rows (of `client` where named) lie together in the
+// order stored, as the engine finds them (see Dialect::storedStretch).
+db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const QString &exchange, const QString &client);
+
 // The day's groups summed in one pass; with `marking` (a condition on a
 // CUTRNMAST row), its rows not yet marked are marked posted as they are read,
-// and `marked` tells the marking ran.
+// and `marked` tells the marking ran. `stretch`, where given, is the day's
+// dayStretch() as the caller found it, with no row written since.
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                  const QStringList &crossSymbols, const QString *marking, bool &marked);
+                                                  const QStringList &crossSymbols, const QString *marking, bool &marked,
+                                                  const db::Dialect::StoredStretch *stretch = nullptr);
 
 // ---- shared by the read and the groups it makes ----
 

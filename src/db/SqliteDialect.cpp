@@ -23,13 +23,12 @@ void fnSetting(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     auto *db = static_cast<Database *>(sqlite3_user_data(ctx));
     const char *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QString v = db->sessionValue(QString::fromUtf8(key ? key : ""));
+    const QByteArray v = key ? db->sessionValueUtf8(key, sqlite3_value_bytes(argv[0])) : QByteArray();
     if (v.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QByteArray utf8 = v.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(ctx, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
 // A number as exact decimal text, no trailing zeros (a double as the

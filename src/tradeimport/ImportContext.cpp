@@ -9,6 +9,7 @@
 #include "tradeimport/LineReader.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace kovra::tradeimport {
 
@@ -35,53 +36,93 @@ quint32 hashOf(const LegKey &k)
 
 void LegKeySet::clear()
 {
-    m_blocks.clear();
+    m_narrow = {};
+    m_wide = {};
     m_size = 0;
     m_slots.clear();
 }
 
-const LegKeySet::Kept &LegKeySet::kept(quint32 place) const
+bool LegKeySet::narrowOf(const LegKey &key, Narrow &out)
 {
-    const size_t i = place - 1;
-    return m_blocks[i >> kBlockBits][i & ((size_t(1) << kBlockBits) - 1)];
+    const LongWhole limit = LongWhole(1) << 64;
+    if (key.tradeNo < 0 || key.tradeNo >= limit || key.orderNo < 0 || key.orderNo >= limit
+        || key.lots < std::numeric_limits<qint32>::min() || key.lots > std::numeric_limits<qint32>::max())
+        return false;
+    const quint64 trade = quint64(key.tradeNo), order = quint64(key.orderNo);
+    out = {{quint32(trade), quint32(trade >> 32), quint32(order), quint32(order >> 32), quint32(qint32(key.lots))}};
+    return true;
 }
 
-size_t LegKeySet::probe(const LegKey &key, quint32 hash) const
+LegKeySet::Wide LegKeySet::wideOf(const LegKey &key)
 {
-    const Kept k = Kept::of(key);
+    Wide out{};
+    const unsigned __int128 trade = static_cast<unsigned __int128>(key.tradeNo), order = static_cast<unsigned __int128>(key.orderNo);
+    for (int i = 0; i < 4; ++i) {
+        out.w[i] = quint32(trade >> (32 * i));
+        out.w[4 + i] = quint32(order >> (32 * i));
+    }
+    out.w[8] = quint32(quint64(key.lots));
+    out.w[9] = quint32(quint64(key.lots) >> 32);
+    return out;
+}
+
+template<typename Kept>
+quint32 LegKeySet::Blocks<Kept>::add(const Kept &k)
+{
+    const quint32 at = size & ((quint32(1) << kBlockBits) - 1);
+    if (at == 0)
+        blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
+    blocks.back()[at] = k;
+    return ++size;
+}
+
+template<typename Kept>
+size_t LegKeySet::probe(const Kept &key, const Blocks<Kept> &kept, quint32 wide, quint32 hash) const
+{
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &s = m_slots[i];
         if (s.place == 0)
             return i;
-        if (s.hash != hash)
+        if (s.hash != hash || (s.place & kWide) != wide)
             continue;
-        const Kept &o = kept(s.place);
-        if (o == k)
+        if (std::memcmp(kept.at((s.place & ~kWide) - 1).w, key.w, sizeof key.w) == 0)
             return i;
     }
 }
 
 bool LegKeySet::contains(const LegKey &key) const
 {
-    return !m_slots.empty() && m_slots[probe(key, importcontext_detail::hashOf(key))].place != 0;
+    if (m_slots.empty())
+        return false;
+    const quint32 hash = importcontext_detail::hashOf(key);
+    Narrow narrow;
+    if (narrowOf(key, narrow))
+        return m_slots[probe(narrow, m_narrow, 0, hash)].place != 0;
+    return m_slots[probe(wideOf(key), m_wide, kWide, hash)].place != 0;
+}
+
+template<typename Kept>
+bool LegKeySet::insertKept(const Kept &key, Blocks<Kept> &kept, quint32 wide, quint32 hash)
+{
+    Slot &s = m_slots[probe(key, kept, wide, hash)];
+    if (s.place != 0)
+        return false;
+    s = {hash, kept.add(key) | wide};
+    ++m_size;
+    return true;
 }
 
 bool LegKeySet::insert(const LegKey &key)
 {
-    // At most half full, so that a probe ends soon.
-    if (2 * (m_size + 1) > m_slots.size())
+    // At most three quarters full, so that a probe ends soon.
+    if (4 * (m_size + 1) > 3 * m_slots.size())
         grow();
     const quint32 hash = importcontext_detail::hashOf(key);
-    Slot &s = m_slots[probe(key, hash)];
-    if (s.place != 0)
-        return false;
-    const size_t at = m_size & ((size_t(1) << kBlockBits) - 1);
-    if (at == 0)
-        m_blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
-    m_blocks.back()[at] = Kept::of(key);
-    s = {hash, quint32(++m_size)};
-    return true;
+    Narrow narrow;
+    if (narrowOf(key, narrow))
+        return insertKept(narrow, m_narrow, 0, hash);
+    return insertKept(wideOf(key), m_wide, kWide, hash);
 }
 
 void LegKeySet::grow()

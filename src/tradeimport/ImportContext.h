@@ -83,6 +83,8 @@ struct LegKey {
 // open-addressed table of small slots (part of a key's hash and its place)
 // finds them, so that a look-up touches the keys themselves only when the
 // hashes agree, and the table stays small enough for the processor's cache.
+// A key whose numbers fit 64 bits and whose lots fit 32 (a day's usual legs)
+// is kept in 20 bytes, any other in 40.
 class LegKeySet {
 public:
     void clear();
@@ -93,31 +95,37 @@ public:
 private:
     struct Slot {
         quint32 hash = 0;  // the low half of the key's hash
-        quint32 place = 0; // 1 + the key's place among the keys; 0: a free slot
+        quint32 place = 0; // 1 + the key's place among its kind (kWide: among the wide keys); 0: a free slot
     };
-    // A key as it is kept: the trade and order numbers in two halves each
-    // (no padding for their alignment), in blocks that never move once filled.
-    struct Kept {
-        quint64 tradeLow;
-        quint64 tradeHigh;
-        qint64 lots;
-        quint64 orderLow;
-        quint64 orderHigh;
-        static Kept of(const LegKey &k)
-        {
-            return {quint64(k.tradeNo), quint64(k.tradeNo >> 64), k.lots, quint64(k.orderNo), quint64(k.orderNo >> 64)};
-        }
-        bool operator==(const Kept &o) const
-        {
-            return tradeLow == o.tradeLow && tradeHigh == o.tradeHigh && lots == o.lots && orderLow == o.orderLow && orderHigh == o.orderHigh;
-        }
+    static constexpr quint32 kWide = 0x80000000u;
+    // A key as it is kept, in 32-bit words (no padding for wider alignment),
+    // in blocks that never move once filled: the trade number, the order
+    // number (low word first) and the lots.
+    struct Narrow {
+        quint32 w[5];
+    };
+    struct Wide {
+        quint32 w[10];
+    };
+    // The key as a narrow one; false where it does not fit.
+    static bool narrowOf(const LegKey &key, Narrow &out);
+    static Wide wideOf(const LegKey &key);
+    template<typename Kept>
+    struct Blocks {
+        std::vector<std::unique_ptr<Kept[]>> blocks;
+        quint32 size = 0;
+        const Kept &at(quint32 i) const { return blocks[i >> kBlockBits][i & ((quint32(1) << kBlockBits) - 1)]; }
+        quint32 add(const Kept &k);
     };
     static constexpr int kBlockBits = 16;
     void grow();
     // The slot holding the key, or the free slot where it belongs.
-    size_t probe(const LegKey &key, quint32 hash) const;
-    const Kept &kept(quint32 place) const;
-    std::vector<std::unique_ptr<Kept[]>> m_blocks;
+    template<typename Kept>
+    size_t probe(const Kept &key, const Blocks<Kept> &kept, quint32 wide, quint32 hash) const;
+    template<typename Kept>
+    bool insertKept(const Kept &key, Blocks<Kept> &kept, quint32 wide, quint32 hash);
+    Blocks<Narrow> m_narrow;
+    Blocks<Wide> m_wide;
     size_t m_size = 0;
     std::vector<Slot> m_slots;
 };

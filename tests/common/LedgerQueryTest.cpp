@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(kovra::FinLedgerArgs)
+
 using namespace kovra;
 using namespace kovra::test;
 
@@ -146,7 +148,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(kovra::FinLedgerArgs)
 
 KOVRA_TEST(LedgerQueryTest)
 #include "LedgerQueryTest.moc"

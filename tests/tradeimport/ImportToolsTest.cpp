@@ -197,7 +197,8 @@ private Q_SLOTS:
     // The duplicate test's set of legs: a day's worth of keys (past the
     // blocks it keeps them in and its growing), each new once and a
     // duplicate after, and keys that differ in one part only (the order
-    // number's digits past 64 bits, the side of the lots) kept apart.
+    // number's digits past 64 bits, the side of the lots, lots past 32 bits)
+    // kept apart.
     void legKeySetTellsKeysApart()
     {
         LegKeySet set;
@@ -209,6 +210,12 @@ private Q_SLOTS:
         for (qint64 i = 0; i < kKeys; ++i)
             QVERIFY2(!set.insert(key(i)), qPrintable(QString::number(i)));
         QVERIFY(set.insert({0, wide, -5}));
+        QVERIFY(set.insert({1, 1, (qint64(1) << 32) + 5}));
+        QVERIFY(!set.insert({1, 1, (qint64(1) << 32) + 5}));
+        QVERIFY(set.contains({1, 1, (qint64(1) << 32) + 5}));
+        QVERIFY(set.insert({1, 1, 5}));
+        QVERIFY(set.insert({-1, 1, 5}));
+        QVERIFY(set.contains({-1, 1, 5}));
         set.clear();
         QVERIFY(set.insert(key(7)));
         QVERIFY(!set.insert(key(7)));
