@@ -2,15 +2,18 @@
 // changing 100,000 CUPARTYMST_FIXES rows (KOVRA_BENCH_ROWS sets another
 // number), each logged with its header and the one changed column, beside the
 // least work: the same statement on a company made without the triggers, the
-// same trigger comparing only the column that changes, and the update
-// followed by the same log rows written by plain INSERT ... SELECT statements
-// (the floor), in the same process. Each run sets the opening balances to
+// same trigger comparing only the column that changes, the update followed
+// by the same log rows written by plain INSERT ... SELECT statements, and the
+// floor: the least trigger of the engine's kind (a row trigger on SQLite, a
+// statement trigger with the old and new rows on the server) writing the
+// same log rows, in the same process. Each run sets the opening balances to
 // another value, so every row changes.
 // SQLite always; PostgreSQL when the PG* variables name a server
 // (scripts/with-postgres).
 #include "BenchSupport.h"
 
 #include "db/BulkLoad.h"
+#include "db/Dialect.h"
 #include "schema/AuditTables.h"
 
 using namespace kovra;
@@ -19,7 +22,7 @@ namespace {
 
 int rows() { return bench::envInt("KOVRA_BENCH_ROWS", 100000); }
 
-enum class Audit { None, Full, OneColumn, LeastRowTrigger };
+enum class Audit { None, Full, OneColumn, LeastRowTrigger, LeastStatementTrigger };
 
 std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
 {
@@ -65,6 +68,30 @@ std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
             "INSERT INTO MASTER_LOG_DETAIL (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
             "SELECT (SELECT VALUE FROM KOVRA_SEQUENCES WHERE NAME = 'LOGSERIAL'), 'OPBAL', CAST(OLD.OPBAL AS TEXT), "
             "CAST(NEW.OPBAL AS TEXT) WHERE OLD.OPBAL IS NOT NEW.OPBAL; END"));
+    if (audit == Audit::LeastStatementTrigger) {
+        // The least a server's statement trigger can do and still write the
+        // rows the log holds: the statement's old and new rows kept, paired
+        // as the audit trigger pairs them, a number drawn for each, its
+        // header and the one detail line of the column that changed written.
+        const QString schema = db.schemaOf(db.owner());
+        const QString fn = schema + QStringLiteral(".LEAST_LOG_UPD_FN");
+        db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SET jit = off SET enable_mergejoin = off "
+                               "SET work_mem = '64MB' AS $least$ DECLARE ids bigint[]; BEGIN "
+                               "ids := ARRAY(SELECT %2 FROM kovra_old); "
+                               "INSERT INTO %3 (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, CLIENT_CODE) "
+                               "SELECT ids[o.rn], 'BENCH', 'desk', 'U', LOCALTIMESTAMP, 'CUPARTYMST_FIXES', 'kovra', o.PARTY_CD "
+                               "FROM (SELECT row_number() OVER () AS rn, PARTY_CD FROM kovra_old) o; "
+                               "INSERT INTO %4 (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
+                               "SELECT ids[o.rn], 'OPBAL', CAST(o.OPBAL AS TEXT), CAST(n.OPBAL AS TEXT) "
+                               "FROM (SELECT row_number() OVER () AS rn, OPBAL FROM kovra_old) o "
+                               "JOIN (SELECT row_number() OVER () AS rn, OPBAL FROM kovra_new) n USING (rn) "
+                               "WHERE o.OPBAL IS DISTINCT FROM n.OPBAL; RETURN NULL; END $least$")
+                    .arg(fn, db.dialect().nextval(schema, QStringLiteral("LOGSERIAL")), db.table(QStringLiteral("MASTER_LOG")),
+                         db.table(QStringLiteral("MASTER_LOG_DETAIL"))));
+        db.exec(QStringLiteral("CREATE TRIGGER LEAST_LOG_UPD AFTER UPDATE ON %1 REFERENCING OLD TABLE AS kovra_old NEW TABLE AS kovra_new "
+                               "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
+                    .arg(db.table(QStringLiteral("CUPARTYMST_FIXES")), fn));
+    }
     tx.commit();
     db.refreshStatistics(QStringLiteral("CUPARTYMST_FIXES"));
     return c;
@@ -87,9 +114,11 @@ void BM_Audited(benchmark::State &state, db::Engine e) { run(state, e, Audit::Fu
 void BM_Unaudited(benchmark::State &state, db::Engine e) { run(state, e, Audit::None); }
 void BM_OneColumnAudited(benchmark::State &state, db::Engine e) { run(state, e, Audit::OneColumn); }
 void BM_LeastRowTrigger(benchmark::State &state, db::Engine e) { run(state, e, Audit::LeastRowTrigger); }
+void BM_LeastStatementTrigger(benchmark::State &state, db::Engine e) { run(state, e, Audit::LeastStatementTrigger); }
 
-// The floor: the same update on the company without the triggers, then the
-// same log rows written by two plain INSERT ... SELECT statements.
+// The same update on the company without the triggers, then the same log
+// rows written by two plain INSERT ... SELECT statements (the old value one
+// constant: a statement after the update has no row's old value).
 void BM_LeastLogging(benchmark::State &state, db::Engine e)
 {
     auto c = company(e, Audit::None);
@@ -137,16 +166,22 @@ int main(int argc, char **argv)
             bench::add("LeastRowTrigger", e, BM_LeastRowTrigger)->Iterations(3);
             bench::ratio("least row trigger writing the log rows / unaudited" + engine, bench::name("LeastRowTrigger", e),
                          bench::name("UnauditedUpdate", e), 2.0);
+        } else {
+            // The server's floor: one trigger for the statement, with its old
+            // and new rows.
+            bench::add("LeastStatementTrigger", e, BM_LeastStatementTrigger)->Iterations(3);
+            bench::ratio("least statement trigger writing the log rows / unaudited" + engine, bench::name("LeastStatementTrigger", e),
+                         bench::name("UnauditedUpdate", e), 2.0);
         }
         // What writing the log rows at all costs beside the update, by
         // statements over all the rows at once.
         bench::ratio("update + plain log inserts / unaudited" + engine, bench::name("LeastLogging", e),
                      bench::name("UnauditedUpdate", e), 2.0);
-        // The audited update against its floor: on SQLite the least row
-        // trigger writing the same log rows (every trigger there runs once per
-        // row), on the server the update and the log rows by plain statements.
+        // The audited update against its floor: the least trigger of the
+        // engine's kind writing the same log rows (plain statements after the
+        // update have no old values to log).
         bench::ratio("audited update / its floor" + engine, bench::name("AuditedUpdate", e),
-                     bench::name(e == db::Engine::Sqlite ? "LeastRowTrigger" : "LeastLogging", e), 1.25);
+                     bench::name(e == db::Engine::Sqlite ? "LeastRowTrigger" : "LeastStatementTrigger", e), 1.25);
     }
     return bench::run(argc, argv);
 }

@@ -210,8 +210,7 @@ void rejoinCutRows(db::Database &db, const CustodialRequest &r, std::optional<br
         while (q.next())
             rejoinedSerials << q.integer(0) << q.integer(1);
     }
-    // (The added rows gathered once: a join of the splits on the added
-    // serial, which no index covers, would pair every split with every other.)
+    // (The added serials are indexed: the test looks each cut serial up.)
     const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
                                                   "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
                                    splitDay);

@@ -154,10 +154,15 @@ db::Catalogue billingCatalogue()
     // The custodial trade rows that a custodial brokerage run cut in two when
     // it matched a day's same-day quantity: the row that kept the matched part
     // and the row added with the rest, so that a cancellation or the next run
-    // of the day puts the trade back together first.
+    // of the day puts the trade back together first. The added serial is
+    // indexed for the test of a cut made in an added row: without it the
+    // server, not knowing the splits a run has just written, paired each of
+    // the day's splits with every split (a second of a day's run of 200,000
+    // trades).
     c.add(btable("CUST_SPLITS", {btext("EXCHANGE", 10), bday("TRADE_DATE"), Column::integer(QStringLiteral("CUT_SLNO")),
                                  Column::integer(QStringLiteral("ADDED_SLNO"))},
-                 {{QStringLiteral("CUST_SPLITS_DAY_IDX"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}}));
+                 {{QStringLiteral("CUST_SPLITS_DAY_IDX"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false},
+                  {QStringLiteral("CUST_SPLITS_ADDED_IDX"), {QStringLiteral("ADDED_SLNO")}, false}}));
     return c;
 }
 
