@@ -313,27 +313,22 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     // rows, or the columns read then the rows marked) and every row the run
     // stores (bills and their log, ledger lines, detail rows, scrip summary,
     // trade summary, position rows) written by the bulk-load service, in one
-    // transaction, committed. The rows are the posted day's own, taken out
-    // of this company. They are written into a twin company holding the same
+    // transaction, committed. The rows are the posted day's own, read back
+    // from this company. They are written into a twin company holding the same
     // day generated afresh and measured: the first run meets the trade
     // table's pages as the load packed them, and marking grows each row, so
     // a floor timed here, on pages the runs have already spread out, would
     // be a pass no first run can take.
-    QList<StoredRows> stored;
+    const QVariantList day{kBillDay};
+    const QList<StoredRows> stored{
+        readStoredRows(*db, QStringLiteral("CUBILL"), QStringLiteral("BDATE = ?"), day),
+        readStoredRows(*db, QStringLiteral("CUBILL_LOG"), QStringLiteral("BDATE = ? AND STATUS = 'ADD'"), day, QStringLiteral("BILLNO")),
+        readStoredRows(*db, QStringLiteral("PARTYTRN"), QStringLiteral("VALUE_DATE = ?"), day),
+        readStoredRows(*db, QStringLiteral("CUSTOCKTRN"), QStringLiteral("VALUE_DATE = ?"), day),
+        readStoredRows(*db, QStringLiteral("SCRIPSUMCUR"), QStringLiteral("BDATE = ?"), day),
+        readStoredRows(*db, QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("TRADE_DATE = ?"), day),
+        readStoredRows(*db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF')"), day)};
     qint64 storedRows = 0;
-    {
-        db::Transaction tx(*db);
-        const QVariantList day{kBillDay};
-        stored << takeStoredRows(*db, QStringLiteral("CUBILL"), QStringLiteral("BDATE = ?"), day)
-               << takeStoredRows(*db, QStringLiteral("CUBILL_LOG"), QStringLiteral("BDATE = ? AND STATUS = 'ADD'"), day,
-                                 QStringLiteral("BILLNO"))
-               << takeStoredRows(*db, QStringLiteral("PARTYTRN"), QStringLiteral("VALUE_DATE = ?"), day)
-               << takeStoredRows(*db, QStringLiteral("CUSTOCKTRN"), QStringLiteral("VALUE_DATE = ?"), day)
-               << takeStoredRows(*db, QStringLiteral("SCRIPSUMCUR"), QStringLiteral("BDATE = ?"), day)
-               << takeStoredRows(*db, QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("TRADE_DATE = ?"), day)
-               << takeStoredRows(*db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF')"), day);
-        tx.commit();
-    }
     for (const StoredRows &t : std::as_const(stored))
         storedRows += t.rows.size();
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())

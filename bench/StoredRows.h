@@ -97,15 +97,6 @@ inline StoredRows readStoredRows(db::Database &db, const QString &table, const Q
     return out;
 }
 
-// The same, the rows deleted once read. Inside the caller's transaction.
-inline StoredRows takeStoredRows(db::Database &db, const QString &table, const QString &condition, const QVariantList &binds,
-                                 const QString &distinctColumn = QString())
-{
-    StoredRows out = readStoredRows(db, table, condition, binds, distinctColumn);
-    db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(table, condition), binds);
-    return out;
-}
-
 // Writes the rows back through the bulk-load service, each value of its
 // column's type; into `target` where named (a twin of the table).
 inline void writeStoredRows(db::Database &db, const StoredRows &t, const QString &target = QString())

@@ -633,8 +633,6 @@ private:
 
 } // namespace
 
-// The day's groups summed in one pass; with `marking`, its rows are marked
-// as they are read (see passStatements) and `marked` tells the marking ran.
 db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const QString &exchange, const QString &client)
 {
     QVariantList binds{date, exchange};
@@ -646,6 +644,8 @@ db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const
                                       binds);
 }
 
+// The day's groups summed in one pass; with `marking`, its rows are marked
+// as they are read (see passStatements) and `marked` tells the marking ran.
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
                                                   const QStringList &crossSymbols, const QString *marking, bool &marked,

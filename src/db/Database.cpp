@@ -294,7 +294,7 @@ void Database::applyClock()
     m_clockEpoch = Clock::epoch();
     const auto fixed = Clock::fixed();
     const QString value = fixed ? fixed->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-    keepSessionValue(QStringLiteral("CLOCK"), value);
+    m_sessionValues.insert(QByteArrayLiteral("CLOCK"), value.toUtf8());
     m_dialect->applyClock(*this, value);
 }
 
@@ -722,14 +722,8 @@ QDate Database::toDbDate(const QString &text)
 void Database::setSessionValue(const QString &key, const QString &value)
 {
     requireIdentifier(key);
-    keepSessionValue(key, value);
+    m_sessionValues.insert(key.toUtf8(), value.toUtf8());
     m_dialect->setSessionValue(*this, key, value);
-}
-
-void Database::keepSessionValue(const QString &key, const QString &value)
-{
-    m_sessionValues.insert(key, value);
-    m_sessionUtf8.insert(key.toUtf8(), value.toUtf8());
 }
 
 void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)

@@ -139,12 +139,12 @@ public:
 
     // Values of this session that triggers read ({SETTING:key}).
     void setSessionValue(const QString &key, const QString &value);
-    QString sessionValue(const QString &key) const { return m_sessionValues.value(key); }
+    QString sessionValue(const QString &key) const { return QString::fromUtf8(m_sessionValues.value(key.toUtf8())); }
     // The same as UTF-8, looked up by the key's UTF-8 bytes: for the engine's
     // own functions, which read a setting for every row a trigger logs.
     QByteArray sessionValueUtf8(const char *key, qsizetype size) const
     {
-        return m_sessionUtf8.value(QByteArray::fromRawData(key, size));
+        return m_sessionValues.value(QByteArray::fromRawData(key, size));
     }
 
     // A work table of this session only (temporary), emptied when it exists.
@@ -242,9 +242,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
-    QHash<QString, QString> m_sessionValues;
-    QHash<QByteArray, QByteArray> m_sessionUtf8; // m_sessionValues as UTF-8
-    void keepSessionValue(const QString &key, const QString &value);
+    QHash<QByteArray, QByteArray> m_sessionValues; // key -> value, as UTF-8
     QHash<QString, QString> m_attached; // owner (upper) -> alias
     QHash<QString, QString> m_staged;   // table (upper) -> work table
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
