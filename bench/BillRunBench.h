@@ -90,23 +90,6 @@ inline QStringList billTradeColumns()
 }
 
 
-// Each value of a row taken as cheaply as the engine hands it over: a
-// number as its fixed-point units where it can be, any other value as its
-// bytes. The bill needs every column it reads.
-inline qint64 receiveRow(const db::RowReader &r)
-{
-    qint64 sink = 0;
-    for (int i = 0, n = r.columnCount(); i < n; ++i) {
-        qint64 units = 0;
-        int places = 0;
-        if (r.fixedPoint(i, units, places))
-            sink += units + places;
-        else
-            sink += r.text(i).size();
-    }
-    return sink;
-}
-
 // Generates the day with `generate`, times one aggregate over the day's
 // trades of `tradeFilter` (" AND ..." or empty), bills the day with
 // `billType` once per iteration, and times marking
@@ -330,7 +313,7 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         readStoredRows(*db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF')"), day)};
     qint64 storedRows = 0;
     for (const StoredRows &t : std::as_const(stored))
-        storedRows += t.rows.size();
+        storedRows += t.rowCount();
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
     db.reset();

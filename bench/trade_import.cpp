@@ -8,6 +8,12 @@
 // speedy reader beside the raw load); then once more in full with "Calculate Brokerage"
 // ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
+// Each full import is printed beside its floor, the least work the day's
+// rows need on the declared tables: the reader's floor (the file read and
+// split, the legs written as stored, typed, into the declared legs table),
+// then the bare writes of both trade rows taking the masters' values; with
+// brokerage, the pricing's inputs read, its outcomes written and taken by
+// the client rows as they are copied.
 // KOVRA_BENCH_FORMAT=notis generates the same trades as the NSE terminals'
 // Admin NOTIS file and imports it through its reader (the day's brokerage
 // recalculation that follows that import is left out of the timing).
@@ -19,6 +25,7 @@
 // reads across days through each layout (see below).
 #include "ImportMasters.h"
 #include "RawLoad.h"
+#include "StoredRows.h"
 #include "core/Decimal.h"
 #include "db/Dialect.h"
 #include "db/BulkLoad.h"
@@ -30,6 +37,7 @@
 #include "schema/TradeTables.h"
 #include "tradeimport/ImportRun.h"
 #include "tradeimport/LineReader.h"
+#include "tradeimport/PricingStage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +48,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kovra;
@@ -173,37 +182,64 @@ double rawLoad(db::Database &db, const QString &file)
 // The bare writes that every full import must make once its reader has
 // loaded the legs (already marked as transferred): each waiting leg copied
 // into the trade table as it stands, its contra row beside it, committed.
-// Plain in-engine copies: no master is read, nothing is priced or numbered.
-// Run on a company whose legs were loaded but not transferred.
-double bareWrites(db::Database &db)
+// Plain in-engine copies: nothing is priced or numbered. With `masters`,
+// each row takes the values the masters give it as it is copied (its
+// client's state from the client master, its branch's from the branch
+// master), by the joins an in-engine copy needs for them; without, no
+// master is read. Run on a company whose legs were loaded but not
+// transferred; the rows are taken out again after.
+double bareWrites(db::Database &db, bool masters = false, bool priced = false)
 {
     // each column as the client row and as the contra row take it
-    const QHash<QString, std::pair<QString, QString>> changed = {
-        {QStringLiteral("TRN_SLNO"), {QStringLiteral("IMP_ID"), QStringLiteral("IMP_ID + 100000000")}},
-        {QStringLiteral("TRN_QTY"), {QStringLiteral("TRN_QTY"), QStringLiteral("-TRN_QTY")}},
-        {QStringLiteral("UNIT"), {QStringLiteral("UNIT"), QStringLiteral("-UNIT")}},
-        {QStringLiteral("CLIENTCODE"), {QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
-        {QStringLiteral("BUYSELLIND"), {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
+    QHash<QString, std::pair<QString, QString>> changed = {
+        {QStringLiteral("TRN_SLNO"), {QStringLiteral("W.IMP_ID"), QStringLiteral("W.IMP_ID + 100000000")}},
+        {QStringLiteral("TRN_QTY"), {QStringLiteral("W.TRN_QTY"), QStringLiteral("-W.TRN_QTY")}},
+        {QStringLiteral("UNIT"), {QStringLiteral("W.UNIT"), QStringLiteral("-W.UNIT")}},
+        {QStringLiteral("CLIENTCODE"), {QStringLiteral("W.CLIENTCODE"), QStringLiteral("'BRK01'")}},
+        {QStringLiteral("BUYSELLIND"), {QStringLiteral("W.BUYSELLIND"), QStringLiteral("CASE W.BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
     };
+    QString ownJoins, contraJoins;
+    if (masters) {
+        changed.insert(QStringLiteral("CLIENT_STATECD"), {QStringLiteral("P.GSTSTATECODE"), QStringLiteral("W.CLIENT_STATECD")});
+        changed.insert(QStringLiteral("DEALING_STATECD"), {QStringLiteral("SB.STCODE"), QStringLiteral("SB.STCODE")});
+        const QString branch = QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = W.BRCODE");
+        ownJoins = QStringLiteral(" LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE") + branch;
+        contraJoins = branch;
+    }
+    if (priced) {
+        // each client row takes its outcome from the pricing work table, as it is copied
+        ownJoins += QStringLiteral(" LEFT JOIN {IMPORTPRICING} K ON K.IMP_EXCHANGE = 'NSE' AND K.IMP_DATE = W.IMP_DATE AND K.ROW_ID = W.IMP_ID");
+        changed.insert(QStringLiteral("TRN_BROK"), {QStringLiteral("COALESCE(K.TRN_BROK, W.TRN_BROK)"), QStringLiteral("W.TRN_BROK")});
+        changed.insert(QStringLiteral("NETPRICE"), {QStringLiteral("COALESCE(K.NETPRICE, W.NETPRICE)"), QStringLiteral("W.NETPRICE")});
+        changed.insert(QStringLiteral("BROKROUND"), {QStringLiteral("COALESCE(K.BROKROUND, W.BROKROUND)"), QStringLiteral("W.BROKROUND")});
+        changed.insert(QStringLiteral("BROKTYPE"), {QStringLiteral("K.BROKTYPE"), QStringLiteral("W.BROKTYPE")});
+        changed.insert(QStringLiteral("BROKRECAL"), {QStringLiteral("K.BROKRECAL"), QStringLiteral("W.BROKRECAL")});
+    }
     QStringList names, own, contra;
     for (const db::Column &c : schema::tradeColumns()) {
-        const auto [client, mirror] = changed.value(c.name, {c.name, c.name});
+        const auto [client, mirror] = changed.value(c.name, {QStringLiteral("W.") + c.name, QStringLiteral("W.") + c.name});
         names << c.name;
         own << client;
         contra << mirror;
     }
     const QString columns = names.join(QStringLiteral(", "));
-    const QString waiting = QStringLiteral(" FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?");
+    const QString waiting = QStringLiteral(" WHERE W.IMP_EXCHANGE = 'NSE' AND W.IMP_DATE = ?");
     QElapsedTimer t;
     t.start();
     db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, own.join(QStringLiteral(", "))) + waiting, {kDay});
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, own.join(QStringLiteral(", ")))
+                + ownJoins + waiting,
+            {kDay});
     const double ownRows = t.elapsed() / 1000.0;
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, contra.join(QStringLiteral(", "))) + waiting, {kDay});
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, contra.join(QStringLiteral(", ")))
+                + contraJoins + waiting,
+            {kDay});
     const double contraRows = t.elapsed() / 1000.0 - ownRows;
     tx.commit();
     const double all = t.elapsed() / 1000.0;
-    std::printf("bare writes: client rows %.3f s, contra rows %.3f s, commit %.3f s\n", ownRows, contraRows, all - ownRows - contraRows);
+    std::printf("bare writes%s%s: client rows %.3f s, contra rows %.3f s, commit %.3f s\n",
+                masters ? " taking the masters' values" : "", priced ? " and the pricing's outcomes" : "", ownRows, contraRows,
+                all - ownRows - contraRows);
     return all;
 }
 
@@ -333,6 +369,116 @@ double bareWritesWithEarlierIndexes(db::Database &db)
     return bareWrites(db);
 }
 
+// The least a reader does past the raw load's text: every line read and
+// split (each field taken), and the day's legs written as the run stored
+// them, each value of its column's type, by the bulk load the reader uses
+// into a twin of the legs table (its serial and declared index), committed.
+// The legs are read back untimed from a company the import validated.
+// A server takes the rows while the program reads on (the reader's own load
+// overlaps them so): its least is the longer of the two. SQLite writes in
+// the program's own thread: the sum.
+struct ReaderFloor {
+    double split = 0, legs = 0;
+    int columns = 0;
+    bool overlapped = false;
+    double all() const { return overlapped ? std::max(split, legs) : split + legs; }
+};
+
+ReaderFloor readerFloor(db::Database &db, const QString &file)
+{
+    ReaderFloor f;
+    const bench::StoredRows stored =
+        bench::readStoredRows(db, QStringLiteral("IMPORTLEGS"), QStringLiteral("IMP_EXCHANGE = 'NSE' AND IMP_DATE = ? ORDER BY IMP_ID"), {kDay});
+    f.columns = int(stored.columns.size());
+    f.overlapped = db.engine() == db::Engine::Postgres;
+    db::TableDecl twin = schema::importLegsTable();
+    twin.name = QStringLiteral("IMPORTLEGS_COPY");
+    twin.copyOf.clear();
+    twin.ownColumns.clear();
+    for (db::Index &i : twin.indexes)
+        i.name += QStringLiteral("_COPY");
+    db::ensureTable(db, twin);
+    const int fields = fieldCount();
+    QElapsedTimer t;
+    t.start();
+    tradeimport::LineReader reader(file);
+    reader.open();
+    tradeimport::Fields split;
+    QByteArrayView line;
+    qint64 taken = 0;
+    while (reader.next(line)) {
+        split.split(line, reader.lineNumber());
+        for (int i = 0; i < fields; ++i)
+            taken += split[i].size();
+    }
+    benchmark::DoNotOptimize(taken);
+    f.split = t.restart() / 1000.0;
+    db::Transaction tx(db);
+    bench::writeStoredRows(db, stored, twin.name, db::BulkLoad::Mode::Grouped);
+    tx.commit();
+    f.legs = t.elapsed() / 1000.0;
+    db.exec(QStringLiteral("DROP TABLE {IMPORTLEGS_COPY}"));
+    return f;
+}
+
+// What pricing at the transfer adds to the floor: the pricing's inputs of
+// every waiting leg read (each value taken), and each priced row's outcome
+// written by the bulk load into the pricing work table, committed (the
+// client rows then take them as they are copied: see bareWrites). The
+// outcomes are the client rows' priced values as the run booked them, read
+// back untimed from the priced company, given to the legs of `legs` (the day
+// unbooked) in the file's order; they are left in the work table.
+double pricingFloor(db::Database &legs, db::Database &priced)
+{
+    QList<qint64> ids;
+    for (auto q = legs.query(QStringLiteral("SELECT IMP_ID FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ? ORDER BY IMP_ID"),
+                             {kDay});
+         q.next();)
+        ids << q.integer(0);
+    bench::StoredRows outcomes{QStringLiteral("IMPORTPRICING"), QString(),
+                               {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"),
+                                QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"), QStringLiteral("BROKRECAL"),
+                                QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")},
+                               {}, {}};
+    for (auto q = priced.query(QStringLiteral("SELECT TRN_SLNO, BROKROUND, BROKTYPE, BROKRECAL, TRN_BROK, NETPRICE FROM {CUTRNMAST} "
+                                              "WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND CLIENTCODE <> 'BRK01' ORDER BY TRN_SLNO"),
+                               {kDay});
+         q.next() && outcomes.rowCount() < ids.size();) {
+        outcomes.addText(QStringLiteral("NSE"));
+        outcomes.add(kDay);
+        outcomes.add(ids.at(outcomes.rowCount()));
+        for (int i = 1; i < 6; ++i) {
+            if (q.isNull(i))
+                outcomes.addNull();
+            else if (i == 2 || i == 3)
+                outcomes.addText(q.text(i));
+            else
+                outcomes.addNumber(q.decimal(i));
+        }
+    }
+    if (outcomes.rowCount() == 0)
+        qFatal("the priced import booked no client rows");
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(legs);
+    {
+        db::RowReader rows(legs,
+                           QStringLiteral("SELECT IMP_ID, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, TRADEPRICE, STRIKEPRICE, "
+                                          "TRN_QTY, UNIT, MULTIPLIER, TRADESTATUS, REVERSECODE FROM {IMPORTLEGS} "
+                                          "WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?"),
+                           {kDay});
+        while (rows.next())
+            benchmark::DoNotOptimize(bench::receiveRow(rows));
+    }
+    const double read = t.elapsed() / 1000.0;
+    bench::writeStoredRows(legs, outcomes, QString(), db::BulkLoad::Mode::Grouped);
+    tx.commit();
+    const double all = t.elapsed() / 1000.0;
+    std::printf("pricing floor: the legs' pricing inputs read %.3f s, %lld outcomes written %.3f s\n", read,
+                qint64(outcomes.rowCount()), all - read);
+    return all;
+}
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -383,6 +529,26 @@ void BM_TradeImport(benchmark::State &state)
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
         const auto [marking, aggregate] = markingAndAggregate(*priced.db);
+        const ReaderFloor readerLeast = readerFloor(*validate.db, file);
+        // Each set of bare writes on the trade table as the day found it.
+        auto takeOut = [&validate] {
+            db::Transaction tx(*validate.db);
+            validate.db->exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ?"), {kDay});
+            validate.db->exec(QStringLiteral("DELETE FROM {IMPORTPRICING}"));
+            tx.commit();
+            if (onPostgres())
+                validate.db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+        };
+        const double bareMasters = bareWrites(*validate.db, true);
+        takeOut();
+        double pricingLeast = 0, barePriced = 0;
+        {
+            // the outcomes in the session's work table, as the run keeps them
+            tradeimport::PricingStage stage(*validate.db, true);
+            pricingLeast = pricingFloor(*validate.db, *priced.db);
+            barePriced = bareWrites(*validate.db, true, true);
+        }
+        takeOut();
         const double bare = bareWrites(*validate.db);
         const double fresh = freshDayWrites(*validate.db);
         const double bareOld = bareWritesWithEarlierIndexes(*validate.db);
@@ -430,6 +596,25 @@ void BM_TradeImport(benchmark::State &state)
         std::printf("  with the trade table's declared indexes and storage; with the earlier ones (unique serial, two wide "
                     "day indexes, pages packed full) %.3f s, floor %.2fx\n",
                     bareOld, (raw + bareOld) / raw);
+        // The reader's floor in place of the raw load: the legs as it must
+        // store them, typed, in the declared table.
+        const double floorFull = readerLeast.all() + bareMasters;
+        const double floorPriced = readerLeast.all() + pricingLeast + barePriced;
+        state.counters["reader_floor_s"] = readerLeast.all();
+        state.counters["floor_full_s"] = floorFull;
+        state.counters["full_floor_ratio"] = imported / floorFull;
+        state.counters["brokerage_floor_ratio"] = withBrokerage / floorPriced;
+        // The legs as stored hold the validation's values too: the floor
+        // stands beside the import validated, not its reader alone.
+        std::printf("reader floor (every line read and split %.3f s; the day's %d columns of legs written typed into a twin of "
+                    "the legs table, its serial and index, committed %.3f s; %s) %.3f s: the import validated / that %.2f\n",
+                    readerLeast.split, readerLeast.columns, readerLeast.legs,
+                    readerLeast.overlapped ? "the server takes the rows as the program reads: the longer" : "one after the other",
+                    readerLeast.all(), validated / readerLeast.all());
+        std::printf("import with transfer / its floor (reader floor + bare writes taking the masters' values %.3f s = %.3f s) %.2f; "
+                    "with brokerage / its floor (reader floor + pricing floor %.3f s + the bare writes taking the outcomes too "
+                    "%.3f s = %.3f s) %.2f; goal 1.25\n",
+                    bareMasters, floorFull, imported / floorFull, pricingLeast, barePriced, floorPriced, withBrokerage / floorPriced);
         std::fflush(stdout);
     }
 }
