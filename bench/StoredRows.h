@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,7 +44,11 @@ struct StoredRows {
     QByteArray texts;
 
     qsizetype rowCount() const { return columns.isEmpty() ? 0 : qsizetype(values.size()) / columns.size(); }
-    void add(StoredValue v) { values.push_back(std::move(v)); }
+    template<typename Value>
+    void add(Value &&v)
+    {
+        values.emplace_back(std::forward<Value>(v));
+    }
     void addNull() { values.emplace_back(std::monostate()); }
     void addNumber(const Decimal &d)
     {

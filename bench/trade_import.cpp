@@ -179,6 +179,45 @@ double rawLoad(db::Database &db, const QString &file)
     return t.elapsed() / 1000.0;
 }
 
+// Column values of the trade rows a leg makes: the client row's and the contra
+// row's expression for a trade column.
+using RowValues = QHash<QString, std::pair<QString, QString>>;
+
+// Every trade column as a leg's client row and its contra row take it, each
+// list joined: the leg's own column (of `legs`, the legs' alias in the
+// statement, where named), but for the contra row's changes (its serial past
+// the client rows', the quantities negated, the broker's code, the other
+// side) and those `changed` makes.
+std::pair<QString, QString> tradeRowValues(const QString &legs = QString(), const RowValues &changed = {})
+{
+    const QString p = legs.isEmpty() ? QString() : legs + QLatin1Char('.');
+    RowValues values = {
+        {QStringLiteral("TRN_SLNO"), {p + QStringLiteral("IMP_ID"), p + QStringLiteral("IMP_ID + 100000000")}},
+        {QStringLiteral("TRN_QTY"), {p + QStringLiteral("TRN_QTY"), QStringLiteral("-") + p + QStringLiteral("TRN_QTY")}},
+        {QStringLiteral("UNIT"), {p + QStringLiteral("UNIT"), QStringLiteral("-") + p + QStringLiteral("UNIT")}},
+        {QStringLiteral("CLIENTCODE"), {p + QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
+        {QStringLiteral("BUYSELLIND"),
+         {p + QStringLiteral("BUYSELLIND"), QStringLiteral("CASE %1BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END").arg(p)}},
+    };
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        values.insert(it.key(), it.value());
+    QStringList own, contra;
+    for (const db::Column &c : schema::tradeColumns()) {
+        const auto [client, mirror] = values.value(c.name, {p + c.name, p + c.name});
+        own << client;
+        contra << mirror;
+    }
+    return {own.join(QStringLiteral(", ")), contra.join(QStringLiteral(", "))};
+}
+
+QString tradeColumnList()
+{
+    QStringList names;
+    for (const db::Column &c : schema::tradeColumns())
+        names << c.name;
+    return names.join(QStringLiteral(", "));
+}
+
 // The bare writes that every full import must make once its reader has
 // loaded the legs (already marked as transferred): each waiting leg copied
 // into the trade table as it stands, its contra row beside it, committed.
@@ -190,14 +229,7 @@ double rawLoad(db::Database &db, const QString &file)
 // transferred; the rows are taken out again after.
 double bareWrites(db::Database &db, bool masters = false, bool priced = false)
 {
-    // each column as the client row and as the contra row take it
-    QHash<QString, std::pair<QString, QString>> changed = {
-        {QStringLiteral("TRN_SLNO"), {QStringLiteral("W.IMP_ID"), QStringLiteral("W.IMP_ID + 100000000")}},
-        {QStringLiteral("TRN_QTY"), {QStringLiteral("W.TRN_QTY"), QStringLiteral("-W.TRN_QTY")}},
-        {QStringLiteral("UNIT"), {QStringLiteral("W.UNIT"), QStringLiteral("-W.UNIT")}},
-        {QStringLiteral("CLIENTCODE"), {QStringLiteral("W.CLIENTCODE"), QStringLiteral("'BRK01'")}},
-        {QStringLiteral("BUYSELLIND"), {QStringLiteral("W.BUYSELLIND"), QStringLiteral("CASE W.BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
-    };
+    RowValues changed;
     QString ownJoins, contraJoins;
     if (masters) {
         changed.insert(QStringLiteral("CLIENT_STATECD"), {QStringLiteral("P.GSTSTATECODE"), QStringLiteral("W.CLIENT_STATECD")});
@@ -215,24 +247,16 @@ double bareWrites(db::Database &db, bool masters = false, bool priced = false)
         changed.insert(QStringLiteral("BROKTYPE"), {QStringLiteral("K.BROKTYPE"), QStringLiteral("W.BROKTYPE")});
         changed.insert(QStringLiteral("BROKRECAL"), {QStringLiteral("K.BROKRECAL"), QStringLiteral("W.BROKRECAL")});
     }
-    QStringList names, own, contra;
-    for (const db::Column &c : schema::tradeColumns()) {
-        const auto [client, mirror] = changed.value(c.name, {QStringLiteral("W.") + c.name, QStringLiteral("W.") + c.name});
-        names << c.name;
-        own << client;
-        contra << mirror;
-    }
-    const QString columns = names.join(QStringLiteral(", "));
+    const auto [own, contra] = tradeRowValues(QStringLiteral("W"), changed);
+    const QString columns = tradeColumnList();
     const QString waiting = QStringLiteral(" WHERE W.IMP_EXCHANGE = 'NSE' AND W.IMP_DATE = ?");
     QElapsedTimer t;
     t.start();
     db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, own.join(QStringLiteral(", ")))
-                + ownJoins + waiting,
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, own) + ownJoins + waiting,
             {kDay});
     const double ownRows = t.elapsed() / 1000.0;
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, contra.join(QStringLiteral(", ")))
-                + contraJoins + waiting,
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, contra) + contraJoins + waiting,
             {kDay});
     const double contraRows = t.elapsed() / 1000.0 - ownRows;
     tx.commit();
@@ -259,22 +283,10 @@ double freshDayWrites(db::Database &db)
     trades.columns = schema::tradeColumns();
     db::ensureTable(db, legs);
     db::ensureTable(db, trades);
-    QStringList legColumns, names, own, contra;
+    QStringList legColumns;
     for (const db::Column &c : legs.columns)
         legColumns << c.name;
-    const QHash<QString, std::pair<QString, QString>> changed = {
-        {QStringLiteral("TRN_SLNO"), {QStringLiteral("IMP_ID"), QStringLiteral("IMP_ID + 100000000")}},
-        {QStringLiteral("TRN_QTY"), {QStringLiteral("TRN_QTY"), QStringLiteral("-TRN_QTY")}},
-        {QStringLiteral("UNIT"), {QStringLiteral("UNIT"), QStringLiteral("-UNIT")}},
-        {QStringLiteral("CLIENTCODE"), {QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
-        {QStringLiteral("BUYSELLIND"), {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
-    };
-    for (const db::Column &c : trades.columns) {
-        const auto [client, mirror] = changed.value(c.name, {c.name, c.name});
-        names << c.name;
-        own << client;
-        contra << mirror;
-    }
+    const auto [own, contra] = tradeRowValues();
     const db::Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
     QElapsedTimer t;
@@ -284,9 +296,9 @@ double freshDayWrites(db::Database &db)
                 .arg(legColumns.join(QStringLiteral(", "))),
             {kDay});
     const double legRows = t.elapsed() / 1000.0;
-    const QString columns = names.join(QStringLiteral(", "));
-    db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, own.join(QStringLiteral(", "))));
-    db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, contra.join(QStringLiteral(", "))));
+    const QString columns = tradeColumnList();
+    db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, own));
+    db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, contra));
     const double tradeRows = t.elapsed() / 1000.0 - legRows;
     const QString legTable = db.table(QStringLiteral("DAYLEGS"));
     const QString tradeTable = db.table(QStringLiteral("DAYTRADES"));
@@ -447,14 +459,8 @@ double pricingFloor(db::Database &legs, db::Database &priced)
         outcomes.addText(QStringLiteral("NSE"));
         outcomes.add(kDay);
         outcomes.add(ids.at(outcomes.rowCount()));
-        for (int i = 1; i < 6; ++i) {
-            if (q.isNull(i))
-                outcomes.addNull();
-            else if (i == 2 || i == 3)
-                outcomes.addText(q.text(i));
-            else
-                outcomes.addNumber(q.decimal(i));
-        }
+        for (int i = 1; i < 6; ++i)
+            bench::addStoredValue(outcomes, q.value(i), schema::column(QStringLiteral("IMPORTPRICING"), outcomes.columns.at(i + 2)).type);
     }
     if (outcomes.rowCount() == 0)
         qFatal("the priced import booked no client rows");
@@ -709,34 +715,14 @@ void loadHeldLegs(db::Database &db, const QString &table, const HeldLegs &held)
 std::pair<QString, QString> tradeRowsFromLegs(const QString &day = QString(), const QString &serialShift = QString())
 {
     const QString slno = QStringLiteral("IMP_ID") + serialShift;
-    QHash<QString, std::pair<QString, QString>> changed = {
-        {QStringLiteral("TRN_SLNO"), {slno, slno + QStringLiteral(" + 100000000")}},
-        {QStringLiteral("TRN_QTY"), {QStringLiteral("TRN_QTY"), QStringLiteral("-TRN_QTY")}},
-        {QStringLiteral("UNIT"), {QStringLiteral("UNIT"), QStringLiteral("-UNIT")}},
-        {QStringLiteral("CLIENTCODE"), {QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
-        {QStringLiteral("BUYSELLIND"), {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
-    };
+    RowValues changed = {{QStringLiteral("TRN_SLNO"), {slno, slno + QStringLiteral(" + 100000000")}}};
     if (!day.isEmpty()) {
         changed[QStringLiteral("TRADE_DATE")] = {day, day};
         // a few position rows a day, as a year of bill runs leaves them
         const QString status = QStringLiteral("CASE MOD(IMP_ID, 50) WHEN 0 THEN 'BF' WHEN 1 THEN 'CF' ELSE TRADESTATUS END");
         changed[QStringLiteral("TRADESTATUS")] = {status, status};
     }
-    QStringList own, contra;
-    for (const db::Column &c : schema::tradeColumns()) {
-        const auto [client, mirror] = changed.value(c.name, {c.name, c.name});
-        own << client;
-        contra << mirror;
-    }
-    return {own.join(QStringLiteral(", ")), contra.join(QStringLiteral(", "))};
-}
-
-QString tradeColumnList()
-{
-    QStringList names;
-    for (const db::Column &c : schema::tradeColumns())
-        names << c.name;
-    return names.join(QStringLiteral(", "));
+    return tradeRowValues(QString(), changed);
 }
 
 // The trade table's and the leg table's indexes, on the partitioned parent or on a day's table.
