@@ -12,6 +12,7 @@
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
+#include "core/Beside.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
@@ -24,50 +25,11 @@
 #include <QMap>
 #include <QSet>
 
-#include <exception>
 #include <optional>
-#include <thread>
 
 namespace kovra::billing::custodial {
 
 namespace {
-
-// Work done on a second thread while this one goes on with the database
-// (which stays on this thread). wait() gives back what the work threw; the
-// work is always waited for before the object goes.
-class Beside {
-public:
-    Beside() = default;
-    Beside(const Beside &) = delete;
-    Beside &operator=(const Beside &) = delete;
-    ~Beside()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    void start(std::function<void()> work)
-    {
-        Q_ASSERT(!m_thread.joinable());
-        m_thread = std::thread([this, work = std::move(work)] {
-            try {
-                work();
-            } catch (...) {
-                m_error = std::current_exception();
-            }
-        });
-    }
-    void wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_error)
-            std::rethrow_exception(std::exchange(m_error, nullptr));
-    }
-
-private:
-    std::thread m_thread;
-    std::exception_ptr m_error;
-};
 
 // Another operator's run of the day ended after this one read the day and
 // before it took the day: what it read is read again.
@@ -278,7 +240,7 @@ struct Charging {
     brokerage::SameDayDayRows dayRows;
     QList<TradeGroup> trades;
     QList<ChargeRow> rows;
-    Beside thread;
+    core::Beside thread;
 };
 
 void makeChargeRows(const CustodialRequest &r, CustodialPlan &p, Charging &c)

@@ -5,6 +5,7 @@
 #include "charges/BillCalc.h"
 
 #include "charges/TradeGroupPass.h"
+#include "core/Beside.h"
 
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -44,20 +45,18 @@ void markDay(db::Database &db, const QDate &date, const QString &exchange, const
             binds);
 }
 
-// The day's groups, summed in one pass or by the engine where that pass
-// gives up; `stretch` as for groupsSummedInOnePass.
-QMap<QString, ClientGroups> summedGroups(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
-                                         const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
-                                         const db::Dialect::StoredStretch *stretch)
+// Whether `pass` ran through: false where it gave up (a number or sum the
+// one-pass read cannot hold exactly), and the engine's own sums are read.
+template <typename Pass>
+bool passed(Pass &&pass)
 {
-    bool marked = false;
     try {
-        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr,
-                                                        marked, stretch);
+        pass();
+        return true;
     } catch (const tradegroup_detail::GiveUp &) {
     } catch (const std::overflow_error &) {
     }
-    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+    return false;
 }
 
 } // namespace billload_detail
@@ -66,8 +65,24 @@ using namespace billload_detail;
 
 QString TradeGroup::contractKey() const
 {
-    return instrument + QLatin1Char('|') + symbol + QLatin1Char('|') + expiry.toString(Qt::ISODate) + QLatin1Char('|')
-           + (multiplierText.isEmpty() ? multiplier.toString() : multiplierText);
+    // Made for every group by every bill: one string, the expiry written
+    // out as Qt::ISODate writes it (nothing for no date or a year past 9999).
+    const QString multiplied = multiplierText.isEmpty() ? multiplier.toString() : multiplierText;
+    QString key;
+    key.reserve(instrument.size() + symbol.size() + multiplied.size() + 13);
+    key.append(instrument).append(u'|').append(symbol).append(u'|');
+    int y = 0, m = 0, d = 0;
+    expiry.getDate(&y, &m, &d);
+    if (expiry.isValid() && y >= 0 && y <= 9999) {
+        const char16_t date[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                                   char16_t(u'0' + y % 10),    u'-',
+                                   char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),
+                                   u'-',                       char16_t(u'0' + d / 10),
+                                   char16_t(u'0' + d % 10)};
+        key.append(QStringView(date, 10));
+    }
+    key.append(u'|').append(multiplied);
+    return key;
 }
 
 tradegroup_detail::DayTradeFilter tradegroup_detail::dayTradeFilter(const QDate &date, const QString &exchange,
@@ -186,9 +201,15 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols)
 {
-    return summedGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr);
+    QMap<QString, ClientGroups> groups;
+    bool marked = false;
+    if (passed([&] {
+            groups = tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols,
+                                                              nullptr, marked);
+        }))
+        return groups;
+    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
-
 
 QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
@@ -197,20 +218,32 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
     // The read and the marking take the day's rows where they lie, found once:
     // nothing is written between them.
     const db::Dialect::StoredStretch stretch = tradegroup_detail::dayStretch(db, date, exchange, client);
-    // An engine that returns a change's rows only once it has made the whole
-    // change reads the rows, then marks them.
-    if (!db.dialect().streamsReturnedRows()) {
-        QMap<QString, ClientGroups> groups = summedGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &stretch);
-        markDay(db, date, exchange, client, marking, stretch);
-        return groups;
-    }
+    QMap<QString, ClientGroups> groups;
     bool marked = false;
-    try {
-        return tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &marking,
-                                                        marked, &stretch);
-    } catch (const tradegroup_detail::GiveUp &) {
-    } catch (const std::overflow_error &) {
+    // An engine that returns a change's rows only once it has made the whole
+    // change reads the rows, then marks them; the groups are made of the sums
+    // on a second thread meanwhile.
+    if (!db.dialect().streamsReturnedRows()) {
+        std::vector<tradegroup_detail::Sums> sums;
+        const bool summed = passed([&] {
+            sums = tradegroup_detail::sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr,
+                                                    marked, &stretch);
+        });
+        core::Beside making;
+        if (summed) {
+            const bool nullsFirst = db.dialect().nullsSortFirst();
+            making.start([&] { groups = tradegroup_detail::tradeGroupsOf(sums, nullsFirst); });
+        }
+        markDay(db, date, exchange, client, marking, stretch);
+        if (summed && passed([&] { making.wait(); }))
+            return groups;
+        return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
     }
+    if (passed([&] {
+            groups = tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols,
+                                                              &marking, marked, &stretch);
+        }))
+        return groups;
     // Given up before the marking ran: the rows are marked now, then summed
     // by the engine as they stand.
     if (!marked)

@@ -10,6 +10,7 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/CapturedRows.h"
 #include "db/RowReader.h"
 
 #include <algorithm>
@@ -350,10 +351,15 @@ std::vector<PassStatement> passStatements(const QDate &date, const QString &exch
 // exactly, else from its text.
 class RowNumbers {
 public:
-    explicit RowNumbers(db::RowReader &r) : r(r) {}
+    using Row = db::CapturedRows::Row;
+
+    // The row read next; the last strike and multiplier stay.
+    void setRow(const Row &row) { m_row = &row; }
+    const Row &row() const { return *m_row; }
 
     Read exact(int i, int most = kReadPlaces) const
     {
+        const Row &r = *m_row;
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places))
@@ -364,6 +370,7 @@ public:
     // for null.
     bool present(int i, Read &out, int most = kReadPlaces) const
     {
+        const Row &r = *m_row;
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places)) {
@@ -379,6 +386,7 @@ public:
     // the last one read and its value are kept.
     Read repeated(int i, const Read &ifNull)
     {
+        const Row &r = *m_row;
         Last &l = m_last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
             l.null = true;
@@ -397,9 +405,8 @@ public:
         return l.value;
     }
 
-    db::RowReader &r;
-
 private:
+    const Row *m_row = nullptr;
     struct Last {
         QByteArray text;
         Read value;
@@ -419,7 +426,7 @@ struct RowKeys {
 
     explicit RowKeys(RowNumbers &n)
     {
-        db::RowReader &r = n.r;
+        const RowNumbers::Row &r = n.row();
         strike = toDecimal(n.repeated(cStrike, Read{0, 0}));
         multiplier = n.repeated(cMultiplier, Read{1, 0});
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
@@ -441,7 +448,7 @@ struct RowKeys {
 // A row's own sums.
 Sums rowSums(const RowNumbers &n, const RowKeys &k, bool readCross)
 {
-    const db::RowReader &r = n.r;
+    const RowNumbers::Row &r = n.row();
     Sums s;
     s.rows = 1;
     const Units qtyUnits = toUnits(k.qty.units, k.qty.places);
@@ -487,7 +494,7 @@ Sums rowSums(const RowNumbers &n, const RowKeys &k, bool readCross)
 }
 
 // A new group's keys' bytes, as the order of the groups reads them.
-void writeGroupKey(std::string &key, const db::RowReader &r, QByteArrayView clientCode, const RowKeys &k)
+void writeGroupKey(std::string &key, const db::CapturedRows::Row &r, QByteArrayView clientCode, const RowKeys &k)
 {
     appendKey(key, Text, clientCode);
     for (int i = cClient + 1; i < kSide; ++i) {
@@ -532,38 +539,20 @@ public:
             m_trnxSymbols.push_back(q.text(0).toUtf8());
     }
 
+    // The rows are read on this thread and summed on a second one, a batch
+    // behind: the engine's stepping and the grouping go on side by side.
     void read(db::Database &db, const PassStatement &statement)
     {
-        db::RowReader r(db, statement.sql, statement.binds);
-        RowNumbers n(r);
+        db::RowReader reader(db, statement.sql, statement.binds);
         const int counted = statement.counted ? cCross + 1 : -1;
-        while (r.next()) {
-            // A null has no bytes; an empty text may have none either.
-            const QByteArrayView clientCode = r.text(cClient);
-            if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0))
-                continue;
-            RowKeys k(n);
-            const RestNumbers rest = restOf(r, k);
-            bool added = false;
-            const quint32 clientNumber = quint32(m_clients.number(clientCode, added));
-            const quint32 restNumber = m_rests.number(rest, added);
-            m_groups.prefetch(clientNumber, restNumber);
-            // The row's own sums, added to its group's a row later: the group's
-            // sums are then fetched from memory while the next row is read.
-            Sums s = rowSums(n, k, m_readCross);
-            size_t slot = 0;
-            int group = m_groups.find(clientNumber, restNumber, slot);
-            if (group < 0) {
-                group = int(m_sums.size());
-                m_groups.add(slot, clientNumber, restNumber, group);
-                writeGroupKey(m_sums.emplace_back().key, r, clientCode, k);
+        RowNumbers n;
+        db::readBeside(reader, passColumns(statement.counted), [&](const db::CapturedRows &rows) {
+            for (qsizetype at = 0; at < rows.rowCount(); ++at) {
+                const db::CapturedRows::Row r = rows.row(at);
+                n.setRow(r);
+                add(r, n, counted);
             }
-            m_sums[size_t(group)].prefetch();
-            if (m_pendingGroup >= 0)
-                m_sums[size_t(m_pendingGroup)].add(m_pending);
-            m_pending = std::move(s);
-            m_pendingGroup = group;
-        }
+        });
     }
 
     // The groups, once every statement is read.
@@ -576,9 +565,52 @@ public:
     }
 
 private:
+    // The columns as the statements read them: the numbers as numbers.
+    static std::vector<db::CapturedRows::As> passColumns(bool counted)
+    {
+        using As = db::CapturedRows::As;
+        std::vector<As> out(size_t(cCross + (counted ? 2 : 1)), As::Text);
+        for (int i : {int(cStrike), int(cMultiplier), int(cPrice), int(cTrnx), int(cQty), int(cRupee), int(cNetRupee), int(cUnit),
+                      int(cBrok), int(cNetPrice), int(cCross)})
+            out[size_t(i)] = As::Number;
+        if (counted)
+            out.back() = As::Number;
+        return out;
+    }
+
+    // One row added to its group's sums.
+    void add(const db::CapturedRows::Row &r, RowNumbers &n, int counted)
+    {
+        // A null has no bytes; an empty text may have none either.
+        const QByteArrayView clientCode = r.text(cClient);
+        if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0))
+            return;
+        RowKeys k(n);
+        const RestNumbers rest = restOf(r, k);
+        bool added = false;
+        const quint32 clientNumber = quint32(m_clients.number(clientCode, added));
+        const quint32 restNumber = m_rests.number(rest, added);
+        m_groups.prefetch(clientNumber, restNumber);
+        // The row's own sums, added to its group's a row later: the group's
+        // sums are then fetched from memory while the next row is read.
+        Sums s = rowSums(n, k, m_readCross);
+        size_t slot = 0;
+        int group = m_groups.find(clientNumber, restNumber, slot);
+        if (group < 0) {
+            group = int(m_sums.size());
+            m_groups.add(slot, clientNumber, restNumber, group);
+            writeGroupKey(m_sums.emplace_back().key, r, clientCode, k);
+        }
+        m_sums[size_t(group)].prefetch();
+        if (m_pendingGroup >= 0)
+            m_sums[size_t(m_pendingGroup)].add(m_pending);
+        m_pending = std::move(s);
+        m_pendingGroup = group;
+    }
+
     // The numbers of the keys after the client, in the order of the keys;
     // sets the row's transaction-charge mark.
-    RestNumbers restOf(const db::RowReader &r, RowKeys &k)
+    RestNumbers restOf(const db::CapturedRows::Row &r, RowKeys &k)
     {
         RestNumbers rest;
         int part = 0;
@@ -644,12 +676,11 @@ db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const
                                       binds);
 }
 
-// The day's groups summed in one pass; with `marking`, its rows are marked
-// as they are read (see passStatements) and `marked` tells the marking ran.
-QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
-                                                  const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                  const QStringList &crossSymbols, const QString *marking, bool &marked,
-                                                  const db::Dialect::StoredStretch *stretch)
+// The day's sums in one pass; with `marking`, its rows are marked as they
+// are read (see passStatements) and `marked` tells the marking ran.
+std::vector<Sums> sumsInOnePass(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                                const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
+                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch)
 {
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"));
@@ -659,7 +690,16 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             marked = true;
         sums.read(db, statement);
     }
-    return tradeGroupsOf(sums.finished(), db.dialect().nullsSortFirst());
+    return std::move(sums.finished());
+}
+
+QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
+                                                  const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                  const QStringList &crossSymbols, const QString *marking, bool &marked,
+                                                  const db::Dialect::StoredStretch *stretch)
+{
+    return tradeGroupsOf(sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, marking, marked, stretch),
+                         db.dialect().nullsSortFirst());
 }
 
 } // namespace kovra::charges::tradegroup_detail

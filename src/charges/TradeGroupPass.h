@@ -54,6 +54,12 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                                                   const QStringList &crossSymbols, const QString *marking, bool &marked,
                                                   const db::Dialect::StoredStretch *stretch = nullptr);
 
+struct Sums;
+// The same sums, not yet made groups (tradeGroupsOf makes them).
+std::vector<Sums> sumsInOnePass(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                                const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
+                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch);
+
 // ---- shared by the read and the groups it makes ----
 
 // Sums in Decimal's own units, 10^-18.

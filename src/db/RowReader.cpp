@@ -1,5 +1,6 @@
 #include "db/RowReader.h"
 
+#include "db/CapturedRows.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -38,20 +39,7 @@ public:
     virtual bool binaryDouble(int, double &) const { return false; }
     virtual QString name(int i) const = 0;
     // From the number's text; engines with typed values do better.
-    virtual int sign(int i) const
-    {
-        const QByteArrayView t = number(i);
-        bool nonZero = false;
-        for (char c : t) {
-            if (c == 'e' || c == 'E')
-                break;
-            if (c >= '1' && c <= '9') {
-                nonZero = true;
-                break;
-            }
-        }
-        return !nonZero ? 0 : t.startsWith('-') ? -1 : 1;
-    }
+    virtual int sign(int i) const { return signOfNumberText(number(i)); }
 };
 
 namespace {
@@ -92,33 +80,6 @@ QByteArrayView doubleText(double d, Scratch &s)
 {
     const auto r = std::to_chars(s.b, s.b + sizeof s.b, d, std::chars_format::general, 15);
     return QByteArrayView(s.b, r.ptr - s.b);
-}
-
-// A double as units / 10^places: the fewest places at which a whole number
-// of units with at most 15 digits converts back to the very same double.
-// Such a decimal is the double's text of 15 significant digits (no two
-// decimals of 15 digits share a double), so it is what doubleText gives.
-bool doubleFixedPoint(double d, qint64 &units, int &places)
-{
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (!std::isfinite(d) || (d == 0 && std::signbit(d)))
-        return false;
-    for (int s = 0; s <= 15; ++s) {
-        const double scaled = d * kPowers[s];
-        if (!(std::fabs(scaled) < 1e15))
-            return false;
-        const double n = std::nearbyint(scaled);
-        // Where n / 10^s is d, d * 10^s is n within two roundings (a relative
-        // 2.3e-16): a scaled value further off needs no division to rule out.
-        if (std::fabs(scaled - n) > std::fabs(n) * 1e-13)
-            continue;
-        if (n / kPowers[s] == d) {
-            units = qint64(n);
-            places = s;
-            return true;
-        }
-    }
-    return false;
 }
 
 QByteArrayView integerText(qint64 v, Scratch &s)
@@ -198,7 +159,7 @@ public:
             units = sqlite3_value_int64(value(i));
             places = 0;
             return true;
-        case SQLITE_FLOAT: return doubleFixedPoint(sqlite3_value_double(value(i)), units, places);
+        case SQLITE_FLOAT: return fixedPointOfDouble(sqlite3_value_double(value(i)), units, places);
         default: return false;
         }
     }

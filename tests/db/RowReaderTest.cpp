@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "db/BulkLoad.h"
+#include "db/CapturedRows.h"
 #include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
@@ -342,6 +343,89 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!r.next());
+    }
+
+    // Rows taken in batches and read on a second thread answer every read as
+    // the reader did, row for row, across the batches; what the work throws
+    // is thrown to the reader's caller.
+    void capturedRowsReadAsTheReader()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        QRandomGenerator g(11);
+        const int count = 2600; // past two batches
+        {
+            Transaction tx(t.db());
+            for (int i = 0; i < count; ++i) {
+                QVariant amount;
+                if (i % 5 == 1)
+                    amount = Decimal::fromString(QStringLiteral("-%1.%2").arg(g.bounded(100000)).arg(g.bounded(10000), 4, 10, QLatin1Char('0'))).toVariant();
+                else if (i % 5 == 2)
+                    amount = double(g.bounded(1000000)) / 7;
+                else if (i % 5 != 0)
+                    amount = qint64(g.bounded(-500, 500));
+                t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME, AMOUNT, QTY, DAY) VALUES (?, ?, ?, ?, ?)"),
+                        {i + 1, i % 7 == 0 ? QVariant() : QVariant(i % 3 == 0 ? QString() : QStringLiteral("N%1 ₹").arg(i)), amount,
+                         i % 11 == 0 ? QVariant() : QVariant(qint64(i) * 7919 - 50000),
+                         i % 13 == 0 ? QVariant() : QVariant(QDate(2025, 1, 1).addDays(i))});
+            }
+            tx.commit();
+        }
+        const QString sql = QStringLiteral("SELECT AMOUNT, QTY, NAME, DAY FROM {READER_SAMPLE} ORDER BY ID");
+        // What the reader itself answers, row by row.
+        auto answers = [](const auto &r) {
+            QStringList out;
+            for (int c : {0, 1}) {
+                qint64 units = 0;
+                int places = 0;
+                const bool fixed = r.fixedPoint(c, units, places);
+                out << QStringLiteral("%1 %2 %3/%4 %5 %6")
+                           .arg(r.isNull(c))
+                           .arg(QString::fromLatin1(r.number(c)))
+                           .arg(fixed ? units : 0)
+                           .arg(fixed ? places : -1)
+                           .arg(r.sign(c))
+                           .arg(r.integer(c));
+            }
+            for (int c : {2, 3})
+                out << QStringLiteral("%1 %2").arg(r.isNull(c)).arg(QString::fromUtf8(r.text(c)));
+            return out.join(u'|');
+        };
+        QStringList expected;
+        {
+            RowReader r(t.db(), sql);
+            while (r.next())
+                expected << answers(r);
+        }
+        QCOMPARE(expected.size(), count);
+        using As = CapturedRows::As;
+        const std::vector<As> columns{As::Number, As::Number, As::Text, As::Text};
+        QStringList seen;
+        {
+            RowReader r(t.db(), sql);
+            readBeside(r, columns, [&](const CapturedRows &rows) {
+                for (qsizetype n = 0; n < rows.rowCount(); ++n)
+                    seen << answers(rows.row(n));
+            });
+        }
+        QCOMPARE(seen.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(seen[i], expected[i]);
+
+        struct Stop {};
+        int batches = 0;
+        RowReader r(t.db(), sql);
+        bool stopped = false;
+        try {
+            readBeside(r, columns, [&](const CapturedRows &) {
+                if (++batches == 2)
+                    throw Stop{};
+            });
+        } catch (const Stop &) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+        QCOMPARE(batches, 2);
     }
 
     // Statements run while a reader is part-way through its rows (another

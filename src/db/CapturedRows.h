@@ -1,0 +1,86 @@
+// Rows taken from a RowReader, to be read after the reader has moved on (on
+// another thread while this one reads the next rows). Each value is kept as
+// the reader hands it over: a text's bytes, a number as the engine's double,
+// its fixed-point units or its text; a captured row answers as the reader
+// would have.
+#pragma once
+
+#include <QByteArrayView>
+
+#include <functional>
+#include <vector>
+
+namespace kovra::db {
+
+class RowReader;
+
+// A double as units / 10^places, as RowReader::fixedPoint gives it for an
+// engine's double; false where it has no such form.
+bool fixedPointOfDouble(double d, qint64 &units, int &places);
+// The sign of a number's text (as RowReader::number gives it): -1, 0 or 1.
+int signOfNumberText(QByteArrayView text);
+
+class CapturedRows {
+public:
+    // How a column is taken: as its text, or as a number.
+    enum class As : char { Text, Number };
+
+    explicit CapturedRows(std::vector<As> columns);
+
+    void clear();
+    // The reader's current row, added.
+    void take(const RowReader &r);
+    qsizetype rowCount() const { return m_rows; }
+
+    // One captured row, read as the RowReader would read it; a number column
+    // answers the number reads, a text column isNull() and text().
+    class Row {
+    public:
+        bool isNull(int i) const;
+        QByteArrayView text(int i) const;
+        qint64 integer(int i) const;
+        // Valid until the next call on this row.
+        QByteArrayView number(int i) const;
+        bool fixedPoint(int i, qint64 &units, int &places) const;
+        int sign(int i) const;
+
+    private:
+        friend class CapturedRows;
+        Row(const CapturedRows &rows, qsizetype n) : m_rows(&rows), m_n(n) {}
+        const CapturedRows *m_rows;
+        qsizetype m_n;
+        mutable char m_scratch[48];
+    };
+    Row row(qsizetype n) const { return Row(*this, n); }
+
+private:
+    enum class Kind : char { Null, Text, Double, Fixed };
+    struct Cell {
+        Kind kind = Kind::Null;
+        qint32 places = 0;
+        union {
+            double d;
+            qint64 units;
+            struct {
+                quint32 offset, size;
+            } text;
+        };
+    };
+    const Cell &cell(qsizetype row, int i) const { return m_cells[size_t(row) * m_as.size() + size_t(i)]; }
+    void keepText(Cell &c, QByteArrayView bytes);
+
+    std::vector<As> m_as;
+    std::vector<Cell> m_cells;
+    std::vector<char> m_bytes;
+    qsizetype m_rows = 0;
+};
+
+// Every row of `reader` read on this thread and taken in batches, each batch
+// handed to `work` on a second thread while the next is read. What `work`
+// throws is thrown here once the batch being read is read; what the read
+// throws, once `work` is done with the batch it has. On a machine of one core
+// the work runs here, batch by batch.
+void readBeside(RowReader &reader, const std::vector<CapturedRows::As> &columns,
+                const std::function<void(const CapturedRows &)> &work);
+
+} // namespace kovra::db
