@@ -5,9 +5,14 @@
 // would have.
 #pragma once
 
+#include "core/Decimal.h"
+#include "core/LineReader.h"
+
 #include <QByteArrayView>
+#include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kovra::db {
@@ -19,6 +24,25 @@ class RowReader;
 bool fixedPointOfDouble(double d, qint64 &units, int &places);
 // The sign of a number's text (as RowReader::number gives it): -1, 0 or 1.
 int signOfNumberText(QByteArrayView text);
+
+// A number exactly as the engine holds it, read from a row (a RowReader's or
+// a captured one): through fixedPoint() where it can and number()'s text
+// otherwise (read from its bytes where it has at most 18 digits, exponent
+// form too); nothing for null.
+template <typename Row>
+std::optional<Decimal> decimalOf(const Row &r, int i)
+{
+    if (r.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    const QByteArrayView text = r.number(i);
+    if (const auto f = fixedOfText(text))
+        return f->toDecimal();
+    return Decimal::fromString(QString::fromLatin1(text));
+}
 
 class CapturedRows {
 public:
@@ -42,6 +66,7 @@ public:
         // Valid until the next call on this row.
         QByteArrayView number(int i) const;
         bool fixedPoint(int i, qint64 &units, int &places) const;
+        std::optional<Decimal> decimal(int i) const { return decimalOf(*this, i); }
         int sign(int i) const;
 
     private:

@@ -873,19 +873,7 @@ QDate RowReader::date(int i) const { return m_engine->date(i); }
 bool RowReader::fixedPoint(int i, qint64 &units, int &places) const { return m_engine->fixedPoint(i, units, places); }
 bool RowReader::binaryDouble(int i, double &v) const { return m_engine->binaryDouble(i, v); }
 
-std::optional<Decimal> RowReader::decimal(int i) const
-{
-    if (isNull(i))
-        return std::nullopt;
-    qint64 units = 0;
-    int places = 0;
-    if (fixedPoint(i, units, places))
-        return FixedDecimal{units, places}.toDecimal();
-    const QByteArrayView text = number(i);
-    if (const auto f = fixedOfText(text))
-        return f->toDecimal();
-    return Decimal::fromString(QString::fromLatin1(text));
-}
+std::optional<Decimal> RowReader::decimal(int i) const { return decimalOf(*this, i); }
 int RowReader::sign(int i) const { return m_engine->sign(i); }
 
 } // namespace kovra::db

@@ -190,7 +190,8 @@ public:
     // Streams the rows of `select`, pricing each row whose client's exchange
     // is at hand and keeping the others with their inputs; every client and
     // exchange read is known afterwards, priced rows or not.
-    void readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::RowReader &)> &eachRow);
+    void readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+                  const std::vector<db::CapturedRows::As> &moreColumns);
 
     // Reads the exchanges not at hand and prices the rows that waited for them.
     void priceWaiting();
@@ -346,42 +347,54 @@ void RowPricer::price(qint64 row, ClientState &c, const brokerage::TradeInputs &
     m_rows.emplace_back(row, p);
 }
 
-void RowPricer::readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::RowReader &)> &eachRow)
+void RowPricer::readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+                         const std::vector<db::CapturedRows::As> &moreColumns)
 {
-    db::RowReader r(m_db, select, binds);
+    db::RowReader reader(m_db, select, binds);
+    using As = db::CapturedRows::As;
+    // The row id and the numbers as numbers; the client, exchange, symbol and instrument as texts.
+    constexpr size_t kOwn = 11;
+    std::vector<As> columns(kOwn + moreColumns.size(), As::Number);
+    for (size_t i : {1, 2, 3, 4})
+        columns[i] = As::Text;
+    std::copy(moreColumns.begin(), moreColumns.end(), columns.begin() + kOwn);
     QByteArray symbolBytes, instrumentBytes;
     size_t current = 0;
     bool known = false;
     brokerage::TradeInputs t;
-    while (r.next()) {
-        if (eachRow)
-            eachRow(r);
-        const qint64 priced = r.integer(10);
-        if (priced < 0)
-            continue; // neither priced nor counted
-        const QByteArrayView c = r.text(1);
-        const QByteArrayView x = r.text(2);
-        if (!known || !isKey(m_states[current].key, c, x)) {
-            known = true;
-            current = stateOf(c, x);
+    // Nothing here reads the database: the rows are priced beside the read.
+    db::readBeside(reader, columns, [&](const db::CapturedRows &rows) {
+        for (qsizetype n = 0; n < rows.rowCount(); ++n) {
+            const db::CapturedRows::Row r = rows.row(n);
+            if (eachRow)
+                eachRow(r);
+            const qint64 priced = r.integer(10);
+            if (priced < 0)
+                continue; // neither priced nor counted
+            const QByteArrayView c = r.text(1);
+            const QByteArrayView x = r.text(2);
+            if (!known || !isKey(m_states[current].key, c, x)) {
+                known = true;
+                current = stateOf(c, x);
+            }
+            if (priced == 0)
+                continue; // its client counts, the row is not priced
+            if (r.text(3) != symbolBytes)
+                t.symbol = nameOf(r.text(3), symbolBytes);
+            if (r.text(4) != instrumentBytes)
+                t.instrument = nameOf(r.text(4), instrumentBytes);
+            t.price = r.decimal(5).value_or(Decimal());
+            t.strike = r.decimal(6);
+            t.quantity = r.decimal(7);
+            t.unit = r.decimal(8);
+            t.multiplier = r.decimal(9);
+            ClientState &state = m_states[current];
+            if (state.resolver)
+                price(r.integer(0), state, t);
+            else
+                m_waiting.push_back({r.integer(0), current, t});
         }
-        if (priced == 0)
-            continue; // its client counts, the row is not priced
-        if (r.text(3) != symbolBytes)
-            t.symbol = nameOf(r.text(3), symbolBytes);
-        if (r.text(4) != instrumentBytes)
-            t.instrument = nameOf(r.text(4), instrumentBytes);
-        t.price = r.decimal(5).value_or(Decimal());
-        t.strike = r.decimal(6);
-        t.quantity = r.decimal(7);
-        t.unit = r.decimal(8);
-        t.multiplier = r.decimal(9);
-        ClientState &state = m_states[current];
-        if (state.resolver)
-            price(r.integer(0), state, t);
-        else
-            m_waiting.push_back({r.integer(0), current, t});
-    }
+    });
 }
 
 void RowPricer::priceWaiting()
@@ -437,14 +450,15 @@ using namespace daybrokerage_detail;
 
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
+                      const QDate &sliceDate, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+                      const std::vector<db::CapturedRows::As> &moreColumns)
 {
     RowPricer pricer(db, date);
     // Nothing else is read while the rows stream: the settings and slabs of
     // the exchange the rows are expected on are read first. A row of another
     // exchange waits with its inputs until the read ends.
     pricer.prepare(exchangeHint);
-    pricer.readRows(select, binds, eachRow);
+    pricer.readRows(select, binds, eachRow, moreColumns);
     pricer.priceWaiting();
     clients = pricer.clientsInOrder();
     return pricer.loadOutcomes(sliceExchange, sliceDate);

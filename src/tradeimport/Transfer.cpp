@@ -620,7 +620,7 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
     counted = Census();
     QByteArray lastReverse;
     bool anyReverse = false;
-    auto each = [&](const db::RowReader &row) {
+    auto each = [&](const db::CapturedRows::Row &row) {
         const qint64 id = row.integer(0);
         counted.count(row.integer(11), 1, id, id);
         if (!reverse)
@@ -633,7 +633,8 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
             reverse->insert(QString::fromUtf8(code));
         }
     };
-    priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate, each);
+    priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate, each,
+                   {db::CapturedRows::As::Number, db::CapturedRows::As::Text});
     return earlier;
 }
 
