@@ -212,6 +212,15 @@ private Q_SLOTS:
         QCOMPARE(read.keys(), (QStringList{QStringLiteral("A10"), QStringLiteral("A2"), QStringLiteral("B1")}));
         QCOMPARE(read.value(QStringLiteral("B1")).size(), 4);
         QCOMPARE(read.value(QStringLiteral("A10")).size(), 3);
+
+        // Read for a posting: the same groups, and every row of the marking
+        // marked posted, whether the pass summed them or gave up.
+        db::Transaction tx(db);
+        const auto posted = charges::LoadAndMarkTradeGroups(db, day, QStringLiteral("NSE"), QString(), QString(), true, cross,
+                                                            QStringLiteral("INSTRUMENT_TYPE LIKE 'FUT%'"));
+        QCOMPARE(text(posted), text(engine));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day}).toInt(),
+                 int(std::size(rows)));
     }
 };
 
