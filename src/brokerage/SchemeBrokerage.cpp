@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/RowReader.h"
+#include "db/StagedWorkTable.h"
 #include "db/TableDecl.h"
 
 #include <QHash>
@@ -204,31 +205,19 @@ class WorkStage {
 public:
     static constexpr const char *kTable = "SCHEMEBROK_RUN";
 
-    // Before the run's transaction, as a work table must be.
-    explicit WorkStage(db::Database &db) : m_db(db)
+    // Before the run's transaction, as a work table must be; the table goes
+    // with the stage.
+    explicit WorkStage(db::Database &db)
+        : m_db(db),
+          m_table(db,
+                  {QString::fromLatin1(kTable),
+                   {db::Column::integer(QStringLiteral("ROW_ID")), db::Column::numeric(QStringLiteral("TRN_BROK"), 18, 4),
+                    db::Column::numeric(QStringLiteral("CTCL_CHARGE"), 14, 4)},
+                   {},
+                   {}},
+                  QString::fromLatin1(kTable))
     {
-        db.createWorkTable({QString::fromLatin1(kTable),
-                            {db::Column::integer(QStringLiteral("ROW_ID")), db::Column::numeric(QStringLiteral("TRN_BROK"), 18, 4),
-                             db::Column::numeric(QStringLiteral("CTCL_CHARGE"), 14, 4)},
-                            {},
-                            {}});
-        db.stageTable(QString::fromLatin1(kTable), QString::fromLatin1(kTable));
     }
-    // After the run's transaction: the table goes with its rows, rather
-    // than emptied row by row.
-    ~WorkStage()
-    {
-        m_db.stageTable(QString::fromLatin1(kTable), QString());
-        if (m_db.transactionDepth() > 0)
-            return;
-        try {
-            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
-        } catch (const std::exception &) {
-            // emptied when the next run makes it again
-        }
-    }
-    WorkStage(const WorkStage &) = delete;
-    WorkStage &operator=(const WorkStage &) = delete;
 
     // Writes the rows on the request's unbilled counting trades of their
     // serials (the dates keep the join to the range's trades): the brokerage
@@ -286,6 +275,7 @@ private:
     }
 
     db::Database &m_db;
+    db::StagedWorkTable m_table;
     bool m_loaded = false;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/StagedWorkTable.h"
 #include "schema/TradeTables.h"
+
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -14,9 +17,9 @@ public:
     static constexpr const char *kTable = "IMPORTPRICING_RUN";
 
     // Before the run's transaction, as the work table must be.
-    PricingStage(db::Database &db, bool wanted) : m_db(db)
+    PricingStage(db::Database &db, bool wanted)
     {
-        if (!wanted || m_db.transactionDepth() > 0)
+        if (!wanted || db.transactionDepth() > 0)
             return;
         db::TableDecl t = schema::importPricingTable();
         t.name = QString::fromLatin1(kTable);
@@ -26,29 +29,11 @@ public:
         // rows, with no index beside them to write and to look up.
         t.primaryKey = {QStringLiteral("ROW_ID")};
         t.indexes.clear();
-        m_db.createWorkTable(t);
-        m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString::fromLatin1(kTable));
-        m_made = true;
+        m_table.emplace(db, t, QStringLiteral("IMPORTPRICING"));
     }
-    ~PricingStage()
-    {
-        if (!m_made)
-            return;
-        m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString());
-        if (m_db.transactionDepth() > 0)
-            return;
-        try {
-            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
-        } catch (const std::exception &) {
-            // emptied when the next run makes it again
-        }
-    }
-    PricingStage(const PricingStage &) = delete;
-    PricingStage &operator=(const PricingStage &) = delete;
 
 private:
-    db::Database &m_db;
-    bool m_made = false;
+    std::optional<db::StagedWorkTable> m_table;
 };
 
 } // namespace kovra::tradeimport
