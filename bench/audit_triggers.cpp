@@ -5,8 +5,9 @@
 // same trigger comparing only the column that changes, the update followed
 // by the same log rows written by plain INSERT ... SELECT statements, and the
 // floor: the least trigger of the engine's kind (a row trigger on SQLite, a
-// statement trigger with the old and new rows on the server) writing the
-// same log rows, in the same process. Each run sets the opening balances to
+// statement trigger with the old and new rows on the server) testing every
+// column the audit compares, as it must to find the ones that changed, and
+// writing the same log rows, in the same process. Each run sets the opening balances to
 // another value, so every row changes.
 // SQLite always; PostgreSQL when the PG* variables name a server
 // (scripts/with-postgres).
@@ -15,6 +16,8 @@
 #include "db/BulkLoad.h"
 #include "db/Dialect.h"
 #include "schema/AuditTables.h"
+
+#include <algorithm>
 
 using namespace kovra;
 
@@ -39,6 +42,13 @@ std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
                                settings.columns.end());
         catalogue.add(schema::auditTrigger(settings, QStringLiteral("PARTY_CD"), QStringLiteral("UPDATE")));
     }
+    // Every column the audit compares: a trigger must test each of them in
+    // every row to find the ones that changed.
+    QStringList sqliteTests, serverTests;
+    for (const db::Column &col : catalogue.table(QStringLiteral("CUPARTYMST_FIXES"))->columns) {
+        sqliteTests << QStringLiteral("(OLD.%1 IS NOT NEW.%1)").arg(col.name);
+        serverTests << QStringLiteral("CASE WHEN o.%1 IS DISTINCT FROM n.%1 THEN 1 END").arg(col.name);
+    }
     auto c = std::make_unique<bench::Company>(e, catalogue);
     db::Database &db = c->db();
     schema::setAuditIdentity(db, QStringLiteral("bench"), QStringLiteral("desk"), QStringLiteral("kovra"));
@@ -56,9 +66,10 @@ std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
     if (audit == Audit::LeastRowTrigger)
         // The least a SQLite row trigger can do and still write the rows the
         // log holds: draw the row's number from the series the activity log
-        // shares, write its header and the one detail line of the column
-        // that changed, with the identity as constants and the values as
-        // plain text (no function of the program's, as in the sqlite3 shell).
+        // shares, write its header, test every compared column and write the
+        // one detail line of the column that changed, with the identity as
+        // constants and the values as plain text (no function of the
+        // program's, as in the sqlite3 shell).
         db.exec(QStringLiteral(
             "CREATE TRIGGER LEAST_LOG_UPD AFTER UPDATE ON CUPARTYMST_FIXES FOR EACH ROW BEGIN "
             "UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = 'LOGSERIAL'; "
@@ -67,12 +78,14 @@ std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
             "'CUPARTYMST_FIXES', 'kovra', OLD.PARTY_CD; "
             "INSERT INTO MASTER_LOG_DETAIL (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
             "SELECT (SELECT VALUE FROM KOVRA_SEQUENCES WHERE NAME = 'LOGSERIAL'), 'OPBAL', CAST(OLD.OPBAL AS TEXT), "
-            "CAST(NEW.OPBAL AS TEXT) WHERE OLD.OPBAL IS NOT NEW.OPBAL; END"));
+            "CAST(NEW.OPBAL AS TEXT) WHERE %1 > 0 AND OLD.OPBAL IS NOT NEW.OPBAL; END")
+                    .arg(sqliteTests.join(QStringLiteral(" + "))));
     if (audit == Audit::LeastStatementTrigger) {
         // The least a server's statement trigger can do and still write the
         // rows the log holds: the statement's old and new rows kept, paired
         // as the audit trigger pairs them, a number drawn for each, its
-        // header and the one detail line of the column that changed written.
+        // header written, every compared column tested and the one detail
+        // line of the column that changed written.
         const QString schema = db.schemaOf(db.owner());
         const QString fn = schema + QStringLiteral(".LEAST_LOG_UPD_FN");
         db.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SET jit = off SET enable_mergejoin = off "
@@ -83,11 +96,11 @@ std::unique_ptr<bench::Company> company(db::Engine e, Audit audit)
                                "FROM (SELECT row_number() OVER () AS rn, PARTY_CD FROM kovra_old) o; "
                                "INSERT INTO %4 (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
                                "SELECT ids[o.rn], 'OPBAL', CAST(o.OPBAL AS TEXT), CAST(n.OPBAL AS TEXT) "
-                               "FROM (SELECT row_number() OVER () AS rn, OPBAL FROM kovra_old) o "
-                               "JOIN (SELECT row_number() OVER () AS rn, OPBAL FROM kovra_new) n USING (rn) "
-                               "WHERE o.OPBAL IS DISTINCT FROM n.OPBAL; RETURN NULL; END $least$")
+                               "FROM (SELECT row_number() OVER () AS rn, * FROM kovra_old) o "
+                               "JOIN (SELECT row_number() OVER () AS rn, * FROM kovra_new) n USING (rn) "
+                               "WHERE num_nonnulls(%5) > 0 AND o.OPBAL IS DISTINCT FROM n.OPBAL; RETURN NULL; END $least$")
                     .arg(fn, db.dialect().nextval(schema, QStringLiteral("LOGSERIAL")), db.table(QStringLiteral("MASTER_LOG")),
-                         db.table(QStringLiteral("MASTER_LOG_DETAIL"))));
+                         db.table(QStringLiteral("MASTER_LOG_DETAIL")), serverTests.join(QStringLiteral(", "))));
         db.exec(QStringLiteral("CREATE TRIGGER LEAST_LOG_UPD AFTER UPDATE ON %1 REFERENCING OLD TABLE AS kovra_old NEW TABLE AS kovra_new "
                                "FOR EACH STATEMENT EXECUTE FUNCTION %2()")
                     .arg(db.table(QStringLiteral("CUPARTYMST_FIXES")), fn));
@@ -145,12 +158,18 @@ void BM_LeastLogging(benchmark::State &state, db::Engine e)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // each run repeated (three times by default): the minimum and the median printed beside the mean
+    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
+    const auto add = [runs](const std::string &name, db::Engine e, void (*fn)(benchmark::State &, db::Engine)) {
+        bench::add(name, e, fn)->Iterations(3)->Repetitions(runs)->ComputeStatistics(
+            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    };
     for (db::Engine e : bench::engines()) {
         const std::string engine = std::string(" (") + bench::engineName(e) + ")";
-        bench::add("AuditedUpdate", e, BM_Audited)->Iterations(3);
-        bench::add("UnauditedUpdate", e, BM_Unaudited)->Iterations(3);
-        bench::add("OneColumnAudited", e, BM_OneColumnAudited)->Iterations(3);
-        bench::add("LeastLogging", e, BM_LeastLogging)->Iterations(3);
+        add("AuditedUpdate", e, BM_Audited);
+        add("UnauditedUpdate", e, BM_Unaudited);
+        add("OneColumnAudited", e, BM_OneColumnAudited);
+        add("LeastLogging", e, BM_LeastLogging);
         bench::ratioWithNote("audited / unaudited update" + engine, bench::name("AuditedUpdate", e), bench::name("UnauditedUpdate", e), 2.0,
                              e == db::Engine::Postgres
                                  ? "floor: keeping the old and new rows, pairing them and writing the headers alone take 1.85x; "
@@ -163,13 +182,13 @@ int main(int argc, char **argv)
                      bench::name("UnauditedUpdate", e), 2.0);
         if (e == db::Engine::Sqlite) {
             // SQLite's floor: every trigger there runs once per row.
-            bench::add("LeastRowTrigger", e, BM_LeastRowTrigger)->Iterations(3);
+            add("LeastRowTrigger", e, BM_LeastRowTrigger);
             bench::ratio("least row trigger writing the log rows / unaudited" + engine, bench::name("LeastRowTrigger", e),
                          bench::name("UnauditedUpdate", e), 2.0);
         } else {
             // The server's floor: one trigger for the statement, with its old
             // and new rows.
-            bench::add("LeastStatementTrigger", e, BM_LeastStatementTrigger)->Iterations(3);
+            add("LeastStatementTrigger", e, BM_LeastStatementTrigger);
             bench::ratio("least statement trigger writing the log rows / unaudited" + engine, bench::name("LeastStatementTrigger", e),
                          bench::name("UnauditedUpdate", e), 2.0);
         }
