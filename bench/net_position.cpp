@@ -186,32 +186,37 @@ BuiltQuery plainSelect()
             {kAsOn, kAsOn}};
 }
 
-// The least the report must do: the same trades summed per client and
-// contract into what its positions take (quantities and values by side and
-// by whether a row counts in the turnover, brokerage either side of the
+// The least the report must do: the same trades summed per client, contract
+// and terminal user into what its blocks take (quantities and values by side
+// and by whether a row counts in the turnover, brokerage either side of the
 // service tax date, the contract's details), nothing joined but the rate and
-// the exchange's date; the program's own statement for it.
+// the exchange's date, and the blocks summed once more across the users into
+// the positions (a block's sale values taken whole, as their absolute sums).
 BuiltQuery tradeSums()
 {
     const QString value = QStringLiteral("t.TRN_QTY * CASE WHEN rb.REF_RATE IS NULL AND t.TRADEPRICE * 10000 = CAST(t.TRADEPRICE * 10000 AS BIGINT) "
                                          "THEN t.TRADEPRICE ELSE ROUND(t.TRADEPRICE * COALESCE(rb.REF_RATE, 1), 4) END * t.MULTIPLIER "
                                          "+ COALESCE(t.TRN_BROK, 0)");
     const QString turn = QStringLiteral("t.TRADESTATUS IN ('11', '12')");
-    return {QStringLiteral("SELECT t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, MAX(TRIM(t.SYMBOL)), MAX(t.INSTRUMENT_TYPE), "
-                           "MAX(COALESCE(t.STRIKEPRICE, 0)), MAX(t.OPTIONTYPE), MAX(t.EXPIRYDATE), t.MULTIPLIER, t.USERID, "
-                           "MAX(COALESCE(rb.REF_RATE, 1)), SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END), "
-                           "SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY ELSE 0 END), SUM(COALESCE(t.TRN_BROK, 0)), "
-                           "SUM(CASE WHEN t.TRN_QTY > 0 AND %1 THEN %2 ELSE 0 END), SUM(CASE WHEN t.TRN_QTY > 0 AND NOT %1 THEN %2 ELSE 0 END), "
-                           "SUM(CASE WHEN t.TRN_QTY < 0 AND %1 THEN %2 ELSE 0 END), SUM(CASE WHEN t.TRN_QTY < 0 AND NOT %1 THEN %2 ELSE 0 END), "
-                           "SUM(CASE WHEN t.TRN_QTY = 0 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END), "
+    return {QStringLiteral("SELECT b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, MAX(b.SYMBOL), MAX(b.ITYPE), MAX(b.STRIKE), MAX(b.OPT), "
+                           "MAX(b.EXPIRY), b.MULTIPLIER, MAX(b.RATE), SUM(b.BUYQ), SUM(b.SELLQ), SUM(b.BROK), SUM(b.BUYT), SUM(b.BUYN), "
+                           "SUM(ABS(b.SELLT)), SUM(ABS(b.SELLN)), SUM(b.ZEROBROK), SUM(b.TURNBROK), SUM(b.NEWBROK), SUM(b.OLDBROK) FROM ("
+                           "SELECT t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, MAX(TRIM(t.SYMBOL)) AS SYMBOL, MAX(t.INSTRUMENT_TYPE) AS ITYPE, "
+                           "MAX(COALESCE(t.STRIKEPRICE, 0)) AS STRIKE, MAX(t.OPTIONTYPE) AS OPT, MAX(t.EXPIRYDATE) AS EXPIRY, t.MULTIPLIER, "
+                           "MAX(COALESCE(rb.REF_RATE, 1)) AS RATE, SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END) AS BUYQ, "
+                           "SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY ELSE 0 END) AS SELLQ, SUM(COALESCE(t.TRN_BROK, 0)) AS BROK, "
+                           "SUM(CASE WHEN t.TRN_QTY > 0 AND %1 THEN %2 ELSE 0 END) AS BUYT, SUM(CASE WHEN t.TRN_QTY > 0 AND NOT %1 THEN %2 ELSE 0 END) AS BUYN, "
+                           "SUM(CASE WHEN t.TRN_QTY < 0 AND %1 THEN %2 ELSE 0 END) AS SELLT, SUM(CASE WHEN t.TRN_QTY < 0 AND NOT %1 THEN %2 ELSE 0 END) AS SELLN, "
+                           "SUM(CASE WHEN t.TRN_QTY = 0 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS ZEROBROK, "
                            "SUM(CASE WHEN %1 THEN CASE WHEN t.TRN_QTY > 0 THEN COALESCE(t.TRN_BROK, 0) WHEN t.TRN_QTY < 0 "
-                           "THEN 0 - COALESCE(t.TRN_BROK, 0) ELSE 0 END ELSE 0 END), "
-                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN t.TRN_BROK END), "
-                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN NULL ELSE t.TRN_BROK END) "
+                           "THEN 0 - COALESCE(t.TRN_BROK, 0) ELSE 0 END ELSE 0 END) AS TURNBROK, "
+                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN t.TRN_BROK END) AS NEWBROK, "
+                           "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN NULL ELSE t.TRN_BROK END) AS OLDBROK "
                            "FROM {CUTRNMAST} t LEFT JOIN {RBIREFRATE} rb ON rb.SYMB = t.SYMBOL AND rb.TRDATE = %3 "
                            "AND rb.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') LEFT JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE "
                            "WHERE t.EXPIRYDATE >= %3 AND t.TRADE_DATE <= %3 AND t.EXCHANGE = 'NSE' "
-                           "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, t.USERID")
+                           "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, t.USERID) b "
+                           "GROUP BY b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, b.MULTIPLIER")
                 .arg(turn, value, data().db->dialect().dateParam()),
             {kAsOn, kAsOn, kAsOn}};
 }
@@ -245,6 +250,9 @@ void BM_TradeSums(benchmark::State &state)
         t.start();
         qint64 n = 0;
         Decimal sum;
+        // under the settings the report reads with
+        db::RoomyRead room(*d.db, 64);
+        db::JoinsWithoutLoops joins(*d.db);
         auto r = d.db->query(tradeSums().sql, tradeSums().binds);
         while (r.next()) {
             sum += r.decimal(14);
@@ -330,7 +338,8 @@ int main(int argc, char **argv)
                     g_position / g_plain, g_position, g_plain, kClients, kClients * kTradesPerClient,
                     data().postgres ? "PostgreSQL" : "SQLite");
     if (g_plain > 0 && g_floor > 0)
-        std::printf("floor: the trades' sums alone / plain grouped select = %.2f (%.0f ms); net position / floor = %.2f\n",
+        std::printf("floor: the trades' sums per block, summed into the positions / plain grouped select = %.2f (%.0f ms); "
+                    "net position / floor = %.2f\n",
                     g_floor / g_plain, g_floor, g_position / g_floor);
     if (g_floor > 0 && g_statement > 0) {
         std::printf("the report's statement alone (server and transfer) / floor = %.2f (%.0f ms); net position / its "
@@ -338,8 +347,8 @@ int main(int argc, char **argv)
                     g_statement / g_floor, g_statement, g_position / g_statement);
         if (g_position > 1.25 * g_floor)
             std::printf("above 1.25x the floor: the blocks group the trades' sums again per contract and terminal user id "
-                        "(a block's sale value is the absolute sum of its sales, open-only keeps a block's groups), the "
-                        "positions once more across the users, and each position is sent with its 62 columns\n");
+                        "(open-only keeps a block's groups), the positions join the contracts, the closing rates and the "
+                        "clients' details, and each position is sent with its 62 columns\n");
     }
     if (g_position > 0)
         std::printf("net position's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_position, g_layout,
