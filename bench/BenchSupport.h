@@ -211,6 +211,15 @@ inline benchmark::internal::Benchmark *add(const std::string &base, db::Engine e
         ->UseRealTime();
 }
 
+// A benchmark run `iterations` at a time, repeated (KOVRA_BENCH_RUNS times,
+// three by default): the minimum and the median printed beside the mean.
+inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *b, int iterations = 1)
+{
+    return b->Iterations(iterations)->Repetitions(envInt("KOVRA_BENCH_RUNS", 3))->ComputeStatistics("min", [](const std::vector<double> &v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
 inline benchmark::internal::Benchmark *add(const std::string &base, void (*fn)(benchmark::State &))
 {
     return benchmark::RegisterBenchmark(base.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();

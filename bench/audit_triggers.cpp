@@ -17,8 +17,6 @@
 #include "db/Dialect.h"
 #include "schema/AuditTables.h"
 
-#include <algorithm>
-
 using namespace kovra;
 
 namespace {
@@ -158,11 +156,9 @@ void BM_LeastLogging(benchmark::State &state, db::Engine e)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // each run repeated (three times by default): the minimum and the median printed beside the mean
-    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
-    const auto add = [runs](const std::string &name, db::Engine e, void (*fn)(benchmark::State &, db::Engine)) {
-        bench::add(name, e, fn)->Iterations(3)->Repetitions(runs)->ComputeStatistics(
-            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    // three updates a run, each run repeated
+    const auto add = [](const std::string &name, db::Engine e, void (*fn)(benchmark::State &, db::Engine)) {
+        bench::repeated(bench::add(name, e, fn), 3);
     };
     for (db::Engine e : bench::engines()) {
         const std::string engine = std::string(" (") + bench::engineName(e) + ")";

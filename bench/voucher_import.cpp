@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <QTemporaryDir>
 
@@ -277,17 +276,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     db::Clock::setFixed(QDateTime(kDay, QTime(10, 0)));
-    // each run repeated (three times by default): the minimum and the median printed beside the mean
-    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
-    const auto repeated = [runs](benchmark::internal::Benchmark *b) {
-        b->Iterations(1)->Repetitions(runs)->ComputeStatistics(
-            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
-    };
     for (db::Engine e : bench::engines()) {
-        repeated(bench::add("ImportAndRelease", e, BM_ImportAndRelease));
-        repeated(bench::add("PlainInserts", e, BM_PlainInserts));
-        repeated(bench::add("RequiredRows", e, BM_RequiredRows));
-        repeated(bench::add("LeastWorkPosted", e, BM_LeastWorkPosted));
+        bench::repeated(bench::add("ImportAndRelease", e, BM_ImportAndRelease));
+        bench::repeated(bench::add("PlainInserts", e, BM_PlainInserts));
+        bench::repeated(bench::add("RequiredRows", e, BM_RequiredRows));
+        bench::repeated(bench::add("LeastWorkPosted", e, BM_LeastWorkPosted));
         bench::ratio(std::string("import and release / plain inserts (") + bench::engineName(e) + ")",
                      bench::name("ImportAndRelease", e), bench::name("PlainInserts", e), 2.0);
         // what the staged, voucher, ledger and log rows and the sheet's reading cost at the least

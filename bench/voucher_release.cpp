@@ -23,7 +23,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -266,17 +265,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     db::Clock::setFixed(QDateTime(kDay, QTime(18, 0)));
-    // each run repeated (three times by default): the minimum and the median printed beside the mean
-    const int runs = bench::envInt("KOVRA_BENCH_RUNS", 3);
-    const auto repeated = [runs](benchmark::internal::Benchmark *b) {
-        b->Iterations(1)->Repetitions(runs)->ComputeStatistics(
-            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
-    };
     for (db::Engine e : bench::engines()) {
-        repeated(bench::add("ReleaseTheDay", e, BM_ReleaseTheDay));
-        repeated(bench::add("PlainLedgerInserts", e, BM_PlainLedgerInserts));
+        bench::repeated(bench::add("ReleaseTheDay", e, BM_ReleaseTheDay));
+        bench::repeated(bench::add("PlainLedgerInserts", e, BM_PlainLedgerInserts));
         // timed by hand: the floor's commits on the server are left out (above)
-        repeated(benchmark::RegisterBenchmark(bench::name("LeastWork", e).c_str(), [e](benchmark::State &s) { BM_LeastWork(s, e); })
+        bench::repeated(benchmark::RegisterBenchmark(bench::name("LeastWork", e).c_str(), [e](benchmark::State &s) { BM_LeastWork(s, e); })
                      ->Unit(benchmark::kMillisecond)
                      ->UseManualTime());
         bench::ratio(std::string("release / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
