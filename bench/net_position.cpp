@@ -1,6 +1,8 @@
 // The client-wise net position of 20,000 clients over 1,000,000 trades, beside
-// one plain grouped select of the same trades in the same run, and the ratio;
-// and its rows laid out as the report engine holds them, against its read.
+// one plain grouped select of the same trades and the least work the report
+// must do (the two taking turns, the least of each's runs kept) in the same
+// run, and the ratios; and its rows laid out as the report engine holds them,
+// against its read.
 // SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
 #include "BenchSupport.h"
 #include "db/BulkLoad.h"
@@ -189,18 +191,22 @@ BuiltQuery plainSelect()
 // The least the report must do: the same trades summed per client, contract
 // and terminal user into what its blocks take (quantities and values by side
 // and by whether a row counts in the turnover, brokerage either side of the
-// service tax date, the contract's details), nothing joined but the rate and
-// the exchange's date, and the blocks summed once more across the users into
-// the positions (a block's sale values taken whole, as their absolute sums).
+// service tax date, the contract's details), with the rate and the exchange's
+// date; the blocks summed once more across the users into the positions (a
+// block's sale values taken whole, as their absolute sums); and each position
+// given what the report shows and works out from (the client's name and tax
+// method, the contract's lot, the closing price), in the report's order.
 BuiltQuery tradeSums()
 {
     const QString value = QStringLiteral("t.TRN_QTY * CASE WHEN rb.REF_RATE IS NULL AND t.TRADEPRICE * 10000 = CAST(t.TRADEPRICE * 10000 AS BIGINT) "
                                          "THEN t.TRADEPRICE ELSE ROUND(t.TRADEPRICE * COALESCE(rb.REF_RATE, 1), 4) END * t.MULTIPLIER "
                                          "+ COALESCE(t.TRN_BROK, 0)");
     const QString turn = QStringLiteral("t.TRADESTATUS IN ('11', '12')");
-    return {QStringLiteral("SELECT b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, MAX(b.SYMBOL), MAX(b.ITYPE), MAX(b.STRIKE), MAX(b.OPT), "
-                           "MAX(b.EXPIRY), b.MULTIPLIER, MAX(b.RATE), SUM(b.BUYQ), SUM(b.SELLQ), SUM(b.BROK), SUM(b.BUYT), SUM(b.BUYN), "
-                           "SUM(ABS(b.SELLT)), SUM(ABS(b.SELLN)), SUM(b.ZEROBROK), SUM(b.TURNBROK), SUM(b.NEWBROK), SUM(b.OLDBROK) FROM ("
+    return {QStringLiteral("SELECT q.*, p.PAR_NAME, f.STAXMETHOD, c2.MKTLOT, r.CLOSPRICE FROM ("
+                           "SELECT b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, MAX(b.SYMBOL) AS SYMBOL, MAX(b.ITYPE) AS ITYPE, MAX(b.STRIKE) AS STRIKE, "
+                           "MAX(b.OPT) AS OPT, MAX(b.EXPIRY) AS EXPIRY, b.MULTIPLIER, MAX(b.RATE) AS RATE, SUM(b.BUYQ) AS BUYQ, SUM(b.SELLQ) AS SELLQ, "
+                           "SUM(b.BROK) AS BROK, SUM(b.BUYT) AS BUYT, SUM(b.BUYN) AS BUYN, SUM(ABS(b.SELLT)) AS SELLT, SUM(ABS(b.SELLN)) AS SELLN, "
+                           "SUM(b.ZEROBROK) AS ZEROBROK, SUM(b.TURNBROK) AS TURNBROK, SUM(b.NEWBROK) AS NEWBROK, SUM(b.OLDBROK) AS OLDBROK FROM ("
                            "SELECT t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, MAX(TRIM(t.SYMBOL)) AS SYMBOL, MAX(t.INSTRUMENT_TYPE) AS ITYPE, "
                            "MAX(COALESCE(t.STRIKEPRICE, 0)) AS STRIKE, MAX(t.OPTIONTYPE) AS OPT, MAX(t.EXPIRYDATE) AS EXPIRY, t.MULTIPLIER, "
                            "MAX(COALESCE(rb.REF_RATE, 1)) AS RATE, SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END) AS BUYQ, "
@@ -216,12 +222,22 @@ BuiltQuery tradeSums()
                            "AND rb.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') LEFT JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE "
                            "WHERE t.EXPIRYDATE >= %3 AND t.TRADE_DATE <= %3 AND t.EXCHANGE = 'NSE' "
                            "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, t.USERID) b "
-                           "GROUP BY b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, b.MULTIPLIER")
+                           "GROUP BY b.EXCHANGE, b.CLIENTCODE, b.SECURITYNAME, b.MULTIPLIER) q "
+                           "JOIN {CUPARTYMST} p ON p.PAR_CODE = q.CLIENTCODE "
+                           "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = q.CLIENTCODE AND f.EXCHANGE = q.EXCHANGE "
+                           "JOIN {CUCONTRACTS} c2 ON c2.EXCHANGE = q.EXCHANGE AND c2.CONTNAME = q.SECURITYNAME "
+                           "LEFT JOIN {CUDAILYPRICE} r ON r.WDATE = %3 AND r.EXCHANGE = q.EXCHANGE AND r.CONTNAME = q.SECURITYNAME "
+                           "AND COALESCE(r.OPTIONTYPE, 'FF') = q.OPT AND COALESCE(r.STRIKEPRICE, 0) = q.STRIKE "
+                           "ORDER BY q.CLIENTCODE, q.SECURITYNAME")
                 .arg(turn, value, data().db->dialect().dateParam()),
-            {kAsOn, kAsOn, kAsOn}};
+            {kAsOn, kAsOn, kAsOn, kAsOn}};
 }
 
+// Each step's least time of its runs (KOVRA_BENCH_RUNS, three by default).
 double g_plain = 0, g_position = 0, g_floor = 0, g_statement = 0, g_layout = 0;
+const int kRuns = bench::envInt("KOVRA_BENCH_RUNS", 3);
+
+void least(double &slot, double ms) { slot = slot > 0 ? std::min(slot, ms) : ms; }
 
 void BM_PlainSelect(benchmark::State &state)
 {
@@ -236,7 +252,7 @@ void BM_PlainSelect(benchmark::State &state)
             sum += r.decimal(3);
             ++n;
         }
-        g_plain = double(t.elapsed());
+        least(g_plain, double(t.elapsed()));
         state.counters["rows"] = double(n);
     }
     explain(*d.db, plainSelect());
@@ -258,7 +274,7 @@ void BM_TradeSums(benchmark::State &state)
             sum += r.decimal(14);
             ++n;
         }
-        g_floor = double(t.elapsed());
+        least(g_floor, double(t.elapsed()));
         state.counters["rows"] = double(n);
     }
     explain(*d.db, tradeSums());
@@ -274,7 +290,7 @@ void BM_NetPosition(benchmark::State &state)
         t.start();
         const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
         const report::ReportTable table = positions::netPosTable(*d.db, q, d.args);
-        g_position = double(t.elapsed());
+        least(g_position, double(t.elapsed()));
         state.counters["rows"] = double(table.rows.size());
     }
     // explained under the settings the report reads with
@@ -295,7 +311,7 @@ void BM_NetPositionTable(benchmark::State &state)
         t.start();
         const report::ColumnTable columns = report::ColumnTable::fromTable(table);
         benchmark::DoNotOptimize(columns.size());
-        g_layout = double(t.elapsed());
+        least(g_layout, double(t.elapsed()));
         state.counters["rows"] = double(columns.size());
     }
 }
@@ -315,28 +331,34 @@ void BM_NetPositionStatement(benchmark::State &state)
         auto r = d.db->query(q.sql, q.binds);
         while (r.next())
             ++n;
-        g_statement = double(t.elapsed());
+        least(g_statement, double(t.elapsed()));
         state.counters["rows"] = double(n);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TradeSums)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NetPosition)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NetPositionStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NetPositionTable)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The floor and the report take turns, so that a slower spell of the
+    // machine or the server falls on both alike.
+    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
+    add("BM_PlainSelect", BM_PlainSelect);
+    for (int run = 0; run < kRuns; ++run) {
+        add("BM_TradeSums", BM_TradeSums);
+        add("BM_NetPosition", BM_NetPosition);
+    }
+    add("BM_NetPositionStatement", BM_NetPositionStatement);
+    add("BM_NetPositionTable", BM_NetPositionTable);
     benchmark::RunSpecifiedBenchmarks();
     if (g_plain > 0)
-        std::printf("client-wise net position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
+        std::printf("client-wise net position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s; each the least of %d runs)\n",
                     g_position / g_plain, g_position, g_plain, kClients, kClients * kTradesPerClient,
-                    data().postgres ? "PostgreSQL" : "SQLite");
+                    data().postgres ? "PostgreSQL" : "SQLite", kRuns);
     if (g_plain > 0 && g_floor > 0)
         std::printf("floor: the trades' sums per block, summed into the positions / plain grouped select = %.2f (%.0f ms); "
                     "net position / floor = %.2f\n",
@@ -346,9 +368,8 @@ int main(int argc, char **argv)
                     "statement = %.2f (the rows are read as the server sends them)\n",
                     g_statement / g_floor, g_statement, g_position / g_statement);
         if (g_position > 1.25 * g_floor)
-            std::printf("above 1.25x the floor: the blocks group the trades' sums again per contract and terminal user id "
-                        "(open-only keeps a block's groups), the positions join the contracts, the closing rates and the "
-                        "clients' details, and each position is sent with its 62 columns\n");
+            std::printf("above 1.25x the floor: the position level groups by the report's keys with the client's name and "
+                        "the exchange's texts, and each position is sent with its 62 columns\n");
     }
     if (g_position > 0)
         std::printf("net position's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_position, g_layout,

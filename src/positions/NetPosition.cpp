@@ -159,9 +159,8 @@ public:
     }
 
     // The keys the position level groups by: the report's order first, as
-    // the union names them; a block groups by the same keys first (its own
-    // expressions for them), so that its sorted rows come in the order the
-    // position level and the report need.
+    // the union names them, so that the rows it sorts to group them come in
+    // the order the report needs.
     QStringList positionKeys() const
     {
         QStringList keys = reportOrder();
@@ -304,7 +303,12 @@ public:
 
     // One block of the union: the aggregated rows with their client, the
     // client's settings of the exchange, the exchange's parameters, the
-    // contract and the closing prices, per the block's grouping.
+    // contract and the closing prices. The aggregated rows are already one
+    // per client, contract and terminal user (a contract's name stands for
+    // its symbol, type, strike, option type and expiry, and the client, the
+    // contract and the exchange's parameters are one row each), which is the
+    // block's grouping: each row is a group of the block, its figures taken
+    // as they are, and the position level sums them.
     Sql block(Block b) const
     {
         const NetPosArgs &a = m_a;
@@ -313,38 +317,38 @@ public:
                                            QStringLiteral("COALESCE(r.CLOSPRICE, 0) * a.RR"));
         const QString prevClose = roundedPrice(QStringLiteral("COALESCE(r1.CLOSPRICE, 0)"), QStringLiteral("a.RR = 1"),
                                                QStringLiteral("COALESCE(r1.CLOSPRICE, 0) * a.RR"));
-        QString purValue = QStringLiteral("SUM(a.BV1 + a.BV2)"), saleValue = QStringLiteral("ABS(SUM(a.SV1 + a.SV2))");
+        QString purValue = QStringLiteral("(a.BV1 + a.BV2)"), saleValue = QStringLiteral("ABS(a.SV1 + a.SV2)");
         QString mtm, brok, stax = QStringLiteral("0"), turnover = QStringLiteral("0");
         const QString brokByMethod =
-            QStringLiteral("SUM(CASE f.STAXMETHOD WHEN 'Charge' THEN a.BRK WHEN 'Pay' THEN 0 - a.BRK ELSE 0 END)");
+            QStringLiteral("(CASE f.STAXMETHOD WHEN 'Charge' THEN a.BRK WHEN 'Pay' THEN 0 - a.BRK ELSE 0 END)");
         switch (b) {
         case Block::Trades:
-            mtm = (m_co.futOnlyMtm ? QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN SUM(a.BQ + a.SQ) * %1 * a.MULT ELSE 0 END")
-                                   : QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT"))
+            mtm = (m_co.futOnlyMtm ? QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN (a.BQ + a.SQ) * %1 * a.MULT ELSE 0 END")
+                                   : QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT"))
                       .arg(close) +
-                  QStringLiteral(" - SUM(a.BV1 + a.BV2 + a.SV1 + a.SV2 + a.Z)");
-            brok = QStringLiteral("SUM(a.BRK)");
-            stax = QStringLiteral("SUM(CASE WHEN COALESCE(f.STAXMETHOD, 'Charge') IN ('Charge', 'Pay') THEN "
+                  QStringLiteral(" - (a.BV1 + a.BV2 + a.SV1 + a.SV2 + a.Z)");
+            brok = QStringLiteral("a.BRK");
+            stax = QStringLiteral("(CASE WHEN COALESCE(f.STAXMETHOD, 'Charge') IN ('Charge', 'Pay') THEN "
                                   "COALESCE(a.BRKNEW * x.STAXPER / 100, 0) + COALESCE(a.BRKOLD * x.STAXPER_OLD / 100, 0) ELSE 0 END)");
-            turnover = QStringLiteral("SUM(a.BV1 - a.SV1 - a.D)");
+            turnover = QStringLiteral("(a.BV1 - a.SV1 - a.D)");
             break;
         case Block::FirstBf:
         case Block::LastCf:
-            mtm = QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT - SUM(a.BV1 + a.SV1)").arg(close);
+            mtm = QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT - (a.BV1 + a.SV1)").arg(close);
             brok = brokByMethod;
             break;
         case Block::OptionBf:
-            purValue = QStringLiteral("SUM(a.BQ * %1 * a.MULT)").arg(prevClose);
-            saleValue = QStringLiteral("ABS(SUM(a.SQ * %1 * a.MULT))").arg(prevClose);
+            purValue = QStringLiteral("(a.BQ * %1 * a.MULT)").arg(prevClose);
+            saleValue = QStringLiteral("ABS(a.SQ * %1 * a.MULT)").arg(prevClose);
             mtm = m_co.noBfOptMtm ? QStringLiteral("0")
-                                  : QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT - SUM((a.BQ + a.SQ) * %2 * a.MULT)").arg(close, prevClose);
+                                  : QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT - ((a.BQ + a.SQ) * %2 * a.MULT)").arg(close, prevClose);
             brok = brokByMethod;
             break;
         }
         Sql s(QStringLiteral("SELECT a.EX1, a.CODE, a.SYMBOL, a.ITYPE AS INSTRUMENT_TYPE, a.STRIKE AS STRIKEPRICE, "
                              "a.OPTTYPE AS OPTIONTYPE, a.EXPIRY AS EXPIRYDATE, a.MULT AS MULTIPLIER, c2.MKTLOT AS MKTLOT, "
-                             "SUM(a.BQ / %1) AS PURQTY, %2 AS PUR_VALUE, SUM(0 - a.SQ / %1) AS SALEQTY, %3 AS SALE_VALUE, "
-                             "SUM((a.BQ + a.SQ) / %1) AS NET_QTY, SUM(a.BQ + a.SQ) AS NET_UNITS, %4 AS CLOSE_RATE, %5 AS MTM, %6 AS BROK, %7 AS STAX, %8 AS TURNOVER, "
+                             "a.BQ / %1 AS PURQTY, %2 AS PUR_VALUE, (0 - a.SQ / %1) AS SALEQTY, %3 AS SALE_VALUE, "
+                             "(a.BQ + a.SQ) / %1 AS NET_QTY, (a.BQ + a.SQ) AS NET_UNITS, %4 AS CLOSE_RATE, %5 AS MTM, %6 AS BROK, %7 AS STAX, %8 AS TURNOVER, "
                              "0 AS TURNPER, 0 AS STAMP, a.USERID")
                   .arg(lot, purValue, saleValue, close, mtm, brok, stax, turnover));
         s.add(a.includeOrgCode ? QStringLiteral(", a.ORGCLIENTID") : QStringLiteral(", CAST(NULL AS VARCHAR(20)) AS ORGCLIENTID"));
@@ -378,41 +382,8 @@ public:
         if (!a.group.isEmpty())
             s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
         s.add(a.scope.condition(QStringLiteral("p")));
-        // The exchange's name, address and narrations, and the client's name,
-        // follow the exchange and the client: the block carries them where its
-        // keys are in the report's order, else they are joined to the positions
-        // at the end.
-        if (m_oneSort) {
-            // the position level's keys first, then what the block alone splits by
-            QMap<QString, QString> own = {{QStringLiteral("CODE"), QStringLiteral("a.CODE")},
-                                          {QStringLiteral("SYMBOL"), QStringLiteral("a.SYMBOL")},
-                                          {QStringLiteral("EXPIRYDATE"), QStringLiteral("a.EXPIRY")},
-                                          {QStringLiteral("STRIKEPRICE"), QStringLiteral("a.STRIKE")},
-                                          {QStringLiteral("EX1"), QStringLiteral("a.EX1")},
-                                          {QStringLiteral("MULTIPLIER"), QStringLiteral("a.MULT")},
-                                          {QStringLiteral("MKTLOT"), QStringLiteral("c2.MKTLOT")},
-                                          {QStringLiteral("CLOSE_RATE"), close},
-                                          {QStringLiteral("OPTIONTYPE"), QStringLiteral("a.OPTTYPE")},
-                                          {QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("a.ITYPE")},
-                                          {QStringLiteral("USERID"), QStringLiteral("a.USERID")},
-                                          {QStringLiteral("ORGCLIENTID"), QStringLiteral("a.ORGCLIENTID")}};
-            for (const auto &[expr, name] : orderKeys() + riders())
-                own.insert(name, expr);
-            QStringList keys;
-            for (const QString &k : positionKeys())
-                keys << own.value(k);
-            keys << QStringLiteral("r.CLOSPRICE") << QStringLiteral("a.RR") << QStringLiteral("x.STAXPER");
-            if (!m_userWise)
-                keys << QStringLiteral("a.USERID");
-            s.add(QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")));
-        } else {
-            s.add(QStringLiteral(" GROUP BY a.EX1, a.CODE, x.STAXPER, a.SYMBOL, a.ITYPE, a.STRIKE, a.OPTTYPE, a.EXPIRY, "
-                                 "a.MULT, c2.MKTLOT, r.CLOSPRICE, a.RR, a.USERID"));
-            if (a.includeOrgCode)
-                s.add(QStringLiteral(", a.ORGCLIENTID"));
-        }
         if (b == Block::OptionBf || a.openOnly)
-            s.add(QStringLiteral(" HAVING SUM(a.BQ + a.SQ) <> 0"));
+            s.add(QStringLiteral(" AND a.BQ + a.SQ <> 0"));
         return s;
     }
 
@@ -430,20 +401,25 @@ public:
                 blocks << Block::LastCf;
         }
         const QString factor = factorSql(QStringLiteral("u.SYMBOL"), QStringLiteral("u.MKTLOT"));
+        // The net value is the sales' sum less the purchases': where decimals
+        // add exactly the two sums already taken serve, where they are doubles
+        // the differences are summed row by row. Stamp and turnover share are
+        // 0 in every block.
         Sql s(QStringLiteral("SELECT u.EX1, u.CODE, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
                              "u.MULTIPLIER, u.MKTLOT, SUM(u.PURQTY) AS PURQTY, SUM(u.PUR_VALUE) AS PUR_VALUE, "
                              "SUM(u.SALEQTY) AS SALEQTY, SUM(u.SALE_VALUE) AS SALE_VALUE, SUM(u.NET_QTY) AS NET_QTY, "
-                             "CASE WHEN SUM(u.NET_UNITS) = 0 THEN 0 ELSE SUM(u.PUR_VALUE - u.SALE_VALUE) / "
+                             "CASE WHEN SUM(u.NET_UNITS) = 0 THEN 0 ELSE %6 / "
                              "NULLIF(SUM(u.NET_QTY) * u.MULTIPLIER * %1, 0) END AS AVGRATE, "
-                             "SUM(u.SALE_VALUE - u.PUR_VALUE) AS NET_VALUE, u.CLOSE_RATE, SUM(u.MTM) AS MTM, "
-                             "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, SUM(u.STAMP) AS STAMP, "
-                             "SUM(u.TURNOVER * u.TURNPER) / 100 AS TURNPER, "
+                             "%7 AS NET_VALUE, u.CLOSE_RATE, SUM(u.MTM) AS MTM, "
+                             "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, 0 AS STAMP, 0 AS TURNPER, "
                              "ABS(SUM(u.NET_QTY)) * u.CLOSE_RATE * %1 AS EXPO, "
                              "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID")
                   .arg(factor, a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.BROK)"),
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
-                       a.includeOrgCode ? QStringLiteral("u.ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(20))")));
+                       a.includeOrgCode ? QStringLiteral("u.ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
+                       m_oneSort ? QStringLiteral("(SUM(u.PUR_VALUE) - SUM(u.SALE_VALUE))") : QStringLiteral("SUM(u.PUR_VALUE - u.SALE_VALUE)"),
+                       m_oneSort ? QStringLiteral("(SUM(u.SALE_VALUE) - SUM(u.PUR_VALUE))") : QStringLiteral("SUM(u.SALE_VALUE - u.PUR_VALUE)")));
         if (m_oneSort)
             for (const auto &c : orderKeys() + riders())
                 s.add(QStringLiteral(", u.") + c.second);
@@ -641,12 +617,12 @@ private:
     QString m_clMember;
     QDate m_prevClose;
     bool m_userWise;
-    // On an engine that adds decimals exactly (PostgreSQL) the groupings take
-    // their keys in the report's order: the one sort of the blocks' rows then
-    // serves the blocks, the position level and the report's order, and the
+    // On an engine that adds decimals exactly (PostgreSQL) the position level
+    // takes its keys in the report's order: the one sort of the blocks' rows
+    // then serves the position level and the report's order, and the
     // client's name and the exchange's texts ride along instead of being
     // joined to every position again. SQLite adds doubles in the order it
-    // meets a group's rows: its statement keeps its own groupings.
+    // meets a group's rows: its statement keeps its own grouping.
     bool m_oneSort;
 };
 

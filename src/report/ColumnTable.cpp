@@ -458,30 +458,41 @@ ReportTable ColumnTable::toTable() const
 ColumnTable ColumnTable::fromTable(const ReportTable &t)
 {
     ColumnTable out;
-    const int n = int(t.fields.size());
-    // each column the one type its values share; values of several types are kept as they are
-    for (int c = 0; c < n; ++c) {
+    const size_t n = size_t(t.fields.size());
+    static const QVariant none;
+    const auto at = [](const QVariantList &row, size_t c) -> const QVariant & {
+        return c < size_t(row.size()) ? row.at(qsizetype(c)) : none;
+    };
+    // each column the one type its values share; values of several types are
+    // kept as they are (the rows are read in their order, each value once)
+    struct Seen {
         std::optional<Type> type;
         int intType = QMetaType::LongLong;
-        for (const QVariantList &row : t.rows) {
-            const QVariant v = row.value(c);
+    };
+    std::vector<Seen> seen(n);
+    for (const QVariantList &row : t.rows) {
+        for (size_t c = 0; c < n; ++c) {
+            Seen &s = seen[c];
+            if (s.type == Type::Variant)
+                continue;
+            const QVariant &v = at(row, c);
             if (isNullValue(v))
                 continue;
             const Type here = naturalType(v);
-            if (!type) {
-                type = here;
-                intType = v.typeId();
-            } else if (*type != here || (here == Type::Integer && v.typeId() != intType)) {
-                type = Type::Variant;
-                break;
+            if (!s.type) {
+                s.type = here;
+                s.intType = v.typeId();
+            } else if (*s.type != here || (here == Type::Integer && v.typeId() != s.intType)) {
+                s.type = Type::Variant;
             }
         }
-        out.addColumn(t.fields[c], type.value_or(Type::Variant), intType);
     }
+    for (size_t c = 0; c < n; ++c)
+        out.addColumn(t.fields[qsizetype(c)], seen[c].type.value_or(Type::Variant), seen[c].intType);
     out.reserve(t.rows.size());
     for (const QVariantList &row : t.rows) {
-        for (int c = 0; c < n; ++c)
-            out.addValue(c, row.value(c));
+        for (size_t c = 0; c < n; ++c)
+            out.addValue(int(c), at(row, c));
         out.endRow();
     }
     return out;
