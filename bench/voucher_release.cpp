@@ -266,12 +266,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     db::Clock::setFixed(QDateTime(kDay, QTime(18, 0)));
     for (db::Engine e : bench::engines()) {
-        bench::repeated(bench::add("ReleaseTheDay", e, BM_ReleaseTheDay));
         bench::repeated(bench::add("PlainLedgerInserts", e, BM_PlainLedgerInserts));
-        // timed by hand: the floor's commits on the server are left out (above)
-        bench::repeated(benchmark::RegisterBenchmark(bench::name("LeastWork", e).c_str(), [e](benchmark::State &s) { BM_LeastWork(s, e); })
-                     ->Unit(benchmark::kMillisecond)
-                     ->UseManualTime());
+        // The release and its floor take turns, so that a slower spell of the
+        // machine or the server falls on both alike.
+        for (int run = 0; run < bench::envInt("KOVRA_BENCH_RUNS", 3); ++run) {
+            bench::add("ReleaseTheDay", e, BM_ReleaseTheDay)->Iterations(1);
+            // timed by hand: the floor's commits on the server are left out (above)
+            benchmark::RegisterBenchmark(bench::name("LeastWork", e).c_str(), [e](benchmark::State &s) { BM_LeastWork(s, e); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
         bench::ratio(std::string("release / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("ReleaseTheDay", e),
                      bench::name("PlainLedgerInserts", e), 2.0);
         bench::ratio(std::string("least work / plain ledger inserts (") + bench::engineName(e) + ")", bench::name("LeastWork", e),
