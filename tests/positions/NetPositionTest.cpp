@@ -224,6 +224,56 @@ private Q_SLOTS:
     }
 
 
+    // "Open Position Only" drops a terminal user's rows of a contract that net
+    // to nothing before the position is summed, and the positions that net to
+    // nothing; "Zero Position Only" keeps only the latter.
+    void openAndZeroOnly_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected"); // empty: no such row
+        auto add = [](const char *name, const char *variant, const char *row, const char *column, const char *expected) {
+            QTest::newRow(name) << QString::fromLatin1(variant) << QString::fromLatin1(row) << QString::fromLatin1(column)
+                                << QString::fromLatin1(expected);
+        };
+        add("every user's buys", "all", "C003 USDINR FUTCUR", "PURQTY", "2");
+        add("every user's sales", "all", "C003 USDINR FUTCUR", "SALEQTY", "1");
+        add("open: a user's closed rows left out", "open", "C003 USDINR FUTCUR", "PURQTY", "1");
+        add("open: their sales too", "open", "C003 USDINR FUTCUR", "SALEQTY", "0");
+        add("open: their values too", "open", "C003 USDINR FUTCUR", "PUR_VALUE", "80200");
+        add("open: a position netting to nothing", "open", "C003 USDINR OPTCUR", "PURQTY", "");
+        add("open: an open position kept", "open", "C001 USDINR FUTCUR", "NET_QTY", "1");
+        add("zero: a position netting to nothing", "zero", "C003 USDINR OPTCUR", "PURQTY", "1");
+        add("zero: its users' sales", "zero", "C003 USDINR OPTCUR", "SALE_VALUE", "350");
+        add("zero: an open position", "zero", "C003 USDINR FUTCUR", "PURQTY", "");
+    }
+    void openAndZeroOnly()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, row);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        PositionDay day;
+        // U1 closes a futures position of its own while U2 opens one; an option
+        // bought by U1 and sold by U2 nets to nothing across them
+        day.trade("C003", day.d1, "11", "USDINR24APRFUT", "1000", "80", "80", "0", "U1");
+        day.trade("C003", day.d1, "11", "USDINR24APRFUT", "-1000", "81", "81", "0", "U1");
+        day.trade("C003", day.d1, "11", "USDINR24APRFUT", "1000", "80.2", "80.2", "0", "U2");
+        day.trade("C003", day.d1, "11", "USDINR24APR83CE", "1000", "0.3", "0.3", "0", "U1");
+        day.trade("C003", day.d1, "11", "USDINR24APR83CE", "-1000", "0.35", "0.35", "0", "U2");
+        NetPosArgs a = asOn(day.d1);
+        a.openOnly = variant == QLatin1String("open");
+        a.zeroOnly = variant == QLatin1String("zero");
+        const Result r = run(day.db(), a);
+        if (expected.isEmpty()) {
+            QVERIFY2(!r.rows.contains(row), qPrintable(r.order.join(QStringLiteral(", "))));
+            return;
+        }
+        QVERIFY2(r.rows.contains(row), qPrintable(QStringLiteral("no row %1 among %2").arg(row, r.order.join(QStringLiteral(", ")))));
+        QCOMPARE(dec(r.rows[row].value(column)).roundHalfAway(6).toString(), Decimal::parse(expected)->toString());
+    }
+
     // The outer levels: each client's bill taxes, MG13 margin and ledger balance.
     void levels_data()
     {
