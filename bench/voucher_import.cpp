@@ -287,12 +287,12 @@ int main(int argc, char **argv)
         bench::ratio(std::string("least work / plain inserts (") + bench::engineName(e) + ")", bench::name("RequiredRows", e),
                      bench::name("PlainInserts", e), 2.0);
         bench::ratio(std::string("import and release / least work (") + bench::engineName(e) + ")", bench::name("ImportAndRelease", e),
-                     bench::name("RequiredRows", e), 2.0);
+                     bench::name("RequiredRows", e), 1.25);
         // the floor: the least work with the release's posting in place of the bulk-loaded ledger and log rows
         bench::ratio(std::string("floor (least work, posted) / plain inserts (") + bench::engineName(e) + ")",
                      bench::name("LeastWorkPosted", e), bench::name("PlainInserts", e), 2.0);
         bench::ratio(std::string("import and release / floor (") + bench::engineName(e) + ")", bench::name("ImportAndRelease", e),
-                     bench::name("LeastWorkPosted", e), 2.0);
+                     bench::name("LeastWorkPosted", e), 1.25);
     }
     const int rc = bench::run(argc, argv);
     std::printf("floor: \"floor (least work, posted)\" beside the goal: an import must read the sheet, stage its rows and log every "
