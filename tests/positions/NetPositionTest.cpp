@@ -55,6 +55,22 @@ NetPosArgs asOn(const QDate &d, const QString &exchange = QStringLiteral("NSE"))
 
 Decimal dec(const QVariant &v) { return Decimal::fromVariant(v); }
 
+// The columns of a table of figures: the case's variant, the row by its key,
+// the column and the figure expected.
+void figureColumns()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+}
+
+void add(const char *name, const char *variant, const char *row, const char *column, const char *expected)
+{
+    QTest::newRow(name) << QString::fromLatin1(variant) << QString::fromLatin1(row) << QString::fromLatin1(column)
+                        << QString::fromLatin1(expected);
+}
+
 // Bills, margin files and ledger rows around D1 for the outer levels.
 void addLevels(PositionDay &day)
 {
@@ -103,14 +119,7 @@ private Q_SLOTS:
     // Each figure of the as-on report of D1 and of the range D1 to D2, worked out by hand.
     void figures_data()
     {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("expected");
-        auto add = [](const char *name, const char *variant, const char *row, const char *column, const char *expected) {
-            QTest::newRow(name) << QString::fromLatin1(variant) << QString::fromLatin1(row) << QString::fromLatin1(column)
-                                << QString::fromLatin1(expected);
-        };
+        figureColumns();
         // the worked example: buy 2000 @ 80, sell 1000 @ 81, lot 1000, close 80.5
         for (const auto &[col, value] : {std::pair("PURQTY", "2"), std::pair("SALEQTY", "1"), std::pair("NET_QTY", "1"),
                                          std::pair("PUR_VALUE", "160000"), std::pair("SALE_VALUE", "81000"),
@@ -229,14 +238,7 @@ private Q_SLOTS:
     // nothing; "Zero Position Only" keeps only the latter.
     void openAndZeroOnly_data()
     {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("expected"); // empty: no such row
-        auto add = [](const char *name, const char *variant, const char *row, const char *column, const char *expected) {
-            QTest::newRow(name) << QString::fromLatin1(variant) << QString::fromLatin1(row) << QString::fromLatin1(column)
-                                << QString::fromLatin1(expected);
-        };
+        figureColumns(); // an empty expected figure: no such row
         add("every user's buys", "all", "C003 USDINR FUTCUR", "PURQTY", "2");
         add("every user's sales", "all", "C003 USDINR FUTCUR", "SALEQTY", "1");
         add("open: a user's closed rows left out", "open", "C003 USDINR FUTCUR", "PURQTY", "1");
@@ -277,14 +279,7 @@ private Q_SLOTS:
     // The outer levels: each client's bill taxes, MG13 margin and ledger balance.
     void levels_data()
     {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("expected");
-        auto add = [](const char *name, const char *variant, const char *row, const char *column, const char *expected) {
-            QTest::newRow(name) << QString::fromLatin1(variant) << QString::fromLatin1(row) << QString::fromLatin1(column)
-                                << QString::fromLatin1(expected);
-        };
+        figureColumns();
         add("two bills summed", "taxes", "C001 USDINR FUTCUR", "NSETAX", "15");
         add("stamp summed", "taxes", "C001 USDINR FUTCUR", "TSTAMP", "3");
         add("service tax of the charges", "taxes", "C001 USDINR FUTCUR", "TSTAX", "2.97");
