@@ -5,7 +5,8 @@
 // reads the notes need (the day's bills summed per client, the notes, their
 // trades with the contracts' lots in the notes' order, every value taken)
 // and the same number of bytes written through the document writer, in the
-// same run, on each engine the run reaches (scripts/with-postgres for
+// same run (the two taking turns, the least and the median of each's runs
+// kept), on each engine the run reaches (scripts/with-postgres for
 // PostgreSQL).
 // KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT scale the day.
 #include "BenchSupport.h"
@@ -14,6 +15,7 @@
 #include "db/BulkLoad.h"
 #include "core/DocumentFile.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,7 +154,8 @@ void BM_Notes(benchmark::State &state, db::Engine e)
     g_bytes[e] = qint64(state.counters["bytes"]);
 }
 
-// The floor: the run's three reads stepped through, each value taken, then
+// The floor: the run's three reads stepped through, each value taken (the
+// trades through the row reader, as the run reads them), then
 // as many bytes as the run's report.txt written and put in place by the
 // document writer. Its parts are timed apart.
 void BM_Floor(benchmark::State &state, db::Engine e)
@@ -205,7 +208,9 @@ void BM_Floor(benchmark::State &state, db::Engine e)
                 benchmark::DoNotOptimize(q.value(i));
         notesMs = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        for (auto q = db.query(QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, t.ORDERNO, t.ORDER_TIME, t.TRADENO, t.TRADE_TIME, "
+        // The trades through the row reader, as the run reads them, each
+        // value taken in its form (the numbers as numbers).
+        for (db::RowReader q(db, QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, t.ORDERNO, t.ORDER_TIME, t.TRADENO, t.TRADE_TIME, "
                                               "t.SECURITYNAME, t.TRN_QTY, t.TRADEPRICE, t.TRN_BROK, c.MKTLOT FROM %1 "
                                               "JOIN {CUTRNMAST} t ON t.CLIENTCODE = pc.PARTY_CD AND t.TRADE_DATE = pc.PDATE "
                                               "AND t.EXCHANGE = pc.EXCHANGE "
@@ -214,10 +219,18 @@ void BM_Floor(benchmark::State &state, db::Engine e)
                                               "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
                                               "ORDER BY pc.CONTNO, pc.PARTY_CD, pc.PDATE, t.TRADE_TIME, t.TRADENO")
                                    .arg(from),
-                               {kDay, kDay});
+                             {kDay, kDay});
              q.next(); ++n)
-            for (int i = 0; i < 11; ++i)
-                benchmark::DoNotOptimize(q.value(i));
+            for (int i = 0; i < 11; ++i) {
+                qint64 units = 0;
+                int places = 0;
+                const bool text = i == 0 || i == 1 || i == 3 || i == 5 || i == 6;
+                if (text)
+                    benchmark::DoNotOptimize(q.text(i));
+                else if (!q.fixedPoint(i, units, places))
+                    benchmark::DoNotOptimize(q.number(i));
+                benchmark::DoNotOptimize(units);
+            }
         tradesMs = double(t.nsecsElapsed()) / 1e6;
         t.restart();
         {
@@ -265,9 +278,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (db::Engine e : bench::engines()) {
-        bench::add("PrePrintedNotes", e, BM_Notes)->Iterations(3);
         bench::add("PlainSelect", e, BM_Select)->Iterations(3);
-        bench::add("NotesFloor", e, BM_Floor)->Iterations(3);
+        // The run and its floor take turns, so that a slower spell of the
+        // machine or the server falls on both alike.
+        for (int run = 0; run < bench::envInt("KOVRA_BENCH_RUNS", 3); ++run) {
+            bench::add("PrePrintedNotes", e, BM_Notes)->Iterations(1);
+            bench::add("NotesFloor", e, BM_Floor)->Iterations(1);
+        }
         bench::ratioWithNote(std::string("pre-printed notes / their floor (") + bench::engineName(e) + ")",
                              bench::name("PrePrintedNotes", e), bench::name("NotesFloor", e), 1.25,
                              "the floor's parts (bills_ms, notes_ms, trades_ms, write_ms) are the NotesFloor counters above");

@@ -27,14 +27,13 @@ Piece right(NoteValue v, int width)
     return p;
 }
 
-QString moneyText(const Decimal &d) { return d.toFixed(2); }
-QString priceText(const Decimal &d) { return d.toFixed(4); }
-QString countText(const Decimal &d) { return d.toString(); }
 QString noteDateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
-PrePrintedWriter::PrePrintedWriter(const PrePrintedLayout &layout, std::function<void(const QString &)> out, bool withoutTaxes)
+PrePrintedWriter::PrePrintedWriter(const PrePrintedLayout &layout, NoteLineSink out, bool withoutTaxes)
     : m_layout(layout), m_out(std::move(out)), m_withoutTaxes(withoutTaxes && !layout.closingWithoutTaxes.isEmpty())
 {
+    m_line.room.resize(512);
+    m_value.room.resize(256);
 }
 
 void PrePrintedWriter::begin()
@@ -52,6 +51,7 @@ void PrePrintedWriter::finish()
 void PrePrintedWriter::startNote(const PrintedHead &head)
 {
     m_head = head;
+    m_dateText = noteDateText(head.date);
     m_bought = m_sold = m_buyValue = m_saleValue = Decimal();
     m_counter = 0;
     writeHeader();
@@ -60,9 +60,11 @@ void PrePrintedWriter::startNote(const PrintedHead &head)
 void PrePrintedWriter::trade(const PrintedTrade &t)
 {
     m_trade = &t;
+    m_lots = t.quantity.abs() / t.lot;
+    m_tradeValue = t.quantity.abs() * t.price;
     writeLine(m_layout.trade);
-    const Decimal value = t.quantity.abs() * t.price;
-    const Decimal counted = m_layout.countsLots ? t.quantity / t.lot : t.quantity;
+    const Decimal &value = m_tradeValue;
+    const Decimal counted = !m_layout.countsLots ? t.quantity : t.quantity.sign() < 0 ? -m_lots : m_lots;
     // Counts are summed exactly and rounded once, when printed.
     if (t.quantity.sign() > 0) {
         m_buyValue += value;
@@ -72,6 +74,7 @@ void PrePrintedWriter::trade(const PrintedTrade &t)
         m_sold += counted;
     }
     m_trade = nullptr;
+    m_lots = m_tradeValue = Decimal();
     count(true);
 }
 
@@ -109,41 +112,52 @@ void PrePrintedWriter::writeHeader()
 void PrePrintedWriter::writeFoot(const PageFoot &foot)
 {
     empty(foot.blanksBefore);
-    m_out(QString(foot.dateIndent, QLatin1Char(' ')) + noteDateText(m_head.date));
-    m_out(QStringLiteral("\f"));
+    m_line.size = 0;
+    m_line.fill(size_t(std::max(foot.dateIndent, 0)));
+    m_line.add(m_dateText);
+    m_out(m_line.view());
+    m_out("\f");
     empty(foot.blanksAfter);
 }
 
 void PrePrintedWriter::empty(int n)
 {
-    static const QString none;
     for (int i = 0; i < n; ++i)
-        m_out(none);
+        m_out(QByteArrayView());
 }
 
 void PrePrintedWriter::writeLine(const LineSpec &spec)
 {
-    m_line.clear();
+    m_line.size = 0;
     for (const Piece &p : spec) {
         if (!p.isValue) {
-            m_line += p.literal;
+            m_line.add(p.literal);
             continue;
         }
-        QString v = valueText(p.value);
-        if (p.cut == Cut::First)
-            v.truncate(p.cutLength);
+        if (!p.right && p.cut == Cut::None && p.prefix.isEmpty()) {
+            const size_t at = m_line.size;
+            addValue(p.value, m_line);
+            const qsizetype fill = p.width - qsizetype(m_line.size - at);
+            if (fill > 0)
+                m_line.fill(size_t(fill));
+            continue;
+        }
+        m_value.size = 0;
+        addValue(p.value, m_value);
+        QByteArrayView v = m_value.view();
+        if (p.cut == Cut::First && v.size() > p.cutLength)
+            v = v.first(p.cutLength);
         else if (p.cut == Cut::Last && v.size() > p.cutLength)
-            v = v.right(p.cutLength);
-        if (!p.prefix.isEmpty())
-            v.prepend(p.prefix);
-        const qsizetype fill = p.width - v.size();
+            v = v.last(p.cutLength);
+        const qsizetype fill = p.width - p.prefix.size() - v.size();
         if (fill > 0 && p.right)
-            m_line += QString(fill, QLatin1Char(' '));
-        m_line += v;
+            m_line.fill(size_t(fill));
+        m_line.add(p.prefix);
+        m_line.add(v.data(), size_t(v.size()));
         if (fill > 0 && !p.right)
-            m_line += QString(fill, QLatin1Char(' '));
+            m_line.fill(size_t(fill));
     }
-    m_out(m_line);
+    m_out(m_line.view());
 }
 
 Decimal PrePrintedWriter::billSum(NoteValue v) const
@@ -162,8 +176,15 @@ Decimal PrePrintedWriter::billSum(NoteValue v) const
     }
 }
 
-QString PrePrintedWriter::valueText(NoteValue v) const
+void PrePrintedWriter::addValue(NoteValue v, Bytes &to) const
 {
+    // A number is written into room for the longest and the rest given back.
+    const auto fixed = [&to](const Decimal &d, int places) {
+        to.size -= size_t(Decimal::kFixedTextRoom - d.writeFixed(to.grow(Decimal::kFixedTextRoom), places));
+    };
+    const auto plain = [&to](const Decimal &d) {
+        to.size -= size_t(Decimal::kFixedTextRoom - d.writeString(to.grow(Decimal::kFixedTextRoom)));
+    };
     const PrintedHead &h = m_head;
     auto joined = [](const QString &a, const QString &b) { return QString(a + QLatin1Char(',') + b).trimmed(); };
     const PrintedTrade *t = m_trade;
@@ -171,42 +192,44 @@ QString PrePrintedWriter::valueText(NoteValue v) const
     if (!t)
         t = &none;
     switch (v) {
-    case NoteValue::ActualCode: return h.actualCode;
-    case NoteValue::PartyCode: return h.partyCode;
-    case NoteValue::ContractNo: return h.contractNo;
-    case NoteValue::NoteDate: return noteDateText(h.date);
-    case NoteValue::Name: return h.name.trimmed();
-    case NoteValue::Address12: return joined(h.add1, h.add2);
-    case NoteValue::Address34: return joined(h.add3, h.add4);
-    case NoteValue::PanRaw: return h.pan;
-    case NoteValue::BranchAddress1: return h.branchAdd1.trimmed();
-    case NoteValue::BranchAddress2: return h.branchAdd2.trimmed();
-    case NoteValue::BranchAddress34: return joined(h.branchAdd3, h.branchAdd4);
-    case NoteValue::OfficeName: return h.officeName.trimmed();
-    case NoteValue::OfficeEmail: return h.officeEmail.trimmed();
-    case NoteValue::OfficeContact: return h.officeContact.trimmed();
-    case NoteValue::OrderNo: return t->orderNo;
-    case NoteValue::OrderTime: return t->orderTime;
-    case NoteValue::TradeNo: return t->tradeNo;
-    case NoteValue::TradeTime: return t->tradeTime;
-    case NoteValue::Contract: return t->contract;
-    case NoteValue::Side: return t->quantity.sign() < 0 ? QStringLiteral("SELL") : QStringLiteral("BUY");
-    case NoteValue::Lots: return countText(t->quantity.abs() / t->lot);
-    case NoteValue::Quantity: return countText(t->quantity.abs());
-    case NoteValue::Price: return priceText(t->price);
-    case NoteValue::TradeValue: return moneyText(t->quantity.abs() * t->price);
-    case NoteValue::Brokerage: return moneyText(t->brokerage);
-    case NoteValue::ServiceTax: return moneyText(t->serviceTax);
-    case NoteValue::LineNet: return moneyText(-(t->quantity * t->price) - t->brokerage - t->serviceTax);
-    case NoteValue::Bought: return countText(m_bought.roundHalfEven(0));
-    case NoteValue::Sold: return countText(m_sold.roundHalfEven(0).abs());
-    case NoteValue::BuyValue: return moneyText(m_buyValue);
-    case NoteValue::SaleValue: return moneyText(m_saleValue);
+    case NoteValue::ActualCode: return to.add(h.actualCode);
+    case NoteValue::PartyCode: return to.add(h.partyCode);
+    case NoteValue::ContractNo: return to.add(h.contractNo);
+    case NoteValue::NoteDate: return to.add(m_dateText);
+    case NoteValue::Name: return to.add(QStringView(h.name).trimmed());
+    case NoteValue::Address12: return to.add(joined(h.add1, h.add2));
+    case NoteValue::Address34: return to.add(joined(h.add3, h.add4));
+    case NoteValue::PanRaw: return to.add(h.pan);
+    case NoteValue::BranchAddress1: return to.add(QStringView(h.branchAdd1).trimmed());
+    case NoteValue::BranchAddress2: return to.add(QStringView(h.branchAdd2).trimmed());
+    case NoteValue::BranchAddress34: return to.add(joined(h.branchAdd3, h.branchAdd4));
+    case NoteValue::OfficeName: return to.add(QStringView(h.officeName).trimmed());
+    case NoteValue::OfficeEmail: return to.add(QStringView(h.officeEmail).trimmed());
+    case NoteValue::OfficeContact: return to.add(QStringView(h.officeContact).trimmed());
+    case NoteValue::OrderNo: return to.addUtf8(t->orderNo);
+    case NoteValue::OrderTime: return to.addUtf8(t->orderTime);
+    case NoteValue::TradeNo: return to.addUtf8(t->tradeNo);
+    case NoteValue::TradeTime: return to.addUtf8(t->tradeTime);
+    case NoteValue::Contract: return to.addUtf8(t->contract);
+    case NoteValue::Side: return t->quantity.sign() < 0 ? to.add("SELL", 4) : to.add("BUY", 3);
+    case NoteValue::Lots: return plain(m_lots);
+    case NoteValue::Quantity: return plain(t->quantity.abs());
+    case NoteValue::Price: return fixed(t->price, 4);
+    case NoteValue::TradeValue: return fixed(m_tradeValue, 2);
+    case NoteValue::Brokerage: return fixed(t->brokerage, 2);
+    case NoteValue::ServiceTax: return fixed(t->serviceTax, 2);
+    // -(quantity x price), the trade value with the other sign for a purchase
+    case NoteValue::LineNet:
+        return fixed((t->quantity.sign() < 0 ? m_tradeValue : -m_tradeValue) - t->brokerage - t->serviceTax, 2);
+    case NoteValue::Bought: return plain(m_bought.roundHalfEven(0));
+    case NoteValue::Sold: return plain(m_sold.roundHalfEven(0).abs());
+    case NoteValue::BuyValue: return fixed(m_buyValue, 2);
+    case NoteValue::SaleValue: return fixed(m_saleValue, 2);
     case NoteValue::NetTotal: {
         Decimal net = m_saleValue - m_buyValue;
         for (NoteValue d : m_layout.netDeducts)
             net -= billSum(d);
-        return moneyText(net);
+        return fixed(net, 2);
     }
     case NoteValue::BillBrokerage:
     case NoteValue::BillServiceTax:
@@ -214,9 +237,8 @@ QString PrePrintedWriter::valueText(NoteValue v) const
     case NoteValue::BillTxnCharge:
     case NoteValue::BillTxnChargeTax:
     case NoteValue::BillStaxStamp:
-    case NoteValue::BillNet: return moneyText(billSum(v));
+    case NoteValue::BillNet: return fixed(billSum(v), 2);
     }
-    return QString();
 }
 
 } // namespace kovra::contractnotes

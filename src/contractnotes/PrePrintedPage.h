@@ -2,11 +2,14 @@
 
 #include "core/Decimal.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace kovra::contractnotes {
 
@@ -137,10 +140,11 @@ struct PrintedHead {
     QString officeName, officeEmail, officeContact;
 };
 
-// One trade of a note. `serviceTax` is the brokerage's tax at the note
-// date's percent; `lot` is the contract's market lot (1 when it has none).
+// One trade of a note, its texts in UTF-8 (they need last only while the
+// trade is written). `serviceTax` is the brokerage's tax at the note date's
+// percent; `lot` is the contract's market lot (1 when it has none).
 struct PrintedTrade {
-    QString orderNo, orderTime, tradeNo, tradeTime, contract;
+    QByteArrayView orderNo, orderTime, tradeNo, tradeTime, contract;
     Decimal quantity, lot{1}, price, brokerage, serviceTax;
 };
 
@@ -149,12 +153,15 @@ struct PrintedBills {
     Decimal brokerage, serviceTax, stamp, txnCharge, txnChargeTax, staxStamp, net;
 };
 
-// Writes notes in a layout, line by line, to `out` (a line without its end).
-// Call begin() once, then for each note startNote(), trade() per trade and
-// endNote(), then finish().
+// One line of the notes, without its end, in Latin-1 (the printers read
+// nothing else): a character beyond it is written as "?".
+using NoteLineSink = std::function<void(QByteArrayView line)>;
+
+// Writes notes in a layout, line by line, to `out`. Call begin() once, then
+// for each note startNote(), trade() per trade and endNote(), then finish().
 class PrePrintedWriter {
 public:
-    PrePrintedWriter(const PrePrintedLayout &layout, std::function<void(const QString &)> out, bool withoutTaxes = false);
+    PrePrintedWriter(const PrePrintedLayout &layout, NoteLineSink out, bool withoutTaxes = false);
 
     void begin();
     void startNote(const PrintedHead &head);
@@ -162,11 +169,43 @@ public:
     void endNote(const PrintedBills &bills);
     void finish();
 
-    // The text of one value of the current note (for tests of a single field).
-    QString valueText(NoteValue v) const;
-
 private:
+    // A line's bytes, kept between lines for their room.
+    struct Bytes {
+        std::vector<char> room;
+        size_t size = 0;
+        char *grow(size_t n)   // n more bytes at the end, to be written
+        {
+            if (size + n > room.size())
+                room.resize(std::max(room.size() * 2, size + n));
+            char *at = room.data() + size;
+            size += n;
+            return at;
+        }
+        void add(QStringView text)   // a character beyond Latin-1 as "?"
+        {
+            char *d = grow(size_t(text.size()));
+            for (const QChar ch : text)
+                *d++ = ch.unicode() < 0x100 ? char(ch.unicode()) : '?';
+        }
+        void addUtf8(QByteArrayView text)
+        {
+            char *d = grow(size_t(text.size()));
+            for (const char c : text) {
+                if (uchar(c) >= 0x80) {   // beyond ASCII: decoded
+                    size -= size_t(text.size());
+                    return add(QString::fromUtf8(text));
+                }
+                *d++ = c;
+            }
+        }
+        void add(const char *text, size_t n) { std::copy(text, text + n, grow(n)); }
+        void fill(size_t n) { std::fill_n(grow(n), n, ' '); }
+        QByteArrayView view() const { return {room.data(), qsizetype(size)}; }
+    };
+
     Decimal billSum(NoteValue v) const;
+    void addValue(NoteValue v, Bytes &to) const;
     void writeLine(const LineSpec &spec);
     void writeHeader();
     void writeFoot(const PageFoot &foot);
@@ -174,22 +213,19 @@ private:
     void empty(int n);
 
     const PrePrintedLayout &m_layout;
-    std::function<void(const QString &)> m_out;
+    NoteLineSink m_out;
     bool m_withoutTaxes;
     PrintedHead m_head;
+    QString m_dateText;
     const PrintedTrade *m_trade = nullptr;
     const PrintedBills *m_bills = nullptr;
     Decimal m_bought, m_sold, m_buyValue, m_saleValue;
     int m_counter = 0;
-    QString m_line;
+    Decimal m_lots, m_tradeValue;   // the current trade's |quantity| in lots and |quantity| x price
+    Bytes m_line, m_value;
 };
 
-// The texts of the notes' numbers: an amount with two or four decimals,
-// half away from zero, at least one digit before the point; a count as its
-// plain digits; a date dd-mm-yyyy.
-QString moneyText(const Decimal &d);
-QString priceText(const Decimal &d);
-QString countText(const Decimal &d);
+// A note's date as its lines print it, dd-mm-yyyy.
 QString noteDateText(const QDate &d);
 
 } // namespace kovra::contractnotes

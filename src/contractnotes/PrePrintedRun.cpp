@@ -2,11 +2,15 @@
 
 #include "charges/TaxMasters.h"
 #include "contractnotes/ContractNoteReport.h"
+#include "core/Beside.h"
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
+#include "core/LineReader.h"
+#include "db/CapturedRows.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "report/TextReport.h"
 
 #include <QFileInfo>
@@ -98,10 +102,11 @@ PrintedHead headOf(const db::Query &q)
     return h;
 }
 
-QString billKey(const QString &client, const QDate &date) { return client + QLatin1Char('|') + date.toString(Qt::ISODate); }
+// A client's bills of a date.
+using BillKey = std::pair<QString, QDate>;
 
 // The bills of the period on the request's exchange, summed per client and date.
-QHash<QString, PrintedBills> billSums(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
+QHash<BillKey, PrintedBills> billSums(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
 {
     QString sql = QStringLiteral(
         "SELECT CLIENTID, BDATE, SUM(COALESCE(BROK, 0)), SUM(COALESCE(STAX, 0)), SUM(COALESCE(STAMP, 0)), "
@@ -110,54 +115,156 @@ QHash<QString, PrintedBills> billSums(db::Database &db, const PrePrintedLayout &
     if (layout.dailyMtmBillsOnly)
         sql += QStringLiteral(" AND BILLNO LIKE 'DLYMTM%'");
     sql += QStringLiteral(" GROUP BY CLIENTID, BDATE");
-    QHash<QString, PrintedBills> sums;
+    QHash<BillKey, PrintedBills> sums;
     auto q = db.query(sql, {r.from, r.to, r.exchange});
     while (q.next())
-        sums.insert(billKey(q.text(0), q.date(1)),
+        sums.insert({q.text(0), q.date(1)},
                     {q.decimal(2), q.decimal(3), q.decimal(4), q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8)});
     return sums;
 }
 
 // The trades of the selected notes, in the notes' order.
-db::Query tradeQuery(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
+QString tradeSql(const Selection &s)
 {
-    const Selection s = selection(layout, r);
-    return db.query(QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, t.ORDERNO, t.ORDER_TIME, t.TRADENO, t.TRADE_TIME, "
-                                   "t.SECURITYNAME, t.TRN_QTY, t.TRADEPRICE, t.TRN_BROK, c.MKTLOT FROM %1 "
-                                   "JOIN {CUTRNMAST} t ON t.CLIENTCODE = pc.PARTY_CD AND t.TRADE_DATE = pc.PDATE "
-                                   "AND t.EXCHANGE = pc.EXCHANGE "
-                                   "JOIN {CUCONTRACTS} c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE "
-                                   "WHERE %2 AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
-                                   "ORDER BY %3, t.TRADE_TIME, t.TRADENO")
-                        .arg(s.from, s.where, QString::fromLatin1(Selection::order)),
-                    s.binds);
+    return QStringLiteral("SELECT pc.PARTY_CD, pc.PDATE, t.ORDERNO, t.ORDER_TIME, t.TRADENO, t.TRADE_TIME, "
+                          "t.SECURITYNAME, t.TRN_QTY, t.TRADEPRICE, t.TRN_BROK, c.MKTLOT FROM %1 "
+                          "JOIN {CUTRNMAST} t ON t.CLIENTCODE = pc.PARTY_CD AND t.TRADE_DATE = pc.PDATE "
+                          "AND t.EXCHANGE = pc.EXCHANGE "
+                          "JOIN {CUCONTRACTS} c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE "
+                          "WHERE %2 AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
+                          "ORDER BY %3, t.TRADE_TIME, t.TRADENO")
+        .arg(s.from, s.where, QString::fromLatin1(Selection::order));
 }
 
-// The trade of the current row; refuses one that cannot be printed.
-PrintedTrade tradeOf(const db::Query &q, const PrintedHead &note, const Decimal &staxPercent)
+using Row = db::CapturedRows::Row;
+
+// How each column of a trade is taken from the read.
+const std::vector<db::CapturedRows::As> &tradeColumns()
+{
+    using As = db::CapturedRows::As;
+    static const std::vector<As> columns{As::Text,   As::Text,   As::Number, As::Text,   As::Number, As::Text,
+                                         As::Text,   As::Number, As::Number, As::Number, As::Number};
+    return columns;
+}
+
+// An order or trade number as its digits (numberText's rule), written into
+// `digits` or, for a text that is no number, into `other`.
+QByteArrayView numberTextOf(const Row &row, int i, char (&digits)[Decimal::kFixedTextRoom], QByteArray &other)
+{
+    if (row.isNull(i))
+        return {};
+    std::optional<Decimal> d;
+    qint64 units = 0;
+    int places = 0;
+    if (row.fixedPoint(i, units, places)) {
+        d = FixedDecimal{units, places}.toDecimal();
+    } else if (const auto f = FixedDecimal::parse(row.number(i))) {
+        d = f->toDecimal();
+    } else {
+        other = row.number(i).toByteArray();
+        d = Decimal::parse(QString::fromUtf8(other));
+        if (!d)
+            return other;
+    }
+    return QByteArrayView(digits, d->writeString(digits));
+}
+
+// Where a trade's order and trade numbers are written as text.
+struct TradeScratch {
+    char orderNo[Decimal::kFixedTextRoom], tradeNo[Decimal::kFixedTextRoom];
+    QByteArray otherOrderNo, otherTradeNo;
+};
+
+// The trade of a row, its texts in the row or in `scratch`; refuses one that
+// cannot be printed.
+PrintedTrade tradeOf(const Row &row, const PrintedHead &note, const Decimal &staxPercent, TradeScratch &scratch)
 {
     PrintedTrade t;
-    t.orderNo = numberText(q.value(2));
-    t.orderTime = q.text(3);
-    t.tradeNo = numberText(q.value(4));
-    t.tradeTime = q.text(5);
-    t.contract = q.text(6);
+    t.orderNo = numberTextOf(row, 2, scratch.orderNo, scratch.otherOrderNo);
+    t.orderTime = row.text(3);
+    t.tradeNo = numberTextOf(row, 4, scratch.tradeNo, scratch.otherTradeNo);
+    t.tradeTime = row.text(5);
+    t.contract = row.text(6);
     const auto where = [&] {
-        return QStringLiteral("client %1, %2, trade %3 (%4)").arg(note.partyCode, noteDateText(note.date), t.tradeNo, t.contract);
+        return QStringLiteral("client %1, %2, trade %3 (%4)")
+            .arg(note.partyCode, noteDateText(note.date), QString::fromUtf8(t.tradeNo), QString::fromUtf8(t.contract));
     };
-    if (q.isNull(7) || q.isNull(8))
+    if (row.isNull(7) || row.isNull(8))
         refuse(QStringLiteral("A trade has no quantity or no price: %1. No contract note was printed.").arg(where()));
-    t.quantity = q.decimal(7);
-    t.price = q.decimal(8);
-    t.brokerage = q.decimal(9);
-    if (!q.isNull(10)) {
-        t.lot = q.decimal(10);
+    t.quantity = *row.decimal(7);
+    t.price = *row.decimal(8);
+    t.brokerage = row.decimal(9).value_or(Decimal());
+    if (!row.isNull(10)) {
+        t.lot = *row.decimal(10);
         if (t.lot.sign() == 0)
-            refuse(QStringLiteral("The contract %1 has a market lot of 0: %2. No contract note was printed.").arg(t.contract, where()));
+            refuse(QStringLiteral("The contract %1 has a market lot of 0: %2. No contract note was printed.")
+                       .arg(QString::fromUtf8(t.contract), where()));
     }
     t.serviceTax = t.brokerage * staxPercent / Decimal(100);
     return t;
 }
+
+// The notes written in their order as their trades come: each trade's note
+// is started once the notes before it are ended, those without trades too.
+class NoteSequence {
+public:
+    NoteSequence(const QList<PrintedHead> &heads, const QHash<BillKey, PrintedBills> &bills,
+                 const QHash<QDate, Decimal> &staxPercents, PrePrintedWriter &writer)
+        : m_heads(heads), m_bills(bills), m_staxPercents(staxPercents), m_writer(writer)
+    {
+    }
+
+    void trade(const Row &row)
+    {
+        while (!isCurrent(row))
+            if (!startNext())
+                return; // no note of the trade is left: not printed
+        m_writer.trade(tradeOf(row, m_heads.at(m_at - 1), m_staxPercent, m_scratch));
+    }
+    // Ends the open note and writes those left.
+    void finish()
+    {
+        while (startNext()) {
+        }
+    }
+
+private:
+    bool isCurrent(const Row &row) const
+    {
+        const QByteArrayView date = row.text(1);
+        return m_open && row.text(0) == QByteArrayView(m_party) && date.first(std::min<qsizetype>(date.size(), 10)) == QByteArrayView(m_date);
+    }
+    // Ends the open note and starts the next; false when none is left.
+    bool startNext()
+    {
+        if (m_open) {
+            const PrintedHead &head = m_heads.at(m_at - 1);
+            static const PrintedBills noBills;
+            const auto b = m_bills.constFind({head.partyCode, head.date});
+            m_writer.endNote(b == m_bills.constEnd() ? noBills : *b);
+            m_open = false;
+        }
+        if (m_at == m_heads.size())
+            return false;
+        const PrintedHead &head = m_heads.at(m_at++);
+        m_party = head.partyCode.toUtf8();
+        m_date = head.date.toString(Qt::ISODate).toLatin1();
+        m_staxPercent = m_staxPercents.value(head.date);
+        m_writer.startNote(head);
+        m_open = true;
+        return true;
+    }
+
+    const QList<PrintedHead> &m_heads;
+    const QHash<BillKey, PrintedBills> &m_bills;
+    const QHash<QDate, Decimal> &m_staxPercents;
+    PrePrintedWriter &m_writer;
+    qsizetype m_at = 0;   // the notes started
+    bool m_open = false;
+    QByteArray m_party, m_date;
+    Decimal m_staxPercent;
+    TradeScratch m_scratch;
+};
 
 } // namespace
 
@@ -175,12 +282,12 @@ void checkPrePrintedRequest(const PrePrintedRequest &r)
 }
 
 int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r,
-                         const std::function<void(const QString &)> &out)
+                         const NoteLineSink &out)
 {
     checkPrePrintedRequest(r);
     // The notes, the bills and the tax percents are read before the trades,
     // whose rows are streamed: a connection reads one result at a time.
-    const QHash<QString, PrintedBills> bills = billSums(db, layout, r);
+    const QHash<BillKey, PrintedBills> bills = billSums(db, layout, r);
     const Selection s = selection(layout, r);
     QList<PrintedHead> heads;
     {
@@ -194,24 +301,19 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
     for (const PrintedHead &head : std::as_const(heads))
         if (!staxPercents.contains(head.date))
             staxPercents.insert(head.date, charges::GetStaxPer(db, head.date, r.exchange));
-    static const PrintedBills noBills;
 
     PrePrintedWriter writer(layout, out, r.withoutTaxes);
+    NoteSequence notes(heads, bills, staxPercents, writer);
     writer.begin();
     if (!heads.isEmpty()) {
-        auto trades = tradeQuery(db, layout, r);
-        bool tradeAhead = trades.next();
-        for (const PrintedHead &head : std::as_const(heads)) {
-            const Decimal per = staxPercents.value(head.date);
-            writer.startNote(head);
-            while (tradeAhead && trades.text(0) == head.partyCode && trades.date(1) == head.date) {
-                writer.trade(tradeOf(trades, head, per));
-                tradeAhead = trades.next();
-            }
-            const auto b = bills.constFind(billKey(head.partyCode, head.date));
-            writer.endNote(b == bills.constEnd() ? noBills : *b);
-        }
+        db::RowReader trades(db, tradeSql(s), s.binds);
+        // Nothing here reads the database: the notes are written beside the read.
+        db::readBeside(trades, tradeColumns(), [&](const db::CapturedRows &rows) {
+            for (qsizetype n = 0; n < rows.rowCount(); ++n)
+                notes.trade(rows.row(n));
+        });
     }
+    notes.finish();
     writer.finish();
     return int(heads.size());
 }
@@ -222,26 +324,32 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
     if (!QFileInfo(programFile(kBatch + QStringLiteral(".sh"))).isFile())
         refuse(report::missingBatchMessage(kBatch) + QStringLiteral(" No contract note was printed."));
 
-    // The printers read Latin-1: a character beyond it prints as "?".
+    // The lines are gathered a megabyte at a time and each megabyte written
+    // beside the making of the next.
     DocumentFile file(programFile(QStringLiteral("report.txt")));
-    QByteArray buffer;
-    const int count = writePrePrintedNotes(db, layout, r, [&](const QString &line) {
-        const qsizetype at = buffer.size();
-        buffer.resize(at + line.size() + 2);
-        char *to = buffer.data() + at;
-        for (const QChar ch : line)
-            *to++ = ch.unicode() < 0x100 ? char(ch.unicode()) : '?';
-        *to++ = '\r';
-        *to = '\n';
-        if (buffer.size() >= 1 << 16) {
-            file.write(buffer);
-            buffer.clear();
-        }
+    constexpr size_t kChunk = 1 << 20;
+    std::vector<char> gathering, writing;
+    gathering.reserve(2 * kChunk);
+    writing.reserve(2 * kChunk);
+    core::Beside writer;
+    const auto handOver = [&] {
+        writer.wait();
+        std::swap(gathering, writing);
+        gathering.clear();
+        writer.start([&file, &writing] { file.write(writing.data(), qsizetype(writing.size())); });
+    };
+    const int count = writePrePrintedNotes(db, layout, r, [&](QByteArrayView line) {
+        gathering.insert(gathering.end(), line.begin(), line.end());
+        gathering.push_back('\r');
+        gathering.push_back('\n');
+        if (gathering.size() >= kChunk)
+            handOver();
     });
+    handOver();
+    writer.wait();
     if (count == 0)
         refuse(QStringLiteral("There is no contract note on %1 from %2 to %3 for the clients chosen. Nothing was printed.")
                    .arg(r.exchange, noteDateText(r.from), noteDateText(r.to)));
-    file.write(buffer);
     file.commit();
     if (!report::startPrintBatch(kBatch))
         refuse(report::missingBatchMessage(kBatch));

@@ -526,6 +526,45 @@ QString Decimal::toFixed(int places) const
     return s;
 }
 
+int Decimal::writeFixed(char *to, int places) const
+{
+    if (places < 0 || places > kPlaces)
+        throw std::invalid_argument("writeFixed takes 0 to 18 places");
+    // The value rounded to its places and scaled by them, split into whole
+    // part and fraction: a 128-bit division, the rest in 64 bits.
+    const U128 m = magnitude(m_units);
+    const U128 f = pow10(kPlaces - places);
+    U128 q = m / f;
+    if (roundsUp(q, m - q * f, f, Mode::HalfAway))
+        ++q;
+    if (q > U128(~quint64(0))) {
+        // Beyond 64 bits scaled (at least 10^19 / 10^places): the long way,
+        // at most 39 digits, the point, 18 places and the sign.
+        const QByteArray text = toFixed(places).toLatin1();
+        std::copy(text.begin(), text.end(), to);
+        return int(text.size());
+    }
+    const quint64 scale = quint64(pow10(places));
+    quint64 whole = quint64(q) / scale, fraction = quint64(q) % scale;
+    char buf[kFixedTextRoom];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    for (int i = 0; i < places; ++i) {
+        *--p = char('0' + int(fraction % 10));
+        fraction /= 10;
+    }
+    if (places > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + int(whole % 10));
+        whole /= 10;
+    } while (whole != 0);
+    if (m_units < 0 && q != 0)
+        *--p = '-';
+    std::copy(p, end, to);
+    return int(end - p);
+}
+
 QString Decimal::format(QStringView pattern) const
 {
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));

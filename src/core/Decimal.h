@@ -83,6 +83,13 @@ public:
     QString toString() const;
     // Fixed places, half away from zero ("%.2f" without binary error).
     QString toFixed(int places) const;
+    // The texts of toFixed(places) for 0 <= places <= 18 and of toString(),
+    // written in Latin-1 at `to`, which has room for kFixedTextRoom
+    // characters; they return the length. For lines built in a tight loop,
+    // without a string of their own.
+    static constexpr int kFixedTextRoom = 64;
+    int writeFixed(char *to, int places) const;
+    int writeString(char *to) const { return writeFixed(to, places()); }
     // Display patterns of the forms: "0.00" (leading zero kept), ".00" and
     // ".0000" (a zero integer part is dropped: 0.5 -> ".50"), "0" and an
     // optional "#,##0.00" style thousands grouping (Indian lakh grouping when

@@ -100,7 +100,7 @@ struct PrintingCompany {
     QStringList lines(const QString &layout, const PrePrintedRequest &r)
     {
         QStringList out;
-        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](const QString &l) { out << l; });
+        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](QByteArrayView l) { out << QString::fromLatin1(l); });
         return out;
     }
 };
@@ -346,12 +346,14 @@ private Q_SLOTS:
         c.client(QStringLiteral("A001"), QString::fromUtf8("Asha \u00e9 \u20b9"));
         c.note(QStringLiteral("A001"), c.day, QStringLiteral("C0001"));
         c.trade(QStringLiteral("A001"), c.day, "200", "1.25", "2", 7001);
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDER_TIME = ?"), {QString::fromUtf8("10:01 \u00e9 \u20b9")});
         QCOMPARE(runPrePrintedNotes(c.db(), *prePrintedLayout(QStringLiteral("TOLBERG")), c.request(c.day, c.day)), 1);
         const QByteArray report = home.report();
         QCOMPARE(report, fileText(c.lines(QStringLiteral("TOLBERG"), c.request(c.day, c.day))));
         QVERIFY(report.startsWith("\x0F\r\n"));
         QVERIFY(report.endsWith("\r\n\x12\r\n"));
         QVERIFY(report.contains("Asha \xe9 ?"));   // Latin-1, and "?" for what it cannot hold
+        QVERIFY(report.contains("10:01 \xe9 ?"));
         QCOMPARE(report.count('\n'), report.count("\r\n"));
         QCOMPARE(modeOf(home.path(QStringLiteral("report.txt"))) & 0077u, 0u);
         QVERIFY(home.printed());

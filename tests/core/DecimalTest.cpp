@@ -215,6 +215,33 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromString(value).format(pattern), text);
     }
 
+    // The Latin-1 texts written into a line are those of toFixed() and
+    // toString(), for every size of value and number of places.
+    void writtenTextsAreTheStringTexts_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative below a paisa") << "-0.001";
+        QTest::newRow("half a paisa") << "2.675";
+        QTest::newRow("negative half") << "-0.125";
+        QTest::newRow("price") << "83.1234";
+        QTest::newRow("eighteen places") << "0.000000000000000001";
+        QTest::newRow("below 2^64 units") << "18.446744073709551615";
+        QTest::newRow("rounds up past 2^64 units") << "18.4467440737095516155";
+        QTest::newRow("scaled beyond 64 bits") << "-123456789012345678901.5";
+        QTest::newRow("near the largest") << "170141183460469231731.2";
+    }
+    void writtenTextsAreTheStringTexts()
+    {
+        QFETCH(QString, value);
+        const Decimal d = Decimal::fromString(value);
+        char text[Decimal::kFixedTextRoom];
+        for (int places : {0, 1, 2, 4, 17, 18})
+            QCOMPARE(QByteArray(text, d.writeFixed(text, places)), d.toFixed(places).toLatin1());
+        QCOMPARE(QByteArray(text, d.writeString(text)), d.toString().toLatin1());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, d.writeFixed(text, 19));
+    }
+
     void lakhs() { QCOMPARE(Decimal::fromString(u"1234567").inLakhs(), QStringLiteral("12.35")); }
 
     void dateText_data()
