@@ -231,8 +231,10 @@ public:
 private:
     bool isCurrent(const Row &row) const
     {
+        // a date's text begins yyyy-mm-dd
         const QByteArrayView date = row.text(1);
-        return m_open && row.text(0) == QByteArrayView(m_party) && date.first(std::min<qsizetype>(date.size(), 10)) == QByteArrayView(m_date);
+        return m_open && row.text(0) == QByteArrayView(m_party)
+               && date.first(std::min<qsizetype>(date.size(), 10)) == QByteArrayView(m_date);
     }
     // Ends the open note and starts the next; false when none is left.
     bool startNext()
