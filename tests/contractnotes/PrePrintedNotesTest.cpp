@@ -99,8 +99,10 @@ struct PrintingCompany {
 
     QStringList lines(const QString &layout, const PrePrintedRequest &r)
     {
-        QStringList out;
-        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](QByteArrayView l) { out << QString::fromLatin1(l); });
+        QByteArray text;
+        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](QByteArrayView t) { text += t; });
+        QStringList out = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+        out.removeLast();   // after the last line's end
         return out;
     }
 };
@@ -336,6 +338,41 @@ private Q_SLOTS:
         QCOMPARE(notes(all, QStringLiteral("BRANCH"), QStringLiteral("HO")), QStringLiteral("N2/6"));
         QCOMPARE(notes(branch, QStringLiteral("BRANCH"), QStringLiteral("HO")), QString());
         QCOMPARE(notes(c.request(c.later, c.later)), QStringLiteral("N1/4/5"));
+    }
+
+    // A day's notes are written in parts side by side: every trade once, in
+    // its note, in the notes' order, however long a note and wherever one
+    // without trades falls.
+    void longNotesKeepTheirTrades()
+    {
+        PrintingCompany c;
+        const QList<int> trades{1500, 0, 700, 1, 1100};
+        QStringList expected;
+        qint64 tradeNo = 0;
+        db::Transaction tx(c.db());
+        for (int n = 0; n < trades.size(); ++n) {
+            const QString code = QStringLiteral("L%1").arg(n);
+            c.client(code);
+            c.note(code, c.day, QStringLiteral("N%1").arg(n));
+            expected << QStringLiteral("N%1").arg(n);
+            for (int i = 0; i < trades[n]; ++i) {
+                c.trade(code, c.day, "100", "1", "0", ++tradeNo);
+                expected.last() += QLatin1Char('/') + QString::number(tradeNo);
+            }
+        }
+        tx.commit();
+        // each note's number (its every page's header repeats it) and its trades' numbers
+        QStringList seen;
+        QString note;
+        for (const QString &l : c.lines(QStringLiteral("DOVRIS"), c.request(c.day, c.day))) {
+            if (l.contains(QLatin1String("DEALING ADDRESS :"))) {
+                if (l.section(QLatin1Char(' '), -1) != note)
+                    seen << (note = l.section(QLatin1Char(' '), -1));
+            } else if (l.startsWith(QLatin1String("1000000000"))) {
+                seen.last() += QLatin1Char('/') + l.mid(28, 16).trimmed();
+            }
+        }
+        QCOMPARE(seen, expected);
     }
 
     // The run: report.txt written whole, owner-only, CR LF, then the batch.
