@@ -29,10 +29,10 @@ Piece right(NoteValue v, int width)
 
 QString noteDateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
-PrePrintedWriter::PrePrintedWriter(const PrePrintedLayout &layout, bool withoutTaxes)
-    : m_layout(layout), m_withoutTaxes(withoutTaxes && !layout.closingWithoutTaxes.isEmpty())
+PrePrintedWriter::PrePrintedWriter(const PrePrintedLayout &layout, NoteLineSink out, bool withoutTaxes)
+    : m_layout(layout), m_out(std::move(out)), m_withoutTaxes(withoutTaxes && !layout.closingWithoutTaxes.isEmpty())
 {
-    m_text.room.resize(1 << 16);
+    m_line.room.resize(512);
     m_value.room.resize(256);
 }
 
@@ -112,31 +112,34 @@ void PrePrintedWriter::writeHeader()
 void PrePrintedWriter::writeFoot(const PageFoot &foot)
 {
     empty(foot.blanksBefore);
-    m_text.fill(size_t(std::max(foot.dateIndent, 0)));
-    m_text.add(m_dateText);
-    m_text.add("\r\n\f\r\n", 5);
+    m_line.size = 0;
+    m_line.fill(size_t(std::max(foot.dateIndent, 0)));
+    m_line.add(m_dateText);
+    m_out(m_line.view());
+    m_out("\f");
     empty(foot.blanksAfter);
 }
 
 void PrePrintedWriter::empty(int n)
 {
     for (int i = 0; i < n; ++i)
-        m_text.add("\r\n", 2);
+        m_out(QByteArrayView());
 }
 
 void PrePrintedWriter::writeLine(const LineSpec &spec)
 {
+    m_line.size = 0;
     for (const Piece &p : spec) {
         if (!p.isValue) {
-            m_text.add(p.literal);
+            m_line.add(p.literal);
             continue;
         }
         if (!p.right && p.cut == Cut::None && p.prefix.isEmpty()) {
-            const size_t at = m_text.size;
-            addValue(p.value, m_text);
-            const qsizetype fill = p.width - qsizetype(m_text.size - at);
+            const size_t at = m_line.size;
+            addValue(p.value, m_line);
+            const qsizetype fill = p.width - qsizetype(m_line.size - at);
             if (fill > 0)
-                m_text.fill(size_t(fill));
+                m_line.fill(size_t(fill));
             continue;
         }
         m_value.size = 0;
@@ -148,13 +151,13 @@ void PrePrintedWriter::writeLine(const LineSpec &spec)
             v = v.last(p.cutLength);
         const qsizetype fill = p.width - p.prefix.size() - v.size();
         if (fill > 0 && p.right)
-            m_text.fill(size_t(fill));
-        m_text.add(p.prefix);
-        m_text.add(v.data(), size_t(v.size()));
+            m_line.fill(size_t(fill));
+        m_line.add(p.prefix);
+        m_line.add(v.data(), size_t(v.size()));
         if (fill > 0 && !p.right)
-            m_text.fill(size_t(fill));
+            m_line.fill(size_t(fill));
     }
-    m_text.add("\r\n", 2);
+    m_out(m_line.view());
 }
 
 Decimal PrePrintedWriter::billSum(NoteValue v) const

@@ -153,17 +153,15 @@ struct PrintedBills {
     Decimal brokerage, serviceTax, stamp, txnCharge, txnChargeTax, staxStamp, net;
 };
 
-// A stretch of the notes' text: whole lines in Latin-1 (the printers read
-// nothing else; a character beyond it is written as "?"), each ended by CR LF.
-using NoteTextSink = std::function<void(QByteArrayView text)>;
+// One line of the notes, without its end, in Latin-1 (the printers read
+// nothing else): a character beyond it is written as "?".
+using NoteLineSink = std::function<void(QByteArrayView line)>;
 
-// Writes notes in a layout into a text of its own, to be taken and cleared
-// as it grows. Call begin() once, then for each note startNote(), trade()
-// per trade and endNote(), then finish(); notes may also be written by
-// writers of their own and their texts joined in the notes' order.
+// Writes notes in a layout, line by line, to `out`. Call begin() once, then
+// for each note startNote(), trade() per trade and endNote(), then finish().
 class PrePrintedWriter {
 public:
-    explicit PrePrintedWriter(const PrePrintedLayout &layout, bool withoutTaxes = false);
+    PrePrintedWriter(const PrePrintedLayout &layout, NoteLineSink out, bool withoutTaxes = false);
 
     void begin();
     void startNote(const PrintedHead &head);
@@ -171,12 +169,8 @@ public:
     void endNote(const PrintedBills &bills);
     void finish();
 
-    // The lines written since the text was last cleared.
-    QByteArrayView text() const { return m_text.view(); }
-    void clearText() { m_text.size = 0; }
-
 private:
-    // Bytes written, kept between lines for their room.
+    // A line's bytes, kept between lines for their room.
     struct Bytes {
         std::vector<char> room;
         size_t size = 0;
@@ -219,6 +213,7 @@ private:
     void empty(int n);
 
     const PrePrintedLayout &m_layout;
+    NoteLineSink m_out;
     bool m_withoutTaxes;
     PrintedHead m_head;
     QString m_dateText;
@@ -227,7 +222,7 @@ private:
     Decimal m_bought, m_sold, m_buyValue, m_saleValue;
     int m_counter = 0;
     Decimal m_lots, m_tradeValue;   // the current trade's |quantity| in lots and |quantity| x price
-    Bytes m_text, m_value;
+    Bytes m_line, m_value;
 };
 
 // A note's date as its lines print it, dd-mm-yyyy.

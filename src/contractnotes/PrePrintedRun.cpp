@@ -204,200 +204,68 @@ PrintedTrade tradeOf(const Row &row, const PrintedHead &note, const Decimal &sta
     return t;
 }
 
-// A note as its trades' rows name it: the client's code in UTF-8 and the
-// date's text (yyyy-mm-dd, as a date's text begins).
-struct NoteKey {
-    QByteArray party, date;
-};
-
-bool isOfNote(const Row &row, const NoteKey &key)
-{
-    const QByteArrayView date = row.text(1);
-    return row.text(0) == QByteArrayView(key.party)
-           && date.first(std::min<qsizetype>(date.size(), 10)) == QByteArrayView(key.date);
-}
-
-// Where the notes stand: how many are started, and whether the last is open.
-struct NotePlace {
-    qsizetype at = 0;
-    bool open = false;
-};
-
-// Steps `place` on to the note of `row`: the open note is ended and the
-// notes after it started in turn (`end` and `start` told of each, those
-// without trades too) until the row's note is open; false when no note is
-// left for the row (it is not printed).
-template <typename End, typename Start>
-bool stepToNoteOf(NotePlace &place, const std::vector<NoteKey> &keys, const Row &row, End end, Start start)
-{
-    while (!(place.open && isOfNote(row, keys[size_t(place.at - 1)]))) {
-        if (place.open) {
-            end(place.at - 1);
-            place.open = false;
-        }
-        if (place.at == qsizetype(keys.size()))
-            return false;
-        start(place.at++);
-        place.open = true;
-    }
-    return true;
-}
-
-// The place after the trades of `rows` from `from` to `to` are taken at `place`.
-NotePlace placeAfter(NotePlace place, const std::vector<NoteKey> &keys, const db::CapturedRows &rows, qsizetype from, qsizetype to)
-{
-    for (qsizetype n = from; n < to; ++n)
-        stepToNoteOf(place, keys, rows.row(n), [](qsizetype) {}, [](qsizetype) {});
-    return place;
-}
-
-// What the notes are written from, read before their trades.
-struct NoteSource {
-    QList<PrintedHead> heads;
-    std::vector<NoteKey> keys;
-    QHash<BillKey, PrintedBills> bills;
-    QHash<QDate, Decimal> staxPercents;
-};
-
-// Notes written in their order as their trades come, by a writer of their
-// own, from a place among the notes.
+// The notes written in their order as their trades come: each trade's note
+// is started once the notes before it are ended, those without trades too.
 class NoteSequence {
 public:
-    NoteSequence(const NoteSource &source, const PrePrintedLayout &layout, bool withoutTaxes)
-        : m_source(source), m_writer(layout, withoutTaxes)
+    NoteSequence(const QList<PrintedHead> &heads, const QHash<BillKey, PrintedBills> &bills,
+                 const QHash<QDate, Decimal> &staxPercents, PrePrintedWriter &writer)
+        : m_heads(heads), m_bills(bills), m_staxPercents(staxPercents), m_writer(writer)
     {
     }
 
-    PrePrintedWriter &writer() { return m_writer; }
-    const NotePlace &place() const { return m_place; }
-    // Goes on from `place` with no note open.
-    void startAt(NotePlace place)
+    void trade(const Row &row)
     {
-        Q_ASSERT(!m_place.open && !place.open);
-        m_place = place;
-    }
-
-    void trades(const db::CapturedRows &rows, qsizetype from, qsizetype to)
-    {
-        const auto end = [this](qsizetype at) { endNote(at); };
-        const auto start = [this](qsizetype at) { startNote(at); };
-        for (qsizetype n = from; n < to; ++n) {
-            const Row row = rows.row(n);
-            if (stepToNoteOf(m_place, m_source.keys, row, end, start))
-                m_writer.trade(tradeOf(row, m_source.heads.at(m_place.at - 1), m_staxPercent, m_scratch));
-        }
-    }
-    void endOpenNote()
-    {
-        if (m_place.open)
-            endNote(m_place.at - 1);
-        m_place.open = false;
+        while (!isCurrent(row))
+            if (!startNext())
+                return; // no note of the trade is left: not printed
+        m_writer.trade(tradeOf(row, m_heads.at(m_at - 1), m_staxPercent, m_scratch));
     }
     // Ends the open note and writes those left.
     void finish()
     {
-        endOpenNote();
-        while (m_place.at < m_source.heads.size()) {
-            startNote(m_place.at);
-            endNote(m_place.at++);
+        while (startNext()) {
         }
     }
 
 private:
-    void startNote(qsizetype at)
+    bool isCurrent(const Row &row) const
     {
-        const PrintedHead &head = m_source.heads.at(at);
-        m_staxPercent = m_source.staxPercents.value(head.date);
-        m_writer.startNote(head);
+        // a date's text begins yyyy-mm-dd
+        const QByteArrayView date = row.text(1);
+        return m_open && row.text(0) == QByteArrayView(m_party)
+               && date.first(std::min<qsizetype>(date.size(), 10)) == QByteArrayView(m_date);
     }
-    void endNote(qsizetype at)
+    // Ends the open note and starts the next; false when none is left.
+    bool startNext()
     {
-        const PrintedHead &head = m_source.heads.at(at);
-        static const PrintedBills noBills;
-        const auto b = m_source.bills.constFind({head.partyCode, head.date});
-        m_writer.endNote(b == m_source.bills.constEnd() ? noBills : *b);
+        if (m_open) {
+            const PrintedHead &head = m_heads.at(m_at - 1);
+            static const PrintedBills noBills;
+            const auto b = m_bills.constFind({head.partyCode, head.date});
+            m_writer.endNote(b == m_bills.constEnd() ? noBills : *b);
+            m_open = false;
+        }
+        if (m_at == m_heads.size())
+            return false;
+        const PrintedHead &head = m_heads.at(m_at++);
+        m_party = head.partyCode.toUtf8();
+        m_date = head.date.toString(Qt::ISODate).toLatin1();
+        m_staxPercent = m_staxPercents.value(head.date);
+        m_writer.startNote(head);
+        m_open = true;
+        return true;
     }
 
-    const NoteSource &m_source;
-    PrePrintedWriter m_writer;
-    NotePlace m_place;
+    const QList<PrintedHead> &m_heads;
+    const QHash<BillKey, PrintedBills> &m_bills;
+    const QHash<QDate, Decimal> &m_staxPercents;
+    PrePrintedWriter &m_writer;
+    qsizetype m_at = 0;   // the notes started
+    bool m_open = false;
+    QByteArray m_party, m_date;
     Decimal m_staxPercent;
     TradeScratch m_scratch;
-};
-
-// The trade nearest the middle of the rows whose note is not that of the
-// trade before it; the end of the rows when every trade is of one note.
-qsizetype noteBoundary(const db::CapturedRows &rows)
-{
-    const auto startsNote = [&rows](qsizetype n) {
-        const Row before = rows.row(n - 1), row = rows.row(n);
-        return row.text(0) != before.text(0) || row.text(1) != before.text(1);
-    };
-    const qsizetype count = rows.rowCount(), middle = count / 2;
-    for (qsizetype step = 0; middle + step < count || middle - step > 0; ++step) {
-        if (middle + step < count && middle + step > 0 && startsNote(middle + step))
-            return middle + step;
-        if (middle - step > 0 && startsNote(middle - step))
-            return middle - step;
-    }
-    return count;
-}
-
-// The notes of the trades, written a batch of trades at a time in two parts
-// side by side: the first part goes on with the note the batch begins in,
-// the second begins with a note of its own, where the first part will end.
-// The two sequences take turns at the first part; their texts go to `out` in
-// the notes' order.
-class NoteWriting {
-public:
-    NoteWriting(const NoteSource &source, const PrePrintedLayout &layout, bool withoutTaxes, const NoteTextSink &out)
-        : m_sequences{{source, layout, withoutTaxes}, {source, layout, withoutTaxes}}, m_keys(source.keys), m_out(out)
-    {
-    }
-
-    void begin()
-    {
-        m_first->writer().begin();
-        hand(*m_first);
-    }
-    void batch(const db::CapturedRows &rows)
-    {
-        const qsizetype cut = noteBoundary(rows);
-        if (cut == rows.rowCount()) {
-            m_first->trades(rows, 0, cut);
-            hand(*m_first);
-            return;
-        }
-        NotePlace second = placeAfter(m_first->place(), m_keys, rows, 0, cut);
-        second.open = false;
-        m_second->startAt(second);
-        core::Beside beside;
-        beside.start([&] { m_second->trades(rows, cut, rows.rowCount()); });
-        m_first->trades(rows, 0, cut);
-        m_first->endOpenNote();
-        beside.wait();
-        hand(*m_first);
-        hand(*m_second);
-        std::swap(m_first, m_second);
-    }
-    void finish()
-    {
-        m_first->finish();
-        m_first->writer().finish();
-        hand(*m_first);
-    }
-
-private:
-    void hand(NoteSequence &s)
-    {
-        m_out(s.writer().text());
-        s.writer().clearText();
-    }
-
-    NoteSequence m_sequences[2];
-    NoteSequence *m_first = &m_sequences[0], *m_second = &m_sequences[1];
-    const std::vector<NoteKey> &m_keys;
-    const NoteTextSink &m_out;
 };
 
 } // namespace
@@ -416,37 +284,40 @@ void checkPrePrintedRequest(const PrePrintedRequest &r)
 }
 
 int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r,
-                         const NoteTextSink &out)
+                         const NoteLineSink &out)
 {
     checkPrePrintedRequest(r);
     // The notes, the bills and the tax percents are read before the trades,
     // whose rows are streamed: a connection reads one result at a time.
-    NoteSource source;
-    source.bills = billSums(db, layout, r);
+    const QHash<BillKey, PrintedBills> bills = billSums(db, layout, r);
     const Selection s = selection(layout, r);
+    QList<PrintedHead> heads;
     {
         auto notes = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
                                   .arg(noteColumns(layout), s.from, s.where, QString::fromLatin1(Selection::order)),
                               s.binds);
         while (notes.next())
-            source.heads << headOf(notes);
+            heads << headOf(notes);
     }
-    source.keys.reserve(size_t(source.heads.size()));
-    for (const PrintedHead &head : std::as_const(source.heads)) {
-        source.keys.push_back({head.partyCode.toUtf8(), head.date.toString(Qt::ISODate).toLatin1()});
-        if (!source.staxPercents.contains(head.date))
-            source.staxPercents.insert(head.date, charges::GetStaxPer(db, head.date, r.exchange));
-    }
+    QHash<QDate, Decimal> staxPercents;
+    for (const PrintedHead &head : std::as_const(heads))
+        if (!staxPercents.contains(head.date))
+            staxPercents.insert(head.date, charges::GetStaxPer(db, head.date, r.exchange));
 
-    NoteWriting notes(source, layout, r.withoutTaxes, out);
-    notes.begin();
-    if (!source.heads.isEmpty()) {
+    PrePrintedWriter writer(layout, out, r.withoutTaxes);
+    NoteSequence notes(heads, bills, staxPercents, writer);
+    writer.begin();
+    if (!heads.isEmpty()) {
         db::RowReader trades(db, tradeSql(s), s.binds);
         // Nothing here reads the database: the notes are written beside the read.
-        db::readBeside(trades, tradeColumns(), [&](const db::CapturedRows &rows) { notes.batch(rows); });
+        db::readBeside(trades, tradeColumns(), [&](const db::CapturedRows &rows) {
+            for (qsizetype n = 0; n < rows.rowCount(); ++n)
+                notes.trade(rows.row(n));
+        });
     }
     notes.finish();
-    return int(source.heads.size());
+    writer.finish();
+    return int(heads.size());
 }
 
 int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
@@ -469,8 +340,10 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
         gathering.clear();
         writer.start([&file, &writing] { file.write(writing.data(), qsizetype(writing.size())); });
     };
-    const int count = writePrePrintedNotes(db, layout, r, [&](QByteArrayView text) {
-        gathering.insert(gathering.end(), text.begin(), text.end());
+    const int count = writePrePrintedNotes(db, layout, r, [&](QByteArrayView line) {
+        gathering.insert(gathering.end(), line.begin(), line.end());
+        gathering.push_back('\r');
+        gathering.push_back('\n');
         if (gathering.size() >= kChunk)
             handOver();
     });

@@ -29,7 +29,7 @@ struct PrePrintedRequest {
 // a period that ends before it begins, a from-client without a to-client.
 void checkPrePrintedRequest(const PrePrintedRequest &request);
 
-// Writes the notes of the request in the layout to `out`, a stretch of text at a time, by
+// Writes the notes of the request in the layout, line by line in Latin-1, to `out`, by
 // contract number: a note for each contract note number of the period (with
 // the client's rows the layout needs), its trades (not brought or carried
 // forward, of contracts of the exchange), and the client's bills of the
@@ -37,7 +37,7 @@ void checkPrePrintedRequest(const PrePrintedRequest &request);
 // contract whose market lot is 0, is refused, naming the client, the date
 // and the trade. Returns the number of notes.
 int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request,
-                         const NoteTextSink &out);
+                         const NoteLineSink &out);
 
 // The run of View: checks the request and that the print batch PRINTCONT.sh
 // is in the program folder, writes report.txt of the program folder whole

@@ -99,10 +99,8 @@ struct PrintingCompany {
 
     QStringList lines(const QString &layout, const PrePrintedRequest &r)
     {
-        QByteArray text;
-        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](QByteArrayView t) { text += t; });
-        QStringList out = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
-        out.removeLast();   // after the last line's end
+        QStringList out;
+        writePrePrintedNotes(db(), *prePrintedLayout(layout), r, [&](QByteArrayView l) { out << QString::fromLatin1(l); });
         return out;
     }
 };
@@ -340,9 +338,9 @@ private Q_SLOTS:
         QCOMPARE(notes(c.request(c.later, c.later)), QStringLiteral("N1/4/5"));
     }
 
-    // A day's notes are written in parts side by side: every trade once, in
-    // its note, in the notes' order, however long a note and wherever one
-    // without trades falls.
+    // Every trade once, in its note, in the notes' order, however long a
+    // note (its trades are read and written a batch at a time) and wherever
+    // one without trades falls.
     void longNotesKeepTheirTrades()
     {
         PrintingCompany c;
