@@ -137,37 +137,65 @@ void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lines();
 }
 
-// The release's ledger rows (of one voucher type; empty: of every type), by the bulk load.
+// The release's ledger rows (of one voucher type; empty: of every type), or
+// their log rows, by the bulk load: every column the release writes, with
+// its values (a bank line's contra row on the bank, narrated with the
+// account's name and carrying the account beside it).
 void loadLedger(db::Database &db, const QString &table, const QString &type = QString())
 {
     const bool log = table == QLatin1String("VOUFILE_LOG");
     QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
                         QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CONTROLNO"),
-                        QStringLiteral("USERID"), QStringLiteral("CHQNO")};
-    if (!log)
-        columns << QStringLiteral("SEGMENT") << QStringLiteral("TRN_TYPE") << QStringLiteral("VALUE_DATE") << QStringLiteral("POSTED");
+                        QStringLiteral("USERID"), QStringLiteral("CHQNO"), QStringLiteral("VALUE_DATE")};
+    if (log)
+        columns << QStringLiteral("STATUS") << QStringLiteral("CHNGDATE") << QStringLiteral("CHNGTIME") << QStringLiteral("MACHINEIP");
+    else
+        columns << QStringLiteral("SEGMENT") << QStringLiteral("SBILLNO") << QStringLiteral("TRN_TYPE") << QStringLiteral("TRN_FLAG")
+                << QStringLiteral("ETAX_CLIENT") << QStringLiteral("QTY") << QStringLiteral("RATE") << QStringLiteral("MKT_RATE")
+                << QStringLiteral("BROK") << QStringLiteral("STAX") << QStringLiteral("TRNSLNO") << QStringLiteral("POSTED")
+                << QStringLiteral("BRANCHCODE");
     db::BulkLoad l(db, table, columns);
     qint64 n = 0;
     for (int i = 0; i < lines(); ++i)
         for (int r = 0; r < ledgerRowsOf(i) && (type.isEmpty() || typeOf(i) == type); ++r) {
             const bool debit = debitSide(i) != (r == 1);
+            const bool bank = i % 4 < 2;
+            const QString number = QStringLiteral("%1%2-0504").arg(typeOf(i)).arg(i);
             l.beginRow(++n);
             l.text(QStringLiteral("NSE"));
             l.date(kDay);
-            l.text(QStringLiteral("%1%2-0504").arg(typeOf(i)).arg(i));
+            l.text(number);
             l.text(r == 1 ? QStringLiteral("HDFC01") : clientCode(i));
-            l.text(QStringLiteral("voucher line"));
+            l.text(r == 1 ? QString(QStringLiteral("Client ") + clientCode(i)) : QStringLiteral("voucher line"));
             l.number(debit ? amount(i) : Decimal());
             l.number(debit ? Decimal() : amount(i));
             l.integer(controlOf(i));
             l.text(QStringLiteral("OP1"));
-            l.text(QString::number(100000 + i));
-            if (!log) {
-                l.text(QStringLiteral("NSE-SX"));
-                l.text(QStringLiteral("V"));
+            if (bank)
+                l.text(QString::number(100000 + i));
+            else
+                l.null();
+            l.date(kDay);
+            if (log) {
+                l.text(QStringLiteral("ADD"));
                 l.date(kDay);
-                l.text(QStringLiteral("Y"));
+                l.text(QStringLiteral("18:00:00"));
+                l.text(QStringLiteral("10.0.0.7"));
+                continue;
             }
+            l.text(QStringLiteral("NSE-SX"));
+            l.text(number);
+            l.text(QStringLiteral("V"));
+            l.text(QStringLiteral("V"));
+            if (bank)
+                l.text(r == 1 ? clientCode(i) : QStringLiteral("HDFC01"));
+            else
+                l.null();
+            for (int zero = 0; zero < 5; ++zero)
+                l.number(Decimal());
+            l.integer(0);
+            l.text(QStringLiteral("Y"));
+            l.text(QStringLiteral("HO"));
         }
     l.finish();
 }
@@ -194,7 +222,8 @@ void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
 // question and again once it holds the day, draw the type's numbers, read the
 // lines it posts (locked on the server) with the names of their accounts (a
 // bank or cash line's contra row is narrated with its account's name), write
-// the ledger rows and their log rows, and stamp each voucher line with its
+// the ledger rows and their log rows (every column the release writes; the
+// ledger rows' 27 and the log rows' 16), and stamp each voucher line with its
 // number and release time, a type at a time in a transaction of its own, as
 // the release runs.
 //
@@ -286,9 +315,10 @@ int main(int argc, char **argv)
     }
     const int rc = bench::run(argc, argv);
     std::printf("floor: the least work; besides the ledger rows a release must count the lines it asks about and again once it holds the\n"
-                "       day, draw the type's numbers, read the lines it posts with their accounts' names (locked on the server), log each\n"
-                "       ledger row and stamp every voucher line, one transaction per type (on PostgreSQL the stamp, a new version of each\n"
-                "       line in every index of the voucher table, costs about half the plain inserts; the statistics' refresh the bulk\n"
-                "       load makes at the floor's commits, for a ledger empty before the day, is left out: the release makes none).\n");
+                "       day, draw the type's numbers, read the lines it posts with their accounts' names (locked on the server), write\n"
+                "       every column of the ledger and log rows the release writes, and stamp every voucher line, one transaction per\n"
+                "       type (on PostgreSQL the stamp, a new version of each line in every index of the voucher table, costs about half\n"
+                "       the plain inserts; the statistics' refresh the bulk load makes at the floor's commits, for a ledger empty\n"
+                "       before the day, is left out: the release makes none).\n");
     return rc;
 }

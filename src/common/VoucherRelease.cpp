@@ -66,24 +66,22 @@ const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p
                                           "AND p.BILLNO = w.VOUNO AND p.EXCHANGE = w.EXCHANGE "
                                           "AND CASE WHEN p.WDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
 
-const QString kBankCash = QStringLiteral("w.VOUTYPE IN ('BPV', 'CPV', 'BRV', 'CRV')");
 const QString kPayment = QStringLiteral("v.VOUTYPE IN ('BPV', 'CPV')");
 
-// A voucher row (`v`, of the voucher `w`) joined with its account (`m`) and
-// its bank or cash account (`b`) in the master; the row whose account, or
-// bank/cash account, is missing.
-const QString kAccountJoins = QStringLiteral(" LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = v.CLIENTCODE "
-                                             "LEFT JOIN {CUPARTYMST} b ON b.PAR_CODE = v.BANKCASHCD");
-const QString kNoAccount = QStringLiteral("(m.PAR_CODE IS NULL OR (w.VOUTYPE <> 'JV' AND b.PAR_CODE IS NULL))");
+// A voucher row (`v`) whose account is not in the master; one whose account,
+// or bank/cash account (a journal has none), is not.
+const QString kNoClientAccount = QStringLiteral("NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE)");
+const QString kNoAccount = QStringLiteral("(") + kNoClientAccount
+                           + QStringLiteral(" OR (v.VOUTYPE <> 'JV' AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} b "
+                                            "WHERE b.PAR_CODE = v.BANKCASHCD)))");
 
 // Refuses a voucher with a row whose account, or bank/cash account, is not in
 // the master: its ledger rows would land on no account, or its contra rows be
 // left out and the voucher post unbalanced.
 void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
 {
-    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, CASE WHEN m.PAR_CODE IS NULL THEN 0 ELSE 1 END FROM ")
-                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ? AND ") + kNoAccount
-                          + QStringLiteral(" LIMIT 1"),
+    auto q = db.query(QStringLiteral("SELECT v.CLIENTCODE, v.BANKCASHCD, CASE WHEN %1 THEN 0 ELSE 1 END FROM ").arg(kNoClientAccount)
+                          + setRows(numbering) + QStringLiteral(" WHERE w.RUNID = ? AND ") + kNoAccount + QStringLiteral(" LIMIT 1"),
                       {run});
     if (!q.next())
         return;
@@ -93,16 +91,22 @@ void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
                       : QStringLiteral("The account \"%1\" does not exist; the voucher is not released").arg(missing));
 }
 
+// A journal's rows (or ledger rows) whose debits and credits look different,
+// as a group's condition: the engine's sums only pick the suspects.
+QString looksUnbalanced(const QString &row)
+{
+    return QStringLiteral("ABS(SUM(COALESCE(%1.DEBIT, 0)) - SUM(COALESCE(%1.CREDIT, 0))) > 0.00005").arg(row);
+}
+
 // Every voucher posts balanced; anything else is undone. A bank or cash
 // voucher's contra rows carry its account rows' amounts with the sides
 // exchanged, so it balances as written; a journal posts its rows as they
 // stand, and is checked.
 void requireBalanced(Database &db, qint64 run)
 {
-    // the engine's sums only pick the suspects; the amounts are compared exactly
+    // the amounts are compared exactly
     auto q = db.query(QStringLiteral("SELECT w.VOUNO, SUM(COALESCE(p.DEBIT, 0)), SUM(COALESCE(p.CREDIT, 0)) FROM ") + kSetLedger
-                          + QStringLiteral(" WHERE w.RUNID = ? AND w.VOUTYPE = 'JV' GROUP BY w.VOUNO "
-                                           "HAVING ABS(SUM(COALESCE(p.DEBIT, 0)) - SUM(COALESCE(p.CREDIT, 0))) > 0.00005"),
+                          + QStringLiteral(" WHERE w.RUNID = ? AND w.VOUTYPE = 'JV' GROUP BY w.VOUNO HAVING ") + looksUnbalanced(QStringLiteral("p")),
                       {run});
     while (q.next()) {
         const Decimal debit = q.decimal(1), credit = q.decimal(2);
@@ -208,34 +212,67 @@ void loadSet(Database &db, qint64 run, const QList<SetVoucher> &set)
     load.finish();
 }
 
-// Draws the vouchers' numbers: each counter is raised by its vouchers in one
-// statement (its row then locked to the end of the transaction; counters are
-// raised in one order, so two releases never wait on each other), and each
-// voucher takes its place in the counter's block in the order of the set.
-void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numbering)
+// A counter's block: how many numbers the set takes from it, and the
+// counter's last number before them.
+struct Block {
+    qint64 size = 0, before = 0;
+};
+using Blocks = QMap<QPair<QDate, QString>, Block>;
+
+Blocks blocksOf(const QList<SetVoucher> &set)
 {
-    QMap<QPair<QDate, QString>, qint64> next;
+    Blocks blocks;
     for (const SetVoucher &v : set)
-        ++next[{v.counter.date, v.counter.type}];
+        ++blocks[{v.counter.date, v.counter.type}].size;
+    return blocks;
+}
+
+// Raises each counter by its block in one statement (its row then locked to
+// the end of the transaction; counters are raised in one order, so two
+// releases never wait on each other) and notes the number before the block.
+void raiseCounters(Database &db, Blocks &blocks)
+{
     const QString date = db.dialect().dateParam();
-    for (auto it = next.begin(); it != next.end(); ++it) {
-        const QVariantList key{it.key().first, it.key().second};
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
         const QVariant last =
             db.scalar(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
                                      "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO "
                                      "RETURNING LASTNO")
                           .arg(date),
-                      key + QVariantList{it.value()});
+                      {it.key().first, it.key().second, it.value().size});
         if (last.isNull())
             throw DbError(DbError::Kind::Other, QStringLiteral("No number was issued for \"%1\"").arg(it.key().second));
-        it.value() = db::Query::toInteger(last) - it.value();
+        it.value().before = db::Query::toInteger(last) - it.value().size;
     }
+}
+
+// Notes each counter's last number as it stands, neither raising nor locking it.
+void readCounters(Database &db, Blocks &blocks)
+{
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(LASTNO, 0) FROM {BILLNOFILE} WHERE BILLDATE = %1 AND BILLTYPE = ?").arg(db.dialect().dateParam());
+    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+        it.value().before = db::Query::toInteger(db.scalar(sql, {it.key().first, it.key().second}));
+}
+
+// Numbers the set: each voucher takes its place in its counter's block, in
+// the order of the set.
+void numberSet(QList<SetVoucher> &set, Blocks blocks, VoucherNumbering numbering)
+{
     for (SetVoucher &v : set) {
-        const qint64 serial = ++next[{v.counter.date, v.counter.type}];
+        const qint64 serial = ++blocks[{v.counter.date, v.counter.type}].before;
         // a series number carries the serial's last seven digits
         v.number = numbering == VoucherNumbering::ByDay ? QString(v.counter.type + QString::number(serial) + v.counter.suffix)
                                                         : QString(v.counter.type + QString::number(10000000 + serial).mid(1));
     }
+}
+
+// Draws the vouchers' numbers from their counters, raised.
+void drawNumbers(Database &db, QList<SetVoucher> &set, VoucherNumbering numbering)
+{
+    Blocks blocks = blocksOf(set);
+    raiseCounters(db, blocks);
+    numberSet(set, blocks, numbering);
 }
 
 struct Claimed {
@@ -244,25 +281,21 @@ struct Claimed {
     qint64 unbalanced = 0;      // journals whose debits and credits look different
 };
 
-// Claims the release's unposted voucher rows: on the server each is locked,
-// so that a second operator releasing the same voucher waits here, then finds
-// it released; SQLite's transaction holds the file's write lock already.
-// Counts the rows, the vouchers that have any, the rows without an account
-// and the journals that may not balance (a journal posts its rows as they
-// stand, so its ledger rows balance when its rows do).
-Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
+// The tally of a release's voucher rows `rows` (a select of each row's
+// SEQNO, VOUTYPE, DEBIT, CREDIT and MISSING, 1 for a row without an
+// account): the rows, the vouchers that have any, the rows without an
+// account and the journals that may not balance (a journal posts its rows as
+// they stand, so its ledger rows balance when its rows do); then `more`.
+QString tallyOf(const QString &rows, const QString &more = QString())
 {
-    const QString lock = db.dialect().rowLockClause();
-    auto q = db.query(QStringLiteral("SELECT COALESCE(SUM(g.N), 0), COUNT(*), COALESCE(SUM(g.MISSING), 0), "
-                                     "COALESCE(SUM(g.UNBALANCED), 0) FROM (SELECT COUNT(*) AS N, SUM(c.MISSING) AS MISSING, "
-                                     "CASE WHEN MIN(c.VOUTYPE) = 'JV' AND ABS(SUM(c.DEBIT) - SUM(c.CREDIT)) > 0.00005 "
-                                     "THEN 1 ELSE 0 END AS UNBALANCED FROM (SELECT w.SEQNO, w.VOUTYPE, "
-                                     "COALESCE(v.DEBIT, 0) AS DEBIT, COALESCE(v.CREDIT, 0) AS CREDIT, "
-                                     "CASE WHEN %1 THEN 1 ELSE 0 END AS MISSING FROM ")
-                              .arg(kNoAccount)
-                          + setRows(numbering) + kAccountJoins + QStringLiteral(" WHERE w.RUNID = ?")
-                          + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v")) + QStringLiteral(") c GROUP BY c.SEQNO) g"),
-                      {run});
+    return QStringLiteral("SELECT COALESCE(SUM(g.N), 0), COUNT(*), COALESCE(SUM(g.MISSING), 0), COALESCE(SUM(g.UNBALANCED), 0)%1 "
+                          "FROM (SELECT COUNT(*) AS N, SUM(c.MISSING) AS MISSING, CASE WHEN MIN(c.VOUTYPE) = 'JV' AND %2 "
+                          "THEN 1 ELSE 0 END AS UNBALANCED FROM (%3) c GROUP BY c.SEQNO) g")
+        .arg(more, looksUnbalanced(QStringLiteral("c")), rows);
+}
+
+Claimed claimedOf(db::Query &q)
+{
     Claimed c;
     if (q.next()) {
         c.lines = q.integer(0);
@@ -271,6 +304,21 @@ Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
         c.unbalanced = q.integer(3);
     }
     return c;
+}
+
+// Claims the release's unposted voucher rows and tallies them: on the server
+// each is locked, so that a second operator releasing the same voucher waits
+// here, then finds it released; SQLite's transaction holds the file's write
+// lock already.
+Claimed claimRows(Database &db, qint64 run, VoucherNumbering numbering)
+{
+    const QString lock = db.dialect().rowLockClause();
+    auto q = db.query(tallyOf(QStringLiteral("SELECT w.SEQNO, w.VOUTYPE, v.DEBIT, v.CREDIT, CASE WHEN %1 THEN 1 ELSE 0 END AS MISSING "
+                                             "FROM %2 WHERE w.RUNID = ?")
+                                  .arg(kNoAccount, setRows(numbering))
+                              + (lock.isEmpty() ? QString() : lock + QStringLiteral(" OF v"))),
+                      {run});
+    return claimedOf(q);
 }
 
 // Stages the release's vouchers under the run, numbered, and claims their
@@ -327,6 +375,109 @@ const QString kLoggedColumns =
 const QString kLogColumns =
     QStringLiteral("INSERT INTO {VOUFILE_LOG} (") + kLoggedColumns + QStringLiteral(", STATUS, CHNGDATE, CHNGTIME, MACHINEIP) ");
 
+// How a release dates its ledger rows (texts of the voucher row `v`).
+struct ValueDates {
+    QString journal, bankCash;
+};
+
+ValueDates valueDatesOf(VoucherNumbering numbering, const VoucherPostOptions &options)
+{
+    const bool byDay = numbering == VoucherNumbering::ByDay;
+    const QString entry = QStringLiteral("date(v.ENTRYDATE)");
+    const QString bill = QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)");
+    return {byDay ? (options.valueDateFromEntry ? entry : bill) : QStringLiteral("COALESCE(v.BILLDATE, date(v.ENTRYDATE))"),
+            options.valueDateFromEntry ? entry : bill};
+}
+
+// What a release writes beside the rows: the server's time of the release,
+// the operator's machine and the ledger rows' value dates.
+struct Posting {
+    QDateTime now;
+    QString machineIp;
+    ValueDates dates;
+
+    // the log's own values of a log row, bound in that order
+    QVariantList logBinds() const { return {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp}; }
+};
+
+// Where a release's ledger rows are read from, each voucher row as `v`: the
+// release's set joined with the rows it claimed, or the rows as their stamp
+// hands them on (the release in one pass, below).
+struct RowSource {
+    QString rows;                // the FROM list
+    QString where;               // the release's rows (bound: the run, if any)
+    QString number, seq, type;   // the voucher's new number, its place in the set, its type
+};
+
+RowSource setSource(VoucherNumbering numbering)
+{
+    return {setRows(numbering), QStringLiteral("w.RUNID = ?"), QStringLiteral("w.VOUNO"), QStringLiteral("w.SEQNO"),
+            QStringLiteral("w.VOUTYPE")};
+}
+
+RowSource stampedSource()
+{
+    return {QStringLiteral("stamped v"), QStringLiteral("1 = 1"), QStringLiteral("v.VOUNO"), QStringLiteral("v.RELSEQ"),
+            QStringLiteral("v.VOUTYPE")};
+}
+
+QString bankCash(const RowSource &src) { return src.type + QStringLiteral(" IN ('BPV', 'CPV', 'BRV', 'CRV')"); }
+
+// Journal vouchers: one ledger row per voucher row, amounts as they stand.
+QString journalRows(const RowSource &src, const QString &valueDate)
+{
+    return QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, %1, %1, v.CHQNO, 'V', 'V', v.NARR, v.CLIENTCODE, NULL, "
+                          "v.DEBIT, v.CREDIT, %2, 0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, NULL, NULL "
+                          "FROM %3 WHERE %4 AND %5 = 'JV'")
+        .arg(src.number, valueDate, src.rows, src.where, src.type);
+}
+
+// Bank and cash vouchers by the day: per voucher row the account's row and a
+// contra row on the bank or cash account narrated with the account's name,
+// both made by one read of the voucher rows.
+QString bankCashByDayRows(const RowSource &src, const QString &valueDate)
+{
+    const QString amount = QStringLiteral("CASE WHEN %1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END").arg(kPayment);
+    // the account's side (s.SIDE 1) is the voucher's; the contra's the other
+    const QString debit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN %2 ELSE 0 END").arg(kPayment, amount);
+    const QString credit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN 0 ELSE %2 END").arg(kPayment, amount);
+    return QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, %1, %1, v.CHQNO, 'V', 'V', "
+                          "CASE WHEN s.SIDE = 1 THEN v.NARR ELSE (SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) END, "
+                          "CASE WHEN s.SIDE = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, "
+                          "CASE WHEN s.SIDE = 1 THEN v.BANKCASHCD ELSE v.CLIENTCODE END, %2, %3, %4, "
+                          "0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, v.SETTNO, v.REASON, NULL "
+                          "FROM %5 CROSS JOIN (SELECT 1 AS SIDE UNION ALL SELECT 2) s WHERE %6 AND %7")
+        .arg(src.number, debit, credit, valueDate, src.rows, src.where, bankCash(src));
+}
+
+// Bank and cash vouchers by the series: the account rows as they stand, and
+// one contra row per account (and cheque, branch, reason, instrument) with
+// the account's rows summed, sides exchanged, narrated with the type.
+QStringList bankCashBySeriesRows(const RowSource &src)
+{
+    return {QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, %1, %1, v.CHQNO, 'V', 'V', v.NARR, v.CLIENTCODE, "
+                           "v.BANKCASHCD, v.DEBIT, v.CREDIT, COALESCE(v.BILLDATE, v.VOUDATE), NULL, NULL, NULL, NULL, NULL, NULL, 'Y', "
+                           "v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, v.REASON, v.INSTR_TYPE FROM %2 WHERE %3 AND %4")
+                .arg(src.number, src.rows, src.where, bankCash(src)),
+            QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, %1, %1, v.CHQNO, 'V', 'V', v.VOUTYPE, v.BANKCASHCD, "
+                           "v.CLIENTCODE, COALESCE(SUM(v.CREDIT), 0), COALESCE(SUM(v.DEBIT), 0), COALESCE(v.BILLDATE, v.VOUDATE), "
+                           "NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, v.REASON, v.INSTR_TYPE "
+                           "FROM %2 WHERE %3 AND %4 GROUP BY %5, %1, v.EXCHANGE, v.VOUDATE, v.VOUTYPE, v.BRANCHCODE, v.CHQNO, "
+                           "v.BANKCASHCD, COALESCE(v.BILLDATE, v.VOUDATE), v.USERID, v.CONTROLNO, v.CLIENTCODE, v.REASON, v.INSTR_TYPE")
+                .arg(src.number, src.rows, src.where, bankCash(src), src.seq)};
+}
+
+// The selects of a release's ledger rows, journals first.
+QStringList ledgerRows(const RowSource &src, VoucherNumbering numbering, const ValueDates &dates)
+{
+    QStringList selects{journalRows(src, dates.journal)};
+    if (numbering == VoucherNumbering::ByDay)
+        selects << bankCashByDayRows(src, dates.bankCash);
+    else
+        selects << bankCashBySeriesRows(src);
+    return selects;
+}
+
 // Writes the release's ledger rows and logs them (the rows of this release
 // only: an earlier release of the same control number is logged already).
 // Where the engine hands back the rows an insert makes as it makes them, each
@@ -334,9 +485,8 @@ const QString kLogColumns =
 // release's ledger rows back once they are all written.
 class LedgerWriter {
 public:
-    LedgerWriter(Database &db, qint64 run, const QDateTime &now, const QString &machineIp)
-        : m_db(db), m_run(run), m_chained(db.dialect().streamsReturnedRows()),
-          m_logBinds{now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp}
+    LedgerWriter(Database &db, qint64 run, const Posting &posting)
+        : m_db(db), m_run(run), m_chained(db.dialect().streamsReturnedRows()), m_logBinds(posting.logBinds())
     {
     }
 
@@ -371,54 +521,106 @@ private:
     QVariantList m_logBinds;
 };
 
-// Journal vouchers: one ledger row per voucher row, amounts as they stand.
-qint64 postJournals(LedgerWriter &ledger, VoucherNumbering numbering, const QString &valueDate)
+// Releases the staged set's claimed rows: their ledger rows written and
+// logged, the rows stamped with their vouchers' numbers.
+void releaseClaimed(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering, const Posting &posting,
+                    VoucherSetResult &r)
 {
-    return ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
-                                        "v.NARR, v.CLIENTCODE, NULL, v.DEBIT, v.CREDIT, %1, 0, 0, 0, 0, 0, 0, 'Y', v.USERID, "
-                                        "v.CONTROLNO, v.BRANCHCODE, NULL, NULL, NULL FROM %2 WHERE w.RUNID = ? AND w.VOUTYPE = 'JV'")
-                             .arg(valueDate, setRows(numbering)));
+    const Claimed claimed = stageSet(db, run, set, numbering);
+    r.lines = claimed.lines;
+    if (r.lines == 0)
+        return;
+    if (claimed.missingAccounts > 0)
+        requireAccounts(db, run, numbering);
+    LedgerWriter ledger(db, run, posting);
+    for (const QString &select : ledgerRows(setSource(numbering), numbering, posting.dates))
+        r.ledgerRows += ledger.insert(select);
+    // the rows just released, never those of an earlier release
+    db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w WHERE ")
+                + setMatch(numbering),
+            {posting.now, run});
+    ledger.finish();
+    if (claimed.unbalanced > 0)
+        requireBalanced(db, run);
 }
 
-// Bank and cash vouchers by the day: per voucher row the account's row and a
-// contra row on the bank or cash account narrated with the account's name,
-// both made by one read of the voucher rows.
-qint64 postBankCashByDay(LedgerWriter &ledger, const QString &valueDate)
+// The voucher row's columns its ledger rows are made of.
+const QString kPostedColumns =
+    QStringLiteral("v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.VOUNO, v.CONTROLNO, v.CLIENTCODE, v.NARR, v.CHQNO, v.DEBIT, v.CREDIT, "
+                   "v.BRANCHCODE, v.ENTRYDATE, v.BANKCASHCD, v.USERID, v.BILLDATE, v.SETTNO, v.REASON, v.INSTR_TYPE");
+
+// The release as one statement: the staged set's voucher rows stamped with
+// their numbers, the ledger rows written from the rows as the stamp hands
+// them on and logged, and the stamped rows tallied as a claim tallies them,
+// with the ledger rows written. Bound: the release's time, the run, the
+// log's values.
+QString onePass(Database &db, VoucherNumbering numbering, const ValueDates &dates)
 {
-    const QString amount = QStringLiteral("CASE WHEN %1 THEN COALESCE(v.DEBIT, 0) ELSE COALESCE(v.CREDIT, 0) END").arg(kPayment);
-    // the account's side (s.SIDE 1) is the voucher's; the contra's the other
-    const QString debit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN %2 ELSE 0 END").arg(kPayment, amount);
-    const QString credit = QStringLiteral("CASE WHEN (%1) = (s.SIDE = 1) THEN 0 ELSE %2 END").arg(kPayment, amount);
-    return ledger.insert(
-        QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
-                       "CASE WHEN s.SIDE = 1 THEN v.NARR ELSE (SELECT m.PAR_NAME FROM {CUPARTYMST} m WHERE m.PAR_CODE = v.CLIENTCODE) END, "
-                       "CASE WHEN s.SIDE = 1 THEN v.CLIENTCODE ELSE v.BANKCASHCD END, "
-                       "CASE WHEN s.SIDE = 1 THEN v.BANKCASHCD ELSE v.CLIENTCODE END, %1, %2, %3, "
-                       "0, 0, 0, 0, 0, 0, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, v.SETTNO, v.REASON, NULL "
-                       "FROM %4 CROSS JOIN (SELECT 1 AS SIDE UNION ALL SELECT 2) s WHERE w.RUNID = ? AND %5")
-            .arg(debit, credit, valueDate, setRows(VoucherNumbering::ByDay), kBankCash));
+    QString sql = QStringLiteral("WITH stamped AS (UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w "
+                                 "WHERE %1 RETURNING %2, w.SEQNO AS RELSEQ)")
+                      .arg(setMatch(numbering), kPostedColumns);
+    const QStringList selects = ledgerRows(stampedSource(), numbering, dates);
+    QStringList logged, written;
+    for (qsizetype i = 0; i < selects.size(); ++i) {
+        const QString name = QStringLiteral("ledger%1").arg(i);
+        sql += QStringLiteral(", ") + name + QStringLiteral(" AS (") + kLedgerColumns + selects[i] + QStringLiteral(" RETURNING ")
+               + kLoggedColumns + QStringLiteral(")");
+        logged << QStringLiteral("SELECT ") + kLoggedColumns + QStringLiteral(" FROM ") + name;
+        written << QStringLiteral("(SELECT COUNT(*) FROM ") + name + QStringLiteral(")");
+    }
+    sql += QStringLiteral(", logged AS (") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns
+           + QStringLiteral(", 'ADD', %1, ?, ? FROM (").arg(db.dialect().dateParam()) + logged.join(QStringLiteral(" UNION ALL "))
+           + QStringLiteral(") l) ");
+    // each account of the rows looked up once
+    const QString missing = QStringLiteral("(SELECT COUNT(*) FROM (SELECT DISTINCT CLIENTCODE, CASE WHEN VOUTYPE = 'JV' THEN NULL "
+                                           "ELSE BANKCASHCD END AS BANKCASHCD, CASE WHEN VOUTYPE = 'JV' THEN 'JV' ELSE '' END AS VOUTYPE "
+                                           "FROM stamped) v WHERE %1)")
+                                .arg(kNoAccount);
+    return sql + tallyOf(QStringLiteral("SELECT RELSEQ AS SEQNO, VOUTYPE, DEBIT, CREDIT, 0 AS MISSING FROM stamped"),
+                         QStringLiteral(", ") + missing + QStringLiteral(", ") + written.join(QStringLiteral(" + ")));
 }
 
-// Bank and cash vouchers by the series: the account rows as they stand, and
-// one contra row per account (and cheque, branch, reason, instrument) with
-// the account's rows summed, sides exchanged, narrated with the type.
-qint64 postBankCashBySeries(LedgerWriter &ledger)
+// The usual release in one pass, where the engine hands the rows a change
+// makes to the statements beside it: the set numbered from its counters as
+// they stand, its rows stamped and posted by one statement, and only then,
+// the rows held as a claim holds them, the counters raised. A voucher with
+// nothing left, a row without an account, or a counter raised meanwhile by
+// another release undoes the pass (false), and the release is made with its
+// rows claimed before its numbers are drawn.
+bool releaseInOnePass(Database &db, qint64 run, QList<SetVoucher> &set, VoucherNumbering numbering, const Posting &posting,
+                      VoucherSetResult &r)
 {
-    const QString rows = setRows(VoucherNumbering::BySeries);
-    qint64 n = ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
-                                            "v.NARR, v.CLIENTCODE, v.BANKCASHCD, v.DEBIT, v.CREDIT, COALESCE(v.BILLDATE, v.VOUDATE), "
-                                            "NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, v.CONTROLNO, v.BRANCHCODE, NULL, "
-                                            "v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2")
-                                 .arg(rows, kBankCash));
-    n += ledger.insert(QStringLiteral("SELECT v.EXCHANGE, v.EXCHANGE || '-SX', v.VOUDATE, w.VOUNO, w.VOUNO, v.CHQNO, 'V', 'V', "
-                                      "v.VOUTYPE, v.BANKCASHCD, v.CLIENTCODE, COALESCE(SUM(v.CREDIT), 0), COALESCE(SUM(v.DEBIT), 0), "
-                                      "COALESCE(v.BILLDATE, v.VOUDATE), NULL, NULL, NULL, NULL, NULL, NULL, 'Y', v.USERID, "
-                                      "v.CONTROLNO, v.BRANCHCODE, NULL, v.REASON, v.INSTR_TYPE FROM %1 WHERE w.RUNID = ? AND %2 "
-                                      "GROUP BY w.SEQNO, w.VOUNO, v.EXCHANGE, v.VOUDATE, v.VOUTYPE, v.BRANCHCODE, v.CHQNO, "
-                                      "v.BANKCASHCD, COALESCE(v.BILLDATE, v.VOUDATE), v.USERID, v.CONTROLNO, v.CLIENTCODE, "
-                                      "v.REASON, v.INSTR_TYPE")
-                           .arg(rows, kBankCash));
-    return n;
+    Blocks blocks = blocksOf(set);
+    readCounters(db, blocks);
+    numberSet(set, blocks, numbering);
+    db::Transaction pass(db);
+    loadSet(db, run, set);
+    Claimed c;
+    qint64 ledgerRows = 0;
+    {
+        auto q = db.query(onePass(db, numbering, posting.dates), QVariantList{posting.now, run} + posting.logBinds());
+        c = claimedOf(q);
+        c.missingAccounts = q.integer(4);
+        ledgerRows = q.integer(5);
+    }
+    bool usual = c.vouchers == set.size() && c.missingAccounts == 0;
+    if (usual) {
+        const Blocks read = blocks;
+        raiseCounters(db, blocks);
+        for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+            usual = usual && it.value().before == read.value(it.key()).before;
+    }
+    if (!usual) {
+        for (SetVoucher &v : set)
+            v.number.clear();
+        return false;
+    }
+    if (c.unbalanced > 0)
+        requireBalanced(db, run);
+    pass.commit();
+    r.lines = c.lines;
+    r.ledgerRows = ledgerRows;
+    return true;
 }
 
 void checkKey(const VoucherKey &k)
@@ -445,29 +647,12 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
     db::Transaction tx(db);
     const qint64 run = db.nextSequences(1).first();
     QList<SetVoucher> set = vouchersOf(db, keys, numbering);
-    const Claimed claimed = stageSet(db, run, set, numbering);
-    r.lines = claimed.lines;
+    // the server's clock, as every workstation sees the same
+    const Posting posting{db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}"))), options.machineIp,
+                          valueDatesOf(numbering, options)};
+    if (!(db.dialect().streamsReturnedRows() && releaseInOnePass(db, run, set, numbering, posting, r)))
+        releaseClaimed(db, run, set, numbering, posting, r);
     if (r.lines > 0) {
-        if (claimed.missingAccounts > 0)
-            requireAccounts(db, run, numbering);
-        // the server's clock, as every workstation sees the same
-        const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
-        const bool byDay = numbering == VoucherNumbering::ByDay;
-        const QString journalValueDate = byDay && !options.valueDateFromEntry ? QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)")
-                                         : byDay                            ? QStringLiteral("date(v.ENTRYDATE)")
-                                                                            : QStringLiteral("COALESCE(v.BILLDATE, date(v.ENTRYDATE))");
-        LedgerWriter ledger(db, run, now, options.machineIp);
-        r.ledgerRows = postJournals(ledger, numbering, journalValueDate);
-        r.ledgerRows += byDay ? postBankCashByDay(ledger, options.valueDateFromEntry ? QStringLiteral("date(v.ENTRYDATE)")
-                                                                                     : QStringLiteral("COALESCE(v.BILLDATE, v.VOUDATE)"))
-                              : postBankCashBySeries(ledger);
-        // the rows just released, never those of an earlier release
-        db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w WHERE ")
-                    + setMatch(numbering),
-                {now, run});
-        ledger.finish();
-        if (claimed.unbalanced > 0)
-            requireBalanced(db, run);
         for (const SetVoucher &v : set)
             r.numbers << v.number;
         r.vouchers = r.numbers.size();

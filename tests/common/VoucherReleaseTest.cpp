@@ -4,7 +4,10 @@
 #include "common/VoucherRelease.h"
 #include "core/Refusal.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -63,7 +66,30 @@ int count(TestDb &t, const QString &table, const QString &where = QStringLiteral
 
 VoucherPostOptions options() { return {QStringLiteral("10.0.0.7"), false}; }
 
+void waitFor(const QString &file)
+{
+    for (int i = 0; i < 6000 && !QFile::exists(file); ++i)
+        QThread::msleep(5);
+}
+
+// Another operator's release: raises the day's bank payment counter by five,
+// says so through a file, and holds the counter a while before it commits.
+int holdCounter(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    db::Transaction tx(*db);
+    db->exec(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (?, 'BPV', 5) "
+                            "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO"),
+             {kDay});
+    QFile(args.value(2)).open(QIODevice::WriteOnly);
+    QThread::msleep(800);
+    tx.commit();
+    return 0;
+}
+
 } // namespace
+
+KOVRA_CHILD(holdCounter, holdCounter)
 
 class VoucherReleaseTest : public QObject {
     Q_OBJECT
@@ -295,6 +321,36 @@ private Q_SLOTS:
             QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(LASTNO) FROM {BILLNOFILE}")).toInt(), vouchers);
         }
         QCOMPARE(statements[1], statements[0]);
+    }
+
+    // A counter raised by another operator while the vouchers are released:
+    // the numbers follow the other operator's block, none is issued twice.
+    void aCounterRaisedMeanwhileIsFollowed()
+    {
+        TestDb t;
+        company(t);
+        addVoucher(t, QStringLiteral("BPV"), 601, {{"C001", "10", nullptr}}, QStringLiteral("BANK01"));
+        addVoucher(t, QStringLiteral("BPV"), 602, {{"C002", "20", nullptr}}, QStringLiteral("BANK01"));
+        const QString held = t.folder() + QStringLiteral("/held");
+        QProcess other;
+        other.start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("holdCounter")} + t.childArgs() + QStringList{held});
+        QVERIFY(other.waitForStarted());
+        waitFor(held);
+        QVERIFY(QFile::exists(held));
+        const VoucherSetResult r = PostVoucherSet(t.db(),
+                                                  {{kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 601, QString()},
+                                                   {kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 602, QString()}},
+                                                  VoucherNumbering::ByDay, options());
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(r.numbers, (QStringList{QStringLiteral("BPV6-0104"), QStringLiteral("BPV7-0104")}));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLTYPE = 'BPV'")).toInt(), 7);
+        QCOMPARE(ledger(t, QStringLiteral("BPV6-0104")),
+                 (QStringList{QStringLiteral("BANK01 0 10 Asha Traders C001"), QStringLiteral("C001 10 0 paid BANK01")}));
+        QCOMPARE(ledger(t, QStringLiteral("BPV7-0104")).size(), 2);
+        QCOMPARE(count(t, QStringLiteral("PARTYTRN")), 4);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE_LOG")), 4);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("VOUNO IN ('BPV6-0104', 'BPV7-0104')")), 2);
     }
 
     void seriesPostingSumsContraRowsPerAccount()
