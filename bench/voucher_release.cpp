@@ -141,7 +141,13 @@ void BM_ReleaseTheDay(benchmark::State &state, db::Engine engine)
 // their log rows, by the bulk load: every column the release writes, with
 // its values (a bank line's contra row on the bank, narrated with the
 // account's name and carrying the account beside it).
-void loadLedger(db::Database &db, const QString &table, const QString &type = QString())
+// A voucher's number: its type's counter's last number before the day's
+// block (`before`) and the voucher's place among the type's vouchers, in the
+// order of their control numbers (the lines of a voucher of the day lie four
+// apart by type).
+QString voucherNumber(int i, qint64 before) { return QStringLiteral("%1%2-0504").arg(typeOf(i)).arg(before + i / 4 + 1); }
+
+void loadLedger(db::Database &db, const QString &table, const QString &type = QString(), qint64 before = 0)
 {
     const bool log = table == QLatin1String("VOUFILE_LOG");
     QStringList columns{QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("PARTY_CD"),
@@ -160,7 +166,7 @@ void loadLedger(db::Database &db, const QString &table, const QString &type = QS
         for (int r = 0; r < ledgerRowsOf(i) && (type.isEmpty() || typeOf(i) == type); ++r) {
             const bool debit = debitSide(i) != (r == 1);
             const bool bank = i % 4 < 2;
-            const QString number = QStringLiteral("%1%2-0504").arg(typeOf(i)).arg(i);
+            const QString number = voucherNumber(i, before);
             l.beginRow(++n);
             l.text(QStringLiteral("NSE"));
             l.date(kDay);
@@ -218,14 +224,16 @@ void BM_PlainLedgerInserts(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lines();
 }
 
-// The least a release must do: count the type's waiting lines for its
-// question and again once it holds the day, draw the type's numbers, read the
-// lines it posts (locked on the server) with the names of their accounts (a
-// bank or cash line's contra row is narrated with its account's name), write
-// the ledger rows and their log rows (every column the release writes; the
-// ledger rows' 27 and the log rows' 16), and stamp each voucher line with its
-// number and release time, a type at a time in a transaction of its own, as
-// the release runs.
+// The least a release must do: count the type's waiting vouchers and lines
+// for its question and again once it holds the day, draw the type's numbers
+// (one a voucher), read the lines it posts (locked on the server) with the
+// names of their accounts (a bank or cash line's contra row is narrated with
+// its account's name), write the ledger rows and their log rows (every column
+// the release writes; the ledger rows' 27 and the log rows' 16), and stamp
+// each voucher line with its voucher's number and the release time, a type at
+// a time in a transaction of its own, as the release runs. A voucher's number
+// is the next of its counter's block in the order of the vouchers' control
+// numbers, the same on its ledger rows and its lines.
 //
 // On PostgreSQL the bulk load refreshes a table's statistics after a commit
 // once the table grew by a tenth; the bench's ledger and log are empty before
@@ -244,19 +252,27 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
         double commits = 0;
         db::Database &db = c->db();
         const QString date = db.dialect().dateParam();
-        const QString waiting =
-            QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUDATE = %1 AND EXCHANGE = 'NSE' AND VOUTYPE = ? AND VOUNO = 'UnPosted'")
-                .arg(date);
+        const QString ofType = QStringLiteral(" FROM {VOUFILE} WHERE VOUDATE = %1 AND EXCHANGE = 'NSE' AND VOUTYPE = ? AND VOUNO = 'UnPosted'")
+                                   .arg(date);
+        // the question names the vouchers and their lines
+        const auto waiting = [&](const QString &type) {
+            auto q = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT CONTROLNO)") + ofType, {kDay, type});
+            q.next();
+            return std::pair(q.integer(0), q.integer(1));
+        };
         for (const QString &type : {QStringLiteral("BPV"), QStringLiteral("BRV"), QStringLiteral("JV")}) {
-            const qint64 asked = db.scalar(waiting, {kDay, type}).toLongLong();
+            const auto asked = waiting(type);
             db::Transaction tx(db);
-            if (db.scalar(waiting, {kDay, type}).toLongLong() != asked)
+            if (waiting(type) != asked)
                 state.SkipWithError("the lines changed");
-            db.scalar(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
-                                     "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO "
-                                     "RETURNING LASTNO")
-                          .arg(date),
-                      {kDay, type, asked});
+            const qint64 before =
+                db.scalar(QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, ?) "
+                                         "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO "
+                                         "RETURNING LASTNO")
+                              .arg(date),
+                          {kDay, type, asked.second})
+                    .toLongLong()
+                - asked.second;
             // The type's waiting lines read with their accounts' names, as
             // a release reads what it posts, and on the server locked, as it
             // holds them against a second operator's release.
@@ -271,11 +287,15 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
                 while (q.next()) {
                 }
             }
-            loadLedger(db, QStringLiteral("PARTYTRN"), type);
-            loadLedger(db, QStringLiteral("VOUFILE_LOG"), type);
-            db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = VOUTYPE || CAST(CONTROLNO AS TEXT) || '-0504', RELDATE = ? "
-                                   "WHERE VOUTYPE = ? AND VOUNO = 'UnPosted'"),
-                    {QDateTime(kDay, QTime(18, 0)), type});
+            loadLedger(db, QStringLiteral("PARTYTRN"), type, before);
+            loadLedger(db, QStringLiteral("VOUFILE_LOG"), type, before);
+            // each line stamped with its voucher's number: the counter's
+            // block taken in the order of the vouchers' control numbers
+            db.exec(QStringLiteral("UPDATE {VOUFILE} AS v SET VOUNO = v.VOUTYPE || CAST(CAST(? AS BIGINT) + r.N AS TEXT) || '-0504', "
+                                   "RELDATE = ? FROM (SELECT CONTROLNO, ROW_NUMBER() OVER (ORDER BY CONTROLNO) AS N FROM (SELECT DISTINCT "
+                                   "CONTROLNO")
+                        + ofType + QStringLiteral(") d) r WHERE v.CONTROLNO = r.CONTROLNO AND v.VOUTYPE = ? AND v.VOUNO = 'UnPosted'"),
+                    {before, QDateTime(kDay, QTime(18, 0)), kDay, type, type});
             const auto committing = Clock::now();
             tx.commit();
             if (engine == db::Engine::Postgres)
@@ -283,6 +303,12 @@ void BM_LeastWork(benchmark::State &state, db::Engine engine)
         }
         checkpoint(db);
         state.SetIterationTime(seconds(Clock::now() - start) - commits);
+        // every line carries the number its ledger rows carry
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} v WHERE NOT EXISTS (SELECT 1 FROM {PARTYTRN} p "
+                                     "WHERE p.CONTROLNO = v.CONTROLNO AND p.BILLNO = v.VOUNO)"))
+                .toLongLong()
+            != 0)
+            state.SkipWithError("a line's number is not its ledger rows'");
         c.reset();
     }
     state.counters["lines"] = lines();
@@ -314,10 +340,11 @@ int main(int argc, char **argv)
                      bench::name("LeastWork", e), 1.25);
     }
     const int rc = bench::run(argc, argv);
-    std::printf("floor: the least work; besides the ledger rows a release must count the lines it asks about and again once it holds the\n"
-                "       day, draw the type's numbers, read the lines it posts with their accounts' names (locked on the server), write\n"
-                "       every column of the ledger and log rows the release writes, and stamp every voucher line, one transaction per\n"
-                "       type (on PostgreSQL the stamp, a new version of each line in every index of the voucher table, costs about half\n"
+    std::printf("floor: the least work; besides the ledger rows a release must count the vouchers and lines it asks about and again\n"
+                "       once it holds the day, draw the type's numbers (one a voucher), read the lines it posts with their accounts'\n"
+                "       names (locked on the server), write every column of the ledger and log rows the release writes, and stamp every\n"
+                "       voucher line with its voucher's number (the counter's block in control-number order, as on its ledger rows),\n"
+                "       one transaction per type (on PostgreSQL the stamp, a new version of each line in every index of the voucher table, costs about half\n"
                 "       the plain inserts; the statistics' refresh the bulk load makes at the floor's commits, for a ledger empty\n"
                 "       before the day, is left out: the release makes none).\n");
     return rc;

@@ -167,12 +167,12 @@ VoucherReleasePlan planDayRelease(Database &db, const QString &exchange, const Q
     p.exchange = exchange;
     p.day = *day;
     p.type = type;
-    p.vouchers = UnpostedVouchers(db, *day, type, exchange);
+    // the vouchers and their lines counted in one read
+    p.vouchers = UnpostedVouchers(db, *day, type, exchange, &p.lines);
     if (p.vouchers.isEmpty())
         throw Refusal(QStringLiteral("No %1 voucher of %2 waits for release on %3.").arg(type, exchange, dateText.trimmed()),
                       QStringLiteral("Text1"));
     collectDays(db, p);
-    p.lines = countLines(db, p);
     return p;
 }
 

@@ -662,9 +662,9 @@ VoucherSetResult PostVoucherSet(Database &db, const QList<VoucherKey> &keys, Vou
     return r;
 }
 
-QList<VoucherKey> UnpostedVouchers(Database &db, const QDate &date, const QString &type, const QString &exchange)
+QList<VoucherKey> UnpostedVouchers(Database &db, const QDate &date, const QString &type, const QString &exchange, qint64 *lines)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT v.VOUDATE, v.VOUTYPE, v.EXCHANGE, v.CONTROLNO FROM {VOUFILE} v "
+    QString sql = QStringLiteral("SELECT v.VOUDATE, v.VOUTYPE, v.EXCHANGE, v.CONTROLNO, COUNT(*) FROM {VOUFILE} v "
                                  "WHERE v.VOUDATE = %1 AND v.EXCHANGE = ? AND ")
                       .arg(db.dialect().dateParam())
                   + unpostedRow(VoucherNumbering::ByDay);
@@ -674,8 +674,14 @@ QList<VoucherKey> UnpostedVouchers(Database &db, const QDate &date, const QStrin
         binds << type;
     }
     QList<VoucherKey> out;
-    for (auto q = db.query(sql + QStringLiteral(" ORDER BY v.CONTROLNO, v.VOUTYPE"), binds); q.next();)
+    qint64 rows = 0;
+    for (auto q = db.query(sql + QStringLiteral(" GROUP BY v.VOUDATE, v.VOUTYPE, v.EXCHANGE, v.CONTROLNO ORDER BY v.CONTROLNO, v.VOUTYPE"), binds);
+         q.next();) {
         out << VoucherKey{q.date(0), q.text(1), q.text(2), q.integer(3), QString()};
+        rows += q.integer(4);
+    }
+    if (lines)
+        *lines = rows;
     return out;
 }
 

@@ -63,8 +63,10 @@ VoucherSetResult PostVoucherSet(db::Database &db, const QList<VoucherKey> &keys,
                                 const VoucherPostOptions &options);
 
 // The vouchers with live (not cancelled) unposted rows of a day and exchange,
-// of one type (empty: every type), in control number order.
-QList<VoucherKey> UnpostedVouchers(db::Database &db, const QDate &date, const QString &type, const QString &exchange);
+// of one type (empty: every type), in control number order; with `lines`, the
+// count of those rows.
+QList<VoucherKey> UnpostedVouchers(db::Database &db, const QDate &date, const QString &type, const QString &exchange,
+                                   qint64 *lines = nullptr);
 
 // The same, numbered from the voucher's series: type, series and the seven-digit
 // serial of the series ("JVMAIN0000012"). A bank or cash voucher gets one
