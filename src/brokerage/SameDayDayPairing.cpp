@@ -5,6 +5,7 @@
 // work table), so that both engines leave the same rows.
 #include "brokerage/SameDayParts.h"
 
+#include "db/ArrayText.h"
 #include "db/BulkLoad.h"
 #include "db/KeyedUpdate.h"
 
@@ -16,6 +17,7 @@ namespace kovra::brokerage {
 
 namespace {
 
+using db::ArrayText;
 using PairedAsk = std::function<bool(const QString &client, const QString &instrument)>;
 
 // The rows of the day: its date and exchange, rows brought or carried forward aside.
@@ -340,23 +342,6 @@ void stagePairing(db::Database &db, const PairWrites &w, bool withFlags)
         db.exec(analyze);
     }
 }
-
-// A list bound as one PostgreSQL array's text ("{1,NULL,-2.5}").
-class ArrayText {
-public:
-    void add(qint64 v) { next().append(QString::number(v)); }
-    void add(const Decimal &v) { next().append(v.toString()); }
-    void add(const std::optional<Decimal> &v) { v ? add(*v) : void(next().append(QStringLiteral("NULL"))); }
-    QString text() const { return m_text + QLatin1Char('}'); }
-
-private:
-    QString &next()
-    {
-        m_text.append(m_text.isEmpty() ? QLatin1Char('{') : QLatin1Char(','));
-        return m_text;
-    }
-    QString m_text;
-};
 
 // Writes the pairing straight to the day's rows by serial, each list bound
 // as an array in one statement (PostgreSQL, where a serial names one row):

@@ -4,6 +4,7 @@
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
+#include "db/ArrayText.h"
 #include "db/BulkLoad.h"
 #include "db/Dialect.h"
 
@@ -549,16 +550,21 @@ const QString kPostedColumns =
     QStringLiteral("v.EXCHANGE, v.VOUTYPE, v.VOUDATE, v.VOUNO, v.CONTROLNO, v.CLIENTCODE, v.NARR, v.CHQNO, v.DEBIT, v.CREDIT, "
                    "v.BRANCHCODE, v.ENTRYDATE, v.BANKCASHCD, v.USERID, v.BILLDATE, v.SETTNO, v.REASON, v.INSTR_TYPE");
 
-// The release as one statement: the staged set's voucher rows stamped with
-// their numbers, the ledger rows written from the rows as the stamp hands
-// them on and logged, and the stamped rows tallied as a claim tallies them,
-// with the ledger rows written. Bound: the release's time, the run, the
-// log's values.
+// The release as one statement: the set's voucher rows stamped with their
+// numbers, the ledger rows written from the rows as the stamp hands them on
+// and logged, and the stamped rows tallied as a claim tallies them, with the
+// ledger rows written. Bound: the release's time, the set's lists (no work
+// table is loaded for them), the log's values.
 QString onePass(Database &db, VoucherNumbering numbering, const ValueDates &dates)
 {
-    QString sql = QStringLiteral("WITH stamped AS (UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM {VOU_RELEASE_SET} w "
-                                 "WHERE %1 RETURNING %2, w.SEQNO AS RELSEQ)")
-                      .arg(setMatch(numbering), kPostedColumns);
+    // the set's lists each read through a subquery, so that the server takes
+    // them for a few rows and reaches each voucher's rows by its control number
+    QString sql = QStringLiteral("WITH stamped AS (UPDATE {VOUFILE} AS v SET VOUNO = w.VOUNO, RELDATE = ? FROM unnest("
+                                 "(SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS DATE[])), (SELECT CAST(? AS TEXT[])), "
+                                 "(SELECT CAST(? AS TEXT[])), (SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS TEXT[]))) "
+                                 "AS w(SEQNO, VOUDATE, VOUTYPE, EXCHANGE, CONTROLNO, VOUNO) "
+                                 "WHERE %1 AND %2 RETURNING %3, w.SEQNO AS RELSEQ)")
+                      .arg(kOfVoucher, unpostedRow(numbering), kPostedColumns);
     const QStringList selects = ledgerRows(stampedSource(), numbering, dates);
     QStringList logged, written;
     for (qsizetype i = 0; i < selects.size(); ++i) {
@@ -580,10 +586,28 @@ QString onePass(Database &db, VoucherNumbering numbering, const ValueDates &date
                          QStringLiteral(", ") + missing + QStringLiteral(", ") + written.join(QStringLiteral(" + ")));
 }
 
+// The set as the one pass binds it: its sequence numbers, days, types,
+// exchanges, control numbers and numbers, each a list.
+QVariantList setLists(const QList<SetVoucher> &set)
+{
+    db::ArrayText seq, day, type, exchange, control, number;
+    qint64 n = 0;
+    for (const SetVoucher &v : set) {
+        seq.add(++n);
+        day.add(v.key.date);
+        type.add(v.key.type);
+        exchange.add(v.key.exchange);
+        control.add(v.key.controlNo);
+        number.add(v.number);
+    }
+    return {seq.text(), day.text(), type.text(), exchange.text(), control.text(), number.text()};
+}
+
 // The usual release in one pass, where the engine hands the rows a change
 // makes to the statements beside it: the set numbered from its counters as
 // they stand, its rows stamped and posted by one statement, and only then,
-// the rows held as a claim holds them, the counters raised. A voucher with
+// the rows held as a claim holds them, the counters raised. The set is
+// staged only for a journal whose balance has to be looked at. A voucher with
 // nothing left, a row without an account, or a counter raised meanwhile by
 // another release undoes the pass (false), and the release is made with its
 // rows claimed before its numbers are drawn.
@@ -594,11 +618,10 @@ bool releaseInOnePass(Database &db, qint64 run, QList<SetVoucher> &set, VoucherN
     readCounters(db, blocks);
     numberSet(set, blocks, numbering);
     db::Transaction pass(db);
-    loadSet(db, run, set);
     Claimed c;
     qint64 ledgerRows = 0;
     {
-        auto q = db.query(onePass(db, numbering, posting.dates), QVariantList{posting.now, run} + posting.logBinds());
+        auto q = db.query(onePass(db, numbering, posting.dates), QVariantList{posting.now} + setLists(set) + posting.logBinds());
         c = claimedOf(q);
         c.missingAccounts = q.integer(4);
         ledgerRows = q.integer(5);
@@ -615,8 +638,10 @@ bool releaseInOnePass(Database &db, qint64 run, QList<SetVoucher> &set, VoucherN
             v.number.clear();
         return false;
     }
-    if (c.unbalanced > 0)
+    if (c.unbalanced > 0) {
+        loadSet(db, run, set);
         requireBalanced(db, run);
+    }
     pass.commit();
     r.lines = c.lines;
     r.ledgerRows = ledgerRows;
