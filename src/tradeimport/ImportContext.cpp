@@ -8,6 +8,7 @@
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,12 +35,48 @@ quint32 hashOf(const LegKey &k)
 
 } // namespace importcontext_detail
 
+LegKeySet::LegKeySet(size_t inMemory) : m_inMemory(inMemory) {}
+
+LegKeySet::~LegKeySet() = default;
+
 void LegKeySet::clear()
 {
     m_narrow = {};
     m_wide = {};
     m_size = 0;
     m_slots.clear();
+    m_spilled.reset();
+}
+
+bool LegKeySet::insert(const LegKey &key)
+{
+    if (!m_spilled && m_size < m_inMemory)
+        return insertInMemory(key);
+    if (containsInMemory(key))
+        return false;
+    if (!m_spilled)
+        m_spilled = std::make_unique<db::ScratchKeySet>();
+    return m_spilled->insert(spilledOf(key).bytes());
+}
+
+bool LegKeySet::contains(const LegKey &key) const
+{
+    return containsInMemory(key) || (m_spilled && m_spilled->contains(spilledOf(key).bytes()));
+}
+
+LegKeySet::Spilled LegKeySet::spilledOf(const LegKey &key)
+{
+    Spilled out{};
+    Narrow narrow;
+    if (narrowOf(key, narrow)) {
+        std::copy(std::begin(narrow.w), std::end(narrow.w), out.w);
+        out.words = 5;
+    } else {
+        const Wide wide = wideOf(key);
+        std::copy(std::begin(wide.w), std::end(wide.w), out.w);
+        out.words = 10;
+    }
+    return out;
 }
 
 bool LegKeySet::narrowOf(const LegKey &key, Narrow &out)
@@ -91,7 +128,7 @@ size_t LegKeySet::probe(const Kept &key, const Blocks<Kept> &kept, quint32 wide,
     }
 }
 
-bool LegKeySet::contains(const LegKey &key) const
+bool LegKeySet::containsInMemory(const LegKey &key) const
 {
     if (m_slots.empty())
         return false;
@@ -113,7 +150,7 @@ bool LegKeySet::insertKept(const Kept &key, Blocks<Kept> &kept, quint32 wide, qu
     return true;
 }
 
-bool LegKeySet::insert(const LegKey &key)
+bool LegKeySet::insertInMemory(const LegKey &key)
 {
     // At most three quarters full, so that a probe ends soon.
     if (4 * (m_size + 1) > 3 * m_slots.size())

@@ -4,6 +4,7 @@
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/ScratchKeySet.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/ImportTypes.h"
 #include "tradeimport/Transfer.h"
@@ -84,15 +85,30 @@ struct LegKey {
 // finds them, so that a look-up touches the keys themselves only when the
 // hashes agree, and the table stays small enough for the processor's cache.
 // A key whose numbers fit 64 bits and whose lots fit 32 (a day's usual legs)
-// is kept in 20 bytes, any other in 40.
+// is kept in 20 bytes, any other in 40. Past a million keys (a day's usual
+// file and more) the keys that follow go to a scratch file whose cache is a
+// few megabytes, so that a day of any size holds the same memory.
 class LegKeySet {
 public:
+    static constexpr size_t kInMemoryKeys = size_t(1) << 20;
+    explicit LegKeySet(size_t inMemory = kInMemoryKeys);
+    ~LegKeySet();
     void clear();
     // True when the key was not in the set yet (it is now).
     bool insert(const LegKey &key);
     bool contains(const LegKey &key) const;
 
 private:
+    bool insertInMemory(const LegKey &key);
+    bool containsInMemory(const LegKey &key) const;
+    // The key as the scratch file keeps it: its 20 or 40 bytes.
+    struct Spilled {
+        quint32 w[10];
+        int words;
+        QByteArrayView bytes() const { return {reinterpret_cast<const char *>(w), qsizetype(words * sizeof(quint32))}; }
+    };
+    static Spilled spilledOf(const LegKey &key);
+
     struct Slot {
         quint32 hash = 0;  // the low half of the key's hash
         quint32 place = 0; // 1 + the key's place among its kind (kWide: among the wide keys); 0: a free slot
@@ -128,6 +144,8 @@ private:
     Blocks<Wide> m_wide;
     size_t m_size = 0;
     std::vector<Slot> m_slots;
+    size_t m_inMemory;
+    std::unique_ptr<db::ScratchKeySet> m_spilled;
 };
 
 // The trading members' client rows of an exchange (TMMASTER) in memory, as

@@ -198,10 +198,19 @@ private Q_SLOTS:
     // blocks it keeps them in and its growing), each new once and a
     // duplicate after, and keys that differ in one part only (the order
     // number's digits past 64 bits, the side of the lots, lots past 32 bits)
-    // kept apart.
+    // kept apart; the same with the keys past the first few on the scratch
+    // file, and with every key there.
+    void legKeySetTellsKeysApart_data()
+    {
+        QTest::addColumn<qint64>("inMemory");
+        QTest::newRow("in memory") << qint64(LegKeySet::kInMemoryKeys);
+        QTest::newRow("past 1000 on the scratch file") << qint64(1000);
+        QTest::newRow("all on the scratch file") << qint64(0);
+    }
     void legKeySetTellsKeysApart()
     {
-        LegKeySet set;
+        QFETCH(qint64, inMemory);
+        LegKeySet set{size_t(inMemory)};
         const LongWhole wide = LongWhole(1) << 64;
         auto key = [&](qint64 i) { return LegKey{i / 3, LongWhole(1000000000000000LL + i / 3) + (i % 3 == 2 ? wide : 0), i % 3 ? 5 : -5}; };
         constexpr qint64 kKeys = 300000;
@@ -216,9 +225,14 @@ private Q_SLOTS:
         QVERIFY(set.insert({1, 1, 5}));
         QVERIFY(set.insert({-1, 1, 5}));
         QVERIFY(set.contains({-1, 1, 5}));
+        QVERIFY(set.contains(key(5)));
+        QVERIFY(set.contains(key(kKeys - 1)));
+        QVERIFY(!set.contains(key(kKeys + 1)));
         set.clear();
+        QVERIFY(!set.contains(key(kKeys - 1)));
         QVERIFY(set.insert(key(7)));
         QVERIFY(!set.insert(key(7)));
+        QVERIFY(set.insert(key(kKeys - 1)));
     }
 };
 
