@@ -51,16 +51,13 @@ QString unpostedRow(VoucherNumbering numbering)
 const QString kOfVoucher = QStringLiteral("v.CONTROLNO = w.CONTROLNO AND v.EXCHANGE = w.EXCHANGE AND v.VOUTYPE = w.VOUTYPE "
                                           "AND CASE WHEN v.VOUDATE = w.VOUDATE THEN 1 ELSE 0 END = 1");
 
-// The release's vouchers (`w`) joined with their unposted rows (`v`).
-QString setRows(VoucherNumbering numbering)
-{
-    return QStringLiteral("{VOU_RELEASE_SET} w JOIN {VOUFILE} v ON ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
-}
+// An unposted row (`v`) of the release's voucher `w`.
+QString unpostedOfVoucher(VoucherNumbering numbering) { return kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering); }
 
-QString setMatch(VoucherNumbering numbering)
-{
-    return QStringLiteral("w.RUNID = ? AND ") + kOfVoucher + QStringLiteral(" AND ") + unpostedRow(numbering);
-}
+// The release's vouchers (`w`) joined with their unposted rows (`v`).
+QString setRows(VoucherNumbering numbering) { return QStringLiteral("{VOU_RELEASE_SET} w JOIN {VOUFILE} v ON ") + unpostedOfVoucher(numbering); }
+
+QString setMatch(VoucherNumbering numbering) { return QStringLiteral("w.RUNID = ? AND ") + unpostedOfVoucher(numbering); }
 
 // The release's ledger rows: those of its vouchers carrying their new numbers.
 const QString kSetLedger = QStringLiteral("{VOU_RELEASE_SET} w JOIN {PARTYTRN} p ON p.CONTROLNO = w.CONTROLNO "
@@ -563,8 +560,8 @@ QString onePass(Database &db, VoucherNumbering numbering, const ValueDates &date
                                  "(SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS DATE[])), (SELECT CAST(? AS TEXT[])), "
                                  "(SELECT CAST(? AS TEXT[])), (SELECT CAST(? AS BIGINT[])), (SELECT CAST(? AS TEXT[]))) "
                                  "AS w(SEQNO, VOUDATE, VOUTYPE, EXCHANGE, CONTROLNO, VOUNO) "
-                                 "WHERE %1 AND %2 RETURNING %3, w.SEQNO AS RELSEQ)")
-                      .arg(kOfVoucher, unpostedRow(numbering), kPostedColumns);
+                                 "WHERE %1 RETURNING %2, w.SEQNO AS RELSEQ)")
+                      .arg(unpostedOfVoucher(numbering), kPostedColumns);
     const QStringList selects = ledgerRows(stampedSource(), numbering, dates);
     QStringList logged, written;
     for (qsizetype i = 0; i < selects.size(); ++i) {
