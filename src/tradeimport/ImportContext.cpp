@@ -1,5 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
+#include <QtEndian>
+
 #include <limits>
 
 #include "masters/ContractName.h"
@@ -67,14 +69,23 @@ bool LegKeySet::contains(const LegKey &key) const
 LegKeySet::Spilled LegKeySet::spilledOf(const LegKey &key)
 {
     Spilled out{};
+    // Each number's words, kept low word first, written high word first.
+    auto put = [&out](const quint32 *words, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            qToBigEndian(words[i], out.b + out.size);
+            out.size += 4;
+        }
+    };
     Narrow narrow;
     if (narrowOf(key, narrow)) {
-        std::copy(std::begin(narrow.w), std::end(narrow.w), out.w);
-        out.words = 5;
+        put(narrow.w, 2);
+        put(narrow.w + 2, 2);
+        put(narrow.w + 4, 1);
     } else {
         const Wide wide = wideOf(key);
-        std::copy(std::begin(wide.w), std::end(wide.w), out.w);
-        out.words = 10;
+        put(wide.w, 4);
+        put(wide.w + 4, 4);
+        put(wide.w + 8, 2);
     }
     return out;
 }

@@ -101,11 +101,13 @@ public:
 private:
     bool insertInMemory(const LegKey &key);
     bool containsInMemory(const LegKey &key) const;
-    // The key as the scratch file keeps it: its 20 or 40 bytes.
+    // The key as the scratch file keeps it: its 20 or 40 bytes, each number
+    // most significant byte first, so that the file's order is the numbers'
+    // and a file's rising trade numbers are added at the end of its tree.
     struct Spilled {
-        quint32 w[10];
-        int words;
-        QByteArrayView bytes() const { return {reinterpret_cast<const char *>(w), qsizetype(words * sizeof(quint32))}; }
+        unsigned char b[40];
+        int size;
+        QByteArrayView bytes() const { return {reinterpret_cast<const char *>(b), qsizetype(size)}; }
     };
     static Spilled spilledOf(const LegKey &key);
 
