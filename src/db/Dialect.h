@@ -185,6 +185,11 @@ public:
     // Whether the text `expr` begins with the constant `prefix`, compared
     // character by character (byte order), whatever the column's collation.
     virtual QString startsWith(const QString &expr, const QString &prefix) const = 0;
+    // Ends a subquery of a FROM so that the engine keeps it apart from the
+    // query around it: each of its columns is then computed once a row,
+    // however often the outer query names it (merged, an expression column
+    // would be computed again at every mention).
+    virtual QString keptApart() const = 0;
     // SUM(expr) for amounts of at most four decimal places (the money
     // columns): the same value, null when every value is, in the cheapest
     // exact form the engine has.

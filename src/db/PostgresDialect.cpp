@@ -543,6 +543,8 @@ public:
     QVariant bindDecimal(Database &, const Decimal &v) const override { return v.toVariant(); }
     bool nullsSortFirst() const override { return false; }
     bool streamsReturnedRows() const override { return true; }
+    QString keptApart() const override { return QStringLiteral(" OFFSET 0"); }
+
     // A range of texts in byte order: cheaper per row than cutting the text.
     QString startsWith(const QString &expr, const QString &prefix) const override
     {

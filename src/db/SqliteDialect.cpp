@@ -738,6 +738,8 @@ public:
         return QVariant(realOfText(db, v.toString().toLatin1()));
     }
     bool nullsSortFirst() const override { return true; }
+    QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
+
     // A range of texts: binary order makes it the same test, and an index on
     // the column can serve it.
     QString startsWith(const QString &expr, const QString &prefix) const override

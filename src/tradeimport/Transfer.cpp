@@ -2,6 +2,7 @@
 
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
+#include "db/Dialect.h"
 #include "db/RowReader.h"
 #include "brokerage/BrokerageBasics.h"
 #include "schema/Schema.h"
@@ -454,19 +455,30 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
 {
     Census c;
     const QString classes = classOf(own, contra, custodian) + QStringLiteral(" AS CLASS");
-    const QString sql = clients
-        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.LISTED FROM "
-                         "(SELECT W.IMP_ID, %1, W.CLIENTCODE, W.EXCHANGE, CASE WHEN NOT %2 AND W.CLIENTCODE IN "
-                         "(SELECT P.PAR_CODE FROM {CUPARTYMST} P) THEN 1 ELSE 0 END AS LISTED FROM {IMPORTLEGS} W WHERE %3) S "
-                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED ORDER BY S.CLIENTCODE, S.EXCHANGE")
-              .arg(classes, kExAs, kWaiting)
-        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 "
-                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
-              .arg(classes, kWaiting);
-    auto q = v.query(db, sql);
+    if (!clients) {
+        // Each class's count and ids as sums of one row (grouping by the
+        // class would sort every waiting leg), the class found once a leg.
+        QStringList sums;
+        for (int kind = 1; kind <= 4; ++kind)
+            sums << QStringLiteral("COUNT(CASE WHEN S.CLASS = %1 THEN 1 END), MIN(CASE WHEN S.CLASS = %1 THEN S.IMP_ID END), "
+                                   "MAX(CASE WHEN S.CLASS = %1 THEN S.IMP_ID END)")
+                        .arg(kind);
+        auto q = v.query(db, QStringLiteral("SELECT %1 FROM (SELECT W.IMP_ID, %2 FROM {IMPORTLEGS} W WHERE %3%4) S")
+                                 .arg(sums.join(QStringLiteral(", ")), classes, kWaiting, db.dialect().keptApart()));
+        if (q.next())
+            for (int kind = 1; kind <= 4; ++kind)
+                if (const int at = 3 * (kind - 1); q.integer(at) > 0)
+                    c.count(kind, q.integer(at), q.integer(at + 1), q.integer(at + 2));
+        return c;
+    }
+    auto q = v.query(db, QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.LISTED FROM "
+                                        "(SELECT W.IMP_ID, %1, W.CLIENTCODE, W.EXCHANGE, CASE WHEN NOT %2 AND W.CLIENTCODE IN "
+                                        "(SELECT P.PAR_CODE FROM {CUPARTYMST} P) THEN 1 ELSE 0 END AS LISTED FROM {IMPORTLEGS} W WHERE %3) S "
+                                        "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED ORDER BY S.CLIENTCODE, S.EXCHANGE")
+                             .arg(classes, kExAs, kWaiting));
     while (q.next()) {
         const qint64 kind = q.integer(0);
-        if (clients && (kind == 1 || kind == 2) && q.integer(6) == 1) {
+        if ((kind == 1 || kind == 2) && q.integer(6) == 1) {
             const QPair<QString, QString> client{q.text(4), q.text(5)};
             if (clients->isEmpty() || clients->constLast() != client)
                 *clients << client;
