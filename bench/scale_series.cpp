@@ -9,12 +9,17 @@
 // time per 100,000 trades against the first step's (linear: about 1.0) and
 // the peak against the first step's (flat: about 1.0); beside it the peak
 // of the program's own memory, without the company's file pages an engine
-// maps in (SQLite maps up to 1 GB of the file). KOVRA_BENCH_SCALE_ONLY
-// names one step (import, bill or fifo).
+// maps in (SQLite maps up to 1 GB of the file). Each step of the import is
+// followed by its floor on a company of the same day (see runImportFloor),
+// with its own growth, and the import's time against it. KOVRA_BENCH_SCALE_ONLY
+// names one step (import, bill or fifo); KOVRA_BENCH_TRACE=1 prints the
+// import's steps as they start.
+#include "BareWrites.h"
 #include "BenchSupport.h"
 #include "BillRunBench.h"
 #include "FifoDays.h"
 #include "ImportMasters.h"
+#include "RawLoad.h"
 #include "charges/BillTypes.h"
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -121,11 +126,48 @@ double runImport(db::Database &db, const QString &folder, int trades)
     t.start();
     tradeimport::ImportRun run(db, {});
     run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
+    if (qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE"))
+        run.setProgress([&t, last = QString()](const QString &caption, qint64, qint64) mutable {
+            // where the time goes: each step's caption as it starts
+            if (caption != last)
+                std::fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
+            last = caption;
+        });
     const tradeimport::ImportOutcome out = run.run(r, {});
     const double ms = double(t.elapsed());
     if (!out.ok())
         qFatal("the import failed: %s", qPrintable(out.message));
     return ms;
+}
+
+// The import's floor on a company of the same day: the engine's raw load of
+// the file's fields (every line read and split, its fields written as text
+// into a plain table) and both trade rows of each leg written taking the
+// masters' values, in one transaction, as an import is all or nothing. The
+// legs come from an import with the transfer off, untimed.
+double runImportFloor(db::Database &db, const QString &folder, int trades)
+{
+    setUpImportCompany(db);
+    const QString file = tradeFile(folder, trades);
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+    {
+        tradeimport::ImportRun run(db, {});
+        run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
+        const tradeimport::ImportOutcome out =
+            run.run(bench::importRequest(QStringLiteral("NSE"), kImportDay, tradeimport::FileType::FtpFile, file), {});
+        if (!out.ok())
+            qFatal("the validation failed: %s", qPrintable(out.message));
+    }
+    constexpr int kFields = 25; // of the FTP layout
+    db::ensureTable(db, bench::rawTradesTable(kFields));
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    bench::loadRawTrades(db, file, kFields);
+    bench::bareWrites(db, kImportDay, true);
+    tx.commit();
+    return double(t.elapsed());
 }
 
 // ------------------------------------------------------------------ the bill run
@@ -191,6 +233,8 @@ int child(const QString &what, db::Engine engine, int trades)
     double ms = 0;
     if (what == QLatin1String("import"))
         ms = runImport(company.db(), company.folder(), trades);
+    else if (what == QLatin1String("floor"))
+        ms = runImportFloor(company.db(), company.folder(), trades);
     else if (what == QLatin1String("bill"))
         ms = runBill(company.db(), trades);
     else
@@ -242,21 +286,34 @@ int main(int argc, char **argv)
         return child(QString::fromLatin1(argv[2]), qstrcmp(argv[3], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite,
                      QByteArray(argv[4]).toInt());
     const QByteArray only = qgetenv("KOVRA_BENCH_SCALE_ONLY"); // import, bill or fifo; unset: all three
-    std::printf("%-8s %-9s %10s %12s %14s %10s %10s %10s %10s %10s\n", "engine", "step", "trades", "run ms", "ms / 100k", "x first",
-                "peak MB", "x first", "own MB", "x first");
+    std::printf("%-8s %-9s %10s %12s %14s %10s %10s %10s %10s %10s %10s\n", "engine", "step", "trades", "run ms", "ms / 100k",
+                "x first", "peak MB", "x first", "own MB", "x first", "÷ floor");
+    auto print = [](db::Engine e, const char *step, const QList<Point> &series, double floorMs) {
+        const Point &p = series.last(), &f = series.first();
+        const double per = p.ms * 100000.0 / p.trades, firstPer = f.ms * 100000.0 / f.trades;
+        std::printf("%-8s %-9s %10d %12.0f %14.1f %10.2f %10.1f %10.2f %10.1f %10.2f", bench::engineName(e), step, p.trades, p.ms, per,
+                    firstPer > 0 ? per / firstPer : 0, p.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0, p.ownMb,
+                    f.ownMb > 0 ? p.ownMb / f.ownMb : 0);
+        if (floorMs > 0)
+            std::printf(" %10.2f", p.ms / floorMs);
+        std::printf("\n");
+        std::fflush(stdout);
+    };
     for (db::Engine e : bench::engines())
         for (const char *step : {"import", "bill", "fifo"}) {
             if (!only.isEmpty() && only != step)
                 continue;
-            QList<Point> series;
+            // The import's series beside its floor's, each step's floor
+            // measured right after it.
+            const bool floor = qstrcmp(step, "import") == 0;
+            QList<Point> series, floors;
             for (int n : steps()) {
                 series << measure(step, e, n);
-                const Point &p = series.last(), &f = series.first();
-                const double per = p.ms * 100000.0 / p.trades, firstPer = f.ms * 100000.0 / f.trades;
-                std::printf("%-8s %-9s %10d %12.0f %14.1f %10.2f %10.1f %10.2f %10.1f %10.2f\n", bench::engineName(e), step, p.trades,
-                            p.ms, per, firstPer > 0 ? per / firstPer : 0, p.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0, p.ownMb,
-                            f.ownMb > 0 ? p.ownMb / f.ownMb : 0);
-                std::fflush(stdout);
+                if (floor)
+                    floors << measure("floor", e, n);
+                print(e, step, series, floor ? floors.last().ms : 0);
+                if (floor)
+                    print(e, "  floor", floors, 0);
             }
         }
     return 0;

@@ -23,6 +23,7 @@
 // BM_DayPartitions (PostgreSQL): a day's first import written into fresh day
 // partitions of the trade and leg tables beside the declared tables, and the
 // reads across days through each layout (see below).
+#include "BareWrites.h"
 #include "ImportMasters.h"
 #include "RawLoad.h"
 #include "StoredRows.h"
@@ -179,94 +180,6 @@ double rawLoad(db::Database &db, const QString &file)
     return t.elapsed() / 1000.0;
 }
 
-// Column values of the trade rows a leg makes: the client row's and the contra
-// row's expression for a trade column.
-using RowValues = QHash<QString, std::pair<QString, QString>>;
-
-// Every trade column as a leg's client row and its contra row take it, each
-// list joined: the leg's own column (of `legs`, the legs' alias in the
-// statement, where named), but for the contra row's changes (its serial past
-// the client rows', the quantities negated, the broker's code, the other
-// side) and those `changed` makes.
-std::pair<QString, QString> tradeRowValues(const QString &legs = QString(), const RowValues &changed = {})
-{
-    const QString p = legs.isEmpty() ? QString() : legs + QLatin1Char('.');
-    RowValues values = {
-        {QStringLiteral("TRN_SLNO"), {p + QStringLiteral("IMP_ID"), p + QStringLiteral("IMP_ID + 100000000")}},
-        {QStringLiteral("TRN_QTY"), {p + QStringLiteral("TRN_QTY"), QStringLiteral("-") + p + QStringLiteral("TRN_QTY")}},
-        {QStringLiteral("UNIT"), {p + QStringLiteral("UNIT"), QStringLiteral("-") + p + QStringLiteral("UNIT")}},
-        {QStringLiteral("CLIENTCODE"), {p + QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
-        {QStringLiteral("BUYSELLIND"),
-         {p + QStringLiteral("BUYSELLIND"), QStringLiteral("CASE %1BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END").arg(p)}},
-    };
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        values.insert(it.key(), it.value());
-    QStringList own, contra;
-    for (const db::Column &c : schema::tradeColumns()) {
-        const auto [client, mirror] = values.value(c.name, {p + c.name, p + c.name});
-        own << client;
-        contra << mirror;
-    }
-    return {own.join(QStringLiteral(", ")), contra.join(QStringLiteral(", "))};
-}
-
-QString tradeColumnList()
-{
-    QStringList names;
-    for (const db::Column &c : schema::tradeColumns())
-        names << c.name;
-    return names.join(QStringLiteral(", "));
-}
-
-// The bare writes that every full import must make once its reader has
-// loaded the legs (already marked as transferred): each waiting leg copied
-// into the trade table as it stands, its contra row beside it, committed.
-// Plain in-engine copies: nothing is priced or numbered. With `masters`,
-// each row takes the values the masters give it as it is copied (its
-// client's state from the client master, its branch's from the branch
-// master), by the joins an in-engine copy needs for them; without, no
-// master is read. Run on a company whose legs were loaded but not
-// transferred; the rows are taken out again after.
-double bareWrites(db::Database &db, bool masters = false, bool priced = false)
-{
-    RowValues changed;
-    QString ownJoins, contraJoins;
-    if (masters) {
-        changed.insert(QStringLiteral("CLIENT_STATECD"), {QStringLiteral("P.GSTSTATECODE"), QStringLiteral("W.CLIENT_STATECD")});
-        changed.insert(QStringLiteral("DEALING_STATECD"), {QStringLiteral("SB.STCODE"), QStringLiteral("SB.STCODE")});
-        const QString branch = QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = W.BRCODE");
-        ownJoins = QStringLiteral(" LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE") + branch;
-        contraJoins = branch;
-    }
-    if (priced) {
-        // each client row takes its outcome from the pricing work table, as it is copied
-        ownJoins += QStringLiteral(" LEFT JOIN {IMPORTPRICING} K ON K.IMP_EXCHANGE = 'NSE' AND K.IMP_DATE = W.IMP_DATE AND K.ROW_ID = W.IMP_ID");
-        changed.insert(QStringLiteral("TRN_BROK"), {QStringLiteral("COALESCE(K.TRN_BROK, W.TRN_BROK)"), QStringLiteral("W.TRN_BROK")});
-        changed.insert(QStringLiteral("NETPRICE"), {QStringLiteral("COALESCE(K.NETPRICE, W.NETPRICE)"), QStringLiteral("W.NETPRICE")});
-        changed.insert(QStringLiteral("BROKROUND"), {QStringLiteral("COALESCE(K.BROKROUND, W.BROKROUND)"), QStringLiteral("W.BROKROUND")});
-        changed.insert(QStringLiteral("BROKTYPE"), {QStringLiteral("K.BROKTYPE"), QStringLiteral("W.BROKTYPE")});
-        changed.insert(QStringLiteral("BROKRECAL"), {QStringLiteral("K.BROKRECAL"), QStringLiteral("W.BROKRECAL")});
-    }
-    const auto [own, contra] = tradeRowValues(QStringLiteral("W"), changed);
-    const QString columns = tradeColumnList();
-    const QString waiting = QStringLiteral(" WHERE W.IMP_EXCHANGE = 'NSE' AND W.IMP_DATE = ?");
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, own) + ownJoins + waiting,
-            {kDay});
-    const double ownRows = t.elapsed() / 1000.0;
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2 FROM {IMPORTLEGS} W").arg(columns, contra) + contraJoins + waiting,
-            {kDay});
-    const double contraRows = t.elapsed() / 1000.0 - ownRows;
-    tx.commit();
-    const double all = t.elapsed() / 1000.0;
-    std::printf("bare writes%s%s: client rows %.3f s, contra rows %.3f s, commit %.3f s\n",
-                masters ? " taking the masters' values" : "", priced ? " and the pricing's outcomes" : "", ownRows, contraRows,
-                all - ownRows - contraRows);
-    return all;
-}
-
 // The least work of the best write path, beside the raw load: the day's legs
 // and both trade rows of each written once into fresh tables of their columns
 // (as a new day's partitions would be), every index built after the rows,
@@ -286,7 +199,7 @@ double freshDayWrites(db::Database &db)
     QStringList legColumns;
     for (const db::Column &c : legs.columns)
         legColumns << c.name;
-    const auto [own, contra] = tradeRowValues();
+    const auto [own, contra] = bench::tradeRowValues();
     const db::Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
     QElapsedTimer t;
@@ -296,7 +209,7 @@ double freshDayWrites(db::Database &db)
                 .arg(legColumns.join(QStringLiteral(", "))),
             {kDay});
     const double legRows = t.elapsed() / 1000.0;
-    const QString columns = tradeColumnList();
+    const QString columns = bench::tradeColumnList();
     db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, own));
     db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, contra));
     const double tradeRows = t.elapsed() / 1000.0 - legRows;
@@ -378,7 +291,7 @@ double bareWritesWithEarlierIndexes(db::Database &db)
     }
     if (onPostgres())
         db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
-    return bareWrites(db);
+    return bench::bareWrites(db, kDay);
 }
 
 // The least a reader does past the raw load's text: every line read and
@@ -545,17 +458,17 @@ void BM_TradeImport(benchmark::State &state)
             if (onPostgres())
                 validate.db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
         };
-        const double bareMasters = bareWrites(*validate.db, true);
+        const double bareMasters = bench::bareWrites(*validate.db, kDay, true);
         takeOut();
         double pricingLeast = 0, barePriced = 0;
         {
             // the outcomes in the session's work table, as the run keeps them
             tradeimport::PricingStage stage(*validate.db, true);
             pricingLeast = pricingFloor(*validate.db, *priced.db);
-            barePriced = bareWrites(*validate.db, true, true);
+            barePriced = bench::bareWrites(*validate.db, kDay, true, true);
         }
         takeOut();
-        const double bare = bareWrites(*validate.db);
+        const double bare = bench::bareWrites(*validate.db, kDay);
         const double fresh = freshDayWrites(*validate.db);
         const double bareOld = bareWritesWithEarlierIndexes(*validate.db);
         state.counters["trades"] = trades;
@@ -715,14 +628,14 @@ void loadHeldLegs(db::Database &db, const QString &table, const HeldLegs &held)
 std::pair<QString, QString> tradeRowsFromLegs(const QString &day = QString(), const QString &serialShift = QString())
 {
     const QString slno = QStringLiteral("IMP_ID") + serialShift;
-    RowValues changed = {{QStringLiteral("TRN_SLNO"), {slno, slno + QStringLiteral(" + 100000000")}}};
+    bench::RowValues changed = {{QStringLiteral("TRN_SLNO"), {slno, slno + QStringLiteral(" + 100000000")}}};
     if (!day.isEmpty()) {
         changed[QStringLiteral("TRADE_DATE")] = {day, day};
         // a few position rows a day, as a year of bill runs leaves them
         const QString status = QStringLiteral("CASE MOD(IMP_ID, 50) WHEN 0 THEN 'BF' WHEN 1 THEN 'CF' ELSE TRADESTATUS END");
         changed[QStringLiteral("TRADESTATUS")] = {status, status};
     }
-    return tradeRowValues(QString(), changed);
+    return bench::tradeRowValues(QString(), changed);
 }
 
 // The trade table's and the leg table's indexes, on the partitioned parent or on a day's table.
@@ -762,7 +675,7 @@ void buildYear(db::Database &db)
                                .arg(days.size())
                                .arg(dateLiteral(kDay));
     db::Transaction tx(db);
-    const QString columns = tradeColumnList();
+    const QString columns = bench::tradeColumnList();
     db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, own) + source);
     db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, contra) + source);
     // the earlier days' legs
@@ -803,7 +716,7 @@ WriteTimes declaredDayWrites(db::Database &db, const HeldLegs &held)
 {
     WriteTimes w;
     const auto [own, contra] = tradeRowsFromLegs();
-    const QString columns = tradeColumnList();
+    const QString columns = bench::tradeColumnList();
     QElapsedTimer t;
     t.start();
     db::Transaction tx(db);
@@ -827,7 +740,7 @@ WriteTimes partitionedDayWrites(db::Database &db, const HeldLegs &held)
     const QString legs = partitionName("PLEGS", kDay);
     const QString trades = partitionName("PTRADES", kDay);
     const auto [own, contra] = tradeRowsFromLegs();
-    const QString columns = tradeColumnList();
+    const QString columns = bench::tradeColumnList();
     const QString from = dateLiteral(kDay), to = dateLiteral(kDay.addDays(1));
     QElapsedTimer t;
     t.start();
