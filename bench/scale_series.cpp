@@ -11,7 +11,10 @@
 // of the program's own memory, without the company's file pages an engine
 // maps in (SQLite maps up to 1 GB of the file). Each step of the import is
 // followed by its floor on a company of the same day (see runImportFloor),
-// with its own growth, and the import's time against it. KOVRA_BENCH_SCALE_ONLY
+// with its own growth, and the import's time against it: the growth the
+// engine itself shows on the declared tables beside the import's. That floor
+// takes the file's fields as text, lighter than the legs as stored; the
+// import's ratio to its whole floor is the import benchmark's. KOVRA_BENCH_SCALE_ONLY
 // names one step (import, bill or fifo); KOVRA_BENCH_TRACE=1 prints the
 // import's steps as they start.
 #include "BareWrites.h"
