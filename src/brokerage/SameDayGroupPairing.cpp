@@ -19,7 +19,7 @@ QStringList tradeColumns(const QString &table)
     static const QHash<QString, QStringList> columns = [] {
         QHash<QString, QStringList> out;
         const db::Catalogue c = schema::fullCatalogue();
-        for (const QString name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
+        for (const QString &name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
             if (const db::TableDecl *t = c.table(name))
                 for (const auto &col : t->columns)
                     out[name] << col.name.toUpper();
@@ -35,7 +35,7 @@ bool serialNamesOneRow(const QString &table)
     static const QSet<QString> tables = [] {
         QSet<QString> out;
         const db::Catalogue c = schema::fullCatalogue().resolved();
-        for (const QString name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
+        for (const QString &name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
             if (const db::TableDecl *t = c.table(name))
                 for (const db::Index &i : t->indexes)
                     if (i.unique && i.where.isEmpty() && i.columns == QStringList{QStringLiteral("TRN_SLNO")})

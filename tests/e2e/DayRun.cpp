@@ -379,7 +379,7 @@ void importBankSheet(db::Database &db, const QString &folder)
     ctx.branch = QStringLiteral("B01");
     const QDate day = Scenario::postingDate();
     const QString series = QStringLiteral("A") + day.toString(QStringLiteral("MMyy"));
-    for (const QString type : {QStringLiteral("BRV"), QStringLiteral("BPV")})
+    for (const QString &type : {QStringLiteral("BRV"), QStringLiteral("BPV")})
         if (!db.exists(QStringLiteral("SELECT 1 FROM {VOU_SERIES} WHERE SERIES = ? AND VOUTYPE = ?"), {series, type}))
             db.exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES (?, ?)"), {series, type});
     QDir().mkpath(folder);

@@ -62,7 +62,7 @@ delvtrade::delvtrade(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_grid->setColumnList(TdValidity, {QStringLiteral("Y"), QStringLiteral("N")}, false);
     m_grid->setColumnList(TdType, {QStringLiteral("DMAT"), QStringLiteral("REMAT"), QStringLiteral("PHY")}, false);
     m_grid->setKeyHandler(Qt::Key_F3, [this] { m_kit.guarded([this] { pickInCell(); }); });
-    connect(m_grid, &ui::EditGrid::cellChanged, this, [this](int row, int col) { m_kit.guarded([=] { cellChanged(row, col); }); });
+    connect(m_grid, &ui::EditGrid::cellChanged, this, [this](int row, int col) { m_kit.guarded([this, row, col] { cellChanged(row, col); }); });
     // The grid opens with one empty row to type into, as a save leaves it.
     m_grid->appendRow();
     k.markClean();
