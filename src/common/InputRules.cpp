@@ -49,11 +49,11 @@ bool IsValidDate(QString &text)
 
 const QString &CheckedDate() { return g_checkedDate; }
 
-QString CheckedDateText(const QString &text, const QString &field)
+QString CheckedDateText(const QString &text, const QString &field, const QString &invalid)
 {
     QString t = text;
     if (!IsValidDate(t))
-        throw Refusal(QStringLiteral("Invalid Date!"), field);
+        throw Refusal(invalid, field);
     return t;
 }
 

@@ -17,9 +17,10 @@ bool IsValidDate(QString &text);
 // The normalised text left by the last successful IsValidDate.
 const QString &CheckedDate();
 // A date box checked as it is left: its text rebuilt as "dd-mm-yyyy" (empty
-// stays empty); a text that is no date is refused with "Invalid Date!"
-// under "Validate", focusing `field`, and the box keeps it as typed.
-QString CheckedDateText(const QString &text, const QString &field);
+// stays empty); a text that is no date is refused with `invalid` ("Invalid
+// Date!" unless told) under "Validate", focusing `field`, and the box keeps
+// it as typed.
+QString CheckedDateText(const QString &text, const QString &field, const QString &invalid = QStringLiteral("Invalid Date!"));
 
 // Empty, or a plain decimal number ("12.50", "-3", ".5").
 bool IsNumericText(const QString &text);

@@ -27,17 +27,27 @@ QDate dateBox(const QString &text, const QString &field)
     return *d;
 }
 
-// A number box: empty is 0; anything else must be a number within the limit.
-Decimal numberBox(const QString &text, const QString &field, std::optional<Decimal> limit = std::nullopt)
+// The largest value an amount box takes: the quantity and the price have one.
+std::optional<Decimal> boxLimit(const QString &field)
+{
+    if (field == QLatin1String("qty"))
+        return Decimal(99999);
+    if (field == QLatin1String("delv_price"))
+        return Decimal(999999);
+    return std::nullopt;
+}
+
+// A number box: empty is 0; anything else must be a number within its limit.
+Decimal numberBox(const QString &text, const QString &field)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
     const auto n = Decimal::parse(t);
     if (!n)
-        throw Refusal(QStringLiteral("Not a Numeric Value"), field);
-    if (limit && *n > *limit)
-        throw Refusal(QStringLiteral("Not a Valid Value"), field);
+        throw Refusal(QStringLiteral("Not a Numeric Value"), field, QStringLiteral("Validate"), Messages::Icon::Warning);
+    if (const auto limit = boxLimit(field); limit && *n > *limit)
+        throw Refusal(QStringLiteral("Not a Valid Value"), field, QStringLiteral("Validate"), Messages::Icon::Warning);
     return *n;
 }
 
@@ -184,11 +194,11 @@ DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request)
         throw Refusal(QStringLiteral("Contract %1 does not exist for %2").arg(r.contractName, r.exchange), QStringLiteral("Text4"));
     p.contract = *contract;
 
-    p.qty = numberBox(r.qtyText, QStringLiteral("qty"), Decimal(99999));
+    p.qty = numberBox(r.qtyText, QStringLiteral("qty"));
     if (p.qty.places() > 0)
         throw Refusal(QStringLiteral("Qty must be a whole number"), QStringLiteral("qty"));
-    p.price = numberBox(r.priceText, QStringLiteral("delv_price"), Decimal(999999));
-    // The amount boxes show two places, a half going away from zero.
+    // The price and amount boxes show two places, a half going away from zero.
+    p.price = numberBox(r.priceText, QStringLiteral("delv_price")).roundHalfAway(2);
     p.premium = numberBox(r.premiumText, QStringLiteral("premdesc")).roundHalfAway(2);
     p.salesTax = numberBox(r.salesTaxText, QStringLiteral("STAx")).roundHalfAway(2);
     const Decimal typedTax = numberBox(r.serviceTaxText, QStringLiteral("servicetax")).roundHalfAway(2);
@@ -241,6 +251,8 @@ DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request)
     return p;
 }
 
+void checkDeliveryBox(const QString &field, const QString &text) { deliverysave_detail::numberBox(text, field); }
+
 DeliveryPrice previewDelivery(db::Database &db, const DeliveryRequest &r)
 {
     const auto number = [](const QString &text) { return Decimal::parse(text.trimmed()).value_or(Decimal()); };
@@ -252,7 +264,7 @@ DeliveryPrice previewDelivery(db::Database &db, const DeliveryRequest &r)
     t.contract = findContract(db, t.exchange, r.contractName.trimmed()).value_or(ContractFacts{});
     t.received = r.received;
     t.qty = number(r.qtyText);
-    t.price = number(r.priceText);
+    t.price = number(r.priceText).roundHalfAway(2);
     t.premium = number(r.premiumText).roundHalfAway(2);
     t.salesTax = number(r.salesTaxText).roundHalfAway(2);
     t.typedServiceTax = number(r.serviceTaxText).roundHalfAway(2);

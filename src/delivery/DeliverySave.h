@@ -51,6 +51,12 @@ struct DeliveryPlan {
 // without its form type, and a missing delivery account of the exchange.
 DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request);
 
+// The check of an amount box ("qty", "delv_price", "premdesc", "STAx") as it
+// is left: empty passes; text that is no number is refused with "Not a
+// Numeric Value", a quantity above 99999 or a price above 999999 with "Not a
+// Valid Value" (kovra::Refusal naming the box). planDelivery checks the same.
+void checkDeliveryBox(const QString &field, const QString &text);
+
 // The screen's figures as the boxes stand, for showing while they are typed:
 // boxes not yet filled, or not readable, count as nothing (0, no contract,
 // no date), so that the value, brokerage, service tax and net follow every

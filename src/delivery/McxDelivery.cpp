@@ -167,6 +167,12 @@ Decimal mcxDeliveryValue(const Decimal &multiplier, const Decimal &price, const 
     return (multiplier * price * qty).roundHalfEven(2);
 }
 
+void checkMcxLines(const QList<McxLine> &lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        checkLine(lines[i], i + 1);
+}
+
 McxPlan planMcxDeliveries(db::Database &db, const McxRequest &request)
 {
     McxPlan p;
@@ -180,8 +186,7 @@ McxPlan planMcxDeliveries(db::Database &db, const McxRequest &request)
         p.posting = mcxDateBox(request.postingText, QStringLiteral("Posting Date Missing!"), QStringLiteral("Text3"));
     if (request.lines.isEmpty())
         refuse(QStringLiteral("The grid holds no delivery line: nothing to save."));
-    for (int i = 0; i < request.lines.size(); ++i)
-        checkLine(request.lines[i], i + 1);
+    checkMcxLines(request.lines);
     refuseLocked(db, p);
     const ExchangeAccounts a = exchangeAccounts(db, p.request.exchange);
     p.clearingMember = requireAccount(a.clearingMember, QStringLiteral("clearing member"), p.request.exchange);

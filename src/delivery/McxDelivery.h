@@ -43,6 +43,12 @@ struct McxPlan {
     QList<McxPlannedLine> lines;
 };
 
+// The screen's checks of the lines in its grid, row by row, in its order
+// ("Client code Missing in Row: 1", "Client Name is Missing!" to "Brokrage
+// can't NUll "); refuses (kovra::Refusal) the first fault. No line: nothing
+// to check.
+void checkMcxLines(const QList<McxLine> &lines);
+
 // Checks the dates and every line as the screen does ("Client code Missing
 // in Row: 1", "Quantity must be numeric" and the others), then that each
 // line's client and contract exist, that the exchange has its clearing

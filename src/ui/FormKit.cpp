@@ -641,6 +641,21 @@ QString FormKit::text(const QString &name) const
     return QString();
 }
 
+namespace {
+
+// Whether a number fits the field's column: digits before the point within
+// precision - scale.
+bool fitsColumn(const Field &f, const Decimal &d)
+{
+    if (f.precision <= 0)
+        return true;
+    const int whole = f.precision - qMax(0, f.scale);
+    const QString digits = d.abs().toFixed(0);
+    return digits.size() <= whole || (whole == 0 && digits == QLatin1String("0"));
+}
+
+} // namespace
+
 std::optional<Decimal> FormKit::number(const QString &name) const
 {
     const QString t = text(name);
@@ -648,16 +663,22 @@ std::optional<Decimal> FormKit::number(const QString &name) const
         return std::nullopt;
     const auto d = Decimal::parse(t);
     const Field f = m_fields.value(name);
-    if (!d)
+    if (!d || !fitsColumn(f, *d))
         throw Refusal(invalidNumberText(plainCaption(f.caption)), name);
-    if (f.precision > 0) {
-        // The column's range: digits before the point within precision - scale.
-        const int whole = f.precision - qMax(0, f.scale);
-        QString digits = d->abs().toFixed(0);
-        if (digits.size() > whole && !(whole == 0 && digits == QLatin1String("0")))
-            throw Refusal(invalidNumberText(plainCaption(f.caption)), name);
-    }
     return d;
+}
+
+void FormKit::showPlaces(const QString &name)
+{
+    const Field f = m_fields.value(name);
+    auto *e = qobject_cast<QLineEdit *>(control(name));
+    if (f.kind != Field::Kind::Number || f.places < 0 || !e)
+        return;
+    const auto d = Decimal::parse(e->text().trimmed());
+    if (!d || !fitsColumn(f, *d))
+        return;
+    if (const QString shown = d->toFixed(f.places); shown != e->text())
+        e->setText(shown);
 }
 
 Decimal FormKit::numberOr(const QString &name, const Decimal &empty) const { return number(name).value_or(empty); }
@@ -966,8 +987,14 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         // it cannot read is the box's to refuse, and nothing follows from it.
         if (auto *d = qobject_cast<DateBox *>(box); d && !d->normalise())
             break;
+        // The handler may close the form, and the kit with it.
+        const QPointer<FormKit> self(this);
+        const QPointer<QWidget> alive(box);
+        bool taken = true;
         if (m_leave.contains(name) && (!seen || m_leaveAlways.contains(name) || text(name) != before))
-            guarded(m_leave.value(name));
+            taken = guarded(m_leave.value(name));
+        if (taken && self && alive)
+            showPlaces(name);
         break;
     }
     default:

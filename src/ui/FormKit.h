@@ -49,6 +49,7 @@ namespace kovra::ui {
 //   kit.field(Field::date("Text16", "DOB"));
 //   kit.field(Field::list("Combo1", "Category", ClientLists::categories()));
 //   kit.field(Field::number("Text14", "Adjustment").column(schema::column("CUPARTYMST", "ADJUSTAMT")));
+//   kit.field(Field::number("Text4", "Amount").withPlaces(2));  // "1500" shows "1500.00" once left
 struct Field {
     enum class Kind {
         Text,    // a line edit
@@ -69,6 +70,7 @@ struct Field {
     int maxLength = 0;          // characters; 0: no limit
     int precision = 0;          // Number: digits in all (0: no limit)
     int scale = -1;             // Number: places after the point (-1: any)
+    int places = -1;            // Number: places its text shows once the box is left (-1: as typed)
     Casing casing = Casing::AsTyped;
     QString mask;               // a QLineEdit input mask, when the box has a fixed shape
     QStringList items;          // Combo/List: fixed items
@@ -96,6 +98,10 @@ struct Field {
     // Length (text) or digits and places (numbers) from the column's declaration.
     Field &column(const db::Column &c);
     Field &upper() { casing = Casing::Upper; return *this; }
+    // A number box whose value, once left and taken, is shown with `n`
+    // places ("12.5" -> "12.50", half away from zero); text that is no
+    // number, or that the box's handler refuses, stays as typed.
+    Field &withPlaces(int n) { places = n; return *this; }
     Field &lower() { casing = Casing::Lower; return *this; }
     Field &withMask(const QString &m) { mask = m; return *this; }
     Field &source(std::function<QStringList()> s) { itemSource = std::move(s); return *this; }
@@ -208,7 +214,8 @@ public:
     // guarded); with `Leave::Always`, every time the box is left. A box's own
     // tidying comes first: a date box's digits are already "dd-mm-yyyy" when
     // the handler reads it, and a date it cannot read calls no handler (the
-    // box says "Invalid Date" and keeps the focus).
+    // box says "Invalid Date" and keeps the focus). A number box shows its
+    // places (Field::withPlaces) only after the handler has taken the value.
     enum class Leave { WhenChanged, Always };
     void onLeave(const QString &name, std::function<void()> handler, Leave when = Leave::WhenChanged);
     // Makes `action` (a menu item, a key) run `button` and follow it: the
@@ -300,6 +307,8 @@ private:
     // A refused field's focus: the box left for it was not left by the operator.
     void focus(const QString &name, bool refused);
     bool anyPopupOpen() const;
+    // A number box left: its value written with the field's places.
+    void showPlaces(const QString &name);
     void followButton(QObject *button);
 
     QWidget *m_form;

@@ -359,7 +359,7 @@ private Q_SLOTS:
     {
         Company c;
         // Opened from the posting window's menu, both lists already hold 25
-        // empty rows below their headings.
+        // rows, their headings counted (they held 26).
         {
             posting form(c.session);
             int rows1 = 0, rows2 = 0;
@@ -369,25 +369,26 @@ private Q_SLOTS:
                 return 0;
             });
             form.findChild<QAction *>(QStringLiteral("m_misspos"))->trigger();
-            QCOMPARE(rows1, 26);
-            QCOMPARE(rows2, 26);
+            QCOMPARE(rows1, 25);
+            QCOMPARE(rows2, 25);
         }
         Postingcheck check(c.session.db(), QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2025, 6, 16));
         check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         auto *grid = check.findChild<ui::Grid *>(QStringLiteral("Grid1"));
         QCOMPARE(grid->cellText(0, 4), QStringLiteral("Bill Type"));
         QCOMPARE(grid->cellText(5, 2).isEmpty(), false); // five unposted day-client-kinds
-        // The lists keep 25 rows below their headings (they used to shrink to
-        // what was found), and one empty row below a list that fills them.
-        QCOMPARE(grid->rows(), 26);
-        QCOMPARE(check.findChild<ui::Grid *>(QStringLiteral("Grid2"))->rows(), 26);
+        // The lists keep their 25 rows (they used to shrink to what was
+        // found), and from the 25th record on grow by a row for each: 25
+        // records give 26 rows.
+        QCOMPARE(grid->rows(), 25);
+        QCOMPARE(check.findChild<ui::Grid *>(QStringLiteral("Grid2"))->rows(), 25);
         for (int i = 0; i < 20; ++i)
             c.day.trade(qPrintable(QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'))), c.day.day, "11", "1", "83.30", "0",
                         c.day.expiry, "FUTCURUSDINR26JUN2025");
         check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-        QCOMPARE(grid->rows(), 27);
+        QCOMPARE(grid->rows(), 26);
+        QVERIFY(!grid->cellText(24, 2).isEmpty());
         QVERIFY(!grid->cellText(25, 2).isEmpty());
-        QVERIFY(grid->cellText(26, 2).isEmpty());
     }
 };
 

@@ -13,10 +13,13 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -113,6 +116,33 @@ private Q_SLOTS:
         click(form, "Command2");
         QCOMPARE(rec.last(), QStringLiteral("1 Row Deleted."));
         QCOMPARE(grid->rows(), 1);
+    }
+
+    // The amount shows two places once left ("1,500" typed showed "1500").
+    void advanceAmountShowsTwoPlacesWhenLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouping comma") << "1,500" << "1500.00";
+        QTest::newRow("one place") << "12.5" << "12.50";
+        QTest::newRow("emptied") << "" << "0.00";
+    }
+    void advanceAmountShowsTwoPlacesWhenLeft()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Company c;
+        ScopedRecorder rec;
+        brokerage::AdvBrokMaster form(c.session);
+        auto *amount = ctl<QLineEdit>(form, "Text4");
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(amount, &in);
+        amount->clear();
+        QTest::keyClicks(amount, typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(amount, &out);
+        QCOMPARE(amount->text(), shown);
+        QVERIFY(rec.shown.isEmpty());
     }
 
     // Ticked schemes are saved into the chosen set; a new set from a typed day.

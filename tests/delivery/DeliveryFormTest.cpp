@@ -18,6 +18,9 @@
 #include "ui/PickerDialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
@@ -136,6 +139,80 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.text(QStringLiteral("SELECT DELVQTY FROM {CODELIVERY}")).toDouble(), 10.0);
         QCOMPARE(k.text(QStringLiteral("Text5")), QString());
+        for (const char *box : {"Text2", "Text4", "qty", "delv_price", "servicetax", "STAx", "premdesc"})
+            QVERIFY2(k.text(QString::fromLatin1(box)).isEmpty(), box);
+        for (const char *box : {"delv_value", "brok", "netamt"})
+            QCOMPARE(k.text(QString::fromLatin1(box)), QStringLiteral("0.00"));
+    }
+
+    // An amount box is checked as it is left and keeps the focus with its
+    // text as typed when refused (a quantity of 123456 or a price of 1000000
+    // was refused only at Save); a price, premium or sales tax taken shows
+    // two places (100.5 stayed "100.5").
+    void theAmountBoxesAreCheckedAndShownAsTheyAreLeft_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("price of one place") << "delv_price" << "100.5" << "100.50" << "";
+        QTest::newRow("price at its limit") << "delv_price" << "999999" << "999999.00" << "";
+        QTest::newRow("price over its limit") << "delv_price" << "1000000" << "1000000" << "Not a Valid Value";
+        QTest::newRow("quantity at its limit") << "qty" << "99999" << "99999" << "";
+        QTest::newRow("quantity over its limit") << "qty" << "123456" << "123456" << "Not a Valid Value";
+        QTest::newRow("quantity of a sign alone") << "qty" << "-" << "-" << "Not a Numeric Value";
+        QTest::newRow("negative quantity") << "qty" << "-5" << "-5" << "";
+        QTest::newRow("premium, a half") << "premdesc" << "2.675" << "2.68" << "";
+        QTest::newRow("sales tax, whole") << "STAx" << "5" << "5.00" << "";
+        QTest::newRow("empty price") << "delv_price" << "" << "" << "";
+    }
+    void theAmountBoxesAreCheckedAndShownAsTheyAreLeft()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, told);
+        WindowCompany c;
+        ScopedRecorder rec;
+        delivery::delventry w(c.s);
+        auto &k = w.kit();
+        k.setText(QStringLiteral("Text4"), c.contract);
+        k.setText(QStringLiteral("qty"), QStringLiteral("10"));
+        auto *edit = k.as<QLineEdit>(box);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &in);
+        edit->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(rec.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (!told.isEmpty()) {
+            QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+            QCOMPARE(int(rec.shown.last().icon), int(Messages::Icon::Warning));
+        } else if (box == QLatin1String("delv_price") && !typed.isEmpty()) {
+            QCOMPARE(k.text(QStringLiteral("delv_value")), (Decimal::fromString(shown) * Decimal(10)).toFixed(2));
+        }
+    }
+
+    // Entering the expiry date starts it at the delivery date, each time the
+    // operator enters it (it kept what it held).
+    void enteringTheExpiryStartsItAtTheDeliveryDate()
+    {
+        WindowCompany c;
+        ScopedRecorder rec;
+        delivery::delventry w(c.s);
+        auto &k = w.kit();
+        auto *expiry = k.as<QLineEdit>(QStringLiteral("Text2"));
+        k.setText(QStringLiteral("Text2"), QStringLiteral("31-12-2026"));
+        k.setText(QStringLiteral("Text1"), QStringLiteral("18-12-2026"));
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(expiry, &in);
+        QCOMPARE(expiry->text(), QStringLiteral("18-12-2026"));
+        expiry->setText(QStringLiteral("31-12-2026"));
+        QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason); // the program's own focus, a refusal's
+        QApplication::sendEvent(expiry, &back);
+        QCOMPARE(expiry->text(), QStringLiteral("31-12-2026"));
+        QVERIFY(rec.shown.isEmpty());
     }
 
     // The contract button lists the commodity contracts of the exchange
@@ -433,6 +510,24 @@ private Q_SLOTS:
         QCOMPARE(g->rowCount(), 1); // the posted delivery is not listed
         QCOMPARE(g->text(1, 1), QStringLiteral("C002"));
         QVERIFY(k.control(QStringLiteral("Command9"))->isEnabled());
+    }
+
+    // Add checks the lines in the grid first: a second Add with row 1's client
+    // empty said nothing and started the row again.
+    void addChecksTheLinesItWouldReplace()
+    {
+        WindowCompany c;
+        ScopedRecorder rec;
+        delivery::mcxdelventry w(c.s);
+        auto &k = w.kit();
+        k.setText(QStringLiteral("Text1"), QStringLiteral("16-12-2026"));
+        k.setText(QStringLiteral("Text2"), QStringLiteral("31-12-2026"));
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QVERIFY(rec.shown.isEmpty());
+        k.as<QPushButton>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Client code Missing in Row: 1")});
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+        QCOMPARE(w.grid()->rowCount(), 1);
     }
 
     // The trade delivery grid: it opens with a row to type into, Add opens

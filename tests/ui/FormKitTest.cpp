@@ -292,6 +292,48 @@ private Q_SLOTS:
         QTRY_COMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Date")});
     }
 
+    // A number box given its places shows them once left, after the form's
+    // handler has taken the value; a value the box cannot read, or that the
+    // handler refuses, stays as typed.
+    void aNumberBoxShowsItsPlacesWhenLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("whole") << "1500" << "1500.00" << QStringList();
+        QTest::newRow("one place") << "12.5" << "12.50" << QStringList();
+        QTest::newRow("a half, away from zero") << "-2.675" << "-2.68" << QStringList();
+        QTest::newRow("empty") << "" << "" << QStringList();
+        QTest::newRow("a sign alone") << "-" << "-" << QStringList();
+        QTest::newRow("refused by the form") << "1000000" << "1000000" << QStringList{QStringLiteral("Too much")};
+    }
+    void aNumberBoxShowsItsPlacesWhenLeft()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, told);
+        ScopedRecorder rec;
+        QWidget form;
+        FormKit kit(&form, QStringLiteral("Places"));
+        kit.field(Field::number(QStringLiteral("Text1"), QStringLiteral("Price")).withPlaces(2));
+        kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Code")));
+        kit.build();
+        QStringList read;
+        kit.onLeave(QStringLiteral("Text1"), [&] {
+            read << kit.text(QStringLiteral("Text1"));
+            if (const auto d = Decimal::parse(kit.text(QStringLiteral("Text1"))); d && *d > Decimal(999999))
+                throw Refusal(QStringLiteral("Too much"), QStringLiteral("Text1"));
+        });
+        auto *box = kit.as<QLineEdit>(QStringLiteral("Text1"));
+        box->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(read, QStringList{typed});
+        QCOMPARE(rec.texts(), told);
+        QVERIFY(!kit.isDirty());
+    }
+
     // How a box whose text is refused was left, and what the operator was
     // told. A date box checked every loss of the focus, the showing of its
     // own message box among them, after its window had closed too: two

@@ -9,10 +9,13 @@
 #include "utilities/forms/Log_Summ.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -297,6 +300,44 @@ private Q_SLOTS:
         QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
         QCOMPARE(form->kit().text(QStringLiteral("Text6")), QString());
         QCOMPARE(listed(detail), rows);
+    }
+
+    // A date box left: digits become "dd-mm-yyyy"; a text that is no date
+    // keeps the focus and stays as typed, and "Invalid Date" comes under
+    // "Validate" with the information icon (it came untitled, without one).
+    void dateBoxesSayInvalidDateUnderValidate_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("summary date, six digits") << "Text1" << "140624" << "14-06-2024" << "";
+        QTest::newRow("summary date, 31 February") << "Text1" << "31022024" << "31022024" << "Invalid Date";
+        QTest::newRow("client list, empty") << "Text2" << "" << "" << "";
+        QTest::newRow("detail, 31 February") << "Text4" << "31-02-2024" << "31-02-2024" << "Invalid Date";
+    }
+    void dateBoxesSayInvalidDateUnderValidate()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, told);
+        test::UtilityCompany c;
+        ScopedRecorder rec;
+        auto form = openLogSummary(c);
+        auto *edit = form->findChild<QLineEdit *>(box);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &in);
+        edit->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(rec.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (!told.isEmpty()) {
+            QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+            QCOMPARE(int(rec.shown.last().icon), int(Messages::Icon::Information));
+        }
     }
 
     // Every list refuses a date that is no date, a missing one or a range

@@ -18,7 +18,7 @@ void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringLi
     for (int c = 0; c < headings.size(); ++c)
         grid.setCellText(0, c + 1, headings.at(c));
     const int listed = int(rows.size());
-    grid.setRows((leastRows > 0 ? qMax(leastRows, listed + 1) : listed) + 1);
+    grid.setRows(qMax(leastRows, listed + 1));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < headings.size(); ++c)
             grid.setCellText(r + 1, c + 1, rows.at(r).value(c));
@@ -36,7 +36,8 @@ ui::Grid *listGrid(QWidget *parent, const char *name)
     return g;
 }
 
-// The missing-posting lists show this many rows at least, as the operator knows them.
+// The missing-posting lists show this many rows at least, their heading
+// counted, as the operator knows them.
 constexpr int kListRows = 25;
 
 } // namespace billlists_detail

@@ -21,8 +21,8 @@ class FormKit;
 namespace kovra::billing {
 
 // Fills a grid: headings, then one row per list entry. With `leastRows`, the
-// grid keeps at least that many rows below its headings, empty when the list
-// is short, and one empty row below a list that reaches them.
+// grid keeps at least that many rows, its heading row counted, empty when
+// the list is short; a longer list has a row for each entry.
 void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringList> &rows, int leastRows = 0);
 
 // The clients of the day whose brokerage was not calculated; the run goes on

@@ -31,7 +31,8 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date From")).onNewRow());
     k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("Date To")));
     k.field(Field::number(QStringLiteral("Text4"), QStringLiteral("Amount"))
-                .column(schema::column(QStringLiteral("ADV_BROK_MST"), QStringLiteral("AMOUNT"))));
+                .column(schema::column(QStringLiteral("ADV_BROK_MST"), QStringLiteral("AMOUNT")))
+                .withPlaces(2));
     k.section(QStringLiteral("Segment"), 3);
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("NSE")));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("MCX")));
@@ -51,6 +52,11 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
     k.build();
     k.onLeave(QStringLiteral("Text1"), [this] { showClient(); });
+    // An emptied amount is 0.
+    k.onLeave(QStringLiteral("Text4"), [this] {
+        if (m_kit.text(QStringLiteral("Text4")).isEmpty())
+            m_kit.setNumber(QStringLiteral("Text4"), Decimal());
+    });
     connect(m_grid, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { m_kit.guarded([this, index] { chooseRow(index.row()); }); });
     k.setNumber(QStringLiteral("Text4"), Decimal());

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 
 namespace kovra::delivery {
 
@@ -53,16 +54,16 @@ delventry::delventry(Session &session, QWidget *parent)
 
     k.section(QString(), 4, QStringLiteral("fraAmounts"));
     k.field(Field::number(QStringLiteral("qty"), QStringLiteral("Qty")));
-    k.field(Field::number(QStringLiteral("delv_price"), QStringLiteral("Delv. Price")));
+    k.field(Field::number(QStringLiteral("delv_price"), QStringLiteral("Delv. Price")).withPlaces(2));
     k.field(Field::number(QStringLiteral("delv_value"), QStringLiteral("Delv. Value")).readonly().onNewRow());
     k.field(Field::number(QStringLiteral("brok"), QStringLiteral("Brok.")).readonly().onNewRow());
     k.field(Field::list(QStringLiteral("BROKFLAG"), QString(), kSides).readonly());
     k.field(Field::number(QStringLiteral("servicetax"), QStringLiteral("Service Tax")));
     k.field(Field::list(QStringLiteral("STAXFLAG"), QString(), kSides).readonly());
-    k.field(Field::number(QStringLiteral("STAx"), QStringLiteral("Sales Tax")).onNewRow());
+    k.field(Field::number(QStringLiteral("STAx"), QStringLiteral("Sales Tax")).withPlaces(2).onNewRow());
     k.field(Field::list(QStringLiteral("SALETaXFLAG"), QString(), kSides));
     k.field(Field::list(QStringLiteral("staxformno"), QStringLiteral("Sales Tax Form"), {QStringLiteral(" "), QStringLiteral("CST"), QStringLiteral("LST")}));
-    k.field(Field::number(QStringLiteral("premdesc"), QStringLiteral("Premium/Discount")).onNewRow());
+    k.field(Field::number(QStringLiteral("premdesc"), QStringLiteral("Premium/Discount")).withPlaces(2).onNewRow());
     k.field(Field::list(QStringLiteral("PREMDESCFLAG"), QString(), kSides));
     k.field(Field::number(QStringLiteral("netamt"), QStringLiteral("Net Pay/Recvd.")).readonly().onNewRow());
     k.field(Field::list(QStringLiteral("NETAMTFLAG"), QString(), kSides).readonly());
@@ -74,9 +75,17 @@ delventry::delventry(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("&Exit")));
     k.build();
 
-    // The figures follow every box they depend on.
-    for (const char *box : {"Text1", "Text4", "Text5", "Text3", "qty", "delv_price", "servicetax", "STAx", "premdesc"})
+    // The figures follow every box they depend on; an amount box is checked
+    // each time it is left, and keeps the focus while refused.
+    for (const char *box : {"Text1", "Text4", "Text5", "Text3", "servicetax"})
         k.onLeave(QString::fromLatin1(box), [this] { recompute(); });
+    for (const char *box : {"qty", "delv_price", "STAx", "premdesc"})
+        k.onLeave(QString::fromLatin1(box), [this, name = QString::fromLatin1(box)] {
+            checkDeliveryBox(name, m_kit.text(name));
+            recompute();
+        }, ui::FormKit::Leave::Always);
+    // The expiry date starts as the delivery date each time the operator enters it.
+    k.control(QStringLiteral("Text2"))->installEventFilter(this);
     for (const char *list : {"Combo1", "SALETaXFLAG", "PREMDESCFLAG", "staxformno"})
         connect(k.as<QComboBox>(QString::fromLatin1(list)), &QComboBox::currentIndexChanged, this,
                 [this] { m_kit.guarded([this] { recompute(); }); });
@@ -90,6 +99,18 @@ delventry::delventry(Session &session, QWidget *parent)
         refreshEntry();
     });
     resize(760, 420);
+}
+
+bool delventry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_kit.control(QStringLiteral("Text2"))) {
+        // The operator's entry, not the focus given back by a refusal or a window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+            || reason == Qt::ShortcutFocusReason)
+            m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1")));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 DeliveryRequest delventry::request() const

@@ -28,6 +28,9 @@ public:
     void refreshEntry();     // "&Refresh"
     void openDeletion();     // "&Delivery Delete"
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     DeliveryRequest request() const;
     Session &m_session;

@@ -237,6 +237,8 @@ void mcxdelventry::addLine()
         throw Refusal(QStringLiteral("Date Missing!"), QStringLiteral("Text1"), QString());
     if (m_kit.date(QStringLiteral("Text1")) > m_kit.date(QStringLiteral("Text2")))
         throw Refusal(QStringLiteral("Delivery Date Must BE Lower or Equal To Expiry Date"), QStringLiteral("Text1"), QString());
+    // The lines in the grid are checked first, as Save checks them.
+    checkMcxLines(request().lines);
     // Add starts a new line alone: lines typed and not saved would be lost.
     if (m_unsaved && m_kit.as<QPushButton>(QStringLiteral("Command2"))->text() == QLatin1String("&Save")
         && !Messages::current().ask(QStringLiteral("The lines typed are not saved. Yes drops them and starts a new line; No keeps them."),

@@ -1,5 +1,6 @@
 #include "utilities/forms/Log_Summ.h"
 #include "common/ProposedDate.h"
+#include "common/InputRules.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -107,6 +108,16 @@ Log_Summ::Options Log_Summ::options(const QString &frameTitle, const char *added
     return o;
 }
 
+namespace logsummform {
+
+// A date box of the window: its leaving rule is the window's own (below).
+Field dateBox(const char *name, const char *caption)
+{
+    return Field::text(QString::fromLatin1(name), QString::fromLatin1(caption), 10);
+}
+
+} // namespace logsummform
+
 Log_Summ::Log_Summ(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Log Summary"))
 {
@@ -115,7 +126,7 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
     auto &k = m_kit;
     k.section(QString(), 2, QStringLiteral("Frame0"));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exch")));
-    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date")));
+    k.field(dateBox("Text1", "Date"));
     m_summary = makeGrid(this, "Grid1", {{QStringLiteral("Option"), {}}, {QStringLiteral("New"), {}},
                                          {QStringLiteral("Change"), {}}, {QStringLiteral("Deleted"), {}}});
     m_summary->setRows(3);
@@ -132,8 +143,8 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
 
     const QString clientTitle = QStringLiteral("Client Log Summary");
     k.section(clientTitle, 4, QStringLiteral("Frame1"));
-    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("From Date")));
-    k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("To Date")));
+    k.field(dateBox("Text2", "From Date"));
+    k.field(dateBox("Text3", "To Date"));
     k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Show"), [this] { showClientLog(); }));
     k.field(Field::action(QStringLiteral("Picture2"), QStringLiteral("Export"), [this] { exportList(m_clients); }));
     m_clientKind = options(clientTitle, "Option1", "Option2", "Option3");
@@ -142,8 +153,8 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
 
     const QString voucherTitle = QStringLiteral("Voucher Log Summary");
     k.section(voucherTitle, 4, QStringLiteral("Frame2"));
-    k.field(Field::date(QStringLiteral("Text8"), QStringLiteral("From Date")));
-    k.field(Field::date(QStringLiteral("Text7"), QStringLiteral("To Date")));
+    k.field(dateBox("Text8", "From Date"));
+    k.field(dateBox("Text7", "To Date"));
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("Show"), [this] { showVoucherLog(); }));
     k.field(Field::action(QStringLiteral("Picture1"), QStringLiteral("Export"), [this] { exportList(m_vouchers); }));
     m_voucherKind = options(voucherTitle, "Option9", "Option8", "Option7");
@@ -152,8 +163,8 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
 
     const QString detailTitle = QStringLiteral("Client Log Detail");
     k.section(detailTitle, 5, QStringLiteral("Frame3"));
-    k.field(Field::date(QStringLiteral("Text5"), QStringLiteral("From Date")));
-    k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("To Date")));
+    k.field(dateBox("Text5", "From Date"));
+    k.field(dateBox("Text4", "To Date"));
     k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Client Code"), 10).upper());
     k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("Show"), [this] { showClientDetail(); }));
     k.field(Field::action(QStringLiteral("Picture3"), QStringLiteral("Export"), [this] { exportList(m_detail); }));
@@ -184,6 +195,13 @@ Log_Summ::Log_Summ(Session &session, QWidget *parent)
     fill(m_vouchers, kListRows, {});
     fill(m_detail, kDetailRows, {});
 
+    // A date box left: digits become "dd-mm-yyyy"; a text that is no date
+    // says "Invalid Date" and keeps the focus, as typed.
+    for (const char *box : {"Text1", "Text2", "Text3", "Text8", "Text7", "Text5", "Text4"})
+        m_kit.onLeave(QString::fromLatin1(box), [this, name = QString::fromLatin1(box)] {
+            if (const QString typed = m_kit.text(name); !typed.isEmpty())
+                m_kit.setText(name, CheckedDateText(typed, name, QStringLiteral("Invalid Date")));
+        }, ui::FormKit::Leave::Always);
     m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session));
     showFrame(true);
     ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
