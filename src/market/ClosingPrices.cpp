@@ -589,28 +589,35 @@ void deleteSymbolPrices(Database &db, const QString &table, const QString &excha
 }
 
 // The copies of one exchange's prices under NSE, for the contracts that NSE
-// lacks (option types compare by their first letter).
+// lacks (option types compare by their first letter). Of the exchange's rows
+// of one contract, strike and option letter, those of the greatest option
+// type are copied (of FX and FF, the FX ones), and none where NSE has a row
+// of the three. Each row learns both from one sorted pass over the day's rows
+// of the two exchanges, its contract's rows partitioned together: a look-up
+// per row went through every row of its contract, so that a file of one
+// contract's many lines took the square of its lines.
 void copyUnderNse(Database &db, const QString &from, const QDate &date)
 {
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {date, from});
     db.exec(QStringLiteral(
                 "INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE, COPIED_FROM) "
-                "SELECT b.WDATE, b.CONTNAME, b.CLOSPRICE, b.EXPIRYDATE, b.STRIKEPRICE, "
-                "CASE WHEN b.OPTIONTYPE = 'FF' THEN 'FX' ELSE b.OPTIONTYPE END, 'NSE', b.EXCHANGE "
-                "FROM {CUDAILYPRICE} b WHERE b.WDATE = ? AND b.EXCHANGE = ? AND b.OPTIONTYPE IS NOT NULL "
-                "AND b.STRIKEPRICE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} n WHERE n.WDATE = b.WDATE "
-                "AND n.EXCHANGE = 'NSE' AND n.CONTNAME = b.CONTNAME AND n.STRIKEPRICE = b.STRIKEPRICE "
-                "AND SUBSTR(n.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1)) "
-                // One copy per contract, option letter and strike: of two rows that
-                // differ only in their futures code (FX, FF), the FX one.
-                "AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} o WHERE o.WDATE = b.WDATE AND o.EXCHANGE = b.EXCHANGE "
-                "AND o.CONTNAME = b.CONTNAME AND o.STRIKEPRICE = b.STRIKEPRICE "
-                "AND SUBSTR(o.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1) AND o.OPTIONTYPE > b.OPTIONTYPE)"),
-            {date, from});
+                "SELECT WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, "
+                "CASE WHEN OPTIONTYPE = 'FF' THEN 'FX' ELSE OPTIONTYPE END, 'NSE', EXCHANGE "
+                "FROM (SELECT WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE, "
+                "MAX(CASE WHEN EXCHANGE = ? THEN OPTIONTYPE END) OVER w AS TOPTYPE, "
+                "COUNT(CASE WHEN EXCHANGE = 'NSE' THEN 1 END) OVER w AS NSEROWS "
+                "FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE IN (?, 'NSE') AND OPTIONTYPE IS NOT NULL "
+                "AND STRIKEPRICE IS NOT NULL "
+                "WINDOW w AS (PARTITION BY CONTNAME, STRIKEPRICE, SUBSTR(OPTIONTYPE, 1, 1))) k "
+                // A row without a contract matches no other row: it is copied.
+                "WHERE EXCHANGE = ? AND (CONTNAME IS NULL OR (OPTIONTYPE = TOPTYPE AND NSEROWS = 0))"),
+            {from, date, from, from});
 }
 
-void insertRows(Database &db, const PricePlan &p)
+void insertRows(Database &db, const PricePlan &p, const PriceProgress &progress)
 {
+    constexpr qint64 kProgressRows = 1000;
+    qint64 written = 0;
     db::BulkLoad load(db, QStringLiteral("CUDAILYPRICE"),
                       {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("STRIKEPRICE"),
                        QStringLiteral("CLOSPRICE"), QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTIONTYPE"),
@@ -624,8 +631,12 @@ void insertRows(Database &db, const PricePlan &p)
         load.date(r.expiry);
         load.text(r.optionType);
         load.text(p.exchange);
+        if (progress && ++written % kProgressRows == 0)
+            progress(written);
     }
     load.finish();
+    if (progress)
+        progress(p.rows.size());
 }
 
 } // namespace
@@ -733,7 +744,7 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     return p;
 }
 
-int applyPriceImport(Database &db, const PricePlan &p)
+int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &progress)
 {
     const QDate &d = p.tradeDate;
     const QString &x = p.exchange;
@@ -743,7 +754,7 @@ int applyPriceImport(Database &db, const PricePlan &p)
     case PriceFormat::Md:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
-        insertRows(db, p);
+        insertRows(db, p, progress);
         if (p.format == PriceFormat::CnFile && p.symbolPriceFromAllExpiring)
             deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QString(), true);
         else
@@ -752,17 +763,17 @@ int applyPriceImport(Database &db, const PricePlan &p)
     case PriceFormat::CsvFut:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'FUT%'"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
-        insertRows(db, p);
+        insertRows(db, p, progress);
         deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
         break;
     case PriceFormat::CsvOpt:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'OPT%'"), {d, x});
-        insertRows(db, p);
+        insertRows(db, p, progress);
         break;
     case PriceFormat::Ps03Nse:
     case PriceFormat::Ps03:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
-        insertRows(db, p);
+        insertRows(db, p, progress);
         break;
     case PriceFormat::BseDaily:
     case PriceFormat::BseSett: {
@@ -771,7 +782,7 @@ int applyPriceImport(Database &db, const PricePlan &p)
             "AND COALESCE(OPTIONTYPE, 'FX') = ? AND STRIKEPRICE = ?"));
         for (const PriceRow &r : p.rows)
             del.exec({d, x, r.contname, r.optionType, QVariant::fromValue(r.strike.value_or(Decimal()))});
-        insertRows(db, p);
+        insertRows(db, p, progress);
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
         deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
         if (p.copyToNse)
@@ -783,7 +794,7 @@ int applyPriceImport(Database &db, const PricePlan &p)
     case PriceFormat::Mcx:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
-        insertRows(db, p);
+        insertRows(db, p, progress);
         if (p.format == PriceFormat::UseCsv)
             deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("(STRIKEPRICE = 0 OR STRIKEPRICE IS NULL)"));
         else if (p.format == PriceFormat::UseWorkbook)
@@ -796,7 +807,7 @@ int applyPriceImport(Database &db, const PricePlan &p)
     case PriceFormat::Ncdex: {
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
-        insertRows(db, p);
+        insertRows(db, p, progress);
         db::BulkLoad load(db, QStringLiteral("COSYMBOLCLOSPRICE"),
                           {QStringLiteral("WDATE"), QStringLiteral("SYMBOL"), QStringLiteral("CLOSPRICE"), QStringLiteral("EXCHANGE")});
         for (const SymbolPriceRow &s : p.settlementRows) {
@@ -812,7 +823,7 @@ int applyPriceImport(Database &db, const PricePlan &p)
     case PriceFormat::Nmce:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
-        insertRows(db, p);
+        insertRows(db, p, progress);
         if (p.stopped.isEmpty())
             deriveSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d, QString());
         break;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kovra::db {
@@ -99,8 +100,11 @@ bool deletesInsteadOfImport(PriceFormat format, bool deletePrevious);
 // that gives nothing to import.
 PricePlan planPriceImport(db::Database &db, PriceFormat format, const PriceRequest &request);
 
+// Told how many of the file's rows are written so far, while they are written.
+using PriceProgress = std::function<void(qint64 written)>;
+
 // Replaces the rows the plan owns in one transaction; returns the price rows written.
-int applyPriceImport(db::Database &db, const PricePlan &plan);
+int applyPriceImport(db::Database &db, const PricePlan &plan, const PriceProgress &progress = {});
 
 // "Delete Previous Import": the day's prices of the reader's exchange, its
 // symbol prices and the copies made from it under NSE, in one transaction.

@@ -5,8 +5,11 @@
 #include "masters/ContractName.h"
 
 #include "core/Refusal.h"
+#include "db/DriverHandle.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::market;
@@ -31,6 +34,38 @@ PriceRequest request(const QString &exchange, const QString &file, bool deletePr
 }
 
 int import(db::Database &db, PriceFormat f, const PriceRequest &r) { return applyPriceImport(db, planPriceImport(db, f, r)); }
+
+// What the engine did for `work`, in units that grow with the rows its
+// statements visit: on SQLite the steps of its virtual machine (in hundreds),
+// on PostgreSQL the day's prices' rows it read, by scans and through indexes.
+// Only the ratio of two runs means anything.
+qint64 engineWork(db::Database &db, const std::function<void()> &work)
+{
+    if (db.engine() == db::Engine::Sqlite) {
+        qint64 steps = 0;
+        sqlite3 *h = db::sqliteHandle(db);
+        sqlite3_progress_handler(h, 100, [](void *n) -> int {
+            ++*static_cast<qint64 *>(n);
+            return 0;
+        }, &steps);
+        work();
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        return steps;
+    }
+    // The transaction's own counts, before and after.
+    const auto read = [&db] {
+        return db.scalar(QStringLiteral("SELECT COALESCE(SUM(seq_tup_read + COALESCE(idx_tup_fetch, 0)), 0) "
+                                        "FROM pg_catalog.pg_stat_xact_user_tables WHERE schemaname = ? AND relname = 'cudailyprice'"),
+                         {db.schemaOf(db.owner())})
+            .toLongLong();
+    };
+    db::Transaction tx(db);
+    const qint64 before = read();
+    work();
+    const qint64 after = read();
+    tx.commit();
+    return after - before;
+}
 
 class ClosingPricesTest : public QObject {
     Q_OBJECT
@@ -338,6 +373,58 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 1);
         deleteDayPrices(c.db(), PriceFormat::Nmce, Day);
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
+    }
+
+    // An MCX file of one contract's many lines: its strikes (NSE prices every
+    // other one) or one futures line over and over, as a damaged file has it.
+    // Every line is kept and the contracts NSE lacks are copied there, as for
+    // a short file; four times the lines take about four times the engine's
+    // work (each row's copy looked through every row of its contract, so the
+    // work grew with the square of the lines).
+    void oneContractOfManyLinesTakesWorkInProportion_data()
+    {
+        QTest::addColumn<bool>("strikes");
+        QTest::addColumn<int>("copiesPerTwoLines");
+        QTest::newRow("the strikes of one option") << true << 1;
+        QTest::newRow("one futures line repeated") << false << 2;
+    }
+    void oneContractOfManyLinesTakesWorkInProportion()
+    {
+        QFETCH(bool, strikes);
+        QFETCH(int, copiesPerTwoLines);
+        qint64 work[2] = {};
+        const int sizes[2] = {200, 800};
+        for (int k = 0; k < 2; ++k) {
+            const int lines = sizes[k];
+            test::MarketCompany c;
+            QByteArray text;
+            for (int i = 0; i < lines; ++i) {
+                const QString strike = QString::number(40 + i * 0.25, 'f', 2);
+                if (!strikes)
+                    text += "26FEB2010,b,c,d,FUTCUR,USDINR,26MAR2010,h,0,,1,1,1,1,1,1,1,1,1,1,46.13,v\n";
+                else
+                    text += QStringLiteral("26FEB2010,b,c,d,OPTCUR,USDINR,26MAR2010,h,%1,%2,1,1,1,1,1,1,1,1,1,1,0.21,v\n")
+                                .arg(strike, i % 2 ? QStringLiteral("PE") : QStringLiteral("CE"))
+                                .toLatin1();
+                if (i % 2 == 0)
+                    c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, "
+                                             "OPTIONTYPE, EXCHANGE) VALUES (?, 'OPTCURUSDINR26MAR2010', 0.2, ?, ?, 'CE', 'NSE')"),
+                              {Day, QDate(2010, 3, 26), QVariant::fromValue(*Decimal::parse(strike))});
+            }
+            PriceRequest r = request("MCX", QString());
+            r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), text);
+            const PricePlan plan = planPriceImport(c.db(), PriceFormat::Mcx, r);
+            work[k] = engineWork(c.db(), [&] { QCOMPARE(applyPriceImport(c.db(), plan), lines); });
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), lines);
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX'")),
+                     lines * copiesPerTwoLines / 2);
+            // the puts of the odd strikes, which NSE lacks; or every futures line
+            const QString copied = strikes ? QStringLiteral("OPTIONTYPE = 'PE'") : QStringLiteral("OPTIONTYPE = 'FX' AND STRIKEPRICE = 0");
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX' AND ") + copied),
+                     lines * copiesPerTwoLines / 2);
+        }
+        QVERIFY2(work[1] < 6 * work[0], qPrintable(QStringLiteral("the engine's work: %1 for %2 lines, %3 for %4")
+                                                        .arg(work[0]).arg(sizes[0]).arg(work[1]).arg(sizes[1])));
     }
 
     // A failure at any statement of an import leaves the day as it was.

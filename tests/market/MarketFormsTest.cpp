@@ -121,6 +121,26 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // A long price file counts its rows in "No Of Records" as they are
+    // written (the box stayed as it was until the import had ended).
+    void closingPriceImportCountsItsRowsAsItGoes()
+    {
+        Company c;
+        ScopedRecorder rec;
+        clos_imp form(c.session);
+        choose(form, "Combo1", "MCX");
+        setText(form, "Text4", "26-02-2010");
+        QByteArray text;
+        for (int i = 0; i < 2500; ++i)
+            text += "26FEB2010,b,c,d,FUTCUR,USDINR,26MAR2010,h,0,,1,1,1,1,1,1,1,1,1,1,46.13,v\n";
+        setText(form, "Text2", test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), text));
+        QStringList counts;
+        connect(ctl<QLineEdit>(form, "Text3"), &QLineEdit::textChanged, this, [&counts](const QString &t) { counts << t; });
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("File Successfully Imported\n2500 prices imported"));
+        QCOMPARE(counts, QStringList({"1000", "2000", "2500"}));
+    }
+
     void defaultFileNamesOfMcxNcdexAndPositions()
     {
         Company c;

@@ -188,7 +188,11 @@ void clos_imp::run(PriceFormat format)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         int written = 0;
         try {
-            written = applyPriceImport(db, plan);
+            // The count box follows the rows as they are written.
+            written = applyPriceImport(db, plan, [this](qint64 rows) {
+                m_kit.setText(QStringLiteral("Text3"), QString::number(rows));
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;
