@@ -979,11 +979,11 @@ QString releaseQuestion(const ReleasePlan &p)
                              .arg(p.hold ? QStringLiteral(" (they wait for the voucher release)") : QStringLiteral(" and post them"));
     if (p.inBooks == 0)
         return make + QLatin1Char('?');
-    return QStringLiteral("%1 of the sheet's %2 vouchers are in the books already (%3, with the same account, cheque number and "
-                          "amount).\n%4 all the same? Yes: they are written once more. No: nothing is written.")
+    return QStringLiteral("%1 of the sheet's %2 vouchers %3 in the books already (%4, with the same account, cheque number and "
+                          "amount).\n%5 all the same? Yes: they are written once more. No: nothing is written.")
         .arg(p.inBooks)
         .arg(p.vouchers)
-        .arg(datedText(p.inBooksFrom, p.inBooksTo), make);
+        .arg(p.inBooks == 1 ? QStringLiteral("is") : QStringLiteral("are"), datedText(p.inBooksFrom, p.inBooksTo), make);
 }
 
 bool releaseAsksNo(const ReleasePlan &p) { return p.inBooks > 0; }

@@ -656,7 +656,7 @@ private Q_SLOTS:
         SheetRows changed = bank;
         changed[1][6] = amt("500.01");
         QTest::newRow("one amount changed") << bank << changed << false
-                                            << QStringLiteral("1 of the sheet's 2 vouchers are in the books already (dated 08-04-2024, with "
+                                            << QStringLiteral("1 of the sheet's 2 vouchers is in the books already (dated 08-04-2024, with "
                                                               "the same account, cheque number and amount).\nMake 2 vouchers of the 2 staged "
                                                               "rows and post them all the same? Yes: they are written once more. No: nothing "
                                                               "is written.");
@@ -670,7 +670,7 @@ private Q_SLOTS:
         oneLine[2][2] = QStringLiteral("RENT01");
         QTest::newRow("a journal sheet, one contra line changed")
             << journal << oneLine << true
-            << QStringLiteral("1 of the sheet's 2 vouchers are in the books already (dated 05-04-2024, with the same account, cheque "
+            << QStringLiteral("1 of the sheet's 2 vouchers is in the books already (dated 05-04-2024, with the same account, cheque "
                               "number and amount).\nMake 2 vouchers of the 4 staged rows and post them all the same? Yes: they are "
                               "written once more. No: nothing is written.");
     }
