@@ -104,6 +104,14 @@ void checkWidth(const QString &table, const char *column, const QString &value, 
     checkLength(widthOf(table, column), value, what, where);
 }
 
+// The runs staged more than a day before (and rows staged before runs were
+// stamped): windows that never went on with them, their program stopped.
+// Every other run is its window's own, whoever else imports meanwhile.
+void sweepStaleRuns(Database &db, const QString &table)
+{
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE STAGED IS NULL OR STAGED < ?").arg(table), {db::Clock::now(db).addDays(-1)});
+}
+
 // --- the sheet ------------------------------------------------------------------
 
 struct SheetRow {
@@ -246,8 +254,9 @@ qint64 stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, cons
                        QStringLiteral("VOUTYPE"), QStringLiteral("VOUDATE"), QStringLiteral("VOUNO"), QStringLiteral("CLIENTCODE"),
                        QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("CHQNO"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("BANKCD"), QStringLiteral("LINENO"), QStringLiteral("BRANCH"),
-                       QStringLiteral("ACNO"), QStringLiteral("PURPOSE"), QStringLiteral("REASON")});
+                       QStringLiteral("ACNO"), QStringLiteral("PURPOSE"), QStringLiteral("REASON"), QStringLiteral("STAGED")});
     const bool bank = o.layout == SheetLayout::Bank;
+    const QDateTime now = db::Clock::now(db);
     const auto put = [&](const SheetRow &r, const QString &type, const QString &code, const Decimal &debit, const Decimal &credit) {
         load.beginRow(r.line + 2);
         load.integer(runId);
@@ -269,6 +278,7 @@ qint64 stageSheetRows(Database &db, const ImportContext &ctx, qint64 runId, cons
         load.text(r.acno);
         load.text(r.purpose);
         load.text(bank ? r.reason : QString());
+        load.timestamp(now);
     };
     for (const SheetRow &r : rows) {
         if (!bank) {
@@ -368,9 +378,8 @@ SheetImport importSheet(Database &db, const ImportContext &ctx, const QList<QVar
         if (IsTradeLocked(db, d, ctx.voucher.loginUser.toUpper(), QStringLiteral("NSE")))
             throw Refusal(DataLockedMessage, kSheetFileBox, QStringLiteral("Validate"), Messages::Icon::Critical);
 
+    sweepStaleRuns(db, QStringLiteral("{VOU_BANK_IMP}"));
     db::Transaction tx(db);
-    // A new import of the user's replaces what the user staged before.
-    db.exec(QStringLiteral("DELETE FROM {VOU_BANK_IMP} WHERE USERID = ?"), {ctx.voucher.loginUser});
     const qint64 runId = db.nextSequence();
     const qint64 staged = stageSheetRows(db, ctx, runId, o, rows);
     checkStagedRows(db, ctx, runId, out);
@@ -548,13 +557,15 @@ TextImport importVoucherText(Database &db, const ImportContext &ctx, const TextI
         requireAccount(db, r.jvCode.trimmed().toUpper(), QStringLiteral("JV Code"), QStringLiteral("Text3"));
 
     TextImport out;
+    sweepStaleRuns(db, QStringLiteral("{TEMPVOU}"));
     db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM {TEMPVOU} WHERE USERID = ?"), {v.loginUser});
     out.runId = db.nextSequence();
     db::BulkLoad load(db, kTempTable,
                       {QStringLiteral("RUNID"), QStringLiteral("USERID"), QStringLiteral("BRANCH"), QStringLiteral("EXCHANGE"),
                        QStringLiteral("LINENO"), QStringLiteral("VDATE"), QStringLiteral("CODE"), QStringLiteral("NARR"),
-                       QStringLiteral("CONTRA"), QStringLiteral("AMT"), QStringLiteral("TYPE"), QStringLiteral("CHQNO")});
+                       QStringLiteral("CONTRA"), QStringLiteral("AMT"), QStringLiteral("TYPE"), QStringLiteral("CHQNO"),
+                       QStringLiteral("STAGED")});
+    const QDateTime now = db::Clock::now(db);
     for (const TextLine &l : lines) {
         load.beginRow(l.line);
         load.integer(out.runId);
@@ -569,6 +580,7 @@ TextImport importVoucherText(Database &db, const ImportContext &ctx, const TextI
         load.number(l.amount);
         load.text(l.type);
         load.text(l.chq);
+        load.timestamp(now);
     }
     out.staged = load.finish();
     out.missing = missingTextCodes(db, out.runId);
@@ -688,6 +700,71 @@ QString settlementSql(const QString &column)
 qint64 countStaged(Database &db, ImportSource source, qint64 runId)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RUNID = ?").arg(stagedTable(source)), {runId}).toLongLong();
+}
+
+// A sheet's vouchers that the books hold already, and their first and last dates.
+struct InBooks {
+    qint64 vouchers = 0;
+    QDate from, to;
+};
+
+// The staged row `s` of a sheet matched by a voucher row `v` of the books:
+// the same date, account, cheque number (or none) and amount on each side.
+const QString kSameVoucherRow = QStringLiteral(
+    "v.VOUDATE = s.VOUDATE AND v.CLIENTCODE = s.CLIENTCODE AND v.CHQ = COALESCE(CAST(s.CHQNO AS BIGINT), -1) "
+    "AND v.DR = COALESCE(s.DEBIT, 0) AND v.CR = COALESCE(s.CREDIT, 0)");
+
+// The voucher rows of the books between the run's first and last dates,
+// posted or waiting for release, as the match reads them (%1: a date
+// parameter; %2: columns besides).
+QString booksBetween(Database &db, const QString &besides = QString())
+{
+    return QStringLiteral("(SELECT DISTINCT VOUDATE, CLIENTCODE, COALESCE(CHQNO, -1) AS CHQ, COALESCE(DEBIT, 0) AS DR, "
+                          "COALESCE(CREDIT, 0) AS CR%2 FROM {VOUFILE} WHERE VOUDATE BETWEEN %1 AND %1)")
+        .arg(db.dialect().dateParam(), besides);
+}
+
+QPair<QDate, QDate> datesOf(const ReleasePlan &p)
+{
+    QDate first = p.days.value(0).second, last = first;
+    for (const auto &day : p.days) {
+        first = std::min(first, day.second);
+        last = std::max(last, day.second);
+    }
+    return {first, last};
+}
+
+// A sheet's voucher is in the books when every row of it is.
+InBooks sheetVouchersInBooks(Database &db, const ReleasePlan &p)
+{
+    InBooks n;
+    if (p.source != ImportSource::Sheet || p.days.isEmpty())
+        return n;
+    const auto [first, last] = datesOf(p);
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), MIN(k.VOUDATE), MAX(k.VOUDATE) FROM (SELECT s.VOUKEY, MIN(s.VOUDATE) AS VOUDATE "
+                                     "FROM {VOU_BANK_IMP} s LEFT JOIN %1 v ON %2 WHERE s.RUNID = ? GROUP BY s.VOUKEY "
+                                     "HAVING COUNT(v.VOUDATE) = COUNT(*)) k")
+                          .arg(booksBetween(db), kSameVoucherRow),
+                      {first, last, p.runId});
+    if (q.next() && q.integer(0) > 0)
+        n = {q.integer(0), q.date(1), q.date(2)};
+    return n;
+}
+
+// Who wrote the books' rows that match the sheet's.
+QStringList writersOf(Database &db, const ReleasePlan &p)
+{
+    const auto [first, last] = datesOf(p);
+    return db.texts(QStringLiteral("SELECT DISTINCT v.USERID FROM {VOU_BANK_IMP} s JOIN %1 v ON %2 WHERE s.RUNID = ? "
+                                   "AND v.USERID IS NOT NULL ORDER BY v.USERID")
+                        .arg(booksBetween(db, QStringLiteral(", USERID")), kSameVoucherRow),
+                    {first, last, p.runId});
+}
+
+QString datedText(const QDate &from, const QDate &to)
+{
+    return from == to ? QStringLiteral("dated %1").arg(DateText::format(from))
+                      : QStringLiteral("dated %1 to %2").arg(DateText::format(from), DateText::format(to));
 }
 
 struct Voucher {
@@ -866,6 +943,10 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
         p.days = QList<QPair<QString, QDate>>(days.cbegin(), days.cend());
     }
     std::sort(p.days.begin(), p.days.end());
+    // the days' imports counted before the books are read: an import after
+    // this is one the question never saw
+    for (const auto &[exchange, date] : p.days)
+        p.importsSoFar << DayRunsSoFar(db, DayRun::VoucherImport, exchange, date);
     for (const auto &[exchange, date] : p.days) {
         const bool locked = source == ImportSource::Sheet
                                 ? IsTradeLocked(db, date, ctx.voucher.loginUser.toUpper(), QStringLiteral("NSE"))
@@ -880,6 +961,10 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
         ExchangeParams params;
         LoadExchangeParams(db, QStringLiteral("NSE"), params);
         p.hold = params.VoucherFlag;
+        const InBooks in = sheetVouchersInBooks(db, p);
+        p.inBooks = in.vouchers;
+        p.inBooksFrom = in.from;
+        p.inBooksTo = in.to;
     } else {
         p.hold = true;
     }
@@ -888,21 +973,50 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
 
 QString releaseQuestion(const ReleasePlan &p)
 {
-    return QStringLiteral("Make %1 vouchers of the %2 staged rows%3?")
+    const QString make = QStringLiteral("Make %1 vouchers of the %2 staged rows%3")
+                             .arg(p.vouchers)
+                             .arg(p.stagedRows)
+                             .arg(p.hold ? QStringLiteral(" (they wait for the voucher release)") : QStringLiteral(" and post them"));
+    if (p.inBooks == 0)
+        return make + QLatin1Char('?');
+    return QStringLiteral("%1 of the sheet's %2 vouchers %3 in the books already (%4, with the same account, cheque number and "
+                          "amount).\n%5 all the same? Yes: they are written once more. No: nothing is written.")
+        .arg(p.inBooks)
         .arg(p.vouchers)
-        .arg(p.stagedRows)
-        .arg(p.hold ? QStringLiteral(" (they wait for the voucher release)") : QStringLiteral(" and post them"));
+        .arg(p.inBooks == 1 ? QStringLiteral("is") : QStringLiteral("are"), datedText(p.inBooksFrom, p.inBooksTo), make);
 }
+
+bool releaseAsksNo(const ReleasePlan &p) { return p.inBooks > 0; }
 
 ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const ReleasePlan &p)
 {
     ReleaseResult r;
     const QString user = ctx.voucher.loginUser.toUpper();
     db::Transaction tx(db);
-    for (const auto &[exchange, date] : p.days)
-        LockDay(db, DayRun::VoucherImport, exchange, date, user);
+    // who imported vouchers of the days since the question
+    QStringList since;
+    for (qsizetype i = 0; i < p.days.size(); ++i) {
+        const DayTaken taken = TakeDay(db, DayRun::VoucherImport, p.days[i].first, p.days[i].second, user);
+        const QString who = taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser;
+        if (taken.runsBefore > p.importsSoFar.value(i) && !since.contains(who))
+            since << who;
+    }
+    // (a run is its window's own: only the sweep of runs a day old takes its rows)
     if (countStaged(db, p.source, p.runId) != p.stagedRows)
-        throw Refusal(QStringLiteral("The staged vouchers changed meanwhile: import the file again."));
+        throw Refusal(QStringLiteral("The staged vouchers were thrown away meanwhile, a day after their import: import the file again."));
+    // The books read again under the days' hold: what another import wrote
+    // since the question is never written twice.
+    if (const InBooks now = sheetVouchersInBooks(db, p); now.vouchers > p.inBooks) {
+        QStringList who = since.isEmpty() ? writersOf(db, p) : since;
+        if (who.isEmpty())
+            who << QStringLiteral("another operator");
+        throw Refusal(QStringLiteral("%1 imported %2 of these vouchers meanwhile (%3): nothing was written. Press Proceed again to be "
+                                     "asked about them.")
+                          .arg(who.join(QStringLiteral(", ")))
+                          .arg(now.vouchers - p.inBooks)
+                          .arg(datedText(now.from, now.to)),
+                      QString(), QStringLiteral("Validate"));
+    }
     std::optional<Written> written;
     if (p.source == ImportSource::Sheet)
         written = writeSheetVouchers(db, ctx, p);

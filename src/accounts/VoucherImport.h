@@ -53,7 +53,9 @@ struct SheetImport {
 // longer than the voucher table holds, a sheet without rows, a date locked for
 // the user. The checks of the masters (financial year, series, account and
 // short codes, bank codes, bank accounts) list their findings with the sheet
-// row number; any finding stages nothing.
+// row number; any finding stages nothing. Each import stages a run of its own
+// (another window's, the same user's too, stays as it is); runs staged more
+// than a day before, by windows that never went on, are thrown away.
 SheetImport importSheet(db::Database &db, const ImportContext &ctx, const QList<QVariantList> &sheet,
                         const SheetOptions &options);
 // The same, read from the first sheet of an .xls or .xlsx workbook.
@@ -86,7 +88,7 @@ struct TextImport {
 // that is no account; and, naming the line, a type other than BPV, BRV or JV
 // (compared exactly), fewer than five fields, an amount that is no positive
 // number, a cheque number that is no number, a text longer than the voucher
-// table holds. A new import discards the user's earlier staged lines.
+// table holds. Staged as a run of its own, as a sheet is.
 TextImport importVoucherText(db::Database &db, const ImportContext &ctx, const TextImportRequest &request);
 
 // --- the release ---------------------------------------------------------------
@@ -98,6 +100,12 @@ struct ReleasePlan {
     qint64 vouchers = 0;
     bool hold = false; // the vouchers wait, "UnPosted", for the voucher release
     QList<QPair<QString, QDate>> days; // exchange and date of the vouchers, in order
+    QList<qint64> importsSoFar;        // the import runs each day had seen when the plan was made
+    // The sheet's vouchers that the books hold already: every row of one
+    // matched by a voucher row of the same date, account, cheque number and
+    // amount; their first and last dates.
+    qint64 inBooks = 0;
+    QDate inBooksFrom, inBooksTo;
 };
 
 // Refuses a run with nothing staged, a text run with a code that is no
@@ -106,7 +114,10 @@ struct ReleasePlan {
 // release; vouchers of the text file always wait for the voucher release.
 ReleasePlan planRelease(db::Database &db, const ImportContext &ctx, ImportSource source, qint64 runId);
 
+// With vouchers in the books already it says how many and of which dates,
+// and is answered No unless the operator chooses Yes (releaseAsksNo).
 QString releaseQuestion(const ReleasePlan &plan);
+bool releaseAsksNo(const ReleasePlan &plan);
 
 struct ReleaseResult {
     qint64 vouchers = 0, voucherRows = 0, posted = 0;
@@ -117,7 +128,9 @@ struct ReleaseResult {
 // of two rows, a text file's BPV lines one voucher and its BRV lines another,
 // each JV line a voucher of two rows), each voucher under a control number of
 // its own, numbered and posted unless held, and the run's staged rows removed.
-// Refused when the staged rows changed since the plan.
+// Refused when the staged rows changed since the plan, and when the books
+// hold more of the sheet's vouchers than the question counted: another
+// import wrote them meanwhile (it is named), so the sheet is written once.
 ReleaseResult applyRelease(db::Database &db, const ImportContext &ctx, const ReleasePlan &plan);
 
 QString releaseDone(const ReleasePlan &plan, const ReleaseResult &result);

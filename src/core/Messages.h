@@ -11,8 +11,9 @@ class Messages {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
     // The buttons of a question: Yes and No, or OK and Cancel (a step about to
-    // be kept or thrown away).
-    enum class Answers { YesNo, OkCancel };
+    // be kept or thrown away); Yes and No with No the default, for a step the
+    // operator should take only on purpose (Enter and Esc answer No).
+    enum class Answers { YesNo, OkCancel, YesNoDefaultNo };
 
     virtual ~Messages() = default;
     // A message with a single OK button. An empty title means the program's own.

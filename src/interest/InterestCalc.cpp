@@ -298,17 +298,6 @@ void applyRelief(db::Database &db, const InterestRequest &r, qint64 run)
     db.exec(QStringLiteral("UPDATE {INTDETAIL} AS i SET %1 WHERE i.RUNNO = ?").arg(sets.join(QStringLiteral(", "))), {run});
 }
 
-// Rows of the run `previous` and of runs older than a day.
-void dropStaleRuns(db::Database &db, qint64 previous)
-{
-    const QDateTime dayAgo = db::Clock::now(db).addDays(-1);
-    QList<qint64> runs;
-    for (auto q = db.query(QStringLiteral("SELECT RUNNO FROM {INTRUN} WHERE RUNNO = ? OR MADE < ? ORDER BY RUNNO"), {previous, dayAgo});
-         q.next();)
-        runs << q.value(0).toLongLong();
-    for (qint64 run : std::as_const(runs))
-        dropRun(db, run);
-}
 
 QString plainOwner(const QString &owner)
 {
@@ -462,6 +451,19 @@ void dropRun(db::Database &db, qint64 run)
         db.exec(QStringLiteral("DELETE FROM {%1} WHERE RUNNO = ?").arg(QLatin1String(t)), {run});
 }
 
+void dropReplacedRuns(db::Database &db, const InterestRequest &r, qint64 previous)
+{
+    const QDateTime dayAgo = db::Clock::now(db).addDays(-1);
+    QList<qint64> runs;
+    for (auto q = db.query(QStringLiteral("SELECT RUNNO FROM {INTRUN} WHERE RUNNO = ? OR MADE < ? "
+                                          "OR (USERID = ? AND CYCLENO = ? AND EXCHANGE = ?) ORDER BY RUNNO"),
+                           {previous, dayAgo, r.user, r.cycleNo, r.exchange});
+         q.next();)
+        runs << q.value(0).toLongLong();
+    for (qint64 run : std::as_const(runs))
+        dropRun(db, run);
+}
+
 InterestCount computeInterest(db::Database &db, const InterestRequest &r, qint64 run)
 {
     InterestCount c;
@@ -489,7 +491,7 @@ InterestCount calculateInterest(db::Database &db, const InterestRequest &r, qint
 {
     prepareInterestWork(db);
     db::Transaction tx(db);
-    dropStaleRuns(db, previous);
+    dropReplacedRuns(db, r, previous);
     const InterestCount c = computeInterest(db, r, db.nextSequence());
     tx.commit();
     return c;

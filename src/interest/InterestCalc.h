@@ -78,8 +78,8 @@ struct InterestCount {
     Decimal interest;     // the period's interest of every client, taxes aside
 };
 
-// Removes the rows of the run `previous` (0: none) and of runs older than a
-// day, then computes a new run in one transaction: balances, one row per
+// Removes the runs that a new run replaces (dropReplacedRuns), then
+// computes a new run in one transaction: balances, one row per
 // client and calendar day of the period with its running balance, the
 // securities' relief when asked, the interest at the client's rate (else the
 // typed one) or by slab, and the taxes in force on each day.
@@ -92,6 +92,12 @@ void prepareInterestWork(db::Database &db);
 InterestCount computeInterest(db::Database &db, const InterestRequest &r, qint64 run);
 // Removes a run's rows (inside the caller's transaction or on its own).
 void dropRun(db::Database &db, qint64 run);
+// Removes the runs that a new run of `r` replaces: the run `previous` (the
+// window's; 0: none), the user's earlier runs of the same cycle and exchange
+// (another window's, or the run of a posting since replaced: one user's
+// calculations and postings of a cycle keep one run), and every run older
+// than a day.
+void dropReplacedRuns(db::Database &db, const InterestRequest &r, qint64 previous);
 
 // A run's rows day by day: a SELECT with two bound values, both the run,
 // giving RUNNO, BRANCHIND, CODE, DT, BAL, SECVALUE, MARGIN, SECURITY,

@@ -409,8 +409,15 @@ PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previo
     p.earlierEntries = earlier.entries;
     for (const auto &entry : entriesOf(db, scopeOf(p)))
         p.earlierControls << entry.first;
-    p.previewRun = calculateInterest(db, p.calc, previousRun).run;
-    p.groups = atLeast(readGroups(db, p.previewRun), p.minimum, p.belowMinimum);
+    p.previousRun = previousRun;
+    {
+        // the question's figures, computed and read, then rolled back
+        prepareInterestWork(db);
+        db::Transaction figures(db);
+        const qint64 run = db.nextSequence();
+        computeInterest(db, p.calc, run);
+        p.groups = atLeast(readGroups(db, run), p.minimum, p.belowMinimum);
+    }
     refuseMissingAccounts(db, p);
     return p;
 }
@@ -465,7 +472,7 @@ PostingResult applyPosting(db::Database &db, const PostingPlan &plan)
     const EntryCount earlier = deleteEntries(db, scopeOf(plan));
     refuseLockedEntries(db, earlier, plan.calc.user, plan.calc.exchange);
     r.replaced = earlier.entries;
-    dropRun(db, plan.previewRun);
+    dropReplacedRuns(db, plan.calc, plan.previousRun);
     r.run = db.nextSequence();
     computeInterest(db, plan.calc, r.run);
     int below = 0;

@@ -47,7 +47,7 @@ struct PostingPlan {
     QString narration, controlAccount, staxAccount, sbcAccount, kkcAccount;
     Decimal minimum;
     bool minimumReset = false;  // the minimum was no number: "0" is taken (and shown)
-    qint64 previewRun = 0;      // the run the question's figures come from
+    qint64 previousRun = 0;     // the window's run, which the posted run replaces
     QList<PostingGroup> groups; // the entries to write, at least the minimum
     int belowMinimum = 0;
     qint64 earlierEntries = 0;  // the cycle's entries in the scope that the posting replaces
@@ -58,9 +58,11 @@ struct PostingPlan {
 // Date", "Narration should not Balank.", "Invalid Or Blank Contra Code",
 // "Invalid Code!", the data lock, "Posting Date should be in Financial
 // Year!", "No Interest Cycle Selected."), the calculation's boxes, then
-// computes the interest into a run of its own (replacing `previousRun`) and
-// refuses an entry whose tax account, GST head or dealing state is missing.
-// The service tax, SBC and KKC accounts are those of the posting exchange.
+// computes the interest in a transaction that it rolls back (the question's
+// figures leave no run behind, whatever becomes of the posting) and refuses
+// an entry whose tax account, GST head or dealing state is missing. The
+// service tax, SBC and KKC accounts are those of the posting exchange.
+// `previousRun` is the window's run: a posting that gets through replaces it.
 PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previousRun = 0);
 QString postingQuestion(const PostingPlan &plan);
 
@@ -78,6 +80,8 @@ struct PostingResult {
 // cycle's earlier entries of the scope removed, the interest computed again
 // (refused when it differs from the plan's), and one balanced entry written
 // per client and state pair, numbered from the atomic GST invoice series.
+// The run it computed stays for the window's reports, in place of the
+// window's earlier run; a refused posting leaves the runs as they were.
 PostingResult applyPosting(db::Database &db, const PostingPlan &plan);
 // "Interest Posted Successfully." with the counts.
 QString postingDone(const PostingPlan &plan, const PostingResult &r);

@@ -137,6 +137,11 @@ db::Catalogue accountCatalogue()
                 {whole("RUNID"), txt("USERID", 20), txt("BRANCH", 10), txt("EXCHANGE", 10), whole("LINENO"), day("VDATE"),
                  txt("CODE", 10), txt("NARR", 255), txt("CONTRA", 10), amt("AMT"), txt("TYPE", 3), txt("CHQNO", 20)},
                 {index("TEMPVOU_RUN_IDX", {QStringLiteral("RUNID"), QStringLiteral("LINENO")})}));
+    // When a run was staged: each import's run is its window's own, and a
+    // run nobody went on with for a day (its program stopped) is thrown away
+    // by a later import.
+    for (const char *staged : {"VOU_BANK_IMP", "TEMPVOU"})
+        c.extend(QString::fromLatin1(staged), QStringLiteral("1.11"), {Column::timestamp(QStringLiteral("STAGED"))});
     return c;
 }
 

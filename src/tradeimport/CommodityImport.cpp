@@ -501,15 +501,16 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
     const CommodityImportRequest &r = plan.request;
     db::Transaction tx(db);
     // Another run of the day in between: the plan is made again and must
-    // come to the same trades.
-    const qint64 runs = LockDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+    // come to the same trades; else the operator is told who ran it.
+    const DayTaken taken = TakeDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
     CommodityPlan again;
     const CommodityPlan *write = &plan;
-    if (runs > plan.dayRuns + 1) {
+    if (taken.runsBefore > plan.dayRuns) {
         again = planCommodityImport(db, r);
         if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
-            throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile. Import the file again.")
-                              .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
+            throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile, by %3. Import the file again.")
+                              .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")),
+                                   taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser));
         write = &again;
     }
     CommodityResult result;

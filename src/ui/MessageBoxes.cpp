@@ -63,6 +63,8 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
     const bool ok = answers == Answers::OkCancel;
     QMessageBox box(ok ? QMessageBox::NoIcon : QMessageBox::Question, titleOr(title), text,
                     ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    if (answers == Answers::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     widenForTitle(box);
     const int answer = runBox(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;

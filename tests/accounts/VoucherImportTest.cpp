@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "accounts/VoucherImport.h"
@@ -18,6 +19,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
+
+#include <optional>
+#include <thread>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -189,7 +194,72 @@ const QByteArray kTextFile = "TYPE,CODE,NARR,CHQNO,AMT\n"
                              "BRV,XYZ02,fees,78,25.5\n"
                              "JV,RENT01,rent provision,,400\n";
 
+// A bank's sheet of 40 receipts and payments of one day, each with its cheque.
+SheetRows bankDaySheet()
+{
+    SheetRows sheet{kBankHead};
+    for (int i = 0; i < 40; ++i)
+        sheet << bankRow(i % 2 ? QStringLiteral("C002") : QStringLiteral("C001"), i % 3 ? QStringLiteral("R") : QStringLiteral("P"),
+                         QVariant::fromValue(Decimal(100 + i)), QDate(2024, 4, 5), QString::number(300000 + i));
+    return sheet;
+}
+
+// The company's books as a release leaves them.
+QStringList booksOf(db::Database &db)
+{
+    return db.texts(QStringLiteral("SELECT 'vouchers ' || COUNT(*) || ', ' || COUNT(DISTINCT CONTROLNO) || ' numbers' FROM {VOUFILE}"))
+           + db.texts(QStringLiteral("SELECT 'ledger ' || COUNT(*) || ' lines, ' || COUNT(DISTINCT BILLNO) || ' vouchers' FROM {PARTYTRN}"));
+}
+
+// One operator of a race: once released at the start line, imports the
+// day's bank sheet as OP<number / 2> (two windows of each user) and asks
+// Proceed's question; once every operator has answered, proceeds. Prints
+// "posted" or "refused <what it was told>".
+int sheetOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    const QString start = args.value(2), answered = args.value(3);
+    db::Clock::setFixed(QDateTime(QDate(2024, 4, 6), QTime(10, 0)));
+    ImportContext ctx;
+    ctx.voucher.loginUser = QStringLiteral("OP%1").arg(args.value(4).toInt() / 2);
+    ctx.voucher.machineIp = QStringLiteral("10.0.0.7");
+    ctx.voucher.compPrefix = QStringLiteral("Kov");
+    ctx.voucher.finYrFrom = QDate(2024, 4, 1);
+    ctx.voucher.finYrTo = QDate(2025, 3, 31);
+    QTextStream out(stdout);
+    if (!StartBarrier::wait(start))
+        return 3;
+    std::optional<ReleasePlan> plan;
+    QString told;
+    try {
+        const SheetImport staged = importSheet(*db, ctx, bankDaySheet(), {});
+        plan = planRelease(*db, ctx, ImportSource::Sheet, staged.runId);
+        if (releaseAsksNo(*plan))
+            told = QStringLiteral("asked: ") + releaseQuestion(*plan);
+    } catch (const Refusal &r) {
+        told = r.text();
+    } catch (const std::exception &e) {
+        told = QStringLiteral("error ") + QString::fromUtf8(e.what());
+    }
+    if (!StartBarrier::wait(answered))
+        return 4;
+    try {
+        if (!told.isEmpty())
+            throw Refusal(told);
+        applyRelease(*db, ctx, *plan);
+        out << "posted\n";
+    } catch (const Refusal &r) {
+        out << "refused " << r.text() << '\n';
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+KOVRA_CHILD(sheetOperator, sheetOperator)
 
 class VoucherImportTest : public QObject {
     Q_OBJECT
@@ -521,6 +591,171 @@ private Q_SLOTS:
         }
     }
 
+    // Two windows of one user, each with a sheet (or a file) staged: the
+    // second's import threw away the first's rows ("Nothing is staged: import
+    // a sheet first" right after its own import). Each proceeds with its own;
+    // a run left for more than a day is thrown away by a later import.
+    void aSecondWindowOfTheUserLeavesTheFirstsRowsStaged_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("sheet") << int(ImportSource::Sheet);
+        QTest::newRow("text file") << int(ImportSource::TextFile);
+    }
+    void aSecondWindowOfTheUserLeavesTheFirstsRowsStaged()
+    {
+        QFETCH(int, source);
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString file = c.writeFile(dir, QStringLiteral("v.csv"), "h\nBPV,C001,rent,1,10\nBRV,C002,fee,2,4\n");
+        const ImportContext &ctx = c.ictx;
+        const auto import = [&ctx, &file, source](db::Database &db, const QString &client) {
+            if (source == int(ImportSource::Sheet))
+                return importSheet(db, ctx, {kBankHead, bankRow(client, QStringLiteral("R"), amt("5"))}, {}).runId;
+            return importVoucherText(db, ctx, {file, QStringLiteral("05-04-2024"), QStringLiteral("HDFC01"), QStringLiteral("JV"),
+                                               QStringLiteral("NSE")})
+                .runId;
+        };
+        const auto release = [&ctx, source](db::Database &db, qint64 run) {
+            return applyRelease(db, ctx, planRelease(db, ctx, ImportSource(source), run)).vouchers;
+        };
+        auto second = c.t.openAnother();
+        const qint64 first = import(c.db(), QStringLiteral("C001"));
+        const qint64 other = import(*second, QStringLiteral("C002"));
+        QVERIFY(first != other);
+        QVERIFY(release(c.db(), first) > 0);
+        QVERIFY(release(*second, other) > 0);
+        const QString staged = source == int(ImportSource::Sheet) ? QStringLiteral("VOU_BANK_IMP") : QStringLiteral("TEMPVOU");
+        QCOMPARE(c.count(staged), 0);
+        // a window that never went on: its rows stay for a day, then go with a later import
+        const qint64 left = import(c.db(), QStringLiteral("C001"));
+        db::Clock::setFixed(QDateTime(QDate(2024, 4, 7), QTime(9, 0)));
+        import(*second, QStringLiteral("C002"));
+        QVERIFY(c.count(staged, QStringLiteral("RUNID = ?"), {left}) > 0);
+        db::Clock::setFixed(QDateTime(QDate(2024, 4, 7), QTime(10, 1)));
+        const qint64 last = import(*second, QStringLiteral("C002"));
+        QCOMPARE(c.count(staged, QStringLiteral("RUNID = ?"), {left}), 0);
+        QVERIFY(c.count(staged, QStringLiteral("RUNID = ?"), {last}) > 0);
+    }
+
+    // A sheet imported again was posted again, with nothing said. Proceed
+    // counts the vouchers the books hold already (the same date, account,
+    // cheque number and amount on every row of one) and asks, No the
+    // default; Yes writes them once more.
+    void aSheetInTheBooksAlreadyIsAskedAbout_data()
+    {
+        QTest::addColumn<SheetRows>("first");
+        QTest::addColumn<SheetRows>("again");
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("question");
+        const SheetRows bank{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("500")),
+                             bankRow(QStringLiteral("C002"), QStringLiteral("P"), amt("70"), QDate(2024, 4, 8), QStringLiteral("100201"))};
+        const QString twoOfTwo = QStringLiteral("2 of the sheet's 2 vouchers are in the books already (dated 05-04-2024 to 08-04-2024, "
+                                                "with the same account, cheque number and amount).\nMake 2 vouchers of the 2 staged rows "
+                                                "and post them all the same? Yes: they are written once more. No: nothing is written.");
+        QTest::newRow("the same bank sheet") << bank << bank << false << twoOfTwo;
+        SheetRows changed = bank;
+        changed[1][6] = amt("500.01");
+        QTest::newRow("one amount changed") << bank << changed << false
+                                            << QStringLiteral("1 of the sheet's 2 vouchers is in the books already (dated 08-04-2024, with "
+                                                              "the same account, cheque number and amount).\nMake 2 vouchers of the 2 staged "
+                                                              "rows and post them all the same? Yes: they are written once more. No: nothing "
+                                                              "is written.");
+        SheetRows cheque = bank;
+        cheque[2][3] = QStringLiteral("100202");
+        cheque[1][3] = QString();
+        QTest::newRow("other cheque numbers") << bank << cheque << false << QStringLiteral("Make 2 vouchers of the 2 staged rows and post them?");
+        const SheetRows journal{kJournalHead, journalRow(QStringLiteral("C001"), QStringLiteral("RENT01"), amt("100")),
+                                journalRow(QStringLiteral("C002"), QStringLiteral("C001"), amt("40"))};
+        SheetRows oneLine = journal;
+        oneLine[2][2] = QStringLiteral("RENT01");
+        QTest::newRow("a journal sheet, one contra line changed")
+            << journal << oneLine << true
+            << QStringLiteral("1 of the sheet's 2 vouchers is in the books already (dated 05-04-2024, with the same account, cheque "
+                              "number and amount).\nMake 2 vouchers of the 4 staged rows and post them all the same? Yes: they are "
+                              "written once more. No: nothing is written.");
+    }
+    void aSheetInTheBooksAlreadyIsAskedAbout()
+    {
+        QFETCH(SheetRows, first);
+        QFETCH(SheetRows, again);
+        QFETCH(bool, journal);
+        QFETCH(QString, question);
+        ImportCompany c;
+        const SheetLayout layout = journal ? SheetLayout::Journal : SheetLayout::Bank;
+        const ReleasePlan once = planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(first, layout).runId);
+        QVERIFY(!releaseAsksNo(once));
+        applyRelease(c.db(), c.ictx, once);
+        const int written = c.count(QStringLiteral("VOUFILE"));
+        const QStringList books = booksOf(c.db());
+        const ReleasePlan plan = planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(again, layout).runId);
+        QCOMPARE(releaseQuestion(plan), question);
+        QCOMPARE(releaseAsksNo(plan), plan.inBooks > 0);
+        QCOMPARE(booksOf(c.db()), books);
+        // answered Yes, the sheet is written as it stands
+        QCOMPARE(applyRelease(c.db(), c.ictx, plan).vouchers, qint64(2));
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), written + int(plan.stagedRows));
+        c.requireLedgerBalanced();
+    }
+
+    // Another operator's import of the same sheet between the question and
+    // the answer: the sheet was written twice. The books are read again
+    // under the days' hold, and the answer is refused, naming who imported.
+    void aSheetImportedMeanwhileIsWrittenOnce()
+    {
+        ImportCompany c;
+        const SheetRows sheet{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("500")),
+                              bankRow(QStringLiteral("C002"), QStringLiteral("P"), amt("70"))};
+        const ReleasePlan mine = planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(sheet).runId);
+        QCOMPARE(mine.inBooks, qint64(0));
+        auto other = c.t.openAnother();
+        ImportContext meera = c.ictx;
+        meera.voucher.loginUser = QStringLiteral("MEERA");
+        applyRelease(*other, meera, planRelease(*other, meera, ImportSource::Sheet, importSheet(*other, meera, sheet, {}).runId));
+        const QStringList books = booksOf(c.db());
+        db::Database &db = c.db();
+        const ImportContext &ctx = c.ictx;
+        QCOMPARE(refusalOf([&db, &ctx, &mine] { applyRelease(db, ctx, mine); }),
+                 QStringLiteral("MEERA imported 2 of these vouchers meanwhile (dated 05-04-2024): nothing was written. Press Proceed again "
+                                "to be asked about them."));
+        QCOMPARE(booksOf(c.db()), books);
+        QCOMPARE(planRelease(c.db(), c.ictx, ImportSource::Sheet, mine.runId).inBooks, qint64(2));
+    }
+
+    // Operators, as real processes, import the same bank sheet at once (two
+    // windows of each user) and answer Proceed's question before any
+    // proceeds: it was posted by each of them. It is posted once; every other
+    // operator is told who imported it, or who holds the day.
+    void operatorsImportingOneSheetAtOncePostItOnce()
+    {
+        QStringList one;
+        {
+            ImportCompany c;
+            applyRelease(c.db(), c.ictx, planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(bankDaySheet()).runId));
+            one = booksOf(c.db());
+        }
+        QCOMPARE(one, (QStringList{QStringLiteral("vouchers 40, 40 numbers"), QStringLiteral("ledger 80 lines, 40 vouchers")}));
+        for (const int operators : raceSizes()) {
+            ImportCompany c;
+            QStringList allowed;
+            for (int i = 0; i < operators; ++i)
+                allowed << QStringLiteral("OP%1 imported 40 of these vouchers meanwhile (dated 05-04-2024)").arg(i / 2);
+            const QString folder = QDir(c.t.folder()).filePath(QStringLiteral("answered%1").arg(operators));
+            QVERIFY(QDir().mkpath(folder));
+            const StartBarrier answered(folder);
+            std::thread release([&answered, operators] { answered.release(operators); });
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("sheetOperator"), {answered.path()}, operators);
+            release.join();
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals(allowed).isEmpty(), qPrintable(what + race.unexpectedRefusals(allowed).join(QLatin1Char('\n'))));
+            QCOMPARE(booksOf(c.db()), one);
+            c.requireLedgerBalanced();
+            qInfo("%s%d posted, %lld told who imported it", qPrintable(what), race.posted(),
+                  race.lines.filter(QStringLiteral("imported 40 of these vouchers")).size());
+        }
+    }
+
     // The first sheet's cells by position, whatever way the sheet's part is
     // written: shared and inline texts (in runs, with entities), numbers,
     // dates by their style, a formula's result, rows and cells without their
@@ -674,6 +909,16 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Successfully Inserted\n2 vouchers of 2 rows written; 2 posted, 0 waiting for the voucher release."));
         QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 4);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+        // the same workbook again: Proceed asks, No the default, and No writes nothing
+        click("Command1");
+        rec.clear();
+        rec.answers = {false};
+        click("Command4");
+        QVERIFY2(rec.last().startsWith(QStringLiteral("2 of the sheet's 2 vouchers are in the books already (dated 05-04-2024")),
+                 qPrintable(rec.last()));
+        QCOMPARE(rec.shown.last().buttons, Messages::Answers::YesNoDefaultNo);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 2);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 4);
         // a refused sheet lists its findings and stages nothing
         c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'C002'"));
         rec.clear();

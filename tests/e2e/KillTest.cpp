@@ -104,6 +104,8 @@ QStringList state(db::Database &db)
                                           "FROM {CODELIVERY} GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
     while (o.next())
         out << QStringLiteral("delivery rows %1 %2 %3 %4 %5").arg(o.text(0), o.text(1), o.text(2), o.decimal(3).toString(), o.text(4));
+    // a killed interest posting left the run its question was computed in
+    out << QStringLiteral("interest runs ") + db.scalar(QStringLiteral("SELECT COUNT(*) FROM {INTRUN}")).toString();
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));

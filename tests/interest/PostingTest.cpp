@@ -93,14 +93,26 @@ int interestOperator(const QStringList &args)
     return 0;
 }
 
+// The calculation runs a company holds (of one user, or of all), with their rows.
+QStringList runsOf(PostingCompany &c, const QString &user = QString())
+{
+    QStringList out;
+    const QString mine = user.isEmpty() ? QString() : QStringLiteral(" WHERE t.RUNNO IN (SELECT r.RUNNO FROM {INTRUN} r WHERE r.USERID = ?)");
+    for (const char *table : {"INTRUN", "BALANCEFILE1", "CRUNBAL", "INTDETAIL"})
+        out += c.rows(QStringLiteral("SELECT '%1', COUNT(*) FROM {%1} t%2").arg(QLatin1String(table), mine),
+                      user.isEmpty() ? QVariantList() : QVariantList{user});
+    return out;
+}
+
 // What a posting of the cycle leaves: its ledger lines with their GST
-// invoice numbers, its entries, and the invoice series' counters.
+// invoice numbers, its entries, the invoice series' counters and the
+// calculation runs.
 QStringList cycleFigures(PostingCompany &c)
 {
     return c.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, BILLNO, GSTBILLNO, ETAX_CLIENT, BROK, TRNSLNO FROM {PARTYTRN} "
                                  "WHERE BILLNO LIKE 'PEN/%' ORDER BY BILLNO, TRNSLNO, PARTY_CD"))
            + c.rows(QStringLiteral("SELECT 'entries', COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN} WHERE BILLNO LIKE 'PEN/%'"))
-           + c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD"));
+           + c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD")) + runsOf(c);
 }
 
 } // namespace postingtest
@@ -194,12 +206,14 @@ private Q_SLOTS:
     }
 
     // Posting a cycle again replaces its entries: one set, new control
-    // numbers, GST invoices numbered on (a number once issued is not issued again).
+    // numbers, GST invoices numbered on (a number once issued is not issued
+    // again); and the earlier posting's calculation run (it was kept beside the new one).
     void aCyclePostedTwiceLeavesOneSet()
     {
         PostingCompany c;
         c.post(PostingCompany::july());
         const QStringList first = c.lines();
+        const QStringList runs = runsOf(c);
         const qint64 firstControl = c.t->scalar(QStringLiteral("SELECT MAX(CONTROLNO) FROM {PARTYTRN} WHERE BILLNO LIKE 'PEN/%'")).toLongLong();
         const interest::PostingPlan again = interest::planPosting(c.db(), PostingCompany::july());
         QCOMPARE(again.earlierEntries, 3);
@@ -211,6 +225,7 @@ private Q_SLOTS:
         renumbered.replaceInStrings(QStringLiteral("PED04JUL17/1"), QStringLiteral("PED04JUL17/2"));
         QCOMPARE(c.lines(), renumbered);
         QVERIFY(c.t->scalar(QStringLiteral("SELECT MIN(CONTROLNO) FROM {PARTYTRN} WHERE BILLNO LIKE 'PEN/%'")).toLongLong() > firstControl);
+        QCOMPARE(runsOf(c), runs);
     }
 
     // The cycle's own entries bear no interest when the cycle is computed
@@ -263,7 +278,9 @@ private Q_SLOTS:
     // counted the entries as they stood, and then replaced the entries that
     // another operator had posted since: one set of ledger lines, but 31
     // sets of GST invoice numbers drawn and voided. Entries posted or
-    // deleted since the question stop the posting, naming who did it.
+    // deleted since the question stop the posting, naming who did it; the
+    // refused posting leaves no calculation run of its own (it left the
+    // run its question was computed in).
     void aQuestionOverTakenByAnotherOperatorPostsNothing_data()
     {
         QTest::addColumn<bool>("postedBefore");
@@ -287,6 +304,7 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('OP2')"));
         if (postedBefore)
             c.post(PostingCompany::july());
+        const QStringList myRuns = runsOf(c, QStringLiteral("RAVI"));
         const interest::PostingPlan mine = interest::planPosting(c.db(), PostingCompany::july());
         auto other = c.t.openAnother();
         if (meanwhile == QLatin1String("post")) {
@@ -302,6 +320,7 @@ private Q_SLOTS:
         QCOMPARE(refusalText([&] { interest::applyPosting(c.db(), mine); }), refusal);
         QCOMPARE(c.lines(), lines);
         QCOMPARE(c.rows(QStringLiteral("SELECT STATECD, LASTNO FROM {GSTBILLNOFILE} ORDER BY STATECD")), counters);
+        QCOMPARE(runsOf(c, QStringLiteral("RAVI")), myRuns);
         // the question asked again counts what is there now, and posts
         const interest::PostingResult r = interest::applyPosting(c.db(), interest::planPosting(c.db(), PostingCompany::july()));
         QCOMPARE(r.replaced, meanwhile == QLatin1String("post") ? 3 : 0);
@@ -310,16 +329,17 @@ private Q_SLOTS:
 
     // Operators, as real processes, post July's interest at once, each
     // having answered the question before any posts: the cycle holds what
-    // one operator's posting leaves, its GST invoice numbers included, and
-    // every other operator is told who posted.
-    void operatorsPostingACycleAtOnceLeaveOneOperatorsFigures_data()
+    // one operator's posting leaves, its GST invoice numbers and its
+    // calculation runs included (each refused operator left a run of its
+    // own), and every other operator is told who posted.
+    void operatorsPostingACycleAtOnceLeaveOneOperatorsFiguresAndRuns_data()
     {
         QTest::addColumn<bool>("postedBefore");
         QTest::newRow("a cycle not posted yet") << false;
         QTest::newRow("a cycle posted once") << true;
     }
 
-    void operatorsPostingACycleAtOnceLeaveOneOperatorsFigures()
+    void operatorsPostingACycleAtOnceLeaveOneOperatorsFiguresAndRuns()
     {
         QFETCH(bool, postedBefore);
         QStringList one;

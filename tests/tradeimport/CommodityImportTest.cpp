@@ -277,13 +277,21 @@ private Q_SLOTS:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 6);
     }
 
-    // A plan made before another run of the day took the same trades is refused.
-    void planOverTakenIsRefused()
+    // A plan made before another run of the day took the same trades is
+    // refused, naming who ran it (it named nobody).
+    void planOverTakenIsRefusedNamingWhoImported()
     {
         const CommodityPlan first = planCommodityImport(db(), request(file(dayFile())));
-        applyCommodityImport(db(), planCommodityImport(db(), request(file(dayFile()))));
+        CommodityImportRequest other = request(file(dayFile()));
+        other.loginUser = "op2";
+        applyCommodityImport(db(), planCommodityImport(db(), other));
         const QStringList after = tables();
-        QVERIFY_THROWS_EXCEPTION(Refusal, applyCommodityImport(db(), first));
+        try {
+            applyCommodityImport(db(), first);
+            QFAIL("imported over the other run");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QString("Another import of MCX 15-12-2026 ran meanwhile, by OP2. Import the file again."));
+        }
         QCOMPARE(tables(), after);
     }
 

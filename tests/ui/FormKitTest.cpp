@@ -509,6 +509,16 @@ private Q_SLOTS:
         QCOMPARE(told, 2);
     }
 
+    // Enter answers a question with its default: Yes, or No for a question
+    // whose step the operator should take only on purpose.
+    void enterAnswersAQuestionWithItsDefault()
+    {
+        BoxesClosedWithEnter boxes;
+        QVERIFY(Messages::current().ask(QStringLiteral("Post them?"), QStringLiteral("Confirm")));
+        QVERIFY(!Messages::current().ask(QStringLiteral("Post them once more?"), QStringLiteral("Confirm"),
+                                         Messages::Answers::YesNoDefaultNo));
+    }
+
     // A message box used to cut its title off when the text was short.
     void messageBoxesShowTheirWholeTitle()
     {

@@ -122,7 +122,9 @@ void Vou_BankIMP::fillProblems(ui::Grid *grid, const QList<QStringList> &rows)
 
 void Vou_BankIMP::import()
 {
-    m_runId = 0; // the user's earlier staged rows go with the new import
+    // the window's earlier staged rows go with the new import, whatever it finds
+    discardRun(m_session.db(), ImportSource::Sheet, m_runId);
+    m_runId = 0;
     fillProblems(m_codes, {});
     fillProblems(m_banks, {});
     m_staged->setRows(1);
@@ -146,7 +148,8 @@ void Vou_BankIMP::proceed()
 {
     const ImportContext ctx = importContext(m_session);
     const ReleasePlan plan = planRelease(m_session.db(), ctx, ImportSource::Sheet, m_runId);
-    if (!Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm")))
+    if (!Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm"),
+                                 releaseAsksNo(plan) ? Messages::Answers::YesNoDefaultNo : Messages::Answers::YesNo))
         return;
     const ReleaseResult r = applyRelease(m_session.db(), ctx, plan);
     m_runId = 0;
@@ -206,6 +209,7 @@ vou_imp::vou_imp(Session &session, QWidget *parent)
 
 void vou_imp::import()
 {
+    discardRun(m_session.db(), ImportSource::TextFile, m_runId);
     m_runId = 0;
     m_grid->setRows(1);
     const TextImport r = importVoucherText(m_session.db(), importContext(m_session),

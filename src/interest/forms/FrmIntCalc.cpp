@@ -223,7 +223,6 @@ void FrmIntCalc::post()
         frmintcalc_detail::Busy busy;
         plan = planPosting(m_session.db(), in, m_run);
     }
-    m_run = plan.previewRun;
     if (plan.minimumReset)
         m_kit.setText(QStringLiteral("Text9"), QStringLiteral("0"));
     if (!Messages::current().ask(postingQuestion(plan), QStringLiteral("Confirm")))
