@@ -30,6 +30,15 @@ enum class DayRun {
     VoucherImport,      // vouchers released from an imported sheet or file
     BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
     VoucherRelease,     // vouchers released from the release lists, by the voucher date
+    // Runs that replace a day's rows from a file or a calculation. Where one
+    // shares the day's hold with a posting run (a stamp file with the stamp
+    // posting), the two wait for each other, and each is named for what it does.
+    StampImport,        // the day's stamp file, with the stamp posting
+    MarginImport,       // the day's margin files (MG13 and its kind, additional and daily margins), with the margin posting
+    Span,               // the clients' SPAN margins worked out and stored, by the as-on date
+    RiskImport,         // the day's risk parameters, with the SPAN margins they are worked out from
+    Prices,             // the day's closing prices, imported or typed
+    Positions,          // the day's clearing position files
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it

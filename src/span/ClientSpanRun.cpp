@@ -1,5 +1,6 @@
 #include "span/ClientSpanRun.h"
 
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
@@ -290,10 +291,18 @@ void postClientMargins(db::Database &db, const ClientSpanRequest &request, const
 
 } // namespace clientspanrun
 
-ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+namespace clientspanrun {
+
+// Another operator's run of the day (or an import of its risk parameters)
+// ended after this one read the day and before it took it.
+struct DayRunMeanwhile {};
+
+// Reads and margins the day, then replaces its results under the day's
+// hold, unless another run of the day ended in between.
+ClientSpanResult spanOnce(db::Database &db, const ClientSpanRequest &request)
 {
-    using namespace clientspanrun;
     const QDate setDate = checkSpanRequest(db, request);
+    const qint64 runsSoFar = DayRunsSoFar(db, DayRun::Span, request.exchange, request.asOn);
     std::deque<HeldRow> rows = readOpenPositions(db, request);
     ClientSpanResult result;
     result.positions = int(rows.size());
@@ -302,6 +311,8 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     const QHash<QString, Decimal> premium = request.premium ? readPremiumPaid(db, request) : QHash<QString, Decimal>();
 
     db::Transaction tx(db);
+    if (TakeDay(db, DayRun::Span, request.exchange, request.asOn, request.user).runsBefore != runsSoFar)
+        throw DayRunMeanwhile{};
     const std::map<QString, ClientTotal> totals = writeSymbolMargins(db, request, margining, premium, result);
     result.symbols = int(margining.results.size());
     result.clients = int(margining.clients.size());
@@ -309,6 +320,22 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         postClientMargins(db, request, totals, premium, result);
     tx.commit();
     return result;
+}
+
+} // namespace clientspanrun
+
+ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+{
+    using namespace clientspanrun;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return spanOnce(db, request);
+        } catch (const DayRunMeanwhile &) {
+            if (attempt == 20)
+                throw Refusal(QStringLiteral("Other operators calculated the SPAN margins of %1 %2 meanwhile: calculate again.")
+                                  .arg(request.exchange, DateText::format(request.asOn)));
+        }
+    }
 }
 
 QList<MarginLine> clientMarginLines(db::Database &db, const QString &exchange, const QDate &asOn, bool symbolwise)
