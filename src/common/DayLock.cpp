@@ -57,6 +57,7 @@ RunName nameOf(DayRun run)
 }
 
 std::atomic<int> g_wait{30000};
+DayTakenWatch g_watch;
 
 // The name other sessions know the lock by: the company, the run and the
 // day, made short.
@@ -74,6 +75,7 @@ using namespace daylock_detail;
 
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }
+void WatchDaysTaken(DayTakenWatch watch) { g_watch = std::move(watch); }
 
 int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
                      const QString &where, const QVariantList &binds)
@@ -157,6 +159,8 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         }
     }
     db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ') + user.toUpper());
+    if (g_watch)
+        g_watch(run, exchange, day, user.toUpper());
     return runs;
 }
 

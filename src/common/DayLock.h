@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace kovra {
 
 // The runs that post or cancel for an exchange's day; one run of a kind per
@@ -86,5 +88,9 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
 // (30 seconds, as a SQLite company waits for its write lock); tests shorten it.
 int DayLockWait();
 void SetDayLockWait(int ms);
+
+// Tests: told of each day a run takes, once it holds it; none by default.
+using DayTakenWatch = std::function<void(DayRun run, const QString &exchange, const QDate &day, const QString &user)>;
+void WatchDaysTaken(DayTakenWatch watch);
 
 } // namespace kovra
