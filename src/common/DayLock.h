@@ -9,8 +9,11 @@
 
 namespace kovra {
 
-// The runs that post or cancel for an exchange's day; one run of a kind per
-// exchange and day at a time.
+// The runs that post, cancel or replace an exchange's day of rows; one run of
+// a kind per exchange and day at a time. Every such run takes its day through
+// LockDay, TakeDay, LockDays or CancelDayPosting, inside its transaction and
+// before it reads what it will write; the day's tests list the runs with the
+// days they take.
 enum class DayRun {
     TradeImport,
     Bills,              // daily, expiry and option bills, by the day or over a range, and the

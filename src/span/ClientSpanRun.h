@@ -39,8 +39,8 @@ struct ClientSpanResult {
 // optionally the day's "RS13" margin rows, all in one transaction that
 // replaces the earlier results of the date (of the client when one is given).
 // The transaction holds the exchange's day: another operator's run of it, or
-// an import of its risk parameters, waits and is then told who holds it; one
-// that ended after this run read the day has the day read again.
+// an import of its risk parameters, waits and is then told who holds it; when
+// one ended after this run read the day, the day is read again under the hold.
 ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request);
 
 // The stored margins of an exchange and date, one line per client (its SPAN
