@@ -114,6 +114,7 @@ market::PriceRequest request(const QString &path)
     r.exchange = QStringLiteral("MCX");
     r.tradeDate = kDay;
     r.path = path;
+    r.user = QStringLiteral("OP1");
     return r;
 }
 

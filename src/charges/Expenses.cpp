@@ -542,7 +542,7 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
     return count;
 }
 
-ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchange, const QDate &date)
+ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchange, const QDate &date, const QString &user)
 {
     using namespace expenses_detail;
     if (exchange.trimmed().isEmpty())
@@ -551,7 +551,7 @@ ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchan
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
     ExpensePostingCount count;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Expenses, exchange, monthStart(date), QString());
+    LockDay(db, DayRun::Expenses, exchange, monthStart(date), user);
     // The postings of that date only, not of its whole month.
     count.lines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' AND BILLNO LIKE 'EXP%' "
                                          "AND VALUE_DATE = ?"),

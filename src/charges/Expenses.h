@@ -92,7 +92,8 @@ struct ExpensePostingCount {
 // number. A month already posted for the exchange is refused, as is a tax
 // with a rate but no account.
 ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, const QDate &date, const QString &user);
-// "Delete Only": removes the exchange's expense postings of the date's month.
-ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchange, const QDate &date);
+// "Delete Only": removes the exchange's expense postings of the date, holding
+// its month in the name of `user`.
+ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchange, const QDate &date, const QString &user);
 
 } // namespace kovra::charges

@@ -521,7 +521,7 @@ StampImportResult importStampFile(Database &db, const StampImportRequest &rq)
     // Inside the transaction: the day's stamp runs one at a time, and a
     // posting that ended while this one waited refuses it as before.
     const auto lockDay = [&] {
-        LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, QString());
+        LockDay(db, DayRun::StampImport, rq.exchange, rq.tradeDate, rq.user);
         refusePosted();
     };
 

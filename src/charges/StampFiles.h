@@ -52,6 +52,7 @@ struct StampImportRequest {
     bool deleteOnly = false;
     QString proCode;
     bool standard = false; // the standard-layout box
+    QString user;          // the operator, who holds the day while its rows are replaced
 };
 
 struct StampImportResult {

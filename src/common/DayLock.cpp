@@ -13,10 +13,16 @@ namespace kovra {
 // A named namespace: the folder is built as one unity source.
 namespace daylock_detail {
 
+// A run's day is held under its code, which a run sharing the hold with
+// another has in common with it; the key names the run itself to a waiting
+// operator, so that each is told what the holder is doing.
 struct RunName {
     const char *code;
     const char *doing;
+    const char *key = code;
 };
+
+constexpr DayRun LastRun = DayRun::Positions;
 
 RunName nameOf(DayRun run)
 {
@@ -40,11 +46,18 @@ RunName nameOf(DayRun run)
     case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
     case DayRun::BankMatch: return {"BANKMATCH", "matched with the bank's statement"};
     case DayRun::VoucherRelease: return {"VOURELEASE", "given voucher releases"};
+    case DayRun::StampImport: return {"STAMP", "imported for stamp duty", "STAMPFILE"};
+    case DayRun::MarginImport: return {"MARGIN", "imported for margins", "MARGINFILE"};
+    case DayRun::Span: return {"SPAN", "calculated for SPAN margins"};
+    case DayRun::RiskImport: return {"SPAN", "imported for risk parameters", "RISKFILE"};
+    case DayRun::Prices: return {"PRICES", "given closing prices"};
+    case DayRun::Positions: return {"POSITIONS", "imported for clearing positions"};
     }
     return {"?", "run"};
 }
 
 std::atomic<int> g_wait{30000};
+DayTakenWatch g_watch;
 
 // The name other sessions know the lock by: the company, the run and the
 // day, made short.
@@ -62,6 +75,7 @@ using namespace daylock_detail;
 
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }
+void WatchDaysTaken(DayTakenWatch watch) { g_watch = std::move(watch); }
 
 int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
                      const QString &where, const QVariantList &binds)
@@ -87,6 +101,20 @@ qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const
 }
 
 namespace daylock_detail {
+
+// The refusal of a day another session announced as held ("<key> <user>"):
+// named for what the holder is doing, which may be another run of the same
+// hold than the waiting one's.
+QString heldText(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+{
+    const QString key = announced.section(QLatin1Char(' '), 0, 0);
+    for (int i = 0; i <= int(LastRun); ++i)
+        if (key == QLatin1String(nameOf(DayRun(i)).key)) {
+            const QString user = announced.section(QLatin1Char(' '), 1).trimmed();
+            return DayHeldText(DayRun(i), exchange, day, user.isEmpty() ? QStringLiteral("another operator") : user);
+        }
+    return DayHeldText(waiting, exchange, day, announced);
+}
 
 // Takes the day; with `found`, first reads how the last run left it.
 qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user, DayTaken *found)
@@ -125,12 +153,14 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
                 throw;
             const QString holder = db.dialect().holderOf(db, tag);
             if (!holder.isEmpty())
-                throw Refusal(DayHeldText(run, exchange, day, holder), QString(), QStringLiteral("Validate"));
+                throw Refusal(heldText(run, exchange, day, holder), QString(), QStringLiteral("Validate"));
             if (attempt >= 2)
                 throw Refusal(DayHeldText(run, exchange, day, QStringLiteral("another operator")), QString(), QStringLiteral("Validate"));
         }
     }
-    db.dialect().announceHolder(db, tag, user.isEmpty() ? QStringLiteral("another operator") : user.toUpper());
+    db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ') + user.toUpper());
+    if (g_watch)
+        g_watch(run, exchange, day, user.toUpper());
     return runs;
 }
 

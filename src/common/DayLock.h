@@ -5,10 +5,15 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace kovra {
 
-// The runs that post or cancel for an exchange's day; one run of a kind per
-// exchange and day at a time.
+// The runs that post, cancel or replace an exchange's day of rows; one run of
+// a kind per exchange and day at a time. Every such run takes its day through
+// LockDay, TakeDay, LockDays or CancelDayPosting, inside its transaction and
+// before it reads what it will write; the day's tests list the runs with the
+// days they take.
 enum class DayRun {
     TradeImport,
     Bills,              // daily, expiry and option bills, by the day or over a range, and the
@@ -30,6 +35,15 @@ enum class DayRun {
     VoucherImport,      // vouchers released from an imported sheet or file
     BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
     VoucherRelease,     // vouchers released from the release lists, by the voucher date
+    // Runs that replace a day's rows from a file or a calculation. Where one
+    // shares the day's hold with a posting run (a stamp file with the stamp
+    // posting), the two wait for each other, and each is named for what it does.
+    StampImport,        // the day's stamp file, with the stamp posting
+    MarginImport,       // the day's margin files (MG13 and its kind, additional and daily margins), with the margin posting
+    Span,               // the clients' SPAN margins worked out and stored, by the as-on date
+    RiskImport,         // the day's risk parameters, with the SPAN margins they are worked out from
+    Prices,             // the day's closing prices, imported or typed
+    Positions,          // the day's clearing position files
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it
@@ -77,5 +91,9 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
 // (30 seconds, as a SQLite company waits for its write lock); tests shorten it.
 int DayLockWait();
 void SetDayLockWait(int ms);
+
+// Tests: told of each day a run takes, once it holds it; none by default.
+using DayTakenWatch = std::function<void(DayRun run, const QString &exchange, const QDate &day, const QString &user)>;
+void WatchDaysTaken(DayTakenWatch watch);
 
 } // namespace kovra

@@ -1,5 +1,6 @@
 #include "margin/AdditionalMargin.h"
 
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
@@ -227,6 +228,9 @@ AdditionalMarginResult importAdditionalMargins(db::Database &db, const Additiona
     AdditionalMarginResult result;
     result.deleteOnly = request.deleteOnly;
     db::Transaction tx(db);
+    // The day's margin files one at a time, with the day's margin posting:
+    // another operator's import ends first and its rows go as an earlier one's.
+    LockDay(db, DayRun::MarginImport, request.exchange, request.marginDate, request.user);
     const QHash<QString, QString> byHand = handMappings(db, request);
     result.deleted = db.exec(QStringLiteral("DELETE FROM {ADDMARGIN} WHERE EXCHANGE = ? AND WDATE = ?"), {request.exchange, request.marginDate});
     if (!request.deleteOnly) {

@@ -28,6 +28,7 @@ struct AdditionalMarginRequest {
     bool oldLayout = false; // Option2 "Old" (NCDEX only)
     bool deleteOnly = false; // Check1
     QString basis;         // Combo2 "Import Basis": "Actual" (the file code is the client code) or "Short"
+    QString user{};        // the operator, who holds the day while its rows are replaced
 };
 
 struct AdditionalMarginResult {

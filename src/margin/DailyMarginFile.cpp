@@ -1,5 +1,6 @@
 #include "margin/DailyMarginFile.h"
 
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
@@ -165,6 +166,9 @@ DailyMarginResult importDailyMargins(db::Database &db, const DailyMarginRequest 
     const std::vector<DailyMarginRow> rows = readDailyMarginFile(request);
 
     db::Transaction tx(db);
+    // One import of the day's rates at a time: another operator's ends first
+    // and its rows go as an earlier import's do.
+    LockDay(db, DayRun::MarginImport, QStringLiteral("NCDEX"), request.marginDate, request.user);
     db.exec(QStringLiteral("DELETE FROM {DLYMGN} WHERE MDATE = ?"), {request.marginDate});
     db::BulkLoad load(db, QStringLiteral("DLYMGN"),
                       {QStringLiteral("MDATE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),

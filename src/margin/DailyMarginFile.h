@@ -16,6 +16,7 @@ struct DailyMarginRequest {
     QString path;          // Text1 "File Name"
     QDate marginDate;      // TxtDate "Margin Date": the file's name must carry it
     bool preExpiry = false; // Check1 "Pre Expiry": field 6 is the pre-expiry rate, the later fields move one place
+    QString user{};        // the operator, who holds NCDEX's day while its rates are replaced
 };
 
 struct DailyMarginResult {

@@ -797,7 +797,7 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     ImportOutcome out;
     if (request.deleteOnly) {
         db::Transaction tx(db);
-        LockDay(db, DayRun::Margin, p.exchange, p.date, QString());
+        LockDay(db, DayRun::MarginImport, p.exchange, p.date, request.user);
         const int deleted = deleteImport(db, p);
         tx.commit();
         out.kind = ImportOutcome::Kind::Deleted;
@@ -813,7 +813,7 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     db::Transaction tx(db);
     // The day's margin runs one at a time: another operator's import of the
     // day ends first and its rows go as an earlier import's do.
-    LockDay(db, DayRun::Margin, p.exchange, p.date, QString());
+    LockDay(db, DayRun::MarginImport, p.exchange, p.date, request.user);
     deleteImport(db, p);
     if (reader == MarginReader::NsePeak) {
         insertPeakRows(db, p);

@@ -69,6 +69,7 @@ struct ImportRequest {
     bool agtm = false;         // Check8 "AGTM FILE"
     MarginSettings settings;
     QString mcxMemberId;       // NSETRDID of the MCX parameter row (the MCX own-account code)
+    QString user;              // the operator, who holds the day while its rows are replaced
     // Called as lines are read and when the reader moves on to the client
     // codes (the window's status and count); may be empty.
     std::function<void(const QString &status, qint64 count)> progress;

@@ -3,6 +3,7 @@
 #include "market/MarketFile.h"
 #include "market/Workbook.h"
 
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
 #include "core/Counted.h"
@@ -712,6 +713,7 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     p.exchange = exchangeOf(format, request.exchange);
     p.tradeDate = request.tradeDate;
     p.symbolPriceFromAllExpiring = request.symbolPriceFromAllExpiring;
+    p.user = request.user;
     if (p.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
     refuseOutsideYear(db, p.exchange, request.tradeDate);
@@ -744,11 +746,25 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     return p;
 }
 
+namespace {
+
+// The day's prices of an exchange, with NSE's where its rows are copied
+// there (NSE last, so that no two runs wait for each other in a ring).
+void holdPriceDay(Database &db, const QString &exchange, const QDate &day, bool copiesUnderNse, const QString &user)
+{
+    LockDay(db, DayRun::Prices, exchange, day, user);
+    if (copiesUnderNse && exchange != QLatin1String("NSE"))
+        LockDay(db, DayRun::Prices, QStringLiteral("NSE"), day, user);
+}
+
+} // namespace
+
 int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &progress)
 {
     const QDate &d = p.tradeDate;
     const QString &x = p.exchange;
     db::Transaction tx(db);
+    holdPriceDay(db, x, d, p.copyToNse, p.user);
     switch (p.format) {
     case PriceFormat::CnFile:
     case PriceFormat::Md:
@@ -852,13 +868,14 @@ QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate)
         .arg(exchangeOf(format, QString()), DateText::format(tradeDate));
 }
 
-int deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate)
+int deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate, const QString &user)
 {
     if (!tradeDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
     const QString x = exchangeOf(format, QString());
     const bool commodity = format == PriceFormat::Ncdex || format == PriceFormat::Nmce;
     db::Transaction tx(db);
+    holdPriceDay(db, x, tradeDate, true, user);
     const int deleted = db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
     deleteSymbolPrices(db, commodity ? QStringLiteral("COSYMBOLCLOSPRICE") : QStringLiteral("CUSYMBOLCLOSPRICE"), x, tradeDate);
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {tradeDate, x});

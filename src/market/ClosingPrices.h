@@ -49,6 +49,7 @@ struct PriceRequest {
     bool deletePrevious = false; // "Delete Previous Import"
     bool symbolPriceFromAllExpiring = false; // company setting of the CN file reader
     QString fileBox = QStringLiteral("Text2");
+    QString user;                // the operator, who holds the day while its prices are replaced
 };
 
 struct PriceRow {
@@ -90,6 +91,7 @@ struct PricePlan {
     // are written, the rest of the file and the symbols' settlement prices
     // are not (NMCE: a contract the contract master lacks).
     QString stopped;
+    QString user;
 };
 
 // "Delete Previous Import" makes these readers delete instead of import.
@@ -103,13 +105,15 @@ PricePlan planPriceImport(db::Database &db, PriceFormat format, const PriceReque
 // Told how many of the file's rows are written so far, while they are written.
 using PriceProgress = std::function<void(qint64 written)>;
 
-// Replaces the rows the plan owns in one transaction; returns the price rows written.
+// Replaces the rows the plan owns in one transaction that holds the day of
+// the exchange (and of NSE where the prices are copied under it); returns
+// the price rows written.
 int applyPriceImport(db::Database &db, const PricePlan &plan, const PriceProgress &progress = {});
 
 // "Delete Previous Import": the day's prices of the reader's exchange, its
 // symbol prices and the copies made from it under NSE, in one transaction.
 // Returns the day's prices deleted.
-int deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate);
+int deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate, const QString &user);
 // The day's prices "Delete Previous Import" would delete.
 int dayPriceCount(db::Database &db, PriceFormat format, const QDate &tradeDate);
 QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices);

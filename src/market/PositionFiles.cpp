@@ -4,6 +4,7 @@
 
 #include "market/MarketFile.h"
 
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -166,6 +167,7 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
     p.format = format;
     p.scope = positionScope(format, r);
     p.mapClients = r.mapClients && (format == PositionFormat::Nse || format == PositionFormat::Ncl);
+    p.user = r.user;
     const TextFile file = TextFile::read(r.path, r.fileBox);
 
     const bool ps03 = format != PositionFormat::Mcx && format != PositionFormat::Ncdex;
@@ -294,6 +296,9 @@ int applyPositionImport(Database &db, const PositionPlan &p)
     QVariantList binds;
     const QString where = scopeSql(p.scope, binds);
     db::Transaction tx(db);
+    // One import of the exchange's day at a time: another operator's ends
+    // first and its rows go as an earlier import's do.
+    LockDay(db, DayRun::Positions, p.scope.exchange, p.scope.date, p.user);
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     db::BulkLoad load(db, QStringLiteral("CUPOSITION"), p.columns);
     for (int i = 0; i < p.rows.size(); ++i) {

@@ -35,6 +35,7 @@ struct PositionRequest {
     bool interestFutures = false; // "NSE Interest Future Index": NSE and NCL work on the FUTIRC rows only
     bool mapClients = false;      // company setting MapPositionClients (NSE and NCL)
     QString fileBox = QStringLiteral("Text1");
+    QString user;                 // the operator, who holds the day while its positions are replaced
 };
 
 // The rows one import owns: a day of one exchange, narrowed for NSE to the
@@ -63,6 +64,7 @@ struct PositionPlan {
     QList<qint64> lines;           // the source line of each row
     qint64 linesRead = 0;          // data lines read, those a filter skipped included
     bool mapClients = false;
+    QString user;
 };
 
 // Reads and checks the whole file: a missing file, a file of another date (any

@@ -4,6 +4,7 @@
 
 #include "common/CrossCurrency.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -124,6 +125,7 @@ void saveEnteredPrices(Database &db, const PriceEntryScope &scope, const QList<P
     QVariantList binds;
     const QString filter = symbolFilter(scope, binds);
     db::Transaction tx(db);
+    LockDay(db, DayRun::Prices, scope.exchange, scope.date, userId);
     db.exec(QStringLiteral("DELETE FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(priceTable(scope.set)) + filter, binds);
     db::BulkLoad load(db, priceTable(scope.set),
                       {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("CLOSPRICE"), QStringLiteral("EXPIRYDATE"),
@@ -297,6 +299,7 @@ void saveExpiryRates(Database &db, const QDate &date, const QString &exchange, c
     if (kept.isEmpty())
         throw Refusal(QStringLiteral("There are no rates to save: press Show(F8) first."), QStringLiteral("Grid1"));
     db::Transaction tx(db);
+    LockDay(db, DayRun::Prices, exchange, date, userId);
     db.exec(QStringLiteral("DELETE FROM {CUSYMBOLCLOSPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
     db::BulkLoad load(db, QStringLiteral("CUSYMBOLCLOSPRICE"),
                       {QStringLiteral("WDATE"), QStringLiteral("SYMBOL"), QStringLiteral("CLOSPRICE"), QStringLiteral("EXCHANGE")});

@@ -50,7 +50,8 @@ void removeEnteredPrices(db::Database &db, const PriceEntryScope &scope);
 // trade table that has not expired before the date, at price 0.
 QList<PriceEntryRow> listEnteredPrices(db::Database &db, const PriceEntryScope &scope, bool *stored = nullptr);
 // Replaces the scope's prices by the rows (rows without a symbol are left
-// out); refuses a locked date and a grid without any row.
+// out), holding the day's prices as an import does; refuses a locked date
+// and a grid without any row.
 void saveEnteredPrices(db::Database &db, const PriceEntryScope &scope, const QList<PriceEntryRow> &rows,
                        const QString &userId);
 

@@ -1,5 +1,6 @@
 #include "span/ClientSpanRun.h"
 
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
@@ -14,6 +15,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 
 namespace kovra::span {
 
@@ -290,23 +292,46 @@ void postClientMargins(db::Database &db, const ClientSpanRequest &request, const
 
 } // namespace clientspanrun
 
+namespace clientspanrun {
+
+// The day read and margined: what the run writes. The request is checked
+// before anything is read.
+struct SpanPlan {
+    SpanPlan(db::Database &db, const ClientSpanRequest &request) : margining(db, request, checkSpanRequest(db, request))
+    {
+        std::deque<HeldRow> rows = readOpenPositions(db, request);
+        positions = int(rows.size());
+        marginPositions(rows, margining);
+        if (request.premium)
+            premium = readPremiumPaid(db, request);
+    }
+    SymbolMargining margining;
+    int positions = 0;
+    QHash<QString, Decimal> premium;
+};
+
+} // namespace clientspanrun
+
 ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
 {
     using namespace clientspanrun;
-    const QDate setDate = checkSpanRequest(db, request);
-    std::deque<HeldRow> rows = readOpenPositions(db, request);
-    ClientSpanResult result;
-    result.positions = int(rows.size());
-    SymbolMargining margining(db, request, setDate);
-    marginPositions(rows, margining);
-    const QHash<QString, Decimal> premium = request.premium ? readPremiumPaid(db, request) : QHash<QString, Decimal>();
+    // The day is read and margined before its hold is taken, so that it is
+    // held only while its results are replaced.
+    const qint64 runsSoFar = DayRunsSoFar(db, DayRun::Span, request.exchange, request.asOn);
+    std::optional<SpanPlan> plan(std::in_place, db, request);
 
     db::Transaction tx(db);
-    const std::map<QString, ClientTotal> totals = writeSymbolMargins(db, request, margining, premium, result);
-    result.symbols = int(margining.results.size());
-    result.clients = int(margining.clients.size());
+    // Another operator's run of the day, or an import of its risk
+    // parameters, ended after the day was read: it is read again, held.
+    if (TakeDay(db, DayRun::Span, request.exchange, request.asOn, request.user).runsBefore != runsSoFar)
+        plan.emplace(db, request);
+    ClientSpanResult result;
+    result.positions = plan->positions;
+    const std::map<QString, ClientTotal> totals = writeSymbolMargins(db, request, plan->margining, plan->premium, result);
+    result.symbols = int(plan->margining.results.size());
+    result.clients = int(plan->margining.clients.size());
     if (request.posting)
-        postClientMargins(db, request, totals, premium, result);
+        postClientMargins(db, request, totals, plan->premium, result);
     tx.commit();
     return result;
 }

@@ -20,6 +20,7 @@ struct ClientSpanRequest {
     bool premium = false;  // add the day's net option premium paid
     bool posting = false;  // write the day's "RS13" margin rows
     bool reverseContra = false; // positions of the "CONTRA" group count with their sign reversed
+    QString user{};        // the operator, who holds the day while its margins are replaced
 };
 
 struct ClientSpanResult {
@@ -37,6 +38,9 @@ struct ClientSpanResult {
 // spread, exposure), the results stored for the exchange and date, and
 // optionally the day's "RS13" margin rows, all in one transaction that
 // replaces the earlier results of the date (of the client when one is given).
+// The transaction holds the exchange's day: another operator's run of it, or
+// an import of its risk parameters, waits and is then told who holds it; when
+// one ended after this run read the day, the day is read again under the hold.
 ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request);
 
 // The stored margins of an exchange and date, one line per client (its SPAN

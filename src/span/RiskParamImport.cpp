@@ -2,6 +2,7 @@
 
 #include "span/LeadingNumber.h"
 
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -563,6 +564,11 @@ RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest 
                 QStringLiteral("CALLPUTFLAG")};
 
     db::Transaction tx(db);
+    // Each exchange's day, in the order of their codes, so that two imports
+    // of one file never wait for each other in a ring; a SPAN run of the day
+    // waits for its set.
+    for (const QString &code : std::as_const(result.exchanges))
+        LockDay(db, DayRun::RiskImport, code, request.fileDate, request.user);
     for (const QString &code : std::as_const(result.exchanges))
         db.exec(QStringLiteral("DELETE FROM {CUREPCAT$_PARAM_FILE} WHERE EXCHANGE = ? AND WDATE = ?"),
                 {code, request.fileDate});

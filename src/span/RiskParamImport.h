@@ -33,6 +33,7 @@ struct RiskImportRequest {
     QString exchange;   // as chosen on the screen
     QDate fileDate;     // the business date of the set
     QString path;
+    QString user{};     // the operator, who holds the exchanges' day while their sets are replaced
 };
 
 struct RiskImportResult {
@@ -52,7 +53,8 @@ struct RiskImportResult {
 
 // Reads the whole file, then in one transaction replaces the set of each
 // exchange the file carries (and of the chosen exchange) for the date. A file
-// that is refused, or that holds no risk parameters, changes nothing.
+// that is refused, or that holds no risk parameters, changes nothing. The
+// transaction holds each exchange's day, shared with its SPAN margin run.
 RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest &request);
 
 } // namespace kovra::span

@@ -72,6 +72,47 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT LASTUSER FROM {DAYLOCK} WHERE RUN = 'BILLS' AND EXCHANGE = 'NSE'")).toString(),
                  QStringLiteral("OPER1"));
     }
+
+    // Runs that share a day's hold (a file's import and the posting of what
+    // it brought) wait for each other, and the waiting operator is told what
+    // the holder is doing, not what the waiter came to do (the stamp file
+    // was "being posted for stamp duty by another operator").
+    void aWaiterIsToldWhatTheHolderIsDoing_data()
+    {
+        QTest::addColumn<int>("holding");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a stamp file, for the stamp posting")
+            << int(DayRun::StampImport) << int(DayRun::Stamp) << "NSE 16-06-2025 is being imported for stamp duty by OPER2";
+        QTest::newRow("the stamp posting, for a stamp file")
+            << int(DayRun::Stamp) << int(DayRun::StampImport) << "NSE 16-06-2025 is being posted for stamp duty by OPER2";
+        QTest::newRow("a margin file, for the margin posting")
+            << int(DayRun::MarginImport) << int(DayRun::Margin) << "NSE 16-06-2025 is being imported for margins by OPER2";
+        QTest::newRow("risk parameters, for the SPAN margins")
+            << int(DayRun::RiskImport) << int(DayRun::Span) << "NSE 16-06-2025 is being imported for risk parameters by OPER2";
+        QTest::newRow("the SPAN margins, for another SPAN run")
+            << int(DayRun::Span) << int(DayRun::Span) << "NSE 16-06-2025 is being calculated for SPAN margins by OPER2";
+    }
+    void aWaiterIsToldWhatTheHolderIsDoing()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a SQLite company cannot tell who holds its write lock (shown by the e2e same-day races)");
+        QFETCH(int, holding);
+        QFETCH(int, waiting);
+        QFETCH(QString, told);
+        TestDb t;
+        const auto other = t.openAnother();
+        db::Transaction first(t.db());
+        LockDay(t.db(), DayRun(holding), QStringLiteral("NSE"), kLockedDay, QStringLiteral("oper2"));
+        SetDayLockWait(200);
+        db::Transaction second(*other);
+        try {
+            LockDay(*other, DayRun(waiting), QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+            QFAIL("the shared hold was taken twice");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), told);
+        }
+    }
 };
 
 KOVRA_TEST(DayLockTest)

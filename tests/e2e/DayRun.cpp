@@ -81,6 +81,7 @@ void importPrices(db::Database &db, market::PriceFormat format, const QString &e
     r.exchange = exchange;
     r.tradeDate = Scenario::tradeDate();
     r.path = path;
+    r.user = QStringLiteral("OP1");
     const market::PricePlan plan = market::planPriceImport(db, format, r);
     if (market::applyPriceImport(db, plan) == 0)
         fail(QStringLiteral("prices"), QStringLiteral("nothing imported from %1").arg(path));
@@ -537,6 +538,7 @@ void importStamp(db::Database &db)
     r.tradeDate = Scenario::tradeDate();
     r.path = qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e/stamp_nse_01.csv");
     r.proCode = QStringLiteral("PRO01");
+    r.user = QStringLiteral("OP1");
     const charges::StampImportResult out = charges::importStampFile(db, r);
     if (out.rows == 0 || !out.missing.isEmpty())
         fail(QStringLiteral("stamp import"), out.message);
@@ -652,12 +654,14 @@ void runSpan(db::Database &db, const QString &folder)
     r.exchange = QStringLiteral("NSE");
     r.fileDate = Scenario::tradeDate();
     r.path = QDir(folder).filePath(Scenario::fileName(QStringLiteral("nse-risk")));
+    r.user = QStringLiteral("OP1");
     const span::RiskImportResult in = span::importRiskParameters(db, r);
     if (in.futuresArrays != 3 || in.optionArrays != 2)
         fail(QStringLiteral("risk parameters"), in.summary());
     span::ClientSpanRequest c;
     c.exchange = QStringLiteral("NSE");
     c.asOn = Scenario::tradeDate();
+    c.user = QStringLiteral("OP1");
     const span::ClientSpanResult out = span::runClientSpan(db, c);
     if (out.clients == 0)
         fail(QStringLiteral("SPAN"), out.summary());
@@ -868,6 +872,7 @@ void postCommodityMargins(db::Database &db, const Scenario &scenario, const QStr
         in.marginDate = day;
         in.path = path;
         in.basis = QStringLiteral("Actual");
+        in.user = QStringLiteral("OP1");
         const margin::AdditionalMarginResult imported = margin::importAdditionalMargins(db, in);
         if (imported.stored != clients.size() || imported.unmapped != 0)
             fail(QStringLiteral("commodity margins"), imported.summary());
@@ -1074,6 +1079,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             r.path = dir.filePath(Scenario::fileName(QStringLiteral("nse-margins")));
             r.box = QStringLiteral("Text3");
             r.proCode = QStringLiteral("PRO01");
+            r.user = QStringLiteral("OP1");
             const margin::ImportOutcome in = margin::importMarginFile(db, margin::MarginReader::NseMg13, r);
             if (in.kind != margin::ImportOutcome::Kind::Imported || in.count != scenario.nseMargins().size())
                 fail(QStringLiteral("margins"), in.text);

@@ -273,7 +273,7 @@ private Q_SLOTS:
                  46.3);
         // "Delete Previous Import": prices, symbol prices and copies go; NSE's own row stays.
         QVERIFY(deletesInsteadOfImport(PriceFormat::BseDaily, true));
-        deleteDayPrices(c.db(), PriceFormat::BseDaily, Day);
+        deleteDayPrices(c.db(), PriceFormat::BseDaily, Day, QStringLiteral("OPER"));
         QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, CONTNAME FROM {CUDAILYPRICE}")), QStringList({"NSE|FUTCUREURINR29MAR2010"}));
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 0);
     }
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")),
                  QStringList({"FUTCOMPEPPER20MAR2010|15100", "FUTCOMRUBBER26FEB2010|9800"}));
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 1);
-        deleteDayPrices(c.db(), PriceFormat::Nmce, Day);
+        deleteDayPrices(c.db(), PriceFormat::Nmce, Day, QStringLiteral("OPER"));
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
     }
 

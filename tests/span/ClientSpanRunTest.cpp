@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "SpanTestSupport.h"
 #include "TestMain.h"
 
@@ -7,6 +8,7 @@
 #include "span/RiskParamImport.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::span;
@@ -59,9 +61,53 @@ struct Desk {
         }
     };
     QStringList rows(const char *sql) { return Rows{t}(sql); }
+    // The day's stored margins: each client symbol's and each RS13 row.
+    QStringList margins()
+    {
+        QStringList out;
+        auto s = t->query(QStringLiteral("SELECT CLIENTCD, COALESCE(SYMBOL, ''), SPAN, MTMVALUE, PREM_MARGIN FROM {SYMBOLMARGIN} "
+                                         "ORDER BY CLIENTCD, 2, SPAN, MTMVALUE"));
+        while (s.next())
+            out << QStringList{s.text(0), s.text(1), s.decimal(2).toFixed(2), s.decimal(3).toFixed(2), s.decimal(4).toFixed(2)}.join(u' ');
+        auto m = t->query(QStringLiteral("SELECT CLIENTCD, MARGIN, MTMVALUE, TOTALMGN, INITMARGIN FROM {CUMARGIN} WHERE FILETYPE = 'RS13' "
+                                         "ORDER BY CLIENTCD, MARGIN"));
+        while (m.next())
+            out << QStringList{QStringLiteral("RS13"), m.text(0), m.decimal(1).toFixed(2), m.decimal(2).toFixed(2), m.decimal(3).toFixed(2),
+                               m.decimal(4).toFixed(2)}
+                       .join(u' ');
+        return out;
+    }
 };
 
+// The run of every client of the day with its premium and RS13 rows.
+ClientSpanRequest dayRun(const QString &user)
+{
+    return {QStringLiteral("NSE"), RunDay, QString(), QDate(), true, true, false, user};
+}
+
+// An operator of the day's SPAN run (a child process): runs it once
+// released; prints "posted" or what it was refused.
+int spanOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        runClientSpan(*db, dayRun(QStringLiteral("OP") + args.last()));
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace clientspanruntest
+
+KOVRA_CHILD(spanOperator, clientspanruntest::spanOperator)
 
 using namespace clientspanruntest;
 
@@ -132,6 +178,29 @@ private Q_SLOTS:
         QCOMPARE(runClientSpan(d.t.db(), r).marginRows, 1);
         QCOMPARE(d.rows(rs13), (QStringList{"4400|2680|4400|1720", "1200|0|1200|1200", "1800|1600|1800|200", "200|0|200|200"}));
         QCOMPARE(d.rows("SELECT COUNT(*) FROM {SYMBOLMARGIN}"), QStringList{"4"});
+    }
+
+    // Operators who calculate the day at once leave its margins as one run
+    // does: each waits for the run before it and then replaces its rows (on
+    // a server each used to add its own, every client margined twice over).
+    void operatorsAtOnceLeaveTheDayAsOneRunDoes()
+    {
+        Desk d;
+        for (int c = 1; c <= 40; ++c) {
+            const QByteArray client = QStringLiteral("C%1").arg(c, 3, 10, QLatin1Char('0')).toLatin1();
+            d.trade(client.constData(), false, DecX, 1000 * c);
+            d.trade(client.constData(), false, JanX, -1000);
+            d.trade(client.constData(), true, DecX, 2000, "0.25");
+        }
+        runClientSpan(d.t.db(), dayRun(QStringLiteral("OP")));
+        const QStringList one = d.margins();
+        QCOMPARE(one.size(), 80);
+        for (const int operators : test::TestDb::onPostgres() ? test::raceSizes() : QList<int>{2, 4}) {
+            const test::RaceOutcome race = test::raceOperators(d.t, QStringLiteral("spanOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1 && race.unexpectedRefusals().isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(d.margins(), one);
+        }
     }
 
     // A client of the "CONTRA" group counts with its sign reversed: its long

@@ -188,13 +188,13 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")); }),
                  QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025"));
         QCOMPARE(c.lines(), 13);
-        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20)).message,
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).message,
                  QStringLiteral("No expense posting of NSE on 20-05-2025: nothing deleted."));
         QCOMPARE(c.lines(), 13);
-        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15)).message,
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op")).message,
                  QStringLiteral("Expense postings of NSE on 15-05-2025 deleted: 11 ledger lines."));
         QCOMPARE(c.lines(), 2);
-        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 16)).lines, 1);
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 16), QStringLiteral("op")).lines, 1);
         QCOMPARE(postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).lines, 11);
     }
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
         const QStringList one = test::postedDay(c.db());
         for (const int operators : test::raceSizes()) {
-            deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15));
+            deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
             const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("expenseOperator"), {}, operators);
             QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
             QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));

@@ -42,7 +42,7 @@ void Exp_Posting::runPosting()
     const QString exchange = m_kit.text(QStringLiteral("Combo8"));
     const QDate date = m_kit.date(QStringLiteral("Text1"));
     const ExpensePostingCount done = m_kit.checked(QStringLiteral("Check1"))
-                                         ? deleteExpensePosting(m_session.db(), exchange, date)
+                                         ? deleteExpensePosting(m_session.db(), exchange, date, m_session.LoginUser)
                                          : postExpenses(m_session.db(), exchange, date, m_session.LoginUser);
     m_kit.setText(QStringLiteral("Text5"), done.message);
     Messages::current().information(done.message);

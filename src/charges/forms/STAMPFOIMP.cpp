@@ -176,6 +176,7 @@ void STAMPFOIMP::Import()
     rq.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     rq.proCode = m_kit.text(QStringLiteral("Text4"));
     rq.standard = m_kit.checked(QStringLiteral("Check4"));
+    rq.user = m_session.LoginUser;
     StampImportResult r;
     {
         WaitCursor wait;

@@ -105,6 +105,7 @@ void AddMgnImp::importFile()
         r.oldLayout = m_old->isChecked();
         r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
         r.basis = m_kit.text(QStringLiteral("Combo2"));
+        r.user = m_session.LoginUser;
         m_kit.setText(QStringLiteral("Label4"), QStringLiteral("0"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         AdditionalMarginResult result;

@@ -164,6 +164,7 @@ void frmmargin::runReader(MarginReader reader, const QString &box, const QString
     r.agtm = m_kit.checked(QStringLiteral("Check8"));
     r.settings = m_settings;
     r.mcxMemberId = GetTradingMemberId(m_session.db(), QStringLiteral("MCX"));
+    r.user = m_session.LoginUser;
     const qint64 before = reader == MarginReader::NclMg18 ? m_count : 0;
     r.progress = [this, before](const QString &status, qint64 count) {
         m_status->setText(status);

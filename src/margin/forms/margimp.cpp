@@ -72,7 +72,7 @@ void margimp::importFile()
         return;
     m_kit.guarded([this] {
         const DailyMarginRequest request{m_kit.text(QStringLiteral("Text1")), m_kit.date(QStringLiteral("TxtDate")),
-                                         m_kit.checked(QStringLiteral("Check1"))};
+                                         m_kit.checked(QStringLiteral("Check1")), m_session.LoginUser};
         QApplication::setOverrideCursor(Qt::WaitCursor);
         DailyMarginResult result;
         try {

@@ -103,6 +103,7 @@ void PS03Imp::run(PositionFormat format)
         r.path = m_file->text().trimmed();
         r.interestFutures = m_kit.checked(QStringLiteral("Check5"));
         r.mapClients = Settings::flag(QStringLiteral("MapPositionClients"), m_session.CompPrefix);
+        r.user = m_session.LoginUser;
         const PositionScope scope = positionScope(format, r);
         const bool deleting = m_kit.checked(QStringLiteral("Check1"));
         if (positionsImported(db, scope)

@@ -169,6 +169,7 @@ void clos_imp::run(PriceFormat format)
         r.path = m_file->text().trimmed();
         r.deletePrevious = m_kit.checked(QStringLiteral("Check1"));
         r.symbolPriceFromAllExpiring = Settings::flag(QStringLiteral("SymbolPriceFromAllExpiring"), m_session.CompPrefix);
+        r.user = m_session.LoginUser;
         auto &db = m_session.db();
         if (deletesInsteadOfImport(format, r.deletePrevious)) {
             const int existing = dayPriceCount(db, format, r.tradeDate);
@@ -178,7 +179,7 @@ void clos_imp::run(PriceFormat format)
             }
             if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, existing), QStringLiteral("Confirm")))
                 return;
-            const Notice n = deletedNotice(deleteDayPrices(db, format, r.tradeDate));
+            const Notice n = deletedNotice(deleteDayPrices(db, format, r.tradeDate, m_session.LoginUser));
             Messages::current().show(n.text, n.title, n.icon);
             return;
         }

@@ -52,7 +52,7 @@ void FrmRiskParamFile::importFile()
     m_kit.setEnabled(QStringLiteral("CmdImport"), false);
     m_kit.guarded([this] {
         RiskImportRequest r{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("TxtDate")),
-                            m_kit.text(QStringLiteral("TxtFileName"))};
+                            m_kit.text(QStringLiteral("TxtFileName")), m_session.LoginUser};
         QApplication::setOverrideCursor(Qt::WaitCursor);
         RiskImportResult result;
         try {

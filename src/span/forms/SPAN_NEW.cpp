@@ -71,6 +71,7 @@ void SPAN_NEW::calculateMargin()
         r.premium = m_kit.checked(QStringLiteral("Check2"));
         r.posting = m_kit.checked(QStringLiteral("Check1"));
         r.reverseContra = Settings::flag(QStringLiteral("ReverseContraGroupPositions"), m_session.CompPrefix);
+        r.user = m_session.LoginUser;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ClientSpanResult result;
         try {
