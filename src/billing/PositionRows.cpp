@@ -340,8 +340,8 @@ bool OtherRowsIncomplete(db::Database &db, const QDate &tradeDate, const QString
     }
     return db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                     "AND CASE WHEN %1 THEN 1 ELSE 0 END = 0 "
-                                    "AND ((UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
-                                    "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE))%2)")
+                                    "AND ((UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                                    "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE))%2)")
                          .arg(charges::billTypeCondition(billType), rate),
                      binds);
 }

@@ -104,7 +104,8 @@ bool salesTaxPosted(const DeliveryRequest &r, const Decimal &salesTax)
 void requireMemberSettings(db::Database &db, const QString &member)
 {
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = ?"), {member}))
-        throw Refusal(QStringLiteral("The clearing member %1 has no exchange settings in the client master, so its service tax method is unknown")
+        throw Refusal(QStringLiteral("The clearing member %1 has no exchange settings in the client master, "
+                                     "so its service tax method is unknown")
                           .arg(member),
                       QStringLiteral("Check1"));
 }

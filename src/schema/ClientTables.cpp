@@ -112,12 +112,14 @@ TableDecl logCopyOf(const TableDecl &source, const QString &logName)
 
 void orderClientLogs(db::Catalogue &resolved)
 {
-    for (const auto &[source, logName] : {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"}}) {
+    for (const auto &[source, logName] :
+         {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"}}) {
         const TableDecl *table = resolved.table(QString::fromLatin1(source));
         auto log = std::find_if(resolved.tables.begin(), resolved.tables.end(),
                                 [&](const TableDecl &t) { return t.name == QLatin1String(logName); });
         if (!table || log == resolved.tables.end())
-            throw std::logic_error(QStringLiteral("Nobody declares %1 or %2").arg(QLatin1String(source), QLatin1String(logName)).toStdString());
+            throw std::logic_error(
+                QStringLiteral("Nobody declares %1 or %2").arg(QLatin1String(source), QLatin1String(logName)).toStdString());
         QList<Column> ordered;
         for (const Column &c : table->columns)
             if (const Column *copy = log->column(c.name))

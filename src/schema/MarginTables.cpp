@@ -120,7 +120,8 @@ db::Catalogue marginCatalogue()
     // mark: a scrip is illiquid only once marked "Y", the scrips there were
     // when the mark came are not.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.4"),
-             {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4), Column::text(QStringLiteral("ILIQUID"), 1, false, QStringLiteral("'N'"))});
+             {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4),
+              Column::text(QStringLiteral("ILIQUID"), 1, false, QStringLiteral("'N'"))});
     // A limit amount per scrip, which older releases kept.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.10"), {mAmount("LIMIT")});
     // The NCDEX daily margin rates of each contract and margin date
