@@ -157,7 +157,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         run.step = 11;
         auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
         auto groups = load();
-        CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
+        CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
         const QList<PositionRow> carried =
             withOptionType(CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company), r.positionOptionType);
@@ -189,7 +189,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
     }
     auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
     return groups;
 }
 

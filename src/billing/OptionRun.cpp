@@ -242,7 +242,7 @@ QMap<QString, charges::ClientGroups> optionPositionsAndGroups(db::Database &db, 
     const bool markTrnx = SetTrnxSymbFlag(r.tradeDate, run.company);
     auto load = dayLoader(db, run, markTrnx, QStringLiteral("INSTRUMENT_TYPE LIKE 'OPT%' AND ") + expiryRows(r.billType));
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
     return groups;
 }
 

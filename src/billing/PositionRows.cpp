@@ -3,6 +3,7 @@
 
 #include "billing/BillRun.h"
 #include "charges/BillRecord.h"
+#include "charges/BillTypes.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -317,8 +318,39 @@ void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &e
             {tradeDate, exchange});
 }
 
+namespace completeday_detail {
+
+// Whether a row of the day that the bill type's groups do not hold lacks a
+// lot count or a reference rate that it could be given.
+bool OtherRowsIncomplete(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
+                         const QString &billType)
+{
+    QVariantList binds{tradeDate, exchange};
+    QString rate;
+    if (!company.CrossCurrencySymbols.isEmpty()) {
+        QStringList marks;
+        for (const QString &s : company.CrossCurrencySymbols) {
+            marks.append(QStringLiteral("?"));
+            binds.append(s);
+        }
+        binds.append(tradeDate);
+        rate = QStringLiteral(" OR (SYMBOL IN (%1) AND REF_PRICE IS NULL AND EXISTS (SELECT 1 FROM {RBIREFRATE} r "
+                              "WHERE r.SYMB = {CUTRNMAST}.SYMBOL AND r.TRDATE = ?))")
+                   .arg(marks.join(QLatin1Char(',')));
+    }
+    return db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                    "AND CASE WHEN %1 THEN 1 ELSE 0 END = 0 "
+                                    "AND ((UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                                    "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE))%2)")
+                         .arg(charges::billTypeCondition(billType), rate),
+                     binds);
+}
+
+} // namespace completeday_detail
+
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
-                 const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups, bool selective)
+                 const QString &billType, const std::function<QMap<QString, ClientGroups>()> &load,
+                 QMap<QString, ClientGroups> &groups, bool selective)
 {
     QSet<QString> withoutRate;
     bool withoutUnit = false;
@@ -328,9 +360,10 @@ void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchan
                 withoutRate.insert(g.symbol);
             withoutUnit = withoutUnit || g.rowsWithoutUnit > 0;
         }
-    // The groups of a whole day tell whether any row lacks a rate or a lot
-    // count; one client's groups tell nothing of the others' rows.
-    if (selective) {
+    // The groups of a whole day tell whether any of the bill type's rows
+    // lacks a rate or a lot count; one client's groups tell nothing of the
+    // others' rows, and no bill type's of the other kinds' rows of the day.
+    if (selective || completeday_detail::OtherRowsIncomplete(db, tradeDate, exchange, company, billType)) {
         CompleteDayRates(db, tradeDate, exchange, company);
         CompleteDayUnits(db, tradeDate, exchange);
         if (!withoutRate.isEmpty() || withoutUnit)

@@ -75,10 +75,11 @@ void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &e
 // Brings the day's groups and rows up to date: rates first (which change the
 // money, so the groups are read again), then the missing lot counts (in the
 // rows, and in the groups by the same rule). The rows are the whole day's,
-// every client's: `groups` holds one client's on a selective run, which then
-// fills the day's rows whatever that client's lack.
+// every client's and every kind's: `groups` holds the rows of `billType`
+// (one client's on a selective run), and the day's rows are filled whatever
+// those lack.
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
-                 const std::function<QMap<QString, charges::ClientGroups>()> &load,
+                 const QString &billType, const std::function<QMap<QString, charges::ClientGroups>()> &load,
                  QMap<QString, charges::ClientGroups> &groups, bool selective = false);
 
 // The lot brokerage of one client's generated rows of the day (closing rows

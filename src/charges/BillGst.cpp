@@ -142,10 +142,11 @@ bool CalcBillGst(db::Database &db, const QDate &billDate, const QString &client,
                  const QString &exchange, const CompanySettings &company)
 {
     const ChargeDay day = ChargeDay::load(db, billDate, exchange, billType, company);
-    QList<Bill> bills = LoadBills(db, billDate, exchange, billType, client);
+    const QList<Bill> stored = LoadBills(db, billDate, exchange, billType, client);
+    QList<Bill> bills = stored;
     const bool done = ApplyBillGst(day, GstMasters::load(db, exchange), LoadClientMasters(db, exchange), bills);
     if (done)
-        UpdateBills(db, bills);
+        UpdateChangedBills(db, stored, bills);
     return done;
 }
 

@@ -5,6 +5,9 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 
+#include <map>
+#include <stdexcept>
+
 namespace kovra::charges {
 
 namespace billrecord_detail {
@@ -144,25 +147,37 @@ QList<Bill> LoadBills(db::Database &db, const QDate &date, const QString &exchan
     return out;
 }
 
-void UpdateBills(db::Database &db, const QList<Bill> &bills)
+void UpdateChangedBills(db::Database &db, const QList<Bill> &before, const QList<Bill> &after)
 {
-    if (bills.isEmpty())
-        return;
-    QStringList sets;
-    for (const auto &c : amountColumns())
-        sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
-    for (const auto &c : textColumns())
-        sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
-    db::Database::Prepared update = db.prepare(
-        QStringLiteral("UPDATE {CUBILL} SET %1 WHERE BDATE = ? AND EXCHANGE = ? AND BILLNO = ?").arg(sets.join(QStringLiteral(", "))));
-    for (const Bill &b : bills) {
+    if (before.size() != after.size())
+        throw std::logic_error("the bills changed are not the bills read");
+    std::map<QString, db::Database::Prepared> updates; // by the columns they set
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const Bill &was = before.at(i), &b = after.at(i);
+        if (was.bdate != b.bdate || was.exchange != b.exchange || was.billNo != b.billNo)
+            throw std::logic_error("the bills changed are not the bills read");
+        QStringList sets;
         QVariantList binds;
         for (const auto &c : amountColumns())
-            binds.append(QVariant::fromValue(b.*c.field));
+            if (was.*c.field != b.*c.field) {
+                sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
+                binds.append(QVariant::fromValue(b.*c.field));
+            }
         for (const auto &c : textColumns())
-            binds.append(b.*c.field);
+            if (was.*c.field != b.*c.field) {
+                sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
+                binds.append(b.*c.field);
+            }
+        if (sets.isEmpty())
+            continue;
+        const QString set = sets.join(QStringLiteral(", "));
+        auto it = updates.find(set);
+        if (it == updates.end())
+            it = updates.emplace(set, db.prepare(QStringLiteral("UPDATE {CUBILL} SET %1 WHERE BDATE = ? AND EXCHANGE = ? AND BILLNO = ?")
+                                                     .arg(set)))
+                     .first;
         binds << b.bdate << b.exchange << b.billNo;
-        update.exec(binds);
+        it->second.exec(binds);
     }
 }
 

@@ -33,9 +33,11 @@ void InsertBills(db::Database &db, const QList<Bill> &bills);
 QList<Bill> LoadBills(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
                       const QString &client);
 
-// Rewrites every amount and code of the bills (found by trade date, exchange
-// and bill number).
-void UpdateBills(db::Database &db, const QList<Bill> &bills);
+// Writes what a calculation made of stored bills: of each bill of `after`,
+// the amounts and codes that differ from the same bill in `before` (the bills
+// as read, in the same order); a bill left as it was is not written, so that
+// its row stays exactly as stored.
+void UpdateChangedBills(db::Database &db, const QList<Bill> &before, const QList<Bill> &after);
 
 // Copies the bills of a trade date, exchange and bill type (and the older
 // prefix of expiry bills when asked) into CUBILL_LOG with the status given,

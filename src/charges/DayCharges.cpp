@@ -22,11 +22,12 @@ template <class Change>
 void onStoredBills(db::Database &db, const QDate &date, const QString &client, const QString &exchange,
                    const QString &billType, Change change)
 {
-    QList<Bill> bills = LoadBills(db, date, exchange, billType, client);
-    if (bills.isEmpty())
+    const QList<Bill> stored = LoadBills(db, date, exchange, billType, client);
+    if (stored.isEmpty())
         return;
+    QList<Bill> bills = stored;
     change(bills);
-    UpdateBills(db, bills);
+    UpdateChangedBills(db, stored, bills);
 }
 
 std::optional<Decimal> firstOf(std::initializer_list<std::optional<Decimal>> values)

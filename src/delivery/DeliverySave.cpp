@@ -102,6 +102,24 @@ void checkBoxes(const DeliveryRequest &r)
                       Messages::Icon::Warning);
 }
 
+// Whether the posting has a sales tax line: whenever there is a sales tax,
+// and on a "CST" form whenever "Service Tax Applied" is ticked, also at 0.
+bool salesTaxPosted(const DeliveryRequest &r, const Decimal &salesTax)
+{
+    return !salesTax.isZero() || (r.serviceTaxApplied && r.salesTaxForm.trimmed() == QLatin1String("CST"));
+}
+
+// With "Service Tax Applied" the clearing member's service tax method is
+// read from its exchange settings: a member without them is refused.
+void requireMemberSettings(db::Database &db, const QString &member)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = ?"), {member}))
+        throw Refusal(QStringLiteral("The clearing member %1 has no exchange settings in the client master, "
+                                     "so its service tax method is unknown")
+                          .arg(member),
+                      QStringLiteral("Check1"));
+}
+
 // The posting: the client's line for the net, and on the other side the
 // value and each charge that makes up the net, so that the lines balance.
 QList<DeliveryLine> postingLines(const DeliveryPlan &p, const Accounts &a)
@@ -158,7 +176,7 @@ QList<DeliveryLine> postingLines(const DeliveryPlan &p, const Accounts &a)
         t.stax = *n.serviceTax;
         t.etaxClient = client;
     }
-    if (!p.salesTax.isZero()) {
+    if (salesTaxPosted(p.request, p.salesTax)) {
         const QString account = r.salesTaxForm.trimmed() == QLatin1String("LST") ? a.lst : a.cst;
         DeliveryLine &s = line(account, about, n.salesTaxSign, p.salesTax, QStringLiteral("D"), QStringLiteral("D"));
         s.salesTax = p.salesTax;
@@ -233,7 +251,9 @@ DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request)
         requireAccount(a.premium, QStringLiteral("premium/discount account"), r.exchange);
     if (p.priced.net.serviceTax && !p.priced.net.serviceTax->isZero())
         requireAccount(a.serviceTax, QStringLiteral("service tax account"), r.exchange);
-    if (!p.salesTax.isZero())
+    if (r.serviceTaxApplied)
+        requireMemberSettings(db, requireAccount(a.clearingMember, QStringLiteral("clearing member"), r.exchange));
+    if (salesTaxPosted(r, p.salesTax))
         requireAccount(form == QLatin1String("LST") ? a.lst : a.cst, QStringLiteral("%1 sales tax account").arg(form), r.exchange);
     if (!p.priced.brokerage.amount.isZero() && p.priced.net.brokerageSign != 0)
         requireAccount(a.brokerage, QStringLiteral("brokerage account"), r.exchange);

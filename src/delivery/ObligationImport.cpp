@@ -84,8 +84,10 @@ QDate titleDate(QByteArrayView field)
 }
 
 struct Contract {
+    QString symbol;
     Decimal multiplier, marketLot;
     std::optional<Decimal> delvLot; // as the master holds it: maybe none
+    QString empty;                  // the first of the three the master leaves empty
 };
 
 // The exchange's contracts by symbol, read once for the file.
@@ -103,8 +105,12 @@ public:
         if (!q.next())
             throw Refusal(QStringLiteral("%1\n%2 of line %3 has no contract on %4.").arg(kContractsMissing, symbol).arg(line).arg(m_exchange),
                           QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
-        return *m_known.insert(symbol, Contract{q.decimal(0), q.decimal(1),
-                                                   q.value(2).isNull() ? std::nullopt : std::optional(q.decimal(2))});
+        QString empty;
+        for (const auto &[i, name] : {std::pair{0, "multiplier"}, std::pair{1, "market lot"}, std::pair{2, "delivery lot"}})
+            if (empty.isEmpty() && q.value(i).isNull())
+                empty = QString::fromLatin1(name);
+        return *m_known.insert(symbol, Contract{symbol, q.decimal(0), q.decimal(1),
+                                                   q.value(2).isNull() ? std::nullopt : std::optional(q.decimal(2)), empty});
     }
 
 private:
@@ -117,6 +123,11 @@ private:
 // side when it has a quantity (a value), else the received side.
 void price(ObligationLine &o, const Contract &c)
 {
+    // An NCDEX obligation is delivered in the contract's lots: a contract
+    // the master leaves without them refuses the file.
+    if (!c.empty.isEmpty())
+        throw Refusal(QStringLiteral("Line %1 of the file: the contract %2 has no %3").arg(o.line).arg(c.symbol, c.empty),
+                      QStringLiteral("Text3"), QStringLiteral("Error"), Messages::Icon::Warning);
     o.balQty = !o.delvQty.isZero() ? o.delvQty : o.recvQty;
     const Decimal value = !o.delvValue.isZero() ? o.delvValue : o.recvValue;
     o.multiplier = c.multiplier;

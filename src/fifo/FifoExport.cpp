@@ -28,7 +28,7 @@ QString fifoCsvPath(const QString &root, const QDate &day, ReportKind kind, cons
                         QStringLiteral("FIFOReport_") + kindWord(kind) + QLatin1Char('_') + clientPart + QStringLiteral(".csv"));
 }
 
-QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const ReportRequest &r)
+QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const ReportRequest &r, ClientList list)
 {
     const auto dateOf = [](const QString &text, const QString &box) {
         const auto d = DateText::parse(text.trimmed());
@@ -43,7 +43,7 @@ QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const Repor
     positions::Sql s(QStringLiteral("SELECT DISTINCT J.CLIENTCODE, P.EMAILNO FROM {CUTRN_JDFLAG1} J "
                                     "JOIN {CUPARTYMST} P ON P.PAR_CODE = J.CLIENTCODE WHERE J.TRADE_DATE >= ? AND J.TRADE_DATE <= ?"),
                      {from, to});
-    if (kind == ReportKind::Intraday)
+    if (kind == ReportKind::Intraday && list == ClientList::Export)
         s.add(QStringLiteral(" AND J.JDFLAG1 = ?"), {Jobbing});
     const QString cm = GetClearingMemberId(db, r.exchange).trimmed();
     if (!cm.isEmpty())
@@ -114,7 +114,7 @@ FifoMailOutcome mailReports(db::Database &db, ReportKind kind, const ReportReque
     run.path = mail::MailPath::Outlook;
     run.subject = FifoMailSubject;
     run.sender = m.sender;
-    for (const ReportClient &c : reportClients(db, kind, r)) {
+    for (const ReportClient &c : reportClients(db, kind, r, ClientList::Mailing)) {
         if (c.email.isEmpty())
             out.withoutAddress << c.code;
         try {

@@ -27,13 +27,17 @@ QString fifoCsvPath(const QString &root, const QDate &day, ReportKind kind, cons
 struct ReportClient {
     QString code, email;
 };
-// The clients of the work table with rows of the report in the period of
-// "Date From" and "To Date" (jobbing rows for the intraday report, any row
-// for the others), by code: within the operator's reach, of the branch
-// (clients without one of "HO") and the client box when given, the
-// exchange's clearing member left out. A period missing or inverted is
-// refused.
-QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const ReportRequest &request);
+// Whose list: the clientwise export's or the mailing's.
+enum class ClientList { Export, Mailing };
+// The clients of the work table with rows in the period of "Date From" and
+// "To Date", by code: within the operator's reach, of the branch (clients
+// without one of "HO") and the client box when given, the exchange's
+// clearing member left out. The export of the intraday report takes the
+// clients with jobbing rows; its mailing, and both lists of the other
+// reports, take every client with rows of any kind. A period missing or
+// inverted is refused.
+QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const ReportRequest &request,
+                                  ClientList list = ClientList::Export);
 
 // A clientwise export: each client's report written to its own file.
 struct ClientwiseOutcome {

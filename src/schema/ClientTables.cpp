@@ -1,5 +1,8 @@
 #include "schema/ClientTables.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace kovra::schema {
 
 using db::Column;
@@ -105,6 +108,27 @@ TableDecl logCopyOf(const TableDecl &source, const QString &logName)
                     t("MACHINEIP", 100)};
     log.indexes = {Index{logName + QStringLiteral("_CODE"), {source.columns.first().name}, false}};
     return log;
+}
+
+void orderClientLogs(db::Catalogue &resolved)
+{
+    for (const auto &[source, logName] :
+         {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"}}) {
+        const TableDecl *table = resolved.table(QString::fromLatin1(source));
+        auto log = std::find_if(resolved.tables.begin(), resolved.tables.end(),
+                                [&](const TableDecl &t) { return t.name == QLatin1String(logName); });
+        if (!table || log == resolved.tables.end())
+            throw std::logic_error(
+                QStringLiteral("Nobody declares %1 or %2").arg(QLatin1String(source), QLatin1String(logName)).toStdString());
+        QList<Column> ordered;
+        for (const Column &c : table->columns)
+            if (const Column *copy = log->column(c.name))
+                ordered << *copy;
+        for (const Column &c : std::as_const(log->columns))
+            if (!table->column(c.name))
+                ordered << c;
+        log->columns = ordered;
+    }
 }
 
 db::Catalogue clientCatalogue()

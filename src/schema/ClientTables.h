@@ -15,4 +15,10 @@ db::Catalogue clientCatalogue();
 // plus who changed it, how, when and from where.
 db::TableDecl logCopyOf(const db::TableDecl &source, const QString &logName);
 
+// In a resolved catalogue: each client log holds its table's columns in the
+// table's order, the columns later parts added to the table among them, and
+// its own columns after them, so that a company made now has its logs laid
+// out as copies of their tables.
+void orderClientLogs(db::Catalogue &resolved);
+
 } // namespace kovra::schema

@@ -116,9 +116,12 @@ db::Catalogue marginCatalogue()
                      Column::numeric(QStringLiteral("RATE_VAR_NOELM"), 9, 4), mText("ILIQUID", 1)};
     rates.indexes = {{QStringLiteral("RATEFILE_DAY_IDX"), {QStringLiteral("WDATE"), QStringLiteral("RATE_CODE")}, false}};
     c.add(rates);
-    // The valuation percentage without the extreme-loss part, and the illiquid mark.
+    // The valuation percentage without the extreme-loss part, and the illiquid
+    // mark: a scrip is illiquid only once marked "Y", the scrips there were
+    // when the mark came are not.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.4"),
-             {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4), mText("ILIQUID", 1)});
+             {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4),
+              Column::text(QStringLiteral("ILIQUID"), 1, false, QStringLiteral("'N'"))});
     // A limit amount per scrip, which older releases kept.
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.10"), {mAmount("LIMIT")});
     // The NCDEX daily margin rates of each contract and margin date

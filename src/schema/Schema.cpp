@@ -81,7 +81,9 @@ db::Catalogue fullCatalogue()
     // The audit triggers log every column the client tables are given.
     c.merge(auditCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
-    return c.resolved();
+    db::Catalogue resolved = c.resolved();
+    orderClientLogs(resolved);
+    return resolved;
 }
 
 namespace {

@@ -558,6 +558,48 @@ private Q_SLOTS:
         QCOMPARE(exerciseRows(d).value(0), QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4500 01 RL 01 V"));
     }
 
+    // Every bill of a day fills the lot counts and reference rates of the
+    // day's rows, whatever their kind: the option bill used to leave a
+    // futures trade without them when its own rows lacked none, and the
+    // futures bill an option trade.
+    void everyBillCompletesTheDaysOtherRows_data()
+    {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<qint64>("tradeNo");
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("the option bill, a futures trade") << QString(charges::kOptDly) << qint64(7101) << "unit 2 rate 90";
+        QTest::newRow("the futures bill, an option trade") << QStringLiteral("DLYMTM") << qint64(7001) << "unit -3 rate -";
+    }
+    void everyBillCompletesTheDaysOtherRows()
+    {
+        QFETCH(QString, billType);
+        QFETCH(qint64, tradeNo);
+        QFETCH(QString, completed);
+        OptionDay d;
+        ScopedRecorder rec;
+        d.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                 "VALUES ('NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 1000)"),
+                  {d.expiry});
+        d.price(d.day, "FUTCUREURUSD26JUN2025", "1.0900");
+        d.t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 90)"), {d.day});
+        d.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                 "SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, TRN_BROK, TRADESTATUS, MULTIPLIER, BROKRECAL, TRADENO, "
+                                 "BUYSELLIND) VALUES ('A001', ?, 'NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 2000, 1.0850, "
+                                 "1.0850, 0, '11', 1000, 'Y', 7101, '1')"),
+                  {d.day, d.expiry});
+        // The bill's own rows lack nothing; the other kind's trade lacks its lot count (and rate).
+        if (tradeNo == 7001) {
+            d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = 2, REF_PRICE = 90 WHERE TRADENO = 7101"));
+            d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = NULL WHERE TRADENO = 7001"));
+        }
+        QCOMPARE(PostDay(d.db(), d.request(billType, d.day)).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT UNIT, REF_PRICE FROM {CUTRNMAST} WHERE TRADENO = ?"), {tradeNo});
+        QVERIFY(q.next());
+        QCOMPARE(QStringLiteral("unit %1 rate %2").arg(q.isNull(0) ? QStringLiteral("-") : q.decimal(0).toString(),
+                                                        q.isNull(1) ? QStringLiteral("-") : q.decimal(1).toString()),
+                 completed);
+    }
+
     // The bill of a client whose charges take all its premium nets to 0: it
     // was deleted with its charges unposted.
     void aBillThatNetsToNothingStillPostsItsCharges()

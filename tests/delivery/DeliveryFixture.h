@@ -120,9 +120,10 @@ struct DeliveryCompany {
     }
 };
 
-// The delivery company with two more NCDEX contracts (GOLD: multiplier 1.5,
-// market lot 5, delivery lot 2; COTTON: multiplier 100) and an MCX silver
-// contract, and a folder for the obligation files.
+// The delivery company with three more NCDEX contracts (GOLD: multiplier 1.5,
+// market lot 5, delivery lot 2; COTTON: multiplier 100, delivery lot 1; CHANA
+// without a delivery lot) and an MCX silver contract without one, and a
+// folder for the obligation files.
 struct ObligationCompany : DeliveryCompany {
     QTemporaryDir dir;
     ObligationCompany()
@@ -136,7 +137,8 @@ struct ObligationCompany : DeliveryCompany {
         };
         t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID) VALUES ('MCX', 'CM01')"));
         contract("FUTCOMGOLD31DEC2026", "NCDEX", "GOLD", "1.5", "5", dec("2"));
-        contract("FUTCOMCOTTON31DEC2026", "NCDEX", "COTTON", "100", "1", QVariant());
+        contract("FUTCOMCOTTON31DEC2026", "NCDEX", "COTTON", "100", "1", dec("1"));
+        contract("FUTCOMCHANA31DEC2026", "NCDEX", "CHANA", "10", "1", QVariant());
         contract("FUTCOMSILVER31DEC2026", "MCX", "SILVER", "30", "1", QVariant());
     }
     QString file(const QString &name, const QString &text)

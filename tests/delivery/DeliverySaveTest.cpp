@@ -180,6 +180,9 @@ private Q_SLOTS:
         QTest::newRow("an empty form box without a sales tax") << "no tax" << "" << "Sales Tax Form Type is Missing!";
         QTest::newRow("a side that is neither Dr nor Cr") << "side" << "DR" << "Choose Dr or Cr";
         QTest::newRow("an exchange without its clearing bank") << "bank" << "" << "The clearing bank account of NCDEX is not set in its exchange parameters";
+        // The save went through as if the member had no service tax method.
+        QTest::newRow("a clearing member without its settings")
+            << "member" << "" << "The clearing member CM01 has no exchange settings in the client master, so its service tax method is unknown";
     }
     void badInputIsRefusedAndNothingIsStored()
     {
@@ -213,9 +216,48 @@ private Q_SLOTS:
             r.premiumSide = value;
         else if (field == QLatin1String("bank"))
             c.db().exec(QStringLiteral("UPDATE {CUPARA} SET COMCLGBANK = NULL"));
+        else if (field == QLatin1String("member"))
+            c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'CM01'"));
         QCOMPARE(refusalOf([&] { saveDelivery(c.db(), planDelivery(c.db(), r)); }), refusal);
         for (const char *t : kTables)
             QCOMPARE(count(c, t), qint64(0));
+    }
+
+    // A "CST" form posts its line on the CST control account whenever
+    // "Service Tax Applied" is ticked, also at a sales tax of 0 (it wrote
+    // none); unticked, a CST line needs a sales tax, and the clearing
+    // member's settings are not looked at.
+    void aCstLineFollowsTheServiceTaxBox_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<QString>("salesTax");
+        QTest::addColumn<QString>("cstLines");
+        QTest::newRow("applied, no sales tax") << true << "0.00" << "CSTAC 0/0";
+        QTest::newRow("applied, a sales tax") << true << "4" << "CSTAC 4/0";
+        QTest::newRow("not applied, no sales tax") << false << "0.00" << "";
+        QTest::newRow("not applied, a sales tax") << false << "4" << "CSTAC 4/0";
+    }
+    void aCstLineFollowsTheServiceTaxBox()
+    {
+        QFETCH(bool, applied);
+        QFETCH(QString, salesTax);
+        QFETCH(QString, cstLines);
+        DeliveryCompany c;
+        prepare(c);
+        if (!applied)
+            c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'CM01'"));
+        DeliveryRequest r = request(true);
+        r.salesTaxForm = QStringLiteral("CST");
+        r.salesTaxText = salesTax;
+        r.serviceTaxApplied = applied;
+        saveDelivery(c.db(), planDelivery(c.db(), r));
+        QStringList lines;
+        auto q = c.db().query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} WHERE PARTY_CD IN ('CSTAC', 'LSTAC') "
+                                             "ORDER BY PARTYTRN_ID"));
+        while (q.next())
+            lines << q.text(0) + QLatin1Char(' ') + q.decimal(1).toString() + QLatin1Char('/') + q.decimal(2).toString();
+        QCOMPARE(lines.join(QStringLiteral(", ")), cstLines);
+        QCOMPARE(c.text(QStringLiteral("SELECT SUM(DEBIT) - SUM(CREDIT) FROM {PARTYTRN}")).toDouble(), 0.0);
     }
 
     // The ledger lists the hand-entered and the allocated delivery rows of

@@ -39,7 +39,7 @@ private Q_SLOTS:
             "RECORDTYPE=1 SETTLETYPE=N SETTNO=2026240 DELVRECVNO=101 SYMBOL=GOLD CLIENTCODE=~ DELVQTY=10 RECVQTY=0 BALQTY=10 DELVPRICE=10 "
             "MULTIPLIER=1.5 MKTLOT=5 DELVLOT=2 EXPDATE=2026-12-31",
             "RECORDTYPE=1 SETTLETYPE=N SETTNO=2026240 DELVRECVNO=102 SYMBOL=COTTON CLIENTCODE=~ DELVQTY=0 RECVQTY=40 BALQTY=40 DELVPRICE=6.25 "
-            "MULTIPLIER=100 MKTLOT=1 DELVLOT=~ EXPDATE=2026-12-31",
+            "MULTIPLIER=100 MKTLOT=1 DELVLOT=1 EXPDATE=2026-12-31",
             "RECORDTYPE=1 SETTLETYPE=N SETTNO=2026240 DELVRECVNO=103 SYMBOL=GOLD CLIENTCODE=~ DELVQTY=0 RECVQTY=0 BALQTY=0 DELVPRICE=0 "
             "MULTIPLIER=1.5 MKTLOT=5 DELVLOT=2 EXPDATE=2026-12-31",
             "RECORDTYPE=1 SETTLETYPE=N SETTNO=2026241 DELVRECVNO=101 SYMBOL=GOLD CLIENTCODE=~ DELVQTY=4 RECVQTY=0 BALQTY=4 DELVPRICE=5 "
@@ -56,34 +56,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("title");
+        const QString validate = QStringLiteral("Validate");
         QTest::newRow("another date") << QStringLiteral("NCDEX,OBL,17122026,N,1\n101,GOLD,WH01,INE001,10,0,150,0\n")
-                                      << QStringLiteral("File Doesn't Belongs To Given Date");
-        QTest::newRow("date in another layout") << QStringLiteral("NCDEX,OBL,16-12-2026,N,1\n") << QStringLiteral("File Doesn't Belongs To Given Date");
+                                      << QStringLiteral("File Doesn't Belongs To Given Date") << validate;
+        QTest::newRow("date in another layout") << QStringLiteral("NCDEX,OBL,16-12-2026,N,1\n") << QStringLiteral("File Doesn't Belongs To Given Date") << validate;
         QTest::newRow("short title") << QStringLiteral("NCDEX,OBL,16122026\n")
-                                     << QStringLiteral("Line 1 of the file: the title line needs 5 fields (date, settlement type and number in 3 to 5)");
+                                     << QStringLiteral("Line 1 of the file: the title line needs 5 fields (date, settlement type and number in 3 to 5)") << validate;
         QTest::newRow("short line") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n102,GOLD,WH01,INE001,10,0\n")
-                                    << QStringLiteral("Line 3 of the file: 6 fields where an obligation has 8");
+                                    << QStringLiteral("Line 3 of the file: 6 fields where an obligation has 8") << validate;
         QTest::newRow("no number") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10 kg,0,150,0\n")
-                                   << QStringLiteral("Line 2 of the file: field 5 (\"10 kg\") is not a number");
+                                   << QStringLiteral("Line 2 of the file: field 5 (\"10 kg\") is not a number") << validate;
         QTest::newRow("value without quantity") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,0,0,150,0\n")
-                                                << QStringLiteral("Line 2 of the file: a value of 150 without a quantity");
-        QTest::newRow("empty file") << QString() << QStringLiteral("The file is empty");
+                                                << QStringLiteral("Line 2 of the file: a value of 150 without a quantity") << validate;
+        QTest::newRow("empty file") << QString() << QStringLiteral("The file is empty") << validate;
         // A NUL reached the look-up of its contract and stopped the run
         // without naming the line.
         QTest::newRow("NUL in a symbol") << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n102,CO") + QChar(0)
                                                   + QStringLiteral("TTON,WH02,INE002,0,40,0,25000\n")
-                                         << QStringLiteral("Line 3 of the file: a text value holds a NUL character (code 0), which cannot be stored");
+                                         << QStringLiteral("Line 3 of the file: a text value holds a NUL character (code 0), which cannot be stored") << validate;
         QTest::newRow("unknown contract")
             << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n102,WHEAT,WH01,INE009,10,0,150,0\n")
-            << QStringLiteral("Some Contracts Are Missing ! Please Import The Contract Master First\nWHEAT of line 3 has no contract on NCDEX.");
+            << QStringLiteral("Some Contracts Are Missing ! Please Import The Contract Master First\nWHEAT of line 3 has no contract on NCDEX.") << validate;
+        // A contract without a delivery lot was imported with none.
+        QTest::newRow("contract without a delivery lot")
+            << kTitle + QStringLiteral("101,GOLD,WH01,INE001,10,0,150,0\n104,CHANA,WH03,INE004,20,0,5000,0\n")
+            << QStringLiteral("Line 3 of the file: the contract CHANA has no delivery lot") << QStringLiteral("Error");
     }
     void aBadFileStoresNothing()
     {
         QFETCH(QString, text);
         QFETCH(QString, refusal);
+        QFETCH(QString, title);
         ObligationCompany c;
         const QString path = c.file(QStringLiteral("bad.csv"), text);
-        QCOMPARE(refusalOf([&] { c.import(path); }), refusal);
+        QString shownTitle;
+        try {
+            c.import(path);
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), refusal);
+            shownTitle = e.title();
+        }
+        QCOMPARE(shownTitle, title);
         QCOMPARE(c.everything(), QStringList());
     }
 

@@ -753,8 +753,8 @@ void keyNcdexMasters(db::Database &db)
                            "('NCDEX', 'Kovra Scenario Broking', 18, 0, ?, 'STAX', 'BROK', 'CLG01', 'CLGBANK', 'PREMDISC', 'LSTAX', 'CSTAX')"),
             {QDate(2017, 7, 1)});
     for (const auto &[symbol, multiplier] : {std::pair{"GOLD", 1}, std::pair{"COTTON", 100}})
-        db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
-                               "VALUES (?, 'NCDEX', ?, 'FUTCOM', ?, ?, 1)"),
+        db.exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
+                               "DELVLOT) VALUES (?, 'NCDEX', ?, 'FUTCOM', ?, ?, 1, 1)"),
                 {QString(QStringLiteral("FUTCOM") + QLatin1String(symbol) + QStringLiteral("30JUN2025")), QString::fromLatin1(symbol),
                  QDate(2025, 6, 30), multiplier});
     t.commit();

@@ -257,13 +257,15 @@ private Q_SLOTS:
 
     // The client lists of the exports and mails: the clearing member left
     // out (an exchange without one leaves out nobody), a client without a
-    // branch of "HO", the intraday list of jobbing clients only.
+    // branch of "HO", the intraday export list of jobbing clients only. The
+    // mailing takes every client of the period: a client whose rows are all
+    // delivery rows used to be left out of the intraday mailing too.
     void clientLists()
     {
         ReportDay d;
-        auto codes = [&](ReportKind kind, const ReportRequest &r) {
+        auto codes = [&](ReportKind kind, const ReportRequest &r, ClientList list = ClientList::Export) {
             QStringList out;
-            for (const ReportClient &c : reportClients(d.db(), kind, r))
+            for (const ReportClient &c : reportClients(d.db(), kind, r, list))
                 out << c.code;
             return out;
         };
@@ -275,6 +277,10 @@ private Q_SLOTS:
         r.branch.clear();
         d.t->exec(QStringLiteral("UPDATE {CUPARA} SET COMCMID = NULL WHERE EXCHANGE = 'NSE'"));
         QCOMPARE(codes(ReportKind::Intraday, r), (QStringList{"A001", "B002", "C003", "CM01"}));
+        d.t->exec(QStringLiteral("UPDATE {CUTRN_JDFLAG1} SET JDFLAG1 = ? WHERE CLIENTCODE = 'B002'"), {Delivery});
+        QCOMPARE(codes(ReportKind::Intraday, r), (QStringList{"A001", "C003", "CM01"}));
+        QCOMPARE(codes(ReportKind::Intraday, r, ClientList::Mailing), (QStringList{"A001", "B002", "C003", "CM01"}));
+        QCOMPARE(codes(ReportKind::AllClientTaxes, r, ClientList::Mailing), (QStringList{"A001", "B002", "C003", "CM01"}));
         r.toText.clear();
         QVERIFY_THROWS_EXCEPTION(Refusal, reportClients(d.db(), ReportKind::Intraday, r));
     }

@@ -312,6 +312,7 @@ private Q_SLOTS:
             {"RATEFILE", Column::numeric(QStringLiteral("LOW"), 8, 2)},
             {"SHAREMST", Column::numeric(QStringLiteral("LIMIT"), 14, 2)},
             {"SHAREMST", Column::text(QStringLiteral("BSE_SYMBOL"), 8)},
+            {"SHAREMST", Column::text(QStringLiteral("ILIQUID"), 1, false, QStringLiteral("'N'"))},
             {"ADV_BROK_MST", Column::numeric(QStringLiteral("AMOUNT"), 14, 2, QStringLiteral("0"))},
             {"CUDETAILS", Column::text(QStringLiteral("CODE"), 20)},
             {"CUDETAILS", Column::text(QStringLiteral("NAME"), 20)},
@@ -331,8 +332,10 @@ private Q_SLOTS:
             QVERIFY2(db.dialect().widerType(*have, c.made).isEmpty(), qPrintable(name + QStringLiteral(" is narrower: ") + have->type));
             QVERIFY2(c.made.defaultSql.isEmpty() || !have->defaultSql.isEmpty(), qPrintable(name + QStringLiteral(" has no default")));
         }
-        // the rows kept; an advance entered with the four it needs has an amount of 0
+        // the rows kept; an advance entered with the four it needs has an amount of 0; a scrip
+        // is illiquid only once marked (the mark came without its default, so that every scrip had none)
         QCOMPARE(cells(db, QStringLiteral("SELECT RATE_CODE, CLOS, TRN_CODE FROM {RATEFILE}")), QStringList{"500001 101.5 null"});
+        QCOMPARE(cells(db, QStringLiteral("SELECT SH_CODE, ILIQUID FROM {SHAREMST}")), QStringList{"500001 N"});
         db.exec(QStringLiteral("UPDATE {SHAREMST} SET %1 = 25000 WHERE SH_CODE = '500001'").arg(db.dialect().columnName(QStringLiteral("LIMIT"))));
         QCOMPARE(cells(db, QStringLiteral("SELECT SH_NAME, %1 FROM {SHAREMST}").arg(db.dialect().columnName(QStringLiteral("LIMIT")))),
                  QStringList{"FIRST SCRIP 25000"});
@@ -550,6 +553,33 @@ private Q_SLOTS:
                                          std::pair{"CUBROKSLAB", "CUBROKSLAB_LOG"}})
             for (const db::Column &col : c.table(QString::fromLatin1(table))->columns)
                 QVERIFY2(c.table(QString::fromLatin1(log))->column(col.name), qPrintable(QLatin1String(log) + QLatin1Char('.') + col.name));
+    }
+
+    // A client log holds its table's columns in the table's order, its own
+    // after them: the columns later parts gave the client master used to
+    // come after the log's audit columns.
+    void aClientLogFollowsItsTablesOrder_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QStringList>("own");
+        const QStringList audit{"LOGIN_USERID", "STATUS", "CHNGDATE", "MACHINEIP"};
+        QTest::newRow("client master") << "CUPARTYMST" << "CUPARTYMST_LOG" << audit;
+        QTest::newRow("exchange settings") << "CUPARTYMST_FIXES" << "CUPARTYMST_FIXES_LOG" << (audit + QStringList{"DPID", "DPCLIENTID"});
+    }
+    void aClientLogFollowsItsTablesOrder()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, log);
+        QFETCH(QStringList, own);
+        test::TestDb t;
+        const db::StoredSchema stored = t.db().dialect().readSchema(t.db(), t.db().schemaOf(t.db().owner()));
+        QStringList expected, made;
+        for (const db::StoredColumn &c : stored.tables.value(table))
+            expected << c.name;
+        for (const db::StoredColumn &c : stored.tables.value(log))
+            made << c.name;
+        QCOMPARE(made, expected + own);
     }
 
     // A company made by this release is recorded as needing none of the

@@ -6,8 +6,11 @@
 #include "charges/BillRecord.h"
 #include "charges/DayCharges.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTest>
+
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::charges;
@@ -279,6 +282,60 @@ private Q_SLOTS:
         CalcMinBrokTopUp(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
         QCOMPARE(billOf(c, QStringLiteral("C1")).tot, D("40"));
         QCOMPARE(billOf(c, QStringLiteral("C2")).tot, D("10"));
+    }
+
+    // A charge worked out on the stored bills writes only the bills it
+    // changes: M7's bill, which a second run changes in nothing, used to be
+    // written again whole, each column as read (on PostgreSQL an amount read
+    // back otherwise, and on both engines an empty text became no value).
+    void aBillNoChargeChangesIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("calc");
+        for (const char *calc : {"the minimum brokerage top-up", "the transaction charge by execution exchange", "the per-trade charges",
+                                 "the stamp by state", "the stamp slabs", "the GST"})
+            QTest::newRow(calc) << QString::fromLatin1(calc);
+    }
+    void aBillNoChargeChangesIsLeftAsItWas()
+    {
+        QFETCH(QString, calc);
+        const CompanySettings company = CompanySettings::defaults();
+        const QHash<QString, std::function<void(db::Database &)>> calcs{
+            {QStringLiteral("the minimum brokerage top-up"), [&](db::Database &db) { CalcMinBrokTopUp(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the transaction charge by execution exchange"),
+             [&](db::Database &db) { CalcTrxnTaxByExch(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the per-trade charges"), [&](db::Database &db) { CalcPerTradeCharges(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the stamp by state"), [&](db::Database &db) { CalcStampByState(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the stamp slabs"), [&](db::Database &db) { CalcStampSlabs(db, kDay, QString(), kDlyMtm, NSE, company); }},
+            {QStringLiteral("the GST"), [&](db::Database &db) { QVERIFY(CalcBillGst(db, kDay, QString(), kDlyMtm, NSE, company)); }},
+        };
+        test::ChargesCompany c;
+        c.client(QStringLiteral("M7"));
+        // M7 owes a minimum its day's brokerage reaches; another client pays per trade.
+        c.clientColumn(QStringLiteral("M7"), QStringLiteral("TOT_APPLIED"), QStringLiteral("Y"));
+        c.rate(QStringLiteral("TOTMINBROK"), kCommonCode, {QStringLiteral("TAXPER=100")});
+        c.rate(QStringLiteral("TAX1"), QStringLiteral("C9"), {QStringLiteral("FUTPER=10"), QStringLiteral("FIXAMT=Y")});
+        for (const char *type : {"CGST", "SGST"})
+            c.staxRate(QString::fromLatin1(type), "9");
+        auto t = fut(QStringLiteral("M7"), "1");
+        t.brok = "150";
+        c.trade(t);
+        build(c);
+        const auto run = calcs.value(calc);
+        run(c.db());
+        // an empty text another program left in the bill
+        c.t->exec(QStringLiteral("UPDATE {CUBILL} SET GSTREG_NO = '' WHERE CLIENTID = 'M7'"));
+        const auto storedRow = [&] {
+            db::Query q = c.t->query(QStringLiteral("SELECT * FROM {CUBILL} WHERE CLIENTID = 'M7'"));
+            QStringList cells;
+            while (q.next())
+                for (int i = 0; i < q.columnCount(); ++i)
+                    cells << (q.isNull(i) ? QStringLiteral("~") : q.value(i).toString());
+            return cells.join(QLatin1Char('|'));
+        };
+        const QString before = storedRow();
+        QVERIFY(!before.isEmpty());
+        run(c.db());
+        QCOMPARE(storedRow(), before);
     }
 
     void fixedTax4OncePerClientAndDay()
