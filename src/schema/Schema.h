@@ -32,9 +32,9 @@ const db::Column &column(const QString &table, const QString &column);
 // triggers and sequences; columns narrower than declared are widened and
 // missing defaults set), all or nothing; returns the statements run, none
 // when nothing is missing. Run by the schema's owner it then gives the
-// company's operators' group, where the server has it, the use of every
-// table's rows and of the sequences (db::grantOperators); run by an
-// operator's role it upgrades nothing and refuses when something is missing.
+// company's groups, where the server has them, their part (grantGroups in
+// Access.h); run by another role it upgrades nothing and refuses when
+// something is missing.
 QStringList upgrade(db::Database &db);
 
 // What one upgrade did: its DDL, the data steps an older company needed

@@ -5,6 +5,7 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), 
 void DbList::loadCompanies()
 {
     try {
+        Settings::requireUsable();
         m_entries = readCompanyList(programFile(QStringLiteral("dblist.dbl")));
     } catch (const std::exception &e) {
         ShowError(e);
