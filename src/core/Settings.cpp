@@ -19,7 +19,8 @@ QString fromFile(const QString &name, const QString &company)
     const QString path = Settings::filePath();
     if (!QFileInfo::exists(path))
         return QString();
-    Settings::requireUsable();
+    if (!sharedFileProblem(path).isEmpty())
+        return QString();
     QSettings s(path, QSettings::IniFormat);
     if (!company.isEmpty()) {
         const QString key = QStringLiteral("company.") + company + QLatin1Char('/') + name;

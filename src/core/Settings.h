@@ -15,8 +15,8 @@ namespace kovra {
 // Secrets (database, mail and transfer passwords) are read the same way, but
 // from the file only when it is readable by its owner alone; their values are
 // never logged or shown. A settings file that another than its owner and root
-// could change or replace (sharedFileProblem) is not read: every look-up in
-// it throws std::runtime_error naming the file and why.
+// could change or replace (sharedFileProblem) is not read at all; the
+// program's start (requireUsable) refuses it, naming the file and why.
 class Settings {
 public:
     static QString filePath();
@@ -29,7 +29,8 @@ public:
 
     // True when the settings file exists and only its owner can read or write it.
     static bool fileIsOwnerOnly();
-    // Throws as a look-up would when the settings file may not be used.
+    // Throws std::runtime_error naming the settings file and why, when it is
+    // there and may not be used.
     static void requireUsable();
 };
 

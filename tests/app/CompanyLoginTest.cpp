@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kovra;
 using namespace kovra::app;
 using kovra::test::Driver;
@@ -128,6 +130,75 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE}")), 0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COALESCE(MACHINEIP, '') FROM {USERFILE} WHERE USERID = 'OPER'")).toString(),
                  machineIp);
+    }
+
+    // A user id longer than the session log's column reached the server,
+    // which answered in its own words ("value too long", 22001) there or in a
+    // later run that stores the user; the login refuses it, naming the limit,
+    // and writes nothing.
+    void aUserIdLongerThanItsColumnsIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("10 characters") << 10 << false;
+        QTest::newRow("11 characters") << 11 << true;
+        QTest::newRow("20 characters, all the users' table holds") << 20 << true;
+    }
+    void aUserIdLongerThanItsColumnsIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, refused);
+        ShellFixture f;
+        const QString id(length, QLatin1Char('L'));
+        f.addUser(id, QStringLiteral("LONG12A"), QStringLiteral("01"));
+        const LoginResult r = runLogin(f.db(), id, QStringLiteral("LONG12A"), test::testMachine());
+        QCOMPARE(r.outcome, refused ? LoginOutcome::TooLong : LoginOutcome::Ok);
+        QCOMPARE(f.count(QString::fromLatin1(kSessions)), refused ? 0 : 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = ?"), {id}) > 0, !refused);
+        QCOMPARE(userIdTooLongText(), QStringLiteral("A User Id has at most 10 characters."));
+    }
+
+    // Every operator's program read the settings file and the company list of
+    // the shared program folder, whoever could write them or remove them and
+    // put others in their place: the program ends at once, saying which file
+    // and why.
+    void aSharedFileAnotherCouldReplaceIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the company list written by the group")
+            << "dblist.dbl" << 0660 << 0700 << "The company list is not used: %1 may be written by the members of its group";
+        QTest::newRow("the settings file written by the group")
+            << "kovra.conf" << 0660 << 0700 << "The settings file is not used: %1 may be written by the members of its group";
+        QTest::newRow("the program folder written by the group without the sticky bit")
+            << "dblist.dbl" << 0640 << 02770 << "The company list is not used: %1 can be removed and replaced by the members of its group";
+    }
+    void aSharedFileAnotherCouldReplaceIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, said);
+        ShellFixture f;
+        const QString path = QDir(f.home()).filePath(file);
+        if (!QFile::exists(path)) {
+            QFile conf(path);
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[general]\n");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.home()).constData(), mode_t(folderMode)), 0);
+        const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(f.home()).constData(), 0700); });
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.startUp();
+        QVERIFY2(rec.shown.size() == 1 && rec.last().startsWith(said.arg(path)), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY(m.programEnded());
+        QCOMPARE(d.logins, 0);
     }
 
     void failedAttemptThenGoodOneWritesOneLoginRow()

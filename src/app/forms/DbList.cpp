@@ -58,6 +58,7 @@ void DbList::loadCompanies()
         Settings::requireUsable();
         m_entries = readCompanyList(programFile(QStringLiteral("dblist.dbl")));
     } catch (const std::exception &e) {
+        m_unusable = true;
         ShowError(e);
         // no company can be chosen: the program ends
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
@@ -110,6 +111,8 @@ void DbList::cancel() { reject(); }
 
 void DbList::LoginCode(int attempt)
 {
+    if (m_unusable)
+        return;
     const int row = Grid1->currentRow();
     const CompanyEntry entry = m_entries.value(row);
     m_selection.attemptNo = attempt;
