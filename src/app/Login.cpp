@@ -103,10 +103,10 @@ db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAcce
 {
     db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
     if (calls.signIn.isEmpty() || !db.exists(calls.ready.sql, calls.ready.binds))
-        throw Refusal(QStringLiteral("The company's users cannot be reached from your database role %1 until the company's owner "
-                                     "upgrades it for this version of the program.\n"
+        throw Refusal(QStringLiteral("The company's users cannot be reached from your database role %1 until the company's owner, "
+                                     "the database role %2, upgrades it for this version of the program.\n"
                                      "Ask the owner to run the program's --create-company command for the company again.")
-                          .arg(access.role));
+                          .arg(access.role, access.ownerRole));
     return calls;
 }
 

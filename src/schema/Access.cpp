@@ -71,7 +71,8 @@ CompanyAccess companyAccess(db::Database &db)
     const db::Dialect &d = db.dialect();
     CompanyAccess a;
     a.admins = adminGroup(db);
-    a.owner = d.otherOwnerOf(db, db.schemaOf(db.owner())).isEmpty();
+    a.ownerRole = d.otherOwnerOf(db, db.schemaOf(db.owner()));
+    a.owner = a.ownerRole.isEmpty();
     if (!a.owner) {
         a.role = d.sessionRole(db);
         a.keepsRights = d.memberOf(db, a.admins);

@@ -34,6 +34,7 @@ struct CompanyAccess {
     bool owner = true;       // its role owns the company (always on a company file)
     bool keepsRights = true; // the owner, or a member of the administrators' group
     QString role;            // the session's database role; empty for the owner
+    QString ownerRole;       // the role that owns the company; empty for the owner
     QString admins;          // the administrators' group
 };
 CompanyAccess companyAccess(db::Database &db);

@@ -300,7 +300,7 @@ private Q_SLOTS:
         for (const QString &f : e2eFixtures.entryList(QDir::Files))
             QVERIFY(QFile::copy(e2eFixtures.filePath(f), fixtures + QStringLiteral("/e2e/") + f));
         QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QStringLiteral("kovraops"), home.path()}).first, 0);
-        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs"), home.path()}).first, 0);
+        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs,+t"), home.path()}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), home.path() + QStringLiteral("/day-16062025")}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rX"), QFileInfo(program).path(), fixtures}).first, 0);
         if (run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"), QStringLiteral("test"),
