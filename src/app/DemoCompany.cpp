@@ -156,6 +156,8 @@ QString createCompany(const CompanySpec &spec)
         db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
                                 "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
                  {hashPassword(spec.adminPassword.toUpper())});
+        // every entry open, as the administrator's first login would leave them
+        SyncMenuRights(*db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
         said += QStringLiteral("; administrator ADMIN created");
     }
     tx.commit();

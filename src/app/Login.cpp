@@ -223,8 +223,8 @@ void syncEveryUsersMenuRights(db::Database &db, const QList<MenuEntry> &menu)
 {
     QList<QPair<QString, QString>> users;
     {
-        auto q = db.query(QStringLiteral("SELECT upper(USERID), COALESCE(RECORDID1, '01') FROM {USERFILE} WHERE USERID IS NOT NULL "
-                                         "ORDER BY USERID"));
+        auto q = db.query(QStringLiteral("SELECT upper(u.USERID), COALESCE(u.RECORDID1, '01') FROM {USERFILE} u "
+                                         "WHERE EXISTS (SELECT 1 FROM {CUMNUFILE} m WHERE m.USERID = upper(u.USERID)) ORDER BY 1"));
         while (q.next())
             users.append({q.text(0), q.text(1)});
     }

@@ -72,10 +72,11 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
 // record "00"), read as the login reads passwords.
 bool administratorPasswordMatches(db::Database &db, const QString &typedUpper);
 
-// Gives every user of the company the menu-rights rows it lacks, by the
-// user's own record id (as each one's next login would): run by the owner's
-// command after an upgrade, so that a user who logs in from a role that may
-// not change the rights finds the new entries' rows.
+// Gives every user who holds menu-rights rows those of the entries he lacks,
+// by his own record id (as his next login would): run by the owner's command
+// after an upgrade, so that a user who logs in from a role that may not change
+// the rights finds the new entries' rows. A user without any is left so
+// (the user maintenance gives a new user his rows).
 void syncEveryUsersMenuRights(db::Database &db, const QList<MenuEntry> &menu = menuEntries());
 
 // The session's values after a good login; the database session learns the
