@@ -11,6 +11,7 @@
 #include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "schema/Access.h"
 #include "schema/Schema.h"
 
 #include <QDate>
@@ -168,6 +169,8 @@ QString createCompany(const CompanySpec &spec)
     fixMenuRightNames(*db);
     mapMenuRightIds(*db);
     syncEveryUsersMenuRights(*db);
+    // The groups' part of the company, made now or since.
+    schema::grantGroups(*db);
     listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source->engine == db::Engine::Postgres);
     if (spec.demoDay)
         said += QStringLiteral("; the demo day's files of %1 in %2")

@@ -62,7 +62,14 @@ QStringList grantGroups(db::Database &db)
     p.hashPrefix = QStringLiteral("PBKDF2$");
     p.administratorRow = QStringLiteral("RECORDID = '00'");
     const QStringList statements = d.grantAccess(p);
+    // One owner's session at a time: the server refuses two that change the
+    // same grants at once.
+    db::Transaction tx(db);
+    const db::Dialect::Lookup lock = d.lockSchema(p.schema);
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
     db.execScript(statements);
+    tx.commit();
     return statements;
 }
 

@@ -24,9 +24,11 @@ const QStringList &rightsTables();
 const QStringList &auditTrailTables();
 
 // Gives the groups the server has their part of the company
-// (db::AccessPlan), as the schema's owner; the upgrade runs it every time, so
-// that what it adds is given too. Returns the statements run: none for a
-// session that does not own the schema, nor where the server has neither group.
+// (db::AccessPlan), as the schema's owner, from the start (what an earlier
+// release gave goes): the owner's command runs it every time, and the upgrade
+// whenever it makes something, so that what it adds is given too. Returns the
+// statements run: none for a session that does not own the schema, nor where
+// the server has neither group.
 QStringList grantGroups(db::Database &db);
 
 // What the session may do with the company's users and rights.

@@ -174,8 +174,10 @@ UpgradeReport runUpgrade(db::Database &db)
                           e.nativeCode(), e.sql());
     }
     report.seeded = seed(db);
-    // The groups' own roles reach what the upgrade made, and no more.
-    grantGroups(db);
+    // The groups' own roles reach what the upgrade made, and no more (the
+    // owner's command gives them their part every time).
+    if (!report.statements.isEmpty())
+        grantGroups(db);
     tx.commit();
     return report;
 }
