@@ -111,9 +111,9 @@ db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAcce
 }
 
 // The user whose password `password` is, of those whose id in capitals is `userId`.
-std::optional<PasswordMatch> matchPassword(db::Database &db, const QString &userId, const QString &password)
+std::optional<PasswordMatch> matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId,
+                                          const QString &password)
 {
-    const schema::CompanyAccess access = schema::companyAccess(db);
     if (access.owner) {
         auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1 FROM {USERFILE} WHERE upper(USERID) = ?"), {userId});
         while (q.next())
@@ -166,7 +166,8 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         r.outcome = LoginOutcome::TooLong;
         return r;
     }
-    const std::optional<PasswordMatch> match = userIdText.isEmpty() ? std::nullopt : matchPassword(db, userIdText, password);
+    const schema::CompanyAccess access = schema::companyAccess(db);
+    const std::optional<PasswordMatch> match = userIdText.isEmpty() ? std::nullopt : matchPassword(db, access, userIdText, password);
     if (!match) {
         r.outcome = LoginOutcome::Invalid;
         return r;
@@ -194,7 +195,6 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     r.loginUser = userId.toUpper();
     r.userRecordId = recordId.isEmpty() ? QStringLiteral("01") : recordId;
 
-    const bool keepsRights = schema::companyAccess(db).keepsRights;
     db::Transaction tx(db);
     if (match->legacy)
         db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = ?"), {hashPassword(password), userId});
@@ -208,7 +208,7 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         r.outcome = LoginOutcome::MultipleLogin;
         return r;
     }
-    if (keepsRights)
+    if (access.keepsRights)
         SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
     db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
                            "VALUES (?, 'LOGIN', {NOW}, ?, 'KOVRASX', ?)"),

@@ -195,8 +195,8 @@ public:
 
     QString sessionRole(Database &db) const override { return db.scalar(QStringLiteral("SELECT current_user")).toString(); }
 
-    // Given again from the start on every upgrade, so that what an earlier
-    // release gave goes. The schema itself only to be reached (no CREATE),
+    // Given again from the start each time, so that what an earlier release
+    // gave goes. The schema itself only to be reached (no CREATE),
     // so no table, index or trigger can be made, changed or dropped.
     // Functions run for everyone already, but ANALYZE is the owner's alone:
     // the owner's function runs it on a table of this schema only, named as
