@@ -1,5 +1,5 @@
 #include "app/DemoCompany.h"
-#include "app/PasswordHash.h"
+#include "app/Login.h"
 #include "app/forms/Main.h"
 #include "market/PositionMatch.h"
 #include "schema/Schema.h"
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     kovra::ui::MessageBoxes boxes;
     kovra::Messages::install(&boxes);
     // The position merger's gate checks the administrator's password as the login does.
-    kovra::market::setPasswordVerifier(&kovra::app::verifyPassword);
+    kovra::market::setPasswordVerifier(&kovra::app::administratorPasswordMatches);
     kovra::app::Main w;
     w.showMaximized();
     QTimer::singleShot(0, &w, &kovra::app::Main::startUp);

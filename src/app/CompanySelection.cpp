@@ -7,8 +7,10 @@
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
+#include "core/SharedFile.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "schema/Access.h"
 #include "schema/Schema.h"
 
 #include <QFile>
@@ -23,6 +25,8 @@ QList<CompanyEntry> readCompanyList(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    if (const QString problem = sharedFileProblem(path); !problem.isEmpty())
+        throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
     QList<CompanyEntry> out;
     QTextStream in(&f);
     while (!in.atEnd()) {
@@ -211,8 +215,12 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
 
     upgradeCompanySchema(db);
     const QString newBillSys = readNewBillSys(db);
-    fixMenuRightNames(db);
-    mapMenuRightIds(db);
+    // The rights rows are changed by a session that keeps them; the owner's
+    // upgrade brings them over for the others.
+    if (schema::companyAccess(db).keepsRights) {
+        fixMenuRightNames(db);
+        mapMenuRightIds(db);
+    }
 
     QString company, add1, add2, add3, add4, defaultExchange, vouFlag;
     QDate yrFrom, yrTo;

@@ -20,7 +20,9 @@ struct CompanyEntry {
 
 // Reads the company list of the program folder. Fields are taken as they stand;
 // missing fields are empty; fields after the third are ignored. Throws
-// std::runtime_error with the file's error when it cannot be read.
+// std::runtime_error with the file's error when it cannot be read, and naming
+// why when another than its owner and root could change or replace it
+// (sharedFileProblem).
 QList<CompanyEntry> readCompanyList(const QString &path);
 
 // The program's own version number, compared with CUPARA's FOVERSION.

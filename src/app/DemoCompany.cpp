@@ -3,10 +3,15 @@
 
 #include "app/CompanySelection.h"
 #include "app/DemoScenario.h"
+#include "app/Login.h"
+#include "app/MenuRights.h"
 #include "app/PasswordHash.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "schema/Access.h"
 #include "schema/Schema.h"
 
 #include <QDate>
@@ -90,6 +95,10 @@ QString createCompany(const CompanySpec &spec)
         throw std::runtime_error("Cannot make the program folder " + spec.folder.toStdString());
     if (spec.name.isEmpty() || spec.name.contains(QLatin1Char('|')))
         throw std::runtime_error("The company needs a name without \"|\"");
+    // Neither file is used, nor the company made, while another could replace them.
+    Settings::requireUsable();
+    if (const QString problem = sharedFileProblem(dir.filePath(QStringLiteral("dblist.dbl"))); !problem.isEmpty())
+        throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
     auto source = db::DataSource::parse(spec.source, dir.absolutePath());
     if (!source)
         throw std::runtime_error("Not a database: " + spec.source.toStdString());
@@ -148,9 +157,20 @@ QString createCompany(const CompanySpec &spec)
         db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
                                 "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
                  {hashPassword(spec.adminPassword.toUpper())});
+        // every entry open, as the administrator's first login would leave them
+        SyncMenuRights(*db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
         said += QStringLiteral("; administrator ADMIN created");
     }
     tx.commit();
+    // What the logins of the operators' own roles may not do, the owner does
+    // here: the older password column converted, and every user's menu-rights
+    // rows brought to this version's menu.
+    prepareUserTables(*db);
+    fixMenuRightNames(*db);
+    mapMenuRightIds(*db);
+    syncEveryUsersMenuRights(*db);
+    // The groups' part of the company, made now or since.
+    schema::grantGroups(*db);
     listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source->engine == db::Engine::Postgres);
     if (spec.demoDay)
         said += QStringLiteral("; the demo day's files of %1 in %2")

@@ -1,8 +1,11 @@
 #include "app/Login.h"
 
 #include "app/PasswordHash.h"
+#include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "schema/Access.h"
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
@@ -11,6 +14,8 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace kovra::app {
 
@@ -33,6 +38,8 @@ void prepareUserTables(db::Database &db)
     // The company selection has run the guarded upgrade already; a schema
     // reached otherwise gets it here (nothing to do on a complete schema).
     schema::upgrade(db);
+    if (!schema::companyAccess(db).owner)
+        return;
     // The conversion follows the rows, not the columns: the columns may have
     // been added already (by the company selection or the upgrade) while the
     // users still carry their older values.
@@ -72,32 +79,110 @@ std::optional<AutoLogin> readDbIni(const QString &path)
     return AutoLogin{lines[0], password};
 }
 
+int longestUserId()
+{
+    static const int longest = std::min({schema::column(QStringLiteral("USERFILE"), QStringLiteral("USERID")).length,
+                                         schema::column(QStringLiteral("CUMNUFILE"), QStringLiteral("USERID")).length,
+                                         schema::column(QStringLiteral("SESSION_INFO"), QStringLiteral("USERID")).length});
+    return longest;
+}
+
+QString userIdTooLongText()
+{
+    return QStringLiteral("A User Id has at most %1 characters.").arg(longestUserId());
+}
+
+namespace {
+
+struct PasswordMatch {
+    QString userId;
+    bool legacy = false; // stored in the older scrambled form
+};
+
+db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAccess &access)
+{
+    db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
+    if (calls.signIn.isEmpty() || !db.exists(calls.ready.sql, calls.ready.binds))
+        throw Refusal(QStringLiteral("The company's users cannot be reached from your database role %1 until the company's owner, "
+                                     "the database role %2, upgrades it for this version of the program.\n"
+                                     "Ask the owner to run the program's --create-company command for the company again.")
+                          .arg(access.role, access.ownerRole));
+    return calls;
+}
+
+// The user whose password `password` is, of those whose id in capitals is `userId`.
+std::optional<PasswordMatch> matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId,
+                                          const QString &password)
+{
+    if (access.owner) {
+        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1 FROM {USERFILE} WHERE upper(USERID) = ?"), {userId});
+        while (q.next())
+            if (verifyPassword(password, q.text(1)))
+                return PasswordMatch{q.text(0), isLegacyForm(q.text(1))};
+        return std::nullopt;
+    }
+    const db::Dialect::SignInCalls calls = signInCalls(db, access);
+    for (const QString &settings : db.texts(calls.settings, {userId})) {
+        const QString form = storedFormFor(password, settings);
+        if (form.isEmpty())
+            continue;
+        const QString who = db.scalar(calls.signIn, {userId, form}).toString();
+        if (!who.isEmpty())
+            return PasswordMatch{who, settings.isEmpty()};
+    }
+    // A miss signs the session out.
+    db.scalar(calls.signIn, {userId, QString()});
+    return std::nullopt;
+}
+
+} // namespace
+
+bool administratorPasswordMatches(db::Database &db, const QString &typedUpper)
+{
+    if (typedUpper.isEmpty())
+        return false;
+    const schema::CompanyAccess access = schema::companyAccess(db);
+    if (access.owner) {
+        auto q = db.query(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE RECORDID = '00' AND PASSWRD1 IS NOT NULL"));
+        while (q.next())
+            if (verifyPassword(typedUpper, q.text(0)))
+                return true;
+        return false;
+    }
+    const db::Dialect::SignInCalls calls = signInCalls(db, access);
+    for (const QString &settings : db.texts(calls.settings, {QVariant()})) {
+        const QString form = storedFormFor(typedUpper, settings);
+        if (!form.isEmpty() && db.scalar(calls.administrator, {form}).toBool())
+            return true;
+    }
+    return false;
+}
+
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
                      const QList<MenuEntry> &menu)
 {
     LoginResult r;
-    QString userId, stored, multi, machineIp, defIp, recordId;
-    bool found = false;
-    {
-        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1, MULTILOGIN, MACHINEIP, USER_DEF_IP, RECORDID1 "
-                                         "FROM {USERFILE} WHERE upper(USERID) = ?"),
-                          {userIdText});
-        while (q.next()) {
-            if (!verifyPassword(password, q.text(1)))
-                continue;
-            found = true;
-            userId = q.text(0);
-            stored = q.text(1);
-            multi = q.text(2);
-            machineIp = q.text(3);
-            defIp = q.text(4);
-            recordId = q.text(5);
-            break;
-        }
+    if (userIdText.size() > longestUserId()) {
+        r.outcome = LoginOutcome::TooLong;
+        return r;
     }
-    if (!found || userIdText.isEmpty()) {
+    const schema::CompanyAccess access = schema::companyAccess(db);
+    const std::optional<PasswordMatch> match = userIdText.isEmpty() ? std::nullopt : matchPassword(db, access, userIdText, password);
+    if (!match) {
         r.outcome = LoginOutcome::Invalid;
         return r;
+    }
+    const QString userId = match->userId;
+    QString multi, machineIp, defIp, recordId;
+    {
+        auto q = db.query(QStringLiteral("SELECT MULTILOGIN, MACHINEIP, USER_DEF_IP, RECORDID1 FROM {USERFILE} WHERE USERID = ?"),
+                          {userId});
+        if (q.next()) {
+            multi = q.text(0);
+            machineIp = q.text(1);
+            defIp = q.text(2);
+            recordId = q.text(3);
+        }
     }
     if (!multi.isEmpty() && !machineIp.isEmpty() && machineIp != machine.address()) {
         r.outcome = LoginOutcome::MultipleLogin;
@@ -111,7 +196,7 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     r.userRecordId = recordId.isEmpty() ? QStringLiteral("01") : recordId;
 
     db::Transaction tx(db);
-    if (isLegacyForm(stored))
+    if (match->legacy)
         db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = ?"), {hashPassword(password), userId});
     // Taken only when free, ours already, or the user has no single-login rule.
     const int taken = db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = ? WHERE USERID = ? "
@@ -123,7 +208,8 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         r.outcome = LoginOutcome::MultipleLogin;
         return r;
     }
-    SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
+    if (access.keepsRights)
+        SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
     db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
                            "VALUES (?, 'LOGIN', {NOW}, ?, 'KOVRASX', ?)"),
             {r.loginUser, machine.ip, machine.name});
@@ -131,6 +217,21 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     r.rights = ApplyMenuRights(db, menu, r.loginUser);
     r.outcome = LoginOutcome::Ok;
     return r;
+}
+
+void syncEveryUsersMenuRights(db::Database &db, const QList<MenuEntry> &menu)
+{
+    QList<QPair<QString, QString>> users;
+    {
+        auto q = db.query(QStringLiteral("SELECT upper(u.USERID), COALESCE(u.RECORDID1, '01') FROM {USERFILE} u "
+                                         "WHERE EXISTS (SELECT 1 FROM {CUMNUFILE} m WHERE m.USERID = upper(u.USERID)) ORDER BY 1"));
+        while (q.next())
+            users.append({q.text(0), q.text(1)});
+    }
+    db::Transaction tx(db);
+    for (const auto &[user, recordId] : std::as_const(users))
+        SyncMenuRights(db, menu, user, recordId);
+    tx.commit();
 }
 
 void enterSession(Session &session, const LoginResult &result, const QString &loginId, const MachineId &machine)

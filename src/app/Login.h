@@ -23,7 +23,8 @@ struct MachineId {
 // The user tables as the login relies on them: the company schema upgraded
 // (quick when nothing is missing); passwords an older schema kept in PASSWRD
 // are converted into password hashes (PASSWRD emptied), and RECORDID copied
-// into a RECORDID1 never written.
+// into a RECORDID1 never written. The conversion is the owner's, whose
+// command makes and upgrades the company: another role leaves it.
 void prepareUserTables(db::Database &db);
 
 // db.ini of the program folder: line 1 a user id, line 2 the name of the
@@ -36,7 +37,13 @@ struct AutoLogin {
 };
 std::optional<AutoLogin> readDbIni(const QString &path);
 
-enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted };
+enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted, TooLong };
+
+// The longest user id the login takes: the narrowest of the columns it is
+// stored in (the session log keeps 10 characters), and what the login says
+// of a longer one.
+int longestUserId();
+QString userIdTooLongText();
 
 struct LoginResult {
     LoginOutcome outcome = LoginOutcome::Invalid;
@@ -49,9 +56,28 @@ struct LoginResult {
 // success, in one transaction: gives the user his menu-rights rows, records
 // the machine for a single-login user (taken only when no other machine holds
 // it, so two logins at the same moment cannot both pass) and writes the LOGIN
-// row of SESSION_INFO. A refusal writes nothing.
+// row of SESSION_INFO. A refusal writes nothing. A user id longer than
+// longestUserId() is refused before anything is read.
+// The company's owner reads the stored passwords; any other role (an
+// operator's or an administrator's own, on a server) never sees one: the
+// owner's functions are given the stored form of the typed password for a
+// user's settings and answer whose it is, and the session is then signed in
+// as that user on the server. The menu-rights rows are given only by a
+// session that keeps the rights (schema::CompanyAccess); for any other the
+// user maintenance and the owner's upgrade have made them.
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
                      const QList<MenuEntry> &menu = menuEntries());
+
+// Whether `typedUpper` is the password of one of the administrators (user
+// record "00"), read as the login reads passwords.
+bool administratorPasswordMatches(db::Database &db, const QString &typedUpper);
+
+// Gives every user who holds menu-rights rows those of the entries he lacks,
+// by his own record id (as his next login would): run by the owner's command
+// after an upgrade, so that a user who logs in from a role that may not change
+// the rights finds the new entries' rows. A user without any is left so
+// (the user maintenance gives a new user his rows).
+void syncEveryUsersMenuRights(db::Database &db, const QList<MenuEntry> &menu = menuEntries());
 
 // The session's values after a good login; the database session learns the
 // user for the audit triggers (session value USER_NAME).

@@ -69,4 +69,24 @@ bool verifyPassword(const QString &password, const QString &stored)
     return CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
 }
 
+QString passwordSettings(const QString &stored)
+{
+    if (isLegacyForm(stored))
+        return QString();
+    return stored.left(stored.lastIndexOf(QLatin1Char('$')));
+}
+
+QString storedFormFor(const QString &password, const QString &settings)
+{
+    if (settings.isEmpty())
+        return ScrambleText(password);
+    const QStringList parts = settings.split(QLatin1Char('$'));
+    bool ok = false;
+    const int iterations = parts.value(1).toInt(&ok);
+    if (parts.size() != 3 || parts[0] + QLatin1Char('$') != kPrefix || !ok || iterations < 1)
+        return QString();
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    return settings + QLatin1Char('$') + QString::fromLatin1(derive(password, salt, iterations).toBase64());
+}
+
 } // namespace kovra::app

@@ -16,4 +16,13 @@ QString hashPassword(const QString &password);
 bool verifyPassword(const QString &password, const QString &stored);
 bool isLegacyForm(const QString &stored);
 
+// What a stored password shows of itself without giving it away, so that a
+// typed one can be brought to the same form: "PBKDF2$<iterations>$<salt>";
+// empty for the older scrambled form.
+QString passwordSettings(const QString &stored);
+// The stored form of `password` under those settings (the scrambled form
+// under empty ones): equal to the stored password exactly when the password
+// is right. Empty for settings that are neither.
+QString storedFormFor(const QString &password, const QString &settings);
+
 } // namespace kovra::app

@@ -3,6 +3,7 @@
 #include "core/Refusal.h"
 
 #include "db/Database.h"
+#include "schema/Access.h"
 
 namespace kovra::app {
 
@@ -118,6 +119,7 @@ void requireRightsAdministrator(const QString &userRecordId)
 
 void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> &rows)
 {
+    schema::requireRightsKeeper(db);
     db::Transaction tx(db);
     for (const auto &r : rows) {
         if (r.menuId.isEmpty())
@@ -130,6 +132,7 @@ void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> 
 
 void copyRights(db::Database &db, const QString &fromUser, const QString &toUser)
 {
+    schema::requireRightsKeeper(db);
     QList<QPair<QString, QString>> source;
     {
         auto q = db.query(QStringLiteral("SELECT MNUNAME, SECTYPE FROM {CUMNUFILE} WHERE upper(USERID) = ? ORDER BY MNUID"),
@@ -146,6 +149,7 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
 
 void lockForAllUsers(db::Database &db, const QString &menuId, const QString &menuType)
 {
+    schema::requireRightsKeeper(db);
     db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '1' || substr(COALESCE(SECTYPE, ''), 2) "
                            "WHERE MNUID = ? AND MNUTYPE = ?"),
             {menuId, menuType});
@@ -153,6 +157,7 @@ void lockForAllUsers(db::Database &db, const QString &menuId, const QString &men
 
 void saveForAllUsers(db::Database &db, const QString &menuId, const QString &menuType, const QString &sectype)
 {
+    schema::requireRightsKeeper(db);
     db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ?"), {sectype, menuId, menuType});
 }
 
@@ -205,6 +210,7 @@ void insertClientFields(db::Database &db, const QString &userId, const QVariantL
 
 void saveClientFields(db::Database &db, const QString &userId, const std::array<bool, ClientFieldCount> &flags)
 {
+    schema::requireRightsKeeper(db);
     QVariantList values;
     for (bool f : flags)
         values.append(f ? QStringLiteral("T") : QStringLiteral("F"));
@@ -216,6 +222,7 @@ void saveClientFields(db::Database &db, const QString &userId, const std::array<
 
 void copyClientFields(db::Database &db, const QString &fromUser, const QString &toUser)
 {
+    schema::requireRightsKeeper(db);
     const QString from = fromUser.toUpper();
     if (toUser != QLatin1String("ALL") && toUser.toUpper() == from)
         return;

@@ -1,9 +1,12 @@
 #include "app/Users.h"
 
+#include "app/MenuRights.h"
 #include "app/PasswordHash.h"
+#include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "schema/Access.h"
 
 namespace kovra::app {
 
@@ -86,6 +89,7 @@ bool loadUser(db::Database &db, UserDetail &d)
 
 SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
 {
+    schema::requireRightsKeeper(db);
     const QString id = d.loginName.toUpper();
     db::Transaction tx(db);
     SaveUserOutcome outcome;
@@ -104,6 +108,9 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
         }
         db.exec(QStringLiteral("INSERT INTO {USERFILE} (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
                 binds);
+        // Every entry closed, as the user's first login would leave them, so
+        // that the rights can be given before it.
+        SyncMenuRights(db, menuEntries(), id, QStringLiteral("01"));
         outcome = SaveUserOutcome::Created;
     } else {
         QString sets = QStringLiteral("USERNAME = ?, MULTILOGIN = ?, MACHINEIP = ?, USER_DEF_IP = ?, UNLOCKVOU = ?, GRPCODE = ?");
@@ -133,11 +140,13 @@ QString machineMark(db::Database &db, const QString &loginName)
 
 void clearMachineMark(db::Database &db, const QString &loginName)
 {
+    schema::requireRightsKeeper(db);
     db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE UPPER(USERID) = ?"), {loginName.toUpper()});
 }
 
 void deleteUser(db::Database &db, const QString &loginName)
 {
+    schema::requireRightsKeeper(db);
     const QString id = loginName.toUpper();
     db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM {USERFILE} WHERE upper(USERID) = ?"), {id});
@@ -176,8 +185,12 @@ PasswordChangeOutcome changeOwnPassword(db::Database &db, const QString &loginUs
         return PasswordChangeOutcome::Mismatch;
     if (newPassword.trimmed().isEmpty())
         return PasswordChangeOutcome::Empty;
-    db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = {TODAY} WHERE upper(USERID) = ?"),
-            {hashPassword(newPassword.toUpper()), loginUser.toUpper()});
+    // A role signed in as another user (or as none) changes no row.
+    if (db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = {TODAY} WHERE upper(USERID) = ?"),
+                {hashPassword(newPassword.toUpper()), loginUser.toUpper()})
+        == 0)
+        throw Refusal(QStringLiteral("The password of %1 was not changed: this session is not logged in as %1.").arg(loginUser.toUpper()),
+                      QString(), QStringLiteral("Message"));
     return PasswordChangeOutcome::Changed;
 }
 

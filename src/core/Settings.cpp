@@ -1,9 +1,12 @@
 #include "core/Settings.h"
 
 #include "core/ProgramFolder.h"
+#include "core/SharedFile.h"
 
 #include <QFileInfo>
 #include <QSettings>
+
+#include <stdexcept>
 
 namespace kovra {
 
@@ -15,6 +18,8 @@ QString fromFile(const QString &name, const QString &company)
 {
     const QString path = Settings::filePath();
     if (!QFileInfo::exists(path))
+        return QString();
+    if (!sharedFileProblem(path).isEmpty())
         return QString();
     QSettings s(path, QSettings::IniFormat);
     if (!company.isEmpty()) {
@@ -64,6 +69,13 @@ bool Settings::fileIsOwnerOnly()
         return false;
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     return (fi.permissions() & others) == 0;
+}
+
+void Settings::requireUsable()
+{
+    const QString problem = sharedFileProblem(filePath());
+    if (!problem.isEmpty())
+        throw std::runtime_error(QStringLiteral("The settings file is not used: %1").arg(problem).toStdString());
 }
 
 } // namespace kovra

@@ -14,7 +14,9 @@ namespace kovra {
 //
 // Secrets (database, mail and transfer passwords) are read the same way, but
 // from the file only when it is readable by its owner alone; their values are
-// never logged or shown.
+// never logged or shown. A settings file that another than its owner and root
+// could change or replace (sharedFileProblem) is not read at all; the
+// program's start (requireUsable) refuses it, naming the file and why.
 class Settings {
 public:
     static QString filePath();
@@ -27,6 +29,9 @@ public:
 
     // True when the settings file exists and only its owner can read or write it.
     static bool fileIsOwnerOnly();
+    // Throws std::runtime_error naming the settings file and why, when it is
+    // there and may not be used.
+    static void requireUsable();
 };
 
 } // namespace kovra

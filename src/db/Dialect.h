@@ -50,6 +50,34 @@ struct ColumnChange {
     bool setDefault = false;
 };
 
+// What a company's groups of database roles may do in its schema: the
+// operators' group uses the rows of every table and the sequences; the
+// administrators' group besides keeps the users and rights. Names are
+// identifiers; a group the server lacks is left empty.
+struct AccessPlan {
+    QString schema;
+    QString operators;
+    QString admins;
+    // Read by both groups; changed by the administrators' group alone.
+    QStringList rightsTables;
+    // Read and added to by both groups; no group changes or removes a row.
+    QStringList trailTables;
+    // The users' table (one of the rights tables): no group reads
+    // `secretColumns`; an operator changes `ownColumns` of the row of the
+    // user the session signed in as (SignInCalls), and nothing else of it.
+    QString users;
+    QString userKey;
+    QStringList userColumns;
+    QStringList secretColumns;
+    QStringList ownColumns;
+    // The stored password column, the beginning of a stored form that
+    // carries its settings before its last "$", and the condition of an
+    // administrator's row.
+    QString password;
+    QString hashPrefix;
+    QString administratorRow;
+};
+
 // What differs between the engines. Nothing outside this folder asks which
 // engine it runs on; callers ask the dialect for the piece of SQL instead.
 class Dialect {
@@ -220,11 +248,37 @@ public:
     virtual QString otherOwnerOf(Database &db, const QString &schema) const = 0;
     // Whether the server has a role of that name (never, where the engine keeps none).
     virtual bool roleExists(Database &db, const QString &role) const = 0;
-    // What lets `role` do on a schema what the program does there: use its
-    // rows and sequences, and bring the planner's figures of its tables up
-    // to date (through `analyzer`, run with the owner's rights), and nothing
-    // more (no DDL); empty where the engine keeps no roles.
-    virtual QStringList grantRows(const QString &schema, const QString &role) const = 0;
+    // Whether the session's role is a member of `role`, with its rights
+    // (never where the engine keeps no roles, nor for a role the server lacks).
+    virtual bool memberOf(Database &db, const QString &role) const = 0;
+    // The session's own database role; empty where the engine keeps none.
+    virtual QString sessionRole(Database &db) const = 0;
+    // What lets a company's groups do on its schema what the program does
+    // there (AccessPlan), and nothing more (no DDL): run by the schema's
+    // owner, again on every upgrade; empty where the engine keeps no roles.
+    virtual QStringList grantAccess(const AccessPlan &plan) const = 0;
+    // The owner's functions through which a role that may not read the
+    // users' stored passwords signs in (grantAccess makes them); empty where
+    // the engine keeps no roles.
+    struct SignInCalls {
+        // One bound value, a user id in capitals, or null for the
+        // administrators' rows: a row for each matching user with the
+        // settings of its stored password (the salt and rounds; empty for a
+        // stored form without any), by user id.
+        QString settings;
+        // Two bound values, the user id in capitals and the stored form of
+        // the typed password for one of those settings: the id of the user
+        // it matches, or null; the session is then signed in as that user
+        // alone (none after a miss), which lets an operator's role change
+        // AccessPlan::ownColumns of that user's row.
+        QString signIn;
+        // One bound value, a stored form: whether an administrator's
+        // password has it.
+        QString administrator;
+        // Whether the schema has them, for the session's role.
+        Lookup ready;
+    };
+    virtual SignInCalls signInCalls(const QString &schema) const = 0;
     // The owner's function that analyzes a table of the schema for a role
     // that may not (one bound value: the table's name); empty where the
     // engine keeps no figures. `ready` tells whether the schema has it.

@@ -187,25 +187,139 @@ public:
         return db.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {role});
     }
 
-    // Rows of every table and view, and the sequences; the schema itself
-    // only to be reached (no CREATE), so no table, index or trigger can be
-    // made, changed or dropped. Functions run for everyone already, but
-    // ANALYZE is the owner's alone: the owner's function runs it on a table
-    // of this schema only, named as a quoted identifier.
-    QStringList grantRows(const QString &schema, const QString &role) const override
+    bool memberOf(Database &db, const QString &role) const override
+    {
+        return db.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ? AND pg_has_role(current_user, oid, 'USAGE')"),
+                         {role});
+    }
+
+    QString sessionRole(Database &db) const override { return db.scalar(QStringLiteral("SELECT current_user")).toString(); }
+
+    // Given again from the start each time, so that what an earlier release
+    // gave goes. The schema itself only to be reached (no CREATE),
+    // so no table, index or trigger can be made, changed or dropped.
+    // Functions run for everyone already, but ANALYZE is the owner's alone:
+    // the owner's function runs it on a table of this schema only, named as
+    // a quoted identifier. The users' stored passwords are read by the
+    // owner's functions alone, which are given a password's stored form and
+    // answer whose it is; a session signed in through them is known by a
+    // table of the session's own that only the owner may write (so it ends
+    // with the session), and the users' table lets an operator's role change
+    // only that user's own columns (row security; the owner is not bound by
+    // it). Every function runs with the system's names first, so that
+    // nothing a session makes can stand in for them.
+    QStringList grantAccess(const AccessPlan &p) const override
+    {
+        requireIdentifier(p.schema);
+        QStringList groups;
+        for (const QString &g : {p.operators, p.admins})
+            if (!g.isEmpty()) {
+                requireIdentifier(g);
+                groups << g;
+            }
+        if (groups.isEmpty())
+            return {};
+        const QString s = p.schema, all = groups.join(QStringLiteral(", "));
+        const auto tables = [&](const QStringList &names) {
+            QStringList q;
+            for (const QString &n : names) {
+                requireIdentifier(n);
+                q << s + QLatin1Char('.') + n;
+            }
+            return q.join(QStringLiteral(", "));
+        };
+        const auto columns = [](const QStringList &names) {
+            for (const QString &n : names)
+                requireIdentifier(n);
+            return names.join(QStringLiteral(", "));
+        };
+        for (const QString &n : {p.users, p.userKey, p.password})
+            requireIdentifier(n);
+        QStringList readable = p.userColumns;
+        for (const QString &c : p.secretColumns)
+            readable.removeAll(c);
+        const QString users = s + QLatin1Char('.') + p.users;
+        QStringList out{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, all),
+                        QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(s, all),
+                        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, all),
+                        QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, all)};
+        if (!p.operators.isEmpty() && !p.rightsTables.isEmpty())
+            out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.rightsTables), p.operators);
+        if (!p.trailTables.isEmpty())
+            out << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(tables(p.trailTables), all);
+        out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(users, all)
+            << QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3").arg(columns(p.userColumns), users, all)
+            << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(columns(readable), users, all);
+        if (!p.operators.isEmpty())
+            out << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columns(p.ownColumns), users, p.operators);
+        if (!p.admins.isEmpty())
+            out << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(users, p.admins);
+
+        // The owner's functions. A stored form that is not a hash has no settings.
+        const QString hashed = QStringLiteral("%1 LIKE '%2%'").arg(p.password, QString(p.hashPrefix).replace(QLatin1Char('\''), QStringLiteral("''")));
+        const QString matches = QStringLiteral("candidate <> '' AND (%1 = candidate OR (NOT (%2) AND upper(%1) = candidate))").arg(p.password, hashed);
+        const QString signedIn = QStringLiteral("pg_temp.%1_signed_in").arg(s);
+        const QString ours = QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('%1') AND relkind = 'r' "
+                                            "AND relowner = (SELECT oid FROM pg_catalog.pg_roles WHERE rolname = current_user))")
+                                 .arg(signedIn);
+        const QString head = QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2 RETURNS %3 LANGUAGE %4 %5 SECURITY DEFINER "
+                                            "SET search_path = pg_catalog, pg_temp AS $kovra$ %6 $kovra$");
+        struct Function {
+            QString signature, call, returns, language, volatility, body;
+        };
+        const QList<Function> functions{
+            {QStringLiteral("kovra_analyze(text)"), QStringLiteral("kovra_analyze(t text)"), QStringLiteral("void"), QStringLiteral("plpgsql"),
+             QStringLiteral("VOLATILE"), QStringLiteral("BEGIN EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END").arg(s)},
+            {QStringLiteral("kovra_password_settings(text)"), QStringLiteral("kovra_password_settings(login text)"), QStringLiteral("SETOF text"),
+             QStringLiteral("sql"), QStringLiteral("STABLE"),
+             QStringLiteral("SELECT CASE WHEN %1 THEN left(%2, length(%2) - strpos(reverse(%2), '$')) ELSE '' END FROM %3 "
+                            "WHERE %2 IS NOT NULL AND CASE WHEN login IS NULL THEN %4 ELSE upper(%5) = login END ORDER BY %5")
+                 .arg(hashed, p.password, users, p.administratorRow, p.userKey)},
+            {QStringLiteral("kovra_sign_in(text, text)"), QStringLiteral("kovra_sign_in(login text, candidate text)"), QStringLiteral("text"),
+             QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
+             QStringLiteral("DECLARE who text; BEGIN "
+                            "IF to_regclass('%1') IS NULL THEN CREATE TEMPORARY TABLE %2_signed_in (userid text); "
+                            "ELSIF NOT %3 THEN RAISE EXCEPTION 'this session''s sign-in is not the company''s own'; END IF; "
+                            "DELETE FROM %1; "
+                            "SELECT %4 INTO who FROM %5 WHERE upper(%4) = login AND %6 ORDER BY %4 LIMIT 1; "
+                            "IF who IS NOT NULL THEN INSERT INTO %1 (userid) VALUES (upper(who)); END IF; "
+                            "RETURN who; END")
+                 .arg(signedIn, s, ours, p.userKey, users, matches)},
+            {QStringLiteral("kovra_signed_in()"), QStringLiteral("kovra_signed_in()"), QStringLiteral("text"), QStringLiteral("plpgsql"),
+             QStringLiteral("STABLE"),
+             QStringLiteral("BEGIN IF NOT %1 THEN RETURN NULL; END IF; RETURN (SELECT userid FROM %2 LIMIT 1); END").arg(ours, signedIn)},
+            {QStringLiteral("kovra_administrator_password(text)"), QStringLiteral("kovra_administrator_password(candidate text)"),
+             QStringLiteral("boolean"), QStringLiteral("sql"), QStringLiteral("STABLE"),
+             QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 AND %3)").arg(users, p.administratorRow, matches)},
+        };
+        for (const Function &f : functions) {
+            out << head.arg(s, f.call, f.returns, f.language, f.volatility, f.body)
+                << QStringLiteral("REVOKE ALL ON FUNCTION %1.%2 FROM PUBLIC").arg(s, f.signature)
+                << QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3").arg(s, f.signature, all);
+        }
+
+        const QString own = QStringLiteral("upper(%1) = %2.kovra_signed_in()").arg(p.userKey, s);
+        out << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(users);
+        for (const char *name : {"kovra_read", "kovra_own", "kovra_keep"})
+            out << QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(QLatin1String(name), users);
+        out << QStringLiteral("CREATE POLICY kovra_read ON %1 FOR SELECT TO %2 USING (true)").arg(users, all);
+        if (!p.operators.isEmpty())
+            out << QStringLiteral("CREATE POLICY kovra_own ON %1 FOR UPDATE TO %2 USING (%3) WITH CHECK (%3)").arg(users, p.operators, own);
+        if (!p.admins.isEmpty())
+            out << QStringLiteral("CREATE POLICY kovra_keep ON %1 FOR ALL TO %2 USING (true) WITH CHECK (true)").arg(users, p.admins);
+        return out;
+    }
+
+    SignInCalls signInCalls(const QString &schema) const override
     {
         requireIdentifier(schema);
-        requireIdentifier(role);
-        const QString fn = schema + QStringLiteral(".kovra_analyze(text)");
-        return {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
-                QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role),
-                QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role),
-                QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_analyze(t text) RETURNS void LANGUAGE plpgsql "
-                               "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $kovra$ BEGIN "
-                               "EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END $kovra$")
-                    .arg(schema),
-                QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(fn),
-                QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(fn, role)};
+        return {QStringLiteral("SELECT s FROM %1.kovra_password_settings(?) AS s").arg(schema),
+                QStringLiteral("SELECT %1.kovra_sign_in(?, ?)").arg(schema),
+                QStringLiteral("SELECT %1.kovra_administrator_password(?)").arg(schema),
+                {QStringLiteral("SELECT 1 WHERE has_function_privilege(to_regprocedure(?), 'EXECUTE') "
+                                "AND has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
+                 {QString(schema + QStringLiteral(".kovra_sign_in(text, text)")),
+                  QString(schema + QStringLiteral(".kovra_administrator_password(text)"))}}};
     }
 
     QString analyzer(Database &db, const QString &schema, bool &ready) const override

@@ -170,20 +170,6 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
 
 } // namespace
 
-QString operatorGroup(Database &db) { return db.schemaOf(db.owner()).toLower() + QStringLiteral("_operators"); }
-
-QStringList grantOperators(Database &db)
-{
-    const Dialect &d = db.dialect();
-    const QString schema = db.schemaOf(db.owner());
-    const QString group = operatorGroup(db);
-    const QStringList grants = d.grantRows(schema, group);
-    if (grants.isEmpty() || !d.otherOwnerOf(db, schema).isEmpty() || !d.roleExists(db, group))
-        return {};
-    db.execScript(grants);
-    return grants;
-}
-
 QStringList ensureTable(Database &db, const TableDecl &table)
 {
     Catalogue c;

@@ -29,15 +29,6 @@ QStringList ensureSchema(Database &db, const Catalogue &catalogue, const StoredS
 // role, on a server) upgrades nothing: with nothing missing it returns at
 // once, else it refuses (kovra::Refusal), naming the owner who must upgrade.
 
-// The database role of a company's operators: "<schema>_operators", e.g.
-// demo_operators for the schema DEMO.
-QString operatorGroup(Database &db);
-// Gives the company's operators' group, where the server has it, the use of
-// the schema's rows and sequences and nothing more (no DDL), as the owner;
-// returns the statements run (none for a session that does not own the
-// schema, or without the group).
-QStringList grantOperators(Database &db);
-
 // The same for one table (tests that make a table of their own).
 QStringList ensureTable(Database &db, const TableDecl &table);
 

@@ -332,7 +332,10 @@ public:
     // A company file has no roles: whoever can open it may change it.
     QString otherOwnerOf(Database &, const QString &) const override { return QString(); }
     bool roleExists(Database &, const QString &) const override { return false; }
-    QStringList grantRows(const QString &, const QString &) const override { return {}; }
+    bool memberOf(Database &, const QString &) const override { return false; }
+    QString sessionRole(Database &) const override { return QString(); }
+    QStringList grantAccess(const AccessPlan &) const override { return {}; }
+    SignInCalls signInCalls(const QString &) const override { return {}; }
     QString analyzer(Database &, const QString &, bool &ready) const override
     {
         ready = false;

@@ -112,13 +112,7 @@ PasswordVerifier passwordVerifier()
 
 bool adminPasswordMatches(Database &db, const QString &typed, const PasswordVerifier &verifier)
 {
-    if (!verifier || typed.isEmpty())
-        return false;
-    auto q = db.query(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE RECORDID = '00' AND PASSWRD1 IS NOT NULL"));
-    while (q.next())
-        if (verifier(typed.toUpper(), q.text(0)))
-            return true;
-    return false;
+    return verifier && !typed.isEmpty() && verifier(db, typed.toUpper());
 }
 
 bool mayMergePositions(Database &db, const QString &userId)

@@ -43,9 +43,9 @@ QList<MatchRow> matchPositions(db::Database &db, const MatchRequest &request);
 // --- position merger ----------------------------------------------------------
 
 // Checks a typed password (in upper case, as the login compares it) against
-// the stored form of the administrator's password. The program gives the
-// login's verifier (setPasswordVerifier); without one nothing matches.
-using PasswordVerifier = std::function<bool(const QString &typedUpper, const QString &stored)>;
+// the administrators' passwords, as the login reads them. The program gives
+// the login's check (setPasswordVerifier); without one nothing matches.
+using PasswordVerifier = std::function<bool(db::Database &db, const QString &typedUpper)>;
 void setPasswordVerifier(PasswordVerifier verifier);
 PasswordVerifier passwordVerifier();
 

@@ -2,6 +2,7 @@
 
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "schema/Access.h"
 
 #include <QSet>
 
@@ -37,6 +38,7 @@ int saveGroupGrants(Database &db, GroupRight right, const QString &userId, const
         throw Refusal(QStringLiteral("Userid cannot be Blank!"));
     if (grantorRecordId != QLatin1String("00"))
         throw Refusal(QStringLiteral("Only the administrator may grant group rights"));
+    schema::requireRightsKeeper(db);
     if (!db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE UPPER(USERID) = UPPER(?)"), {userId}))
         throw Refusal(QStringLiteral("The user \"%1\" does not exist; save the user first").arg(userId));
     QList<GroupGrant> grants;

@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "schema/AccountTables.h"
+#include "schema/Access.h"
 #include "schema/AuditTables.h"
 #include "schema/BrokerageTables.h"
 #include "schema/BillingTables.h"
@@ -175,8 +176,10 @@ UpgradeReport runUpgrade(db::Database &db)
                           e.nativeCode(), e.sql());
     }
     report.seeded = seed(db);
-    // The operators' own roles reach what the upgrade made.
-    db::grantOperators(db);
+    // The groups' own roles reach what the upgrade made, and no more (the
+    // owner's command gives them their part every time).
+    if (!report.statements.isEmpty())
+        grantGroups(db);
     tx.commit();
     return report;
 }

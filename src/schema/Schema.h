@@ -31,10 +31,10 @@ const db::Column &column(const QString &table, const QString &column);
 // schema up to the full catalogue (missing tables, columns, indexes, views,
 // triggers and sequences; columns narrower than declared are widened and
 // missing defaults set), all or nothing; returns the statements run, none
-// when nothing is missing. Run by the schema's owner it then gives the
-// company's operators' group, where the server has it, the use of every
-// table's rows and of the sequences (db::grantOperators); run by an
-// operator's role it upgrades nothing and refuses when something is missing.
+// when nothing is missing. Run by the schema's owner, when it made anything
+// it then gives the company's groups, where the server has them, their part
+// (grantGroups in Access.h); run by another role it upgrades nothing and
+// refuses when something is missing.
 QStringList upgrade(db::Database &db);
 
 // What one upgrade did: its DDL, the data steps an older company needed

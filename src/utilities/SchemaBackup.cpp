@@ -3,6 +3,7 @@
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
 #include "db/SchemaExport.h"
+#include "schema/Access.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,14 @@ BackupPlan planBackup(db::Database &db, const BackupRequest &r)
     if (!problem.isEmpty())
         throw Refusal(QStringLiteral("\"%1\" cannot be a file name: %2").arg(name, problem), QStringLiteral("Text2"),
                       QStringLiteral("Information"));
+    // The backup holds every row, the users' stored passwords among them,
+    // which on a server only the company's owner reads.
+    const schema::CompanyAccess access = schema::companyAccess(db);
+    if (!access.owner)
+        throw Refusal(QStringLiteral("The company's backup holds the users' passwords, which only the company's owner, the database role "
+                                     "%1, may read: your database role %2 cannot make it.\nAsk the owner to make the backup.")
+                          .arg(access.ownerRole, access.role),
+                      QString(), QStringLiteral("Information"));
     BackupPlan p;
     p.datFile = pathIn(folder, name + QStringLiteral(".dat"));
     p.logFile = pathIn(folder, name + QStringLiteral(".log"));

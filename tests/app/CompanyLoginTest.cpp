@@ -4,10 +4,17 @@
 #include "app/CompanySelection.h"
 #include "app/DemoCompany.h"
 #include "app/MenuRights.h"
+#include "app/Login.h"
 #include "app/PasswordHash.h"
+#include "app/SecurityRights.h"
+#include "app/Users.h"
 #include "app/forms/AboutForms.h"
+#include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "masters/GroupRights.h"
+#include "schema/Access.h"
 #include "schema/Schema.h"
+#include "utilities/SchemaBackup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,9 +26,12 @@
 #include <QTableWidget>
 #include <QDateTime>
 #include <QDir>
+#include <QSqlRecord>
 #include <QScopeGuard>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -33,6 +43,74 @@ namespace {
 QString panel(Main &m, int n) { return m.findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text(); }
 
 const char *kSessions = "SELECT COUNT(*) FROM {SESSION_INFO}";
+
+// A company on the server made as its set-up makes it: the groups of its
+// operators and administrators, an operator's own role (anita) in the one and
+// an administrator's (ravi) in the other, then the company made by the
+// owner's command. Everything is dropped afterwards.
+struct GroupedCompany {
+    test::TestDb t; // its schema is another company of the same database
+    QTemporaryDir home;
+    QByteArray oldHome = qgetenv("KOVRA_HOME"), ownerRole = qgetenv("PGUSER");
+    QString owner = QStringLiteral("GR%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    QString operators = owner.toLower() + QStringLiteral("_operators"), admins = owner.toLower() + QStringLiteral("_admins");
+    QString anita = owner.toLower() + QStringLiteral("_anita"), ravi = owner.toLower() + QStringLiteral("_ravi");
+    CompanySpec spec;
+    bool ready = false;
+
+    GroupedCompany()
+    {
+        if (!test::TestDb::onPostgres()
+            || !t->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
+            return;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        qputenv("KOVRA_DBACCOUNTUSER2", ownerRole);
+        t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(operators));
+        t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(admins));
+        t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(anita, operators));
+        t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(ravi, admins));
+        spec.folder = home.path();
+        spec.name = QStringLiteral("Grouped Company");
+        spec.source = QStringLiteral("postgres:///") + t->scalar(QStringLiteral("SELECT current_database()")).toString();
+        spec.owner = owner;
+        spec.adminPassword = QStringLiteral("SERVE1A");
+        ready = createCompany(spec).contains(QStringLiteral("administrator ADMIN created"));
+    }
+    ~GroupedCompany()
+    {
+        if (!test::TestDb::onPostgres() || spec.owner.isEmpty())
+            return;
+        t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+        for (const QString &role : {anita, ravi, operators, admins})
+            t->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        qunsetenv("KOVRA_DBACCOUNTUSER2");
+        qputenv("KOVRA_HOME", oldHome);
+    }
+    std::unique_ptr<db::Database> as(const QString &role)
+    {
+        auto source = db::DataSource::parse(spec.source, home.path());
+        source->schema = owner.toLower();
+        return db::Database::open(*source, {role, QString()}, owner);
+    }
+};
+
+// The rows of every table of users and rights, as text.
+QString rightsRows(db::Database &db)
+{
+    QString out;
+    for (const QString &table : schema::rightsTables()) {
+        const QString columns = table == QLatin1String("USERFILE") ? QStringLiteral("USERID, USERNAME, PASSWRD1, RECORDID1, MACHINEIP")
+                                                                    : QStringLiteral("*");
+        auto q = db.query(QStringLiteral("SELECT %1 FROM {%2} ORDER BY 1, 2").arg(columns, table));
+        while (q.next()) {
+            out += table;
+            for (int i = 0; i < q.record().count(); ++i)
+                out += QLatin1Char('|') + q.text(i);
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -128,6 +206,75 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE}")), 0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COALESCE(MACHINEIP, '') FROM {USERFILE} WHERE USERID = 'OPER'")).toString(),
                  machineIp);
+    }
+
+    // A user id longer than the session log's column reached the server,
+    // which answered in its own words ("value too long", 22001) there or in a
+    // later run that stores the user; the login refuses it, naming the limit,
+    // and writes nothing.
+    void aUserIdLongerThanItsColumnsIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("10 characters") << 10 << false;
+        QTest::newRow("11 characters") << 11 << true;
+        QTest::newRow("20 characters, all the users' table holds") << 20 << true;
+    }
+    void aUserIdLongerThanItsColumnsIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, refused);
+        ShellFixture f;
+        const QString id(length, QLatin1Char('L'));
+        f.addUser(id, QStringLiteral("LONG12A"), QStringLiteral("01"));
+        const LoginResult r = runLogin(f.db(), id, QStringLiteral("LONG12A"), test::testMachine());
+        QCOMPARE(r.outcome, refused ? LoginOutcome::TooLong : LoginOutcome::Ok);
+        QCOMPARE(f.count(QString::fromLatin1(kSessions)), refused ? 0 : 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = ?"), {id}) > 0, !refused);
+        QCOMPARE(userIdTooLongText(), QStringLiteral("A User Id has at most 10 characters."));
+    }
+
+    // Every operator's program read the settings file and the company list of
+    // the shared program folder, whoever could write them or remove them and
+    // put others in their place: the program ends at once, saying which file
+    // and why.
+    void aSharedFileAnotherCouldReplaceIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the company list written by the group")
+            << "dblist.dbl" << 0660 << 0700 << "The company list is not used: %1 may be written by the members of its group";
+        QTest::newRow("the settings file written by the group")
+            << "kovra.conf" << 0660 << 0700 << "The settings file is not used: %1 may be written by the members of its group";
+        QTest::newRow("the program folder written by the group without the sticky bit")
+            << "dblist.dbl" << 0640 << 02770 << "The company list is not used: %1 can be removed and replaced by the members of its group";
+    }
+    void aSharedFileAnotherCouldReplaceIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, said);
+        ShellFixture f;
+        const QString path = QDir(f.home()).filePath(file);
+        if (!QFile::exists(path)) {
+            QFile conf(path);
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[general]\n");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.home()).constData(), mode_t(folderMode)), 0);
+        const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(f.home()).constData(), 0700); });
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.startUp();
+        QVERIFY2(rec.shown.size() == 1 && rec.last().startsWith(said.arg(path)), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY(m.programEnded());
+        QCOMPARE(d.logins, 0);
     }
 
     void failedAttemptThenGoodOneWritesOneLoginRow()
@@ -622,6 +769,170 @@ private Q_SLOTS:
         t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
         t->exec(QStringLiteral("DROP ROLE %1").arg(anita));
         t->exec(QStringLiteral("DROP ROLE %1").arg(group));
+    }
+
+    // On a company made as the set-up makes it, an operator's own role read
+    // the administrator's password hash, gave him a password of its own, added
+    // an administrator, opened every menu and wiped the audit trail (DELETE 179).
+    // Now each of those is refused by the server, the administrators' role
+    // keeps users and rights but no more reads a password or changes the trail
+    // than the operator, and the upgrade gives the same for tables it makes.
+    void operatorsOwnRoleIsRefusedTheUsersRightsAndTrail()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP("the groups of a company need PostgreSQL and a test role that may make roles (scripts/with-postgres)");
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        const QString hash = owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString();
+        const auto rowsOf = [&](const char *table) { return owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(QLatin1String(table))).toLongLong(); };
+        const qint64 logRows = rowsOf("MASTER_LOG");
+        QVERIFY(logRows > 0 && rowsOf("CUMNUFILE") > 0);
+        const auto refused = [&](db::Database &db, const QString &sql, const QVariantList &binds = {}) {
+            try {
+                db.exec(sql, binds);
+            } catch (const db::DbError &e) {
+                // and says nothing of what it keeps
+                return (e.text().contains(QLatin1String("permission denied")) || e.text().contains(QLatin1String("must be owner")))
+                    && !e.text().contains(QLatin1String("PBKDF2$"));
+            }
+            return false;
+        };
+        const QString known = hashPassword(QStringLiteral("KNOWN1A"));
+        for (const QString &sql :
+             {QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'"), QStringLiteral("SELECT * FROM {USERFILE}"),
+              QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, RECORDID) VALUES ('EVE', 'Eve', '00')"),
+              QStringLiteral("UPDATE {USERFILE} SET RECORDID = '00', RECORDID1 = '00'"), QStringLiteral("DELETE FROM {USERFILE}"),
+              QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111'"),
+              QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE, MNUTYPE) VALUES ('A99', 'X', 'EVE', '01111', '0')"),
+              QStringLiteral("DELETE FROM {CLNTSEC}"), QStringLiteral("INSERT INTO {VOUUSERFILE} (USERID, GROUPDES) VALUES ('EVE', 'ALL')"),
+              QStringLiteral("UPDATE {OPBALUSERFILE} SET USERID = 'EVE'"), QStringLiteral("DELETE FROM {MNUFILE}"),
+              QStringLiteral("UPDATE {MASTER_LOG} SET LOG_USER = 'X'"), QStringLiteral("DELETE FROM {MASTER_LOG}"),
+              QStringLiteral("DELETE FROM {MASTER_LOG_DETAIL}"), QStringLiteral("UPDATE {USER_ACTIVITY_LOG} SET LOG_USER = 'X'"),
+              QStringLiteral("DELETE FROM {SESSION_INFO}"), QStringLiteral("TRUNCATE {MASTER_LOG}"),
+              QStringLiteral("ALTER TABLE {CUPARTYMST} DISABLE TRIGGER ALL"), QStringLiteral("DROP TABLE {MASTER_LOG}"),
+              QStringLiteral("ALTER TABLE {USERFILE} DISABLE ROW LEVEL SECURITY")})
+            QVERIFY2(refused(*op, sql), qPrintable(QStringLiteral("the operator's role ran: ") + sql));
+        for (const QString &sql : {QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'"),
+                                   QStringLiteral("UPDATE {MASTER_LOG} SET LOG_USER = 'X'"), QStringLiteral("DELETE FROM {MASTER_LOG}"),
+                                   QStringLiteral("DELETE FROM {SESSION_INFO}"), QStringLiteral("TRUNCATE {MASTER_LOG_DETAIL}")})
+            QVERIFY2(refused(*keeper, sql), qPrintable(QStringLiteral("the administrator's role ran: ") + sql));
+        // A password she knows reaches no one's row but that of the user
+        // her session is logged in as.
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = 'ADMIN'"), {known}), 0);
+        UserDetail anita;
+        anita.loginName = QStringLiteral("ANITA");
+        anita.userName = QStringLiteral("Anita");
+        anita.password = QStringLiteral("ANITA1A");
+        QCOMPARE(saveUser(*keeper, anita), SaveUserOutcome::Created);
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = 'ADMIN'"), {known}), 0);
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = 'ANITA'"), {known}), 1);
+        QCOMPARE(owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString(), hash);
+        // The owner's functions tell a password's settings, never the password.
+        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const QStringList settings = op->texts(calls.settings, {QStringLiteral("ADMIN")});
+        QCOMPARE(settings, QStringList{passwordSettings(hash)});
+        QVERIFY(!settings.first().contains(hash.section(QLatin1Char('$'), 3)));
+        QVERIFY(op->scalar(calls.signIn, {QStringLiteral("ADMIN"), known}).isNull());
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL")), 0); // signed out by the miss
+        // The trail takes the operator's changes and keeps every row.
+        op->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('OPR1', 'OPERATOR ROW')"));
+        QCOMPARE(rowsOf("MASTER_LOG"), logRows + 1);
+
+        // The backup, which holds every row, is the owner's to make.
+        utilities::BackupRequest backup;
+        backup.folder = c.home.path();
+        backup.name = QStringLiteral("company");
+        QVERIFY_THROWS_EXCEPTION(Refusal, utilities::planBackup(*keeper, backup));
+        QCOMPARE(utilities::planBackup(*owner, backup).datFile, QDir(c.home.path()).filePath(QStringLiteral("company.dat")));
+
+        // Made again by the upgrade, a table of rights stays the
+        // administrators' and any other the operators' too.
+        op.reset();
+        keeper.reset();
+        owner->exec(QStringLiteral("DROP TABLE {CLNTSEC}"));
+        owner->exec(QStringLiteral("DROP TABLE {COLOR}"));
+        QVERIFY(createCompany(c.spec).contains(QStringLiteral("ready")));
+        op = c.as(c.anita);
+        keeper = c.as(c.ravi);
+        QVERIFY(refused(*op, QStringLiteral("INSERT INTO {CLNTSEC} (USERID, ITAXNO) VALUES ('ANITA', 'T')")));
+        QCOMPARE(keeper->exec(QStringLiteral("INSERT INTO {CLNTSEC} (USERID, ITAXNO) VALUES ('ANITA', 'T')")), 1);
+        QCOMPARE(op->exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HEFFDD0', 'Y')")), 1);
+        QVERIFY(refused(*op, QStringLiteral("SELECT PASSWRD1 FROM {USERFILE}")));
+    }
+
+    // The user and rights windows used from an operator's own role wrote
+    // where the program's administrator may; now their rules refuse before
+    // anything is written, naming the group that keeps users and rights, and
+    // save from an administrator's role. The operator's role logs in, changes
+    // its user's own password and no other, logs out, and checks the
+    // administrator's password for the position merger, reading no password.
+    void usersAndRightsAreKeptByTheAdministratorsGroup()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP("the groups of a company need PostgreSQL and a test role that may make roles (scripts/with-postgres)");
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        UserDetail anita;
+        anita.loginName = QStringLiteral("ANITA");
+        anita.userName = QStringLiteral("Anita");
+        anita.password = QStringLiteral("ANITA1A");
+        const QList<RightsRow> rows = loadRights(*owner, QStringLiteral("ADMIN"), QStringLiteral("A"));
+        QVERIFY(!rows.isEmpty());
+        const std::array<bool, ClientFieldCount> fields{};
+        const QList<QPair<const char *, std::function<void(db::Database &)>>> rules{
+            {"save a user", [&](db::Database &db) { saveUser(db, anita); }},
+            {"save menu rights", [&](db::Database &db) { saveRights(db, QStringLiteral("ADMIN"), rows); }},
+            {"copy menu rights", [&](db::Database &db) { copyRights(db, QStringLiteral("ADMIN"), QStringLiteral("ANITA")); }},
+            {"lock an entry for all", [&](db::Database &db) { lockForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0")); }},
+            {"save an entry for all", [&](db::Database &db) { saveForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0"), QStringLiteral("01111")); }},
+            {"save client fields", [&](db::Database &db) { saveClientFields(db, QStringLiteral("ANITA"), fields); }},
+            {"copy client fields", [&](db::Database &db) { copyClientFields(db, QStringLiteral("ANITA"), QStringLiteral("ALL")); }},
+            {"grant account groups", [&](db::Database &db) { masters::saveGroupGrants(db, masters::GroupRight::VoucherEntry, QStringLiteral("ANITA"), {}, QStringLiteral("00")); }},
+            {"clear a machine mark", [&](db::Database &db) { clearMachineMark(db, QStringLiteral("ANITA")); }},
+            {"delete a user", [&](db::Database &db) { deleteUser(db, QStringLiteral("ANITA")); }},
+        };
+        const QString before = rightsRows(*owner);
+        for (const auto &[what, rule] : rules) {
+            try {
+                rule(*op);
+                QFAIL(qPrintable(QStringLiteral("the operator's role could ") + QLatin1String(what)));
+            } catch (const Refusal &r) {
+                QVERIFY2(r.text().contains(QStringLiteral("only by members of the database group %1").arg(c.admins))
+                             && r.text().contains(QStringLiteral("your database role %1").arg(c.anita)),
+                         qPrintable(r.text()));
+            }
+            QCOMPARE(rightsRows(*owner), before);
+        }
+        for (const auto &[what, rule] : rules) {
+            if (QByteArrayView(what) == "delete a user")
+                break;
+            rule(*keeper);
+            // the new user's entries are there for the administrator to open, all closed
+            if (QByteArrayView(what) == "save a user")
+                QCOMPARE(owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ANITA' AND SECTYPE = '10000'")).toLongLong(),
+                         owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ADMIN'")).toLongLong());
+        }
+        QVERIFY(rightsRows(*owner) != before);
+
+        const MachineId machine = test::testMachine();
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("WRONG1A"), machine).outcome, LoginOutcome::Invalid);
+        const LoginResult in = runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), machine);
+        QCOMPARE(in.outcome, LoginOutcome::Ok);
+        QCOMPARE(in.rights.disabledEntries.size(), ApplyMenuRights(*owner, menuEntries(), QStringLiteral("ANITA")).disabledEntries.size());
+        QCOMPARE(machineMark(*owner, QStringLiteral("ANITA")), machine.address());
+        QCOMPARE(changeOwnPassword(*op, QStringLiteral("ANITA"), QStringLiteral("NEW123A"), QStringLiteral("NEW123A")),
+                 PasswordChangeOutcome::Changed);
+        QVERIFY(verifyPassword(QStringLiteral("NEW123A"),
+                               owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ANITA'")).toString()));
+        const QString admin = owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString();
+        QVERIFY_THROWS_EXCEPTION(Refusal, changeOwnPassword(*op, QStringLiteral("ADMIN"), QStringLiteral("KNOWN1A"), QStringLiteral("KNOWN1A")));
+        QCOMPARE(owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString(), admin);
+        writeLogout(*op, QStringLiteral("ANITA"), machine);
+        QCOMPARE(machineMark(*owner, QStringLiteral("ANITA")), QString());
+        QVERIFY(administratorPasswordMatches(*op, QStringLiteral("SERVE1A")));
+        QVERIFY(!administratorPasswordMatches(*op, QStringLiteral("SERVE1B")));
+        QVERIFY(administratorPasswordMatches(*owner, QStringLiteral("SERVE1A")));
     }
 
     // The company selection completed the older user table before the login

@@ -107,8 +107,16 @@ private Q_SLOTS:
     {
         test::TestDb t;
         schema::upgrade(t.db());
+        // On a server the day runs as the company's set-up has it: the
+        // masters and the day's user kept by an administrator's own role, the
+        // day by an operator's own role; the figures are read as the owner.
+        const auto keeper = t.openAsMember(test::TestDb::Member::Administrator);
+        const auto operatorRole = t.openAsMember(test::TestDb::Member::Operator);
+        db::Database &masters = keeper ? *keeper : t.db();
+        db::Database &day = operatorRole ? *operatorRole : t.db();
         const Scenario scenario;
-        runDay(t.db(), scenario, t.folder(), Step::Masters, Step::Notes);
+        runDay(masters, scenario, t.folder(), Step::Masters, Step::Masters);
+        runDay(day, scenario, t.folder(), Step::Prices, Step::Notes);
 
         // the notes on disk are the ones numbered
         const QStringList notes = noteLines(t.db());
@@ -144,7 +152,7 @@ private Q_SLOTS:
             t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL, UPLOAD_PATH) "
                                    "VALUES ('127.0.0.1', ?, ?, 'Y', ?)"),
                     {user, port, QString(t.folder() + QStringLiteral("/upload"))});
-            const QStringList sent = mailNotes(t.db(), t.folder(), QStringLiteral("Kov"));
+            const QStringList sent = mailNotes(day, t.folder(), QStringLiteral("Kov"));
             diffs += goldenDiff(QStringLiteral("mail.txt"), sent);
             // every note mailed arrived with its signature, to its client
             const QStringList arrived = QDir(inbox).entryList({QStringLiteral("mail*.env")}, QDir::Files);
@@ -156,7 +164,7 @@ private Q_SLOTS:
                      qPrintable(envelope.join(QLatin1Char('|'))));
         }
 
-        runDay(t.db(), scenario, t.folder(), Step::Margins, Step::All);
+        runDay(day, scenario, t.folder(), Step::Margins, Step::All);
         const QStringList trial = trialBalance(t.db());
         QVERIFY2(trial.last().endsWith(QLatin1String("difference 0.00")), qPrintable(trial.join(QLatin1Char('\n'))));
         const QStringList accountsTrialRows = accountsTrial(t.db());
@@ -179,6 +187,8 @@ private Q_SLOTS:
         if (!diffs.isEmpty())
             qWarning().noquote() << "\n" + diffs;
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");
+        if (test::TestDb::onPostgres() && !operatorRole)
+            QSKIP("the day ran as the company's owner: the test server's role may not make roles (scripts/with-postgres gives it CREATEROLE)");
         if (!mailed)
             QSKIP("python3 with aiosmtpd or the openssl command is missing: the notes were not mailed");
     }
@@ -290,7 +300,7 @@ private Q_SLOTS:
         for (const QString &f : e2eFixtures.entryList(QDir::Files))
             QVERIFY(QFile::copy(e2eFixtures.filePath(f), fixtures + QStringLiteral("/e2e/") + f));
         QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QStringLiteral("kovraops"), home.path()}).first, 0);
-        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs"), home.path()}).first, 0);
+        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs,+t"), home.path()}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), home.path() + QStringLiteral("/day-16062025")}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rX"), QFileInfo(program).path(), fixtures}).first, 0);
         if (run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"), QStringLiteral("test"),

@@ -297,7 +297,10 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('OPER', 'Position Matching', '01111')"));
         c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE) VALUES ('CT1')"));
         ScopedRecorder rec;
-        PS03Match form(c.session, [](const QString &typed, const QString &stored) { return stored == QStringLiteral("stored:") + typed; });
+        PS03Match form(c.session, [](db::Database &db, const QString &typed) {
+            return db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00' AND PASSWRD1 = ?"),
+                             {QString(QStringLiteral("stored:") + typed)});
+        });
         QVERIFY(!ctl(form, "Command6")->isEnabled());
         ctl<QLineEdit>(form, "Text10")->setText(QStringLiteral("key"));
         QVERIFY(ctl(form, "Command6")->isEnabled());

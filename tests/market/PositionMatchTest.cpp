@@ -82,8 +82,9 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, RECORDID, PASSWRD1) VALUES ('ADMIN', '00', 'stored:SECRET')"));
         c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('OPER', 'Position Matching', '01110'), "
                                  "('VIEWER', 'Position Matching', '01000')"));
-        const PasswordVerifier verify = [](const QString &typed, const QString &stored) {
-            return stored == QStringLiteral("stored:") + typed;
+        const PasswordVerifier verify = [](db::Database &db, const QString &typed) {
+            return db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00' AND PASSWRD1 = ?"),
+                             {QString(QStringLiteral("stored:") + typed)});
         };
         QVERIFY(adminPasswordMatches(c.db(), QStringLiteral("secret"), verify));
         QVERIFY(!adminPasswordMatches(c.db(), QStringLiteral("secre"), verify));
@@ -120,8 +121,9 @@ private Q_SLOTS:
         test::MarketCompany c;
         c.t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, RECORDID, PASSWRD1) VALUES ('ADMIN', '00', 'stored:SECRET')"));
         c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('OPER', 'Position Matching', '01111')"));
-        const PasswordVerifier verify = [](const QString &typed, const QString &stored) {
-            return stored == QStringLiteral("stored:") + typed;
+        const PasswordVerifier verify = [](db::Database &db, const QString &typed) {
+            return db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00' AND PASSWRD1 = ?"),
+                             {QString(QStringLiteral("stored:") + typed)});
         };
         const QString row = QStringLiteral(
             "INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "

@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "db/SchemaRunner.h"
+#include "schema/Access.h"
 #include "schema/Schema.h"
 #include "schema/Updation.h"
 
@@ -159,6 +160,13 @@ public:
         m_dropper->send(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     }
 
+    // A role the program's tests made (dropped once their databases are).
+    void madeRole(const QString &role)
+    {
+        if (!m_roles.contains(role))
+            m_roles << role;
+    }
+
     void release()
     {
         if (!m_maker)
@@ -168,6 +176,13 @@ public:
             if (!name.isEmpty())
                 drop(name);
         m_dropper->take();
+        // The members first, then their groups.
+        for (auto it = m_roles.crbegin(); it != m_roles.crend(); ++it) {
+            m_dropper->send(QStringLiteral("DROP ROLE IF EXISTS %1").arg(*it));
+            if (const QString e = m_dropper->take(); !e.isEmpty())
+                qWarning("A test role was not dropped: %s", qPrintable(e));
+        }
+        m_roles.clear();
         m_spare.clear();
         m_template.clear();
         m_maker.reset();
@@ -234,6 +249,7 @@ private:
     }
 
     QString m_prefix, m_owner, m_template, m_empty, m_spare;
+    QStringList m_roles;
     int m_made = 0;
     std::unique_ptr<Maintenance> m_maker, m_dropper;
 };
@@ -274,6 +290,27 @@ void TestDb::releaseServer()
 }
 
 std::unique_ptr<db::Database> TestDb::openAnother() const { return db::Database::open(m_source, pgLogin(), m_owner); }
+
+std::unique_ptr<db::Database> TestDb::openAsMember(Member member)
+{
+    if (!onPostgres() || !m_db->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
+        return nullptr;
+    const QString operators = schema::operatorGroup(*m_db), admins = schema::adminGroup(*m_db);
+    const QString role = m_db->schemaOf(m_owner) + (member == Member::Operator ? QStringLiteral("_anita") : QStringLiteral("_ravi"));
+    const auto make = [&](const QString &name, const QString &how) {
+        if (!m_db->exists(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {name}))
+            m_db->exec(QStringLiteral("CREATE ROLE %1 %2").arg(name, how));
+        Server::get().madeRole(name);
+    };
+    make(operators, QStringLiteral("NOLOGIN"));
+    make(admins, QStringLiteral("NOLOGIN"));
+    // The test's own role a member of it too: the database is dropped with
+    // the role's sessions ended.
+    make(role, QStringLiteral("LOGIN IN ROLE %1 ROLE %2")
+                   .arg(member == Member::Operator ? operators : admins, m_db->scalar(QStringLiteral("SELECT current_user")).toString()));
+    schema::grantGroups(*m_db);
+    return db::Database::open(m_source, {role, QString()}, m_owner);
+}
 
 QStringList TestDb::childArgs() const
 {

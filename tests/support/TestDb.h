@@ -29,6 +29,13 @@ public:
     const QString &owner() const { return m_owner; }
     // A second, independent connection to the same company.
     std::unique_ptr<db::Database> openAnother() const;
+    // On a server, a connection as a login role of the company's operators'
+    // group, or of its administrators' group: the groups and the role made
+    // where missing (the test role needs CREATEROLE) and given their part by
+    // the owner, as the company's set-up does. Null on a company file and
+    // where the server cannot make roles (the caller skips visibly).
+    enum class Member { Operator, Administrator };
+    std::unique_ptr<db::Database> openAsMember(Member member);
     // The arguments that let a child process open the same company.
     QStringList childArgs() const;
     static std::unique_ptr<db::Database> openFromArgs(const QStringList &args);

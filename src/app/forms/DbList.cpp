@@ -5,6 +5,7 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
@@ -54,8 +55,10 @@ DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), 
 void DbList::loadCompanies()
 {
     try {
+        Settings::requireUsable();
         m_entries = readCompanyList(programFile(QStringLiteral("dblist.dbl")));
     } catch (const std::exception &e) {
+        m_unusable = true;
         ShowError(e);
         // no company can be chosen: the program ends
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
@@ -108,6 +111,8 @@ void DbList::cancel() { reject(); }
 
 void DbList::LoginCode(int attempt)
 {
+    if (m_unusable)
+        return;
     const int row = Grid1->currentRow();
     const CompanyEntry entry = m_entries.value(row);
     m_selection.attemptNo = attempt;

@@ -40,6 +40,7 @@ private:
     Main &m_main;
     ui::FormKit m_kit{this, QStringLiteral("Financial Year Selection")};
     QList<CompanyEntry> m_entries;
+    bool m_unusable = false; // the company list or the settings may not be used: nothing can be chosen
     CompanySelection m_selection;
 };
 

@@ -1,0 +1,102 @@
+#include "schema/Access.h"
+
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "schema/Schema.h"
+
+namespace kovra::schema {
+
+namespace {
+
+QString groupNamed(db::Database &db, const char *suffix)
+{
+    return db.schemaOf(db.owner()).toLower() + QLatin1String(suffix);
+}
+
+} // namespace
+
+QString operatorGroup(db::Database &db) { return groupNamed(db, "_operators"); }
+QString adminGroup(db::Database &db) { return groupNamed(db, "_admins"); }
+
+const QStringList &rightsTables()
+{
+    static const QStringList names{QStringLiteral("USERFILE"), QStringLiteral("CUMNUFILE"),   QStringLiteral("MNUFILE"),
+                                   QStringLiteral("CLNTSEC"),  QStringLiteral("VOUUSERFILE"), QStringLiteral("OPBALUSERFILE")};
+    return names;
+}
+
+const QStringList &auditTrailTables()
+{
+    static const QStringList names{QStringLiteral("MASTER_LOG"), QStringLiteral("MASTER_LOG_DETAIL"), QStringLiteral("USER_ACTIVITY_LOG"),
+                                   QStringLiteral("SESSION_INFO")};
+    return names;
+}
+
+QStringList grantGroups(db::Database &db)
+{
+    const db::Dialect &d = db.dialect();
+    db::AccessPlan p;
+    p.schema = db.schemaOf(db.owner());
+    if (!d.otherOwnerOf(db, p.schema).isEmpty())
+        return {};
+    if (d.roleExists(db, operatorGroup(db)))
+        p.operators = operatorGroup(db);
+    if (d.roleExists(db, adminGroup(db)))
+        p.admins = adminGroup(db);
+    if (p.operators.isEmpty() && p.admins.isEmpty())
+        return {};
+    p.rightsTables = rightsTables();
+    p.trailTables = auditTrailTables();
+    p.users = QStringLiteral("USERFILE");
+    p.userKey = QStringLiteral("USERID");
+    static const db::Catalogue catalogue = fullCatalogue();
+    for (const db::Column &c : catalogue.table(p.users)->columns)
+        p.userColumns << c.name;
+    // PASSWRD held the passwords of older companies in clear.
+    p.secretColumns = {QStringLiteral("PASSWRD"), QStringLiteral("PASSWRD1")};
+    // The login's mark of the machine and the user's own password change.
+    p.ownColumns = {QStringLiteral("MACHINEIP"), QStringLiteral("PASSWRD1"), QStringLiteral("USER_LASTPASS_CHNGDATE")};
+    p.password = QStringLiteral("PASSWRD1");
+    // The stored form of app/PasswordHash: "PBKDF2$<rounds>$<salt>$<hash>".
+    p.hashPrefix = QStringLiteral("PBKDF2$");
+    p.administratorRow = QStringLiteral("RECORDID = '00'");
+    const QStringList statements = d.grantAccess(p);
+    // One owner's session at a time: the server refuses two that change the
+    // same grants at once.
+    db::Transaction tx(db);
+    const db::Dialect::Lookup lock = d.lockSchema(p.schema);
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
+    db.execScript(statements);
+    tx.commit();
+    return statements;
+}
+
+CompanyAccess companyAccess(db::Database &db)
+{
+    const db::Dialect &d = db.dialect();
+    CompanyAccess a;
+    a.admins = adminGroup(db);
+    a.ownerRole = d.otherOwnerOf(db, db.schemaOf(db.owner()));
+    a.owner = a.ownerRole.isEmpty();
+    if (!a.owner) {
+        a.role = d.sessionRole(db);
+        a.keepsRights = d.memberOf(db, a.admins);
+    }
+    return a;
+}
+
+void requireRightsKeeper(db::Database &db)
+{
+    const CompanyAccess a = companyAccess(db);
+    if (a.keepsRights)
+        return;
+    throw Refusal(QStringLiteral("The users and rights of this company are changed only by members of the database group %1, "
+                                 "and your database role %2 is not one of them.\n"
+                                 "Nothing was saved. Ask the company's owner to put your role in %1.")
+                      .arg(a.admins, a.role),
+                  QString(), QStringLiteral("Message"));
+}
+
+} // namespace kovra::schema
