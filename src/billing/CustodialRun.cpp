@@ -278,7 +278,7 @@ void pairSameDay(db::Database &db, const CustodialRequest &r, CustodialPlan &p, 
             const auto it = sameDayClients.constFind(client);
             return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
         },
-        true, c.dayRows, [&] { c.thread.start([&] { makeChargeRows(r, p, c); }); });
+        true, c.dayRows, [&] { c.thread.start([&r, &p, &c] { makeChargeRows(r, p, c); }); });
     if (!paired.cuts.isEmpty()) {
         db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                           {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});

@@ -229,11 +229,13 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
             sums = tradegroup_detail::sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr,
                                                     marked, &stretch);
         });
+        // The sums and the groups outlive the second thread (`making` goes
+        // first, waiting for it); the engine's null order is its own copy.
         core::Beside making;
-        if (summed) {
-            const bool nullsFirst = db.dialect().nullsSortFirst();
-            making.start([&] { groups = tradegroup_detail::tradeGroupsOf(sums, nullsFirst); });
-        }
+        if (summed)
+            making.start([&groups, &sums, nullsFirst = db.dialect().nullsSortFirst()] {
+                groups = tradegroup_detail::tradeGroupsOf(sums, nullsFirst);
+            });
         markDay(db, date, exchange, client, marking, stretch);
         if (summed && passed([&] { making.wait(); }))
             return groups;

@@ -1,6 +1,10 @@
 // Work done on a second thread while this one goes on (with the database,
 // which stays on this thread). wait() gives back what the work threw; the
 // work is always waited for before the object goes.
+// The work captures by value what it reads; by reference only what it
+// writes or what is too big to copy, declared before the Beside (so that it
+// outlives the work) and left alone by this thread until wait(). A local of
+// a block that ends before wait() is never captured by reference.
 #pragma once
 
 #include <QtGlobal>
