@@ -282,23 +282,43 @@ private Q_SLOTS:
         modal->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+        // Yes: asked once, the windows close without asking again
         rec.clear();
         rec.answers = {true};
         m.menuAction(QStringLiteral("exit"))->trigger();
+        QCOMPARE(rec.shown.size(), 1);
         QCOMPARE(d.companyLists, 3);
         QCOMPARE(logouts(), 2);
     }
 
     // Exit while a window's run let the windows answer (a run showing its
     // progress) closed the connection under the run: the exit waits for the
-    // run to end, if the operator says so.
+    // run to end, if the operator says so. A second LOG OUT while the
+    // question was open asked it again, and once the session was logged out
+    // the run's window stayed framed behind the company list.
     void exitWaitsForARunThatIsGoing()
     {
         ShellFixture f;
-        ScopedRecorder rec;
+        struct AskedAgain : ScopedRecorder {
+            std::function<void()> during;
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                if (const auto again = std::exchange(during, {}))
+                    again();
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
         Driver d;
-        auto runner = d.install();
+        auto driver = d.install();
+        QStringList framedAtTheList;
         Main m;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (qobject_cast<DbList *>(&dialog))
+                for (QMdiSubWindow *frame : m.findChild<QMdiArea *>()->subWindowList())
+                    if (!frame->isHidden() && frame->windowTitle() == QLatin1String("Branch Maintenance"))
+                        framedAtTheList << frame->windowTitle();
+            return d.run(dialog);
+        });
         m.setMachine(test::testMachine());
         m.startUp();
         m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
@@ -312,6 +332,7 @@ private Q_SLOTS:
             };
             rec.clear();
             rec.answers = {wait};
+            rec.during = [&m] { m.toolbarButton(8)->trigger(); };
             kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
             QCOMPARE(rec.shown.size(), 1);
             QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance is still running.")), qPrintable(rec.last()));
@@ -320,6 +341,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(d.companyLists, 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+        QCOMPARE(framedAtTheList, QStringList());
     }
 
     void closingTheWindowLogsOut()
