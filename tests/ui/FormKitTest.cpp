@@ -217,13 +217,14 @@ private Q_SLOTS:
             QTRY_VERIFY(code->hasFocus());
             if (typed)
                 QTest::keyClicks(code, QStringLiteral("c1"));
-            const auto leave = [&] {
+            const auto leave = [way, code, frame, exit = f->findChild<QPushButton *>(QStringLiteral("Command2")),
+                                menuExit = f->kit.optionsMenu()->actions().last()] {
                 if (way == QLatin1String("Esc"))
                     QTest::keyClick(code, Qt::Key_Escape);
                 else if (way == QLatin1String("Exit button"))
-                    f->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+                    exit->click();
                 else if (way == QLatin1String("Exit in the Options menu"))
-                    f->kit.optionsMenu()->actions().last()->trigger();
+                    menuExit->trigger();
                 else
                     frame->close();
             };
