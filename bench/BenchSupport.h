@@ -18,7 +18,9 @@
 //   }
 //
 // PostgreSQL is reached when the PG* variables name a server, as
-// scripts/with-postgres sets them: scripts/with-postgres build-rel/bench/bench_x
+// scripts/with-postgres sets them: scripts/with-postgres build-bench/bench/bench_x.
+// scripts/bench builds every benchmark and runs each on both engines, listing
+// the lines of bench::step (each ratio prints one too).
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -73,15 +75,43 @@ inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir, const QStri
 
 inline bool postgresReachable() { return !qEnvironmentVariableIsEmpty("PGHOST") || qEnvironmentVariable("KOVRA_TEST_DB") == u"postgres"; }
 
+inline const char *engineName(db::Engine e) { return e == db::Engine::Postgres ? "postgres" : "sqlite"; }
+
+// KOVRA_BENCH_ENGINE=sqlite or postgres keeps a run to that engine (as
+// scripts/bench runs each engine in a process of its own); unset, both.
+inline bool wanted(db::Engine e)
+{
+    const QString only = qEnvironmentVariable("KOVRA_BENCH_ENGINE");
+    return only.isEmpty() || only == QLatin1String(engineName(e));
+}
+
 inline std::vector<db::Engine> engines()
 {
-    std::vector<db::Engine> out{db::Engine::Sqlite};
-    if (postgresReachable())
+    std::vector<db::Engine> out;
+    if (wanted(db::Engine::Sqlite))
+        out.push_back(db::Engine::Sqlite);
+    if (postgresReachable() && wanted(db::Engine::Postgres))
         out.push_back(db::Engine::Postgres);
     return out;
 }
 
-inline const char *engineName(db::Engine e) { return e == db::Engine::Postgres ? "postgres" : "sqlite"; }
+// The engine of a process that runs on one: PostgreSQL when KOVRA_TEST_DB=postgres.
+inline db::Engine processEngine()
+{
+    return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres") ? db::Engine::Postgres : db::Engine::Sqlite;
+}
+
+// The line every benchmark prints for each step it measures against its
+// floor (the least work the step must do, measured in the same run), the
+// same whatever else the benchmark prints, so that scripts/bench lists every
+// step of every benchmark alike:
+//   step: postgres | bill run | 5120.4 ms | floor 1830.2 ms | 2.80x
+inline void step(db::Engine e, const std::string &what, double value, double floor, const char *unit = "ms")
+{
+    std::printf("step: %s | %s | %.1f %s | floor %.1f %s | %.2fx\n", engineName(e), what.c_str(), value, unit, floor, unit,
+                floor > 0 ? value / floor : 0.0);
+    std::fflush(stdout);
+}
 
 inline std::string name(const std::string &base, db::Engine e) { return base + "/" + engineName(e); }
 
@@ -296,7 +326,27 @@ inline int run(int argc, char **argv)
             if (x > r.target && !r.missedNote.empty())
                 std::printf("    %s\n", r.missedNote.c_str());
         }
-        std::fflush(stdout);
+        std::printf("\n");
+        for (const Ratio &r : ratios()) {
+            const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
+            if (m == recorder.results.end() || b == recorder.results.end())
+                continue;
+            const auto median = [&r](const std::vector<Recorder::Result> &runs) {
+                std::vector<double> v;
+                for (const auto &run : runs) {
+                    const auto c = r.counter.empty() ? run.counters.end() : run.counters.find(r.counter);
+                    v.push_back(r.counter.empty() ? run.realTime : c == run.counters.end() ? 0 : c->second);
+                }
+                return spreadOf(std::move(v)).median;
+            };
+            // the engine is the measured benchmark's last name part, where it has one
+            const auto ends = [&r](const char *tail) {
+                const std::string t = std::string("/") + tail;
+                return r.measured.size() >= t.size() && r.measured.compare(r.measured.size() - t.size(), t.size(), t) == 0;
+            };
+            const db::Engine e = ends("postgres") ? db::Engine::Postgres : ends("sqlite") ? db::Engine::Sqlite : processEngine();
+            step(e, r.label, median(m->second), median(b->second), r.counter.empty() ? "ms" : r.counter.c_str());
+        }
     }
     return 0;
 }

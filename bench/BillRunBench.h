@@ -177,6 +177,7 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("%s: %d clients, %d trades: aggregate %.0f ms (first read %.0f ms), bill run %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, coldAggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
+    step(db->engine(), "bill run " + billType.toStdString() + " / one aggregate of its trades", perRun, aggregateMs);
     if (db->engine() == db::Engine::Postgres)
         std::printf("aggregate on the table as generated, before its statistics: %.0f ms; first run / that %.2f\n", unmeasuredAggregateMs,
                     firstMs / qMax(1.0, unmeasuredAggregateMs));
@@ -368,6 +369,7 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                 storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
     std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
                 floorMs - floorPassMs - floorWritesMs);
+    step(twin->engine(), "first bill run " + billType.toStdString() + " / its required writes", firstMs, floorMs);
     if (floorMs > 1.25 * floorPassMs && firstMs > 4 * aggregateMs)
         std::printf("  the required writes alone take %.2fx the pass, past the 1.25x of the goal: the run is measured against "
                     "them (first run / that %.2f)\n",

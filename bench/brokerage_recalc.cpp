@@ -3,6 +3,7 @@
 // UPDATE of the same rows, in the same process; prints both and their ratio.
 // SQLite always; PostgreSQL too when KOVRA_TEST_DB=postgres and the PG*
 // variables name a server (scripts/with-postgres).
+#include "BenchSupport.h"
 #include "brokerage/BrokerageRecal.h"
 #include "db/BulkLoad.h"
 #include "db/RowReader.h"
@@ -240,6 +241,10 @@ void BM_Recalculation(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
+    if (!bench::wanted(engine)) {
+        state.SkipWithError("another engine's run");
+        return;
+    }
     auto company = open(engine);
     db::Database &db = *company->db;
     brokerage::RecalcRequest r;
@@ -280,6 +285,8 @@ void BM_Recalculation(benchmark::State &state)
         if (!result.passes.first().notDefined.isEmpty())
             state.SkipWithError("trades left without brokerage");
     }
+    const double recalcMs = 1000 * recalcSeconds / state.iterations();
+    bench::step(engine, "brokerage recalculation / one plain UPDATE of the trades", recalcMs, 1000 * plainSeconds / state.iterations());
     if (engine == db::Engine::Postgres) {
         double floor = 0;
         for (const auto &[step, seconds] : writePathSteps(db, r)) {
@@ -288,6 +295,7 @@ void BM_Recalculation(benchmark::State &state)
         }
         std::printf("  PostgreSQL write path floor: %.2f s = %.2f x the plain UPDATE; the run / floor = %.2f\n", floor,
                     floor / (plainSeconds / state.iterations()), (recalcSeconds / state.iterations()) / floor);
+        bench::step(engine, "brokerage recalculation / its write path floor", recalcMs, 1000 * floor);
         state.counters["floor_s"] = floor;
         db.exec(QStringLiteral("DROP SCHEMA ") + db.schemaOf(db.owner()) + QStringLiteral(" CASCADE"));
     }

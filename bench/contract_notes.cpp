@@ -282,6 +282,8 @@ void BM_ContractNotes(benchmark::State &state)
     std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
                 "files of their own and forced to disk together, %.0f ms = %.0f notes per second\n",
                 loaded, loadMs, int(pages.size()), filesMs, pages.size() * 1000.0 / qMax(1.0, filesMs));
+    bench::step(db->engine(), "contract notes run / one aggregate of the trades", perRun, aggregateMs);
+    bench::step(db->engine(), "contract notes run / the notes' bytes written to their files", perRun, filesMs);
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

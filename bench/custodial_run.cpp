@@ -249,6 +249,10 @@ void BM_CustodialRun(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
+    if (!bench::wanted(engine)) {
+        state.SkipWithError("another engine's run");
+        return;
+    }
     bench::Company company(engine, withCopies());
     db::Database &db = company.db();
     generate(db);
@@ -319,6 +323,9 @@ void BM_CustodialRun(benchmark::State &state)
                           : "the pricing, pairing and summing past the reads and writes";
     std::printf("  %s custodial run: %.2f x the aggregate (goal %.0f x); floor %.2f x; run / floor %.2f: %s\n",
                 engine == db::Engine::Postgres ? "PostgreSQL" : "SQLite", ratio, kGoal, floorRatio, runSeconds / floorSeconds, why);
+    const double perRun = 1000.0 / state.iterations();
+    bench::step(engine, "custodial run / one aggregate select", runSeconds * perRun, selectSeconds * perRun);
+    bench::step(engine, "custodial run / its floor", runSeconds * perRun, floorSeconds * perRun);
 }
 
 } // namespace

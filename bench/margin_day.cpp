@@ -359,11 +359,13 @@ void BM_ComponentPosting(benchmark::State &state, db::Engine engine)
     }
 }
 
-void ratio(const char *what, const std::string &a, const std::string &b)
+void ratio(db::Engine e, const std::string &what, const std::string &a, const std::string &b)
 {
     if (!best().count(a) || !best().count(b))
         return;
-    std::printf("%-32s %10.1f ms / %10.1f ms = %5.2fx\n", what, best()[a], best()[b], best()[a] / best()[b]);
+    std::printf("%-32s %10.1f ms / %10.1f ms = %5.2fx\n", (what + ", " + engineName(e)).c_str(), best()[a], best()[b], best()[a] / best()[b]);
+    if (what.rfind("  ", 0) != 0)
+        bench::step(e, what, best()[a], best()[b]);
 }
 
 } // namespace
@@ -373,9 +375,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Stamps of the postings from a fixed clock, as in the tests.
     db::Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(18, 0)));
-    std::vector<db::Engine> engines{db::Engine::Sqlite};
-    if (postgresReachable())
-        engines.push_back(db::Engine::Postgres);
+    std::vector<db::Engine> engines;
+    for (db::Engine e : {db::Engine::Sqlite, db::Engine::Postgres})
+        if (bench::wanted(e) && (e == db::Engine::Sqlite || postgresReachable()))
+            engines.push_back(e);
     for (db::Engine e : engines) {
         const std::string n = engineName(e);
         benchmark::RegisterBenchmark(("RawBulkLoad/" + n).c_str(), BM_RawBulkLoad, e)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -391,10 +394,10 @@ int main(int argc, char **argv)
     std::printf("\nRatios (best of the iterations; goal within 2x):\n");
     for (db::Engine e : engines) {
         const std::string n = engineName(e);
-        ratio(("import / raw bulk load, " + n).c_str(), "import/" + n, "raw bulk load/" + n);
-        ratio(("  of which serials, " + n).c_str(), "serials/" + n, "raw bulk load/" + n);
-        ratio(("posting / insert select, " + n).c_str(), "posting/" + n, "insert select/" + n);
-        ratio(("components / insert select, " + n).c_str(), "component posting/" + n, "insert select/" + n);
+        ratio(e, "margin import / raw bulk load", "import/" + n, "raw bulk load/" + n);
+        ratio(e, "  of which serials", "serials/" + n, "raw bulk load/" + n);
+        ratio(e, "margin posting / insert select", "posting/" + n, "insert select/" + n);
+        ratio(e, "component posting / insert select", "component posting/" + n, "insert select/" + n);
         // The insert select writes four rows a client; the posting by
         // components two for each component a client has, and the reversals:
         // beside it, the same per ledger row.

@@ -351,6 +351,7 @@ int main(int argc, char **argv)
             return;
         std::printf("%s = %.2f (%.0f ms / %.0f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
                     t / plain <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ", t / plain <= 2.0 ? "" : floorText);
+        bench::step(bench::processEngine(), what, t, plain);
     };
     const char *mtmFloor = "floor: the same bills grouped once by client, with three period sums where the plain read has one, "
                            "the margin and the clients' names and groups on top";
@@ -373,12 +374,14 @@ int main(int argc, char **argv)
         const double layout = g_tableForm > 0 ? g_tableForm : std::max(0.0, g_confTable - g_conf);
         std::printf("confirmation's table layout / the confirmation read = %.3f (%.0f ms / %.0f ms; read and laid out %.0f ms, %s)%s\n",
                     layout / g_conf, layout, g_conf, g_confTable, engine, layout / g_conf <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+        bench::step(bench::processEngine(), "confirmation read and laid out / read", g_conf + layout, g_conf);
     }
     if (g_registerRead > 0 && g_registerTable > 0) {
         const double layout = std::max(0.0, g_registerTable - g_registerRead);
         std::printf("register of transactions' table layout / its read = %.3f (%.0f ms read and laid out, %.0f ms read, %s)%s\n",
                     layout / g_registerRead, g_registerTable, g_registerRead, engine,
                     layout / g_registerRead <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+        bench::step(bench::processEngine(), "register of transactions read and laid out / read", g_registerTable, g_registerRead);
     }
     benchmark::Shutdown();
     return 0;

@@ -355,14 +355,18 @@ int main(int argc, char **argv)
     add("BM_NetPositionStatement", BM_NetPositionStatement);
     add("BM_NetPositionTable", BM_NetPositionTable);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_plain > 0)
+    if (g_plain > 0) {
         std::printf("client-wise net position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s; each the least of %d runs)\n",
                     g_position / g_plain, g_position, g_plain, kClients, kClients * kTradesPerClient,
                     data().postgres ? "PostgreSQL" : "SQLite", kRuns);
-    if (g_plain > 0 && g_floor > 0)
+        bench::step(bench::processEngine(), "client-wise net position / plain grouped select", g_position, g_plain);
+    }
+    if (g_plain > 0 && g_floor > 0) {
         std::printf("floor: the trades' sums per block, summed into the positions / plain grouped select = %.2f (%.0f ms); "
                     "net position / floor = %.2f\n",
                     g_floor / g_plain, g_floor, g_position / g_floor);
+        bench::step(bench::processEngine(), "client-wise net position / its floor", g_position, g_floor);
+    }
     if (g_floor > 0 && g_statement > 0) {
         std::printf("the report's statement alone (server and transfer) / floor = %.2f (%.0f ms); net position / its "
                     "statement = %.2f (the rows are read as the server sends them)\n",
@@ -372,8 +376,11 @@ int main(int argc, char **argv)
                         "the exchange's texts, and each position is sent with its 62 columns\n");
     }
     if (g_position > 0)
+    {
         std::printf("net position's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_position, g_layout,
                     g_position, g_layout <= 0.25 * g_position ? "  goal 0.25x met" : "  goal 0.25x missed");
+        bench::step(bench::processEngine(), "net position read and laid out / read", g_position + g_layout, g_position);
+    }
     benchmark::Shutdown();
     return 0;
 }

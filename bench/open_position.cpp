@@ -146,10 +146,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_plain > 0)
+    if (g_plain > 0) {
         std::printf("open position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
                     g_open / g_plain, g_open, g_plain, kClients, kClients * kTradesPerClient,
                     data().postgres ? "PostgreSQL" : "SQLite");
+        bench::step(bench::processEngine(), "open position / plain grouped select", g_open, g_plain);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -93,6 +93,7 @@ void BM_RangeBilling(benchmark::State &state)
     std::printf("%s: %d clients, %d trades over %d days: five single days %.0f ms (first posting %.0f ms), range %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", clients, trades, kDays, againMs / runs, firstMs / runs,
                 rangeMs / runs, rangeMs / qMax(1.0, againMs));
+    bench::step(db->engine(), "range billing / the same days billed one by one", rangeMs / runs, againMs / runs);
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

@@ -301,6 +301,8 @@ int main(int argc, char **argv)
             std::printf(" %10.2f", p.ms / floorMs);
         std::printf("\n");
         std::fflush(stdout);
+        if (floorMs > 0)
+            bench::step(e, std::string("scale ") + step + " of " + std::to_string(p.trades) + " trades / its floor", p.ms, floorMs);
     };
     for (db::Engine e : bench::engines())
         for (const char *step : {"import", "bill", "fifo"}) {

@@ -48,12 +48,12 @@ double ms(QElapsedTimer &t)
 
 constexpr double kTarget = 2.0;
 
-void line(const char *step, double stepMs, const char *baseline, double baseMs)
+void line(db::Engine engine, const char *step, double stepMs, const char *baseline, double baseMs)
 {
     const double ratio = stepMs / qMax(1.0, baseMs);
     std::printf("  %-26s %10.0f ms   %-32s %10.0f ms   ratio %6.2f  %s\n", step, stepMs, baseline, baseMs, ratio,
                 ratio <= kTarget ? "met" : "MISSED");
-    std::fflush(stdout);
+    bench::step(engine, std::string("day: ") + QByteArray(step).trimmed().constData() + " / " + baseline, stepMs, baseMs);
 }
 
 // The spare trade date the raw load writes under.
@@ -220,11 +220,11 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
                     "  generated in %.0f ms, masters, files and prices %.0f ms\n",
                     bench::engineName(engine), size.clients, size.tradesPerExchange * 2, booked, rawRows, bills, notes, clientDays,
                     generateMs, mastersMs);
-        line("trade import", importMs, "raw bulk load", loadMs);
-        line("brokerage recalculation", recalcMs, "one UPDATE", updateMs);
-        line("bills (4 runs)", billsMs, "one aggregate SELECT", aggregateMs);
-        line("contract numbering", numberingMs, "one aggregate SELECT", clientDaysMs);
-        line("  floor: marking posted", markMs, "one aggregate SELECT", aggregateMs);
+        line(engine, "trade import", importMs, "raw bulk load", loadMs);
+        line(engine, "brokerage recalculation", recalcMs, "one UPDATE", updateMs);
+        line(engine, "bills (4 runs)", billsMs, "one aggregate SELECT", aggregateMs);
+        line(engine, "contract numbering", numberingMs, "one aggregate SELECT", clientDaysMs);
+        line(engine, "  floor: marking posted", markMs, "one aggregate SELECT", aggregateMs);
         if (booked != rawRows || notes != clientDays || groups == 0) {
             std::printf("  the steps did not write what the baselines did\n");
             state.SkipWithError("the steps did not write what the baselines did");

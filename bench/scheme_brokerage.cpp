@@ -144,6 +144,10 @@ void BM_SchemeBrokerage(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
+    if (!bench::wanted(engine)) {
+        state.SkipWithError("another engine's run");
+        return;
+    }
     auto company = open(engine);
     db::Database &db = company->db();
     brokerage::SchemeRequest r;
@@ -191,6 +195,8 @@ void BM_SchemeBrokerage(benchmark::State &state)
     state.counters["plain_update_s"] = plainSeconds / state.iterations();
     state.counters["scheme_s"] = schemeSeconds / state.iterations();
     state.counters["ratio"] = schemeSeconds / plainSeconds;
+    bench::step(engine, "scheme brokerage / one plain UPDATE pricing the lots", 1000 * schemeSeconds / state.iterations(),
+                1000 * plainSeconds / state.iterations());
     if (!schemeRuns.empty()) {
         // the quickest and the middle run of each
         auto sorted = [](std::vector<double> v) {

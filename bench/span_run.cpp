@@ -129,6 +129,10 @@ void BM_SpanRun(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
+    if (!bench::wanted(engine)) {
+        state.SkipWithError("another engine's run");
+        return;
+    }
     bench::Company company(engine, schema::fullCatalogue());
     db::Database &db = company.db();
     generate(db);
@@ -165,6 +169,8 @@ void BM_SpanRun(benchmark::State &state)
     state.counters["select_s"] = plainSeconds / state.iterations();
     state.counters["run_s"] = runSeconds / state.iterations();
     state.counters["ratio"] = runSeconds / plainSeconds;
+    bench::step(engine, "client SPAN run / one grouped select of the positions", 1000 * runSeconds / state.iterations(),
+                1000 * plainSeconds / state.iterations());
 }
 
 } // namespace

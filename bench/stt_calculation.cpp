@@ -284,6 +284,8 @@ void printMinAndMedian()
         std::printf("%-26s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx %6.2fx %7.2fx %8s\n",
                     (std::string("STT / aggregate (") + bench::engineName(e) + ")").c_str(), sm, am, wm, sd, ad, wd, sm / am,
                     sd / ad, (ad + wd) / ad, sd / ad <= 2.0 ? "met" : "MISSED");
+        bench::step(e, "STT calculation / the sells' aggregate", sd, ad);
+        bench::step(e, "STT calculation / its floor (the aggregate and the records written)", sd, ad + wd);
     }
     std::fflush(stdout);
 }

@@ -24,6 +24,7 @@
 // partitions of the trade and leg tables beside the declared tables, and the
 // reads across days through each layout (see below).
 #include "BareWrites.h"
+#include "BenchSupport.h"
 #include "ImportMasters.h"
 #include "RawLoad.h"
 #include "StoredRows.h"
@@ -535,6 +536,10 @@ void BM_TradeImport(benchmark::State &state)
                     "%.3f s = %.3f s) %.2f; goal 1.25\n",
                     bareMasters, floorFull, imported / floorFull, pricingLeast, barePriced, floorPriced, withBrokerage / floorPriced);
         std::fflush(stdout);
+        const db::Engine engine = onPostgres() ? db::Engine::Postgres : db::Engine::Sqlite;
+        bench::step(engine, "trade import with transfer / its floor", 1000 * imported, 1000 * floorFull);
+        bench::step(engine, "trade import with brokerage / its floor", 1000 * withBrokerage, 1000 * floorPriced);
+        bench::step(engine, "trade import validated / the raw bulk load", 1000 * validated, 1000 * raw);
     }
 }
 

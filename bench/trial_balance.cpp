@@ -182,10 +182,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_grouped > 0)
+    if (g_grouped > 0) {
         std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.0f ms, %.0f ms / %.0f ms, %s)\n",
                     g_statement / g_grouped, g_trial / g_grouped, g_statement, g_trial, g_grouped,
                     data().postgres ? "PostgreSQL" : "SQLite");
+        bench::step(bench::processEngine(), "trial balance with the grid's totals / grouped select", g_trial, g_grouped);
+    }
     benchmark::Shutdown();
     return 0;
 }

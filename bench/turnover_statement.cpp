@@ -243,6 +243,8 @@ int main(int argc, char **argv)
                     g_client / g_plain, g_client, g_plain, kClients, kClients * kTradesPerClient, engine);
         std::printf("CTCL-wise statement / plain aggregate select = %.2f (%.0f ms / %.0f ms, %s)\n", g_ctcl / g_plain, g_ctcl,
                     g_plain, engine);
+        bench::step(bench::processEngine(), "client-wise turnover statement / plain aggregate select", g_client, g_plain);
+        bench::step(bench::processEngine(), "CTCL-wise turnover statement / plain aggregate select", g_ctcl, g_plain);
     }
     if (g_client > 0)
         std::printf("client-wise statement's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_client, g_layout,

@@ -146,7 +146,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     const QString dateColumn = a.realDate ? QStringLiteral("t.REALDATE") : QStringLiteral("t.WDATE");
     QString sql = QStringLiteral("SELECT t.WDATE AS d, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chq, "
                                  "t.VALUE_DATE AS vdate, COALESCE(t.DEBIT, 0) AS dr, COALESCE(t.CREDIT, 0) AS cr, "
-                                 "t.PARTYTRN_ID AS k, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src, t.EXCHANGE AS exch, t.USERID AS usr "
+                                 "t.PARTYTRN_ID AS k, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src, t.EXCHANGE AS exch, t.USERID AS usr, "
+                                 "t.CONTROLNO AS ctl, t.TRNSLNO AS ln "
                                  "FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                       .arg(dateColumn, dp, kNotOpening);
     QVariantList binds{code, a.from, a.to};
@@ -170,7 +171,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     if (!link.isEmpty()) {
         sql += QStringLiteral(" UNION ALL SELECT t.WDATE, t.NARR, t.BILLNO, CAST(t.CHQNO AS VARCHAR(20)), t.VALUE_DATE, "
                               "COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), NULL, t.TRN_TYPE, t.TR_DATE, 'E', CAST(NULL AS VARCHAR(10)), "
-                              "CAST(NULL AS VARCHAR(20)) "
+                              "CAST(NULL AS VARCHAR(20)), CAST(NULL AS BIGINT), CAST(NULL AS BIGINT) "
                               "FROM {PARTYTRN@%4} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                    .arg(dateColumn, dp, kNotOpening, link);
         binds << code << a.from << a.to;
@@ -180,7 +181,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     }
     if (a.includeUnreleased) {
         sql += QStringLiteral(" UNION ALL SELECT date(v.ENTRYDATE), v.NARR, v.VOUTYPE, CAST(NULL AS VARCHAR(20)), date(v.ENTRYDATE), "
-                              "COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), NULL, 'A', v.ENTRYDATE, 'V', v.EXCHANGE, v.USERID FROM {VOUFILE} v "
+                              "COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), NULL, 'A', v.ENTRYDATE, 'V', v.EXCHANGE, v.USERID, v.CONTROLNO, "
+                              "CAST(NULL AS BIGINT) FROM {VOUFILE} v "
                               "WHERE v.CLIENTCODE = ? AND v.VOUDATE >= %1 AND v.VOUDATE <= %1 "
                               "AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel') AND v.VOUNO = 'UnPosted'")
                    .arg(dp);
@@ -190,16 +192,31 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
             binds << a.exchange;
         }
     }
-    static const QHash<QString, QString> orders{
-        {QStringLiteral("Date"), QStringLiteral("l.d, l.trd, l.src, l.k")},
-        {QStringLiteral("Narration"), QStringLiteral("l.narr, l.d, l.k")},
-        {QStringLiteral("Bill No"), QStringLiteral("l.billno, l.d, l.k")},
-        {QStringLiteral("Value Date"), QStringLiteral("l.vdate, l.d, l.k")},
+    // Each engine puts a missing value at its own end of an order (SQLite
+    // first, PostgreSQL last): every key that may be missing says where, as
+    // the books' own database did, so that both engines list a day's rows,
+    // and so their running balances, alike.
+    const auto keys = [](std::initializer_list<const char *> columns) {
+        QStringList out;
+        for (const char *c : columns)
+            out << QStringLiteral("CASE WHEN l.%1 IS NULL THEN 1 ELSE 0 END, l.%1").arg(QLatin1String(c));
+        return out.join(QStringLiteral(", "));
+    };
+    // Rows of one day (of one narration, bill or value date) come as they
+    // were posted: each source's in the order of the voucher's control
+    // number and line.
+    const QString posted = QStringLiteral(", l.src, ") + keys({"ctl", "ln"});
+    const QHash<QString, QString> orders{
+        {QStringLiteral("Date"), QStringLiteral("l.d, ") + keys({"trd"}) + posted},
+        {QStringLiteral("Narration"), keys({"narr"}) + QStringLiteral(", l.d") + posted},
+        {QStringLiteral("Bill No"), keys({"billno"}) + QStringLiteral(", l.d") + posted},
+        {QStringLiteral("Value Date"), keys({"vdate"}) + QStringLiteral(", l.d") + posted},
     };
     // The equity segment's lines and the unreleased vouchers have no key of
     // this ledger: what they show breaks their ties, so that the running
     // balance comes out the same at every run.
-    const QString ties = QStringLiteral(", l.src, l.narr, l.billno, l.chq, l.vdate, l.dr, l.cr, l.trd, l.exch, l.usr");
+    const QString ties = QStringLiteral(", ") + keys({"k", "narr", "billno", "chq", "vdate"}) + QStringLiteral(", l.dr, l.cr, ")
+                         + keys({"trd", "exch", "usr"});
     sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2%3").arg(sql, orders.value(a.orderBy, orders.value(QStringLiteral("Date"))), ties);
 
     Decimal running = out.opening;

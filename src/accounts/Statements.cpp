@@ -91,13 +91,18 @@ ReportTable emptyTable()
     return t;
 }
 
+// The narration of the statement rows `s`, a missing one last: each engine
+// puts it at its own end otherwise (SQLite first, PostgreSQL last), and a
+// day's running balances would differ between them.
+const QString kByNarration = QStringLiteral("CASE WHEN s.narr IS NULL THEN 1 ELSE 0 END, s.narr");
+
 QString orderedStatement(const QString &sql)
 {
     // the ledger line's key breaks the ties of a day's lines of one narration,
     // so that the running balance is the same at every run
     return QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, CASE WHEN s.billno IS NULL AND s.narr = '***Opening Balance' "
-                          "THEN 0 ELSE 1 END, s.wdate, s.narr, s.trn_id")
-        .arg(sql);
+                          "THEN 0 ELSE 1 END, s.wdate, %2, s.trn_id")
+        .arg(sql, kByNarration);
 }
 
 // A running balance at 2 places, half to even; a balance in whole paise is itself.
@@ -583,7 +588,8 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     };
     {
         // by position: party_cd, k, wdate, narr, billno, chqno, Debit, Credit, trn_id
-        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 1, 2, 3, 4, 9"), query.binds);
+        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.k, s.wdate, %2, s.trn_id").arg(query.sql, kByNarration),
+                          query.binds);
         bool inWanted = false;
         while (q.next()) {
             const QString code = q.text(0);
@@ -687,8 +693,9 @@ QList<FinledGridRow> finledGridRows(Database &db, const StatementArgs &a, bool f
             out << FinledGridRow{FinledGridRow::Blank, {}};
     };
     {
-        // party_cd, wdate, narr, then the ledger line's key (trn_id)
-        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 10, 5, 6, 18"), query.binds);
+        // party_cd, wdate, narr, then the ledger line's key (trn_id); read by position
+        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.wdate, %2, s.trn_id").arg(query.sql, kByNarration),
+                          query.binds);
         while (q.next()) {
             const QString code = q.text(9);
             if (code != current) {

@@ -456,8 +456,12 @@ std::shared_ptr<report::Report> InvoiceReport(db::Database &db, const InvoiceCri
     report::ReportTable out;
     out.fields = {QStringLiteral("INVOICE"), QStringLiteral("PARTICULARS"), QStringLiteral("AMOUNT")};
     for (const QVariantList &r : in.rows) {
-        const QString invoice = QStringLiteral("Tax Invoice No. %1   Invoice Date %2   Trade Date %3   Segment ZEV")
-                                    .arg(text(r, "INVOICENO"), date(r, "INVOICEDATE"), date(r, "TRADEDATE"));
+        // the bill's GST invoice number; a bill without one (the numbers are
+        // copied from the contract notes' table only where the company says
+        // so) shows no empty "Tax Invoice No."
+        const QString number = text(r, "INVOICENO");
+        const QString invoice = (number.isEmpty() ? QString() : QStringLiteral("Tax Invoice No. %1   ").arg(number))
+                                + QStringLiteral("Invoice Date %1   Trade Date %2   Segment CUR").arg(date(r, "INVOICEDATE"), date(r, "TRADEDATE"));
         auto add = [&](const QString &particulars, const QVariant &amount = QVariant()) {
             out.rows.append({invoice, particulars, amount});
         };

@@ -200,7 +200,7 @@ PostingCount postClientStamp(Database &db, const ClientStampRequest &rq)
         client.billNo = QStringLiteral("CURSTAMP-") + client.party;
         client.cBillNo = client.sBillNo = QStringLiteral("CURSTAMP");
         client.qty = client.rate = client.mktRate = client.brok = client.stax = Decimal();
-        client.scripCd = QStringLiteral("ZEV");
+        client.scripCd = QStringLiteral("CUR"); // the currency segment
         client.user = rq.user;
         client.controlNo = controlNo;
         client.exchange = rq.exchange;

@@ -193,22 +193,31 @@ StartUpdationPlan planStartUpdation(db::Database &db)
     return p;
 }
 
+namespace {
+
+QString headsLine(const GstHeadsResult &heads, bool done)
+{
+    return counted(heads.heads, QStringLiteral("GST head")) + QStringLiteral(" and ")
+        + counted(heads.settingsRows, QStringLiteral("exchange row")) + QStringLiteral(" of GST heads ")
+        + (done ? QStringLiteral("added") : QStringLiteral("to add"));
+}
+
+} // namespace
+
 QString StartUpdationPlan::question() const
 {
     QStringList lines = upgrade.lines();
     if (heads.heads + heads.settingsRows > 0)
-        lines << counted(heads.heads, QStringLiteral("GST head")) + QStringLiteral(" and ")
-                     + counted(heads.settingsRows, QStringLiteral("exchange row")) + QStringLiteral(" of GST heads added");
+        lines << headsLine(heads, false);
     return QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n") + lines.join(QLatin1Char('\n'))
         + QStringLiteral("\n\nStart the updation?");
 }
 
 QString UpdationDone::text() const
 {
-    QString done = upgrade.doneText();
+    QString done = upgrade.doneText(planned);
     if (heads.heads + heads.settingsRows > 0)
-        done += QLatin1Char('\n') + counted(heads.heads, QStringLiteral("GST head")) + QStringLiteral(" and ")
-            + counted(heads.settingsRows, QStringLiteral("exchange row")) + QStringLiteral(" of GST heads added");
+        done += QLatin1Char('\n') + headsLine(heads, true);
     return done;
 }
 
@@ -216,6 +225,9 @@ UpdationDone startUpdation(db::Database &db)
 {
     UpdationDone done;
     gstsetup::attachOtherSchemas(db);
+    // the layout's changes counted as the question counted them, to tell
+    // what was made in the same words
+    done.planned = schema::planUpgrade(db);
     done.upgrade = schema::runUpgrade(db);
     // The heads are the updation's own rows, as its other changes: unlogged.
     schema::UnloggedChanges unlogged(db);

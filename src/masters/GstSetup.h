@@ -65,6 +65,7 @@ StartUpdationPlan planStartUpdation(db::Database &db);
 // What "Start Updation" did: the upgrade of the company's tables, then the
 // GST heads of the states and exchanges as they now stand.
 struct UpdationDone {
+    schema::UpgradePlan planned; // counted just before the run
     schema::UpgradeReport upgrade;
     GstHeadsResult heads;
     // The upgrade's text, with the heads and rows added when there were any.

@@ -166,6 +166,7 @@ UpgradeReport runUpgrade(db::Database &db)
             report.rowsChanged = steps.rowsChanged;
             const LinkedSteps linked = runLinkedSteps(db, plan);
             report.stepsRun += linked.ran;
+            report.linkedRun = linked.ran;
             report.notReached = linked.skipped;
         }
     } catch (const db::DbError &e) {
@@ -231,7 +232,7 @@ UpgradePlan planUpgrade(db::Database &db)
     for (const RenamedTable &r : renamedTables()) {
         if (stored.hasTable(r.to) || !stored.hasTable(r.from))
             continue;
-        p.renames << QStringLiteral("%1 renamed to %2").arg(r.from, r.to);
+        p.renames.append({r.from, r.to});
         stored.tables.insert(r.to, stored.tables.take(r.from));
         away << r.from;
     }
@@ -253,49 +254,99 @@ bool UpgradePlan::isEmpty() const
         && dataSteps == 0 && linkedSteps.isEmpty() && seedRows == 0;
 }
 
-QStringList UpgradePlan::lines() const
+namespace {
+
+using Said = UpgradePlan::Said;
+
+// A change as the question says it will be made, or as the last message says it was.
+QString said(Said s, const QString &what, const char *toDo, const char *done)
 {
-    QStringList out = renames;
+    return what + QLatin1Char(' ') + QLatin1String(s == Said::ToDo ? toDo : done);
+}
+
+QString stepNumbers(const QList<int> &steps)
+{
+    QStringList numbers;
+    for (int n : steps)
+        numbers << QString::number(n);
+    return numbers.join(QStringLiteral(", "));
+}
+
+QString dataStepsLine(Said s, int steps)
+{
+    return said(s, counted(steps, QStringLiteral("data step")), "to run on the values of an older release",
+                "run on the values of an older release");
+}
+
+QString linkedStepsLine(Said s, const QList<int> &steps)
+{
+    return QStringLiteral("Columns of other schemas' tables %1: step %2")
+        .arg(s == Said::ToDo ? QStringLiteral("to bring up") : QStringLiteral("brought up"), stepNumbers(steps));
+}
+
+QString seedRowsLine(Said s, int rows) { return said(s, counted(rows, QStringLiteral("seed row")), "to add", "added"); }
+
+} // namespace
+
+QString UpgradePlan::layoutLine(Said s) const
+{
     QStringList layout;
     if (tables > 0)
-        layout << counted(tables, QStringLiteral("table")) + QStringLiteral(" made");
+        layout << said(s, counted(tables, QStringLiteral("table")), "to make", "made");
     if (columns > 0)
-        layout << counted(columns, QStringLiteral("column")) + QStringLiteral(" added");
+        layout << said(s, counted(columns, QStringLiteral("column")), "to add", "added");
     if (changedColumns > 0)
-        layout << counted(changedColumns, QStringLiteral("column")) + QStringLiteral(" widened or given a default");
+        layout << said(s, counted(changedColumns, QStringLiteral("column")), "to widen or give a default", "widened or given a default");
     if (!droppedColumns.isEmpty())
-        layout << droppedColumns.join(QStringLiteral(", ")) + QStringLiteral(" dropped");
+        layout << said(s, droppedColumns.join(QStringLiteral(", ")), "to drop", "dropped");
     if (otherObjects > 0)
-        layout << QString::number(otherObjects) + QStringLiteral(" indexes, triggers or sequences made");
-    if (!layout.isEmpty())
-        out << layout.join(QStringLiteral(", "));
+        layout << said(s, otherObjects == 1 ? QStringLiteral("1 index, trigger or sequence")
+                                            : QStringLiteral("%1 indexes, triggers or sequences").arg(otherObjects),
+                       "to make", "made");
+    return layout.join(QStringLiteral(", "));
+}
+
+QStringList UpgradePlan::lines() const
+{
+    QStringList out;
+    for (const auto &[from, to] : renames)
+        out << QStringLiteral("%1 to be renamed to %2").arg(from, to);
+    if (const QString layout = layoutLine(Said::ToDo); !layout.isEmpty())
+        out << layout;
     if (dataSteps > 0)
-        out << counted(dataSteps, QStringLiteral("data step")) + QStringLiteral(" on the values of an older release");
-    if (!linkedSteps.isEmpty()) {
-        QStringList numbers;
-        for (int n : linkedSteps)
-            numbers << QString::number(n);
-        out << QStringLiteral("Columns of other schemas' tables: step %1").arg(numbers.join(QStringLiteral(", ")));
-    }
+        out << dataStepsLine(Said::ToDo, dataSteps);
+    if (!linkedSteps.isEmpty())
+        out << linkedStepsLine(Said::ToDo, linkedSteps);
     if (seedRows > 0)
-        out << counted(seedRows, QStringLiteral("seed row")) + QStringLiteral(" added");
+        out << seedRowsLine(Said::ToDo, seedRows);
     return out + notReached;
 }
 
-QString UpgradeReport::doneText() const
+QString UpgradeReport::doneText(const UpgradePlan &planned) const
 {
     QStringList parts;
-    if (!statements.isEmpty())
-        parts << counted(statements.size(), QStringLiteral("table change"));
-    if (!stepsRun.isEmpty())
-        parts << counted(stepsRun.size(), QStringLiteral("data step")) + QStringLiteral(" (%1)").arg(counted(rowsChanged, QStringLiteral("row")));
+    if (!statements.isEmpty()) {
+        QStringList layout;
+        for (const auto &[from, to] : planned.renames)
+            layout << QStringLiteral("%1 renamed to %2").arg(from, to);
+        if (const QString line = planned.layoutLine(UpgradePlan::Said::Done); !line.isEmpty())
+            layout << line;
+        // a change the count before the run did not foresee (another
+        // operator's upgrade between the two) is still told
+        parts << (layout.isEmpty() ? counted(statements.size(), QStringLiteral("table change")) : layout.join(QLatin1Char('\n')));
+    }
+    const int dataSteps = int(stepsRun.size() - linkedRun.size());
+    if (dataSteps > 0)
+        parts << dataStepsLine(Said::Done, dataSteps) + QStringLiteral(" (%1)").arg(counted(rowsChanged, QStringLiteral("row")));
+    if (!linkedRun.isEmpty())
+        parts << linkedStepsLine(Said::Done, linkedRun);
     if (seeded > 0)
-        parts << counted(seeded, QStringLiteral("seed row"));
+        parts << seedRowsLine(Said::Done, seeded);
     // Steps left for later: the updation is not complete, and says what it did.
     QString done = notReached.isEmpty() ? QStringLiteral("Updations Completed Successfully")
                                         : QStringLiteral("Updations done, with steps left for a later run");
     if (!parts.isEmpty())
-        done += QLatin1Char('\n') + parts.join(QStringLiteral(", "));
+        done += QLatin1Char('\n') + parts.join(QLatin1Char('\n'));
     else if (!notReached.isEmpty())
         done += QStringLiteral("\nNothing else was missing");
     for (const QString &line : notReached)

@@ -37,24 +37,10 @@ const db::Column &column(const QString &table, const QString &column);
 // refuses when something is missing.
 QStringList upgrade(db::Database &db);
 
-// What one upgrade did: its DDL, the data steps an older company needed
-// (Updation.h) and the seed rows it inserted.
-struct UpgradeReport {
-    QStringList statements;
-    QList<int> stepsRun;
-    qint64 rowsChanged = 0;
-    int seeded = 0;
-    // The other schemas' steps left for a later run, a line for each schema
-    // the connection does not reach.
-    QStringList notReached;
-    // "Updations Completed Successfully", and a line of counts when it changed
-    // anything; a run that left steps for later says so instead, and names them.
-    QString doneText() const;
-};
 // What an upgrade of the company would do, read without changing anything:
 // the operator's question before Start Updation.
 struct UpgradePlan {
-    QStringList renames;        // "COPARTYCONT renamed to CUPARTYCONT"
+    QList<std::pair<QString, QString>> renames; // older name, name (COPARTYCONT, CUPARTYCONT)
     int tables = 0;             // tables to make
     int columns = 0;            // columns to add
     int changedColumns = 0;     // columns to widen or give their default
@@ -69,8 +55,32 @@ struct UpgradePlan {
     bool isEmpty() const;
     // A line for each kind of change, then the lines of what is left.
     QStringList lines() const;
+    // The line of the layout's changes: what the upgrade will make ("1 table
+    // to make, 2 columns to add"), or what it made ("1 table made, 2 columns
+    // added"); empty when there is none.
+    enum class Said { ToDo, Done };
+    QString layoutLine(Said said) const;
 };
 UpgradePlan planUpgrade(db::Database &db);
+
+// What one upgrade did: its DDL, the data steps an older company needed
+// (Updation.h) and the seed rows it inserted.
+struct UpgradeReport {
+    QStringList statements;
+    QList<int> stepsRun;        // the data steps, then the other schemas' steps
+    QList<int> linkedRun;       // of them, the other schemas' steps
+    qint64 rowsChanged = 0;
+    int seeded = 0;
+    // The other schemas' steps left for a later run, a line for each schema
+    // the connection does not reach.
+    QStringList notReached;
+    // "Updations Completed Successfully", and what it did in the words the
+    // question used for what it would do: the layout's changes as `planned`
+    // counted them just before (when any was made), the data steps with
+    // their rows, the other schemas' steps and the seed rows. A run that
+    // left steps for later says so instead, and names them.
+    QString doneText(const UpgradePlan &planned = {}) const;
+};
 
 // The same upgrade, told in full. A refused statement rolls everything back
 // and throws db::DbError naming the statement (and so the table and column)

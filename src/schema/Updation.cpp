@@ -347,22 +347,36 @@ QString linkedOwner(db::Database &db, OtherSchema where)
     return db::isIdentifier(owner) ? owner.toUpper() : QString();
 }
 
-bool linkedTableReached(db::Database &db, const QString &owner, const QString &table)
+// Where a linked step's table stands.
+enum class Reach {
+    Out,     // the schema is out of reach (not attached, not made, no plain owner): the step waits
+    NoTable, // the schema is in reach and has no such table: nothing to change, the step is done
+    Table,   // the table is there: the step brings its column
+};
+
+Reach linkedTableReach(db::Database &db, const QString &owner, const QString &table)
 {
     if (owner.isEmpty())
-        return false;
+        return Reach::Out;
     try {
         // A savepoint: a schema the engine cannot name (a file not attached)
         // fails the look-up alone, and the run goes on.
         db::Transaction probe(db);
-        const db::Dialect::Lookup l = db.dialect().tableExists(db.schemaOf(owner), table);
-        const bool found = db.exists(l.sql, l.binds);
+        const QString schema = db.schemaOf(owner);
+        const db::Dialect::Lookup l = db.dialect().tableExists(schema, table);
+        Reach reach = db.exists(l.sql, l.binds) ? Reach::Table : Reach::Out;
+        // A schema that holds tables, none of them this one (SQLite's file of
+        // the SYSTEM tables without a company list): the step has nothing to
+        // change there, and is no step left. A schema without any table is
+        // taken for one not made yet.
+        if (reach == Reach::Out && !db.dialect().readSchema(db, schema).tables.isEmpty())
+            reach = Reach::NoTable;
         probe.commit();
-        return found;
+        return reach;
     } catch (const db::DbError &e) {
         if (e.kind() == db::DbError::Kind::Injected)
             throw;
-        return false;
+        return Reach::Out;
     }
 }
 
@@ -639,8 +653,13 @@ LinkedSteps runLinkedSteps(db::Database &db, const UpdationPlan &plan)
             record(db, s.number, s.what, 0);
             continue;
         }
-        if (!linkedTableReached(db, owner, s.table)) {
+        const Reach reach = linkedTableReach(db, owner, s.table);
+        if (reach == Reach::Out) {
             unreached[owner.isEmpty() ? db::defaultSchemaOwner() : owner] << QString::number(s.number);
+            continue;
+        }
+        if (reach == Reach::NoTable) {
+            record(db, s.number, s.what, 0);
             continue;
         }
         bool changed = false;
@@ -673,9 +692,10 @@ LinkedSteps linkedReach(db::Database &db, const UpdationPlan &plan)
         const QString owner = owners.value(where);
         if (owner == db.owner() && s.where != OtherSchema::System)
             continue;
-        if (linkedTableReached(db, owner, s.table))
+        const Reach reach = linkedTableReach(db, owner, s.table);
+        if (reach == Reach::Table)
             out.ran << s.number;
-        else
+        else if (reach == Reach::Out)
             unreached[owner.isEmpty() ? db::defaultSchemaOwner() : owner] << QString::number(s.number);
     }
     out.skipped = leftForLater(unreached);

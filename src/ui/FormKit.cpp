@@ -911,15 +911,27 @@ void FormKit::escape()
 {
     if (anyPopupOpen())
         return;
-    if (holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
-        return;
-    m_form->close();
+    m_form->close(); // the close asks, whatever way out it came from
+}
+
+bool FormKit::closeRefused()
+{
+    return holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"));
 }
 
 bool FormKit::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
     switch (event->type()) {
+    case QEvent::Close:
+        // Every way out (Esc, an Exit button or menu item, the frame's close
+        // button, a form's own close()) comes here: one question for them all.
+        // A dialog's OK or Cancel closes it without this event.
+        if (watched == m_form && closeRefused()) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::EnabledChange:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:

@@ -175,8 +175,10 @@ enum class Holds {
 //   };
 //
 // Keys: Enter moves to the next box (a button takes Enter as a click), Esc
-// closes the form when no drop-down is open (asking first when there are
-// unsaved changes, unless the form holds no typed work), each button's key runs it.
+// closes the form when no drop-down is open, each button's key runs it. Every
+// way out of the form (Esc, an Exit button, its menu item, the frame's close
+// button) asks "Discard the changes?" first while it holds unsaved changes,
+// unless the form holds no typed work.
 class FormKit : public QObject {
     Q_OBJECT
 
@@ -204,8 +206,8 @@ public:
     void build();
 
     // --- behaviour switches ---
-    // Esc with unsaved changes asks "Discard the changes?" first, unless the
-    // form says what it holds instead of typed work: its one word is the reason.
+    // Closing with unsaved changes asks "Discard the changes?" first, unless
+    // the form says what it holds instead of typed work: its one word is the reason.
     void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
     std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
     // A key that runs a handler without a button (e.g. F3 in a code box).
@@ -267,8 +269,8 @@ public:
     // The caption of a box without its marks ("Name*" -> "Name").
     QString caption(const QString &name) const;
     QMenuBar *menuBar() const { return m_menuBar; }
-    // Closes the form as Esc does: not while a drop-down is open, and asking
-    // first when there are unsaved changes.
+    // Closes the form as Esc does: not while a drop-down is open. Closing the
+    // form, in any way, asks first when there are unsaved changes.
     void exit();
 
     // Unsaved changes since the last markClean().
@@ -304,6 +306,9 @@ private:
     QString typed(const QString &name, const QString &text) const;
     QWidget *makeControl(const Field &f);
     void escape();
+    // The operator keeps the window: it holds typed work and the answer to
+    // "Discard the changes?" was No.
+    bool closeRefused();
     // A refused field's focus: the box left for it was not left by the operator.
     void focus(const QString &name, bool refused);
     bool anyPopupOpen() const;

@@ -1,4 +1,5 @@
 #include "ui/MessageBoxes.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -25,17 +26,14 @@ QString titleOr(const QString &title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
-// Runs a box and gives the focus back to the box the operator was in: closed
-// with Enter, a message left the form without focus, and the form's keys
-// (F9 ...) did nothing until it was clicked.
+// Runs a box and gives the focus back to the window and box the operator was
+// in: closed with Enter, a message left the form without focus, and the
+// form's keys (F9, Esc ...) did nothing until it was clicked.
 int runBox(QMessageBox &box)
 {
-    const QPointer<QWidget> back = QApplication::focusWidget();
+    const FocusReturn back;
     const int answer = box.exec();
-    if (back && back->isVisible() && back->isEnabled()) {
-        back->window()->activateWindow();
-        back->setFocus(Qt::OtherFocusReason);
-    }
+    back.giveBack();
     return answer;
 }
 } // namespace

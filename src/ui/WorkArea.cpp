@@ -1,5 +1,6 @@
 #include "ui/WorkArea.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -9,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QToolBar>
 
 #include <memory>
@@ -95,6 +98,60 @@ QMdiSubWindow *frameOf(const QWidget *window)
     return nullptr;
 }
 
+FocusReturn::FocusReturn()
+{
+    QWidget *box = QApplication::focusWidget();
+    QMdiArea *area = workArea();
+    QWidget *active = QApplication::activeWindow();
+    if (area && (!active || active == area->window())) {
+        // A box of the work area names its frame; a window whose box lost
+        // the focus (a run that took the window out of use) is the one in front.
+        QMdiSubWindow *frame = box ? frameOf(box) : nullptr;
+        if (!frame || frame->mdiArea() != area)
+            frame = area->activeSubWindow();
+        m_window = frame;
+    } else {
+        m_window = box ? box->window() : active;
+    }
+    if (box && m_window && m_window->isAncestorOf(box))
+        m_box = box;
+}
+
+namespace {
+
+bool takesFocus(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+void FocusReturn::giveBack() const
+{
+    QWidget *window = m_window.data();
+    if (!window || !window->isVisible() || !window->isEnabled() || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget())
+        return;
+    window->window()->activateWindow();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window); frame && frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    QWidget *box = m_box.data();
+    if (!takesFocus(box))
+        box = window->focusWidget();
+    for (QWidget *w = window->nextInFocusChain(); !takesFocus(box) && w && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && !qobject_cast<QMdiSubWindow *>(w))
+            box = w;
+    if (takesFocus(box) && window->isAncestorOf(box))
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusReturn::giveBackLater() const
+{
+    if (!m_window)
+        return;
+    QTimer::singleShot(0, m_window.data(), [back = *this] { back.giveBack(); });
+}
+
 void setWorkArea(QMdiArea *area) { work_area::area() = area; }
 
 QMdiArea *workArea() { return work_area::area().data(); }
@@ -117,6 +174,10 @@ void keepInside(QMdiSubWindow *frame)
 QMdiSubWindow *showWindow(QWidget *window, Fit fit)
 {
     QMdiArea *area = workArea();
+    if (!window->isVisible() && !(frameOf(window) && frameOf(window)->mdiArea() == area)) {
+        // the window it is opened from takes the focus back when it closes
+        QObject::connect(window, &QObject::destroyed, [back = FocusReturn()] { back.giveBackLater(); });
+    }
     if (!area) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         if (!window->isWindow())
@@ -233,6 +294,7 @@ ModalFrame::ModalFrame(QDialog &dialog) : m_dialog(&dialog)
 ModalFrame::~ModalFrame()
 {
     delete m_block;
+    const auto giveBack = qScopeGuard([this] { m_back.giveBack(); });
     if (!m_frame)
         return;
     if (m_dialog && frameOf(m_dialog) == m_frame) {

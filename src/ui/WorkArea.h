@@ -60,6 +60,24 @@ private:
     static inline int s_alive = 0;
 };
 
+// Where the operator is: the window in front (a frame of the work area, or a
+// window of its own) and the box in it that has the focus. A message box, a
+// dialog or a window opened from there gives it back as it closes, so that
+// the window's keys (Esc, F9 ...) work again without a click. A window
+// closed meanwhile, or out of use behind a modal one, is left alone.
+class FocusReturn {
+public:
+    FocusReturn(); // where the focus is now
+    void giveBack() const;
+    // Once the events in hand are done (a frame that closes has been taken
+    // out of the area, which activates a window of its own choosing).
+    void giveBackLater() const;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_box;
+};
+
 // A modal dialog run inside the work area: while it lives the dialog is the
 // window of a frame of its own, centred in the area, and the rest of the main
 // window is blocked; afterwards the dialog is given back to its parent.
@@ -77,6 +95,7 @@ private:
     int m_flags = 0;
     QPointer<QMdiSubWindow> m_frame;
     WorkAreaBlock *m_block = nullptr;
+    FocusReturn m_back;
 };
 
 } // namespace kovra::ui

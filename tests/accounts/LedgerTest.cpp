@@ -406,6 +406,66 @@ private Q_SLOTS:
             QCOMPARE(second[i], first[i]);
     }
 
+    // A day's rows came in one order on SQLite and in the other on PostgreSQL
+    // (each engine puts a missing trade date or narration at its own end), so
+    // the running balances of that day differed. The ledger lists a day's
+    // rows by trade date, then the voucher's control number and line; the
+    // printed statements, the files and the grid by narration, a missing one
+    // last, on both engines.
+    void aDaysRowsComeInOneOrderOnBothEngines()
+    {
+        Books b;
+        const QDate day(2024, 4, 20);
+        // keyed in this order: a receipt's two lines, control 12 before 11, with
+        // no trade date; the margin posting, which has one
+        struct Row {
+            const char *narr;
+            qint64 control;
+            int line;
+            QDate tradeDate;
+            const char *credit, *debit;
+        };
+        for (const Row &r : {Row{"Received 12", 12, 1, QDate(), "25000", "0"}, Row{"Received 11/2", 11, 2, QDate(), "10", "0"},
+                             Row{"Received 11/1", 11, 1, QDate(), "5", "0"}, Row{"Margin", 0, 0, day, "0", "30640.50"}})
+            b.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, VALUE_DATE, TR_DATE, PARTY_CD, DEBIT, CREDIT, NARR, BILLNO, "
+                                       "TRN_TYPE, CONTROLNO, TRNSLNO) VALUES ('NSE', ?, ?, ?, 'C001', ?, ?, ?, 'BRV1-2004', 'V', ?, ?)"),
+                        {day, day, r.tradeDate, QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.debit))),
+                         QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.credit))), QString::fromLatin1(r.narr),
+                         r.control ? QVariant(r.control) : QVariant(), r.line ? QVariant(r.line) : QVariant()});
+        QStringList shown;
+        for (const ClientLedgerLine &l : clientLedger(b.db(), b.args(QStringLiteral("C001"))).lines)
+            if (l.date == day)
+                shown << l.narr + QLatin1Char(' ') + l.balance.toFixed(2);
+        QCOMPARE(shown, (QStringList{QStringLiteral("Margin -30000.50"), QStringLiteral("Received 11/1 -29995.50"),
+                                     QStringLiteral("Received 11/2 -29985.50"), QStringLiteral("Received 12 -4985.50")}));
+
+        // a line of C002's day without narration, after the narrated one
+        b.entry(QStringLiteral("C002"), QDate(2024, 4, 4), "0", "7", QStringLiteral("Bill"), QStringLiteral("DLYMTM/C002-0404"), "F",
+                QStringLiteral("NSE"), QString());
+        StatementArgs a;
+        a.from = kFrom;
+        a.to = QDate(2024, 4, 30);
+        a.fromClient = a.toClient = QStringLiteral("C002");
+        QTemporaryDir out;
+        StatementFiles f;
+        f.exportPath = out.path();
+        const auto files = writeStatementFiles(b.db(), a, f, {{QStringLiteral("C002"), QString()}}, b.ctx.companyName);
+        const auto statement = statementReport(b.db(), statementQuery(b.db(), a), b.ctx.companyName, a.from, a.to);
+        const auto printed = ledgerStatement(b.db(), b.args(QStringLiteral("C002")), b.ctx.companyName);
+        QStringList grid;
+        for (const auto &r : finledGridRows(b.db(), a, false))
+            grid << r.cells.join(QLatin1Char('|'));
+        const QList<QPair<QString, QString>> outputs{
+            {QStringLiteral("statement file"), QString::fromLatin1(readBytes(files.first().file))},
+            {QStringLiteral("statements"), report::textReport(statement->layout(), statement->bands())},
+            {QStringLiteral("ledger's print"), report::textReport(printed->layout(), printed->bands())},
+            {QStringLiteral("grid"), grid.join(QLatin1Char('\n'))}};
+        for (const auto &[name, text] : outputs) {
+            const qsizetype narrated = text.indexOf(QStringLiteral("DLYMTM/C002-0404")), bare = text.indexOf(QStringLiteral("JV1-0404"));
+            QVERIFY2(narrated >= 0 && bare > narrated, qPrintable(name + QLatin1Char('\n') + text));
+        }
+    }
+
     // The files of a run, written from one pass over every client, are each the
     // statement of that client printed alone: opening row, order, running
     // balance, footer and acknowledgement alike.

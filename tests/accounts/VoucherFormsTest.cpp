@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,6 +405,53 @@ private Q_SLOTS:
         rec.clear();
         child<QPushButton>(f, "Command5")->click();
         QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+    }
+
+    // A line typed into the grid (its code, Tab, the name filled in) was lost
+    // by "Exit(Esc)" and by the frame's close button: only Esc asked.
+    void everyWayOutAsksForATypedLine()
+    {
+        AccountsSession c;
+        ScopedRecorder rec;
+        QMdiArea area;
+        area.resize(1100, 750);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        for (const char *way : {"Exit(Esc)", "the frame's close button", "Esc"}) {
+            QPointer<QWidget> w = ui::formFor(QStringLiteral("vou_sm1"))(c.s, nullptr);
+            auto &f = *qobject_cast<Vou_Entry *>(w.data());
+            QMdiSubWindow *frame = area.addSubWindow(w);
+            frame->show();
+            f.kit().setText(QStringLiteral("Text6"), QStringLiteral("05-04-2024"));
+            choose(f, "Combo1", QStringLiteral("Bank Receipt Voucher"));
+            choose(f, "Combo3", QStringLiteral("HDFC Bank"));
+            ui::EditGrid *g = f.grid();
+            g->setActiveCell(1, ColCode);
+            g->lockRow(1, false);
+            g->enterText(1, ColCode, QStringLiteral("C001"));
+            g->moveNext();
+            QVERIFY(!g->text(1, ColName).isEmpty());
+            const auto leave = [&] {
+                if (QLatin1String(way) == QLatin1String("Esc"))
+                    QTest::keyClick(g, Qt::Key_Escape);
+                else if (QLatin1String(way) == QLatin1String("Exit(Esc)"))
+                    child<QPushButton>(f, "Command4")->click();
+                else
+                    frame->close();
+            };
+            rec.clear();
+            rec.answers = {false};
+            leave();
+            QVERIFY2(rec.texts() == QStringList{QStringLiteral("Discard the changes?")}, way);
+            QVERIFY2(frame->isVisible() && f.isVisible(), way);
+            QCOMPARE(g->text(1, ColCode), QStringLiteral("C001"));
+            rec.clear();
+            rec.answers = {true};
+            leave();
+            QCOMPARE(rec.shown.size(), 1);
+            QVERIFY2(w.isNull() || !w->isVisible(), way);
+            delete frame;
+        }
     }
 
     // The read-only setting takes Save and Delete Voucher away, their keys too.

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "core/Counted.h"
+#include "db/Dialect.h"
 #include "core/Settings.h"
 
 #include "app/ShellRules.h"
@@ -132,7 +133,7 @@ private Q_SLOTS:
         f.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET ACTIVEFLAG = '1'"));
         const int clients = f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toInt();
         const QString stepQuestion = QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n"
-                                                    "1 data step on the values of an older release\n\nStart the updation?");
+                                                    "1 data step to run on the values of an older release\n\nStart the updation?");
         shown = run(false);
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().question);
@@ -143,19 +144,29 @@ private Q_SLOTS:
         shown = run(true);
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first().text, stepQuestion);
-        QCOMPARE(shown.last().text, QStringLiteral("Updations Completed Successfully\n1 data step (%1)")
+        QCOMPARE(shown.last().text, QStringLiteral("Updations Completed Successfully\n1 data step run on the values of an older release (%1)")
                                         .arg(clients == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(clients)));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MIN(ACTIVEFLAG) FROM {CUPARTYMST}")).toString(), QStringLiteral("1000"));
 
         // a state's GST heads are added on every exchange, once
         f.db().exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES ('27', 'MAHARASHTRA', 'N')"));
         const int exchanges = f.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT EXCHANGE) FROM {CUPARA}")).toInt();
-        const QString heads = QStringLiteral("4 GST heads and %1 of GST heads added").arg(counted(4 * exchanges, QStringLiteral("exchange row")));
-        QCOMPARE(run(true).last().text, QStringLiteral("Updations Completed Successfully\n") + heads);
+        const QString heads = QStringLiteral("4 GST heads and %1 of GST heads ").arg(counted(4 * exchanges, QStringLiteral("exchange row")));
+        QCOMPARE(run(true).last().text, QStringLiteral("Updations Completed Successfully\n") + heads + QStringLiteral("added"));
         QCOMPARE(rec.shown.first().text, QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n")
-                                              + heads + QStringLiteral("\n\nStart the updation?"));
+                                              + heads + QStringLiteral("to add\n\nStart the updation?"));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE LIKE '%-27'")).toInt(), 4);
         QCOMPARE(run(true).size(), 1);
+
+        // The question said "1 indexes, triggers or sequences made" before
+        // anything was made: it says what it will do, the last message what
+        // it did, in the same words.
+        f.db().exec(f.db().dialect().dropIndex(f.db().schemaOf(f.db().owner()), QStringLiteral("PARTYTRN_PARTY_IDX")));
+        shown = run(true);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first().text, QStringLiteral("Start Updation brings the company's tables up to this version of the program:\n"
+                                                    "1 index, trigger or sequence to make\n\nStart the updation?"));
+        QCOMPARE(shown.last().text, QStringLiteral("Updations Completed Successfully\n1 index, trigger or sequence made"));
 
         // the default owner's tables out of reach: nothing to ask, and the
         // message says what is left instead of "Completed"
@@ -282,23 +293,43 @@ private Q_SLOTS:
         modal->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+        // Yes: asked once, the windows close without asking again
         rec.clear();
         rec.answers = {true};
         m.menuAction(QStringLiteral("exit"))->trigger();
+        QCOMPARE(rec.shown.size(), 1);
         QCOMPARE(d.companyLists, 3);
         QCOMPARE(logouts(), 2);
     }
 
     // Exit while a window's run let the windows answer (a run showing its
     // progress) closed the connection under the run: the exit waits for the
-    // run to end, if the operator says so.
+    // run to end, if the operator says so. A second LOG OUT while the
+    // question was open asked it again, and once the session was logged out
+    // the run's window stayed framed behind the company list.
     void exitWaitsForARunThatIsGoing()
     {
         ShellFixture f;
-        ScopedRecorder rec;
+        struct AskedAgain : ScopedRecorder {
+            std::function<void()> during;
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                if (const auto again = std::exchange(during, {}))
+                    again();
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
         Driver d;
-        auto runner = d.install();
+        auto driver = d.install();
+        QStringList framedAtTheList;
         Main m;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (qobject_cast<DbList *>(&dialog))
+                for (QMdiSubWindow *frame : m.findChild<QMdiArea *>()->subWindowList())
+                    if (!frame->isHidden() && frame->windowTitle() == QLatin1String("Branch Maintenance"))
+                        framedAtTheList << frame->windowTitle();
+            return d.run(dialog);
+        });
         m.setMachine(test::testMachine());
         m.startUp();
         m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
@@ -312,6 +343,7 @@ private Q_SLOTS:
             };
             rec.clear();
             rec.answers = {wait};
+            rec.during = [&m] { m.toolbarButton(8)->trigger(); };
             kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
             QCOMPARE(rec.shown.size(), 1);
             QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance is still running.")), qPrintable(rec.last()));
@@ -320,6 +352,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(d.companyLists, 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+        QCOMPARE(framedAtTheList, QStringList());
     }
 
     void closingTheWindowLogsOut()

@@ -137,6 +137,17 @@ private Q_SLOTS:
         QCOMPARE(got, golden(QStringLiteral("option_invoice.txt")));
     }
 
+    // A bill without a GST invoice number printed an empty "Tax Invoice No.".
+    void anInvoiceWithoutItsNumberNamesNone()
+    {
+        BilledDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUBILL} SET GSTBILLNO = NULL WHERE CLIENTID = 'A001'"));
+        const auto report = InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QStringLiteral("A001")});
+        QVERIFY(!report->table().rows.isEmpty());
+        QCOMPARE(report->table().rows.first().value(0).toString(),
+                 QStringLiteral("Invoice Date 25-06-2025   Trade Date 24-06-2025   Segment CUR"));
+    }
+
     // The invoice's charge lines take the exchange's narrations in initial
     // capitals, and their defaults when it has none.
     void anInvoiceNamesItsCharges_data()

@@ -90,6 +90,13 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("18-06-2025"));
         QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(),
                  QStringLiteral("Expiry bills post one working day after the daily bills (17-06-2025)"));
+        // at its least size the sentence was wrapped, its date hidden behind "Selective Client"
+        form.resize(form.minimumSizeHint());
+        auto *move = control<QLabel>(form, "lblPostingMove");
+        QVERIFY(move->width() >= move->fontMetrics().horizontalAdvance(move->text()));
+        auto *client = control<QLineEdit>(form, "Text1");
+        QVERIFY(move->mapTo(&form, QPoint(0, move->height())).y() <= client->mapTo(&form, QPoint(0, 0)).y());
+        form.grab().save(QStringLiteral("/tmp/kovra_posting_expiry.png"));
         control<QRadioButton>(form, "Option1")->setChecked(true);
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date From"));
         QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(), QString());

@@ -92,6 +92,11 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(base).filePath(QStringLiteral("16062025/CUCN_B002_16062025_NSE.html"))));
         QVERIFY(control<QPushButton>(*notes, "Command1")->isEnabled());
         QVERIFY(!control<QPushButton>(*notes, "Command4")->isEnabled());
+        // the counts went with the message's OK
+        QCOMPARE(control<QLabel>(*notes, "Label8")->text(), QStringLiteral("100 %"));
+        QCOMPARE(control<QLabel>(*notes, "Label9")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLabel>(*notes, "Label10")->text(), QStringLiteral("0"));
+        notes->grab().save(QStringLiteral("/tmp/kovra_htmlnotes_done.png"));
 
         // one client that does not exist: refused, nothing written
         QDir(base).removeRecursively();

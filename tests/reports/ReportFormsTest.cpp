@@ -99,7 +99,7 @@ private Q_SLOTS:
         FormDay d;
         QCOMPARE(d.open<TurnBrokCo1>("m_turnbrokco1")->windowTitle(), QStringLiteral("Turnover-Brokerage Statement"));
         QCOMPARE(d.open<TurnOver_50Frm>("m_turnsymbol")->windowTitle(), QStringLiteral("Turnover Report(50 CLients)"));
-        QCOMPARE(d.open<Trade_Detail_DAV>("m_trnsdetail")->windowTitle(), QStringLiteral("Trade Details ZEV"));
+        QCOMPARE(d.open<Trade_Detail_DAV>("m_trnsdetail")->windowTitle(), QStringLiteral("Trade Details CUR"));
         QCOMPARE(d.open<ROT_FRM>("m_ROT_FRM")->windowTitle(), QStringLiteral("Register of Transactions"));
         QCOMPARE(d.open<TradeInfo>("m_tradeinfo")->windowTitle(), QStringLiteral("Useridwise Summary"));
         QCOMPARE(d.open<DayBookfrm>("m_daybookfrm")->windowTitle(), QStringLiteral("Day Book"));

@@ -189,8 +189,8 @@ private Q_SLOTS:
         // what the run will do, told before it changes anything
         const schema::UpgradePlan plan = schema::planUpgrade(db);
         const QStringList lines = plan.lines();
-        QCOMPARE(lines.mid(0, 2), (QStringList{"COPARTYCONT renamed to CUPARTYCONT", "POSITION renamed to CUPOSITION"}));
-        QVERIFY2(lines.value(2).contains(QStringLiteral(", CUPARTYMST.EXPFLAG dropped, ")), qPrintable(lines.value(2)));
+        QCOMPARE(lines.mid(0, 2), (QStringList{"COPARTYCONT to be renamed to CUPARTYCONT", "POSITION to be renamed to CUPOSITION"}));
+        QVERIFY2(lines.value(2).contains(QStringLiteral(", CUPARTYMST.EXPFLAG to drop, ")), qPrintable(lines.value(2)));
         const schema::UpgradeReport first = schema::runUpgrade(db);
         QCOMPARE(plan.dataSteps, first.stepsRun.size() - plan.linkedSteps.size());
         QCOMPARE(plan.notReached, first.notReached);
@@ -514,6 +514,38 @@ private Q_SLOTS:
         qunsetenv("KOVRA_DEFAULTSCHEMAOWNER");
         if (test::TestDb::onPostgres())
             db.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(db.schemaOf(other)));
+    }
+
+    // A step whose schema is in reach but holds no such table has nothing to
+    // change: it was left "for a later run" on every run (SQLite's file of
+    // the SYSTEM tables has no company list), so the updation never said
+    // it was complete.
+    void aSchemaWithoutTheStepsTableLeavesNoStep()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        const QString other = QStringLiteral("DF") + t.owner().right(6);
+        qputenv("KOVRA_DEFAULTSCHEMAOWNER", other.toLatin1());
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, VOU_OWNER) VALUES ('NSE', 'Y')"));
+        linkOwner(t, other);
+        db.exec(QStringLiteral("CREATE TABLE {CUPARA@%1} (EXCHANGE VARCHAR(10))").arg(other));
+        // the server's SYSTEM schema is every company's: its step is left as it stands there
+        const int last = test::TestDb::onPostgres() ? 28 : 29;
+        if (!test::TestDb::onPostgres()) {
+            t->attachOwner(QStringLiteral("SYSTEM"), QDir(t.folder()).filePath(QStringLiteral("system.db")));
+            db.exec(QStringLiteral("CREATE TABLE {CURPARA@SYSTEM} (EXCHANGE VARCHAR(10))"));
+        }
+        db.exec(QStringLiteral("DELETE FROM {UPDATION_STEPS} WHERE STEP_NO BETWEEN 21 AND ?"), {last});
+        const schema::UpgradePlan plan = schema::planUpgrade(db);
+        const schema::UpgradeReport report = schema::runUpgrade(db);
+        qunsetenv("KOVRA_DEFAULTSCHEMAOWNER");
+        if (test::TestDb::onPostgres())
+            db.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(db.schemaOf(other)));
+        QVERIFY2(plan.linkedSteps.isEmpty() && plan.notReached.isEmpty(), qPrintable(plan.lines().join(QLatin1Char('\n'))));
+        QVERIFY2(report.notReached.isEmpty() && report.doneText(plan).startsWith(QStringLiteral("Updations Completed Successfully")),
+                 qPrintable(report.doneText(plan)));
+        QCOMPARE(cell(db, QStringLiteral("SELECT COUNT(*) FROM {UPDATION_STEPS} WHERE STEP_NO BETWEEN 21 AND ?"), {last}),
+                 QString::number(last - 20));
     }
 
     // The USE trade file's staging table of an older release: a CTCL id it

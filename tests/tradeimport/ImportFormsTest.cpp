@@ -185,6 +185,18 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo(listed).fileName().contains(QStringLiteral("_NSE_15122026_X_15122026_90871.TXT")),
                      qPrintable(QFileInfo(listed).fileName()));
         }
+        // Another date or exchange chosen, the last run's status and counts
+        // stayed as if they were of it, before anything ran.
+        for (const auto &[box, value] : {std::pair("Text1", "16-12-2026"), std::pair("Combo1", "MCX")}) {
+            if (QLatin1String(box) == QLatin1String("Combo1")) {
+                child<QLabel>(f, QStringLiteral("Label8"))->setText(QStringLiteral("Trades transferred: 7 trades booked"));
+                set(f, QStringLiteral("Text4"), QStringLiteral("5"));
+            }
+            QVERIFY(!text(f, QStringLiteral("Text4")).isEmpty());
+            set(f, QString::fromLatin1(box), QString::fromLatin1(value));
+            QCOMPARE(text(f, QStringLiteral("Label8")), QString());
+            QCOMPARE(text(f, QStringLiteral("Text4")), QString());
+        }
     }
 
     void refusalShowsTheMissingCodes()

@@ -189,6 +189,62 @@ private Q_SLOTS:
         delete f;
     }
 
+    void everyWayOutAsksWhileTypedWorkWouldBeLost_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"Esc", "Exit button", "Exit in the Options menu", "the frame's close button"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    // Only Esc asked: the Exit button, its menu item and the frame's close
+    // button closed the window and the typed work was lost.
+    void everyWayOutAsksWhileTypedWorkWouldBeLost()
+    {
+        QFETCH(QString, way);
+        ScopedRecorder rec;
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        for (const bool typed : {false, true}) {
+            auto *f = new Sample;
+            f->setAttribute(Qt::WA_DeleteOnClose, false);
+            QMdiSubWindow *frame = area.addSubWindow(f);
+            frame->show();
+            auto *code = f->findChild<QLineEdit *>(QStringLiteral("Text1"));
+            f->kit.tabs()->setCurrentIndex(0);
+            code->setFocus();
+            QTRY_VERIFY(code->hasFocus());
+            if (typed)
+                QTest::keyClicks(code, QStringLiteral("c1"));
+            const auto leave = [way, code, frame, exit = f->findChild<QPushButton *>(QStringLiteral("Command2")),
+                                menuExit = f->kit.optionsMenu()->actions().last()] {
+                if (way == QLatin1String("Esc"))
+                    QTest::keyClick(code, Qt::Key_Escape);
+                else if (way == QLatin1String("Exit button"))
+                    exit->click();
+                else if (way == QLatin1String("Exit in the Options menu"))
+                    menuExit->trigger();
+                else
+                    frame->close();
+            };
+            rec.clear();
+            if (typed) {
+                rec.answers = {false};
+                leave();
+                QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+                QVERIFY(f->isVisible() && frame->isVisible());
+                QCOMPARE(code->text(), QStringLiteral("C1"));
+                rec.clear();
+                rec.answers = {true};
+            }
+            leave();
+            QCOMPARE(rec.shown.size(), typed ? 1 : 0);
+            QVERIFY(!f->isVisible());
+            delete frame;
+        }
+    }
+
     // A handler that refuses from inside a transaction: the transaction is
     // rolled back before the refusal is shown, and nothing stays open.
     void aRefusalIsShownOnlyAfterItsTransactionEnds()

@@ -1,9 +1,13 @@
 #include "TestMain.h"
 
+#include "core/Messages.h"
 #include "ui/FormRegistry.h"
+#include "ui/MessageBoxes.h"
 #include "ui/WorkArea.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,6 +150,64 @@ private Q_SLOTS:
         QCOMPARE(ui::runModal(dialog), int(QDialog::Rejected));
         QVERIFY(dialog.isWindow());
         QVERIFY(m.area->subWindowList().isEmpty());
+    }
+
+    void theWindowItWasOpenedFromTakesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("opened");
+        for (const char *opened : {"a message box after a run that took the window out of use", "a viewer", "a modal dialog"})
+            QTest::newRow(opened) << QString::fromLatin1(opened);
+    }
+
+    // Once a viewer, a modal dialog or a message box closed, the keyboard
+    // focus stayed nowhere (or went to another window), so Esc did nothing
+    // until the window was clicked.
+    void theWindowItWasOpenedFromTakesTheFocusBack()
+    {
+        QFETCH(QString, opened);
+        SmallMain m;
+        QVERIFY(QTest::qWaitForWindowActive(&m.main));
+        const auto window = [](const QString &title) {
+            auto *w = new QWidget;
+            w->setWindowTitle(title);
+            auto *v = new QVBoxLayout(w);
+            v->addWidget(new QLineEdit);
+            v->addWidget(new QLineEdit);
+            return w;
+        };
+        ui::showWindow(window(QStringLiteral("Older")));
+        QWidget *opener = window(QStringLiteral("Opener"));
+        QMdiSubWindow *openerFrame = ui::showWindow(opener);
+        auto *box = opener->findChildren<QLineEdit *>().last();
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        if (opened.startsWith(QLatin1String("a message box"))) {
+            ui::MessageBoxes boxes;
+            Messages *previous = &Messages::current();
+            Messages::install(&boxes);
+            opener->setEnabled(false);
+            opener->setEnabled(true);
+            QTimer::singleShot(50, [] {
+                if (QWidget *b = QApplication::activeModalWidget())
+                    QTest::keyClick(b, Qt::Key_Return);
+            });
+            Messages::current().information(QStringLiteral("Done"));
+            Messages::install(previous);
+        } else if (opened == QLatin1String("a viewer")) {
+            QPointer<QWidget> viewer = window(QStringLiteral("Viewer"));
+            ui::showWindow(viewer, ui::Fit::Whole);
+            QTRY_VERIFY(viewer->isAncestorOf(QApplication::focusWidget()));
+            viewer->close();
+            QTRY_VERIFY(viewer.isNull());
+        } else {
+            QDialog dialog(opener);
+            dialog.setLayout(new QVBoxLayout);
+            dialog.layout()->addWidget(new QLineEdit);
+            QTimer::singleShot(50, &dialog, &QDialog::reject);
+            ui::runModal(dialog);
+        }
+        QTRY_COMPARE(m.area->activeSubWindow(), openerFrame);
+        QTRY_VERIFY2(opener->isAncestorOf(QApplication::focusWidget()), qPrintable(QDebug::toString(QApplication::focusWidget())));
     }
 
     // Without a main window a window is a window of its own, as before.

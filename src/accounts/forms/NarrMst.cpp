@@ -21,7 +21,7 @@ NarrMst::NarrMst(Session &session, QWidget *parent)
     m_kit.widget(m_grid, 1);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { save(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { deleteRow(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command3")));
     m_kit.build();
 
     const QStringList stored = storedNarrations(session.db());

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -114,7 +115,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
         if (!runningWindows().isEmpty())
             return;
         m_waitForRuns.stop();
-        leaveNow(m_leaving);
+        // what was typed meanwhile is asked about as any exit asks
+        leave(m_leaving);
     });
 }
 
@@ -403,9 +405,9 @@ void Main::showStartPanels(bool shown)
             panel->parentWidget()->setVisible(shown && (panel != m_picture.data() || m_picture->hasPicture()));
 }
 
-// The windows whose typed changes closing them would lose, and those whose run
-// is still going: their titles.
-QStringList Main::windowsHolding(bool running) const
+// The kits of the session's windows: those of the work area and those on
+// their own.
+QList<ui::FormKit *> Main::sessionKits() const
 {
     QList<QWidget *> windows;
     for (QMdiSubWindow *frame : m_mdi->subWindowList())
@@ -413,14 +415,23 @@ QStringList Main::windowsHolding(bool running) const
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             windows << w;
-    QStringList titles;
+    QList<ui::FormKit *> kits;
     for (QWidget *w : windows)
-        for (const ui::FormKit *kit : w->findChildren<ui::FormKit *>())
-            if (running ? kit->isRunning() : kit->holdsUnsavedWork()) {
-                const QString title = kit->form()->windowTitle();
-                if (!titles.contains(title))
-                    titles << title;
-            }
+        kits += w->findChildren<ui::FormKit *>();
+    return kits;
+}
+
+// The windows whose typed changes closing them would lose, and those whose run
+// is still going: their titles.
+QStringList Main::windowsHolding(bool running) const
+{
+    QStringList titles;
+    for (const ui::FormKit *kit : sessionKits())
+        if (running ? kit->isRunning() : kit->holdsUnsavedWork()) {
+            const QString title = kit->form()->windowTitle();
+            if (!titles.contains(title))
+                titles << title;
+        }
     return titles;
 }
 
@@ -430,8 +441,10 @@ QStringList Main::runningWindows() const { return windowsHolding(true); }
 // it (if the operator says so); with typed changes, it asks before they are lost.
 bool Main::leave(Leaving how)
 {
-    if (m_waitForRuns.isActive())
-        return false; // already leaving once the run ends
+    // Already leaving once the run ends, or asked already: one question at a time.
+    if (m_waitForRuns.isActive() || m_asking)
+        return false;
+    const QScopedValueRollback asking(m_asking, true);
     // A modal window waits for its answer (the menus are out of use; the
     // window's own close button still reaches here).
     if (ui::WorkAreaBlock::any()) {
@@ -462,6 +475,9 @@ bool Main::leave(Leaving how)
 
 void Main::leaveNow(Leaving how)
 {
+    // Asked once for them all: the windows close without asking again.
+    for (ui::FormKit *kit : sessionKits())
+        kit->markClean();
     if (how == Leaving::LogOut) {
         closeCompany();
         return;
@@ -486,6 +502,12 @@ void Main::logoutSteps()
         if (w)
             w->close();
     m_open.clear();
+    // Every window of the session goes, those opened from other windows too;
+    // its frame at once (the window itself is deleted later, once the event
+    // loop it was closed from runs again, which the company list's does not).
+    for (QMdiSubWindow *frame : m_mdi->subWindowList())
+        if (frame->widget() != m_about.data() && frame->widget() != m_picture.data())
+            frame->close();
     // Nothing of the user or the company stays on show.
     for (int i = 0; i < m_panels.size(); ++i)
         m_panels[i]->setText(kPanelTexts[i]);

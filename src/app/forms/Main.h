@@ -19,6 +19,10 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace kovra::ui {
+class FormKit;
+}
+
 namespace kovra::app {
 
 class frmAbout;
@@ -93,6 +97,7 @@ private:
     void openWindow(const QString &name, bool modal);
     void leaveNow(Leaving how);
     QStringList windowsHolding(bool running) const;
+    QList<ui::FormKit *> sessionKits() const;
 
     Session m_session;
     MachineId m_machine;
@@ -115,6 +120,7 @@ private:
     bool m_starting = false;
     bool m_ended = false;
     bool m_noticeFailed = false;
+    bool m_asking = false; // a question of leave() is open
     Leaving m_leaving = Leaving::LogOut;
 };
 

@@ -73,9 +73,12 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit.field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
     m_kit.field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
     // Under the posting date: why the expiry bills post a day later than the daily ones.
-    // It runs under the four boxes, wrapped: the whole sentence and its date are read.
+    // It runs under the four boxes on one line, the window opened as wide as
+    // the sentence needs: a wrapped second line (its date) was hidden behind
+    // the next box.
     m_postingMove = qobject_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(3)));
-    m_postingMove->setWordWrap(true);
+    m_postingMove->setMinimumWidth(
+        m_postingMove->fontMetrics().horizontalAdvance(QStringLiteral("Expiry bills post one working day after the daily bills (00-00-0000)")));
     m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());

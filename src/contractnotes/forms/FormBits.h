@@ -83,8 +83,9 @@ inline NoteCriteria noteCriteria(ui::FormKit &kit, QWidget *owner, db::Database 
 }
 
 // The look of a note form while its run lasts: the start button off and Cancel
-// on, the bar, the percentage and the generated and rejected counts. The form
-// is restored when the run ends, however it ends.
+// on, the bar, the percentage and the generated and rejected counts. The
+// buttons and the bar are restored when the run ends, however it ends; the
+// counts stay on show until the next run.
 class NoteRunShown {
 public:
     NoteRunShown(ui::FormKit &kit, QProgressBar *bar, QLabel *percent, QLabel *generated, QLabel *rejected, bool &running,
@@ -95,6 +96,9 @@ public:
         m_running = true;
         m_kit.setEnabled(QStringLiteral("Command1"), false);
         m_kit.setEnabled(QStringLiteral("Command4"), true);
+        m_percent->clear();
+        m_generated->clear();
+        m_rejected->clear();
     }
     ~NoteRunShown()
     {
@@ -102,9 +106,6 @@ public:
         m_bar->setVisible(false);
         m_kit.setEnabled(QStringLiteral("Command1"), true);
         m_kit.setEnabled(QStringLiteral("Command4"), false);
-        m_percent->clear();
-        m_generated->clear();
-        m_rejected->clear();
     }
     NoteRunShown(const NoteRunShown &) = delete;
     NoteRunShown &operator=(const NoteRunShown &) = delete;

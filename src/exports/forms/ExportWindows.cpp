@@ -455,8 +455,9 @@ DepositExp::DepositExp(Session &session, QWidget *parent)
     m_layout = optionPair(k, "Frame2", QStringLiteral("Export For"), "Option4", QStringLiteral("Tessaro"), "Option3",
                           QStringLiteral("ODIN"));
     frameRow(k, {m_basis.frame, m_layout.frame});
-    k.field(Field::text(QStringLiteral("Text4"), QString(), 10));
-    k.field(Field::text(QStringLiteral("Text5"), QString(), 10));
+    // the ODIN layout's two segment codes, each line of a client written with both
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("ODIN Segment 1"), 10));
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("ODIN Segment 2"), 10));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Prev. Date")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Extension)")).upper().spanning(2));

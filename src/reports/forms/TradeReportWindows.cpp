@@ -95,7 +95,7 @@ RegisterWindow::RegisterWindow(Session &session, const QString &caption, const c
 // --- Trade_Detail_DAV ---------------------------------------------------------------------------
 
 Trade_Detail_DAV::Trade_Detail_DAV(Session &session, QWidget *parent)
-    : RegisterWindow(session, QStringLiteral("Trade Details ZEV"), "Trade_Detail_DAV", parent)
+    : RegisterWindow(session, QStringLiteral("Trade Details CUR"), "Trade_Detail_DAV", parent)
 {
     auto &k = m_kit;
     k.section(QString(), 3);

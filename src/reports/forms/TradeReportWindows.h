@@ -43,7 +43,7 @@ protected:
     report::ReportTable m_shown;
 };
 
-// "Trade Details ZEV": the trades with their contract note numbers, in a
+// "Trade Details CUR": the trades with their contract note numbers, in a
 // grid and as TradeDetailReport.xlsx, .csv and .txt in the program folder.
 class Trade_Detail_DAV : public RegisterWindow {
     Q_OBJECT

@@ -215,6 +215,8 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     QTimer::singleShot(0, date, [date] { date->setFocus(Qt::OtherFocusReason); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { fillExchangeDefaults(); }); });
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { forgetLastRun(); });
+    connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this, [this] { forgetLastRun(); });
     m_kit.onLeave(QStringLiteral("Text2"), [this] { checkClientBox(QStringLiteral("Text2")); });
     m_kit.onLeave(QStringLiteral("Text3"), [this] { checkClientBox(QStringLiteral("Text3")); });
     connect(m_types, &QButtonGroup::idClicked, this, [this](int id) {
@@ -390,6 +392,17 @@ QString FrmFAndOTradeImport::bookedText(const ImportOutcome &out)
             .arg(counted(out.imported, QStringLiteral("trade")))
             .arg(out.booked);
     return QStringLiteral("Trades transferred: %1 booked as %2").arg(counted(out.imported, QStringLiteral("trade")), counted(out.booked, QStringLiteral("row")));
+}
+
+void FrmFAndOTradeImport::forgetLastRun()
+{
+    if (m_running)
+        return;
+    m_label8->clear();
+    m_kit.setText(QStringLiteral("Text4"), QString());
+    m_kit.setText(QStringLiteral("Text5"), QString());
+    m_grid->setRows(1);
+    m_grid->redraw();
 }
 
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
