@@ -49,9 +49,10 @@ QString checkedPathPart(const QString &part, const QString &what);
 
 // Makes `root` (when missing) and below it one folder for each part, each
 // checked as a path part; the folders it makes are given DocumentAccess's
-// folder mode (or the group's, see DocumentAccess). Returns `root` (as given) with the parts joined. Throws DocumentError
-// when a part is not a plain name, when the folder resolves outside `root`
-// (a link to elsewhere) or when a folder cannot be made.
+// folder mode (or the group's, see DocumentAccess). Returns `root` (as given)
+// with the parts joined. Throws DocumentError when a part is not a plain
+// name, when the folder resolves outside `root` (a link to elsewhere) or when
+// a folder cannot be made.
 QString makeDocumentFolder(const QString &root, const QStringList &parts = {});
 
 // The path of a document `fileName` in the folder `root`/`folders...`, made
