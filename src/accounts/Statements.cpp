@@ -653,7 +653,7 @@ void mailStatements(Database &db, QList<StatementResult> &results, const MailSen
 
 QString statementTextPrint(Database &db, const StatementArgs &a, const QString &company)
 {
-    const QString file = programFile(QStringLiteral("report.txt"));
+    const QString file = workFile(QStringLiteral("report.txt"));
     statementReport(db, statementQuery(db, a), company, a.from, a.to)->writeText(file);
     return file;
 }

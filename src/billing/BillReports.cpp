@@ -360,7 +360,7 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
 QString DailyBillTextFile(const QString &dateText, const QString &client)
 {
     checkedPathPart(client, QStringLiteral("client code"));
-    return documentPath(programFolder(), {}, QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
+    return documentPath(workFolder(), {}, QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
 }
 
 QString DailyBillPdfFile(const QString &dateText, const QString &client)
@@ -525,7 +525,7 @@ QStringList InvoiceClients(db::Database &db, const InvoiceCriteria &c)
 QString InvoicePdfFile(const QString &client)
 {
     checkedPathPart(client, QStringLiteral("client code"));
-    return documentPath(programFolder(), {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
+    return documentPath(workFolder(), {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
 }
 
 InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, const std::function<void(const QString &)> &beforeEach)

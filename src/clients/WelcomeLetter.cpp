@@ -231,7 +231,7 @@ WelcomeResult sendWelcomeLetters(db::Database &db, const WelcomeRequest &r, cons
 
     WelcomeResult result;
     result.folder = c.from.isValid() ? makeDocumentFolder(r.programFolder, {c.from.toString(QStringLiteral("ddMMyyyy"))})
-                                     : makeDocumentFolder(r.programFolder);
+                                     : makeDocumentFolder(ownFolder(r.programFolder));
     const QString body = welcomeMailBody(db);
     const report::ReportLayout layout = clientProfileLayout(c.exchange);
     const auto log = [&](const Recipient &to, const QString &file, const QString &status, const QString &problem) {

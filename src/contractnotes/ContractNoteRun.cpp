@@ -287,7 +287,7 @@ QString NoteLogLine(const QDate &date, const QString &client)
 }
 
 NoteRunLog::NoteRunLog(const QString &path, const QString &programFileName)
-    : m_path(path.isEmpty() ? programFile(programFileName) : path)
+    : m_path(path.isEmpty() ? workFile(programFileName) : path)
 {
 }
 

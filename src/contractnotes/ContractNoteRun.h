@@ -63,7 +63,7 @@ struct NoteRunRequest {
     bool perClientFolder = false;
     bool oldNseLayout = false; // "Old" instead of "New (01-Sep-2013)"
     PageOptions page;
-    QString logPath;           // the run log; empty: currency.log in the program folder
+    QString logPath;           // the run log; empty: currency.log in workFolder()
 };
 
 struct WrittenNote {
@@ -121,7 +121,7 @@ QString NoteLogLine(const QDate &date, const QString &client);
 // run leaves the earlier log, never an empty or cut one.
 class NoteRunLog {
 public:
-    // `path` empty: `programFileName` in the program folder.
+    // `path` empty: `programFileName` in workFolder().
     NoteRunLog(const QString &path, const QString &programFileName);
     void add(const QDate &date, const QString &client);
     void keep() const;

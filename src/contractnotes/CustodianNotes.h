@@ -164,7 +164,7 @@ struct CustodianRunRequest {
     bool perClientFolder = false;
     bool allContracts = false; // one note per client and day instead of one per contract number
     CustodianPageOptions page;
-    QString logPath;           // empty: currency_cust.log in the program folder
+    QString logPath;           // empty: currency_cust.log in workFolder()
     CustodianLayout layout = LiveCustodianLayout();
     // Who runs it; a run that leaves the by-law extracts out is logged under
     // this user. Choosing otherwise than the company setting for the

@@ -328,7 +328,7 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
 
     // The lines are gathered a megabyte at a time and each megabyte written
     // beside the making of the next.
-    DocumentFile file(programFile(QStringLiteral("report.txt")));
+    DocumentFile file(workFile(QStringLiteral("report.txt")));
     constexpr size_t kChunk = 1 << 20;
     std::vector<char> gathering, writing;
     gathering.reserve(2 * kChunk);

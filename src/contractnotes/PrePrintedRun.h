@@ -40,7 +40,7 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
                          const NoteLineSink &out);
 
 // The run of View: checks the request and that the print batch PRINTCONT.sh
-// is in the program folder, writes report.txt of the program folder whole
+// is in the program folder, writes report.txt of workFolder() whole
 // (Latin-1, CR LF, through the document writer: an earlier report.txt stays
 // as it was when anything fails) and starts the batch without waiting for
 // it. Refuses an empty selection. Returns the number of notes.

@@ -99,11 +99,22 @@ struct DocumentRunAccess {
 
 namespace {
 
-// Makes one folder; an existing one is left as it is.
+// A set-group folder that its group may write: a folder several operators
+// share through the group, such as a shared program folder.
+bool groupFolder(const QString &path)
+{
+    struct stat st {};
+    return ::stat(native(path).constData(), &st) == 0 && (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP);
+}
+
+// Makes one folder; an existing one is left as it is. Made in a folder the
+// group shares, it is the group's as well (its group passed on by the
+// set-group bit), so that every operator may add files to it.
 void makeFolder(const QString &path, const DocumentAccess &access)
 {
     if (::mkdir(native(path).constData(), 0700) == 0) {
-        restrict(path, -1, access, access.folderMode);
+        const bool shared = access.group.isEmpty() && groupFolder(QFileInfo(path).absolutePath());
+        restrict(path, -1, access, shared ? 02770 : access.folderMode);
         DocumentRunAccess::folder(path);
         return;
     }
@@ -524,8 +535,16 @@ void DocumentFile::commit()
     });
     if (::close(fd) != 0)
         fail(QStringLiteral("cannot be written"), errno);
-    if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)
-        fail(QStringLiteral("cannot be put in place"), errno);
+    if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0) {
+        const int error = errno;
+        struct stat folder {}, earlier {};
+        if (error == EPERM && ::stat(native(m_folder).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+            && ::lstat(native(m_path).constData(), &earlier) == 0 && earlier.st_uid != ::geteuid())
+            throw DocumentError(QStringLiteral("%1 cannot be put in place: a file of that name belongs to another user, and "
+                                               "the sticky bit of its folder lets only its owner replace it")
+                                    .arg(m_path));
+        fail(QStringLiteral("cannot be put in place"), error);
+    }
     m_committed = true;
     DocumentRunAccess::document(m_folder);
 }

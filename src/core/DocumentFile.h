@@ -27,7 +27,8 @@ private:
 // owner only; with the setting DocumentGroup (a group of the system, for an
 // installation where several operators share the output folders) they belong
 // to that group, which may read them, and the folders made for them let the
-// group add files.
+// group add files. A folder made in a set-group folder that its group may
+// write (a shared program folder) lets that group add files too (2770).
 struct DocumentAccess {
     QString group;       // empty: the owner only
     unsigned fileMode;   // 0600, or 0640 with a group
@@ -48,9 +49,10 @@ QString checkedPathPart(const QString &part, const QString &what);
 
 // Makes `root` (when missing) and below it one folder for each part, each
 // checked as a path part; the folders it makes are given DocumentAccess's
-// folder mode. Returns `root` (as given) with the parts joined. Throws DocumentError
-// when a part is not a plain name, when the folder resolves outside `root`
-// (a link to elsewhere) or when a folder cannot be made.
+// folder mode (or the group's, see DocumentAccess). Returns `root` (as given)
+// with the parts joined. Throws DocumentError when a part is not a plain
+// name, when the folder resolves outside `root` (a link to elsewhere) or when
+// a folder cannot be made.
 QString makeDocumentFolder(const QString &root, const QStringList &parts = {});
 
 // The path of a document `fileName` in the folder `root`/`folders...`, made

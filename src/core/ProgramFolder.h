@@ -4,11 +4,25 @@
 
 namespace kovra {
 
-// The folder of dblist.dbl, db.ini, report and batch files and run logs:
-// $KOVRA_HOME when set, else the folder of the executable.
+// The folder of kovra.conf, dblist.dbl, db.ini, the layouts and the print
+// batches: $KOVRA_HOME when set, else the folder of the executable.
 QString programFolder();
 // A file of the program folder.
 QString programFile(const QString &name);
+
+// Where a run puts a file that would lie directly in `folder` under a name of
+// the program's own (the print file report.txt, a window's export of a fixed
+// name, a run log, a client's file made for a mail run): `folder` itself when
+// it belongs to the operator's login (or is missing); in a folder of another
+// user, such as a program folder shared through a group, whose sticky bit
+// lets no operator replace a file of another, the operator's own folder in
+// it, named by the login and made on first use for the operator alone
+// (0700). Throws DocumentError when that folder cannot be made, or is a link,
+// another's, or one that others may write.
+QString ownFolder(const QString &folder);
+// ownFolder(programFolder()): where the print batches run, and a file of it.
+QString workFolder();
+QString workFile(const QString &name);
 
 // The operator's own documents folder (the login's own, also where several
 // operators share the program folder), so that two operators never write over

@@ -266,7 +266,7 @@ QString writeMarginListReport(db::Database &db, const StatementRequest &r)
         throw Refusal(QStringLiteral("The daily margin statements are written one file per client."), QStringLiteral("Option1"));
     refuseBadRequest(db, r);
     makeStatementDayFolder(r);
-    const QString path = programFile(QStringLiteral("report.txt"));
+    const QString path = workFile(QStringLiteral("report.txt"));
     report::Report::run(db, statementLayout(r, QString()))->writeText(path);
     return path;
 }

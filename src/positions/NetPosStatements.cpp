@@ -3,6 +3,7 @@
 #include "mail/MailRun.h"
 
 #include "core/DateText.h"
+#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -281,7 +282,7 @@ RunResult mailNetPositions(db::Database &db, const NetPosOutput &o, MailRoute ro
     mail::ClientMailing how{QStringLiteral("NetPosition"), o.args.exchange, o.args.from, QDate(), user};
     how.anyErrorFailsClient = true;
     mail::ClientMailRun run(db, how, send);
-    const QString folder = netposfiles::folderOf(o.company);
+    const QString folder = ownFolder(netposfiles::folderOf(o.company));
     for (int i = 0; i < recipients.size(); ++i) {
         if (progress && !progress(i, int(recipients.size())))
             break;

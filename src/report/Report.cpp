@@ -112,7 +112,7 @@ void Report::writeText(const QString &path, const Progress &progress) const
 
 bool Report::printText(const QString &batch, const Progress &progress) const
 {
-    writeText(programFile(QStringLiteral("report.txt")), progress);
+    writeText(workFile(QStringLiteral("report.txt")), progress);
     return startPrintBatch(batch);
 }
 

@@ -43,7 +43,7 @@ public:
     void exportXlsx(const QString &path, const Progress &progress = {}) const;
     void exportCsv(const QString &path, const Progress &progress = {}) const;
     void writeText(const QString &path, const Progress &progress = {}) const;
-    // The text print: report.txt in the program folder, then the batch file
+    // The text print: report.txt in workFolder(), then the batch file
     // ("print", "printcont", "printvou" or "printview"). False when the batch
     // file is missing (the operator has been told).
     bool printText(const QString &batch = QStringLiteral("print"), const Progress &progress = {}) const;

@@ -196,7 +196,7 @@ void writeTextReport(const QString &path, const ReportLayout &layout, BandSource
 
 void writeReportFile(const QString &text)
 {
-    writeLatin1(programFile(QStringLiteral("report.txt")), text);
+    writeLatin1(workFile(QStringLiteral("report.txt")), text);
 }
 
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands)
@@ -227,7 +227,8 @@ bool startPrintBatch(const QString &name)
     QProcess p;
     p.setProgram(QStringLiteral("/bin/sh"));
     p.setArguments({script});
-    p.setWorkingDirectory(programFolder());
+    // in the folder of the report.txt just written (the operator's own in a shared program folder)
+    p.setWorkingDirectory(workFolder());
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());

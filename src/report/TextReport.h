@@ -14,14 +14,15 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands);
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands);
 void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, const LineCount &lineCount);
 
-// Text that a form laid out itself, as report.txt of the program folder (Latin-1).
+// Text that a form laid out itself, as report.txt of workFolder() (Latin-1).
 void writeReportFile(const QString &text);
 
 // The print batch files of the program folder: "print", "printcont" (contract
 // notes), "printvou" (vouchers), "printview" (tax registers).
-// Starts NAME.sh of the program folder without waiting for it. When the file is
-// missing the operator is told "<Name>.sh File is Missing in Program Folder!"
-// and false is returned. The name must be a plain file name.
+// Starts NAME.sh of the program folder in workFolder() (where report.txt is)
+// without waiting for it. When the file is missing the operator is told
+// "<Name>.sh File is Missing in Program Folder!" and false is returned. The
+// name must be a plain file name.
 bool startPrintBatch(const QString &name);
 // The message for a missing batch file.
 QString missingBatchMessage(const QString &name);

@@ -37,7 +37,7 @@ bool ExportReport(QWidget *parent, const report::Report &report, const QString &
 // Writes the report to `path` (its suffix says the format) with a progress
 // dialog, then says so; false when it failed (shown) or was cancelled.
 bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path);
-// The text print: report.txt in the program folder, then the batch file
+// The text print: report.txt in workFolder(), then the batch file
 // ("print", "printcont", "printvou", "printview").
 bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch = QStringLiteral("print"));
 

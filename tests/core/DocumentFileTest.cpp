@@ -97,9 +97,24 @@ int halfWrittenDocument(const QStringList &args)
     return 0;
 }
 
+// A child that writes a document, its argument, in the folder "rejects" of
+// the folder of its second argument, or directly in it when a third says so.
+int writeInSharedFolder(const QStringList &args)
+{
+    try {
+        const QStringList folders = args.value(2) == QLatin1String("root") ? QStringList() : QStringList{QStringLiteral("rejects")};
+        writeDocument(documentPath(args.value(1), folders, args.value(0)), "by " + QByteArray::number(::getuid()));
+        return 0;
+    } catch (const DocumentError &e) {
+        std::fputs(qPrintable(e.text()), stderr);
+        return 1;
+    }
+}
+
 } // namespace
 
 KOVRA_CHILD(halfWrittenDocument, halfWrittenDocument)
+KOVRA_CHILD(writeInSharedFolder, writeInSharedFolder)
 
 class DocumentFileTest : public QObject {
     Q_OBJECT
@@ -379,6 +394,73 @@ private Q_SLOTS:
             QVERIFY2(e.text().contains(QStringLiteral("leads outside the output folder")), qPrintable(e.text()));
         }
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("C001"))));
+    }
+
+    // A folder made in a set-group folder that its group may write (a shared
+    // program folder) is the group's too; any other stays its owner's.
+    void aFolderMadeInAGroupsFolderIsTheGroups_data()
+    {
+        QTest::addColumn<int>("parentMode");
+        QTest::addColumn<int>("madeMode");
+        QTest::newRow("the owner's folder") << 0700 << 0700;
+        QTest::newRow("a set-group folder of the group") << 02770 << 02770;
+        QTest::newRow("a set-group shared folder, sticky") << 03770 << 02770;
+        QTest::newRow("written by the group without the set-group bit") << 0770 << 0700;
+        QTest::newRow("a set-group folder the group only reads") << 02750 << 0700;
+    }
+    void aFolderMadeInAGroupsFolderIsTheGroups()
+    {
+        QFETCH(int, parentMode);
+        QFETCH(int, madeMode);
+        QTemporaryDir dir;
+        const QString parent = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(parent));
+        QCOMPARE(::chmod(QFile::encodeName(parent).constData(), mode_t(parentMode)), 0);
+        const QString folder = makeDocumentFolder(parent, {QStringLiteral("rejects"), QStringLiteral("16062025")});
+        QCOMPARE(statOf(parent + QStringLiteral("/rejects")).mode, unsigned(madeMode));
+        QCOMPARE(statOf(folder).mode, unsigned(madeMode));
+        QCOMPARE(statOf(folder).group, statOf(parent).group);
+    }
+
+    // Two operators of one group write in the shared program folder
+    // (set-group and sticky). The folder "rejects" the first one made was
+    // theirs alone, so the second one's trade import could write no reject
+    // file for good; it is the group's now, and a file of the same name is
+    // replaced by whoever writes it last. A file of another in the sticky
+    // folder itself cannot be replaced: the writer says why.
+    void operatorsShareTheFoldersMadeInASharedFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, first = 54321, second = 54322;
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString shared = dir.filePath(QStringLiteral("kovra"));
+        const QByteArray native = QFile::encodeName(shared);
+        QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        QCOMPARE(::chown(native.constData(), 0, group), 0);
+        QCOMPARE(::chmod(native.constData(), 03770), 0);
+        const auto write = [&](unsigned uid, const QString &name, const QString &where, QString *errors) {
+            return test::runChildAs(uid, group, {QStringLiteral("writeInSharedFolder"), name, shared, where}, errors);
+        };
+        QString errors;
+        QVERIFY2(write(first, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors));
+        QVERIFY2(write(second, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors));
+        QVERIFY2(write(second, QStringLiteral("OTHER.bad"), QString(), &errors) == 0, qPrintable(errors));
+        const QString rejects = shared + QStringLiteral("/rejects");
+        QCOMPARE(statOf(rejects).mode, 02770u);
+        QCOMPARE(statOf(rejects).group, gid_t(group));
+        QCOMPARE(contentOf(rejects + QStringLiteral("/TRADES.bad")), "by " + QByteArray::number(second));
+        QCOMPARE(statOf(rejects + QStringLiteral("/TRADES.bad")).mode, 0600u);
+
+        QVERIFY2(write(first, QStringLiteral("report.txt"), QStringLiteral("root"), &errors) == 0, qPrintable(errors));
+        QCOMPARE(write(second, QStringLiteral("report.txt"), QStringLiteral("root"), &errors), 1);
+        QVERIFY2(errors.contains(shared + QStringLiteral("/report.txt cannot be put in place: a file of that name belongs to "
+                                                         "another user, and the sticky bit of its folder lets only its owner "
+                                                         "replace it")),
+                 qPrintable(errors));
+        QCOMPARE(contentOf(shared + QStringLiteral("/report.txt")), "by " + QByteArray::number(first));
+        QCOMPARE(entries(shared), QStringList({QStringLiteral("rejects"), QStringLiteral("report.txt")}));
     }
 
     // With DocumentGroup set, the group reads the documents and adds to their folders.

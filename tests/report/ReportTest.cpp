@@ -23,6 +23,11 @@
 #include <quazip/quazipfile.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kovra;
 using namespace kovra::report;
 
@@ -86,7 +91,30 @@ QStringList squeezedLines(const QString &text)
     return out;
 }
 
+// A child that prints, through the program folder's print batch, a report
+// of one trade of the client named by its argument.
+int printOneClient(const QStringList &args)
+{
+    ReportTable t = trades();
+    t.rows = {{args.value(0), QDate(2024, 4, 5), QStringLiteral("USDINR"), 1, 1}};
+    try {
+        return Report(tradeLayout(), t).printText(QStringLiteral("print")) ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+        return 2;
+    }
+}
+
+// The folder of a login's own files in a shared folder.
+QString ownFolderName(uid_t uid)
+{
+    const passwd *pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
 } // namespace
+
+KOVRA_CHILD(printOneClient, printOneClient)
 
 class ReportTest : public QObject {
     Q_OBJECT
@@ -494,6 +522,55 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // Two operators of one group print from the shared program folder of a
+    // server (set-group and sticky, 3770). The print file report.txt lay in
+    // that folder, where the sticky bit lets no one replace another's file:
+    // once the first operator had printed, the second one's print failed
+    // ("cannot be put in place"), for good. Each operator's report.txt is now
+    // in a folder of their own there, where the batch runs and finds it.
+    void operatorsOfASharedProgramFolderPrintTheirOwnReports()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, operators[] = {54321, 54322};
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString shared = dir.filePath(QStringLiteral("kovra"));
+        const QByteArray native = QFile::encodeName(shared);
+        QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        QCOMPARE(::chown(native.constData(), 0, group), 0);
+        QCOMPARE(::chmod(native.constData(), 03770), 0);
+        QFile script(shared + QStringLiteral("/print.sh"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("cp report.txt printed.txt\n");
+        script.close();
+
+        for (const unsigned uid : operators) {
+            QString errors;
+            const int rc = test::runChildAs(uid, group, {QStringLiteral("printOneClient"), QStringLiteral("C%1").arg(uid)}, &errors,
+                                            {QStringLiteral("KOVRA_HOME=") + shared});
+            QVERIFY2(rc == 0, qPrintable(QStringLiteral("operator %1: exit %2: %3").arg(uid).arg(rc).arg(errors)));
+        }
+        QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/report.txt")));
+        for (const unsigned uid : operators) {
+            const QString own = shared + QLatin1Char('/') + ownFolderName(uid);
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(own + QStringLiteral("/report.txt")).constData(), &st), 0);
+            QCOMPARE(st.st_uid, uid_t(uid));
+            QCOMPARE(test::modeOf(own), 0700u);
+            QFile report(own + QStringLiteral("/report.txt"));
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            const QByteArray text = report.readAll();
+            const QByteArray client = "Client : C" + QByteArray::number(uid);
+            QVERIFY2(text.contains(client), text.constData());
+            // the batch printed this operator's own report
+            QTRY_VERIFY(QFileInfo(own + QStringLiteral("/printed.txt")).size() == text.size());
+            QFile printed(own + QStringLiteral("/printed.txt"));
+            QVERIFY(printed.open(QIODevice::ReadOnly));
+            QCOMPARE(printed.readAll(), text);
+        }
     }
 
     // A sorted read of many rows on SQLite used to sort every row in memory

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,7 +17,9 @@
 #include <csignal>
 #include <map>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kovra::test {
 
@@ -55,6 +58,35 @@ void restoreSignalHandlers()
         sigaction(kHandledSignals[i], &saved.actions[i], nullptr);
 }
 } // namespace
+
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+{
+    QProcess p;
+    // a runtime folder of its own, which Qt wants of the user
+    QTemporaryDir runtime;
+    if (::chown(QFile::encodeName(runtime.path()).constData(), uid, gid) != 0)
+        return -1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const QString &e : environment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([uid, gid] {
+        const gid_t group = gid;
+        if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+    });
+    p.start(g_self, QStringList{QStringLiteral("--child")} + args);
+    const bool ended = p.waitForFinished(120000);
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
 
 int runTestClasses(const std::vector<std::pair<QString, TestFactory>> &classes, const QStringList &qtArgs)
 {

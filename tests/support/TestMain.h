@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,15 @@ bool registerChild(const char *name, ChildMain main);
 int runTestClasses(const std::vector<std::pair<QString, TestFactory>> &classes, const QStringList &qtArgs);
 // The path of the running test program, to start it as a child.
 QString selfPath();
+
+// Runs this program as its child (`args`: the child's name and its
+// arguments) as the user `uid`, whose one group is `gid`, with the variables
+// of `environment` ("NAME=value") set besides this program's own: two
+// operators of one group, for a test run as root. Waits for it; returns its
+// exit code (-1 when it did not end), and in `errors` what it wrote to its
+// error output.
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors,
+               const QStringList &environment = {});
 
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.

@@ -426,7 +426,7 @@ void BankReconFrm1::dosPrint()
 
 void BankReconFrm1::exportText()
 {
-    showstaxL()->writeText(programFile(QStringLiteral("report.txt")));
+    showstaxL()->writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().show(QStringLiteral("Export Successfully."), QString(), Messages::Icon::Information);
 }
 

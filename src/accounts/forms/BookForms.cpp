@@ -137,7 +137,7 @@ std::shared_ptr<report::Report> BookForm::showBook()
 std::shared_ptr<report::Report> BookForm::exportBook()
 {
     auto r = showBook();
-    r->writeText(programFile(QStringLiteral("report.txt")));
+    r->writeText(workFile(QStringLiteral("report.txt")));
     return r;
 }
 

@@ -238,14 +238,14 @@ void FinledGrid::showStatements(const StatementArgs &a)
 
 QString FinledGrid::exportCsv()
 {
-    const QString file = programFile(QStringLiteral("FinLedger.csv"));
+    const QString file = workFile(QStringLiteral("FinLedger.csv"));
     writeFinledCsv(file, m_sheet);
     return file;
 }
 
 QString FinledGrid::exportWorkbook()
 {
-    const QString file = programFile(QStringLiteral("FinLedger.xlsx"));
+    const QString file = workFile(QStringLiteral("FinLedger.xlsx"));
     writeFinledWorkbook(file, m_sheet);
     return file;
 }

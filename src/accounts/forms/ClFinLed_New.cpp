@@ -307,7 +307,7 @@ bool ClFinLed_New::FinExport(const QString &file)
     const ClientLedgerArgs a = m_shown.value_or(args());
     auto report = ledgerStatement(m_session.db(), a, m_session.CompanyName);
     if (m_kit.checked(QStringLiteral("Check4")))
-        report->exportPdf(programFile(QStringLiteral("report.pdf")));
+        report->exportPdf(workFile(QStringLiteral("report.pdf")));
     else
         report->writeText(file);
     return true;
@@ -315,7 +315,7 @@ bool ClFinLed_New::FinExport(const QString &file)
 
 void ClFinLed_New::print()
 {
-    if (FinExport(programFile(QStringLiteral("report.txt"))))
+    if (FinExport(workFile(QStringLiteral("report.txt"))))
         report::startPrintBatch(QStringLiteral("print"));
 }
 

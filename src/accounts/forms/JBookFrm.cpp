@@ -98,7 +98,7 @@ std::shared_ptr<report::Report> JBookFrm::ShowJBook()
 std::shared_ptr<report::Report> JBookFrm::JBookExport()
 {
     auto r = ShowJBook();
-    r->writeText(programFile(QStringLiteral("report.txt")));
+    r->writeText(workFile(QStringLiteral("report.txt")));
     return r;
 }
 

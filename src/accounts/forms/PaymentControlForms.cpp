@@ -172,7 +172,7 @@ void Paycont::view() { ui::FrmMG13::showReport(ShowPCR(), QStringLiteral("Paymen
 std::shared_ptr<report::Report> Paycont::PCR_export()
 {
     auto r = ShowPCR();
-    r->writeText(programFile(QStringLiteral("report.txt")));
+    r->writeText(workFile(QStringLiteral("report.txt")));
     return r;
 }
 
@@ -229,7 +229,7 @@ QString Paycont::exportWorkbook()
 {
     if (!m_gridShown)
         throw Refusal(QStringLiteral("Press Show Grid first: the grid is empty."), QStringLiteral("Command7"));
-    const QString file = programFile(QStringLiteral("PCR.xlsx"));
+    const QString file = workFile(QStringLiteral("PCR.xlsx"));
     writePcrWorkbook(file, pcrGridTitle(m_gridExchange), m_rows);
     return file;
 }

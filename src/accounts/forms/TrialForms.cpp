@@ -111,7 +111,7 @@ void trialHeadings(ui::Grid *g, const QStringList &h, int rows = 0)
 }
 
 // The text print's file.
-void writeReportText(const report::Report &r) { r.writeText(programFile(QStringLiteral("report.txt"))); }
+void writeReportText(const report::Report &r) { r.writeText(workFile(QStringLiteral("report.txt"))); }
 
 void setLabel(QWidget *form, const char *name, const QString &text)
 {

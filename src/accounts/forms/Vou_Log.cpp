@@ -136,7 +136,7 @@ void Vou_Log::show_()
 
 QString Vou_Log::exportExcel()
 {
-    const QString path = programFile(QStringLiteral("_Log_Register.xlsx"));
+    const QString path = workFile(QStringLiteral("_Log_Register.xlsx"));
     m_grid->exportXlsx(path);
     Messages::current().information(QStringLiteral("File Export to ") + path);
     ui::OpenAndExporeFile(path);
@@ -147,7 +147,7 @@ QString Vou_Log::generatetxt()
 {
     if (!m_kit.checked(QStringLiteral("Check2")))
         return QString();
-    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, programFolder());
+    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, workFolder());
     ui::OpenAndExporeFile(path);
     return path;
 }

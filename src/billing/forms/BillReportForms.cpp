@@ -191,7 +191,7 @@ void cmtmbills::exportBills()
 {
     if (!m_kit.date(QStringLiteral("Text1")).isValid())
         return;
-    bills(criteria())->writeText(programFile(QStringLiteral("report.txt")));
+    bills(criteria())->writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().show(QStringLiteral("Mtm Bills Successfully Exported"), QString(), Messages::Icon::None);
 }
 
@@ -336,7 +336,7 @@ void cmtmexp::exportBills()
     const ExpiryBillCriteria c = criteria();
     if (!c.expiry.isValid())
         return;
-    expiryBills(m_session, c)->writeText(programFile(QStringLiteral("report.txt")));
+    expiryBills(m_session, c)->writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().show(QStringLiteral("Mtm Bills Successfully Exported"), QString(), Messages::Icon::None);
 }
 
@@ -357,7 +357,7 @@ void cmtmexp::mailBills()
         return expiryBills(m_session, one);
     };
     m.fileFor = [&](const QString &client) {
-        return documentPath(programFolder(), {}, stem + QLatin1Char('_') + checkedPathPart(client, QStringLiteral("client code"))
+        return documentPath(workFolder(), {}, stem + QLatin1Char('_') + checkedPathPart(client, QStringLiteral("client code"))
                                                      + QStringLiteral(".txt"));
     };
     m.subjectFor = [&](const QString &client) { return stem + QLatin1Char('-') + client; };

@@ -187,7 +187,7 @@ std::shared_ptr<report::Report> fosumm::showfosumm()
 
 void fosumm::exportSpreadsheet()
 {
-    const QString path = programFile(QStringLiteral("BillSummary_Curr.xlsx"));
+    const QString path = workFile(QStringLiteral("BillSummary_Curr.xlsx"));
     m_grid->exportXlsx(path);
     Messages::current().show(QStringLiteral("File Exported in ") + path, QString(), Messages::Icon::None);
     ui::OpenAndExporeFile(path);
@@ -205,7 +205,7 @@ void fosumm::printSummary()
 
 void fosumm::exportSummary()
 {
-    const QString path = programFile(QStringLiteral("report.txt"));
+    const QString path = workFile(QStringLiteral("report.txt"));
     showfosumm()->writeText(path);
     Messages::current().show(QStringLiteral("F&O Bill Summary Exported to ") + path, QString(), Messages::Icon::None);
 }

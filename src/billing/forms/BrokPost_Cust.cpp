@@ -87,7 +87,7 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
     resize(1100, 620);
 }
 
-QString BrokPost_Cust::exportPath() { return programFile(QStringLiteral("Com_Cust_Charges_Report.csv")); }
+QString BrokPost_Cust::exportPath() { return workFile(QStringLiteral("Com_Cust_Charges_Report.csv")); }
 
 void BrokPost_Cust::postCustodialCharges()
 {

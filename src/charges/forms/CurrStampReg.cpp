@@ -186,11 +186,11 @@ void CurrStampReg::DosPrint() { prepared()->printText(); }
 
 void CurrStampReg::Export()
 {
-    prepared()->writeText(programFile(QStringLiteral("report.txt")));
+    prepared()->writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().information(QStringLiteral("Trade Report Exported Successfully"));
 }
 
-QString CurrStampReg::sheetPath() { return programFile(QStringLiteral("Dav_StampDuty_Register.xlsx")); }
+QString CurrStampReg::sheetPath() { return workFile(QStringLiteral("Dav_StampDuty_Register.xlsx")); }
 
 void CurrStampReg::ExportSheet()
 {

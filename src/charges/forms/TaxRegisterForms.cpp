@@ -151,7 +151,7 @@ void LedgerRegisterForm::DosPrint() { built()->printText(); }
 
 void LedgerRegisterForm::Export()
 {
-    built()->writeText(programFile(QStringLiteral("report.txt")));
+    built()->writeText(workFile(QStringLiteral("report.txt")));
     exported(m_kind == Kind::ServiceTaxRegister ? QStringLiteral("Exported Successfully.") : QStringLiteral("Export Successfully."));
 }
 
@@ -230,7 +230,7 @@ std::shared_ptr<report::Report> turnbrokco::built()
 
 void turnbrokco::View() { ui::FrmMG13::showReport(built(), QStringLiteral("Turnover Brokerage Report")); }
 void turnbrokco::DosPrint() { built()->printText(); }
-void turnbrokco::Export() { built()->writeText(programFile(QStringLiteral("report.txt"))); }
+void turnbrokco::Export() { built()->writeText(workFile(QStringLiteral("report.txt"))); }
 
 CRUSER_PRINT::CRUSER_PRINT(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Branch ID Details"))

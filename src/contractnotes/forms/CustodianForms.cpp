@@ -250,7 +250,7 @@ void Contfo_Cust::viewReport()
 void Contfo_Cust::exportReport()
 {
     auto report = numberAndReport(true);
-    report->writeText(programFile(QStringLiteral("report.txt")));
+    report->writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().information(QStringLiteral("Custodian Charges Report Exported Successfully"));
 }
 

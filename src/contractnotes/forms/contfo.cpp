@@ -156,7 +156,7 @@ void contfo::exportNotes()
         n.client = r.clientFrom;
         NumberReportNotes(db, n);
     }
-    report::Report(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r)).writeText(programFile(QStringLiteral("report.txt")));
+    report::Report(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r)).writeText(workFile(QStringLiteral("report.txt")));
     Messages::current().show(QStringLiteral("CDS Contract Note Exported"), QString(), Messages::Icon::None);
 }
 

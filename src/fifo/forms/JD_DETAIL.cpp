@@ -52,7 +52,7 @@ void JD_DETAIL::showDetail()
 
 QString JD_DETAIL::writeWorkbook()
 {
-    const QString file = programFile(QStringLiteral("FIFO.xlsx"));
+    const QString file = workFile(QStringLiteral("FIFO.xlsx"));
     writeSheetXlsx(file, m_sheet);
     return file;
 }

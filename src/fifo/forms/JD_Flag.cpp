@@ -265,7 +265,7 @@ void JD_Flag::showReport()
 
 QString JD_Flag::writeSummaryWorkbook()
 {
-    const QString file = programFile(QStringLiteral("FIFO_Summary.xlsx"));
+    const QString file = workFile(QStringLiteral("FIFO_Summary.xlsx"));
     FifoSheet s = m_grid;
     s.sheetName = QStringLiteral("FIFO_Summary");
     writeSheetXlsx(file, s);

@@ -152,9 +152,9 @@ void MG02Frm::DosPrint()
         const auto report = clientMarginReport(m_session.db(), r, f.mg2);
         tellLeftOut(r);
         if (f.pdf)
-            report->exportPdf(programFile(QStringLiteral("report.txt")));
+            report->exportPdf(workFile(QStringLiteral("report.txt")));
         else
-            report->writeText(programFile(QStringLiteral("report.txt")));
+            report->writeText(workFile(QStringLiteral("report.txt")));
         report::startPrintBatch(QStringLiteral("print"));
     });
 }

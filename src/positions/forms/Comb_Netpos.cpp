@@ -137,7 +137,7 @@ void Comb_Netpos::showSheet()
 
 QString Comb_Netpos::exportWorkbook()
 {
-    const QString file = programFile(netPosGridFileName(m_args.from));
+    const QString file = workFile(netPosGridFileName(m_args.from));
     writeNetPosSheet(file, m_sheet);
     return file;
 }

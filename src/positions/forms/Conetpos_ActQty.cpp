@@ -405,7 +405,7 @@ void Conetpos_ActQty::view()
 void Conetpos_ActQty::dosPrint()
 {
     netposfo(); // the guards and the printer choice
-    CONETPOS_EXPORT(m_session.db(), args(), company(), programFolder(), QString());
+    CONETPOS_EXPORT(m_session.db(), args(), company(), workFolder(), QString());
     report::startPrintBatch(QStringLiteral("print"));
 }
 
@@ -424,7 +424,7 @@ void Conetpos_ActQty::exportFiles()
         run = ExportRun::Branch;
     if (!run) {
         m_lastRun = RunResult();
-        m_lastRun.files << CONETPOS_EXPORT(m_session.db(), o.args, o.company, programFolder(), QString());
+        m_lastRun.files << CONETPOS_EXPORT(m_session.db(), o.args, o.company, workFolder(), QString());
         m_lastRun.empty = false;
         Messages::current().show(QStringLiteral("File Exported"), QString(), Messages::Icon::None);
         return;

@@ -90,7 +90,7 @@ void DaySummFrm::view() { m_viewer = ui::FrmMG13::showReport(ShowSTTRep(), QStri
 
 QString DaySummFrm::STTExport()
 {
-    const QString file = programFile(QStringLiteral("report.txt"));
+    const QString file = workFile(QStringLiteral("report.txt"));
     ShowSTTRep()->writeText(file);
     return file;
 }
@@ -107,7 +107,7 @@ QString DaySummFrm::exportCsv()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Trade Date is Missing"), QStringLiteral("Text1"));
-    const QString file = programFile(QStringLiteral("DaySumm.csv"));
+    const QString file = workFile(QStringLiteral("DaySumm.csv"));
     if (!writeDaySummaryCsv(m_session.db(), m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo3")),
                             BranchScope::of(m_session), file))
         throw Refusal(QStringLiteral("No Data Found to Export for This Date"), QStringLiteral("Text1"));

@@ -189,7 +189,7 @@ void MTM_Detail::view() { m_viewer = ui::FrmMG13::showReport(showdata(), QString
 QString MTM_Detail::exportPdfFile()
 {
     auto report = showdata();
-    const QString file = programFile(QStringLiteral("MTM_DETAIL.pdf"));
+    const QString file = workFile(QStringLiteral("MTM_DETAIL.pdf"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         report->exportPdf(file);
@@ -203,7 +203,7 @@ QString MTM_Detail::exportPdfFile()
 
 QString MTM_Detail::exportWorkbook()
 {
-    const QString file = programFile(QStringLiteral("MTM_Detail_CURR.xlsx"));
+    const QString file = workFile(QStringLiteral("MTM_Detail_CURR.xlsx"));
     writeNetPosSheet(file, m_sheet, QStringLiteral("MTM Summary"));
     return file;
 }
@@ -284,14 +284,14 @@ void MTM_Detail_Month::view() { m_viewer = ui::FrmMG13::showReport(showdata(), Q
 QString MTM_Detail_Month::exportPdfFile()
 {
     auto report = showdata();
-    const QString file = programFile(QStringLiteral("MTM_DETAIL_MONTH.pdf"));
+    const QString file = workFile(QStringLiteral("MTM_DETAIL_MONTH.pdf"));
     report->exportPdf(file);
     return file;
 }
 
 QString MTM_Detail_Month::exportWorkbook()
 {
-    const QString file = programFile(QStringLiteral("MTM_Detail_MonthWise.xlsx"));
+    const QString file = workFile(QStringLiteral("MTM_Detail_MonthWise.xlsx"));
     writeNetPosSheet(file, m_sheet, QStringLiteral("MTM Month Wise"));
     return file;
 }

@@ -111,7 +111,7 @@ void frmportfolio::view()
 
 QString frmportfolio::portfolio_EXPORT()
 {
-    const QString file = programFile(QStringLiteral("report.txt"));
+    const QString file = workFile(QStringLiteral("report.txt"));
     show_portfolio()->writeText(file);
     return file;
 }
@@ -134,7 +134,7 @@ void frmportfolio::email()
     if (to.isEmpty())
         throw Refusal(QStringLiteral("No Client Found!"));
     const MailSettings settings = ReadMailSettings(m_session.db(), m_session.CompPrefix);
-    m_lastRun = mailPortfolios(m_session.db(), a, m_session.CompanyName, programFolder(), to,
+    m_lastRun = mailPortfolios(m_session.db(), a, m_session.CompanyName, workFolder(), to,
                                [&](const MailMessage &m) { SendMail(settings, m); }, m_session.LoginUser);
     m_kit.setText(QStringLiteral("Text6"), QString());
     m_kit.setText(QStringLiteral("Text4"), QString());

@@ -205,7 +205,7 @@ void COCONF::openGrid()
 
 void COCONF::printConfirmation()
 {
-    showcoconf()->writeText(programFile(QStringLiteral("report.txt")));
+    showcoconf()->writeText(workFile(QStringLiteral("report.txt")));
     report::startPrintBatch(QStringLiteral("print"));
 }
 
@@ -220,7 +220,7 @@ QStringList COCONF::exportConfirmationFiles()
     const bool byClient = m_kit.checked(QStringLiteral("Check14")), byGroup = m_kit.checked(QStringLiteral("Check13"));
     const bool pdf = m_kit.checked(QStringLiteral("Check11"));
     if (!byClient && !byGroup && !pdf) {
-        const QString file = programFile(QStringLiteral("report.txt"));
+        const QString file = workFile(QStringLiteral("report.txt"));
         showcoconf()->writeText(file);
         return {file};
     }

@@ -50,7 +50,7 @@ QString Conf_Grid::exportGrid()
 {
     if (!m_args.from.isValid())
         throw Refusal(QStringLiteral("The grid has no confirmation to export."));
-    const QString file = programFile(confGridFileName(m_args.from));
+    const QString file = workFile(confGridFileName(m_args.from));
     writeConfGridCsv(file, m_sheet);
     return file;
 }

@@ -85,7 +85,7 @@ void writeText(const std::shared_ptr<report::Report> &report)
     ui::selectDotMatrixPrinter(report->layout());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        report->writeText(programFile(QStringLiteral("report.txt")));
+        report->writeText(workFile(QStringLiteral("report.txt")));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

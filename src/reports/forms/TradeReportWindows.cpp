@@ -144,7 +144,7 @@ void Trade_Detail_DAV::showTrades()
 
 void Trade_Detail_DAV::exportSheet()
 {
-    const QString path = programFile(QStringLiteral("TradeDetailReport.xlsx"));
+    const QString path = workFile(QStringLiteral("TradeDetailReport.xlsx"));
     writeTradeDetailSheet(path, m_shown);
     sheetExported(path);
 }
@@ -153,7 +153,7 @@ void Trade_Detail_DAV::exportFile(const QString &name)
 {
     // The boxes as they stand now, whatever the grid shows.
     const report::ReportTable t = tradeDetails(m_session.db(), request());
-    const QString path = programFile(name);
+    const QString path = workFile(name);
     writeTradeDetailFile(path, t);
     QString done = QStringLiteral("File ") + shownPath(path) + QStringLiteral(" Exported");
     if (t.isEmpty())
@@ -352,7 +352,7 @@ void Mismatch::showdata()
 
 void Mismatch::exportSheet()
 {
-    const QString path = programFile(QStringLiteral("USER_COUNT.xlsx"));
+    const QString path = workFile(QStringLiteral("USER_COUNT.xlsx"));
     writeSheet(path, QStringLiteral("USER_COUNT"), userCountColumns(), m_shown);
     sheetExported(path);
 }
@@ -404,7 +404,7 @@ void TurnOver_50Frm::showClients()
 
 void TurnOver_50Frm::exportSheet()
 {
-    const QString path = programFile(QStringLiteral("TurnOver.xlsx"));
+    const QString path = workFile(QStringLiteral("TurnOver.xlsx"));
     writeTopClientSheet(path, m_shown);
     sheetExported(path);
 }

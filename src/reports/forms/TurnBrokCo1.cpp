@@ -213,7 +213,7 @@ void TurnBrokCo1::exportText()
 
 void TurnBrokCo1::exportSheet()
 {
-    const QString path = programFile(QStringLiteral("Turnover_Brok_Currency.xlsx"));
+    const QString path = workFile(QStringLiteral("Turnover_Brok_Currency.xlsx"));
     TurnoverResult shown;
     if (m_shown)
         shown = *m_shown;

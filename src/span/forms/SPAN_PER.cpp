@@ -82,7 +82,7 @@ void SPAN_PER::printReport()
 
 void SPAN_PER::exportWorkbook()
 {
-    const QString path = programFile(QStringLiteral("SymbolMargin.xlsx"));
+    const QString path = workFile(QStringLiteral("SymbolMargin.xlsx"));
     m_grid->exportXlsx(path);
     Messages::current().information(QStringLiteral("File Successfully Exported : ") + path);
 }
@@ -96,7 +96,7 @@ void SPAN_PER::exportPdf()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        spanMrgCalc()->exportPdf(programFile(QStringLiteral("SymbolMargin.pdf")));
+        spanMrgCalc()->exportPdf(workFile(QStringLiteral("SymbolMargin.pdf")));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

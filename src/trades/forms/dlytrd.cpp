@@ -156,7 +156,7 @@ void dlytrd::exportText()
     QApplication::restoreOverrideCursor();
     Messages::current().information(QStringLiteral("Report Exported Successfully: %1 trades in %2")
                                         .arg(n)
-                                        .arg(QDir::toNativeSeparators(programFile(QStringLiteral("report.txt")))));
+                                        .arg(QDir::toNativeSeparators(workFile(QStringLiteral("report.txt")))));
 }
 
 void dlytrd::dosPrint()
@@ -167,7 +167,7 @@ void dlytrd::dosPrint()
 
 void dlytrd::exportSheet()
 {
-    const QString path = programFile(checkListSheetName());
+    const QString path = workFile(checkListSheetName());
     m_grid->exportXlsx(path);
     Messages::current().information(QStringLiteral("File Export to ") + QDir::toNativeSeparators(path));
 }
