@@ -209,19 +209,7 @@ int custodialOperator(const QStringList &args)
     r.tradeDate = QDate(2025, 6, 16);
     r.postingDate = QDate(2025, 6, 17);
     r.user = QStringLiteral("op") + args.last();
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        RunCustodialPosting(*db, r);
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { RunCustodialPosting(*db, r); });
 }
 
 } // namespace custodialruntest

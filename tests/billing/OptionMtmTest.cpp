@@ -90,19 +90,7 @@ static int optionMtmOperator(const QStringList &args)
     r.positionDate = QDate::fromString(args.value(3), Qt::ISODate);
     r.controlAccount = OptionMtmControlAccount(*db, r.exchange);
     r.user = QStringLiteral("OP1");
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        PostOptionMtm(*db, r);
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { PostOptionMtm(*db, r); });
 }
 KOVRA_CHILD(optionMtmOperator, optionMtmOperator)
 

@@ -110,19 +110,7 @@ int txnChargeOperator(const QStringList &args)
     p.from = p.to = p.postingDate = QDate(2025, 6, 16);
     p.runId = args.value(3).toLongLong();
     p.user = QStringLiteral("op") + args.last();
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        PostCharges(*db, p);
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { PostCharges(*db, p); });
 }
 
 } // namespace pledgechargestest

@@ -89,19 +89,7 @@ int depositOperator(const QStringList &args)
     auto db = test::TestDb::openFromArgs(args);
     DepositOptions o = nothing();
     o.finBalance = true;
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        updateDepositMargin(*db, runOf(o));
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { updateDepositMargin(*db, runOf(o)); });
 }
 
 class MarginDeskTest : public QObject {

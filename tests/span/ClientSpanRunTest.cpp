@@ -90,19 +90,7 @@ ClientSpanRequest dayRun(const QString &user)
 int spanOperator(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        runClientSpan(*db, dayRun(QStringLiteral("OP") + args.last()));
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { runClientSpan(*db, dayRun(QStringLiteral("OP") + args.last())); });
 }
 
 } // namespace clientspanruntest

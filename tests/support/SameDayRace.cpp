@@ -3,11 +3,13 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
 #include "db/Database.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextStream>
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +29,23 @@ QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
             out << l;
     }
     return out;
+}
+
+int raceOperator(const QStringList &args, const std::function<void()> &run)
+{
+    QTextStream out(stdout);
+    if (!StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        run();
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators)

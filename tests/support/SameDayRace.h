@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kovra::db {
 class Database;
 }
@@ -28,6 +30,11 @@ struct RaceOutcome {
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
 };
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators);
+
+// An operator's side of the race (in the child): waits at the start line its
+// arguments name, runs `run` and prints its one line. Returns the child's
+// exit code.
+int raceOperator(const QStringList &args, const std::function<void()> &run);
 
 // How many operators race: 2 and 4 on PostgreSQL (and 32 as well with
 // KOVRA_LONG_TESTS=1), 8 on SQLite.

@@ -16,19 +16,7 @@ using namespace kovra::charges;
 static int expenseOperator(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
-    QTextStream out(stdout);
-    if (!test::StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        postExpenses(*db, QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op") + args.last());
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { postExpenses(*db, QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op") + args.last()); });
 }
 KOVRA_CHILD(expenseOperator, expenseOperator)
 

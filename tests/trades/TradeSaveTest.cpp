@@ -122,19 +122,7 @@ static int recodeDay(const QStringList &args)
         r.keys << q.integer(0);
     std::rotate(r.keys.begin(), r.keys.begin() + r.keys.size() * index / operators, r.keys.end());
     const CodeChangePlan plan = planCodeChange(*db, r);
-    QTextStream out(stdout);
-    if (!StartBarrier::wait(args.value(2)))
-        return 3;
-    try {
-        applyCodeChange(*db, plan);
-        out << "posted" << Qt::endl;
-    } catch (const Refusal &e) {
-        out << "refused " << e.text() << Qt::endl;
-    } catch (const std::exception &e) {
-        out << "error " << e.what() << Qt::endl;
-        return 1;
-    }
-    return 0;
+    return test::raceOperator(args, [&] { applyCodeChange(*db, plan); });
 }
 KOVRA_CHILD(recodeDay, recodeDay)
 
