@@ -47,8 +47,7 @@ QList<Contract> contracts()
 class Day {
 public:
     explicit Day(db::Engine engine)
-        : m_company(engine, bench::declared({QStringLiteral("COTRNMAST"), QStringLiteral("CODAILYPRICE"), QStringLiteral("DLYMGN"),
-                                             QStringLiteral("CUMARGIN"), QStringLiteral("CUPARTYMST"), QStringLiteral("DLYMGNMCX")}))
+        : m_company(engine, schema::fullCatalogue())
     {
         auto &db = m_company.db();
         const QList<Contract> cs = contracts();
@@ -122,10 +121,15 @@ private:
     bench::Company m_company;
 };
 
+std::map<db::Engine, std::unique_ptr<Day>> &days()
+{
+    static std::map<db::Engine, std::unique_ptr<Day>> d;
+    return d;
+}
+
 Day &day(db::Engine e)
 {
-    static std::map<db::Engine, std::unique_ptr<Day>> days;
-    auto &d = days[e];
+    auto &d = days()[e];
     if (!d)
         d = std::make_unique<Day>(e);
     return *d;
@@ -191,5 +195,8 @@ int main(int argc, char **argv)
         bench::ratio(std::string("daily margin report / client aggregate (") + bench::engineName(e) + ")",
                      bench::name("CommodityMarginReport", e), bench::name("ClientAggregate", e), 2.0);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    // The companies close while the application still stands.
+    days().clear();
+    return rc;
 }

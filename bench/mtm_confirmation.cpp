@@ -146,7 +146,8 @@ double timed(F &&f)
     QElapsedTimer t;
     t.start();
     f();
-    return double(t.elapsed());
+    // to the microsecond: a small company's reads take less than a millisecond
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The year's bills summed per client, nothing joined.
@@ -349,7 +350,7 @@ int main(int argc, char **argv)
     auto line = [&](const char *what, double t, double plain, int rows, const char *unit, const char *floorText) {
         if (plain <= 0 || t <= 0)
             return;
-        std::printf("%s = %.2f (%.0f ms / %.0f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
+        std::printf("%s = %.2f (%.1f ms / %.1f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
                     t / plain <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ", t / plain <= 2.0 ? "" : floorText);
         bench::step(bench::processEngine(), what, t, plain);
     };

@@ -80,8 +80,7 @@ int copies(Content content, int lines)
 // prices of every other strike (the futures' too) of the contract.
 std::unique_ptr<bench::Company> company(db::Engine engine, int lines)
 {
-    auto c = std::make_unique<bench::Company>(
-        engine, bench::declared({QStringLiteral("CUPARA"), QStringLiteral("CUDAILYPRICE"), QStringLiteral("CUSYMBOLCLOSPRICE")}));
+    auto c = std::make_unique<bench::Company>(engine, schema::fullCatalogue());
     db::Database &db = c->db();
     db::Transaction tx(db);
     for (const char *x : {"NSE", "MCX"})

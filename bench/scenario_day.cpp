@@ -26,6 +26,7 @@
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
+#include "schema/Updation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,6 +126,10 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
     for (auto _ : state) {
         bench::Company company(engine, schema::fullCatalogue());
         db::Database &db = company.db();
+        // a company made by this release, as the program makes one: no older
+        // data to bring up (an older company's steps would add the GST rates
+        // the scenario's masters bring themselves)
+        schema::markUpdationsDone(db);
         schema::upgrade(db);
         const QString folder = company.folder();
         QElapsedTimer t;

@@ -59,17 +59,10 @@ const QString &stampFile()
     return path;
 }
 
-db::Catalogue tables()
-{
-    return bench::declared({QStringLiteral("CUSTAMPFILE"), QStringLiteral("PARTYTRN"), QStringLiteral("CUPARTYMST"),
-                            QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("STATEMST"), QStringLiteral("TMMASTER"),
-                            QStringLiteral("CUPARA")});
-}
-
 // A company that knows the file's clients and states.
 std::unique_ptr<bench::Company> company(db::Engine engine)
 {
-    auto c = std::make_unique<bench::Company>(engine, tables());
+    auto c = std::make_unique<bench::Company>(engine, schema::fullCatalogue());
     db::Database &db = c->db();
     db::Transaction tx(db);
     db::BulkLoad load(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME")});

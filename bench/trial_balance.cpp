@@ -122,6 +122,9 @@ BuiltQuery groupedSelect()
 
 double g_grouped = 0, g_statement = 0, g_trial = 0;
 
+// Milliseconds to the microsecond: a small company's steps take less than one.
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
 void BM_GroupedSelect(benchmark::State &state)
 {
     TrialData &d = data();
@@ -136,7 +139,7 @@ void BM_GroupedSelect(benchmark::State &state)
             sum += r.decimal(2) - r.decimal(1);
             ++n;
         }
-        g_grouped = double(t.elapsed());
+        g_grouped = msSince(t);
         state.counters["accounts"] = double(n);
     }
 }
@@ -153,7 +156,7 @@ void BM_TrialQuery(benchmark::State &state)
         auto r = d.db->query(q.sql, q.binds);
         while (r.next())
             ++n;
-        g_statement = double(t.elapsed());
+        g_statement = msSince(t);
         state.counters["accounts"] = double(n);
     }
 }
@@ -166,7 +169,7 @@ void BM_TrialBalance(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const auto rows = accounts::trialGridRows(*d.db, d.args, QStringLiteral("Ben"));
-        g_trial = double(t.elapsed());
+        g_trial = msSince(t);
         state.counters["lines"] = double(rows.size());
     }
 }
@@ -183,7 +186,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_grouped > 0) {
-        std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.0f ms, %.0f ms / %.0f ms, %s)\n",
+        std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.1f ms, %.1f ms / %.1f ms, %s)\n",
                     g_statement / g_grouped, g_trial / g_grouped, g_statement, g_trial, g_grouped,
                     data().postgres ? "PostgreSQL" : "SQLite");
         bench::step(bench::processEngine(), "trial balance with the grid's totals / grouped select", g_trial, g_grouped);
