@@ -112,6 +112,41 @@ void checkLedgerArgs(const ClientLedgerArgs &a)
         throw Refusal(QStringLiteral("Invalid Date Range!"), QStringLiteral("Text12"));
 }
 
+namespace {
+
+// The order of the ledger's lines (l.*), by the window's "Order By" choice.
+QString ledgerOrder(const QString &orderBy)
+{
+    // Each engine puts a missing value at its own end of an order (SQLite
+    // first, PostgreSQL last): every key that may be missing says where, as
+    // the books' own database did, so that both engines list a day's rows,
+    // and so their running balances, alike.
+    const auto keys = [](std::initializer_list<const char *> columns) {
+        QStringList out;
+        for (const char *c : columns)
+            out << QStringLiteral("CASE WHEN l.%1 IS NULL THEN 1 ELSE 0 END, l.%1").arg(QLatin1String(c));
+        return out.join(QStringLiteral(", "));
+    };
+    // Rows of one day (of one narration, bill or value date) come as they
+    // were posted: each source's in the order of the voucher's control
+    // number and line.
+    const QString posted = QStringLiteral(", l.src, ") + keys({"ctl", "ln"});
+    const QHash<QString, QString> orders{
+        {QStringLiteral("Date"), QStringLiteral("l.d, ") + keys({"trd"}) + posted},
+        {QStringLiteral("Narration"), keys({"narr"}) + QStringLiteral(", l.d") + posted},
+        {QStringLiteral("Bill No"), keys({"billno"}) + QStringLiteral(", l.d") + posted},
+        {QStringLiteral("Value Date"), keys({"vdate"}) + QStringLiteral(", l.d") + posted},
+    };
+    // The equity segment's lines and the unreleased vouchers have no key of
+    // this ledger: what they show breaks their ties, so that the running
+    // balance comes out the same at every run.
+    const QString ties = QStringLiteral(", ") + keys({"k", "narr", "billno", "chq", "vdate"}) + QStringLiteral(", l.dr, l.cr, ")
+                         + keys({"trd", "exch", "usr"});
+    return orders.value(orderBy, orders.value(QStringLiteral("Date"))) + ties;
+}
+
+} // namespace
+
 ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
 {
     checkLedgerArgs(a);
@@ -192,32 +227,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
             binds << a.exchange;
         }
     }
-    // Each engine puts a missing value at its own end of an order (SQLite
-    // first, PostgreSQL last): every key that may be missing says where, as
-    // the books' own database did, so that both engines list a day's rows,
-    // and so their running balances, alike.
-    const auto keys = [](std::initializer_list<const char *> columns) {
-        QStringList out;
-        for (const char *c : columns)
-            out << QStringLiteral("CASE WHEN l.%1 IS NULL THEN 1 ELSE 0 END, l.%1").arg(QLatin1String(c));
-        return out.join(QStringLiteral(", "));
-    };
-    // Rows of one day (of one narration, bill or value date) come as they
-    // were posted: each source's in the order of the voucher's control
-    // number and line.
-    const QString posted = QStringLiteral(", l.src, ") + keys({"ctl", "ln"});
-    const QHash<QString, QString> orders{
-        {QStringLiteral("Date"), QStringLiteral("l.d, ") + keys({"trd"}) + posted},
-        {QStringLiteral("Narration"), keys({"narr"}) + QStringLiteral(", l.d") + posted},
-        {QStringLiteral("Bill No"), keys({"billno"}) + QStringLiteral(", l.d") + posted},
-        {QStringLiteral("Value Date"), keys({"vdate"}) + QStringLiteral(", l.d") + posted},
-    };
-    // The equity segment's lines and the unreleased vouchers have no key of
-    // this ledger: what they show breaks their ties, so that the running
-    // balance comes out the same at every run.
-    const QString ties = QStringLiteral(", ") + keys({"k", "narr", "billno", "chq", "vdate"}) + QStringLiteral(", l.dr, l.cr, ")
-                         + keys({"trd", "exch", "usr"});
-    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2%3").arg(sql, orders.value(a.orderBy, orders.value(QStringLiteral("Date"))), ties);
+    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, ledgerOrder(a.orderBy));
 
     Decimal running = out.opening;
     {
