@@ -59,8 +59,33 @@ void restoreSignalHandlers()
 }
 } // namespace
 
+namespace {
+// This program as another user may start it: the build may lie where only
+// its owner may enter (a clone in a private temporary folder, a home folder
+// of mode 0700), so the other user runs a copy in a folder every user may
+// pass through. Made once; empty when it cannot be made.
+QString programForOthers()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kovra-child-XXXXXX"));
+    static const QString copy = [] {
+        const QString path = folder.filePath(QFileInfo(g_self).fileName());
+        if (!folder.isValid() || ::chmod(QFile::encodeName(folder.path()).constData(), 0755) != 0 || !QFile::copy(g_self, path)
+            || ::chmod(QFile::encodeName(path).constData(), 0755) != 0)
+            return QString();
+        return path;
+    }();
+    return copy;
+}
+} // namespace
+
 int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
 {
+    const QString program = programForOthers();
+    if (program.isEmpty()) {
+        if (errors)
+            *errors = QStringLiteral("no copy of %1 that another user may run").arg(g_self);
+        return -1;
+    }
     QProcess p;
     // a runtime folder of its own, which Qt wants of the user
     QTemporaryDir runtime;
@@ -76,7 +101,7 @@ int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *err
         if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0)
             ::_exit(126);
     });
-    p.start(g_self, QStringList{QStringLiteral("--child")} + args);
+    p.start(program, QStringList{QStringLiteral("--child")} + args);
     const bool ended = p.waitForFinished(120000);
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError());
