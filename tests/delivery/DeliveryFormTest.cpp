@@ -132,7 +132,8 @@ private Q_SLOTS:
         QCOMPARE(k.text(QStringLiteral("BROKFLAG")), QStringLiteral("Cr"));
         QCOMPARE(k.text(QStringLiteral("netamt")), QStringLiteral("1033.71"));
 
-        w.grab().save(QStringLiteral("/tmp/h87_delventry.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h87_delventry.png")));
         k.as<QPushButton>(QStringLiteral("Command2"))->click();
         QVERIFY2(rec.shown.size() == 2 && rec.shown[0].question, qPrintable(rec.texts().join(QLatin1Char('\n'))));
         QVERIFY(rec.shown[1].text.startsWith(QLatin1String("Delivery Successfully Saved: bill 1;")));
@@ -371,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(k.text(QStringLiteral("Text17")), QStringLiteral("0.19"));
         QCOMPARE(k.text(QStringLiteral("Text18")), QStringLiteral("148.31"));
         w.resize(1366, 768);
-        w.grab().save(QStringLiteral("/tmp/h88_ncdexdlv.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_ncdexdlv.png")));
         k.as<QPushButton>(QStringLiteral("Command2"))->click();
         QVERIFY2(rec.last().startsWith(QLatin1String("Delivery Transfered\n10 of GOLD")), qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
@@ -398,7 +400,8 @@ private Q_SLOTS:
             edited = ek.text(QStringLiteral("Text5")) + QLatin1Char(' ') + ek.text(QStringLiteral("Text16")) + QLatin1Char(' ') +
                      ek.text(QStringLiteral("Text17")) + QLatin1Char(' ') + QString::number(ek.checked(QStringLiteral("Check1")));
             e->resize(1366, 768);
-            e->grab().save(QStringLiteral("/tmp/h88_ncdexdlvedit.png"));
+            if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                e->grab().save(QDir(pictures).filePath(QStringLiteral("h88_ncdexdlvedit.png")));
             ek.setText(QStringLiteral("Text13"), QStringLiteral("0"));
             e->recompute();
             ek.as<QPushButton>(QStringLiteral("Command2"))->click();
@@ -442,7 +445,8 @@ private Q_SLOTS:
         QVERIFY(rec.last().startsWith(QLatin1String("Posting completed Successfully\n1 allocation of 16-12-2026")));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         w.resize(1366, 768);
-        w.grab().save(QStringLiteral("/tmp/h88_delvpost.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_delvpost.png")));
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted by ADMIN"));
         k.setChecked(QStringLiteral("Check1"), true);
@@ -486,7 +490,8 @@ private Q_SLOTS:
         k.setChecked(QStringLiteral("Check1"), true);
         QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("16-12-2026"));
         w.resize(1366, 768);
-        w.grab().save(QStringLiteral("/tmp/h88_mcxdelventry.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_mcxdelventry.png")));
         rec.defaultAnswer = false;
         k.as<QPushButton>(QStringLiteral("Command1"))->click(); // the line is kept
         QCOMPARE(g->text(1, 1), QStringLiteral("C001"));
@@ -558,7 +563,8 @@ private Q_SLOTS:
         k.as<QPushButton>(QStringLiteral("Command4"))->click();
         QCOMPARE(g->rowCount(), 1);
         w.resize(1366, 768);
-        w.grab().save(QStringLiteral("/tmp/h88_delvtrade.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_delvtrade.png")));
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QCOMPARE(rec.last(), QStringLiteral("Trade successfully delivered\n1 delivery trade saved."));
         QCOMPARE(g->rowCount(), 1);
@@ -578,7 +584,8 @@ private Q_SLOTS:
         w.kit().as<QPushButton>(QStringLiteral("Command1"))->click();
         QCOMPARE(rec.last(), QStringLiteral("WareHouse Location Details Successfully Updated"));
         QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
-        w.grab().save(QStringLiteral("/tmp/h87_warehouse.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h87_warehouse.png")));
         delivery::WAREHOUSE_imp imp(c.s);
         imp.kit().setText(QStringLiteral("TxtFileName"), deliveryFixture(QStringLiteral("warehouses.csv")));
         imp.kit().as<QPushButton>(QStringLiteral("CmdImport"))->click();

@@ -245,7 +245,8 @@ private Q_SLOTS:
         k.setText(QStringLiteral("Text2"), QStringLiteral("31-12-2026"));
         k.setText(QStringLiteral("Text3"), c.file(QStringLiteral("a.csv"), kFile));
         w.resize(1366, 768);
-        w.grab().save(QStringLiteral("/tmp/h88_delvimp.png"));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_delvimp.png")));
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QCOMPARE(rec.last(), QStringLiteral("Import Successfully Completed\n3 obligations of 16-12-2026 imported."));
         QCOMPARE(k.text(QStringLiteral("Text4")), QStringLiteral("3"));
