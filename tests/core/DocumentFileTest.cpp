@@ -434,12 +434,8 @@ private Q_SLOTS:
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, first = 54321, second = 54322;
         QTemporaryDir dir;
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        const QString shared = dir.filePath(QStringLiteral("kovra"));
-        const QByteArray native = QFile::encodeName(shared);
-        QCOMPARE(::mkdir(native.constData(), 0700), 0);
-        QCOMPARE(::chown(native.constData(), 0, group), 0);
-        QCOMPARE(::chmod(native.constData(), 03770), 0);
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
         const auto write = [&](unsigned uid, const QString &name, const QString &where, QString *errors) {
             return test::runChildAs(uid, group, {QStringLiteral("writeInSharedFolder"), name, shared, where}, errors);
         };

@@ -536,12 +536,8 @@ private Q_SLOTS:
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, operators[] = {54321, 54322};
         QTemporaryDir dir;
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        const QString shared = dir.filePath(QStringLiteral("kovra"));
-        const QByteArray native = QFile::encodeName(shared);
-        QCOMPARE(::mkdir(native.constData(), 0700), 0);
-        QCOMPARE(::chown(native.constData(), 0, group), 0);
-        QCOMPARE(::chmod(native.constData(), 03770), 0);
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
         QFile script(shared + QStringLiteral("/print.sh"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("cp report.txt printed.txt\n");

@@ -139,6 +139,17 @@ bool registerChild(const char *name, ChildMain main)
 
 QString selfPath() { return g_self; }
 
+QString makeSharedProgramFolder(const QString &parent, unsigned gid)
+{
+    const QString shared = QDir(parent).filePath(QStringLiteral("kovra"));
+    const QByteArray native = QFile::encodeName(shared);
+    // made closed, then given to the group and opened, so it is never open to others on the way
+    if (::chmod(QFile::encodeName(parent).constData(), 0755) != 0 || ::mkdir(native.constData(), 0700) != 0
+        || ::chown(native.constData(), 0, gid) != 0 || ::chmod(native.constData(), 03770) != 0)
+        return {};
+    return shared;
+}
+
 unsigned modeOf(const QString &path)
 {
     struct stat st {};

@@ -34,6 +34,12 @@ QString selfPath();
 int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors,
                const QStringList &environment = {});
 
+// Makes `parent` reachable by every user and, in it, the program folder two
+// operators of the group `gid` share: "kovra", root's, 03770 (the group
+// writes, each removes only its own files). Returns its path; empty when it
+// could not be made.
+QString makeSharedProgramFolder(const QString &parent, unsigned gid);
+
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.
 unsigned modeOf(const QString &path);
