@@ -922,6 +922,8 @@ private Q_SLOTS:
         auto click = [&](const char *name) { f->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
         const char *go = text ? "Command2" : "Command4";
         click("Command1");
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            f->grab().save(QDir(pictures).filePath(f->objectName() + QLatin1Char('_') + suffix + QStringLiteral(".png")));
         click(go);
         QCOMPARE(rec.last(), done);
         QCOMPARE(rec.shown[rec.shown.size() - 2].buttons, Messages::Answers::YesNo);
