@@ -702,13 +702,40 @@ qint64 countStaged(Database &db, ImportSource source, qint64 runId)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RUNID = ?").arg(stagedTable(source)), {runId}).toLongLong();
 }
 
-// A sheet's vouchers that the books hold already, and their first and last dates.
+// What an import's vouchers are made of, as the books are searched for
+// them: a sheet's voucher (its rows of one key), or a file's line (a BPV or
+// BRV line one voucher row, a JV line two); and what the operator is told
+// of them.
+struct Entries {
+    QString rows;   // ENTRY, VOUDATE, CLIENTCODE, CHQNO, DEBIT, CREDIT of the run's voucher rows to be
+    int runBinds;   // how many times `rows` binds the run
+    QString whose;  // "the sheet's", "the file's"
+    QString what;   // "voucher", "line"
+    QString button; // what is pressed to write them
+};
+
+Entries entriesOf(ImportSource source)
+{
+    if (source == ImportSource::Sheet)
+        return {QStringLiteral("(SELECT VOUKEY AS ENTRY, VOUDATE, CLIENTCODE, CHQNO, DEBIT, CREDIT FROM {VOU_BANK_IMP} WHERE RUNID = ?)"),
+                1, QStringLiteral("the sheet's"), QStringLiteral("voucher"), QStringLiteral("Proceed")};
+    // the rows textVoucherRows makes of each line
+    return {QStringLiteral("(SELECT LINENO AS ENTRY, VDATE AS VOUDATE, CODE AS CLIENTCODE, CHQNO, "
+                           "CASE WHEN TYPE = 'BRV' THEN 0 ELSE AMT END AS DEBIT, CASE WHEN TYPE = 'BRV' THEN AMT ELSE 0 END AS CREDIT "
+                           "FROM {TEMPVOU} WHERE RUNID = ? "
+                           "UNION ALL SELECT LINENO, VDATE, CONTRA, CHQNO, 0, AMT FROM {TEMPVOU} WHERE RUNID = ? AND TYPE = 'JV')"),
+            2, QStringLiteral("the file's"), QStringLiteral("line"), QStringLiteral("Update")};
+}
+
+QString plural(qint64 n, const QString &word) { return n == 1 ? word : word + QLatin1Char('s'); }
+
+// An import's entries that the books hold already, and their first and last dates.
 struct InBooks {
-    qint64 vouchers = 0;
+    qint64 entries = 0;
     QDate from, to;
 };
 
-// The staged row `s` of a sheet matched by a voucher row `v` of the books:
+// The staged row `s` of an entry matched by a voucher row `v` of the books:
 // the same date, account, cheque number (or none) and amount on each side.
 const QString kSameVoucherRow = QStringLiteral(
     "v.VOUDATE = s.VOUDATE AND v.CLIENTCODE = s.CLIENTCODE AND v.CHQ = COALESCE(CAST(s.CHQNO AS BIGINT), -1) "
@@ -734,31 +761,40 @@ QPair<QDate, QDate> datesOf(const ReleasePlan &p)
     return {first, last};
 }
 
-// A sheet's voucher is in the books when every row of it is.
-InBooks sheetVouchersInBooks(Database &db, const ReleasePlan &p)
+// The run bound as often as its entries' rows read it, then the books' dates.
+QVariantList entryBinds(const Entries &e, const ReleasePlan &p)
+{
+    QVariantList binds;
+    for (int i = 0; i < e.runBinds; ++i)
+        binds << p.runId;
+    const auto [first, last] = datesOf(p);
+    return binds << first << last;
+}
+
+// An entry is in the books when every row of it is: one rule for every
+// voucher import, read before the question and again under the days' hold.
+InBooks entriesInBooks(Database &db, const ReleasePlan &p)
 {
     InBooks n;
-    if (p.source != ImportSource::Sheet || p.days.isEmpty())
+    if (p.days.isEmpty())
         return n;
-    const auto [first, last] = datesOf(p);
-    auto q = db.query(QStringLiteral("SELECT COUNT(*), MIN(k.VOUDATE), MAX(k.VOUDATE) FROM (SELECT s.VOUKEY, MIN(s.VOUDATE) AS VOUDATE "
-                                     "FROM {VOU_BANK_IMP} s LEFT JOIN %1 v ON %2 WHERE s.RUNID = ? GROUP BY s.VOUKEY "
-                                     "HAVING COUNT(v.VOUDATE) = COUNT(*)) k")
-                          .arg(booksBetween(db), kSameVoucherRow),
-                      {first, last, p.runId});
+    const Entries e = entriesOf(p.source);
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), MIN(k.VOUDATE), MAX(k.VOUDATE) FROM (SELECT s.ENTRY, MIN(s.VOUDATE) AS VOUDATE "
+                                     "FROM %1 s LEFT JOIN %2 v ON %3 GROUP BY s.ENTRY HAVING COUNT(v.VOUDATE) = COUNT(*)) k")
+                          .arg(e.rows, booksBetween(db), kSameVoucherRow),
+                      entryBinds(e, p));
     if (q.next() && q.integer(0) > 0)
         n = {q.integer(0), q.date(1), q.date(2)};
     return n;
 }
 
-// Who wrote the books' rows that match the sheet's.
+// Who wrote the books' rows that match the run's.
 QStringList writersOf(Database &db, const ReleasePlan &p)
 {
-    const auto [first, last] = datesOf(p);
-    return db.texts(QStringLiteral("SELECT DISTINCT v.USERID FROM {VOU_BANK_IMP} s JOIN %1 v ON %2 WHERE s.RUNID = ? "
-                                   "AND v.USERID IS NOT NULL ORDER BY v.USERID")
-                        .arg(booksBetween(db, QStringLiteral(", USERID")), kSameVoucherRow),
-                    {first, last, p.runId});
+    const Entries e = entriesOf(p.source);
+    return db.texts(QStringLiteral("SELECT DISTINCT v.USERID FROM %1 s JOIN %2 v ON %3 WHERE v.USERID IS NOT NULL ORDER BY v.USERID")
+                        .arg(e.rows, booksBetween(db, QStringLiteral(", USERID")), kSameVoucherRow),
+                    entryBinds(e, p));
 }
 
 QString datedText(const QDate &from, const QDate &to)
@@ -961,13 +997,14 @@ ReleasePlan planRelease(Database &db, const ImportContext &ctx, ImportSource sou
         ExchangeParams params;
         LoadExchangeParams(db, QStringLiteral("NSE"), params);
         p.hold = params.VoucherFlag;
-        const InBooks in = sheetVouchersInBooks(db, p);
-        p.inBooks = in.vouchers;
-        p.inBooksFrom = in.from;
-        p.inBooksTo = in.to;
     } else {
         p.hold = true;
     }
+    p.entries = sheet ? p.vouchers : p.stagedRows; // a file stages a row per line
+    const InBooks in = entriesInBooks(db, p);
+    p.inBooks = in.entries;
+    p.inBooksFrom = in.from;
+    p.inBooksTo = in.to;
     return p;
 }
 
@@ -979,11 +1016,14 @@ QString releaseQuestion(const ReleasePlan &p)
                              .arg(p.hold ? QStringLiteral(" (they wait for the voucher release)") : QStringLiteral(" and post them"));
     if (p.inBooks == 0)
         return make + QLatin1Char('?');
-    return QStringLiteral("%1 of the sheet's %2 vouchers %3 in the books already (%4, with the same account, cheque number and "
-                          "amount).\n%5 all the same? Yes: they are written once more. No: nothing is written.")
+    const Entries e = entriesOf(p.source);
+    return QStringLiteral("%1 of %2 %3 %4 %5 in the books already (%6, with the same account, cheque number and "
+                          "amount).\n%7 all the same? Yes: they are written once more. No: nothing is written.")
         .arg(p.inBooks)
-        .arg(p.vouchers)
-        .arg(p.inBooks == 1 ? QStringLiteral("is") : QStringLiteral("are"), datedText(p.inBooksFrom, p.inBooksTo), make);
+        .arg(e.whose)
+        .arg(p.entries)
+        .arg(plural(p.entries, e.what), p.inBooks == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             datedText(p.inBooksFrom, p.inBooksTo), make);
 }
 
 bool releaseAsksNo(const ReleasePlan &p) { return p.inBooks > 0; }
@@ -1006,15 +1046,16 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
         throw Refusal(QStringLiteral("The staged vouchers were thrown away meanwhile, a day after their import: import the file again."));
     // The books read again under the days' hold: what another import wrote
     // since the question is never written twice.
-    if (const InBooks now = sheetVouchersInBooks(db, p); now.vouchers > p.inBooks) {
+    if (const InBooks now = entriesInBooks(db, p); now.entries > p.inBooks) {
         QStringList who = since.isEmpty() ? writersOf(db, p) : since;
         if (who.isEmpty())
             who << QStringLiteral("another operator");
-        throw Refusal(QStringLiteral("%1 imported %2 of these vouchers meanwhile (%3): nothing was written. Press Proceed again to be "
+        const Entries e = entriesOf(p.source);
+        throw Refusal(QStringLiteral("%1 imported %2 of these %3 meanwhile (%4): nothing was written. Press %5 again to be "
                                      "asked about them.")
                           .arg(who.join(QStringLiteral(", ")))
-                          .arg(now.vouchers - p.inBooks)
-                          .arg(datedText(now.from, now.to)),
+                          .arg(now.entries - p.inBooks)
+                          .arg(e.what + QLatin1Char('s'), datedText(now.from, now.to), e.button),
                       QString(), QStringLiteral("Validate"));
     }
     std::optional<Written> written;

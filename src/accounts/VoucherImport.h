@@ -101,8 +101,11 @@ struct ReleasePlan {
     bool hold = false; // the vouchers wait, "UnPosted", for the voucher release
     QList<QPair<QString, QDate>> days; // exchange and date of the vouchers, in order
     QList<qint64> importsSoFar;        // the import runs each day had seen when the plan was made
-    // The sheet's vouchers that the books hold already: every row of one
-    // matched by a voucher row of the same date, account, cheque number and
+    // What the books are searched for: the sheet's vouchers, or the file's
+    // lines (a JV line's two rows together).
+    qint64 entries = 0;
+    // Those the books hold already: every row of one matched by a voucher
+    // row, posted or waiting, of the same date, account, cheque number and
     // amount; their first and last dates.
     qint64 inBooks = 0;
     QDate inBooksFrom, inBooksTo;
@@ -114,8 +117,9 @@ struct ReleasePlan {
 // release; vouchers of the text file always wait for the voucher release.
 ReleasePlan planRelease(db::Database &db, const ImportContext &ctx, ImportSource source, qint64 runId);
 
-// With vouchers in the books already it says how many and of which dates,
-// and is answered No unless the operator chooses Yes (releaseAsksNo).
+// With vouchers (or a file's lines) in the books already it says how many
+// and of which dates, and is answered No unless the operator chooses Yes
+// (releaseAsksNo).
 QString releaseQuestion(const ReleasePlan &plan);
 bool releaseAsksNo(const ReleasePlan &plan);
 
@@ -129,8 +133,9 @@ struct ReleaseResult {
 // each JV line a voucher of two rows), each voucher under a control number of
 // its own, numbered and posted unless held, and the run's staged rows removed.
 // Refused when the staged rows changed since the plan, and when the books
-// hold more of the sheet's vouchers than the question counted: another
-// import wrote them meanwhile (it is named), so the sheet is written once.
+// hold more of the run's vouchers (or lines) than the question counted:
+// another import wrote them meanwhile (it is named), so a sheet or a file
+// imported by operators at once is written once.
 ReleaseResult applyRelease(db::Database &db, const ImportContext &ctx, const ReleasePlan &plan);
 
 QString releaseDone(const ReleasePlan &plan, const ReleaseResult &result);

@@ -204,6 +204,76 @@ SheetRows bankDaySheet()
     return sheet;
 }
 
+// The same day's vouchers as "Voucher Import" reads them: the date and the
+// bank come from the window.
+QByteArray bankDayText()
+{
+    QByteArray out = "TYPE,CODE,NARR,CHQNO,AMT\n";
+    for (int i = 0; i < 40; ++i)
+        out += QStringLiteral("%1,%2,sheet receipt,%3,%4\n")
+                   .arg(i % 3 ? QStringLiteral("BRV") : QStringLiteral("BPV"), i % 2 ? QStringLiteral("C002") : QStringLiteral("C001"))
+                   .arg(300000 + i)
+                   .arg(100 + i)
+                   .toLatin1();
+    return out;
+}
+
+void writeXlsx(const QString &path, const SheetRows &rows)
+{
+    report::XlsxBook book(path, QStringLiteral("Bank April"));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int col = 0; col < rows[r].size(); ++col) {
+            const QVariant &v = rows[r][col];
+            if (v.typeId() == QMetaType::QDate)
+                book.date(r, col, v.toDate(), QStringLiteral("dd-MM-yyyy"));
+            else if (v.userType() == qMetaTypeId<Decimal>())
+                book.number(r, col, v.value<Decimal>(), QStringLiteral("0.00"));
+            else if (!v.toString().isEmpty())
+                book.text(r, col, v.toString());
+        }
+    book.close();
+}
+
+// The bank's day as each file a voucher import reads, by its suffix: a
+// workbook written here (.xlsx) or kept among the fixtures (.xls, the same
+// rows, its dates, cheques and amounts in number cells), or the same
+// vouchers as a comma-separated file (.csv, .txt). No suffix: the sheet's
+// rows themselves.
+QString bankDayFile(const QString &folder, const QString &suffix)
+{
+    if (suffix.isEmpty())
+        return QString();
+    if (suffix == QLatin1String("xls"))
+        return accountsFixture(QStringLiteral("bank_day.xls"));
+    const QString path = QDir(folder).filePath(QStringLiteral("bank_day.") + suffix);
+    if (suffix == QLatin1String("xlsx")) {
+        writeXlsx(path, bankDaySheet());
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bankDayText()) < 0)
+            qFatal("%s was not written", qPrintable(path));
+    }
+    return path;
+}
+
+bool isTextFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+}
+
+// Stages the bank's day from `path` (bankDayFile) as the window that reads it does.
+QPair<ImportSource, qint64> stageBankDay(db::Database &db, const ImportContext &ctx, const QString &path)
+{
+    if (path.isEmpty())
+        return {ImportSource::Sheet, importSheet(db, ctx, bankDaySheet(), {}).runId};
+    if (isTextFile(path))
+        return {ImportSource::TextFile, importVoucherText(db, ctx, {path, QStringLiteral("05-04-2024"), QStringLiteral("HDFC01"),
+                                                                    QStringLiteral("JV"), QStringLiteral("NSE")})
+                                            .runId};
+    return {ImportSource::Sheet, importWorkbook(db, ctx, path, {}).runId};
+}
+
 // The company's books as a release leaves them.
 QStringList booksOf(db::Database &db)
 {
@@ -212,16 +282,17 @@ QStringList booksOf(db::Database &db)
 }
 
 // One operator of a race: once released at the start line, imports the
-// day's bank sheet as OP<number / 2> (two windows of each user) and asks
-// Proceed's question; once every operator has answered, proceeds. Prints
-// "posted" or "refused <what it was told>".
+// day's bank file (bankDayFile; no path: the sheet's rows) as OP<number / 2>
+// (two windows of each user) and asks the question of Proceed (or Update);
+// once every operator has answered, goes on. Prints "posted" or "refused
+// <what it was told>".
 int sheetOperator(const QStringList &args)
 {
     auto db = TestDb::openFromArgs(args);
-    const QString start = args.value(2), answered = args.value(3);
+    const QString start = args.value(2), answered = args.value(3), path = args.value(4);
     db::Clock::setFixed(QDateTime(QDate(2024, 4, 6), QTime(10, 0)));
     ImportContext ctx;
-    ctx.voucher.loginUser = QStringLiteral("OP%1").arg(args.value(4).toInt() / 2);
+    ctx.voucher.loginUser = QStringLiteral("OP%1").arg(args.value(5).toInt() / 2);
     ctx.voucher.machineIp = QStringLiteral("10.0.0.7");
     ctx.voucher.compPrefix = QStringLiteral("Kov");
     ctx.voucher.finYrFrom = QDate(2024, 4, 1);
@@ -232,8 +303,8 @@ int sheetOperator(const QStringList &args)
     std::optional<ReleasePlan> plan;
     QString told;
     try {
-        const SheetImport staged = importSheet(*db, ctx, bankDaySheet(), {});
-        plan = planRelease(*db, ctx, ImportSource::Sheet, staged.runId);
+        const auto [source, runId] = stageBankDay(*db, ctx, path);
+        plan = planRelease(*db, ctx, source, runId);
         if (releaseAsksNo(*plan))
             told = QStringLiteral("asked: ") + releaseQuestion(*plan);
     } catch (const Refusal &r) {
@@ -697,53 +768,227 @@ private Q_SLOTS:
         c.requireLedgerBalanced();
     }
 
-    // Another operator's import of the same sheet between the question and
-    // the answer: the sheet was written twice. The books are read again
-    // under the days' hold, and the answer is refused, naming who imported.
+    // Another operator's import of the same sheet (or file) between the
+    // question and the answer: it was written twice. The books are read
+    // again under the days' hold, and the answer is refused, naming who
+    // imported.
+    void aSheetImportedMeanwhileIsWrittenOnce_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sheet") << int(ImportSource::Sheet)
+                               << QStringLiteral("MEERA imported 2 of these vouchers meanwhile (dated 05-04-2024): nothing was written. "
+                                                 "Press Proceed again to be asked about them.");
+        QTest::newRow("comma-separated file")
+            << int(ImportSource::TextFile)
+            << QStringLiteral("MEERA imported 2 of these lines meanwhile (dated 05-04-2024): nothing was written. Press Update again to "
+                              "be asked about them.");
+    }
     void aSheetImportedMeanwhileIsWrittenOnce()
     {
+        QFETCH(int, source);
+        QFETCH(QString, refusal);
         ImportCompany c;
+        QTemporaryDir dir;
+        const QString file = c.writeFile(dir, QStringLiteral("v.csv"), "h\nBRV,C001,receipt,100200,500\nBPV,C002,payment,100200,70\n");
         const SheetRows sheet{kBankHead, bankRow(QStringLiteral("C001"), QStringLiteral("R"), amt("500")),
                               bankRow(QStringLiteral("C002"), QStringLiteral("P"), amt("70"))};
-        const ReleasePlan mine = planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(sheet).runId);
+        const auto plan = [&](db::Database &db, const ImportContext &ctx) {
+            const qint64 run = source == int(ImportSource::Sheet)
+                                   ? importSheet(db, ctx, sheet, {}).runId
+                                   : importVoucherText(db, ctx, {file, QStringLiteral("05-04-2024"), QStringLiteral("HDFC01"),
+                                                                 QStringLiteral("JV"), QStringLiteral("NSE")})
+                                         .runId;
+            return planRelease(db, ctx, ImportSource(source), run);
+        };
+        const ReleasePlan mine = plan(c.db(), c.ictx);
         QCOMPARE(mine.inBooks, qint64(0));
         auto other = c.t.openAnother();
         ImportContext meera = c.ictx;
         meera.voucher.loginUser = QStringLiteral("MEERA");
-        applyRelease(*other, meera, planRelease(*other, meera, ImportSource::Sheet, importSheet(*other, meera, sheet, {}).runId));
+        applyRelease(*other, meera, plan(*other, meera));
         const QStringList books = booksOf(c.db());
         db::Database &db = c.db();
         const ImportContext &ctx = c.ictx;
-        QCOMPARE(refusalOf([&db, &ctx, &mine] { applyRelease(db, ctx, mine); }),
-                 QStringLiteral("MEERA imported 2 of these vouchers meanwhile (dated 05-04-2024): nothing was written. Press Proceed again "
-                                "to be asked about them."));
+        QCOMPARE(refusalOf([&db, &ctx, &mine] { applyRelease(db, ctx, mine); }), refusal);
         QCOMPARE(booksOf(c.db()), books);
-        QCOMPARE(planRelease(c.db(), c.ictx, ImportSource::Sheet, mine.runId).inBooks, qint64(2));
+        QCOMPARE(planRelease(c.db(), c.ictx, ImportSource(source), mine.runId).inBooks, qint64(2));
     }
 
-    // Operators, as real processes, import the same bank sheet at once (two
-    // windows of each user) and answer Proceed's question before any
-    // proceeds: it was posted by each of them. It is posted once; every other
-    // operator is told who imported it, or who holds the day.
+    // A comma-separated file imported again was written again, with nothing
+    // said. Its lines are counted in the books as a sheet's vouchers are (a
+    // BPV line the payment's row, a BRV line the receipt's, a JV line both
+    // rows of its journal voucher) and asked about, No the default; Yes
+    // writes them once more.
+    void aFileInTheBooksAlreadyIsAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("again");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("jvCode");
+        QTest::addColumn<QString>("question");
+        const QByteArray file = "h\nBPV,C001,rent,501,1200\nBRV,C002,fee,,300\nJV,RENT01,provision,,400\n";
+        const auto asked = [](int n, int vouchers) {
+            return QStringLiteral("%1 of the file's 3 lines %2 in the books already (dated 05-04-2024, with the same account, cheque "
+                                  "number and amount).\nMake %3 vouchers of the 3 staged rows (they wait for the voucher release) all "
+                                  "the same? Yes: they are written once more. No: nothing is written.")
+                .arg(n)
+                .arg(n == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                .arg(vouchers);
+        };
+        QTest::newRow("the same file") << file << QStringLiteral("05-04-2024") << QStringLiteral("CASH01") << asked(3, 3);
+        QByteArray amount = file;
+        amount.replace(",,300", ",,300.01");
+        QTest::newRow("one amount changed") << amount << QStringLiteral("05-04-2024") << QStringLiteral("CASH01") << asked(2, 3);
+        QByteArray side = file;
+        side.replace("BPV,C001", "BRV,C001");
+        QTest::newRow("a payment turned receipt") << side << QStringLiteral("05-04-2024") << QStringLiteral("CASH01") << asked(2, 2);
+        QTest::newRow("another JV code") << file << QStringLiteral("05-04-2024") << QStringLiteral("XYZ02") << asked(2, 3);
+        QTest::newRow("another date") << file << QStringLiteral("06-04-2024") << QStringLiteral("CASH01")
+                                      << QStringLiteral("Make 3 vouchers of the 3 staged rows (they wait for the voucher release)?");
+    }
+    void aFileInTheBooksAlreadyIsAskedAbout()
+    {
+        QFETCH(QByteArray, again);
+        QFETCH(QString, date);
+        QFETCH(QString, jvCode);
+        QFETCH(QString, question);
+        ImportCompany c;
+        QTemporaryDir dir;
+        const auto stage = [&](const QByteArray &text, const QString &day, const QString &jv) {
+            const QString path = c.writeFile(dir, QStringLiteral("v.csv"), text);
+            const qint64 run = importVoucherText(c.db(), c.ictx, {path, day, QStringLiteral("HDFC01"), jv, QStringLiteral("NSE")}).runId;
+            return planRelease(c.db(), c.ictx, ImportSource::TextFile, run);
+        };
+        const ReleasePlan once = stage("h\nBPV,C001,rent,501,1200\nBRV,C002,fee,,300\nJV,RENT01,provision,,400\n",
+                                       QStringLiteral("05-04-2024"), QStringLiteral("CASH01"));
+        QVERIFY(!releaseAsksNo(once));
+        applyRelease(c.db(), c.ictx, once);
+        const int written = c.count(QStringLiteral("VOUFILE"));
+        const ReleasePlan plan = stage(again, date, jvCode);
+        QCOMPARE(releaseQuestion(plan), question);
+        QCOMPARE(releaseAsksNo(plan), plan.inBooks > 0);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), written);
+        // answered Yes, the file is written as it stands
+        QCOMPARE(applyRelease(c.db(), c.ictx, plan).voucherRows, qint64(4));
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), written + 4);
+    }
+
+    // Each window imports the bank's day from every file it reads, then the
+    // same file again: "Voucher Import" wrote a comma-separated file twice
+    // without a word. The second Proceed (or Update) asks, No the default;
+    // No writes nothing and keeps the rows staged, Yes writes them once more.
+    void aFileImportedTwiceIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<int>("ledgerLines"); // of one import
+        const QString sheet = QStringLiteral("40 of the sheet's 40 vouchers are in the books already (dated 05-04-2024, with the same "
+                                             "account, cheque number and amount).\nMake 40 vouchers of the 40 staged rows and post them "
+                                             "all the same? Yes: they are written once more. No: nothing is written.");
+        const QString posted =
+            QStringLiteral("Successfully Inserted\n40 vouchers of 40 rows written; 40 posted, 0 waiting for the voucher release.");
+        const QString file = QStringLiteral("40 of the file's 40 lines are in the books already (dated 05-04-2024, with the same account, "
+                                            "cheque number and amount).\nMake 2 vouchers of the 40 staged rows (they wait for the voucher "
+                                            "release) all the same? Yes: they are written once more. No: nothing is written.");
+        const QString waiting = QStringLiteral(" Updated \n2 vouchers of 40 rows written; 0 posted, 2 waiting for the voucher release.");
+        QTest::newRow("Vou Imp(xls), .xlsx") << QStringLiteral("xlsx") << sheet << posted << 80;
+        QTest::newRow("Vou Imp(xls), .xls") << QStringLiteral("xls") << sheet << posted << 80;
+        QTest::newRow("Voucher Import, .csv") << QStringLiteral("csv") << file << waiting << 0;
+        QTest::newRow("Voucher Import, .txt") << QStringLiteral("txt") << file << waiting << 0;
+    }
+    void aFileImportedTwiceIsAskedAbout()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, question);
+        QFETCH(QString, done);
+        QFETCH(int, ledgerLines);
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = bankDayFile(dir.path(), suffix);
+        const bool text = isTextFile(path);
+        QWidget host;
+        QWidget *f = ui::formFor(text ? QStringLiteral("m_vouimp") : QStringLiteral("vou_impo"))(c.s, &host);
+        ui::FormKit &k = text ? qobject_cast<vou_imp *>(f)->kit() : qobject_cast<Vou_BankIMP *>(f)->kit();
+        if (text) {
+            k.setText(QStringLiteral("Text4"), path);
+            k.setDate(QStringLiteral("Text1"), QDate(2024, 4, 5));
+            k.setText(QStringLiteral("Text2"), QStringLiteral("HDFC01"));
+            k.setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
+        } else {
+            k.setText(QStringLiteral("Text2"), path);
+        }
+        ScopedRecorder rec;
+        auto click = [&](const char *name) { f->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+        const char *go = text ? "Command2" : "Command4";
+        click("Command1");
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            f->grab().save(QDir(pictures).filePath(f->objectName() + QLatin1Char('_') + suffix + QStringLiteral(".png")));
+        click(go);
+        QCOMPARE(rec.last(), done);
+        QCOMPARE(rec.shown[rec.shown.size() - 2].buttons, Messages::Answers::YesNo);
+        const QStringList once = booksOf(c.db());
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 40);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), ledgerLines);
+        click("Command1");
+        rec.clear();
+        rec.answers = {false};
+        click(go);
+        QCOMPARE(rec.texts(), QStringList{question});
+        QCOMPARE(rec.shown.last().buttons, Messages::Answers::YesNoDefaultNo);
+        QCOMPARE(booksOf(c.db()), once);
+        click(go);
+        QCOMPARE(rec.last(), done);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 80);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 2 * ledgerLines);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        c.requireLedgerBalanced();
+    }
+
+    // Operators, as real processes, import the same bank sheet (or file) at
+    // once (two windows of each user) and answer the question before any goes
+    // on: it was written by each of them (a comma-separated file too, with no
+    // question at all). It is written once, whichever file it came in; every
+    // other operator is told who imported it, or who holds the day.
+    void operatorsImportingOneSheetAtOncePostItOnce_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<QStringList>("one");
+        const QStringList posted{QStringLiteral("vouchers 40, 40 numbers"), QStringLiteral("ledger 80 lines, 40 vouchers")};
+        QTest::newRow("the sheet's rows") << QString() << QStringLiteral("vouchers") << posted;
+        QTest::newRow("workbook .xlsx") << QStringLiteral("xlsx") << QStringLiteral("vouchers") << posted;
+        QTest::newRow("workbook .xls") << QStringLiteral("xls") << QStringLiteral("vouchers") << posted;
+        QTest::newRow("comma-separated .csv")
+            << QStringLiteral("csv") << QStringLiteral("lines")
+            << QStringList{QStringLiteral("vouchers 40, 2 numbers"), QStringLiteral("ledger 0 lines, 0 vouchers")};
+    }
     void operatorsImportingOneSheetAtOncePostItOnce()
     {
-        QStringList one;
+        QFETCH(QString, suffix);
+        QFETCH(QString, entries);
+        QFETCH(QStringList, one);
+        QTemporaryDir files;
+        const QString path = bankDayFile(files.path(), suffix);
         {
             ImportCompany c;
-            applyRelease(c.db(), c.ictx, planRelease(c.db(), c.ictx, ImportSource::Sheet, c.sheet(bankDaySheet()).runId));
-            one = booksOf(c.db());
+            const auto [source, runId] = stageBankDay(c.db(), c.ictx, path);
+            applyRelease(c.db(), c.ictx, planRelease(c.db(), c.ictx, source, runId));
+            QCOMPARE(booksOf(c.db()), one);
         }
-        QCOMPARE(one, (QStringList{QStringLiteral("vouchers 40, 40 numbers"), QStringLiteral("ledger 80 lines, 40 vouchers")}));
         for (const int operators : raceSizes()) {
             ImportCompany c;
             QStringList allowed;
-            for (int i = 0; i < operators; ++i)
-                allowed << QStringLiteral("OP%1 imported 40 of these vouchers meanwhile (dated 05-04-2024)").arg(i / 2);
+            for (int i = 0; i < operators; ++i) {
+                allowed << QStringLiteral("OP%1 imported 40 of these %2 meanwhile (dated 05-04-2024)").arg(i / 2).arg(entries);
+                if (i % 2 == 0)
+                    c.db().exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, UNLOCKVOU) VALUES (?, 0)"), {QStringLiteral("OP%1").arg(i / 2)});
+            }
             const QString folder = QDir(c.t.folder()).filePath(QStringLiteral("answered%1").arg(operators));
             QVERIFY(QDir().mkpath(folder));
             const StartBarrier answered(folder);
             std::thread release([&answered, operators] { answered.release(operators); });
-            const RaceOutcome race = raceOperators(c.t, QStringLiteral("sheetOperator"), {answered.path()}, operators);
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("sheetOperator"), {answered.path(), path}, operators);
             release.join();
             const QString what = QStringLiteral("%1 operators: ").arg(operators);
             QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
@@ -752,7 +997,7 @@ private Q_SLOTS:
             QCOMPARE(booksOf(c.db()), one);
             c.requireLedgerBalanced();
             qInfo("%s%d posted, %lld told who imported it", qPrintable(what), race.posted(),
-                  race.lines.filter(QStringLiteral("imported 40 of these vouchers")).size());
+                  race.lines.filter(QStringLiteral("imported 40 of these")).size());
         }
     }
 

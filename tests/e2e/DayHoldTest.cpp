@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "accounts/VoucherImport.h"
 #include "common/DayLock.h"
 #include "margin/DailyMarginFile.h"
 #include "market/ClosingPrices.h"
@@ -132,6 +133,25 @@ const QList<OtherRun> &otherRuns()
         {"MCX's prices deleted, with their copies under NSE",
          [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26), QStringLiteral("op2")); },
          {held("MCX", "26-02-2010", "given closing prices", "OP2"), held("NSE", "26-02-2010", "given closing prices", "OP2")}},
+        {"a comma-separated voucher file, updated into vouchers",
+         [](test::TestDb &t) {
+             for (const char *code : {"C001", "HDFC01"})
+                 t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, ?)"),
+                         {QString::fromLatin1(code), QString::fromLatin1(code)});
+             t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('OP2')"));
+             const QString path = QDir(t.folder()).filePath(QStringLiteral("vouchers.csv"));
+             QFile f(path);
+             if (!f.open(QIODevice::WriteOnly) || f.write("TYPE,CODE,NARR,CHQNO,AMT\nBPV,C001,rent,501,1200\n") < 0)
+                 QFAIL("the voucher file was not written");
+             f.close();
+             accounts::ImportContext ctx;
+             ctx.voucher.loginUser = QStringLiteral("op2");
+             const qint64 run = accounts::importVoucherText(t.db(), ctx, {path, QStringLiteral("26-02-2010"), QStringLiteral("HDFC01"),
+                                                                          QStringLiteral("JV"), QStringLiteral("NSE")})
+                                    .runId;
+             accounts::applyRelease(t.db(), ctx, accounts::planRelease(t.db(), ctx, accounts::ImportSource::TextFile, run));
+         },
+         {held("NSE", "26-02-2010", "given imported vouchers", "OP2")}},
     };
     return runs;
 }

@@ -53,6 +53,14 @@ void fillGrid(ui::Grid *g, const QList<QVariantList> &rows)
         g->autoFit(c);
 }
 
+// Proceed's and Update's question, answered No by default when the books
+// hold the vouchers already.
+bool releaseAsked(const ReleasePlan &plan)
+{
+    return Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm"),
+                                   releaseAsksNo(plan) ? Messages::Answers::YesNoDefaultNo : Messages::Answers::YesNo);
+}
+
 } // namespace voucherimportforms
 using namespace voucherimportforms;
 
@@ -148,8 +156,7 @@ void Vou_BankIMP::proceed()
 {
     const ImportContext ctx = importContext(m_session);
     const ReleasePlan plan = planRelease(m_session.db(), ctx, ImportSource::Sheet, m_runId);
-    if (!Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm"),
-                                 releaseAsksNo(plan) ? Messages::Answers::YesNoDefaultNo : Messages::Answers::YesNo))
+    if (!releaseAsked(plan))
         return;
     const ReleaseResult r = applyRelease(m_session.db(), ctx, plan);
     m_runId = 0;
@@ -229,7 +236,7 @@ void vou_imp::update()
 {
     const ImportContext ctx = importContext(m_session);
     const ReleasePlan plan = planRelease(m_session.db(), ctx, ImportSource::TextFile, m_runId);
-    if (!Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm")))
+    if (!releaseAsked(plan))
         return;
     const ReleaseResult r = applyRelease(m_session.db(), ctx, plan);
     m_runId = 0;
