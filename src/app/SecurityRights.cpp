@@ -130,9 +130,33 @@ void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> 
     tx.commit();
 }
 
+namespace {
+
+// Why copying `fromUser`'s rights onto `toUser` would change no row; empty
+// when some row of the target takes a right.
+QString nothingToCopy(db::Database &db, const QString &fromUser, const QString &toUser)
+{
+    const QString from = fromUser.toUpper(), to = toUser.toUpper();
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {from}))
+        return QStringLiteral("%1 has no menu rights to copy. Nothing was copied.").arg(fromUser);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {to}))
+        return QStringLiteral("%1 has no menu rights yet: a user's rights are made at the user's first login. Nothing was "
+                              "copied; copy them once %1 has logged in.")
+            .arg(toUser);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} t WHERE upper(t.USERID) = ? AND t.MNUNAME IN "
+                                  "(SELECT s.MNUNAME FROM {CUMNUFILE} s WHERE upper(s.USERID) = ?)"),
+                   {to, from}))
+        return QStringLiteral("%1 has none of the menu entries of %2. Nothing was copied.").arg(toUser, fromUser);
+    return QString();
+}
+
+} // namespace
+
 void copyRights(db::Database &db, const QString &fromUser, const QString &toUser)
 {
     schema::requireRightsKeeper(db);
+    if (const QString why = nothingToCopy(db, fromUser, toUser); !why.isEmpty())
+        throw Refusal(why);
     QList<QPair<QString, QString>> source;
     {
         auto q = db.query(QStringLiteral("SELECT MNUNAME, SECTYPE FROM {CUMNUFILE} WHERE upper(USERID) = ? ORDER BY MNUID"),
@@ -141,9 +165,15 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
             source.append({q.text(0), q.text(1)});
     }
     db::Transaction tx(db);
+    int copied = 0;
     for (const auto &s : source)
-        db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
-                {s.second, toUser.toUpper(), s.first});
+        copied += db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
+                          {s.second, toUser.toUpper(), s.first});
+    // the rows went meanwhile (another administrator, a user deleted)
+    if (copied == 0) {
+        const QString why = nothingToCopy(db, fromUser, toUser);
+        throw Refusal(why.isEmpty() ? QStringLiteral("Nothing was copied.") : why);
+    }
     tx.commit();
 }
 

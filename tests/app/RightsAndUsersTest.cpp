@@ -299,6 +299,88 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // A copy that changes no right said "Security copied successfully." all
+    // the same: onto a user whose rights are not made yet (at the user's
+    // first login), from a user without rights, or between users without an
+    // entry in common. Each window now says why nothing was copied, and
+    // nothing is written; the copy after the user's first login goes through.
+    void aCopyThatChangesNothingSaysWhy_data()
+    {
+        QTest::addColumn<QString>("window"); // "list": Security; "tree": Security (Menu Tree)
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("said");
+        for (const char *window : {"list", "tree"}) {
+            QTest::addRow("%s: onto a user without rights yet", window)
+                << window << "ADMIN" << "NEWUSER"
+                << "NEWUSER has no menu rights yet: a user's rights are made at the user's first login. Nothing was copied; "
+                   "copy them once NEWUSER has logged in.";
+            QTest::addRow("%s: from a user without rights", window)
+                << window << "NEWUSER" << "OPER" << "NEWUSER has no menu rights to copy. Nothing was copied.";
+            QTest::addRow("%s: no entry in common", window)
+                << window << "ADMIN" << "OPER" << "OPER has none of the menu entries of ADMIN. Nothing was copied.";
+        }
+    }
+    void aCopyThatChangesNothingSaysWhy()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, said);
+        ShellFixture f;
+        ScopedRecorder rec;
+        f.addUser(QStringLiteral("NEWUSER"), QStringLiteral("NEW12A"), QStringLiteral("02"));
+        giveRights(f, QStringLiteral("ADMIN"));
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'ADMIN'"));
+        if (said.contains(QLatin1String("none of")))
+            f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET MNUNAME = 'Old ' || MNUNAME WHERE USERID = 'OPER'"));
+        const auto rows = [&] {
+            QStringList out;
+            auto q = f.db().query(QStringLiteral("SELECT USERID, MNUNAME, SECTYPE FROM {CUMNUFILE} ORDER BY USERID, MNUID, MNUNAME"));
+            while (q.next())
+                out << q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.text(2);
+            return out;
+        };
+        const QStringList before = rows();
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.UserRecordId = QStringLiteral("00");
+        std::unique_ptr<FrmSecurityNew> list;
+        std::unique_ptr<FrmSecurity> tree;
+        const auto copy = [&] {
+            rec.clear();
+            if (window == QLatin1String("list")) {
+                list->Combo3->setCurrentText(from);
+                list->Combo4->setCurrentText(to);
+                list->Command3->click();
+            } else {
+                tree->openCopyPanel();
+                tree->kit().as<QComboBox>(QStringLiteral("CmbFrom"))->setCurrentText(from);
+                tree->kit().as<QComboBox>(QStringLiteral("CmbTo"))->setCurrentText(to);
+                tree->kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
+            }
+        };
+        if (window == QLatin1String("list"))
+            list = std::make_unique<FrmSecurityNew>(s);
+        else
+            tree = std::make_unique<FrmSecurity>(s);
+        copy();
+        QCOMPARE(rec.last(), said);
+        QVERIFY(!rec.texts().contains(QStringLiteral("Security copied successfully.")));
+        QCOMPARE(rows(), before);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (to != QLatin1String("NEWUSER"))
+            return;
+        // the user's first login makes the rights rows (locked), and the copy then gives ADMIN's
+        SyncMenuRights(f.db(), menuEntries(), to, QStringLiteral("02"));
+        QCOMPARE(rightsOf(f, to, QStringLiteral("Trade Import")), QStringLiteral("10000"));
+        copy();
+        QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
+        QCOMPARE(rightsOf(f, to, QStringLiteral("Trade Import")), QStringLiteral("01111"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = ? AND SECTYPE <> '01111'"), {to}), 0);
+    }
+
     void securityEditorOperationsForAllUsers()
     {
         ShellFixture f;
