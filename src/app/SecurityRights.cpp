@@ -1,5 +1,7 @@
 #include "app/SecurityRights.h"
 
+#include "app/MenuRights.h"
+
 #include "core/Refusal.h"
 
 #include "db/Database.h"
@@ -132,20 +134,23 @@ void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> 
 
 namespace {
 
+bool holdsRights(db::Database &db, const QString &user)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {user.toUpper()});
+}
+
 // Why copying `fromUser`'s rights onto `toUser` would change no row; empty
-// when some row of the target takes a right.
+// when it changes some. A target without rights rows gets them first.
 QString nothingToCopy(db::Database &db, const QString &fromUser, const QString &toUser)
 {
-    const QString from = fromUser.toUpper(), to = toUser.toUpper();
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {from}))
+    if (!holdsRights(db, fromUser))
         return QStringLiteral("%1 has no menu rights to copy. Nothing was copied.").arg(fromUser);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {to}))
-        return QStringLiteral("%1 has no menu rights yet: a user's rights are made at the user's first login. Nothing was "
-                              "copied; copy them once %1 has logged in.")
-            .arg(toUser);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} t WHERE upper(t.USERID) = ? AND t.MNUNAME IN "
-                                  "(SELECT s.MNUNAME FROM {CUMNUFILE} s WHERE upper(s.USERID) = ?)"),
-                   {to, from}))
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE upper(USERID) = ?"), {toUser.toUpper()}))
+        return QStringLiteral("%1 is no user of the program. Nothing was copied.").arg(toUser);
+    if (holdsRights(db, toUser)
+        && !db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} t WHERE upper(t.USERID) = ? AND t.MNUNAME IN "
+                                     "(SELECT s.MNUNAME FROM {CUMNUFILE} s WHERE upper(s.USERID) = ?)"),
+                      {toUser.toUpper(), fromUser.toUpper()}))
         return QStringLiteral("%1 has none of the menu entries of %2. Nothing was copied.").arg(toUser, fromUser);
     return QString();
 }
@@ -165,11 +170,20 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
             source.append({q.text(0), q.text(1)});
     }
     db::Transaction tx(db);
+    // A user without rights rows (made by an older version, or whose logins
+    // kept no rights) gets them as the user's first login makes them, so that
+    // the rights are copied onto them.
+    if (!holdsRights(db, toUser)) {
+        const QString recordId =
+            db.scalar(QStringLiteral("SELECT COALESCE(MIN(RECORDID1), '01') FROM {USERFILE} WHERE upper(USERID) = ?"), {toUser.toUpper()})
+                .toString();
+        SyncMenuRights(db, menuEntries(), toUser.toUpper(), recordId);
+    }
     int copied = 0;
     for (const auto &s : source)
         copied += db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
                           {s.second, toUser.toUpper(), s.first});
-    // the rows went meanwhile (another administrator, a user deleted)
+    // the rows or the user went meanwhile (another administrator)
     if (copied == 0) {
         const QString why = nothingToCopy(db, fromUser, toUser);
         throw Refusal(why.isEmpty() ? QStringLiteral("Nothing was copied.") : why);

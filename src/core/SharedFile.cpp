@@ -26,16 +26,14 @@ QString modeText(mode_t mode) { return QStringLiteral("mode %1").arg(mode & 0777
 
 // Who besides root and the folder's owner may have put `file` in `folder`,
 // or may remove or rename it there. `entryOwner` owns what the folder holds
-// under the name (a link, or the file itself), `fileOwner` the file.
-QString folderProblem(const QString &file, uid_t entryOwner, uid_t fileOwner, const QString &folder)
+// under the name (a link, or the file itself). The folder's owner may
+// replace anything in it, so what root or the folder's owner put there is
+// the installation's own.
+QString folderProblem(const QString &file, uid_t entryOwner, const QString &folder)
 {
     struct stat d {};
     if (::stat(QFile::encodeName(folder).constData(), &d) != 0)
         return QString();
-    if (d.st_uid != 0 && d.st_uid != fileOwner)
-        return QStringLiteral("%1 can be removed and replaced by another user: its folder %2 belongs to someone else than the "
-                              "file's owner and root.")
-            .arg(file, folder);
     if (entryOwner != 0 && entryOwner != d.st_uid) {
         const QString trusted = d.st_uid == 0 ? QStringLiteral("root")
                                               : QStringLiteral("root or %1, the folder's owner").arg(userName(d.st_uid));
@@ -65,18 +63,12 @@ QString sharedFileProblem(const QString &path)
         return QStringLiteral("%1 may be written by %2 besides its owner (%3). Let its owner alone write it (chmod go-w %1).")
             .arg(path, QLatin1String((f.st_mode & S_IWOTH) ? "every user" : "the members of its group"), modeText(f.st_mode));
     uid_t entryOwner = f.st_uid;
-    if (link.isSymLink()) {
-        struct stat l {};
-        if (::lstat(QFile::encodeName(path).constData(), &l) == 0)
-            entryOwner = l.st_uid;
-        if (entryOwner != 0 && entryOwner != f.st_uid)
-            return QStringLiteral("%1 can be replaced by another user: it is a link that belongs to someone else than its "
-                                  "file's owner and root.")
-                .arg(path);
-    }
-    QString problem = folderProblem(path, entryOwner, f.st_uid, link.absolutePath());
+    struct stat l {};
+    if (link.isSymLink() && ::lstat(QFile::encodeName(path).constData(), &l) == 0)
+        entryOwner = l.st_uid;
+    QString problem = folderProblem(path, entryOwner, link.absolutePath());
     if (problem.isEmpty() && link.isSymLink())
-        problem = folderProblem(link.canonicalFilePath(), f.st_uid, f.st_uid, QFileInfo(link.canonicalFilePath()).absolutePath());
+        problem = folderProblem(link.canonicalFilePath(), f.st_uid, QFileInfo(link.canonicalFilePath()).absolutePath());
     return problem;
 }
 

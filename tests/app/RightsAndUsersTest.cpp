@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -299,29 +300,30 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
-    // A copy that changes no right said "Security copied successfully." all
-    // the same: onto a user whose rights are not made yet (at the user's
-    // first login), from a user without rights, or between users without an
-    // entry in common. Each window now says why nothing was copied, and
-    // nothing is written; the copy after the user's first login goes through.
-    void aCopyThatChangesNothingSaysWhy_data()
+    // A copy that changed no right said "Security copied successfully." all
+    // the same: onto a user without rights rows (a user of an older version,
+    // or whose logins from an operator's role kept none), from a user without
+    // rights, onto a user id that is no user, or between users without an
+    // entry in common. The user without rows now gets them, as a new user
+    // does, and takes the rights; each other case is refused, saying why,
+    // and nothing is written.
+    void aCopyThatWouldChangeNothing_data()
     {
         QTest::addColumn<QString>("window"); // "list": Security; "tree": Security (Menu Tree)
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("said");   // empty: copied
         for (const char *window : {"list", "tree"}) {
-            QTest::addRow("%s: onto a user without rights yet", window)
-                << window << "ADMIN" << "NEWUSER"
-                << "NEWUSER has no menu rights yet: a user's rights are made at the user's first login. Nothing was copied; "
-                   "copy them once NEWUSER has logged in.";
+            QTest::addRow("%s: onto a user without rights rows", window) << window << "ADMIN" << "NEWUSER" << "";
             QTest::addRow("%s: from a user without rights", window)
                 << window << "NEWUSER" << "OPER" << "NEWUSER has no menu rights to copy. Nothing was copied.";
             QTest::addRow("%s: no entry in common", window)
                 << window << "ADMIN" << "OPER" << "OPER has none of the menu entries of ADMIN. Nothing was copied.";
         }
+        // only the list's boxes take a typed id
+        QTest::newRow("list: onto no user") << "list" << "ADMIN" << "NOBODY" << "NOBODY is no user of the program. Nothing was copied.";
     }
-    void aCopyThatChangesNothingSaysWhy()
+    void aCopyThatWouldChangeNothing()
     {
         QFETCH(QString, window);
         QFETCH(QString, from);
@@ -329,7 +331,7 @@ private Q_SLOTS:
         QFETCH(QString, said);
         ShellFixture f;
         ScopedRecorder rec;
-        f.addUser(QStringLiteral("NEWUSER"), QStringLiteral("NEW12A"), QStringLiteral("02"));
+        f.addUser(QStringLiteral("NEWUSER"), QStringLiteral("NEW12A"), QStringLiteral("01"));
         giveRights(f, QStringLiteral("ADMIN"));
         giveRights(f, QStringLiteral("OPER"));
         f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'ADMIN'"));
@@ -337,48 +339,49 @@ private Q_SLOTS:
             f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET MNUNAME = 'Old ' || MNUNAME WHERE USERID = 'OPER'"));
         const auto rows = [&] {
             QStringList out;
-            auto q = f.db().query(QStringLiteral("SELECT USERID, MNUNAME, SECTYPE FROM {CUMNUFILE} ORDER BY USERID, MNUID, MNUNAME"));
+            auto q = f.db().query(QStringLiteral("SELECT USERID, MNUID, MNUNAME, SECTYPE, MNUTYPE FROM {CUMNUFILE} "
+                                                 "ORDER BY USERID, MNUID, MNUNAME"));
             while (q.next())
-                out << q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.text(2);
+                out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
             return out;
         };
         const QStringList before = rows();
         Session s;
-        s.con3 = f.t.openAnother();
+        // on a server as an administrator's own role, as the set-up has it
+        s.con3 = f.t.openAsMember(test::TestDb::Member::Administrator);
+        if (!s.con3)
+            s.con3 = f.t.openAnother();
         s.UserRecordId = QStringLiteral("00");
         std::unique_ptr<FrmSecurityNew> list;
         std::unique_ptr<FrmSecurity> tree;
-        const auto copy = [&] {
-            rec.clear();
-            if (window == QLatin1String("list")) {
-                list->Combo3->setCurrentText(from);
-                list->Combo4->setCurrentText(to);
-                list->Command3->click();
-            } else {
-                tree->openCopyPanel();
-                tree->kit().as<QComboBox>(QStringLiteral("CmbFrom"))->setCurrentText(from);
-                tree->kit().as<QComboBox>(QStringLiteral("CmbTo"))->setCurrentText(to);
-                tree->kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
-            }
-        };
-        if (window == QLatin1String("list"))
+        if (window == QLatin1String("list")) {
             list = std::make_unique<FrmSecurityNew>(s);
-        else
+            list->Combo3->setCurrentText(from);
+            list->Combo4->setCurrentText(to);
+            list->Command3->click();
+        } else {
             tree = std::make_unique<FrmSecurity>(s);
-        copy();
-        QCOMPARE(rec.last(), said);
-        QVERIFY(!rec.texts().contains(QStringLiteral("Security copied successfully.")));
-        QCOMPARE(rows(), before);
+            tree->openCopyPanel();
+            tree->kit().as<QComboBox>(QStringLiteral("CmbFrom"))->setCurrentText(from);
+            tree->kit().as<QComboBox>(QStringLiteral("CmbTo"))->setCurrentText(to);
+            tree->kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
+        }
         QVERIFY(rec.shownInsideTransaction().isEmpty());
-        if (to != QLatin1String("NEWUSER"))
+        if (!said.isEmpty()) {
+            QCOMPARE(rec.last(), said);
+            QVERIFY(!rec.texts().contains(QStringLiteral("Security copied successfully.")));
+            QCOMPARE(rows(), before);
             return;
-        // the user's first login makes the rights rows (locked), and the copy then gives ADMIN's
-        SyncMenuRights(f.db(), menuEntries(), to, QStringLiteral("02"));
-        QCOMPARE(rightsOf(f, to, QStringLiteral("Trade Import")), QStringLiteral("10000"));
-        copy();
+        }
         QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
-        QCOMPARE(rightsOf(f, to, QStringLiteral("Trade Import")), QStringLiteral("01111"));
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = ? AND SECTYPE <> '01111'"), {to}), 0);
+        // the rows a new user gets, each with ADMIN's rights
+        QStringList admins = rows().filter(QRegularExpression(QStringLiteral("^ADMIN\\|")));
+        QStringList made = rows().filter(QRegularExpression(QStringLiteral("^NEWUSER\\|")));
+        admins.replaceInStrings(QRegularExpression(QStringLiteral("^ADMIN")), QStringLiteral("NEWUSER"));
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(made, admins);
+        QCOMPARE(rows().filter(QRegularExpression(QStringLiteral("^(ADMIN|OPER)\\|"))),
+                 before.filter(QRegularExpression(QStringLiteral("^(ADMIN|OPER)\\|"))));
     }
 
     void securityEditorOperationsForAllUsers()

@@ -70,7 +70,7 @@ QString loginOf(unsigned uid)
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
 
 // Two operators of one group start the program from the shared program
-// folder of a server (root's, set-group and sticky). The sticky bit keeps
+// folder of a server (root's or the owner's account's, set-group and sticky). The sticky bit keeps
 // each from replacing the owner's files, but any operator may put a file
 // there under a name not yet taken: the first to reach the login made
 // db.ini there, and what they wrote in it filled every other operator's
@@ -79,7 +79,7 @@ KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
 class SharedProgramFolderTest : public QObject {
     Q_OBJECT
 
-    static constexpr unsigned kGroup = 54320, kFirst = 54321, kSecond = 54322;
+    static constexpr unsigned kGroup = 54320, kFirst = 54321, kSecond = 54322, kOwner = 54323;
     QTemporaryDir m_dir;
     QString m_shared;
 
@@ -131,15 +131,19 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QStringLiteral("login: KIRAN")), qPrintable(said.join(u'\n')));
     }
 
-    // The settings file and the company list are used only when root, the
-    // owner of the shared folder, owns them: one an operator put there is
-    // refused, naming it and its owner, and no setting is read from it.
+    // The settings file and the company list are used only when root or the
+    // folder's owner (the owner's account, which writes the company list)
+    // owns them: one an operator put there is refused, naming it and its
+    // owner, and no setting is read from it.
     void anOperatorsSettingsAndCompanyListAreRefused()
     {
+        QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
+        QCOMPARE(test::modeOf(m_shared), 03770u);
         QVERIFY(test::writeFileAs(kSecond, kGroup, m_shared + QStringLiteral("/kovra.conf"), "[general]\nDocumentGroup=staff\n", 0644));
         QVERIFY(test::writeFileAs(kSecond, kGroup, m_shared + QStringLiteral("/dblist.dbl"), "Forged|forged.db|FORGED\n", 0644));
-        const QString owned = QStringLiteral(" belongs to %1, not to root: another user may have put it in its folder %2.")
-                                  .arg(loginOf(kSecond), m_shared);
+        const QString owned = QStringLiteral(" belongs to %1, not to root or %2, the folder's owner: another user may have put it in "
+                                             "its folder %3.")
+                                  .arg(loginOf(kSecond), loginOf(kOwner), m_shared);
         QStringList said = startAs(kFirst);
         QVERIFY2(said.contains(QStringLiteral("group: ")), qPrintable(said.join(u'\n')));
         QVERIFY2(said.filter(QStringLiteral("settings: The settings file is not used: ") + m_shared + QStringLiteral("/kovra.conf") + owned)
@@ -155,18 +159,19 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QStringLiteral("group: ")) && said.filter(QStringLiteral("is not used")).size() == 2,
                  qPrintable(said.join(u'\n')));
 
-        // the owner's own files, readable by the group, are used by both
+        // the installation's own files, readable by the group, are used by
+        // both: the settings file root's, the company list the owner's account's
         for (const QString &name : {QStringLiteral("kovra.conf"), QStringLiteral("dblist.dbl")})
             QVERIFY(QFile::remove(m_shared + QLatin1Char('/') + name));
-        const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const auto write = [&](const QString &name, const QByteArray &bytes, unsigned owner) {
             QFile f(m_shared + QLatin1Char('/') + name);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
             f.close();
-            QCOMPARE(::chown(QFile::encodeName(f.fileName()).constData(), 0, kGroup), 0);
+            QCOMPARE(::chown(QFile::encodeName(f.fileName()).constData(), owner, kGroup), 0);
             QCOMPARE(::chmod(QFile::encodeName(f.fileName()).constData(), 0640), 0);
         };
-        write(QStringLiteral("kovra.conf"), "[general]\nDocumentGroup=staff\n");
-        write(QStringLiteral("dblist.dbl"), "Kovra Demo Company|postgres:///kovra|DEMO\n");
+        write(QStringLiteral("kovra.conf"), "[general]\nDocumentGroup=staff\n", 0);
+        write(QStringLiteral("dblist.dbl"), "Kovra Demo Company|postgres:///kovra|DEMO\n", kOwner);
         for (const unsigned uid : {kFirst, kSecond}) {
             said = startAs(uid);
             QVERIFY2(said.contains(QStringLiteral("group: staff")) && said.contains(QStringLiteral("settings: used"))

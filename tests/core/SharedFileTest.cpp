@@ -48,7 +48,7 @@ private Q_SLOTS:
         // user's; "inside" the folder, to the file in a folder beside it
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("problem");      // empty: the file is used
-        QTest::addColumn<bool>("folderOfAnother"); // the folder given to 65534
+        QTest::addColumn<bool>("folderOfAnother"); // the folder given to 65534 (nobody)
         QTest::addColumn<int>("owner");            // of the file, and of a link inside; -1: the test user
         QTest::newRow("the owner's alone") << 0600 << 0700 << "" << QString() << false << -1;
         QTest::newRow("read by everyone in a folder written by its owner") << 0644 << 0755 << "" << QString() << false << -1;
@@ -63,8 +63,10 @@ private Q_SLOTS:
         QTest::newRow("the link's target in a folder the group writes")
             << 0640 << 02770 << "beside" << "can be removed and replaced by the members of its group: its folder" << false << -1;
         QTest::newRow("the link's target in a sticky folder") << 0640 << 03770 << "beside" << QString() << false << -1;
-        QTest::newRow("in a sticky folder of another user") << 0640 << 01755 << "" << "belongs to someone else than the file's owner and root"
-                                                            << true << -1;
+        // the folder's owner may replace anything in it: what root or they put there is the installation's
+        QTest::newRow("root's file in a sticky folder of another user") << 0640 << 01755 << "" << QString() << true << -1;
+        QTest::newRow("a third user's file in a folder of another")
+            << 0640 << 0755 << "" << "belongs to 54322, not to root or " << true << 54322;
         QTest::newRow("another operator's file in the sticky shared folder")
             << 0644 << 03770 << "" << "belongs to 54322, not to root: another user may have put it in its folder" << false << 54322;
         QTest::newRow("another operator's link in the sticky shared folder")

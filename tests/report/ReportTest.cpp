@@ -586,8 +586,7 @@ private Q_SLOTS:
         QTest::newRow("another operator's batch") << "another" << 0755 << false << "belongs to 54322, not to root";
         QTest::newRow("the printing operator's own batch") << "self" << 0755 << false << "belongs to 54321, not to root";
         QTest::newRow("the owner's batch the group may write") << "root" << 0775 << false << "may be written by the members of its group";
-        QTest::newRow("another operator's link to the owner's batch")
-            << "another" << 0755 << true << "can be replaced by another user: it is a link that belongs to someone else";
+        QTest::newRow("another operator's link to the owner's batch") << "another" << 0755 << true << "belongs to 54322, not to root";
     }
     void onlyTheInstallationsBatchRuns()
     {
@@ -757,6 +756,36 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("x.rpt")));
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadLayout(QStringLiteral("/nonexistent/focont.rpt")));
+    }
+
+    // A layout of the program folder shapes what every operator prints for
+    // the clients. One that another operator put in the shared folder under
+    // a name not yet taken was used by everyone; only the installation's is.
+    void anOperatorsLayoutInTheSharedFolderIsNotUsed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, another = 54322;
+        QTemporaryDir dir;
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
+        const QString file = shared + QStringLiteral("/focont.rpt");
+        const QByteArray json = R"({"title": "Contract Note", "columns": [{"field": "A", "width": 5}]})";
+        QString errors;
+        QVERIFY2(test::writeFileAs(another, group, file, json, 0644, &errors), qPrintable(errors));
+        try {
+            loadLayout(file);
+            QFAIL("another operator's layout was used");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The report layout is not used: ") + file
+                                                            + QStringLiteral(" belongs to 54322, not to root")),
+                     e.what());
+        }
+        QVERIFY(QFile::remove(file));
+        QFile own(file);
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write(json) == json.size());
+        own.close();
+        QCOMPARE(loadLayout(file).title, QStringLiteral("Contract Note"));
     }
 
     void paperCodes_data()
