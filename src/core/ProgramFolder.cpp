@@ -49,11 +49,16 @@ QString loginName(uid_t uid)
 
 QString programFile(const QString &name) { return fileIn(programFolder(), name); }
 
+bool isOwnFolder(const QString &folder)
+{
+    struct stat f {};
+    return ::stat(QFile::encodeName(folder).constData(), &f) != 0 || f.st_uid == ::geteuid();
+}
+
 QString ownFolder(const QString &folder)
 {
     const uid_t me = ::geteuid();
-    struct stat f {};
-    if (::stat(QFile::encodeName(folder).constData(), &f) != 0 || f.st_uid == me)
+    if (isOwnFolder(folder))
         return folder;
     const QString own = QDir(folder).filePath(loginName(me));
     const QByteArray path = QFile::encodeName(own);
