@@ -21,8 +21,8 @@ struct CompanyEntry {
 // Reads the company list of the program folder. Fields are taken as they stand;
 // missing fields are empty; fields after the third are ignored. Throws
 // std::runtime_error with the file's error when it cannot be read, and naming
-// why when another than its owner and root could change or replace it
-// (sharedFileProblem).
+// why when it is not root's or its folder's owner's, or another could change
+// or replace it (sharedFileProblem).
 QList<CompanyEntry> readCompanyList(const QString &path);
 
 // The program's own version number, compared with CUPARA's FOVERSION.

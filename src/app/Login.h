@@ -27,7 +27,7 @@ struct MachineId {
 // command makes and upgrades the company: another role leaves it.
 void prepareUserTables(db::Database &db);
 
-// db.ini of the program folder: line 1 a user id, line 2 the name of the
+// The operator's db.ini (their own in a shared program folder): line 1 a user id, line 2 the name of the
 // protected setting that holds that user's password (never the password).
 // Creates the file empty when it is missing. Nothing when it has fewer than
 // two lines or the setting is empty.

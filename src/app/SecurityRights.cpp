@@ -1,5 +1,7 @@
 #include "app/SecurityRights.h"
 
+#include "app/MenuRights.h"
+
 #include "core/Refusal.h"
 
 #include "db/Database.h"
@@ -130,9 +132,36 @@ void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> 
     tx.commit();
 }
 
+namespace {
+
+bool holdsRights(db::Database &db, const QString &user)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} WHERE upper(USERID) = ?"), {user.toUpper()});
+}
+
+// Why copying `fromUser`'s rights onto `toUser` would change no row; empty
+// when it changes some. A target without rights rows gets them first.
+QString nothingToCopy(db::Database &db, const QString &fromUser, const QString &toUser)
+{
+    if (!holdsRights(db, fromUser))
+        return QStringLiteral("%1 has no menu rights to copy. Nothing was copied.").arg(fromUser);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE upper(USERID) = ?"), {toUser.toUpper()}))
+        return QStringLiteral("%1 is no user of the program. Nothing was copied.").arg(toUser);
+    if (holdsRights(db, toUser)
+        && !db.exists(QStringLiteral("SELECT 1 FROM {CUMNUFILE} t WHERE upper(t.USERID) = ? AND t.MNUNAME IN "
+                                     "(SELECT s.MNUNAME FROM {CUMNUFILE} s WHERE upper(s.USERID) = ?)"),
+                      {toUser.toUpper(), fromUser.toUpper()}))
+        return QStringLiteral("%1 has none of the menu entries of %2. Nothing was copied.").arg(toUser, fromUser);
+    return QString();
+}
+
+} // namespace
+
 void copyRights(db::Database &db, const QString &fromUser, const QString &toUser)
 {
     schema::requireRightsKeeper(db);
+    if (const QString why = nothingToCopy(db, fromUser, toUser); !why.isEmpty())
+        throw Refusal(why);
     QList<QPair<QString, QString>> source;
     {
         auto q = db.query(QStringLiteral("SELECT MNUNAME, SECTYPE FROM {CUMNUFILE} WHERE upper(USERID) = ? ORDER BY MNUID"),
@@ -141,9 +170,24 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
             source.append({q.text(0), q.text(1)});
     }
     db::Transaction tx(db);
+    // A user without rights rows (made by an older version, or whose logins
+    // kept no rights) gets them as the user's first login makes them, so that
+    // the rights are copied onto them.
+    if (!holdsRights(db, toUser)) {
+        const QString recordId =
+            db.scalar(QStringLiteral("SELECT COALESCE(MIN(RECORDID1), '01') FROM {USERFILE} WHERE upper(USERID) = ?"), {toUser.toUpper()})
+                .toString();
+        SyncMenuRights(db, menuEntries(), toUser.toUpper(), recordId);
+    }
+    int copied = 0;
     for (const auto &s : source)
-        db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
-                {s.second, toUser.toUpper(), s.first});
+        copied += db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
+                          {s.second, toUser.toUpper(), s.first});
+    // the rows or the user went meanwhile (another administrator)
+    if (copied == 0) {
+        const QString why = nothingToCopy(db, fromUser, toUser);
+        throw Refusal(why.isEmpty() ? QStringLiteral("Nothing was copied.") : why);
+    }
     tx.commit();
 }
 

@@ -35,7 +35,11 @@ QList<RightsRow> loadRights(db::Database &db, const QString &userId, const QStri
 // Writes the rows' rights for this user only, in one transaction.
 void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> &rows);
 // Copies the rights of every menu name of one user onto the other's rows of
-// the same name (no row is created), in one transaction.
+// the same name, in one transaction. A target without rights rows gets them
+// first, as the user's first login makes them; no other row is created.
+// Refuses, saying why, a copy that would change no row: from a user without
+// rights, onto one that is no user, or onto one with none of the source's
+// entries.
 void copyRights(db::Database &db, const QString &fromUser, const QString &toUser);
 // One menu item for every user: the full lock set (other rights kept), or the given rights.
 void lockForAllUsers(db::Database &db, const QString &menuId, const QString &menuType);

@@ -323,7 +323,7 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
 int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
 {
     checkPrePrintedRequest(r);
-    if (!QFileInfo(programFile(kBatch + QStringLiteral(".sh"))).isFile())
+    if (report::printBatchFile(kBatch).isEmpty())
         refuse(report::missingBatchMessage(kBatch) + QStringLiteral(" No contract note was printed."));
 
     // The lines are gathered a megabyte at a time and each megabyte written

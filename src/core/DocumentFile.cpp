@@ -1,6 +1,7 @@
 #include "core/DocumentFile.h"
 
 #include "core/Settings.h"
+#include "core/SharedFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,6 +70,22 @@ void restrict(const QString &path, int fd, const DocumentAccess &access, unsigne
 
 thread_local DocumentRun *openRun = nullptr;
 
+// A file of another user under the name of `path` in its sticky `folder`,
+// which lets only the file's owner (and the folder's, and root) remove or
+// replace it: the document cannot take its name. Null when there is none.
+std::optional<DocumentError> heldByAnother(const QString &path, const QString &folder)
+{
+    const uid_t me = ::geteuid();
+    struct stat d {}, earlier {};
+    if (me == 0 || ::stat(native(folder).constData(), &d) != 0 || !(d.st_mode & S_ISVTX) || d.st_uid == me
+        || ::lstat(native(path).constData(), &earlier) != 0 || earlier.st_uid == me)
+        return std::nullopt;
+    const QString owner = userName(earlier.st_uid);
+    return DocumentError(QStringLiteral("%1 cannot be put in place: a file of that name belongs to %2, and the sticky bit of "
+                                        "its folder lets only its owner replace it (%2 may remove it).")
+                             .arg(path, owner));
+}
+
 } // namespace
 
 struct DocumentRun::State {
@@ -109,12 +126,13 @@ bool groupFolder(const QString &path)
 
 // Makes one folder; an existing one is left as it is. Made in a folder the
 // group shares, it is the group's as well (its group passed on by the
-// set-group bit), so that every operator may add files to it.
+// set-group bit), so that every operator may add files to it, and sticky,
+// so that each operator's files stay theirs.
 void makeFolder(const QString &path, const DocumentAccess &access)
 {
     if (::mkdir(native(path).constData(), 0700) == 0) {
         const bool shared = access.group.isEmpty() && groupFolder(QFileInfo(path).absolutePath());
-        restrict(path, -1, access, shared ? 02770 : access.folderMode);
+        restrict(path, -1, access, shared ? 03770 : access.folderMode);
         DocumentRunAccess::folder(path);
         return;
     }
@@ -338,7 +356,7 @@ DocumentAccess DocumentAccess::current()
     DocumentAccess a;
     a.group = Settings::value(QStringLiteral("DocumentGroup")).trimmed();
     a.fileMode = a.group.isEmpty() ? 0600 : 0640;
-    a.folderMode = a.group.isEmpty() ? 0700 : 02770;
+    a.folderMode = a.group.isEmpty() ? 0700 : 03770;
     return a;
 }
 
@@ -426,6 +444,8 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     m_folder = folder;
+    if (auto held = heldByAnother(path, folder))
+        throw *held;
     const DocumentAccess access = DocumentAccess::current();
     removeStaleTemporariesNow(folder);
     // A name of its own in the same folder, so that the rename stays on one file system.
@@ -537,12 +557,9 @@ void DocumentFile::commit()
         fail(QStringLiteral("cannot be written"), errno);
     if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0) {
         const int error = errno;
-        struct stat folder {}, earlier {};
-        if (error == EPERM && ::stat(native(m_folder).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
-            && ::lstat(native(m_path).constData(), &earlier) == 0 && earlier.st_uid != ::geteuid())
-            throw DocumentError(QStringLiteral("%1 cannot be put in place: a file of that name belongs to another user, and "
-                                               "the sticky bit of its folder lets only its owner replace it")
-                                    .arg(m_path));
+        if (error == EPERM)
+            if (auto held = heldByAnother(m_path, m_folder))
+                throw *held; // made meanwhile
         fail(QStringLiteral("cannot be put in place"), error);
     }
     m_committed = true;

@@ -28,11 +28,14 @@ private:
 // installation where several operators share the output folders) they belong
 // to that group, which may read them, and the folders made for them let the
 // group add files. A folder made in a set-group folder that its group may
-// write (a shared program folder) lets that group add files too (2770).
+// write (a shared program folder) lets that group add files too. Folders the
+// group adds to are sticky (3770): each file stays its writer's, and no
+// other operator removes or replaces it (a document of that name written by
+// another is refused, naming the file and its owner).
 struct DocumentAccess {
     QString group;       // empty: the owner only
     unsigned fileMode;   // 0600, or 0640 with a group
-    unsigned folderMode; // 0700, or 02770 with a group
+    unsigned folderMode; // 0700, or 03770 with a group
 
     static DocumentAccess current();
 };
@@ -70,7 +73,9 @@ QString documentPath(const QString &root, const QStringList &folders, const QStr
 // until it has its name, so no other run takes it for a stale one.
 class DocumentFile {
 public:
-    // The folder of `path` must exist. Throws DocumentError.
+    // The folder of `path` must exist. Throws DocumentError, also when a
+    // file of another user has the name in a sticky folder, where only its
+    // owner may replace it.
     explicit DocumentFile(const QString &path);
     ~DocumentFile();
     DocumentFile(const DocumentFile &) = delete;

@@ -2,6 +2,7 @@
 
 #include "core/DocumentFile.h"
 #include "core/Settings.h"
+#include "core/SharedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace kovra {
 
@@ -43,26 +41,24 @@ QString fileIn(const QString &folder, const QString &name)
 // system has no name for it, or a name that is no plain file name.
 QString loginName(uid_t uid)
 {
-    std::vector<char> buf(16384);
-    struct passwd pw {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) {
-        const QString name = QString::fromLocal8Bit(found->pw_name);
-        if (pathPartProblem(name).isEmpty())
-            return name;
-    }
-    return QString::number(uid);
+    const QString name = userName(uid);
+    return pathPartProblem(name).isEmpty() ? name : QString::number(uid);
 }
 
 } // namespace
 
 QString programFile(const QString &name) { return fileIn(programFolder(), name); }
 
+bool isOwnFolder(const QString &folder)
+{
+    struct stat f {};
+    return ::stat(QFile::encodeName(folder).constData(), &f) != 0 || f.st_uid == ::geteuid();
+}
+
 QString ownFolder(const QString &folder)
 {
     const uid_t me = ::geteuid();
-    struct stat f {};
-    if (::stat(QFile::encodeName(folder).constData(), &f) != 0 || f.st_uid == me)
+    if (isOwnFolder(folder))
         return folder;
     const QString own = QDir(folder).filePath(loginName(me));
     const QByteArray path = QFile::encodeName(own);

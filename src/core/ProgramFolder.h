@@ -10,6 +10,11 @@ QString programFolder();
 // A file of the program folder.
 QString programFile(const QString &name);
 
+// True when `folder` belongs to the operator's login, or is missing: a file
+// the operator makes there is theirs to keep (in a folder of another, such as
+// a shared program folder, it is no file of the installation's).
+bool isOwnFolder(const QString &folder);
+
 // Where a run puts a file that would lie directly in `folder` under a name of
 // the program's own (the print file report.txt, a window's export of a fixed
 // name, a run log, a client's file made for a mail run): `folder` itself when

@@ -14,9 +14,10 @@ namespace kovra {
 //
 // Secrets (database, mail and transfer passwords) are read the same way, but
 // from the file only when it is readable by its owner alone; their values are
-// never logged or shown. A settings file that another than its owner and root
-// could change or replace (sharedFileProblem) is not read at all; the
-// program's start (requireUsable) refuses it, naming the file and why.
+// never logged or shown. A settings file that is not root's or its folder's
+// owner's, or that another could change or replace (sharedFileProblem), is
+// not read at all; the program's start (requireUsable) refuses it, naming
+// the file and why.
 class Settings {
 public:
     static QString filePath();

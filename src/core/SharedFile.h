@@ -4,14 +4,20 @@
 
 namespace kovra {
 
-// Why a file that every operator's program reads (the settings file, the
-// company list) could be changed by another than its owner and root: the
-// file may be written by its group or by everyone, or its folder lets
-// another remove it and put another in its place (the folder belongs to
-// someone else, or its group or everyone may write there without the sticky
-// bit). The text names the file, the reason and the mode; empty when there
-// is no such way, and for a file that does not exist. A link is followed,
-// and the folders of the link and of its target are both looked at.
+// Why a file that every operator's program reads or runs (the settings
+// file, the company list, a print batch) may not be the installation's: it
+// belongs to another user than root and its folder's owner (in a folder the
+// group shares, any operator may put a file under a name not yet taken,
+// which the sticky bit does not stop); it may be written by its group or by
+// everyone; or its folder lets others remove it and put another in its
+// place (its group or everyone may write there without the sticky bit).
+// The text names the file, the reason and the owner or mode; empty when
+// there is no such way, and for a file that does not exist. A link is
+// followed: the link and its target are each looked at in their folder.
 QString sharedFileProblem(const QString &path);
+
+// The login of the user `uid`, or its number when the system has no name
+// for it.
+QString userName(unsigned uid);
 
 } // namespace kovra

@@ -1,5 +1,6 @@
 #include "mail/MailSetup.h"
 
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "mail/MailChecks.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace kovra::mail {
 
@@ -43,7 +46,10 @@ QString secretKey(const QString &name, const QString &company)
     return company.isEmpty() ? name : QStringLiteral("company.") + company + QLatin1Char('/') + name;
 }
 
-// A password is kept only in a settings file that no one else can read.
+// A password is kept only in a settings file that no one else can read, and
+// one the program would make only where it is used: a file of an operator's
+// in a folder of another (a shared program folder) is not the
+// installation's, and every operator's start would refuse it.
 void requireProtectedFile()
 {
     const QString path = Settings::filePath();
@@ -51,6 +57,12 @@ void requireProtectedFile()
         throw Refusal(QStringLiteral("The settings file %1 can be read by other users: make it readable by its owner only, "
                                      "then save the password again")
                           .arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(path) && ::geteuid() != 0 && !isOwnFolder(folder))
+        throw Refusal(QStringLiteral("The settings file %1 is missing, and one of yours in %2, a folder of another user, would "
+                                     "not be used: the password was not saved. Keep it in a settings file of your own "
+                                     "(KOVRA_SETTINGS), readable by you alone.")
+                          .arg(path, folder));
 }
 
 } // namespace
@@ -115,13 +127,12 @@ void storeMailPassword(const QString &name, const QString &value, const QString 
 {
     const QString path = Settings::filePath();
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    requireProtectedFile();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly))
             throw Refusal(QStringLiteral("The settings file %1 could not be written: the password was not saved").arg(path));
-    } else {
-        requireProtectedFile();
     }
     {
         QSettings s(path, QSettings::IniFormat);

@@ -1,5 +1,7 @@
 #include "report/LayoutFile.h"
 
+#include "core/SharedFile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +124,10 @@ ReportLayout layoutFromJson(const QByteArray &json, const QString &source)
 
 ReportLayout loadLayout(const QString &path)
 {
+    // A layout in place of the program's own shapes what every operator
+    // prints for the clients: only the installation's (sharedFileProblem).
+    if (const QString problem = sharedFileProblem(path); !problem.isEmpty())
+        throw std::runtime_error(QStringLiteral("The report layout is not used: %1").arg(problem).toStdString());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Cannot read the report layout %1: %2").arg(path, f.errorString()).toStdString());

@@ -16,7 +16,8 @@ namespace kovra::report {
 //    "grandTotal": true, "grandTotalCaption": "Grand Total", "userPaper": [3500, 2400]}
 //
 // Throws std::runtime_error naming the file and the fault when it cannot be
-// read or is not such a layout.
+// read, is not such a layout, or may not be the installation's (another
+// operator's in a shared program folder: sharedFileProblem).
 ReportLayout loadLayout(const QString &path);
 ReportLayout layoutFromJson(const QByteArray &json, const QString &source = QString());
 

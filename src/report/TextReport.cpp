@@ -3,6 +3,8 @@
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "core/SharedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -213,13 +215,26 @@ QString missingBatchMessage(const QString &name)
     return shown + QStringLiteral(".sh File is Missing in Program Folder!");
 }
 
-bool startPrintBatch(const QString &name)
+QString printBatchFile(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("A print batch is named by a plain file name.");
     const QString script = programFile(name + QStringLiteral(".sh"));
-    if (!QFileInfo(script).isFile()) {
+    if (!QFileInfo(script).isFile())
+        return QString();
+    // Run in the operator's name: only the installation's own batch, never
+    // one another operator could have written or put in the folder.
+    if (const QString problem = sharedFileProblem(script); !problem.isEmpty())
+        throw Refusal(QStringLiteral("The print batch is not run: %1").arg(problem), QString(), QStringLiteral("Print"),
+                      Messages::Icon::Warning);
+    return script;
+}
+
+bool startPrintBatch(const QString &name)
+{
+    const QString script = printBatchFile(name);
+    if (script.isEmpty()) {
         Messages::current().information(missingBatchMessage(name));
         return false;
     }

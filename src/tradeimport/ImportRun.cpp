@@ -199,6 +199,8 @@ QString alreadyImportedText(const ImportOutcome &out)
     QString text = QStringLiteral("%1 already imported: nothing new in the file.").arg(trades(out.rejected));
     if (!out.rejectFile.isEmpty())
         text += QStringLiteral("\nThey are listed in %1").arg(out.rejectFile);
+    else if (!out.rejectFileProblem.isEmpty())
+        text += QStringLiteral("\nThey could not be listed: %1").arg(out.rejectFileProblem);
     return text;
 }
 

@@ -106,6 +106,7 @@ struct ImportOutcome {
     bool rowCountsShown = true;
     bool transferred = false; // the legs went on into the trade tables
     QString rejectFile;       // the reject file of a speedy import that was aborted
+    QString rejectFileProblem; // why it could not be written
     QStringList notes;        // what else the operator should know (trades set aside, ...)
     std::exception_ptr error; // the error of a failed run, for the central error handler
 

@@ -187,9 +187,10 @@ public:
                                 line.size() > kShown ? QStringLiteral("...") : QString(), why);
     }
     qint64 count() const { return m_count; }
-    // The file's path; empty when it cannot be written. It holds clients'
-    // trades: owner-only, and under its name only when complete.
-    QString write()
+    // The file's path; empty when it cannot be written, and `problem` then
+    // says why. It holds clients' trades: owner-only, and under its name
+    // only when complete.
+    QString write(QString &problem)
     {
         try {
             const QString folder = makeDocumentFolder(programFolder(), {QStringLiteral("rejects")});
@@ -199,7 +200,8 @@ public:
                 f.write(l.toLatin1());
             f.commit();
             return path;
-        } catch (const DocumentError &) {
+        } catch (const DocumentError &e) {
+            problem = e.text();
             return QString();
         }
     }
@@ -306,15 +308,16 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
         throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(ctx.req.fileName).fileName()),
                             QStringLiteral("Information"));
     if (rejects.count() > 0) {
-        ctx.out.rejectFile = rejects.write();
-        throw ImportRefusal(QStringLiteral("import Aborted\n%1 records were rejected; they are listed in %2")
-                                .arg(rejects.count())
-                                .arg(ctx.out.rejectFile),
-                            QString(), Messages::Icon::None);
+        ctx.out.rejectFile = rejects.write(ctx.out.rejectFileProblem);
+        const QString listed = ctx.out.rejectFile.isEmpty()
+                                   ? QStringLiteral("they could not be listed: %1").arg(ctx.out.rejectFileProblem)
+                                   : QStringLiteral("they are listed in %1").arg(ctx.out.rejectFile);
+        throw ImportRefusal(QStringLiteral("import Aborted\n%1 records were rejected; %2").arg(rejects.count()).arg(listed), QString(),
+                            Messages::Icon::None);
     }
     // A file read again: its trades are listed, as a run's rejects are.
     if (ctx.out.imported == 0 && repeated.count() > 0)
-        ctx.out.rejectFile = repeated.write();
+        ctx.out.rejectFile = repeated.write(ctx.out.rejectFileProblem);
     ctx.finishWriting();
     if (!walk.statisticsLater)
         refreshLegStatistics(ctx);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -297,6 +298,90 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("01111"));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // A copy that changed no right said "Security copied successfully." all
+    // the same: onto a user without rights rows (a user of an older version,
+    // or whose logins from an operator's role kept none), from a user without
+    // rights, onto a user id that is no user, or between users without an
+    // entry in common. The user without rows now gets them, as a new user
+    // does, and takes the rights; each other case is refused, saying why,
+    // and nothing is written.
+    void aCopyThatWouldChangeNothing_data()
+    {
+        QTest::addColumn<QString>("window"); // "list": Security; "tree": Security (Menu Tree)
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("said");   // empty: copied
+        for (const char *window : {"list", "tree"}) {
+            QTest::addRow("%s: onto a user without rights rows", window) << window << "ADMIN" << "NEWUSER" << "";
+            QTest::addRow("%s: from a user without rights", window)
+                << window << "NEWUSER" << "OPER" << "NEWUSER has no menu rights to copy. Nothing was copied.";
+            QTest::addRow("%s: no entry in common", window)
+                << window << "ADMIN" << "OPER" << "OPER has none of the menu entries of ADMIN. Nothing was copied.";
+        }
+        // only the list's boxes take a typed id
+        QTest::newRow("list: onto no user") << "list" << "ADMIN" << "NOBODY" << "NOBODY is no user of the program. Nothing was copied.";
+    }
+    void aCopyThatWouldChangeNothing()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, said);
+        ShellFixture f;
+        ScopedRecorder rec;
+        f.addUser(QStringLiteral("NEWUSER"), QStringLiteral("NEW12A"), QStringLiteral("01"));
+        giveRights(f, QStringLiteral("ADMIN"));
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'ADMIN'"));
+        if (said.contains(QLatin1String("none of")))
+            f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET MNUNAME = 'Old ' || MNUNAME WHERE USERID = 'OPER'"));
+        const auto rows = [&] {
+            QStringList out;
+            auto q = f.db().query(QStringLiteral("SELECT USERID, MNUID, MNUNAME, SECTYPE, MNUTYPE FROM {CUMNUFILE} "
+                                                 "ORDER BY USERID, MNUID, MNUNAME"));
+            while (q.next())
+                out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
+            return out;
+        };
+        const QStringList before = rows();
+        Session s;
+        // on a server as an administrator's own role, as the set-up has it
+        s.con3 = f.t.openAsMember(test::TestDb::Member::Administrator);
+        if (!s.con3)
+            s.con3 = f.t.openAnother();
+        s.UserRecordId = QStringLiteral("00");
+        std::unique_ptr<FrmSecurityNew> list;
+        std::unique_ptr<FrmSecurity> tree;
+        if (window == QLatin1String("list")) {
+            list = std::make_unique<FrmSecurityNew>(s);
+            list->Combo3->setCurrentText(from);
+            list->Combo4->setCurrentText(to);
+            list->Command3->click();
+        } else {
+            tree = std::make_unique<FrmSecurity>(s);
+            tree->openCopyPanel();
+            tree->kit().as<QComboBox>(QStringLiteral("CmbFrom"))->setCurrentText(from);
+            tree->kit().as<QComboBox>(QStringLiteral("CmbTo"))->setCurrentText(to);
+            tree->kit().as<QPushButton>(QStringLiteral("CmdOk"))->click();
+        }
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (!said.isEmpty()) {
+            QCOMPARE(rec.last(), said);
+            QVERIFY(!rec.texts().contains(QStringLiteral("Security copied successfully.")));
+            QCOMPARE(rows(), before);
+            return;
+        }
+        QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
+        // the rows a new user gets, each with ADMIN's rights
+        QStringList admins = rows().filter(QRegularExpression(QStringLiteral("^ADMIN\\|")));
+        QStringList made = rows().filter(QRegularExpression(QStringLiteral("^NEWUSER\\|")));
+        admins.replaceInStrings(QRegularExpression(QStringLiteral("^ADMIN")), QStringLiteral("NEWUSER"));
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(made, admins);
+        QCOMPARE(rows().filter(QRegularExpression(QStringLiteral("^(ADMIN|OPER)\\|"))),
+                 before.filter(QRegularExpression(QStringLiteral("^(ADMIN|OPER)\\|"))));
     }
 
     void securityEditorOperationsForAllUsers()

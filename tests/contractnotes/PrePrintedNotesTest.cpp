@@ -406,6 +406,7 @@ private Q_SLOTS:
         QTest::newRow("trade without price") << "no price" << "A trade has no quantity or no price: client B002, 13-06-2025, trade 8002";
         QTest::newRow("lot of 0") << "lot 0" << "The contract FUTCURGBPINR26JUN2025 has a market lot of 0";
         QTest::newRow("missing batch") << "no batch" << "PRINTCONT.sh File is Missing in Program Folder!";
+        QTest::newRow("a batch the group may write") << "group batch" << "PRINTCONT.sh may be written by the members of its group";
         QTest::newRow("database failure") << "database" << "";
     }
     void failedRunLeavesThePreviousFile()
@@ -414,6 +415,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         PrintingCompany c;
         PrintHome home(fault != QLatin1String("no batch"));
+        if (fault == QLatin1String("group batch"))
+            QVERIFY(QFile::setPermissions(home.path(QStringLiteral("PRINTCONT.sh")), QFile::permissions(home.path(QStringLiteral("PRINTCONT.sh")))
+                                                                                      | QFileDevice::WriteGroup));
         for (const char *code : {"A001", "B002"}) {
             c.client(QString::fromLatin1(code));
             c.note(QString::fromLatin1(code), c.day, QString::fromLatin1(code));

@@ -397,14 +397,16 @@ private Q_SLOTS:
     }
 
     // A folder made in a set-group folder that its group may write (a shared
-    // program folder) is the group's too; any other stays its owner's.
+    // program folder) is the group's too, and sticky, so that no operator
+    // removes or replaces another's file there (it was 2770); any other
+    // stays its owner's.
     void aFolderMadeInAGroupsFolderIsTheGroups_data()
     {
         QTest::addColumn<int>("parentMode");
         QTest::addColumn<int>("madeMode");
         QTest::newRow("the owner's folder") << 0700 << 0700;
-        QTest::newRow("a set-group folder of the group") << 02770 << 02770;
-        QTest::newRow("a set-group shared folder, sticky") << 03770 << 02770;
+        QTest::newRow("a set-group folder of the group") << 02770 << 03770;
+        QTest::newRow("a set-group shared folder, sticky") << 03770 << 03770;
         QTest::newRow("written by the group without the set-group bit") << 0770 << 0700;
         QTest::newRow("a set-group folder the group only reads") << 02750 << 0700;
     }
@@ -425,9 +427,11 @@ private Q_SLOTS:
     // Two operators of one group write in the shared program folder
     // (set-group and sticky). The folder "rejects" the first one made was
     // theirs alone, so the second one's trade import could write no reject
-    // file for good; it is the group's now, and a file of the same name is
-    // replaced by whoever writes it last. A file of another in the sticky
-    // folder itself cannot be replaced: the writer says why.
+    // file for good; then it was the group's without the sticky bit, so the
+    // second removed and replaced the first one's reject file. It is the
+    // group's and sticky now: each adds files and keeps their own, and a
+    // file of the same name by the other is refused, naming it and its
+    // owner, as in the sticky folder itself.
     void operatorsShareTheFoldersMadeInASharedFolder()
     {
         if (::geteuid() != 0)
@@ -439,22 +443,26 @@ private Q_SLOTS:
         const auto write = [&](unsigned uid, const QString &name, const QString &where, QString *errors) {
             return test::runChildAs(uid, group, {QStringLiteral("writeInSharedFolder"), name, shared, where}, errors);
         };
+        const QString refused = QStringLiteral(" cannot be put in place: a file of that name belongs to %1, and the sticky bit "
+                                               "of its folder lets only its owner replace it")
+                                    .arg(first);
         QString errors;
         QVERIFY2(write(first, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors));
-        QVERIFY2(write(second, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors));
+        QVERIFY2(write(first, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors)); // one's own again
         QVERIFY2(write(second, QStringLiteral("OTHER.bad"), QString(), &errors) == 0, qPrintable(errors));
+        QCOMPARE(write(second, QStringLiteral("TRADES.bad"), QString(), &errors), 1);
         const QString rejects = shared + QStringLiteral("/rejects");
-        QCOMPARE(statOf(rejects).mode, 02770u);
+        QVERIFY2(errors.contains(rejects + QStringLiteral("/TRADES.bad") + refused), qPrintable(errors));
+        QCOMPARE(statOf(rejects).mode, 03770u);
         QCOMPARE(statOf(rejects).group, gid_t(group));
-        QCOMPARE(contentOf(rejects + QStringLiteral("/TRADES.bad")), "by " + QByteArray::number(second));
+        QCOMPARE(contentOf(rejects + QStringLiteral("/TRADES.bad")), "by " + QByteArray::number(first));
         QCOMPARE(statOf(rejects + QStringLiteral("/TRADES.bad")).mode, 0600u);
+        QCOMPARE(contentOf(rejects + QStringLiteral("/OTHER.bad")), "by " + QByteArray::number(second));
+        QCOMPARE(entries(rejects), QStringList({QStringLiteral("OTHER.bad"), QStringLiteral("TRADES.bad")}));
 
         QVERIFY2(write(first, QStringLiteral("report.txt"), QStringLiteral("root"), &errors) == 0, qPrintable(errors));
         QCOMPARE(write(second, QStringLiteral("report.txt"), QStringLiteral("root"), &errors), 1);
-        QVERIFY2(errors.contains(shared + QStringLiteral("/report.txt cannot be put in place: a file of that name belongs to "
-                                                         "another user, and the sticky bit of its folder lets only its owner "
-                                                         "replace it")),
-                 qPrintable(errors));
+        QVERIFY2(errors.contains(shared + QStringLiteral("/report.txt") + refused), qPrintable(errors));
         QCOMPARE(contentOf(shared + QStringLiteral("/report.txt")), "by " + QByteArray::number(first));
         QCOMPARE(entries(shared), QStringList({QStringLiteral("rejects"), QStringLiteral("report.txt")}));
     }
@@ -468,7 +476,7 @@ private Q_SLOTS:
         {
             ScopedVariable group("KOVRA_DOCUMENTGROUP", QByteArray(g->gr_name));
             const QString folder = makeDocumentFolder(dir.filePath(QStringLiteral("out")), {QStringLiteral("16062025")});
-            QCOMPARE(statOf(folder).mode, 02770u);
+            QCOMPARE(statOf(folder).mode, 03770u);
             QCOMPARE(statOf(folder).group, g->gr_gid);
             const QString path = QDir(folder).filePath(QStringLiteral("bill.txt"));
             writeDocument(path, "bill");

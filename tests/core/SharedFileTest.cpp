@@ -35,50 +35,75 @@ void setMode(const QString &path, mode_t mode) { QCOMPARE(::chmod(QFile::encodeN
 class SharedFileTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A row that gives a file, link or folder to another user (65534, or
+    // 54322 for an operator) runs as root; else all are the test user's. A
+    // file another operator put in the sticky shared folder under a name not
+    // yet taken (the sticky bit stops only the replacing of a file) was used
+    // without a word.
     void whoMayReplaceTheFile_data()
     {
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<int>("folderMode");
-        QTest::addColumn<bool>("throughALink"); // the file named through a link in a folder of the owner's alone
-        QTest::addColumn<QString>("problem");   // empty: the file is used
-        QTest::addColumn<bool>("folderOfAnother"); // the folder given to another user (as root)
-        QTest::newRow("the owner's alone") << 0600 << 0700 << false << QString() << false;
-        QTest::newRow("read by everyone in a folder written by its owner") << 0644 << 0755 << false << QString() << false;
-        QTest::newRow("read by the group in a sticky shared folder") << 0640 << 03770 << false << QString() << false;
-        QTest::newRow("written by the group") << 0660 << 0700 << false << "may be written by the members of its group besides its owner (mode 0660)" << false;
-        QTest::newRow("written by everyone") << 0646 << 0700 << false << "may be written by every user besides its owner (mode 0646)" << false;
+        // the file named through a link: "beside" it, in a folder of the test
+        // user's; "inside" the folder, to the file in a folder beside it
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("problem");      // empty: the file is used
+        QTest::addColumn<bool>("folderOfAnother"); // the folder given to 65534 (nobody)
+        QTest::addColumn<int>("owner");            // of the file, and of a link inside; -1: the test user
+        QTest::newRow("the owner's alone") << 0600 << 0700 << "" << QString() << false << -1;
+        QTest::newRow("read by everyone in a folder written by its owner") << 0644 << 0755 << "" << QString() << false << -1;
+        QTest::newRow("read by the group in a sticky shared folder") << 0640 << 03770 << "" << QString() << false << -1;
+        QTest::newRow("written by the group") << 0660 << 0700 << "" << "may be written by the members of its group besides its owner (mode 0660)"
+                                              << false << -1;
+        QTest::newRow("written by everyone") << 0646 << 0700 << "" << "may be written by every user besides its owner (mode 0646)" << false << -1;
         QTest::newRow("in a folder the group writes without the sticky bit")
-            << 0640 << 02770 << false << "can be removed and replaced by the members of its group: its folder" << false;
-        QTest::newRow("in a folder everyone writes without the sticky bit") << 0644 << 0777 << false
-                                                                           << "can be removed and replaced by every user" << false;
+            << 0640 << 02770 << "" << "can be removed and replaced by the members of its group: its folder" << false << -1;
+        QTest::newRow("in a folder everyone writes without the sticky bit") << 0644 << 0777 << ""
+                                                                           << "can be removed and replaced by every user" << false << -1;
         QTest::newRow("the link's target in a folder the group writes")
-            << 0640 << 02770 << true << "can be removed and replaced by the members of its group: its folder" << false;
-        QTest::newRow("the link's target in a sticky folder") << 0640 << 03770 << true << QString() << false;
-        QTest::newRow("in a sticky folder of another user") << 0640 << 01755 << false << "belongs to someone else than the file's owner and root" << true;
+            << 0640 << 02770 << "beside" << "can be removed and replaced by the members of its group: its folder" << false << -1;
+        QTest::newRow("the link's target in a sticky folder") << 0640 << 03770 << "beside" << QString() << false << -1;
+        // the folder's owner may replace anything in it: what root or they put there is the installation's
+        QTest::newRow("root's file in a sticky folder of another user") << 0640 << 01755 << "" << QString() << true << -1;
+        QTest::newRow("a third user's file in a folder of another")
+            << 0640 << 0755 << "" << "belongs to 54322, not to root or " << true << 54322;
+        QTest::newRow("another operator's file in the sticky shared folder")
+            << 0644 << 03770 << "" << "belongs to 54322, not to root: another user may have put it in its folder" << false << 54322;
+        QTest::newRow("another operator's link in the sticky shared folder")
+            << 0644 << 03770 << "inside" << "belongs to 54322, not to root: another user may have put it in its folder" << false << 54322;
+        QTest::newRow("root's link to a file of the owner of its folder") << 0644 << 0755 << "beside" << QString() << true << 65534;
     }
     void whoMayReplaceTheFile()
     {
-        QFETCH(bool, folderOfAnother);
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
-        QFETCH(bool, throughALink);
+        QFETCH(QString, link);
         QFETCH(QString, problem);
+        QFETCH(bool, folderOfAnother);
+        QFETCH(int, owner);
+        if ((folderOfAnother || owner >= 0) && geteuid() != 0)
+            QSKIP("a file or folder of another user needs root to give it away");
         QTemporaryDir dir;
-        const QString shared = dir.filePath(QStringLiteral("shared")), file = shared + QStringLiteral("/kovra.conf");
-        QVERIFY(QDir().mkpath(shared));
+        const QString shared = dir.filePath(QStringLiteral("shared")), beside = dir.filePath(QStringLiteral("beside"));
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(beside));
+        // the file, and the name it is read by
+        QString file = shared + QStringLiteral("/kovra.conf"), named = file;
+        if (link == QLatin1String("beside"))
+            named = beside + QStringLiteral("/kovra.conf");
+        if (link == QLatin1String("inside"))
+            file = beside + QStringLiteral("/kovra.conf");
         write(file, "[general]\n");
         setMode(file, mode_t(fileMode));
-        setMode(shared, mode_t(folderMode));
-        if (folderOfAnother) {
-            if (geteuid() != 0)
-                QSKIP("a folder of another user needs root to give it away");
-            QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, gid_t(-1)), 0);
-        }
-        QString named = file;
-        if (throughALink) {
-            named = dir.filePath(QStringLiteral("kovra.conf"));
+        if (!link.isEmpty())
             QVERIFY(QFile::link(file, named));
+        if (owner >= 0) {
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(owner), gid_t(-1)), 0);
+            if (link == QLatin1String("inside"))
+                QCOMPARE(::lchown(QFile::encodeName(named).constData(), uid_t(owner), gid_t(-1)), 0);
         }
+        setMode(shared, mode_t(folderMode));
+        if (folderOfAnother)
+            QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, gid_t(-1)), 0);
         const QString said = sharedFileProblem(named);
         if (problem.isEmpty()) {
             QCOMPARE(said, QString());
@@ -88,7 +113,7 @@ private Q_SLOTS:
         // the file and, for a folder, the folder are named
         QVERIFY2(said.startsWith(named) || said.startsWith(QFileInfo(file).canonicalFilePath()), qPrintable(said));
         if (said.contains(QLatin1String("folder")))
-            QVERIFY2(said.contains(QFileInfo(shared).fileName() + QLatin1Char(' ')), qPrintable(said));
+            QVERIFY2(said.contains(shared + QLatin1Char(' ')) || said.contains(shared + QLatin1Char('.')), qPrintable(said));
         setMode(shared, 0700);
     }
 

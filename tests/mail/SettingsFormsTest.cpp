@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include <cstdio>
+#include <unistd.h>
+
 using namespace kovra;
 using namespace kovra::mail;
 using namespace kovra::test;
@@ -54,9 +57,25 @@ void fill(QWidget &form, const QString &uploadPath)
     box<QComboBox>(form, "Combo5")->setCurrentIndex(1);
 }
 
+// A child that keeps a mail password as the mail settings' save does, in
+// the settings file of the program folder of KOVRA_HOME; what it was told
+// goes to its error output.
+int keepAMailPassword(const QStringList &)
+{
+    try {
+        storeMailPassword(QStringLiteral("SMTPPASSWORD"), QStringLiteral("smtp-secret"), QString());
+        return 0;
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+        return 1;
+    }
+}
+
 } // namespace settingsformstest
 
 using namespace settingsformstest;
+
+KOVRA_CHILD(keepAMailPassword, keepAMailPassword)
 
 class SettingsFormsTest : public QObject {
     Q_OBJECT
@@ -221,6 +240,35 @@ private Q_SLOTS:
         QVERIFY2(rec.last().contains(QStringLiteral("can be read by other users")), qPrintable(rec.last()));
         QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(0));
         QVERIFY(!readBytes(c.settingsFile).contains("secret"));
+    }
+
+    // With the installation's settings file absent, an operator saving a
+    // mail password made one of their own in the shared program folder,
+    // which every operator's start now refuses (it is not root's or the
+    // folder owner's). The password is refused instead, and no file made.
+    void aPasswordMakesNoSettingsFileInASharedProgramFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, anOperator = 54321;
+        QTemporaryDir dir;
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
+        QString said;
+        QCOMPARE(test::runChildAs(anOperator, group, {QStringLiteral("keepAMailPassword")}, &said,
+                                  {QStringLiteral("KOVRA_HOME=") + shared, QStringLiteral("KOVRA_SETTINGS=")}),
+                 1);
+        QVERIFY2(said.startsWith(QStringLiteral("The settings file %1/kovra.conf is missing, and one of yours in %1, a folder of "
+                                                "another user, would not be used: the password was not saved.")
+                                     .arg(shared)),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/kovra.conf")));
+        // in a program folder of their own it is kept, for them alone
+        QVERIFY(::chown(QFile::encodeName(shared).constData(), anOperator, group) == 0);
+        QCOMPARE(test::runChildAs(anOperator, group, {QStringLiteral("keepAMailPassword")}, &said,
+                                  {QStringLiteral("KOVRA_HOME=") + shared, QStringLiteral("KOVRA_SETTINGS=")}),
+                 0);
+        QCOMPARE(test::modeOf(shared + QStringLiteral("/kovra.conf")), 0600u);
     }
 
     // One text per report type; a type without a row shows an empty box;

@@ -569,6 +569,74 @@ private Q_SLOTS:
         }
     }
 
+    // A print batch runs in the name of the operator who prints. A batch
+    // that another operator wrote into the shared program folder (its sticky
+    // bit stops the replacing of a file, not a new name) ran as whoever
+    // printed next, the administrator included. Only the installation's own
+    // batch runs now: one that no one but root, the folder's owner, could
+    // have written or put there; any other is refused, naming it and why,
+    // and nothing runs.
+    void onlyTheInstallationsBatchRuns_data()
+    {
+        QTest::addColumn<QString>("writer"); // of print.sh: "root", another operator, the printing operator "self"
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("link");      // print.sh a link of the writer's to root's batch beside the folder
+        QTest::addColumn<QString>("refusal"); // after "print.sh "; empty: it runs
+        QTest::newRow("the owner's batch") << "root" << 0755 << false << "";
+        QTest::newRow("another operator's batch") << "another" << 0755 << false << "belongs to 54322, not to root";
+        QTest::newRow("the printing operator's own batch") << "self" << 0755 << false << "belongs to 54321, not to root";
+        QTest::newRow("the owner's batch the group may write") << "root" << 0775 << false << "may be written by the members of its group";
+        QTest::newRow("another operator's link to the owner's batch") << "another" << 0755 << true << "belongs to 54322, not to root";
+    }
+    void onlyTheInstallationsBatchRuns()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, mode);
+        QFETCH(bool, link);
+        QFETCH(QString, refusal);
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, printing = 54321, another = 54322;
+        QTemporaryDir dir;
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
+        const QString batch = shared + QStringLiteral("/print.sh"), own = shared + QLatin1Char('/') + ownFolderName(printing);
+        const QByteArray script = "id -u > ran\n";
+        const unsigned uid = writer == QLatin1String("another") ? another : writer == QLatin1String("self") ? printing : 0;
+        if (link) {
+            const QString target = dir.filePath(QStringLiteral("print.sh"));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(script) == script.size());
+            f.close();
+            QVERIFY(QFile::link(target, batch));
+            QCOMPARE(::lchown(QFile::encodeName(batch).constData(), uid, group), 0);
+        } else if (uid == 0) {
+            QFile f(batch);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(script) == script.size());
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(batch).constData(), mode_t(mode)), 0);
+        } else {
+            QString errors;
+            QVERIFY2(test::writeFileAs(uid, group, batch, script, unsigned(mode), &errors), qPrintable(errors));
+        }
+
+        QString errors;
+        const int rc = test::runChildAs(printing, group, {QStringLiteral("printOneClient"), QStringLiteral("C1")}, &errors,
+                                        {QStringLiteral("KOVRA_HOME=") + shared});
+        if (refusal.isEmpty()) {
+            QVERIFY2(rc == 0, qPrintable(errors));
+            QTRY_COMPARE(QFileInfo(own + QStringLiteral("/ran")).size(), qint64(QByteArray::number(printing).size() + 1));
+            return;
+        }
+        QCOMPARE(rc, 2);
+        QVERIFY2(errors.startsWith(QStringLiteral("The print batch is not run: ") + batch + QLatin1Char(' ') + refusal), qPrintable(errors));
+        // the report was written for the print; the batch never started
+        QVERIFY(QFileInfo::exists(own + QStringLiteral("/report.txt")));
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(own + QStringLiteral("/ran")));
+        QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/ran")));
+    }
+
     // A sorted read of many rows on SQLite used to sort every row in memory
     // (temporary store in memory) and keep the pages it read in a 64 MB
     // cache: a report's memory grew with its rows. The engine's own heap
@@ -688,6 +756,36 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("x.rpt")));
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadLayout(QStringLiteral("/nonexistent/focont.rpt")));
+    }
+
+    // A layout of the program folder shapes what every operator prints for
+    // the clients. One that another operator put in the shared folder under
+    // a name not yet taken was used by everyone; only the installation's is.
+    void anOperatorsLayoutInTheSharedFolderIsNotUsed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, another = 54322;
+        QTemporaryDir dir;
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
+        const QString file = shared + QStringLiteral("/focont.rpt");
+        const QByteArray json = R"({"title": "Contract Note", "columns": [{"field": "A", "width": 5}]})";
+        QString errors;
+        QVERIFY2(test::writeFileAs(another, group, file, json, 0644, &errors), qPrintable(errors));
+        try {
+            loadLayout(file);
+            QFAIL("another operator's layout was used");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The report layout is not used: ") + file
+                                                            + QStringLiteral(" belongs to 54322, not to root")),
+                     e.what());
+        }
+        QVERIFY(QFile::remove(file));
+        QFile own(file);
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write(json) == json.size());
+        own.close();
+        QCOMPARE(loadLayout(file).title, QStringLiteral("Contract Note"));
     }
 
     void paperCodes_data()

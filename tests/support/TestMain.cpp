@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 
 #include <grp.h>
@@ -148,6 +149,29 @@ QString makeSharedProgramFolder(const QString &parent, unsigned gid)
         || ::chown(native.constData(), 0, gid) != 0 || ::chmod(native.constData(), 03770) != 0)
         return {};
     return shared;
+}
+
+namespace {
+// The child of writeFileAs: its arguments the path, the mode in octal and
+// the bytes in hex.
+int writeFileChild(const QStringList &args)
+{
+    QFile f(args.value(0));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QByteArray::fromHex(args.value(2).toLatin1())) < 0) {
+        std::fputs(qPrintable(f.errorString()), stderr);
+        return 1;
+    }
+    f.close();
+    return ::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(args.value(1).toUInt(nullptr, 8))) == 0 ? 0 : 1;
+}
+} // namespace
+KOVRA_CHILD(writeFile, writeFileChild)
+
+bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArray &bytes, unsigned mode, QString *errors)
+{
+    return runChildAs(uid, gid, {QStringLiteral("writeFile"), path, QString::number(mode, 8), QString::fromLatin1(bytes.toHex())},
+                      errors)
+           == 0;
 }
 
 unsigned modeOf(const QString &path)

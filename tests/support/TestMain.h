@@ -40,6 +40,12 @@ int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *err
 // could not be made.
 QString makeSharedProgramFolder(const QString &parent, unsigned gid);
 
+// Writes `bytes` to `path` (made, or emptied) with the permission bits
+// `mode`, as the user `uid` of the group `gid` (runChildAs): a file that
+// another operator puts in a shared folder. True when it was written.
+bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArray &bytes, unsigned mode,
+                 QString *errors = nullptr);
+
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.
 unsigned modeOf(const QString &path);

@@ -155,6 +155,50 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
     }
 
+    // A reject list that cannot be written (in a shared program folder, a
+    // list of that name another operator wrote; here its folder is taken by
+    // a file) left the message "listed in " with no file; it now says why.
+    void aRejectListThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<bool>("refusedRecord"); // else the file read again
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file read again") << false << "4 trades already imported: nothing new in the file.\nThey could not be listed: ";
+        QTest::newRow("a refused record") << true << "import Aborted\n1 records were rejected; they could not be listed: ";
+    }
+    void aRejectListThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(bool, refusedRecord);
+        QFETCH(QString, message);
+        TradeCompany c;
+        mcxCompany(c);
+        QTemporaryDir dir;
+        QFile taken(dir.filePath(QStringLiteral("rejects")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        QFile f(tradeFixture(QStringLiteral("Trd20261215.Csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        if (refusedRecord) {
+            if (!text.endsWith('\n'))
+                text += '\n';
+            QList<QByteArray> fields = text.split('\n').first().split(',');
+            fields[4] = QByteArray(70000, '9');
+            text += fields.join(',') + "\n";
+        }
+        // the speedy path, which stores the CTCL id without its leading zeros
+        c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("301"), QStringLiteral("C001"), {}, QStringLiteral("111222333"));
+        const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, writeText(dir.path(), QStringLiteral("Trd20261215.Csv"), text), true);
+        if (!refusedRecord)
+            QVERIFY(c.run(r).ok());
+        const ImportOutcome out = c.run(r);
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(out.message.startsWith(message + QStringLiteral("The folder ") + dir.filePath(QStringLiteral("rejects"))),
+                 qPrintable(out.message));
+        QCOMPARE(out.rejectFile, QString());
+    }
+
     // A line with both sides filled gives both legs; USE product codes are currency contracts.
     void useFileTwoSided()
     {

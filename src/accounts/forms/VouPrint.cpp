@@ -163,7 +163,7 @@ std::shared_ptr<report::Report> VouPrint::prepared(bool)
 void VouPrint::print()
 {
     const QString batch = voucherPrintBatch(m_session.CompPrefix, m_kit.checked(QStringLiteral("Check2")));
-    if (!QFileInfo(programFile(batch + QStringLiteral(".sh"))).isFile())
+    if (report::printBatchFile(batch).isEmpty())
         throw Refusal(report::missingBatchMessage(batch));
     prepared(false)->printText(batch);
 }

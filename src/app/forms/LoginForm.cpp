@@ -53,10 +53,18 @@ void login::showEvent(QShowEvent *e)
     }
 }
 
+QString login::autoLoginFile() { return workFile(QStringLiteral("db.ini")); }
+
 void login::tryAutoLogin()
 {
     m_activated = true;
-    const auto auto_ = readDbIni(programFile(QStringLiteral("db.ini")));
+    std::optional<AutoLogin> auto_;
+    try {
+        auto_ = readDbIni(autoLoginFile());
+    } catch (const std::exception &e) {
+        ShowError(e); // the operator's own folder cannot be used: no automatic login
+        return;
+    }
     if (!auto_)
         return;
     Text1->setText(auto_->userId);

@@ -26,7 +26,11 @@ public:
     QLineEdit *Text1, *Text2;
     QPushButton *Command2, *Command1;
 
-    // The db.ini of the program folder (run on the first activation).
+    // The operator's own db.ini: in a program folder shared by several
+    // operators, the one of their own folder there (workFile), so that no
+    // operator fills another's login.
+    static QString autoLoginFile();
+    // The login that autoLoginFile() names (run on the first activation).
     void tryAutoLogin();
     void logIn();
     void cancel();
