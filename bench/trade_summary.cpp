@@ -104,7 +104,7 @@ void BM_Rebuild(benchmark::State &state, db::Engine e)
     db::Database &db = t.company.db();
     qint64 rows = 0;
     for (auto _ : state) {
-        const utilities::SummaryResult r = utilities::rebuildSummary(db, utilities::planSummaryRebuild(db));
+        const utilities::SummaryResult r = utilities::rebuildSummary(db, utilities::planSummaryRebuild(db), QStringLiteral("BENCH"));
         rows = r.written;
     }
     state.counters["trades"] = double(t.trades);

@@ -28,7 +28,7 @@ private Q_SLOTS:
                   {From, From, From, Holiday});
         const QString shape = QStringLiteral("SELECT EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, SLNO, MARGIN, PEAKMGN, TMID FROM {CUMARGIN} "
                                              "WHERE WDATE = ? AND EXCHANGE = 'NSE'");
-        QCOMPARE(copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday), 2);
+        QCOMPARE(copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday, QStringLiteral("OP1")), 2);
         QCOMPARE(c.rows(shape, {Holiday}), c.rows(shape, {From}));
         QCOMPARE(copiedText(From, Holiday), QStringLiteral("Margin Entry Copy From 14-11-2026 To 16-11-2026 !"));
     }
@@ -62,7 +62,7 @@ private Q_SLOTS:
                   {From, QDate(2026, 11, 16), QDate(2026, 11, 18)});
         const QStringList before = c.snapshot("CUMARGIN");
         try {
-            copyMargins(c.db(), QStringLiteral("NSE"), from, to);
+            copyMargins(c.db(), QStringLiteral("NSE"), from, to, QStringLiteral("OP1"));
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), message);

@@ -82,7 +82,7 @@ private Q_SLOTS:
         const SummaryPlan plan = planSummaryRebuild(c.db());
         QCOMPARE(plan.trades, qint64(trades.size()));
         QCOMPARE(plan.summaryRows, qint64(1));
-        const SummaryResult done = rebuildSummary(c.db(), plan);
+        const SummaryResult done = rebuildSummary(c.db(), plan, QStringLiteral("OP1"));
         QCOMPARE(summary(c.db()), rows);
         QCOMPARE(done.written, qint64(rows.size()));
         QCOMPARE(done.removed, qint64(1));
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void anEmptyTradeTableLeavesAnEmptySummary()
     {
         test::UtilityCompany c;
-        const SummaryResult done = rebuildSummary(c.db(), planSummaryRebuild(c.db()));
+        const SummaryResult done = rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
         QCOMPARE(done.written, qint64(0));
         QVERIFY(summary(c.db()).isEmpty());
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST_SUMM} (TRADE_DATE, CLIENTCODE, TRN_QTY) VALUES (?, 'OLD', 5)"),
                     {QDate(2024, 5, 2)});
         const int statements = test::failEveryStatement(
-            c.db(), [&] { rebuildSummary(c.db(), planSummaryRebuild(c.db())); }, [&] { return summary(c.db()); });
+            c.db(), [&] { rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1")); }, [&] { return summary(c.db()); });
         QVERIFY(statements >= 3);
         QCOMPARE(summary(c.db()).size(), 2);
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QString day = d.day.toString(Qt::ISODate);
         const QStringList refreshed = test::rowsOf(d.db(), select.arg(day));
         QVERIFY(refreshed.size() >= 3);
-        rebuildSummary(d.db(), planSummaryRebuild(d.db()));
+        rebuildSummary(d.db(), planSummaryRebuild(d.db()), QStringLiteral("OP1"));
         QCOMPARE(test::rowsOf(d.db(), select.arg(day)), refreshed);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         test::UtilityCompany c;
         ScopedRecorder rec;
         insert(c.db(), {"10", "80"});
-        rebuildSummary(c.db(), planSummaryRebuild(c.db()));
+        rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
         QVERIFY(missingSummaryKeys(c.db()).isEmpty());
         // a summary row whose trades went is not looked for
         c.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST_SUMM} (TRADE_DATE, CLIENTCODE, TRN_QTY) VALUES (?, 'GONE', 5)"),
