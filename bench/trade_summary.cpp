@@ -25,7 +25,7 @@ struct Trades {
     bench::Company company;
     qint64 trades = 0;
 
-    explicit Trades(db::Engine e) : company(e, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUTRNMAST_SUMM")}))
+    explicit Trades(db::Engine e) : company(e, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("DAYLOCK")}))
     {
         db::Database &db = company.db();
         const QStringList symbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"),
