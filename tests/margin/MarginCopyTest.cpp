@@ -1,4 +1,5 @@
 #include "MarginTestSupport.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "margin/MarginCopy.h"
@@ -13,6 +14,14 @@ using namespace kovra::margin;
 namespace margincopytest {
 
 const QDate From(2026, 11, 14), Holiday(2026, 11, 16);
+
+// An operator copying NSE's margins of From to the holiday (a child
+// process), once released.
+int copyOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    return test::raceOperator(args, [&] { copyMargins(*db, QStringLiteral("NSE"), From, Holiday, QStringLiteral("OP") + args.last()); });
+}
 
 class MarginCopyTest : public QObject {
     Q_OBJECT
@@ -70,9 +79,31 @@ private Q_SLOTS:
         }
         QCOMPARE(c.snapshot("CUMARGIN"), before);
     }
+
+    // Operators copying the day at once copy it once: the others wait for
+    // the holiday's margins and find them there (each copied them, on a
+    // server).
+    void operatorsAtOnceCopyTheDayOnce()
+    {
+        for (const int operators : test::raceSizes()) {
+            test::MarginCompany c;
+            c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {Holiday});
+            c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 1), "
+                                     "(?, 'NSE', 'MG13', 'C002', 2)"),
+                      {From, From});
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("copyOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QStringList unexpected = race.unexpectedRefusals({QStringLiteral("Margin Entry Already Exists in Copy Margin Date !")});
+            QVERIFY2(unexpected.isEmpty(), qPrintable(what + unexpected.join(QLatin1Char('\n'))));
+            QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMARGIN} WHERE WDATE = ?"), {Holiday}).toInt(), 2);
+        }
+    }
 };
 
 } // namespace margincopytest
+KOVRA_CHILD(copyOperator, margincopytest::copyOperator)
 
 using margincopytest::MarginCopyTest;
 KOVRA_TEST(MarginCopyTest)

@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 #include "UtilitiesFixture.h"
 
@@ -41,7 +42,15 @@ QStringList summary(db::Database &db)
                                            "FROM {CUTRNMAST_SUMM}"));
 }
 
+// An operator rebuilding the summary (a child process), once released.
+int summaryOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    return test::raceOperator(args, [&] { rebuildSummary(*db, planSummaryRebuild(*db), QStringLiteral("OP") + args.last()); });
+}
+
 } // namespace tradesummarytest
+KOVRA_CHILD(summaryOperator, tradesummarytest::summaryOperator)
 using namespace tradesummarytest;
 Q_DECLARE_METATYPE(tradesummarytest::Trade)
 
@@ -184,6 +193,25 @@ private Q_SLOTS:
         QCOMPARE(rec.texts().at(1), QStringLiteral("Successfully Generated: 1 summary rows from 1 trades (0 rows replaced)."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(summary(c.db()).size(), 1);
+    }
+
+    // Operators rebuilding the summary at once leave one summary: each
+    // rebuild waits for the one before it (each wrote its rows beside the
+    // other's, on a server).
+    void operatorsAtOnceLeaveOneSummary()
+    {
+        for (const int operators : test::raceSizes()) {
+            test::UtilityCompany c;
+            insert(c.db(), {"10", "80"});
+            insert(c.db(), {"-4", "81"});
+            rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
+            const QStringList one = summary(c.db());
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("summaryOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals().isEmpty(), qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(summary(c.db()), one);
+        }
     }
 };
 
