@@ -452,7 +452,12 @@ using namespace dayholdtest;
 // first, in the name of its operator: a second operator's run of the day
 // waits for it, and is told who holds it and what for (the SPAN run held
 // nothing, and two operators' margins were both kept; the stamp and margin
-// files held the day in nobody's name, called a posting).
+// files held the day in nobody's name, called a posting). The runs no step
+// of the day takes are run after it (the custodial posting's hold could go
+// unseen; a member's position closing, the margin copy and the position
+// merger held nothing, and two operators' rows were both kept), and so are
+// the runs of the whole company (the FIFO run, the trade summary, the
+// compliance calculation).
 class DayHoldTest : public QObject {
     Q_OBJECT
 
