@@ -55,6 +55,7 @@ RunName nameOf(DayRun run)
     case DayRun::TradeDeletion: return {"IMPORT", "cleared of its trades", "TRADEDEL"};
     case DayRun::PositionClosing: return {"IMPORT", "given closing trades", "TMCLOSE"};
     case DayRun::PositionMerge: return {"IMPORT", "merged into another exchange", "MERGE"};
+    case DayRun::ActivePassive: return {"IMPORT", "given active and passive flags", "APFLAGS"};
     case DayRun::MarginCopy: return {"MARGIN", "given copied margins", "MARGINCOPY"};
     case DayRun::Compliance: return {"COMPLIANCE", "checked for compliance"};
     case DayRun::Fifo: return {"FIFO", "classified for FIFO"};

@@ -44,11 +44,12 @@ enum class DayRun {
     RiskImport,         // the day's risk parameters, with the SPAN margins they are worked out from
     Prices,             // the day's closing prices, imported or typed
     Positions,          // the day's clearing position files
-    // Runs that change the day's trades beside their import, and share its
-    // hold.
+    // Runs that change a day's trades or margins beside their files, and
+    // share the files' hold.
     TradeDeletion,      // the day's trades deleted
     PositionClosing,    // a member's open positions closed, by the last trade date
     PositionMerge,      // the day's positions moved to another exchange, on both exchanges
+    ActivePassive,      // the day's active and passive flags, on the trades of every exchange
     MarginCopy,         // a day's margins copied to a later day, by that day (with the margin import)
     // Runs that replace a table of the whole company, one at a time whatever
     // their exchange and dates (LockCompany).

@@ -33,6 +33,7 @@
 #include "trades/PositionClosing.h"
 #include "trades/ReverseTrades.h"
 #include "trades/TradeDeletion.h"
+#include "tradeimport/ActivePassive.h"
 #include "utilities/TradeSummary.h"
 
 #include <QDir>
@@ -166,6 +167,17 @@ const QList<OtherRun> &otherRuns()
                                                                          QStringLiteral("op2")}));
          },
          {held("NSE", "26-02-2010", "cleared of its trades", "OP2")}},
+        {"a day's active and passive flags",
+         [](test::TestDb &t) {
+             const QString path = QDir(t.folder()).filePath(QStringLiteral("CD_APFLAG_NS20100226.csv"));
+             QFile f(path);
+             if (!f.open(QIODevice::WriteOnly) || f.write("INSTRUMENT,SYMBOL,EXPIRY,TRADE,ORDER,FLAG\nFUTCUR,USDINR,26FEB2010,11,901,P\n") < 0)
+                 QFAIL("the flag file was not written");
+             f.close();
+             tradeimport::importActivePassive(t.db(), path, QStringLiteral("op2"));
+         },
+         {held("MCX", "26-02-2010", "given active and passive flags", "OP2"), held("NCDEX", "26-02-2010", "given active and passive flags", "OP2"),
+          held("NSE", "26-02-2010", "given active and passive flags", "OP2")}},
         {"MCX's trades of a day reversed onto the broker",
          [](test::TestDb &t) {
              t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('BRK1', 'Broker')"));
