@@ -134,30 +134,6 @@ const QList<OtherRun> &otherRuns()
              market::applyPositionImport(t.db(), market::planPositionImport(t.db(), market::PositionFormat::Nse, r));
          },
          {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
-        {"NCDEX's daily margin rates",
-         [](test::TestDb &t) {
-             const QString path = QDir(t.folder()).filePath(QStringLiteral("DLYMGN_15122026_01.CSV"));
-             QFile f(path);
-             if (!f.open(QIODevice::WriteOnly) || f.write("SR,INSTRUMENT,SYMBOL,EXPIRY\r\n1,FUTCOM,GUAR,20-Jan-2027,10,2,12,3,4\r\n") < 0)
-                 QFAIL("the margin file was not written");
-             f.close();
-             margin::importDailyMargins(t.db(), {path, QDate(2026, 12, 15), false, QStringLiteral("op2")});
-         },
-         {held("NCDEX", "15-12-2026", "imported for margins", "OP2")}},
-        {"closing prices typed, and the symbols' rates of an expiry day",
-         [](test::TestDb &t) {
-             const QDate day(2010, 2, 26);
-             market::saveEnteredPrices(t.db(), {day, QStringLiteral("NSE"), QString(), market::PriceSet::Daily},
-                                       {{QStringLiteral("USDINR"), day, Decimal::fromString(QStringLiteral("46.12")), Decimal(0),
-                                         QStringLiteral("FX"), QStringLiteral("FUTCUR")}},
-                                       QStringLiteral("op2"));
-             market::saveExpiryRates(t.db(), day, QStringLiteral("NSE"), QStringLiteral("op2"),
-                                     {{QStringLiteral("USDINR"), Decimal::fromString(QStringLiteral("46.12"))}});
-         },
-         times(2, held("NSE", "26-02-2010", "given closing prices", "OP2"))},
-        {"MCX's prices deleted, with their copies under NSE",
-         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26), QStringLiteral("op2")); },
-         {held("MCX", "26-02-2010", "given closing prices", "OP2"), held("NSE", "26-02-2010", "given closing prices", "OP2")}},
         {"NSE's trades of a day deleted",
          [](test::TestDb &t) {
              t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADESTATUS, CLIENTCODE, TRN_QTY) "
@@ -212,6 +188,30 @@ const QList<OtherRun> &otherRuns()
              accounts::swapBillSides(t.db(), QStringLiteral("op2"), accounts::planBillSwap(t.db(), QStringLiteral("op2")));
          },
          {held("NSE", "26-02-2010", "billed", "OP2")}},
+        {"NCDEX's daily margin rates",
+         [](test::TestDb &t) {
+             const QString path = QDir(t.folder()).filePath(QStringLiteral("DLYMGN_15122026_01.CSV"));
+             QFile f(path);
+             if (!f.open(QIODevice::WriteOnly) || f.write("SR,INSTRUMENT,SYMBOL,EXPIRY\r\n1,FUTCOM,GUAR,20-Jan-2027,10,2,12,3,4\r\n") < 0)
+                 QFAIL("the margin file was not written");
+             f.close();
+             margin::importDailyMargins(t.db(), {path, QDate(2026, 12, 15), false, QStringLiteral("op2")});
+         },
+         {held("NCDEX", "15-12-2026", "imported for margins", "OP2")}},
+        {"closing prices typed, and the symbols' rates of an expiry day",
+         [](test::TestDb &t) {
+             const QDate day(2010, 2, 26);
+             market::saveEnteredPrices(t.db(), {day, QStringLiteral("NSE"), QString(), market::PriceSet::Daily},
+                                       {{QStringLiteral("USDINR"), day, Decimal::fromString(QStringLiteral("46.12")), Decimal(0),
+                                         QStringLiteral("FX"), QStringLiteral("FUTCUR")}},
+                                       QStringLiteral("op2"));
+             market::saveExpiryRates(t.db(), day, QStringLiteral("NSE"), QStringLiteral("op2"),
+                                     {{QStringLiteral("USDINR"), Decimal::fromString(QStringLiteral("46.12"))}});
+         },
+         times(2, held("NSE", "26-02-2010", "given closing prices", "OP2"))},
+        {"MCX's prices deleted, with their copies under NSE",
+         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26), QStringLiteral("op2")); },
+         {held("MCX", "26-02-2010", "given closing prices", "OP2"), held("NSE", "26-02-2010", "given closing prices", "OP2")}},
     };
     return runs;
 }
