@@ -30,7 +30,8 @@ struct FifoData {
     bench::Company company;
     explicit FifoData(db::Engine engine)
         : company(engine, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUPARTYMST"), QStringLiteral("CUDAILYPRICE"),
-                                           QStringLiteral("CUPARA"), QStringLiteral("CUTRN_JDFLAG1"), QStringLiteral("CUFIFORUN")}))
+                                           QStringLiteral("CUPARA"), QStringLiteral("CUTRN_JDFLAG1"), QStringLiteral("CUFIFORUN"),
+                                           QStringLiteral("DAYLOCK")}))
     {
         bench::loadFifoDays(company.db(), kClients, kTradesPerClient);
     }

@@ -25,7 +25,7 @@ struct Trades {
     bench::Company company;
     qint64 trades = 0;
 
-    explicit Trades(db::Engine e) : company(e, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUTRNMAST_SUMM")}))
+    explicit Trades(db::Engine e) : company(e, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("DAYLOCK")}))
     {
         db::Database &db = company.db();
         const QStringList symbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"),
@@ -104,7 +104,7 @@ void BM_Rebuild(benchmark::State &state, db::Engine e)
     db::Database &db = t.company.db();
     qint64 rows = 0;
     for (auto _ : state) {
-        const utilities::SummaryResult r = utilities::rebuildSummary(db, utilities::planSummaryRebuild(db));
+        const utilities::SummaryResult r = utilities::rebuildSummary(db, utilities::planSummaryRebuild(db), QStringLiteral("BENCH"));
         rows = r.written;
     }
     state.counters["trades"] = double(t.trades);

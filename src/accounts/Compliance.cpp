@@ -1,6 +1,7 @@
 #include "accounts/Compliance.h"
 
 #include "accounts/ClientLedger.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
@@ -82,6 +83,9 @@ int calculateCompliance(Database &db, const ComplianceArgs &a, const QString &co
     const QString nseMargin = initialMarginCompany(compPrefix, companyName) ? QStringLiteral("m.INITMARGIN") : QStringLiteral("m.MARGIN");
 
     db::Transaction tx(db);
+    // The rows have no key: a second calculation waits for this one, and
+    // then deletes what it wrote before writing the range again.
+    LockCompany(db, DayRun::Compliance, a.user);
     {
         QVariantList binds;
         const QString where = rangeCondition(a, QString(), QStringLiteral("TRADE_DATE"), QStringLiteral("CODE"), dp, binds);

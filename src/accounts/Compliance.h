@@ -11,6 +11,7 @@ struct ComplianceArgs {
     QString exchange;      // an exchange, or "ALL"
     QStringList clients;   // empty: every client
     bool includeCapital = false; // the capital-market segment's balance
+    QString user;          // who calculates
 };
 
 // Splits "A, B" into codes; refuses an unknown code (naming it) or an empty piece.
@@ -19,7 +20,8 @@ QStringList complianceClients(db::Database &db, const QString &text);
 // Fills PCRTABLE for the range in one transaction, replacing the range's rows:
 // per exchange, day and client with a margin row, its margin (from its MG13
 // row), ledger balance, security value and, when asked, capital-market
-// balance. Returns the rows written.
+// balance. One calculation of the company at a time, held in the user's
+// name. Returns the rows written.
 int calculateCompliance(db::Database &db, const ComplianceArgs &args, const QString &compPrefix,
                         const QString &companyName);
 

@@ -76,6 +76,10 @@ StampImportResult importStampFile(db::Database &db, const StampImportRequest &re
 // True when the client stamp of the date, exchange and file type is posted:
 // the import then leaves its rows alone.
 bool clientStampPosted(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &fileType);
+// The import's refusal of a posted day, naming who posted it and when:
+// "STAMP Posted for this Date!,Changes Not Allowed" and "Posted by OP2 on
+// 16-06-2025 at 10:15:02." below it.
+QString stampPostedText(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &fileType);
 
 // One client whose file stamp and bill stamp differ.
 struct StampMatchRow {

@@ -11,6 +11,7 @@
 #include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 namespace kovra::charges {
@@ -62,8 +63,12 @@ void writeLines(Database &db, const QList<StampLine> &lines)
                        QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("BROK"), QStringLiteral("STAX"),
                        QStringLiteral("SCRIPCD"), QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"),
                        QStringLiteral("USERID"), QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("SEGMENT"),
-                       QStringLiteral("MARGINFLAG"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("ETAX_CLIENT")},
+                       QStringLiteral("MARGINFLAG"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("ETAX_CLIENT"),
+                       QStringLiteral("CHNGDATE"), QStringLiteral("CHNGTIME")},
                       db::BulkLoad::Mode::Staged);
+    // When the lines were posted, told to an import the posting refuses.
+    const QDateTime now = db::Clock::now(db);
+    const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     qint64 n = 0;
     for (const StampLine &l : lines) {
         load.beginRow(++n);
@@ -94,6 +99,8 @@ void writeLines(Database &db, const QList<StampLine> &lines)
         load.text(l.marginFlag);
         load.text(l.stateCode);
         load.text(l.etaxClient);
+        load.date(now.date());
+        load.text(time);
     }
     load.finish();
 }

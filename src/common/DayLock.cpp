@@ -22,7 +22,7 @@ struct RunName {
     const char *key = code;
 };
 
-constexpr DayRun LastRun = DayRun::Positions;
+constexpr DayRun LastRun = DayRun::TradeSummary;
 
 RunName nameOf(DayRun run)
 {
@@ -52,9 +52,21 @@ RunName nameOf(DayRun run)
     case DayRun::RiskImport: return {"SPAN", "imported for risk parameters", "RISKFILE"};
     case DayRun::Prices: return {"PRICES", "given closing prices"};
     case DayRun::Positions: return {"POSITIONS", "imported for clearing positions"};
+    case DayRun::TradeDeletion: return {"IMPORT", "cleared of its trades", "TRADEDEL"};
+    case DayRun::PositionClosing: return {"IMPORT", "given closing trades", "TMCLOSE"};
+    case DayRun::PositionMerge: return {"IMPORT", "merged into another exchange", "MERGE"};
+    case DayRun::ActivePassive: return {"IMPORT", "given active and passive flags", "APFLAGS"};
+    case DayRun::MarginCopy: return {"MARGIN", "given copied margins", "MARGINCOPY"};
+    case DayRun::Compliance: return {"COMPLIANCE", "checked for compliance"};
+    case DayRun::Fifo: return {"FIFO", "classified for FIFO"};
+    case DayRun::TradeSummary: return {"TRADESUMM", "given its trade summary"};
     }
     return {"?", "run"};
 }
+
+// The day that stands for the whole company in a company run's hold.
+const QString kCompanyWide = QStringLiteral("*");
+const QDate kCompanyDay(2000, 1, 1);
 
 std::atomic<int> g_wait{30000};
 DayTakenWatch g_watch;
@@ -89,6 +101,8 @@ int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, cons
 
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder)
 {
+    if (exchange == kCompanyWide)
+        return QStringLiteral("The company is being %1 by %2").arg(QLatin1String(nameOf(run).doing), holder);
     return QStringLiteral("%1 %2 is being %3 by %4")
         .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
 }
@@ -176,6 +190,11 @@ DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QD
     DayTaken found;
     takeDay(db, run, exchange, day, user, &found);
     return found;
+}
+
+qint64 LockCompany(db::Database &db, DayRun run, const QString &user)
+{
+    return takeDay(db, run, kCompanyWide, kCompanyDay, user, nullptr);
 }
 
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)

@@ -44,6 +44,18 @@ enum class DayRun {
     RiskImport,         // the day's risk parameters, with the SPAN margins they are worked out from
     Prices,             // the day's closing prices, imported or typed
     Positions,          // the day's clearing position files
+    // Runs that change a day's trades or margins beside their files, and
+    // share the files' hold.
+    TradeDeletion,      // the day's trades deleted
+    PositionClosing,    // a member's open positions closed, by the last trade date
+    PositionMerge,      // the day's positions moved to another exchange, on both exchanges
+    ActivePassive,      // the day's active and passive flags, on the trades of every exchange
+    MarginCopy,         // a day's margins copied to a later day, by that day (with the margin import)
+    // Runs that replace a table of the whole company, one at a time whatever
+    // their exchange and dates (LockCompany).
+    Compliance,         // the clients' funds against their margins, of a range of days
+    Fifo,               // the FIFO work table
+    TradeSummary,       // the trade summary rebuilt from every trade
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it
@@ -83,6 +95,11 @@ void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate
 // rows went.
 int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
                      const QString &where, const QVariantList &binds);
+
+// A run of the whole company (Compliance, Fifo, TradeSummary): LockDay of
+// one day that stands for all, told as the company's ("The company is being
+// classified for FIFO by OPER2").
+qint64 LockCompany(db::Database &db, DayRun run, const QString &user);
 
 // The refusal's text.
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);

@@ -1,5 +1,6 @@
 #include "fifo/FifoRun.h"
 
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -340,8 +341,11 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     ProceedResult res;
     res.bfDate = p.bfDate;
     db::Transaction tx(db);
+    // The company's one work table: a second run waits here until this one
+    // ends, and is told who runs it once the wait is long.
+    LockCompany(db, DayRun::Fifo, r.user);
     res.runNo = db.nextSequence();
-    // The company's one run row: a second run waits here until this one ends.
+    // The company's one run row, of the run that left the table.
     db.exec(QStringLiteral("INSERT INTO {CUFIFORUN} (KEYNO, RUN_NO, EXCHANGE, MODE, DATE_FROM, DATE_TO, EXPIRY_FROM, BF_DATE, USERID, "
                            "RUN_AT, ROWS_WRITTEN) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT (KEYNO) DO UPDATE SET "
                            "RUN_NO = excluded.RUN_NO, EXCHANGE = excluded.EXCHANGE, MODE = excluded.MODE, DATE_FROM = excluded.DATE_FROM, "

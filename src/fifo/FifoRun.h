@@ -64,9 +64,10 @@ struct ProceedResult {
 // Told of each position as it is classified (the screen's "Client" and "Scrip").
 using ProceedProgress = std::function<void(const QString &client, const QString &contract)>;
 
-// The run, in one transaction: it takes the company's FIFO run row (another
-// run waits for it), replaces the work table's rows with the chosen trades
-// and the brought-forward positions, each classified, and records the run.
+// The run, in one transaction: it holds the company's FIFO run in the
+// operator's name (another run waits for it), replaces the work table's rows
+// with the chosen trades and the brought-forward positions, each classified,
+// and records the run.
 // A failure or a kill leaves the table of the run before.
 ProceedResult runProceed(db::Database &db, const ProceedPlan &plan, const ProceedProgress &progress = {});
 

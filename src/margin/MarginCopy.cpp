@@ -1,5 +1,6 @@
 #include "margin/MarginCopy.h"
 
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -9,19 +10,26 @@ namespace kovra::margin {
 
 using db::Database;
 
-int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, const QDate &copyDate)
+int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, const QDate &copyDate, const QString &user)
 {
     if (!marginDate.isValid())
         throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("TxtMgnDt"), QStringLiteral("Message"));
     if (!copyDate.isValid())
         throw Refusal(QStringLiteral("Copy Margin Date is Missing!"), QStringLiteral("TxtMgnCopyDt"), QStringLiteral("Message"));
-    db::Transaction tx(db);
     if (!db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
         throw Refusal(QStringLiteral("Copy Margin Date Not Found in Holiday Master!"), QStringLiteral("TxtMgnCopyDt"));
     if (copyDate <= marginDate)
         throw Refusal(QStringLiteral("Copy Margin Date is less or equal to Margin Date!"), QStringLiteral("TxtMgnCopyDt"));
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
-        throw Refusal(QStringLiteral("Margin Entry Already Exists in Copy Margin Date !"), QStringLiteral("TxtMgnCopyDt"));
+    const auto refuseCopied = [&] {
+        if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
+            throw Refusal(QStringLiteral("Margin Entry Already Exists in Copy Margin Date !"), QStringLiteral("TxtMgnCopyDt"));
+    };
+    refuseCopied();
+    db::Transaction tx(db);
+    // The copy date's margins one run at a time: rows another operator
+    // copied or imported there meanwhile refuse this copy as rows there do.
+    LockDay(db, DayRun::MarginCopy, exchange, copyDate, user);
+    refuseCopied();
     // Every declared column, so that the copy follows the table as it grows.
     QStringList columns;
     for (const db::Column &c : schema::clientMarginColumns())

@@ -1,6 +1,7 @@
 #include "market/PositionMatch.h"
 #include "schema/TradeTables.h"
 
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -176,6 +177,11 @@ MergeResult mergePositions(Database &db, const MergeRequest &r, const PasswordVe
 
     MergeResult result;
     db::Transaction tx(db);
+    // The day's trades of both exchanges one run at a time (with their
+    // imports), in one order so that two runs never wait in a ring: a second
+    // merger finds the positions moved already.
+    for (const QString &x : {std::min(r.from, r.to), std::max(r.from, r.to)})
+        LockDay(db, DayRun::PositionMerge, x, r.date, r.userId);
     // Futures: the day's carried-forward rows become carried-forward rows of the
     // other exchange, with a closing pair there, and are closed on their own.
     QHash<QString, Expr> cf{{QStringLiteral("CLIENTCODE"),

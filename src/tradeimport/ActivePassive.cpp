@@ -1,5 +1,6 @@
 #include "tradeimport/ActivePassive.h"
 
+#include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/DbError.h"
@@ -23,7 +24,7 @@ QDate activePassiveDate(const QString &path)
     return d;
 }
 
-int importActivePassive(db::Database &db, const QString &path, const std::function<void(int)> &progress)
+int importActivePassive(db::Database &db, const QString &path, const QString &user, const std::function<void(int)> &progress)
 {
     LineReader reader(path);
     if (!reader.open())
@@ -35,8 +36,15 @@ int importActivePassive(db::Database &db, const QString &path, const std::functi
         throw Refusal(QStringLiteral("The file %1 is empty").arg(QFileInfo(path).fileName()), QStringLiteral("TxtFileName"),
                       QStringLiteral("Error"), Messages::Icon::Critical);
 
+    // The file flags the day's trades of every exchange: it waits for their
+    // runs of the day, and they for it, one exchange after the other.
+    QStringList exchanges;
+    for (auto q = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} WHERE EXCHANGE IS NOT NULL ORDER BY EXCHANGE")); q.next();)
+        exchanges << q.text(0);
     int count = 0;
     db::Transaction tx(db);
+    for (const QString &exchange : std::as_const(exchanges))
+        LockDay(db, DayRun::ActivePassive, exchange, date, user);
     db.exec(QStringLiteral("DELETE FROM {TRN_ACTIVEPASSIVE} WHERE TR_DATE = ?"), {date});
     {
         db::BulkLoad load(db, QStringLiteral("TRN_ACTIVEPASSIVE"),

@@ -18,7 +18,8 @@ QDate activePassiveDate(const QString &path);
 // flag) into TRN_ACTIVEPASSIVE for the date of its name, replacing that
 // date's rows, and gives every trade of the date that the file lists its
 // flag ("A" or "P") in both trade tables; trades it does not list keep theirs.
-// One transaction: an error leaves everything as it was. Returns the lines read.
-int importActivePassive(db::Database &db, const QString &path, const std::function<void(int lines)> &progress = {});
+// One transaction, which holds the day's trades of every exchange in the
+// user's name: an error leaves everything as it was. Returns the lines read.
+int importActivePassive(db::Database &db, const QString &path, const QString &user, const std::function<void(int lines)> &progress = {});
 
 } // namespace kovra::tradeimport

@@ -1,6 +1,7 @@
 #include "trades/PositionClosing.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/TableDecl.h"
@@ -80,6 +81,7 @@ ClosingPlan planClosing(db::Database &db, const ClosingRequest &r)
     p.rateDate = *rate;
     p.tmCode = r.tmCode.trimmed();
     p.reverseCode = r.reverseCode.trimmed();
+    p.loginUser = r.loginUser.toUpper();
     auto q = db.query(kPositions, {p.tmCode, p.lastDate, p.lastDate});
     while (q.next()) {
         OpenPosition o;
@@ -136,6 +138,20 @@ ClosingResult applyClosing(db::Database &db, const ClosingPlan &p)
     ClosingResult r;
     db.createWorkTable(workTable());
     db::Transaction t(db);
+    // The trades of both days, of every exchange of the positions, one run at
+    // a time (with their imports), each day's exchanges in one order so that
+    // two runs never wait for each other in a ring.
+    QStringList exchanges;
+    for (const OpenPosition &o : p.positions)
+        if (!exchanges.contains(o.exchange))
+            exchanges << o.exchange;
+    std::sort(exchanges.begin(), exchanges.end());
+    for (const QDate &d : {std::min(p.lastDate, p.rateDate), std::max(p.lastDate, p.rateDate)}) {
+        for (const QString &x : std::as_const(exchanges))
+            LockDay(db, DayRun::PositionClosing, x, d, p.loginUser);
+        if (p.lastDate == p.rateDate)
+            break;
+    }
     for (const OpenPosition &o : p.positions)
         db.exec(QStringLiteral("INSERT INTO %1 (TRADE_DATE, CLIENTCODE, TRST, INS, SYMBOL, EXPD, STK, OPT, SECNAME, EXCH, "
                                "MULTIPLIER, QTY, UNIT, CLOSPRICE, SLNO) VALUES (?, ?, 'CL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")

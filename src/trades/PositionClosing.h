@@ -34,6 +34,7 @@ struct ClosingPlan {
     QDate lastDate, rateDate;
     QString tmCode, reverseCode;
     QList<OpenPosition> positions;
+    QString loginUser;
 };
 
 // Refuses before anything is written: an empty box (" Please Enter Last

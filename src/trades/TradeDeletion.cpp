@@ -1,6 +1,7 @@
 #include "trades/TradeDeletion.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 
@@ -89,8 +90,10 @@ DeletionResult applyDeletion(db::Database &db, const DeletionPlan &p)
 {
     DeletionResult r;
     db::Transaction t(db);
-    // The day must still be as the question saw it: a bill posted or the
-    // day locked meanwhile keeps its trades.
+    // The day's trades one run at a time, with their imports; then the day
+    // must still be as the question saw it: a bill posted or the day locked
+    // meanwhile keeps its trades.
+    LockDay(db, DayRun::TradeDeletion, p.exchange, p.date, p.loginUser);
     if (IsTradeLocked(db, p.date, p.loginUser, p.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
     refusePosted(db, p);

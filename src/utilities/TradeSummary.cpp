@@ -1,5 +1,7 @@
 #include "utilities/TradeSummary.h"
 
+#include "common/DayLock.h"
+
 namespace kovra::utilities {
 
 namespace tradesummary_detail {
@@ -40,10 +42,12 @@ QString summaryQuestion(const SummaryPlan &p)
     return QStringLiteral("Rebuild the trade summary from %1 trades? Its %2 rows are replaced.").arg(p.trades).arg(p.summaryRows);
 }
 
-SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &)
+SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &, const QString &user)
 {
     SummaryResult r;
     db::Transaction t(db);
+    // A second rebuild waits for this one, then writes the summary afresh.
+    LockCompany(db, DayRun::TradeSummary, user);
     r.trades = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")).toLongLong();
     r.removed = db.exec(QStringLiteral("DELETE FROM {CUTRNMAST_SUMM}"));
     r.written = db.exec(

@@ -29,7 +29,8 @@ struct SummaryResult {
 // sums of quantity, units and brokerage and the prices averaged by
 // quantity to 9 places (0 for a group whose quantities come to 0). Other
 // sessions see the old summary until it commits.
-SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &plan);
+// One rebuild at a time, held in the operator's name.
+SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &plan, const QString &user);
 // "Successfully Generated", with the counts.
 QString summaryDone(const SummaryResult &r);
 

@@ -235,6 +235,7 @@ private Q_SLOTS:
         a.from = QDate(2024, 4, 1);
         a.to = QDate(2024, 4, 30);
         a.exchange = QStringLiteral("ALL");
+        a.user = QStringLiteral("OP1");
         for (int round = 0; round < 2; ++round)
             QCOMPARE(calculateCompliance(db, a, b.ctx.compPrefix, b.ctx.companyName), 1);
         const auto lines = complianceReport(db, a, ComplianceLayout::Detail);

@@ -1,13 +1,35 @@
+#include "SameDayRace.h"
 #include "StampFixture.h"
 #include "TestMain.h"
 
 #include "charges/DayCharges.h"
+#include "charges/StampPosting.h"
 #include "core/Refusal.h"
 #include "db/DbError.h"
+
+#include <QThread>
+
+#include <future>
 
 using namespace kovra;
 using namespace kovra::test;
 using namespace kovra::charges;
+
+// An operator importing the stamp day's NSE file of type 01 named by its
+// arguments (a child process): prints "posted" or what it was refused.
+static int stampImporter(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    StampImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.fileType = QStringLiteral("01");
+    r.tradeDate = stampDay();
+    r.path = args.value(3);
+    r.proCode = QStringLiteral("PRO");
+    r.user = QStringLiteral("op") + args.last();
+    return raceOperator(args, [&] { importStampFile(*db, r); });
+}
+KOVRA_CHILD(stampImporter, stampImporter)
 
 // The stamp files of the exchanges into CUSTAMPFILE, and the matching of
 // their client stamp with the bills.
@@ -194,6 +216,59 @@ private Q_SLOTS:
         QVERIFY(r.message.startsWith(QStringLiteral("STAMP Import for 14-Mar-2024 Cancelled successfully!")));
         QCOMPARE(c.t->scalar("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE FILE_FLAG = '01'").toInt(), 0);
         QCOMPARE(c.t->scalar("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE FILE_FLAG = '02'").toInt(), 10);
+    }
+
+    // A posted day's file is refused naming who posted it and when, also
+    // when the import waited for that posting to end (it named nobody).
+    void aPostedDayNamesWhoPostedIt_data()
+    {
+        QTest::addColumn<bool>("waited");
+        QTest::newRow("posted before the import") << false;
+        QTest::newRow("posted while the import waited") << true;
+    }
+    void aPostedDayNamesWhoPostedIt()
+    {
+        QFETCH(bool, waited);
+        StampCompany c;
+        c.t->exec("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('ZZ9', 'ZZ9')"); // every client of the file known
+        const QString path = StampCompany::fixture("stamp_nse_01.csv");
+        StampImportRequest rq = c.request("NSE", "01", path);
+        rq.user = QStringLiteral("op1");
+        importStampFile(c.db(), rq);
+        const QStringList before = c.stampRows();
+        const ClientStampRequest post{stampDay(), "NSE", "01", "STAMPCTL", "OP7"};
+        const QString told = QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed\nPosted by OP7 on 16-06-2025 at 10:30:00.");
+        if (!waited) {
+            postClientStamp(c.db(), post);
+            try {
+                importStampFile(c.db(), rq);
+                QFAIL("a posted day's file was imported");
+            } catch (const Refusal &e) {
+                QCOMPARE(e.text(), told);
+            }
+        } else {
+            db::Transaction posting(c.db());
+            postClientStamp(c.db(), post);
+            auto race = std::async(std::launch::async, [&] { return raceOperators(c.t, QStringLiteral("stampImporter"), {path}, 1); });
+            // The importer waits for the day once it has read the file; on
+            // SQLite no session can be seen waiting, and it is given time.
+            if (TestDb::onPostgres()) {
+                const auto other = c.t.openAnother();
+                for (int i = 0; i < 200 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                                         "AND wait_event_type = 'Lock'"))
+                                                   .toInt() == 0;
+                     ++i)
+                    QThread::msleep(50);
+            } else {
+                QThread::msleep(2000);
+            }
+            posting.commit();
+            const RaceOutcome out = race.get();
+            QVERIFY2(out.failures.isEmpty(), qPrintable(out.failures.join(QLatin1Char('\n'))));
+            // the operator's line ends with the refusal's last line
+            QCOMPARE(out.lines, QStringList{told.section(QLatin1Char('\n'), 1)});
+        }
+        QCOMPARE(c.stampRows(), before);
     }
 
     void failedReimportKeepsTheEarlierRows()

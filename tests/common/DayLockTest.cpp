@@ -92,6 +92,15 @@ private Q_SLOTS:
             << int(DayRun::RiskImport) << int(DayRun::Span) << "NSE 16-06-2025 is being imported for risk parameters by OPER2";
         QTest::newRow("the SPAN margins, for another SPAN run")
             << int(DayRun::Span) << int(DayRun::Span) << "NSE 16-06-2025 is being calculated for SPAN margins by OPER2";
+        QTest::newRow("a member's positions closed, for a trade file")
+            << int(DayRun::PositionClosing) << int(DayRun::TradeImport) << "NSE 16-06-2025 is being given closing trades by OPER2";
+        QTest::newRow("the day's trades deleted, for the position merger")
+            << int(DayRun::TradeDeletion) << int(DayRun::PositionMerge) << "NSE 16-06-2025 is being cleared of its trades by OPER2";
+        QTest::newRow("a margin copy, for a margin file")
+            << int(DayRun::MarginCopy) << int(DayRun::MarginImport) << "NSE 16-06-2025 is being given copied margins by OPER2";
+        // a run of the whole company waits for another of its kind
+        QTest::newRow("the FIFO run, for another FIFO run") << int(DayRun::Fifo) << int(DayRun::Fifo)
+                                                            << "The company is being classified for FIFO by OPER2";
     }
     void aWaiterIsToldWhatTheHolderIsDoing()
     {
@@ -103,11 +112,17 @@ private Q_SLOTS:
         TestDb t;
         const auto other = t.openAnother();
         db::Transaction first(t.db());
-        LockDay(t.db(), DayRun(holding), QStringLiteral("NSE"), kLockedDay, QStringLiteral("oper2"));
+        const auto hold = [](db::Database &db, DayRun run, const QString &user) {
+            if (run == DayRun::Fifo)
+                LockCompany(db, run, user);
+            else
+                LockDay(db, run, QStringLiteral("NSE"), kLockedDay, user);
+        };
+        hold(t.db(), DayRun(holding), QStringLiteral("oper2"));
         SetDayLockWait(200);
         db::Transaction second(*other);
         try {
-            LockDay(*other, DayRun(waiting), QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+            hold(*other, DayRun(waiting), QStringLiteral("OPER1"));
             QFAIL("the shared hold was taken twice");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), told);

@@ -3,13 +3,39 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "accounts/BankMatching.h"
+#include "accounts/Compliance.h"
+#include "accounts/TrialDifference.h"
+#include "accounts/VoucherCopy.h"
 #include "accounts/VoucherImport.h"
+#include "billing/BrokerageAccounts.h"
+#include "billing/CustodialRun.h"
+#include "billing/OptionMtm.h"
+#include "billing/PledgeCharges.h"
+#include "brokerage/SttPosting.h"
+#include "charges/Expenses.h"
+#include "charges/StampPosting.h"
 #include "common/DayLock.h"
+#include "common/ExchangeParams.h"
+#include "delivery/McxDelivery.h"
+#include "delivery/NcdexAllocation.h"
+#include "delivery/ObligationImport.h"
+#include "fifo/FifoRun.h"
+#include "interest/InterestPosting.h"
+#include "margin/ComponentPosting.h"
 #include "margin/DailyMarginFile.h"
+#include "margin/MarginCopy.h"
+#include "margin/MarginImport.h"
 #include "market/ClosingPrices.h"
 #include "market/PositionFiles.h"
+#include "market/PositionMatch.h"
 #include "market/RateEntry.h"
 #include "schema/Schema.h"
+#include "trades/PositionClosing.h"
+#include "trades/ReverseTrades.h"
+#include "trades/TradeDeletion.h"
+#include "tradeimport/ActivePassive.h"
+#include "utilities/TradeSummary.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +135,60 @@ const QList<OtherRun> &otherRuns()
              market::applyPositionImport(t.db(), market::planPositionImport(t.db(), market::PositionFormat::Nse, r));
          },
          {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
+        {"NSE's trades of a day deleted",
+         [](test::TestDb &t) {
+             t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADESTATUS, CLIENTCODE, TRN_QTY) "
+                                    "VALUES (1, ?, 'NSE', '11', 'C1', 1000)"),
+                     {QDate(2010, 2, 26)});
+             trades::applyDeletion(t.db(), trades::planDeletion(t.db(), {QStringLiteral("26-02-2010"), QStringLiteral("NSE"), QString(), false,
+                                                                         QStringLiteral("op2")}));
+         },
+         {held("NSE", "26-02-2010", "cleared of its trades", "OP2")}},
+        {"a day's active and passive flags",
+         [](test::TestDb &t) {
+             const QString path = QDir(t.folder()).filePath(QStringLiteral("CD_APFLAG_NS20100226.csv"));
+             QFile f(path);
+             if (!f.open(QIODevice::WriteOnly) || f.write("INSTRUMENT,SYMBOL,EXPIRY,TRADE,ORDER,FLAG\nFUTCUR,USDINR,26FEB2010,11,901,P\n") < 0)
+                 QFAIL("the flag file was not written");
+             f.close();
+             tradeimport::importActivePassive(t.db(), path, QStringLiteral("op2"));
+         },
+         {held("MCX", "26-02-2010", "given active and passive flags", "OP2"), held("NCDEX", "26-02-2010", "given active and passive flags", "OP2"),
+          held("NSE", "26-02-2010", "given active and passive flags", "OP2")}},
+        {"MCX's trades of a day reversed onto the broker",
+         [](test::TestDb &t) {
+             t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('BRK1', 'Broker')"));
+             t->exec(QStringLiteral("INSERT INTO {COTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADESTATUS, CLIENTCODE, TRN_QTY) "
+                                    "VALUES (1, ?, 'MCX', '11', 'C1', 5)"),
+                     {QDate(2010, 2, 26)});
+             trades::ReverseRequest r;
+             r.dateText = QStringLiteral("26-02-2010");
+             r.brokerCode = QStringLiteral("BRK1");
+             r.exchange = QStringLiteral("MCX");
+             r.loginUser = QStringLiteral("op2");
+             trades::applyCommodityReverse(t.db(), trades::planCommodityReverse(t.db(), r));
+         },
+         {held("MCX", "26-02-2010", "imported", "OP2")}},
+        {"NCDEX's obligations of a day removed",
+         [](test::TestDb &t) {
+             delivery::removeObligations(t.db(), delivery::planObligationRemoval(t.db(), {QStringLiteral("NCDEX"), QStringLiteral("15-12-2026"),
+                                                                                          QStringLiteral("20-01-2027"), QString(),
+                                                                                          QStringLiteral("op2"), QString()}));
+         },
+         {held("NCDEX", "15-12-2026", "posted for deliveries", "OP2")}},
+        {"a bill's detail rows on the ledger's side swapped",
+         [](test::TestDb &t) {
+             const QDate day(2010, 2, 26);
+             t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('C5', 'Trial Balance', 'OP2', '01111')"));
+             t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, PARTY_CD, DEBIT, CREDIT, BILLNO, TRN_TYPE) "
+                                    "VALUES ('NSE', ?, 'C1', 0, 200, 'DLYMTM/C1-2602', 'F')"),
+                     {day});
+             t->exec(QStringLiteral("INSERT INTO {CUSTOCKTRN} (EXCHANGE, WDATE, CLIENTCODE, DEBIT, CREDIT, BILLNO) "
+                                    "VALUES ('NSE', ?, 'C1', 0, 200, 'DLYMTM/C1-2602')"),
+                     {day});
+             accounts::swapBillSides(t.db(), QStringLiteral("op2"), accounts::planBillSwap(t.db(), QStringLiteral("op2")));
+         },
+         {held("NSE", "26-02-2010", "billed", "OP2")}},
         {"NCDEX's daily margin rates",
          [](test::TestDb &t) {
              const QString path = QDir(t.folder()).filePath(QStringLiteral("DLYMGN_15122026_01.CSV"));
@@ -156,6 +236,246 @@ const QList<OtherRun> &otherRuns()
     return runs;
 }
 
+// Runs of the scenario's company once its day is run, in this order: the
+// day's postings no step takes, taken back or made again, and the runs of
+// the whole company; by another operator than the day's.
+struct AfterRun {
+    const char *name;
+    std::function<void(db::Database &, const QString &folder)> run;
+    QStringList holds;
+};
+
+const QDate kDay(2025, 6, 16), kNextDay(2025, 6, 17);
+const QString kOp2 = QStringLiteral("op2");
+
+QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+
+const QList<AfterRun> &afterDayRuns()
+{
+    static const QList<AfterRun> runs = {
+        {"NSE's brokerage transfers of the day",
+         [](db::Database &db, const QString &) { billing::PostBrokerageTransfers(db, {QStringLiteral("NSE"), kDay, kDay, false, kOp2}); },
+         {held("NSE", "16-06-2025", "billed", "OP2")}},
+        {"NSE's option MTM of the day posted, then cancelled",
+         [](db::Database &db, const QString &) {
+             billing::OptionMtmRequest r;
+             r.exchange = QStringLiteral("NSE");
+             r.positionDate = kDay;
+             r.controlAccount = QStringLiteral("EMARG");
+             r.user = kOp2;
+             billing::PostOptionMtm(db, r);
+             r.deleteOnly = true;
+             billing::PostOptionMtm(db, r);
+         },
+         times(2, held("NSE", "16-06-2025", "posted for option MTM", "OP2"))},
+        {"NSE's custodial posting of the day, then its cancellation",
+         [](db::Database &db, const QString &) {
+             billing::CustodialRequest r;
+             r.exchange = QStringLiteral("NSE");
+             r.tradeDate = kDay;
+             r.postingDate = kNextDay;
+             r.user = kOp2;
+             billing::RunCustodialPosting(db, r);
+             r.cancelOnly = true;
+             billing::RunCustodialPosting(db, r);
+         },
+         times(2, held("NSE", "16-06-2025", "billed for custodial trades", "OP2"))},
+        {"NSE's transaction charges of the day shown and posted, its pledge charges deleted",
+         [](db::Database &db, const QString &) {
+             billing::ChargeRequest show;
+             show.exchange = QStringLiteral("NSE");
+             show.from = show.to = kDay;
+             billing::ChargePosting p;
+             p.exchange = QStringLiteral("NSE");
+             p.controlAccount = QStringLiteral("EMARG");
+             p.from = p.to = p.postingDate = kDay;
+             p.runId = billing::ShowCharges(db, show).runId;
+             p.user = kOp2;
+             billing::PostCharges(db, p);
+             p.typeText = billing::kPledgeCharge;
+             p.deleteOnly = true;
+             billing::PostCharges(db, p);
+         },
+         {held("NSE", "16-06-2025", "charged transaction charges", "OP2"), held("NSE", "16-06-2025", "charged for pledges", "OP2")}},
+        {"NSE's expense charges of June posted, then deleted",
+         [](db::Database &db, const QString &) {
+             db.exec(QStringLiteral("INSERT INTO {EXPMST} (EXPNO, EXPDURATION, EXPNAME, EXPCONTROLNO, EXPNARRATION) "
+                                    "VALUES ('EXP-01', 'Monthly', 'Demat', 'EMARG', 'Demat charges')"));
+             db.exec(QStringLiteral("INSERT INTO {EXPENSES_SCHEDULE} (CLIENTCD, EXPTYPE, CHARGES, STAXFLAG, DATEFROM, DATETO) "
+                                    "VALUES (?, 'EXP-01', 100, 'N', ?, ?)"),
+                     {Scenario().clients().first(), QDate(2025, 4, 1), QDate(2026, 3, 31)});
+             charges::postExpenses(db, QStringLiteral("NSE"), kDay, kOp2);
+             charges::deleteExpensePosting(db, QStringLiteral("NSE"), kDay, kOp2);
+         },
+         times(2, held("NSE", "01-06-2025", "posted for expenses", "OP2"))},
+        {"NSE's bank and custodian stamp of the day posted and taken back, the client stamp cancelled",
+         [](db::Database &db, const QString &) {
+             charges::BankStampRequest bank;
+             bank.exchange = QStringLiteral("NSE");
+             bank.fileType = QStringLiteral("01");
+             bank.tradeDate = kDay;
+             bank.postingDate = kNextDay;
+             bank.path = QStringLiteral("bank stamp file");
+             bank.bankAccount = GetClearingBank(db, bank.exchange);
+             bank.controlAccount = QStringLiteral("STAMPDT");
+             bank.user = kOp2;
+             charges::postBankStamp(db, bank, Decimal(125));
+             charges::deleteBankStamp(db, bank);
+             const charges::CustodianStampRequest custodian{QStringLiteral("NSE"), kDay, kNextDay, kOp2};
+             charges::postCustodianStamp(db, custodian);
+             charges::cancelCustodianStamp(db, custodian);
+             charges::cancelClientStamp(db, {kDay, QStringLiteral("NSE"), QStringLiteral("01"), QStringLiteral("STAMPDT"), kOp2});
+         },
+         times(5, held("NSE", "16-06-2025", "posted for stamp duty", "OP2"))},
+        {"MCX's STT posting of the day cancelled",
+         [](db::Database &db, const QString &) {
+             const QString exchange = QStringLiteral("MCX");
+             brokerage::cancelStt(db, {exchange, kDay, brokerage::sttPostingDate(db, kDay, exchange), brokerage::sttNarration(kDay),
+                                       GetClearingBank(db, exchange), kOp2});
+         },
+         {held("MCX", "16-06-2025", "calculated or posted for STT", "OP2")}},
+        {"the fortnight's interest posting deleted",
+         [](db::Database &db, const QString &) {
+             QString cycle;
+             for (const accounts::InterestCycle &c : accounts::interestCycles(db))
+                 if (c.to == QDate(2025, 6, 30))
+                     cycle = c.number;
+             interest::applyDeletion(db, interest::planDeletion(db, {cycle, QStringLiteral("NSE"), {}}, kOp2));
+         },
+         {held("NSE", "30-06-2025", "posted for interest", "OP2")}},
+        {"an MCX delivery typed, edited and deleted",
+         [](db::Database &db, const QString &) {
+             delivery::McxRequest r;
+             r.exchange = QStringLiteral("MCX");
+             r.deliveryText = QStringLiteral("17-06-2025");
+             r.expiryText = QStringLiteral("30-06-2025");
+             r.postingText = QStringLiteral("19-06-2025");
+             r.loginUser = kOp2;
+             delivery::McxLine l;
+             l.clientCode = Scenario().clients().first();
+             l.clientName = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {l.clientCode}).toString();
+             l.contractName = QStringLiteral("FUTCOMSILVER30JUN2025");
+             l.qtyText = QStringLiteral("2");
+             l.priceText = QStringLiteral("7250");
+             l.brokText = QStringLiteral("0");
+             r.lines = {l};
+             delivery::saveMcxDeliveries(db, delivery::planMcxDeliveries(db, r));
+             const QList<delivery::McxLine> listed = delivery::mcxDeliveries(db, r.exchange, kNextDay, QDate(2025, 6, 30), QString(), l.clientCode);
+             r.lines = listed;
+             r.lines.first().qtyText = QStringLiteral("3");
+             delivery::updateMcxDeliveries(db, delivery::planMcxDeliveries(db, r));
+             delivery::removeMcxDelivery(db, r.exchange, listed.first().serial, kOp2, QString());
+         },
+         times(3, held("MCX", "17-06-2025", "posted for deliveries", "OP2"))},
+        {"NCDEX's cotton obligation of the day given to a client for the next day",
+         [](db::Database &db, const QString &) {
+             delivery::AllocationRequest r;
+             r.obligationId = db.scalar(QStringLiteral("SELECT CODELIVERY_ID FROM {CODELIVERY} WHERE RECORDTYPE = '1' AND EXCHANGE = 'NCDEX' "
+                                                       "AND REPORTDATE = ? AND DELVRECVNO = '102'"),
+                                        {kDay})
+                                  .toLongLong();
+             r.delivered = false;
+             r.deliveryText = dayText(kNextDay);
+             r.qtyText = QStringLiteral("5");
+             r.clientCode = Scenario().clients().value(4);
+             r.loginUser = kOp2;
+             delivery::saveAllocation(db, delivery::planAllocation(db, r));
+         },
+         {held("NCDEX", "16-06-2025", "posted for deliveries", "OP2"), held("NCDEX", "17-06-2025", "posted for deliveries", "OP2")}},
+        {"a journal line of the next day copied to its copy account",
+         [](db::Database &db, const QString &) {
+             const QString client = Scenario().clients().first();
+             db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP2', 0)"));
+             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, 'Copy account')"), {QString(QStringLiteral("P") + client)});
+             db.exec(QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO) "
+                                    "VALUES ('NSE', 'JV', ?, 'JV0901', ?, 'Journal', 10, 0, 990001)"),
+                     {kNextDay, client});
+             accounts::VoucherContext ctx;
+             ctx.loginUser = QStringLiteral("OP2");
+             ctx.finYrFrom = QDate(2025, 4, 1);
+             ctx.finYrTo = QDate(2026, 3, 31);
+             const QString day = dayText(kNextDay);
+             accounts::applyJournalCopy(db, ctx, accounts::planJournalCopy(db, ctx, day, accounts::journalLinesToCopy(db, ctx, day)));
+         },
+         {held("NSE", "17-06-2025", "given voucher copies", "OP2")}},
+        {"the bank's vouchers of the next day matched, the others moved to the day after",
+         [](db::Database &db, const QString &) {
+             db.exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('B9', 'Bank Reconciliation', 'OP2', '01111')"));
+             const QString bank = db.scalar(QStringLiteral("SELECT MIN(BANKCASHCD) FROM {VOUFILE} WHERE VOUDATE = ? "
+                                                           "AND SUBSTR(VOUNO, 1, 3) IN ('BPV', 'BRV')"),
+                                            {kNextDay})
+                                      .toString();
+             accounts::applyBankMatch(db, kOp2, accounts::planBankMatch(db, kOp2, {bank, kNextDay, QDate(2025, 6, 18)}));
+         },
+         {held("NSE", "17-06-2025", "matched with the bank's statement", "OP2"), held("NSE", "18-06-2025", "matched with the bank's statement", "OP2")}},
+        {"NSE's margins of the day copied to a holiday",
+         [](db::Database &db, const QString &) {
+             db.exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2025, 6, 21)});
+             margin::copyMargins(db, QStringLiteral("NSE"), kDay, QDate(2025, 6, 21), kOp2);
+         },
+         {held("NSE", "21-06-2025", "given copied margins", "OP2")}},
+        {"NSE's margin posting of the day taken back as the component posting does, its margin file deleted",
+         [](db::Database &db, const QString &folder) {
+             margin::ComponentPostingRequest post;
+             post.basics = {QStringLiteral("NSE"), kDay, QDate(2025, 6, 13), kDay, QStringLiteral("EMARG"), kOp2};
+             post.deleteOnly = true;
+             margin::applyComponentPosting(db, margin::planComponentPosting(db, post));
+             margin::ImportRequest r;
+             r.exchange = QStringLiteral("NSE");
+             r.tradeDate = kDay;
+             r.path = QDir(folder).filePath(Scenario::fileName(QStringLiteral("nse-margins")));
+             r.box = QStringLiteral("Text3");
+             r.proCode = QStringLiteral("PRO01");
+             r.deleteOnly = true;
+             r.user = kOp2;
+             margin::importMarginFile(db, margin::MarginReader::NseMg13, r);
+         },
+         {held("NSE", "16-06-2025", "posted for margins", "OP2"), held("NSE", "16-06-2025", "imported for margins", "OP2")}},
+        {"a client's open positions closed",
+         [](db::Database &db, const QString &) {
+             const QString member = db.scalar(QStringLiteral("SELECT MIN(CLIENTCODE) FROM {CUTRNMAST} WHERE EXCHANGE = 'NSE' AND TRADE_DATE = ? "
+                                                             "AND TRADESTATUS = 'CF'"),
+                                              {kDay})
+                                        .toString();
+             trades::ClosingRequest r{dayText(kDay), dayText(kDay), member, Scenario().clients().last(), kOp2};
+             trades::applyClosing(db, trades::planClosing(db, r));
+         },
+         {held("MCX", "16-06-2025", "given closing trades", "OP2"), held("NSE", "16-06-2025", "given closing trades", "OP2")}},
+        {"NSE's trades of the day classified by FIFO",
+         [](db::Database &db, const QString &) {
+             fifo::ProceedRequest r;
+             r.exchange = QStringLiteral("NSE");
+             r.mode = fifo::FifoMode::DayThenPeriod;
+             r.fromText = r.toText = dayText(kDay);
+             r.user = kOp2;
+             fifo::runProceed(db, fifo::planProceed(db, r));
+         },
+         {QStringLiteral("The company is being classified for FIFO by OP2")}},
+        {"the trade summary rebuilt",
+         [](db::Database &db, const QString &) { utilities::rebuildSummary(db, utilities::planSummaryRebuild(db), kOp2); },
+         {QStringLiteral("The company is being given its trade summary by OP2")}},
+        {"the compliance of June calculated",
+         [](db::Database &db, const QString &) {
+             accounts::ComplianceArgs a;
+             a.from = QDate(2025, 6, 1);
+             a.to = QDate(2025, 6, 30);
+             a.exchange = QStringLiteral("ALL");
+             a.user = kOp2;
+             accounts::calculateCompliance(db, a, QStringLiteral("Kov"), QStringLiteral("Kovra Scenario Broking"));
+         },
+         {QStringLiteral("The company is being checked for compliance by OP2")}},
+        {"NSE's carried positions of the day merged into MCX",
+         [](db::Database &db, const QString &) {
+             db.exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('P9', 'Position Matching', 'OP2', '01111')"));
+             const QString contra = Scenario().clients().last();
+             market::mergePositions(db, {kDay, QStringLiteral("NSE"), QStringLiteral("MCX"), contra, contra, QStringLiteral("OP2"), QStringLiteral("x")},
+                                    [](db::Database &, const QString &) { return true; });
+         },
+         {held("MCX", "16-06-2025", "merged into another exchange", "OP2"), held("NSE", "16-06-2025", "merged into another exchange", "OP2")}},
+    };
+    return runs;
+}
+
 } // namespace dayholdtest
 
 using namespace dayholdtest;
@@ -164,7 +484,12 @@ using namespace dayholdtest;
 // first, in the name of its operator: a second operator's run of the day
 // waits for it, and is told who holds it and what for (the SPAN run held
 // nothing, and two operators' margins were both kept; the stamp and margin
-// files held the day in nobody's name, called a posting).
+// files held the day in nobody's name, called a posting). The runs no step
+// of the day takes are run after it (the custodial posting's hold could go
+// unseen; a member's position closing, the margin copy and the position
+// merger held nothing, and two operators' rows were both kept), and so are
+// the runs of the whole company (the FIFO run, the trade summary, the
+// compliance calculation).
 class DayHoldTest : public QObject {
     Q_OBJECT
 
@@ -192,6 +517,16 @@ private Q_SLOTS:
             QVERIFY2(m_taken == listed->holds, qPrintable(QStringLiteral("%1:\n  took   %2\n  listed %3")
                                                               .arg(QLatin1String(listed->runs), m_taken.join(QStringLiteral("; ")),
                                                                    listed->holds.join(QStringLiteral("; ")))));
+        }
+        for (const AfterRun &r : afterDayRuns()) {
+            m_taken.clear();
+            try {
+                r.run(t.db(), t.folder());
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(r.name), QString::fromUtf8(e.what()))));
+            }
+            QVERIFY2(m_taken == r.holds, qPrintable(QStringLiteral("%1:\n  took   %2\n  listed %3")
+                                                        .arg(QLatin1String(r.name), m_taken.join(QStringLiteral("; ")), r.holds.join(QStringLiteral("; ")))));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "MarginTestSupport.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "margin/MarginCopy.h"
@@ -14,6 +15,14 @@ namespace margincopytest {
 
 const QDate From(2026, 11, 14), Holiday(2026, 11, 16);
 
+// An operator copying NSE's margins of From to the holiday (a child
+// process), once released.
+int copyOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    return test::raceOperator(args, [&] { copyMargins(*db, QStringLiteral("NSE"), From, Holiday, QStringLiteral("OP") + args.last()); });
+}
+
 class MarginCopyTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,7 +37,7 @@ private Q_SLOTS:
                   {From, From, From, Holiday});
         const QString shape = QStringLiteral("SELECT EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, SLNO, MARGIN, PEAKMGN, TMID FROM {CUMARGIN} "
                                              "WHERE WDATE = ? AND EXCHANGE = 'NSE'");
-        QCOMPARE(copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday), 2);
+        QCOMPARE(copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday, QStringLiteral("OP1")), 2);
         QCOMPARE(c.rows(shape, {Holiday}), c.rows(shape, {From}));
         QCOMPARE(copiedText(From, Holiday), QStringLiteral("Margin Entry Copy From 14-11-2026 To 16-11-2026 !"));
     }
@@ -62,7 +71,7 @@ private Q_SLOTS:
                   {From, QDate(2026, 11, 16), QDate(2026, 11, 18)});
         const QStringList before = c.snapshot("CUMARGIN");
         try {
-            copyMargins(c.db(), QStringLiteral("NSE"), from, to);
+            copyMargins(c.db(), QStringLiteral("NSE"), from, to, QStringLiteral("OP1"));
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), message);
@@ -70,9 +79,31 @@ private Q_SLOTS:
         }
         QCOMPARE(c.snapshot("CUMARGIN"), before);
     }
+
+    // Operators copying the day at once copy it once: the others wait for
+    // the holiday's margins and find them there (each copied them, on a
+    // server).
+    void operatorsAtOnceCopyTheDayOnce()
+    {
+        for (const int operators : test::raceSizes()) {
+            test::MarginCompany c;
+            c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {Holiday});
+            c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 1), "
+                                     "(?, 'NSE', 'MG13', 'C002', 2)"),
+                      {From, From});
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("copyOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QStringList unexpected = race.unexpectedRefusals({QStringLiteral("Margin Entry Already Exists in Copy Margin Date !")});
+            QVERIFY2(unexpected.isEmpty(), qPrintable(what + unexpected.join(QLatin1Char('\n'))));
+            QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMARGIN} WHERE WDATE = ?"), {Holiday}).toInt(), 2);
+        }
+    }
 };
 
 } // namespace margincopytest
+KOVRA_CHILD(copyOperator, margincopytest::copyOperator)
 
 using margincopytest::MarginCopyTest;
 KOVRA_TEST(MarginCopyTest)

@@ -19,7 +19,7 @@ namespace kovra::test {
 
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
-    static const QRegularExpression held(QStringLiteral("^refused [A-Z]+ \\d\\d-\\d\\d-\\d{4} is being .+ by .+$"));
+    static const QRegularExpression held(QStringLiteral("^refused ([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) is being .+ by .+$"));
     QStringList out;
     for (const QString &l : lines) {
         if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())

@@ -118,7 +118,7 @@ private Q_SLOTS:
                                        "FUTCUR,USDINR,29DEC2026,14,904,P\n");
         QCOMPARE(activePassiveDate(path), TradeCompany::kDate);
         for (int run = 0; run < 2; ++run)
-            QCOMPARE(importActivePassive(c.db(), path), 3);
+            QCOMPARE(importActivePassive(c.db(), path, QStringLiteral("OP1")), 3);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 3);
         QCOMPARE(flags(c, QStringLiteral("CUTRNMAST")), QStringLiteral("11=P 12=A 13=P"));
         QCOMPARE(flags(c, QStringLiteral("CUCTRNMAST")), QStringLiteral("14=P"));
@@ -126,13 +126,13 @@ private Q_SLOTS:
         // A bad line changes nothing; a name without the date is refused.
         const QString bad = writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215b.csv"),
                                       "HEADING\nFUTCUR,USDINR,29DEC2026,11,901,A\nFUTCUR,USDINR,29DEC2026,x,902,A\n");
-        QVERIFY_THROWS_EXCEPTION(LineError, importActivePassive(c.db(), bad));
+        QVERIFY_THROWS_EXCEPTION(LineError, importActivePassive(c.db(), bad, QStringLiteral("OP1")));
         QCOMPARE(flags(c, QStringLiteral("CUTRNMAST")), QStringLiteral("11=P 12=A 13=P"));
-        QVERIFY_THROWS_EXCEPTION(Refusal, importActivePassive(c.db(), writeText(dir.path(), QStringLiteral("flags.csv"), "H\n")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, importActivePassive(c.db(), writeText(dir.path(), QStringLiteral("flags.csv"), "H\n"), QStringLiteral("OP1")));
         // The same trade twice in one file has no single flag.
         const QString twice = writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215c.csv"),
                                         "H\nFUTCUR,U,E,11,901,A\nFUTCUR,U,E,11,901,P\n");
-        QVERIFY_THROWS_EXCEPTION(db::DbError, importActivePassive(c.db(), twice));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, importActivePassive(c.db(), twice, QStringLiteral("OP1")));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 3);
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const QString path = writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"),
                                        "HEADING\nFUTCUR,USDINR,29DEC2026,11,901,P\n" + line + "\n");
         try {
-            importActivePassive(c.db(), path);
+            importActivePassive(c.db(), path, QStringLiteral("OP1"));
             QFAIL("the file was imported");
         } catch (const LineError &e) {
             QCOMPARE(e.message(), message);

@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "TestMain.h"
 #include "TradesFixture.h"
 
@@ -75,7 +76,40 @@ QStringList commodityRows(TradesDay &d)
     return out;
 }
 
+ClosingRequest closingRequest(const QString &user)
+{
+    return {DateText::format(TradesDay::kDate), DateText::format(TradesDay::kDate.addDays(1)), QStringLiteral("TM01"), QStringLiteral("REV01"),
+            user};
+}
+
+// The member's positions of the closing's tests: a long future carried
+// forward to the next day, priced there, and a long option.
+ClosingRequest closingDay(TradesDay &d)
+{
+    const QDate rate = TradesDay::kDate.addDays(1);
+    TradesDay::Trade t;
+    t.client = QStringLiteral("TM01");
+    d.trade(t);
+    t.tradeNo = 1004, t.type = QStringLiteral("OPTCUR"), t.optionType = QStringLiteral("PE"), t.lots = 1;
+    d.trade(t);
+    TradesDay::Trade cf;
+    cf.client = QStringLiteral("TM01"), cf.date = rate, cf.status = QStringLiteral("CF"), cf.lots = -2, cf.tradeNo = 0;
+    d.trade(cf);
+    d.db().exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES (?, 'NSE', ?, ?, 83.5)"),
+                {rate, TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")), TradesDay::kExpiry});
+    return closingRequest(QStringLiteral("ADMIN"));
+}
+
+// An operator closing the member's positions (a child process), once released.
+int closingOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    const ClosingRequest r = closingRequest(QStringLiteral("OP") + args.last());
+    return raceOperator(args, [&] { applyClosing(*db, planClosing(*db, r)); });
+}
+
 } // namespace reverseclosingtest
+KOVRA_CHILD(closingOperator, reverseclosingtest::closingOperator)
 using namespace reverseclosingtest;
 
 class ReverseAndClosingTest : public QObject {
@@ -330,21 +364,29 @@ private Q_SLOTS:
     void closingFailureLeavesNothing()
     {
         TradesDay d;
-        const QDate rate = TradesDay::kDate.addDays(1);
-        TradesDay::Trade t;
-        t.client = QStringLiteral("TM01");
-        d.trade(t);
-        t.tradeNo = 1004, t.type = QStringLiteral("OPTCUR"), t.optionType = QStringLiteral("PE"), t.lots = 1;
-        d.trade(t);
-        TradesDay::Trade cf;
-        cf.client = QStringLiteral("TM01"), cf.date = rate, cf.status = QStringLiteral("CF"), cf.lots = -2, cf.tradeNo = 0;
-        d.trade(cf);
-        d.db().exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES (?, 'NSE', ?, ?, 83.5)"),
-                    {rate, TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")), TradesDay::kExpiry});
-        const ClosingRequest r{DateText::format(TradesDay::kDate), DateText::format(rate), QStringLiteral("TM01"),
-                               QStringLiteral("REV01"), QStringLiteral("ADMIN")};
+        const ClosingRequest r = closingDay(d);
         QVERIFY(failEveryStatement(d.db(), [&] { applyClosing(d.db(), planClosing(d.db(), r)); }, [&] { return d.snapshot(); }) > 4);
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")), 4);
+    }
+
+    // Operators closing the member's positions at once close them once: the
+    // others wait for the day's trades and then find the positions closed
+    // (each closed them again, on a server).
+    void operatorsAtOnceCloseThePositionsOnce()
+    {
+        for (const int operators : raceSizes()) {
+            TradesDay d;
+            closingDay(d);
+            const RaceOutcome race = raceOperators(d.testDb(), QStringLiteral("closingOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QStringList unexpected = race.unexpectedRefusals({QStringLiteral("The positions of TM01 changed meanwhile"),
+                                                                    QStringLiteral("TM01 has no carried-forward rows"),
+                                                                    QStringLiteral("TM01 has no open position")});
+            QVERIFY2(unexpected.isEmpty(), qPrintable(what + unexpected.join(QLatin1Char('\n'))));
+            QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")), 4);
+        }
     }
 };
 

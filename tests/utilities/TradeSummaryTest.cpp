@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 #include "UtilitiesFixture.h"
 
@@ -41,7 +42,15 @@ QStringList summary(db::Database &db)
                                            "FROM {CUTRNMAST_SUMM}"));
 }
 
+// An operator rebuilding the summary (a child process), once released.
+int summaryOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    return test::raceOperator(args, [&] { rebuildSummary(*db, planSummaryRebuild(*db), QStringLiteral("OP") + args.last()); });
+}
+
 } // namespace tradesummarytest
+KOVRA_CHILD(summaryOperator, tradesummarytest::summaryOperator)
 using namespace tradesummarytest;
 Q_DECLARE_METATYPE(tradesummarytest::Trade)
 
@@ -82,7 +91,7 @@ private Q_SLOTS:
         const SummaryPlan plan = planSummaryRebuild(c.db());
         QCOMPARE(plan.trades, qint64(trades.size()));
         QCOMPARE(plan.summaryRows, qint64(1));
-        const SummaryResult done = rebuildSummary(c.db(), plan);
+        const SummaryResult done = rebuildSummary(c.db(), plan, QStringLiteral("OP1"));
         QCOMPARE(summary(c.db()), rows);
         QCOMPARE(done.written, qint64(rows.size()));
         QCOMPARE(done.removed, qint64(1));
@@ -92,7 +101,7 @@ private Q_SLOTS:
     void anEmptyTradeTableLeavesAnEmptySummary()
     {
         test::UtilityCompany c;
-        const SummaryResult done = rebuildSummary(c.db(), planSummaryRebuild(c.db()));
+        const SummaryResult done = rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
         QCOMPARE(done.written, qint64(0));
         QVERIFY(summary(c.db()).isEmpty());
     }
@@ -107,7 +116,7 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST_SUMM} (TRADE_DATE, CLIENTCODE, TRN_QTY) VALUES (?, 'OLD', 5)"),
                     {QDate(2024, 5, 2)});
         const int statements = test::failEveryStatement(
-            c.db(), [&] { rebuildSummary(c.db(), planSummaryRebuild(c.db())); }, [&] { return summary(c.db()); });
+            c.db(), [&] { rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1")); }, [&] { return summary(c.db()); });
         QVERIFY(statements >= 3);
         QCOMPARE(summary(c.db()).size(), 2);
     }
@@ -125,7 +134,7 @@ private Q_SLOTS:
         const QString day = d.day.toString(Qt::ISODate);
         const QStringList refreshed = test::rowsOf(d.db(), select.arg(day));
         QVERIFY(refreshed.size() >= 3);
-        rebuildSummary(d.db(), planSummaryRebuild(d.db()));
+        rebuildSummary(d.db(), planSummaryRebuild(d.db()), QStringLiteral("OP1"));
         QCOMPARE(test::rowsOf(d.db(), select.arg(day)), refreshed);
     }
 
@@ -134,7 +143,7 @@ private Q_SLOTS:
         test::UtilityCompany c;
         ScopedRecorder rec;
         insert(c.db(), {"10", "80"});
-        rebuildSummary(c.db(), planSummaryRebuild(c.db()));
+        rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
         QVERIFY(missingSummaryKeys(c.db()).isEmpty());
         // a summary row whose trades went is not looked for
         c.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST_SUMM} (TRADE_DATE, CLIENTCODE, TRN_QTY) VALUES (?, 'GONE', 5)"),
@@ -184,6 +193,25 @@ private Q_SLOTS:
         QCOMPARE(rec.texts().at(1), QStringLiteral("Successfully Generated: 1 summary rows from 1 trades (0 rows replaced)."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(summary(c.db()).size(), 1);
+    }
+
+    // Operators rebuilding the summary at once leave one summary: each
+    // rebuild waits for the one before it (each wrote its rows beside the
+    // other's, on a server).
+    void operatorsAtOnceLeaveOneSummary()
+    {
+        for (const int operators : test::raceSizes()) {
+            test::UtilityCompany c;
+            insert(c.db(), {"10", "80"});
+            insert(c.db(), {"-4", "81"});
+            rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("OP1"));
+            const QStringList one = summary(c.db());
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("summaryOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals().isEmpty(), qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(summary(c.db()), one);
+        }
     }
 };
 

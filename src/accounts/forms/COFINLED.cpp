@@ -300,6 +300,7 @@ ComplianceArgs Compliance_ledger::args() const
     a.exchange = m_kit.text(QStringLiteral("Combo1"));
     a.clients = complianceClients(m_session.db(), m_kit.text(QStringLiteral("Text3")));
     a.includeCapital = m_kit.checked(QStringLiteral("Check1"));
+    a.user = m_session.LoginUser;
     return a;
 }
 

@@ -136,7 +136,7 @@ void MG13Post::copyMarginDay()
 {
     m_kit.guarded([&] {
         const QDate from = m_kit.date(QStringLiteral("TxtMgnDt")), to = m_kit.date(QStringLiteral("TxtMgnCopyDt"));
-        copyMargins(m_session.db(), m_kit.text(QStringLiteral("Combo4")), from, to);
+        copyMargins(m_session.db(), m_kit.text(QStringLiteral("Combo4")), from, to, m_session.LoginUser);
         Messages::current().validation(copiedText(from, to));
     });
 }

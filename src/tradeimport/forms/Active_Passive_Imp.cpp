@@ -39,7 +39,7 @@ void Active_Passive_Imp::importFile()
     count->setText(QStringLiteral("0"));
     int lines = 0;
     try {
-        lines = importActivePassive(m_session.db(), m_kit.text(QStringLiteral("TxtFileName")), [count](int n) {
+        lines = importActivePassive(m_session.db(), m_kit.text(QStringLiteral("TxtFileName")), m_session.LoginUser, [count](int n) {
             count->setText(QString::number(n));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

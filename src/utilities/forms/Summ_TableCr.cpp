@@ -46,7 +46,7 @@ void Summ_TableCr::generateSummary()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SummaryResult done;
     try {
-        done = rebuildSummary(m_session.db(), plan);
+        done = rebuildSummary(m_session.db(), plan, m_session.LoginUser);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
