@@ -618,8 +618,8 @@ void copyUnderNse(Database &db, const QString &from, const QDate &date)
 }
 
 // The contracts, option types and strikes of a file whose rows replace the
-// day's rows of the same three (the BSE files), made before the import's
-// transaction.
+// day's rows of the same three (the BSE files): made before the import's
+// transaction, its index built once the file's rows are in.
 const QString kFileKeys = QStringLiteral("PRICE_FILE_KEYS");
 
 db::TableDecl fileKeysTable()
@@ -659,6 +659,7 @@ void deleteReplacedRows(Database &db, const PricePlan &p)
         }
         keys.finish();
     }
+    db.indexWorkTable(fileKeysTable());
     db.refreshWorkTableStatistics(kFileKeys);
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND EXISTS (SELECT 1 FROM %1 k "
                            "WHERE k.CONTNAME = {CUDAILYPRICE}.CONTNAME AND k.STRIKEPRICE = {CUDAILYPRICE}.STRIKEPRICE "
@@ -816,7 +817,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
     const QDate &d = p.tradeDate;
     const QString &x = p.exchange;
     if (replacesItsContracts(p.format))
-        db.createWorkTable(fileKeysTable());
+        db.createWorkTable(fileKeysTable(), Database::WorkIndexes::AfterFill);
     db::Transaction tx(db);
     holdPriceDay(db, x, d, p.copyToNse, p.user);
     switch (p.format) {
