@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -72,6 +73,11 @@ inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir, const QStri
     source.path = dir.filePath(QStringLiteral("bench.db"));
     return db::Database::open(source, {}, owner, true);
 }
+
+// The time since `t` started, in milliseconds and their fractions: a step of
+// a small day takes less than a millisecond, which whole milliseconds count
+// as nothing (a floor of none measures no ratio).
+inline double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 inline bool postgresReachable() { return !qEnvironmentVariableIsEmpty("PGHOST") || qEnvironmentVariable("KOVRA_TEST_DB") == u"postgres"; }
 

@@ -192,14 +192,14 @@ void BM_ContractNotes(benchmark::State &state)
         state.SkipWithError(billed.message.toUtf8().constData());
         return;
     }
-    const double setupMs = double(timer.elapsed());
+    const double setupMs = bench::msSince(timer);
 
     contractnotes::NumberingRequest numbering;
     numbering.exchange = QStringLiteral("NSE");
     numbering.from = numbering.to = kDay;
     timer.restart();
     const QList<contractnotes::NumberedDay> numbered = contractnotes::NumberContractNotes(*db, numbering);
-    const double numberMs = double(timer.elapsed());
+    const double numberMs = bench::msSince(timer);
 
     // The baseline: one aggregate over the same trades, as a report would run it.
     timer.restart();
@@ -210,7 +210,7 @@ void BM_ContractNotes(benchmark::State &state)
     int groups = 0;
     while (q.next())
         ++groups;
-    const double aggregateMs = double(timer.elapsed());
+    const double aggregateMs = bench::msSince(timer);
 
     contractnotes::NoteRunRequest r;
     r.exchange = QStringLiteral("NSE");
@@ -225,7 +225,7 @@ void BM_ContractNotes(benchmark::State &state)
         timer.restart();
         const double cpuBefore = cpuMs();
         const contractnotes::NoteRunResult out = contractnotes::RunHtmlNotes(*db, r);
-        runMs += double(timer.elapsed());
+        runMs += bench::msSince(timer);
         runCpuMs += cpuMs() - cpuBefore;
         ++runs;
         notes = out.generated;
@@ -243,7 +243,7 @@ void BM_ContractNotes(benchmark::State &state)
     day.date = kDay;
     timer.restart();
     const int loaded = int(contractnotes::LoadDayNotes(*db, day).size());
-    const double loadMs = double(timer.elapsed());
+    const double loadMs = bench::msSince(timer);
     // The least a run can take: the same notes' bytes, made beforehand,
     // written to as many files of their own.
     QList<QByteArray> pages;
@@ -261,7 +261,7 @@ void BM_ContractNotes(benchmark::State &state)
             writeDocument(copies + QStringLiteral("/%1.html").arg(i), pages.at(i));
         copied.finish();
     }
-    const double filesMs = double(timer.elapsed());
+    const double filesMs = bench::msSince(timer);
     state.counters["notes"] = notes;
     state.counters["setup_ms"] = setupMs;
     state.counters["number_ms"] = numberMs;

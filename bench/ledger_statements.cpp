@@ -121,7 +121,7 @@ void BM_StatementRead(benchmark::State &state)
             for (int c : columns)
                 kept += r.value(c).isNull() ? 0 : 1;
         benchmark::DoNotOptimize(kept);
-        g_statementRead = double(t.elapsed());
+        g_statementRead = bench::msSince(t);
     }
 }
 
@@ -135,7 +135,7 @@ void BM_StatementTable(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const auto report = accounts::statementReport(*b.db, q, QStringLiteral("Bench Brokers Ltd"), b.args.from, b.args.to);
-        g_statementTable = double(t.elapsed());
+        g_statementTable = bench::msSince(t);
         benchmark::DoNotOptimize(report);
     }
 }
@@ -155,7 +155,7 @@ void BM_PlainSelect(benchmark::State &state)
             benchmark::DoNotOptimize(r.text(5));
             ++n;
         }
-        g_select = double(t.elapsed());
+        g_select = bench::msSince(t);
         state.counters["rows"] = double(n);
     }
 }
@@ -171,7 +171,7 @@ void BM_WriteStatements(benchmark::State &state)
         t.start();
         const auto clients = accounts::statementClients(*b.db, b.args, false);
         const auto results = accounts::writeStatementFiles(*b.db, b.args, f, clients, QStringLiteral("Bench Brokers Ltd"));
-        g_statements = double(t.elapsed());
+        g_statements = bench::msSince(t);
         state.counters["clients"] = double(results.size());
     }
 }

@@ -252,7 +252,7 @@ void BM_PlainSelect(benchmark::State &state)
             sum += r.decimal(3);
             ++n;
         }
-        least(g_plain, double(t.elapsed()));
+        least(g_plain, bench::msSince(t));
         state.counters["rows"] = double(n);
     }
     explain(*d.db, plainSelect());
@@ -274,7 +274,7 @@ void BM_TradeSums(benchmark::State &state)
             sum += r.decimal(14);
             ++n;
         }
-        least(g_floor, double(t.elapsed()));
+        least(g_floor, bench::msSince(t));
         state.counters["rows"] = double(n);
     }
     explain(*d.db, tradeSums());
@@ -290,7 +290,7 @@ void BM_NetPosition(benchmark::State &state)
         t.start();
         const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
         const report::ReportTable table = positions::netPosTable(*d.db, q, d.args);
-        least(g_position, double(t.elapsed()));
+        least(g_position, bench::msSince(t));
         state.counters["rows"] = double(table.rows.size());
     }
     // explained under the settings the report reads with
@@ -311,7 +311,7 @@ void BM_NetPositionTable(benchmark::State &state)
         t.start();
         const report::ColumnTable columns = report::ColumnTable::fromTable(table);
         benchmark::DoNotOptimize(columns.size());
-        least(g_layout, double(t.elapsed()));
+        least(g_layout, bench::msSince(t));
         state.counters["rows"] = double(columns.size());
     }
 }
@@ -331,7 +331,7 @@ void BM_NetPositionStatement(benchmark::State &state)
         auto r = d.db->query(q.sql, q.binds);
         while (r.next())
             ++n;
-        least(g_statement, double(t.elapsed()));
+        least(g_statement, bench::msSince(t));
         state.counters["rows"] = double(n);
     }
 }

@@ -117,7 +117,7 @@ void BM_PlainSelect(benchmark::State &state)
             sum += r.decimal(4);
             ++n;
         }
-        g_plain = double(t.elapsed());
+        g_plain = bench::msSince(t);
         state.counters["rows"] = double(n);
     }
 }
@@ -131,7 +131,7 @@ void BM_OpenPosition(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const auto rows = positions::openPosition(*d.db, a);
-        g_open = double(t.elapsed());
+        g_open = bench::msSince(t);
         state.counters["rows"] = double(rows.size());
     }
 }

@@ -1,13 +1,17 @@
-// The MCX closing-price file of one contract (1,000, 4,000 and 16,000 lines)
-// imported through its reader, on each engine, beside its floor in the same
-// run: the file's lines read and split, and the rows the import writes (the
-// lines' and their copies under NSE) written to the day's prices in one
-// transaction through the bulk-load service. Two files: the strikes of one
-// option contract (NSE lists every other strike itself, so half the rows are
-// copied under NSE), and a damaged file that repeats one futures line. Each run prints its time per line (us_per_line): the import
-// is linear when that time holds as the file grows, as the last ratio of each
-// file shows. SQLite, and PostgreSQL when the PG* variables name a server
-// (scripts/with-postgres).
+// The closing-price files of one contract (1,000, 4,000 and 16,000 lines)
+// imported through their readers, on each engine, beside their floor in the
+// same run: the file's lines read and split, the day's rows the file replaces
+// deleted, and the rows the import writes (the lines' and their copies under
+// NSE) written to the day's prices in one transaction through the bulk-load
+// service. The files: MCX's strikes of one option contract (NSE lists every
+// other strike itself, so half the rows are copied under NSE) and a damaged
+// MCX file that repeats one futures line; BSE's daily (MS/BC) and settlement
+// files of the strikes of one option contract imported again, onto a day that
+// holds their earlier import and NSE's every other strike (under the NSE
+// clearing house the daily file's puts are copied under NSE). Each run prints
+// its time per line (us_per_line): the import is linear when that time holds
+// as the file grows, as the last ratio of each file shows. SQLite, and
+// PostgreSQL when the PG* variables name a server (scripts/with-postgres).
 #include "BenchSupport.h"
 
 #include "core/Decimal.h"
@@ -32,9 +36,41 @@ const QDate kDay(2026, 12, 15);
 const QDate kExpiry(2026, 12, 29);
 const int kSizes[] = {1000, 4000, 16000};
 
-enum class Content { Strikes, Repeated };
+enum class Content { Strikes, Repeated, BseDaily, BseSett };
 
-const char *contentName(Content c) { return c == Content::Strikes ? "Strikes" : "Repeated"; }
+const char *contentName(Content c)
+{
+    switch (c) {
+    case Content::Strikes: return "Strikes";
+    case Content::Repeated: return "Repeated";
+    case Content::BseDaily: return "BseDaily";
+    case Content::BseSett: return "BseSett";
+    }
+    return "";
+}
+
+bool bse(Content c) { return c == Content::BseDaily || c == Content::BseSett; }
+
+const char *exchangeOf(Content c) { return bse(c) ? "BSE" : "MCX"; }
+
+market::PriceFormat formatOf(Content c)
+{
+    return c == Content::BseDaily ? market::PriceFormat::BseDaily
+           : c == Content::BseSett ? market::PriceFormat::BseSett
+                                    : market::PriceFormat::Mcx;
+}
+
+// Where a line's fields stand (from 0): contract (instrument, symbol, expiry), strike, option type, close.
+struct Layout {
+    int instrument, strike, option, close;
+};
+
+Layout layoutOf(Content c)
+{
+    return c == Content::BseDaily ? Layout{1, 4, 5, 18} : c == Content::BseSett ? Layout{2, 5, 6, 7} : Layout{4, 8, 9, 20};
+}
+
+QString optionOf(int i) { return i % 2 ? QStringLiteral("PE") : QStringLiteral("CE"); }
 
 // The strike of the file's line i (from 0): 0.0025 apart from 70.
 Decimal strikeOf(int i) { return *Decimal::parse(QStringLiteral("70")) + *Decimal::parse(QStringLiteral("0.0025")) * Decimal(i); }
@@ -52,21 +88,40 @@ const QString &priceFile(Content content, int lines)
     f.open(QIODevice::WriteOnly);
     QByteArray text;
     for (int i = 0; i < lines; ++i) {
-        if (content == Content::Strikes)
+        const QString strike = strikeOf(i).toString();
+        const int close = 1000 + i % 9000;
+        switch (content) {
+        case Content::Strikes:
             text += QStringLiteral("15DEC2026,b,c,d,OPTCUR,USDINR,29DEC2026,h,%1,%2,1,1,1,1,1,1,1,1,1,1,0.%3,v\n")
-                        .arg(strikeOf(i).toString(), i % 2 ? QStringLiteral("PE") : QStringLiteral("CE"))
-                        .arg(1000 + i % 9000)
+                        .arg(strike, optionOf(i))
+                        .arg(close)
                         .toLatin1();
-        else
+            break;
+        case Content::Repeated:
             text += "15DEC2026,b,c,d,FUTCUR,USDINR,29DEC2026,h,0,,1,1,1,1,1,1,1,1,1,1,83.2500,v\n";
+            break;
+        case Content::BseDaily:
+            text += QStringLiteral("15-12-2026,OPTCUR,USDINR,29-12-2026,%1,%2,1,1,1,1,1,1,1,1,1,1,1,1,0.%3\n")
+                        .arg(strike, optionOf(i))
+                        .arg(close)
+                        .toLatin1();
+            break;
+        case Content::BseSett:
+            text += QStringLiteral("15-12-2026,S,OPTCUR,USDINR,29-12-2026,%1,%2,0.%3\n").arg(strike, optionOf(i)).arg(close).toLatin1();
+            break;
+        }
     }
     f.write(text);
     return *made.insert(name, path);
 }
 
 // Whether the import copies line i (from 0) under NSE: the puts of the odd
-// strikes, which NSE lacks; never the futures line, which NSE prices.
-bool copiedUnderNse(Content content, int i) { return content == Content::Strikes && i % 2 == 1; }
+// strikes, which NSE lacks; never the futures line, which NSE prices, nor a
+// settlement file's lines.
+bool copiedUnderNse(Content content, int i)
+{
+    return (content == Content::Strikes || content == Content::BseDaily) && i % 2 == 1;
+}
 
 int copies(Content content, int lines)
 {
@@ -76,19 +131,23 @@ int copies(Content content, int lines)
     return n;
 }
 
-// A company of the day's prices: the exchanges' parameters, and NSE's own
-// prices of every other strike (the futures' too) of the contract.
-std::unique_ptr<bench::Company> company(db::Engine engine, int lines)
+// A company of the day's prices: the exchanges' parameters (the day cleared
+// by the NSE clearing house), NSE's own prices of every other strike (the
+// futures' too) of the contract, and for a BSE file its earlier import: the
+// rows of its lines and their copies under NSE.
+std::unique_ptr<bench::Company> company(db::Engine engine, Content content, int lines)
 {
     auto c = std::make_unique<bench::Company>(engine, schema::fullCatalogue());
     db::Database &db = c->db();
     db::Transaction tx(db);
-    for (const char *x : {"NSE", "MCX"})
+    for (const char *x : {"NSE", "MCX", "BSE"})
         db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE) VALUES (?)"), {QString::fromLatin1(x)});
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {kDay.addYears(-1)});
     db::BulkLoad load(db, QStringLiteral("CUDAILYPRICE"),
                       {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("STRIKEPRICE"), QStringLiteral("CLOSPRICE"),
-                       QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("EXCHANGE")});
-    const auto row = [&](const QString &instrument, const Decimal &strike, const QString &type) {
+                       QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("EXCHANGE"), QStringLiteral("COPIED_FROM")});
+    const auto row = [&](const QString &instrument, const Decimal &strike, const QString &type, const char *exchange,
+                         const char *copiedFrom) {
         load.beginRow(0);
         load.date(kDay);
         load.text(masters::contractName(instrument, QStringLiteral("USDINR"), kExpiry));
@@ -96,21 +155,28 @@ std::unique_ptr<bench::Company> company(db::Engine engine, int lines)
         load.number(*Decimal::parse(QStringLiteral("0.5")));
         load.date(kExpiry);
         load.text(type);
-        load.text(QStringLiteral("NSE"));
+        load.text(QByteArrayView(exchange));
+        load.text(QByteArrayView(copiedFrom));
     };
-    row(QStringLiteral("FUTCUR"), Decimal(), QStringLiteral("FX"));
+    row(QStringLiteral("FUTCUR"), Decimal(), QStringLiteral("FX"), "NSE", "");
     for (int i = 0; i < lines; i += 2)
-        row(QStringLiteral("OPTCUR"), strikeOf(i), QStringLiteral("CE"));
+        row(QStringLiteral("OPTCUR"), strikeOf(i), QStringLiteral("CE"), "NSE", "");
+    if (bse(content))
+        for (int i = 0; i < lines; ++i) {
+            row(QStringLiteral("OPTCUR"), strikeOf(i), optionOf(i), "BSE", "");
+            if (copiedUnderNse(content, i))
+                row(QStringLiteral("OPTCUR"), strikeOf(i), optionOf(i), "NSE", "BSE");
+        }
     load.finish();
     tx.commit();
     db.refreshStatistics(QStringLiteral("CUDAILYPRICE"));
     return c;
 }
 
-market::PriceRequest request(const QString &path)
+market::PriceRequest request(Content content, const QString &path)
 {
     market::PriceRequest r;
-    r.exchange = QStringLiteral("MCX");
+    r.exchange = QString::fromLatin1(exchangeOf(content));
     r.tradeDate = kDay;
     r.path = path;
     r.user = QStringLiteral("OP1");
@@ -126,7 +192,7 @@ void counters(benchmark::State &state, int lines, int rows, qint64 nanoseconds)
 }
 
 // The reader's import: the file checked and planned, then the day replaced
-// (the MCX rows, their symbol prices and their copies under NSE).
+// (the exchange's rows, their symbol prices and their copies under NSE).
 void priceImport(benchmark::State &state, db::Engine engine, Content content, int lines)
 {
     const QString &file = priceFile(content, lines);
@@ -134,11 +200,11 @@ void priceImport(benchmark::State &state, db::Engine engine, Content content, in
     qint64 ns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto c = company(engine, lines);
+        auto c = company(engine, content, lines);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const market::PricePlan plan = market::planPriceImport(c->db(), market::PriceFormat::Mcx, request(file));
+        const market::PricePlan plan = market::planPriceImport(c->db(), formatOf(content), request(content, file));
         const qint64 planned = t.nsecsElapsed();
         market::applyPriceImport(c->db(), plan);
         ns += t.nsecsElapsed();
@@ -148,8 +214,9 @@ void priceImport(benchmark::State &state, db::Engine engine, Content content, in
                          double(planned) / 1e9, double(t.nsecsElapsed() - planned) / 1e9);
         state.PauseTiming();
         db::Database &db = c->db();
-        rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")).toInt();
-        const int copied = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE COPIED_FROM = 'MCX'")).toInt();
+        const QString exchange = QString::fromLatin1(exchangeOf(content));
+        rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE EXCHANGE = ?"), {exchange}).toInt();
+        const int copied = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE COPIED_FROM = ?"), {exchange}).toInt();
         if (rows != lines || copied != copies(content, lines))
             state.SkipWithError("not every line was imported and copied");
         rows += copied;
@@ -159,34 +226,41 @@ void priceImport(benchmark::State &state, db::Engine engine, Content content, in
     counters(state, lines, rows, ns);
 }
 
-// The least the import must do: the file's lines read and split, and the
-// rows it writes (each line's, and the copy under NSE of those NSE lacks)
-// written to the day's prices in one transaction through the bulk-load
-// service, committed.
+// The least the import must do: the file's lines read and split, the day's
+// rows it replaces deleted (a BSE file's earlier import, every row of it, and
+// its copies under NSE), and the rows it writes (each line's, and the copy
+// under NSE of those NSE lacks) written to the day's prices in one
+// transaction through the bulk-load service, committed.
 void floorRun(benchmark::State &state, db::Engine engine, Content content, int lines)
 {
     const QString &file = priceFile(content, lines);
     qint64 ns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto c = company(engine, lines);
+        auto c = company(engine, content, lines);
         db::Database &db = c->db();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         const market::TextFile text = market::TextFile::read(file);
+        const Layout at = layoutOf(content);
+        const QByteArray exchange(exchangeOf(content));
         db::Transaction tx(db);
+        if (bse(content))
+            db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND (EXCHANGE = ? OR COPIED_FROM = ?)"),
+                    {kDay, QString::fromLatin1(exchange), QString::fromLatin1(exchange)});
         db::BulkLoad load(db, QStringLiteral("CUDAILYPRICE"),
                           {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("STRIKEPRICE"),
                            QStringLiteral("CLOSPRICE"), QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTIONTYPE"),
                            QStringLiteral("EXCHANGE")});
         for (const market::FileLine &l : text.lines()) {
             const QStringList f = market::splitFields(l.text);
-            const QString name = f.at(4) + f.at(5) + f.at(6);
-            const Decimal strike = Decimal::parse(f.at(8)).value_or(Decimal()), close = Decimal::parse(f.at(20)).value_or(Decimal());
-            const QString type = f.at(9).isEmpty() ? QStringLiteral("FX") : f.at(9);
-            for (const char *exchange : {"MCX", "NSE"}) {
-                if (*exchange == 'N' && !copiedUnderNse(content, int(l.number - 1)))
+            const QString name = f.at(at.instrument) + f.at(at.instrument + 1) + f.at(at.instrument + 2);
+            const Decimal strike = Decimal::parse(f.at(at.strike)).value_or(Decimal()),
+                          close = Decimal::parse(f.at(at.close)).value_or(Decimal());
+            const QString type = f.at(at.option).isEmpty() ? QStringLiteral("FX") : f.at(at.option);
+            for (const QByteArrayView x : {QByteArrayView(exchange), QByteArrayView("NSE")}) {
+                if (x == "NSE" && !copiedUnderNse(content, int(l.number - 1)))
                     break;
                 load.beginRow(l.number);
                 load.date(kDay);
@@ -195,7 +269,7 @@ void floorRun(benchmark::State &state, db::Engine engine, Content content, int l
                 load.number(close);
                 load.date(kExpiry);
                 load.text(type);
-                load.text(QByteArrayView(exchange));
+                load.text(x);
             }
         }
         load.finish();
@@ -226,7 +300,7 @@ int main(int argc, char **argv)
     const int smallest = kSizes[0], largest = kSizes[std::size(kSizes) - 1];
     for (db::Engine e : bench::engines()) {
         const std::string engine = bench::engineName(e);
-        for (Content content : {Content::Strikes, Content::Repeated}) {
+        for (Content content : {Content::Strikes, Content::Repeated, Content::BseDaily, Content::BseSett}) {
             const std::string file = contentName(content);
             for (int lines : kSizes) {
                 const std::string import = bench::name(baseName("Import", content, lines), e),

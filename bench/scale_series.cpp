@@ -133,11 +133,11 @@ double runImport(db::Database &db, const QString &folder, int trades)
         run.setProgress([&t, last = QString()](const QString &caption, qint64, qint64) mutable {
             // where the time goes: each step's caption as it starts
             if (caption != last)
-                std::fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
+                std::fprintf(stderr, "%8.3f s  %s\n", bench::msSince(t) / 1000.0, qPrintable(caption));
             last = caption;
         });
     const tradeimport::ImportOutcome out = run.run(r, {});
-    const double ms = double(t.elapsed());
+    const double ms = bench::msSince(t);
     if (!out.ok())
         qFatal("the import failed: %s", qPrintable(out.message));
     return ms;
@@ -170,7 +170,7 @@ double runImportFloor(db::Database &db, const QString &folder, int trades)
     bench::loadRawTrades(db, file, kFields);
     bench::bareWrites(db, kImportDay, true);
     tx.commit();
-    return double(t.elapsed());
+    return bench::msSince(t);
 }
 
 // ------------------------------------------------------------------ the bill run
@@ -197,7 +197,7 @@ double runBill(db::Database &db, int trades)
     QElapsedTimer t;
     t.start();
     const billing::DayOutcome out = billing::PostDay(db, r);
-    const double ms = double(t.elapsed());
+    const double ms = bench::msSince(t);
     if (out.status != billing::DayOutcome::Status::Posted)
         qFatal("the bill run failed: %s", qPrintable(out.message));
     return ms;
@@ -221,7 +221,7 @@ double runFifo(db::Database &db, int trades)
     QElapsedTimer t;
     t.start();
     fifo::runProceed(db, fifo::planProceed(db, r));
-    return double(t.elapsed());
+    return bench::msSince(t);
 }
 
 // ------------------------------------------------------------------ the series

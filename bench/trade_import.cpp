@@ -178,7 +178,7 @@ double rawLoad(db::Database &db, const QString &file)
     QElapsedTimer t;
     t.start();
     bench::loadRawTrades(db, file, fieldCount());
-    return t.elapsed() / 1000.0;
+    return bench::msSince(t) / 1000.0;
 }
 
 // The least work of the best write path, beside the raw load: the day's legs
@@ -209,11 +209,11 @@ double freshDayWrites(db::Database &db)
     db.exec(QStringLiteral("INSERT INTO {DAYLEGS} (%1) SELECT %1 FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?")
                 .arg(legColumns.join(QStringLiteral(", "))),
             {kDay});
-    const double legRows = t.elapsed() / 1000.0;
+    const double legRows = bench::msSince(t) / 1000.0;
     const QString columns = bench::tradeColumnList();
     db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, own));
     db.exec(QStringLiteral("INSERT INTO {DAYTRADES} (%1) SELECT %2 FROM {DAYLEGS}").arg(columns, contra));
-    const double tradeRows = t.elapsed() / 1000.0 - legRows;
+    const double tradeRows = bench::msSince(t) / 1000.0 - legRows;
     const QString legTable = db.table(QStringLiteral("DAYLEGS"));
     const QString tradeTable = db.table(QStringLiteral("DAYTRADES"));
     db.exec(d.createIndex({QStringLiteral("DAYLEGS_IDX"),
@@ -227,9 +227,9 @@ double freshDayWrites(db::Database &db)
                            schema::positionRowsSql()},
                           schema, tradeTable));
     db.exec(d.createIndex({QStringLiteral("DAYTRADES_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}}, schema, tradeTable));
-    const double indexes = t.elapsed() / 1000.0 - legRows - tradeRows;
+    const double indexes = bench::msSince(t) / 1000.0 - legRows - tradeRows;
     tx.commit();
-    const double all = t.elapsed() / 1000.0;
+    const double all = bench::msSince(t) / 1000.0;
     std::printf("fresh day tables: legs %.3f s, trade rows %.3f s, indexes after %.3f s, commit %.3f s\n", legRows, tradeRows,
                 indexes, all - legRows - tradeRows - indexes);
     return all;
@@ -252,7 +252,7 @@ QPair<double, double> markingAndAggregate(db::Database &db)
                            {kDay});
          q.next();)
         ++groups;
-    const double aggregate = t.elapsed() / 1000.0;
+    const double aggregate = bench::msSince(t) / 1000.0;
     if (groups == 0)
         qFatal("the import booked no trades to mark");
     t.restart();
@@ -261,7 +261,7 @@ QPair<double, double> markingAndAggregate(db::Database &db)
                            "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
             {kDay});
     tx.commit();
-    return {t.elapsed() / 1000.0, aggregate};
+    return {bench::msSince(t) / 1000.0, aggregate};
 }
 
 // The bare writes again, on the trade table as earlier releases stored it:
@@ -342,7 +342,7 @@ ReaderFloor readerFloor(db::Database &db, const QString &file)
     db::Transaction tx(db);
     bench::writeStoredRows(db, stored, twin.name, db::BulkLoad::Mode::Grouped);
     tx.commit();
-    f.legs = t.elapsed() / 1000.0;
+    f.legs = bench::msSince(t) / 1000.0;
     db.exec(QStringLiteral("DROP TABLE {IMPORTLEGS_COPY}"));
     return f;
 }
@@ -390,10 +390,10 @@ double pricingFloor(db::Database &legs, db::Database &priced)
         while (rows.next())
             benchmark::DoNotOptimize(bench::receiveRow(rows));
     }
-    const double read = t.elapsed() / 1000.0;
+    const double read = bench::msSince(t) / 1000.0;
     bench::writeStoredRows(legs, outcomes, QString(), db::BulkLoad::Mode::Grouped);
     tx.commit();
-    const double all = t.elapsed() / 1000.0;
+    const double all = bench::msSince(t) / 1000.0;
     std::printf("pricing floor: the legs' pricing inputs read %.3f s, %lld outcomes written %.3f s\n", read,
                 qint64(outcomes.rowCount()), all - read);
     return all;
@@ -419,13 +419,13 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
             return;
         // Where the time goes: each step's caption as it starts.
         if (trace)
-            fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
+            fprintf(stderr, "%8.3f s  %s\n", bench::msSince(t) / 1000.0, qPrintable(caption));
         if (read && *read == 0 && caption == QLatin1String("Opening New Contracts"))
-            *read = t.elapsed() / 1000.0;
+            *read = bench::msSince(t) / 1000.0;
         last = caption;
     });
     const tradeimport::ImportOutcome out = run.run(r, {});
-    const double s = t.elapsed() / 1000.0;
+    const double s = bench::msSince(t) / 1000.0;
     if (!out.ok())
         qFatal("the import failed: %s", qPrintable(out.message));
     return s;
@@ -828,7 +828,7 @@ double timeRead(db::Database &db, const SpanRead &r, const QString &table)
         for (int i = 0; i < r.times; ++i)
             for (auto q = db.query(r.sql.arg(table), r.binds); q.next();) {
             }
-        best = qMin(best, t.elapsed() / 1000.0 / r.times);
+        best = qMin(best, bench::msSince(t) / 1000.0 / r.times);
     }
     return best;
 }

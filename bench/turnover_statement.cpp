@@ -188,7 +188,7 @@ void BM_PlainSelect(benchmark::State &state)
             sum += q.decimal(2);
             ++n;
         }
-        g_plain = double(t.elapsed());
+        g_plain = bench::msSince(t);
         state.counters["rows"] = double(n);
     }
 }
@@ -200,7 +200,7 @@ void statement(benchmark::State &state, int number, double &elapsed)
         QElapsedTimer t;
         t.start();
         const reports::TurnoverResult r = reports::runTurnoverStatement(*d.db, request(), number);
-        elapsed = double(t.elapsed());
+        elapsed = bench::msSince(t);
         state.counters["rows"] = double(r.table.rows.size());
     }
     explain(*d.db, reports::Get_Query(number, request()));
@@ -220,7 +220,7 @@ void BM_ClientWiseTable(benchmark::State &state)
         t.start();
         const report::ColumnTable columns = report::ColumnTable::fromTable(reports::turnoverReportRows(request(), r));
         benchmark::DoNotOptimize(columns.size());
-        g_layout = double(t.elapsed());
+        g_layout = bench::msSince(t);
         state.counters["rows"] = double(columns.size());
     }
 }

@@ -9,11 +9,13 @@
 #include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/TableDecl.h"
 #include "masters/ContractName.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace kovra::market {
@@ -615,6 +617,57 @@ void copyUnderNse(Database &db, const QString &from, const QDate &date)
             {from, date, from, from});
 }
 
+// The contracts, option types and strikes of a file whose rows replace the
+// day's rows of the same three (the BSE files): made before the import's
+// transaction, its index built once the file's rows are in.
+const QString kFileKeys = QStringLiteral("PRICE_FILE_KEYS");
+
+db::TableDecl fileKeysTable()
+{
+    using db::Column;
+    db::TableDecl t;
+    t.name = kFileKeys;
+    t.columns = {Column::text(QStringLiteral("CONTNAME"), 0), Column::text(QStringLiteral("OPTIONTYPE"), 2),
+                 Column::numeric(QStringLiteral("STRIKEPRICE"))};
+    t.indexes = {{QStringLiteral("PRICE_FILE_KEYS_IDX"),
+                  {QStringLiteral("CONTNAME"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE")}}};
+    return t;
+}
+
+bool replacesItsContracts(PriceFormat format) { return format == PriceFormat::BseDaily || format == PriceFormat::BseSett; }
+
+// Deletes the exchange's rows of the day that the file's rows replace: those
+// of a contract, option type (none stands for FX) and strike of the file. The
+// file's three go to the work table, then one pass over the day's rows
+// decides each: a delete per line looked through every row of its contract,
+// so that a file of one contract's many lines took the square of its lines.
+// The day's first import has nothing to replace.
+void deleteReplacedRows(Database &db, const PricePlan &p)
+{
+    if (!dayHasPrices(db, p.exchange, p.tradeDate))
+        return;
+    {
+        // The load names the work table while it writes.
+        db.stageTable(kFileKeys, kFileKeys);
+        const auto unstage = qScopeGuard([&db] { db.stageTable(kFileKeys, QString()); });
+        db::BulkLoad keys(db, kFileKeys, {QStringLiteral("CONTNAME"), QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE")});
+        for (const PriceRow &r : p.rows) {
+            keys.beginRow(r.line);
+            keys.text(r.contname);
+            keys.text(r.optionType);
+            keys.number(r.strike.value_or(Decimal()));
+        }
+        keys.finish();
+    }
+    db.indexWorkTable(fileKeysTable());
+    db.refreshWorkTableStatistics(kFileKeys);
+    db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND EXISTS (SELECT 1 FROM %1 k "
+                           "WHERE k.CONTNAME = {CUDAILYPRICE}.CONTNAME AND k.STRIKEPRICE = {CUDAILYPRICE}.STRIKEPRICE "
+                           "AND k.OPTIONTYPE = COALESCE({CUDAILYPRICE}.OPTIONTYPE, 'FX'))")
+                .arg(kFileKeys),
+            {p.tradeDate, p.exchange});
+}
+
 void insertRows(Database &db, const PricePlan &p, const PriceProgress &progress)
 {
     constexpr qint64 kProgressRows = 1000;
@@ -763,6 +816,8 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
 {
     const QDate &d = p.tradeDate;
     const QString &x = p.exchange;
+    if (replacesItsContracts(p.format))
+        db.createWorkTable(fileKeysTable(), Database::WorkIndexes::AfterFill);
     db::Transaction tx(db);
     holdPriceDay(db, x, d, p.copyToNse, p.user);
     switch (p.format) {
@@ -793,11 +848,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
         break;
     case PriceFormat::BseDaily:
     case PriceFormat::BseSett: {
-        auto del = db.prepare(QStringLiteral(
-            "DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME = ? "
-            "AND COALESCE(OPTIONTYPE, 'FX') = ? AND STRIKEPRICE = ?"));
-        for (const PriceRow &r : p.rows)
-            del.exec({d, x, r.contname, r.optionType, QVariant::fromValue(r.strike.value_or(Decimal()))});
+        deleteReplacedRows(db, p);
         insertRows(db, p, progress);
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
         deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));

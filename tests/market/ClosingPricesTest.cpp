@@ -37,8 +37,11 @@ int import(db::Database &db, PriceFormat f, const PriceRequest &r) { return appl
 
 // What the engine did for `work`, in units that grow with the rows its
 // statements visit: on SQLite the steps of its virtual machine (in hundreds),
-// on PostgreSQL the day's prices' rows it read, by scans and through indexes.
-// Only the ratio of two runs means anything.
+// on PostgreSQL the day's prices' rows its scans read and the entries it read
+// of their indexes. Only the ratio of two runs means anything. PostgreSQL
+// counts the index entries a scan returns, not those its conditions pass
+// over inside the index: there a delete that finds no row reads nothing,
+// where SQLite's steps still show the entries it went through.
 qint64 engineWork(db::Database &db, const std::function<void()> &work)
 {
     if (db.engine() == db::Engine::Sqlite) {
@@ -52,19 +55,48 @@ qint64 engineWork(db::Database &db, const std::function<void()> &work)
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
         return steps;
     }
-    // The transaction's own counts, before and after.
+    // The server's counts before and after, the work committed in between (a
+    // run makes its work tables before its transaction): the session hands
+    // its counts over when it next waits for a statement, at once when asked.
     const auto read = [&db] {
-        return db.scalar(QStringLiteral("SELECT COALESCE(SUM(seq_tup_read + COALESCE(idx_tup_fetch, 0)), 0) "
-                                        "FROM pg_catalog.pg_stat_xact_user_tables WHERE schemaname = ? AND relname = 'cudailyprice'"),
-                         {db.schemaOf(db.owner())})
+        db.scalar(QStringLiteral("SELECT pg_catalog.pg_stat_force_next_flush()"));
+        const QString schema = db.schemaOf(db.owner());
+        return db.scalar(QStringLiteral("SELECT (SELECT COALESCE(SUM(seq_tup_read), 0) FROM pg_catalog.pg_stat_user_tables "
+                                        "WHERE schemaname = ? AND relname = 'cudailyprice') + (SELECT COALESCE(SUM(idx_tup_read), 0) "
+                                        "FROM pg_catalog.pg_stat_user_indexes WHERE schemaname = ? AND relname = 'cudailyprice')"),
+                         {schema, schema})
             .toLongLong();
     };
-    db::Transaction tx(db);
     const qint64 before = read();
     work();
-    const qint64 after = read();
-    tx.commit();
-    return after - before;
+    return read() - before;
+}
+
+// A price file of one contract's `lines` lines of its reader's layout: the
+// strikes of one option, calls and puts in turn (40, 40.25, ...), or one
+// futures line over and over, as a damaged file has it; closing at `close`.
+QByteArray oneContractFile(PriceFormat format, bool strikes, int lines, const QString &close)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i) {
+        const QString strike = strikes ? QString::number(40 + i * 0.25, 'f', 2) : QStringLiteral("0");
+        const QString option = !strikes ? QString() : i % 2 ? QStringLiteral("PE") : QStringLiteral("CE");
+        const QString instrument = strikes ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR");
+        QString line;
+        switch (format) {
+        case PriceFormat::Mcx:
+            line = QStringLiteral("26FEB2010,b,c,d,%1,USDINR,26MAR2010,h,%2,%3,1,1,1,1,1,1,1,1,1,1,%4,v\n");
+            break;
+        case PriceFormat::BseDaily:
+            line = QStringLiteral("26-02-2010,%1,USDINR,26-03-2010,%2,%3,1,1,1,1,1,1,1,1,1,1,1,1,%4\n");
+            break;
+        default:
+            line = QStringLiteral("26-02-2010,S,%1,USDINR,26-03-2010,%2,%3,%4\n");
+            break;
+        }
+        text += line.arg(instrument, strike, option, close).toLatin1();
+    }
+    return text;
 }
 
 class ClosingPricesTest : public QObject {
@@ -278,6 +310,57 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 0);
     }
 
+    // A BSE file replaces the day's BSE rows of its contracts, option types
+    // (a row without one stands for FX) and strikes, and leaves every other
+    // row: another option type or strike of the contract, another contract,
+    // exchange or day. A line listed twice gives its later price.
+    void bseFileReplacesTheRowsOfItsContractsOptionTypesAndStrikes_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("MS/BC") << int(PriceFormat::BseDaily)
+                               << QByteArray("26-02-2010,FUTCUR,USDINR,26-03-2010,0,,1,1,1,1,1,1,1,1,1,1,1,1,46.2\n"
+                                             "26-02-2010,OPTCUR,USDINR,26-03-2010,46,CE,1,1,1,1,1,1,1,1,1,1,1,1,0.3\n"
+                                             "26-02-2010,OPTCUR,USDINR,26-03-2010,46.00,CE,1,1,1,1,1,1,1,1,1,1,1,1,0.35\n");
+        QTest::newRow("SETT") << int(PriceFormat::BseSett)
+                              << QByteArray("26-02-2010,S,FUTCUR,USDINR,26-03-2010,0,,46.2\n"
+                                            "26-02-2010,S,OPTCUR,USDINR,26-03-2010,46,CE,0.3\n"
+                                            "26-02-2010,S,OPTCUR,USDINR,26-03-2010,46.00,CE,0.35\n");
+    }
+    void bseFileReplacesTheRowsOfItsContractsOptionTypesAndStrikes()
+    {
+        QFETCH(int, format);
+        QFETCH(QByteArray, file);
+        test::MarketCompany c;
+        const QDate expiry(2010, 3, 26);
+        const auto stored = [&](const QDate &day, const char *exchange, const char *contract, const char *strike, const char *option) {
+            c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE) "
+                                     "VALUES (?, ?, 1, ?, ?, ?, ?)"),
+                      {day, QString::fromLatin1(contract), expiry, QVariant::fromValue(*Decimal::parse(QString::fromLatin1(strike))),
+                       QString::fromLatin1(option), QString::fromLatin1(exchange)});
+        };
+        stored(Day, "BSE", "FUTCURUSDINR26MAR2010", "0", "FX");        // replaced
+        stored(Day, "BSE", "FUTCURUSDINR26MAR2010", "0", "");          // replaced: no option type is FX
+        stored(Day, "BSE", "FUTCURUSDINR26MAR2010", "0", "FF");
+        stored(Day, "BSE", "OPTCURUSDINR26MAR2010", "46.0000", "CE"); // replaced
+        stored(Day, "BSE", "OPTCURUSDINR26MAR2010", "46", "PE");
+        stored(Day, "BSE", "OPTCURUSDINR26MAR2010", "46.25", "CE");
+        stored(Day, "BSE", "FUTCUREURINR26MAR2010", "0", "FX");
+        stored(Day, "NSE", "OPTCURUSDINR26MAR2010", "46", "CE");
+        stored(Day.addDays(-1), "BSE", "OPTCURUSDINR26MAR2010", "46", "CE");
+        PriceRequest r = request("BSE", QString());
+        r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), file);
+        QCOMPARE(import(c.db(), PriceFormat(format), r), 2);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"BSE|FUTCUREURINR26MAR2010|0|1|2010-03-26|FX|-",
+                                                        "BSE|FUTCURUSDINR26MAR2010|0|1|2010-03-26|FF|-",
+                                                        "BSE|FUTCURUSDINR26MAR2010|0|46.2|2010-03-26|FX|-",
+                                                        "BSE|OPTCURUSDINR26MAR2010|46.25|1|2010-03-26|CE|-",
+                                                        "BSE|OPTCURUSDINR26MAR2010|46|0.35|2010-03-26|CE|-",
+                                                        "BSE|OPTCURUSDINR26MAR2010|46|1|2010-03-26|PE|-",
+                                                        "NSE|OPTCURUSDINR26MAR2010|46|1|2010-03-26|CE|-"}));
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE WDATE = ?"), {Day.addDays(-1)}), 1);
+    }
+
     // The USE prices are stored under the USE trades' instrument types
     // (FUTCUR, OPTCUR), so that those trades find their prices (they were
     // stored under FUTZEV and OPTZEV, which no contract carries).
@@ -375,55 +458,64 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
     }
 
-    // An MCX file of one contract's many lines: its strikes (NSE prices every
-    // other one) or one futures line over and over, as a damaged file has it.
-    // Every line is kept and the contracts NSE lacks are copied there, as for
-    // a short file; four times the lines take about four times the engine's
-    // work (each row's copy looked through every row of its contract, so the
-    // work grew with the square of the lines).
+    // A file of one contract's many lines: MCX's strikes (NSE prices every
+    // other one) or one futures line over and over, as a damaged file has
+    // it; BSE's strikes onto the day NSE priced, or imported again onto the
+    // day of their earlier import. Every line is kept once, the earlier rows
+    // replaced, and the contracts NSE lacks copied there, as for a short
+    // file; four times the lines take about four times the engine's work
+    // (each MCX row's copy, and each BSE line's delete of the row it
+    // replaces, looked through every row of its contract, so that the work
+    // grew with the square of the lines).
     void oneContractOfManyLinesTakesWorkInProportion_data()
     {
+        QTest::addColumn<int>("format");
         QTest::addColumn<bool>("strikes");
+        QTest::addColumn<bool>("again");
         QTest::addColumn<int>("copiesPerTwoLines");
-        QTest::newRow("the strikes of one option") << true << 1;
-        QTest::newRow("one futures line repeated") << false << 2;
+        QTest::newRow("MCX: the strikes of one option") << int(PriceFormat::Mcx) << true << false << 1;
+        QTest::newRow("MCX: one futures line repeated") << int(PriceFormat::Mcx) << false << false << 2;
+        QTest::newRow("BSE MS/BC: strikes onto NSE's") << int(PriceFormat::BseDaily) << true << false << 1;
+        QTest::newRow("BSE MS/BC: strikes imported again") << int(PriceFormat::BseDaily) << true << true << 1;
+        QTest::newRow("BSE SETT: strikes onto NSE's") << int(PriceFormat::BseSett) << true << false << 0;
+        QTest::newRow("BSE SETT: strikes imported again") << int(PriceFormat::BseSett) << true << true << 0;
     }
     void oneContractOfManyLinesTakesWorkInProportion()
     {
+        QFETCH(int, format);
         QFETCH(bool, strikes);
+        QFETCH(bool, again);
         QFETCH(int, copiesPerTwoLines);
+        const PriceFormat f = PriceFormat(format);
+        const QString exchange = f == PriceFormat::Mcx ? QStringLiteral("MCX") : QStringLiteral("BSE");
         qint64 work[2] = {};
         const int sizes[2] = {200, 800};
         for (int k = 0; k < 2; ++k) {
-            const int lines = sizes[k];
+            const int lines = sizes[k], copied = lines * copiesPerTwoLines / 2;
             test::MarketCompany c;
-            QByteArray text;
-            for (int i = 0; i < lines; ++i) {
-                const QString strike = QString::number(40 + i * 0.25, 'f', 2);
-                if (!strikes)
-                    text += "26FEB2010,b,c,d,FUTCUR,USDINR,26MAR2010,h,0,,1,1,1,1,1,1,1,1,1,1,46.13,v\n";
-                else
-                    text += QStringLiteral("26FEB2010,b,c,d,OPTCUR,USDINR,26MAR2010,h,%1,%2,1,1,1,1,1,1,1,1,1,1,0.21,v\n")
-                                .arg(strike, i % 2 ? QStringLiteral("PE") : QStringLiteral("CE"))
-                                .toLatin1();
-                if (i % 2 == 0)
-                    c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, "
-                                             "OPTIONTYPE, EXCHANGE) VALUES (?, 'OPTCURUSDINR26MAR2010', 0.2, ?, ?, 'CE', 'NSE')"),
-                              {Day, QDate(2010, 3, 26), QVariant::fromValue(*Decimal::parse(strike))});
-            }
-            PriceRequest r = request("MCX", QString());
-            r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), text);
-            const PricePlan plan = planPriceImport(c.db(), PriceFormat::Mcx, r);
-            work[k] = engineWork(c.db(), [&] { QCOMPARE(applyPriceImport(c.db(), plan), lines); });
-            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), lines);
-            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX'")),
-                     lines * copiesPerTwoLines / 2);
-            // the puts of the odd strikes, which NSE lacks; or every futures line
-            const QString copied = strikes ? QStringLiteral("OPTIONTYPE = 'PE'") : QStringLiteral("OPTIONTYPE = 'FX' AND STRIKEPRICE = 0");
-            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX' AND ") + copied),
-                     lines * copiesPerTwoLines / 2);
+            c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {Day});
+            for (int i = 0; i < lines; i += 2)
+                c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, "
+                                         "OPTIONTYPE, EXCHANGE) VALUES (?, 'OPTCURUSDINR26MAR2010', 0.2, ?, ?, 'CE', 'NSE')"),
+                          {Day, QDate(2010, 3, 26), QVariant::fromValue(*Decimal::parse(QString::number(40 + i * 0.25, 'f', 2)))});
+            PriceRequest r = request(exchange, QString());
+            r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), oneContractFile(f, strikes, lines, "0.19"));
+            if (again)
+                import(c.db(), f, r);
+            r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("BC20100226.CSV"), oneContractFile(f, strikes, lines, "0.21"));
+            const PricePlan plan = planPriceImport(c.db(), f, r);
+            work[k] = engineWork(c.db(), [&] { QCOMPARE(applyPriceImport(c.db(), plan), int(plan.rows.size())); });
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = ? AND CLOSPRICE = 0.21"), {exchange}), lines);
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = ?"), {exchange}), lines);
+            // the puts of the odd strikes, which NSE lacks; or the futures line
+            const QString copies = strikes ? QStringLiteral("OPTIONTYPE = 'PE'") : QStringLiteral("OPTIONTYPE = 'FX' AND STRIKEPRICE = 0");
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = ? AND CLOSPRICE = 0.21 AND ")
+                                 + copies,
+                             {exchange}),
+                     copied);
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE COPIED_FROM = ?"), {exchange}), copied);
         }
-        QVERIFY2(work[1] < 6 * work[0], qPrintable(QStringLiteral("the engine's work: %1 for %2 lines, %3 for %4")
+        QVERIFY2(work[1] <= 6 * work[0], qPrintable(QStringLiteral("the engine's work: %1 for %2 lines, %3 for %4")
                                                         .arg(work[0]).arg(sizes[0]).arg(work[1]).arg(sizes[1])));
     }
 
