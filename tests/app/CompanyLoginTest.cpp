@@ -44,6 +44,18 @@ QString panel(Main &m, int n) { return m.findChild<QLabel *>(QStringLiteral("Pan
 
 const char *kSessions = "SELECT COUNT(*) FROM {SESSION_INFO}";
 
+// Drops roles a test made, members before groups: what the company's
+// command gave the groups on the database goes first.
+void dropRoles(db::Database &db, const QStringList &roles)
+{
+    for (const QString &role : roles) {
+        if (!db.exists(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {role}))
+            continue;
+        db.exec(QStringLiteral("DO $x$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM %s', current_database(), '%1'); END $x$").arg(role));
+        db.exec(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+}
+
 // A company on the server made as its set-up makes it: the groups of its
 // operators and administrators, an operator's own role (anita) in the one and
 // an administrator's (ravi) in the other, then the company made by the
@@ -81,8 +93,7 @@ struct GroupedCompany {
         if (!test::TestDb::onPostgres() || spec.owner.isEmpty())
             return;
         t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
-        for (const QString &role : {anita, ravi, operators, admins})
-            t->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        dropRoles(t.db(), {anita, ravi, operators, admins});
         qunsetenv("KOVRA_DBACCOUNTUSER2");
         qputenv("KOVRA_HOME", oldHome);
     }
@@ -767,8 +778,7 @@ private Q_SLOTS:
             QVERIFY(schema::upgrade(op).isEmpty());
         }
         t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
-        t->exec(QStringLiteral("DROP ROLE %1").arg(anita));
-        t->exec(QStringLiteral("DROP ROLE %1").arg(group));
+        dropRoles(t.db(), {anita, group});
     }
 
     // On a company made as the set-up makes it, an operator's own role read
@@ -833,6 +843,7 @@ private Q_SLOTS:
         const QStringList settings = op->texts(calls.settings, {QStringLiteral("ADMIN")});
         QCOMPARE(settings, QStringList{passwordSettings(hash)});
         QVERIFY(!settings.first().contains(hash.section(QLatin1Char('$'), 3)));
+        QVERIFY(op->scalar(calls.attempt, {QStringLiteral("ADMIN"), known}).isNull());
         QVERIFY(op->scalar(calls.signIn, {QStringLiteral("ADMIN"), known}).isNull());
         QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL")), 0); // signed out by the miss
         // The trail takes the operator's changes and keeps every row.
