@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "db/Database.h"
+#include "schema/Access.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
@@ -268,6 +269,7 @@ void FrmCreateUser::allowUserSignIn()
         const QString user = TxtLogonName->text().trimmed();
         if (user.isEmpty())
             throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
+        schema::requireRightsKeeper(m_session.db());
         if (!signInRefusal(m_session.db(), user))
             throw Refusal(QStringLiteral("The sign-in of %1 is not refused.").arg(user.toUpper()));
         if (!Messages::current().ask(QStringLiteral("Allow %1 to sign in again at once?").arg(user.toUpper()), QStringLiteral("Confirm")))
