@@ -322,7 +322,7 @@ public:
         const QString missed = QStringLiteral("%1; PERFORM pg_sleep(%2); ")
                                    .arg(logRow.arg(QStringLiteral("'LOGIN_MISS'"),
                                                    QStringLiteral("format('Wrong password for %s (%s in a row), database role %s', %1, "
-                                                                  "(SELECT max(%2) FROM %3 WHERE %4 = ANY (kovra_keys)), session_user)")
+                                                                  "COALESCE((SELECT max(%2) FROM %3 WHERE %4 = ANY (kovra_keys)), 0), session_user)")
                                                        .arg(triedBy, M, misses, K)))
                                    .arg(double(p.missWaitMs) / 1000.0);
         const QString cleared = QStringLiteral("UPDATE %1 SET %2 = 0, %3 = NULL WHERE %4 = ANY (kovra_keys); ").arg(misses, M, R, K);
