@@ -9,6 +9,7 @@
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -99,6 +100,12 @@ struct PasswordMatch {
     bool legacy = false; // stored in the older scrambled form
 };
 
+// What a check of a typed password came to.
+struct PasswordCheck {
+    std::optional<PasswordMatch> match;
+    QDateTime refusedUntil; // valid: refused after wrong passwords, nothing checked
+};
+
 db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAccess &access)
 {
     db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
@@ -110,32 +117,60 @@ db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAcce
     return calls;
 }
 
-// The user whose password `password` is, of those whose id in capitals is `userId`.
-std::optional<PasswordMatch> matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId,
-                                          const QString &password)
+// The owner's functions count a try before they answer it, each in a
+// transaction of its own: a try under one of the settings of `login` (null:
+// the administrators), answered by `answer` with the same login and form.
+// Nothing is answered once that sign-in is refused.
+template <class Answer>
+QDateTime tryEach(db::Database &db, const db::Dialect::SignInCalls &calls, const QVariant &login, const QString &password, Answer &&answer)
 {
-    if (access.owner) {
-        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1 FROM {USERFILE} WHERE upper(USERID) = ?"), {userId});
-        while (q.next())
-            if (verifyPassword(password, q.text(1)))
-                return PasswordMatch{q.text(0), isLegacyForm(q.text(1))};
-        return std::nullopt;
-    }
-    const db::Dialect::SignInCalls calls = signInCalls(db, access);
-    for (const QString &settings : db.texts(calls.settings, {userId})) {
+    for (const QString &settings : db.texts(calls.settings, {login})) {
         const QString form = storedFormFor(password, settings);
         if (form.isEmpty())
             continue;
+        const QVariant refused = db.scalar(calls.attempt, {login, form});
+        if (!refused.isNull())
+            return refused.toDateTime();
+        if (answer(settings, form))
+            break;
+    }
+    return QDateTime();
+}
+
+// The user whose password `password` is, of those whose id in capitals is `userId`.
+PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId, const QString &password)
+{
+    PasswordCheck c;
+    if (access.owner) {
+        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1 FROM {USERFILE} WHERE upper(USERID) = ?"), {userId});
+        while (q.next())
+            if (verifyPassword(password, q.text(1))) {
+                c.match = PasswordMatch{q.text(0), isLegacyForm(q.text(1))};
+                return c;
+            }
+        return c;
+    }
+    const db::Dialect::SignInCalls calls = signInCalls(db, access);
+    c.refusedUntil = tryEach(db, calls, userId, password, [&](const QString &settings, const QString &form) {
         const QString who = db.scalar(calls.signIn, {userId, form}).toString();
         if (!who.isEmpty())
-            return PasswordMatch{who, settings.isEmpty()};
-    }
+            c.match = PasswordMatch{who, settings.isEmpty()};
+        return c.match.has_value();
+    });
     // A miss signs the session out.
-    db.scalar(calls.signIn, {userId, QString()});
-    return std::nullopt;
+    if (!c.match)
+        db.scalar(calls.signIn, {userId, QString()});
+    return c;
 }
 
 } // namespace
+
+QString signInRefusedText(const QString &userId, const QDateTime &until)
+{
+    return QStringLiteral("The sign-in of %1 is refused until %2, after repeated wrong passwords.\n"
+                          "An administrator can allow it at once under Utilities, Security, Create User.")
+        .arg(userId.toUpper(), until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")));
+}
 
 bool administratorPasswordMatches(db::Database &db, const QString &typedUpper)
 {
@@ -150,13 +185,28 @@ bool administratorPasswordMatches(db::Database &db, const QString &typedUpper)
         return false;
     }
     const db::Dialect::SignInCalls calls = signInCalls(db, access);
-    for (const QString &settings : db.texts(calls.settings, {QVariant()})) {
-        const QString form = storedFormFor(typedUpper, settings);
-        if (!form.isEmpty() && db.scalar(calls.administrator, {form}).toBool())
-            return true;
-    }
-    return false;
+    bool matched = false;
+    const QDateTime refused = tryEach(db, calls, QVariant(), typedUpper, [&](const QString &, const QString &form) {
+        matched = db.scalar(calls.administrator, {form}).toBool();
+        return matched;
+    });
+    if (refused.isValid())
+        throw Refusal(QStringLiteral("The administrator's password is refused until %1, after repeated wrong passwords.")
+                          .arg(refused.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))),
+                      QString(), QStringLiteral("Message"));
+    return matched;
 }
+
+namespace {
+
+// The LOGIN or LOGOUT row of the session log: the machine's address and name
+// as much as the log keeps of them.
+void writeSessionRow(db::Database &db, const QString &userId, const QString &action, const MachineId &machine)
+{
+    schema::writeTrailRow(db, schema::sessionLogWriter(), userId, {action, machine.ip, QStringLiteral("KOVRASX"), machine.name});
+}
+
+} // namespace
 
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
                      const QList<MenuEntry> &menu)
@@ -167,7 +217,13 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         return r;
     }
     const schema::CompanyAccess access = schema::companyAccess(db);
-    const std::optional<PasswordMatch> match = userIdText.isEmpty() ? std::nullopt : matchPassword(db, access, userIdText, password);
+    const PasswordCheck check = userIdText.isEmpty() ? PasswordCheck() : matchPassword(db, access, userIdText, password);
+    if (check.refusedUntil.isValid()) {
+        r.outcome = LoginOutcome::Refused;
+        r.refusedUntil = check.refusedUntil;
+        return r;
+    }
+    const std::optional<PasswordMatch> &match = check.match;
     if (!match) {
         r.outcome = LoginOutcome::Invalid;
         return r;
@@ -210,9 +266,7 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     }
     if (access.keepsRights)
         SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
-    db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
-                           "VALUES (?, 'LOGIN', {NOW}, ?, 'KOVRASX', ?)"),
-            {r.loginUser, machine.ip, machine.name});
+    writeSessionRow(db, r.loginUser, QStringLiteral("LOGIN"), machine);
     tx.commit();
     r.rights = ApplyMenuRights(db, menu, r.loginUser);
     r.outcome = LoginOutcome::Ok;
@@ -260,9 +314,7 @@ BatchSetting readBatchSetting(db::Database &db, const QString &exchange)
 void writeLogout(db::Database &db, const QString &loginUser, const MachineId &machine)
 {
     db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
-                           "VALUES (?, 'LOGOUT', {NOW}, ?, 'KOVRASX', ?)"),
-            {loginUser.toUpper(), machine.ip, machine.name});
+    writeSessionRow(db, loginUser.toUpper(), QStringLiteral("LOGOUT"), machine);
     db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE upper(USERID) = ?"), {loginUser.toUpper()});
     tx.commit();
 }

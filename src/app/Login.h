@@ -3,6 +3,7 @@
 #include "app/MenuRights.h"
 #include "common/Session.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace kovra::db {
@@ -37,7 +38,7 @@ struct AutoLogin {
 };
 std::optional<AutoLogin> readDbIni(const QString &path);
 
-enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted, TooLong };
+enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted, TooLong, Refused };
 
 // The longest user id the login takes: the narrowest of the columns it is
 // stored in (the session log keeps 10 characters), and what the login says
@@ -50,7 +51,12 @@ struct LoginResult {
     QString loginUser;    // USERID in upper case
     QString userRecordId; // RECORDID1, "01" when null
     AppliedRights rights;
+    QDateTime refusedUntil; // Refused: the user's sign-in is refused until then
 };
+
+// What the login says of a user whose sign-in is refused after wrong
+// passwords (LoginOutcome::Refused).
+QString signInRefusedText(const QString &userId, const QDateTime &until);
 
 // Checks the user id and password, the single-login and machine rules, and on
 // success, in one transaction: gives the user his menu-rights rows, records
@@ -62,14 +68,18 @@ struct LoginResult {
 // operator's or an administrator's own, on a server) never sees one: the
 // owner's functions are given the stored form of the typed password for a
 // user's settings and answer whose it is, and the session is then signed in
-// as that user on the server. The menu-rights rows are given only by a
+// as that user on the server. Each such check is counted for the user it
+// is made for: after a few wrong passwords in a row that user's sign-in is
+// refused for a while (Refused, nothing checked), and each wrong one waits
+// a moment for its answer. The menu-rights rows are given only by a
 // session that keeps the rights (schema::CompanyAccess); for any other the
 // user maintenance and the owner's upgrade have made them.
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
                      const QList<MenuEntry> &menu = menuEntries());
 
 // Whether `typedUpper` is the password of one of the administrators (user
-// record "00"), read as the login reads passwords.
+// record "00"), read and counted as the login reads passwords: refused
+// (kovra::Refusal) while the administrators' sign-in is.
 bool administratorPasswordMatches(db::Database &db, const QString &typedUpper);
 
 // Gives every user who holds menu-rights rows those of the entries he lacks,

@@ -144,6 +144,37 @@ void clearMachineMark(db::Database &db, const QString &loginName)
     db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE UPPER(USERID) = ?"), {loginName.toUpper()});
 }
 
+namespace {
+
+// The owner's calls that read and lift refusals, where this session may use them.
+std::optional<db::Dialect::SignInCalls> refusalCalls(db::Database &db)
+{
+    db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
+    if (calls.refusal.isEmpty() || !db.exists(calls.keeper.sql, calls.keeper.binds))
+        return std::nullopt;
+    return calls;
+}
+
+} // namespace
+
+std::optional<SignInRefusal> signInRefusal(db::Database &db, const QString &loginName)
+{
+    const auto calls = refusalCalls(db);
+    if (!calls)
+        return std::nullopt;
+    auto q = db.query(calls->refusal, {loginName.trimmed().toUpper()});
+    if (!q.next())
+        return std::nullopt;
+    return SignInRefusal{q.value(0).toDateTime(), q.integer(1)};
+}
+
+bool allowSignIn(db::Database &db, const QString &loginName)
+{
+    schema::requireRightsKeeper(db);
+    const auto calls = refusalCalls(db);
+    return calls && db.scalar(calls->allow, {loginName.trimmed().toUpper()}).toBool();
+}
+
 void deleteUser(db::Database &db, const QString &loginName)
 {
     schema::requireRightsKeeper(db);

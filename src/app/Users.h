@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -52,6 +53,19 @@ void deleteUser(db::Database &db, const QString &loginName);
 // administrator clears the mark so that he can log in from another machine.
 QString machineMark(db::Database &db, const QString &loginName);
 void clearMachineMark(db::Database &db, const QString &loginName);
+
+// A user's sign-in refused after wrong passwords in a row (on a server, by
+// the owner's sign-in functions): until when, and how many. Nothing when it
+// is not refused, and for a session that may not see it (outside the
+// administrators' group, or a company that keeps no such count).
+struct SignInRefusal {
+    QDateTime until;
+    qint64 misses = 0;
+};
+std::optional<SignInRefusal> signInRefusal(db::Database &db, const QString &loginName);
+// Lets the user sign in again at once, the count of wrong passwords begun
+// again (an administrator's); false when the sign-in was not refused.
+bool allowSignIn(db::Database &db, const QString &loginName);
 
 // The data-lock date of an exchange (invalid when null) and its change.
 QDate exchangeLockDate(db::Database &db, const QString &exchange);

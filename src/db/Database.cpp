@@ -326,8 +326,16 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
         }
     }
     if (!ok)
-        throw DbError::fromSql(q.lastError(), sqlPreview(s));
+        throw refused(DbError::fromSql(q.lastError(), sqlPreview(s)));
     return q;
+}
+
+DbError Database::refused(DbError e)
+{
+    if (m_refused.size() == 20)
+        m_refused.removeFirst();
+    m_refused << e.text();
+    return e;
 }
 
 QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
@@ -408,7 +416,11 @@ void Database::execScript(const QStringList &statements)
     }
     if (script.isEmpty())
         return;
-    m_dialect->runScript(*this, script);
+    try {
+        m_dialect->runScript(*this, script);
+    } catch (const DbError &e) {
+        throw refused(e);
+    }
 }
 
 Database::Prepared::Prepared(Database &db, const QString &sql)
@@ -416,7 +428,7 @@ Database::Prepared::Prepared(Database &db, const QString &sql)
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
-        throw DbError::fromSql(m_q.lastError(), sqlPreview(m_sql));
+        throw db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
 }
 
 int Database::Prepared::exec(const QVariantList &binds)
@@ -426,7 +438,7 @@ int Database::Prepared::exec(const QVariantList &binds)
     for (int i = 0; i < binds.size(); ++i)
         m_q.bindValue(i, m_db.bindable(binds[i]));
     if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError(), sqlPreview(m_sql));
+        throw m_db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
     const int n = m_q.numRowsAffected();
     m_q.finish();
     return n;

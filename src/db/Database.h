@@ -182,6 +182,11 @@ public:
     // as a statement too, and the test switch fails it like any other.
     void countStatement(const QString &what) { count(what); }
 
+    // The errors of the statements the engine refused on this connection
+    // (the last 20, the latest last; not the failures the test switch
+    // makes): a statement the program sends where it may fail is a fault.
+    const QStringList &refusedStatements() const { return m_refused; }
+
     QSqlDatabase &handle() { return m_db; }
     // A statement that is not the caller's (a session setting, a look-up
     // of the server's state): run as any other, its values bound, but
@@ -233,6 +238,7 @@ private:
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds);
     void endPendingWrite(bool abandon = false);
+    DbError refused(DbError e);
     void refreshLoaded();
     // Hands the server this session's counts of rows written (Dialect::reportSessionCounts).
     void reportSessionCounts();
@@ -247,6 +253,7 @@ private:
     QHash<QString, QString> m_staged;   // table (upper) -> work table
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     QHash<QString, QHash<QString, int>> m_storedTypes; // table as SQL names it -> column -> engine's type
+    QStringList m_refused;
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

@@ -160,7 +160,7 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
         QString when = expandTriggerText(db, t.when);
         if (!t.quietSetting.isEmpty()) {
             requireStoredName(t.quietSetting);
-            const QString still = d.sessionValue(t.quietSetting) + QStringLiteral(" IS NULL");
+            const QString still = d.quietSettingUnset(schema, t.quietSetting);
             when = when.isEmpty() ? still : QStringLiteral("(%1) AND %2").arg(when, still);
         }
         triggers += d.createTrigger(schema, t, db.table(t.table), body, when);

@@ -614,6 +614,12 @@ public:
             out = out.left(select) + each.join(QStringLiteral(" UNION ALL "));
         }
         out.replace(QLatin1String(" FROM {ROWS}"), QString());
+        // One user, the file's: the trail records what the session says.
+        if (!t.trailUser.isEmpty()) {
+            requireIdentifier(t.trailUser);
+            out.replace(QLatin1String("{TRAIL_USER}"), QStringLiteral("COALESCE({SETTING:%1}, 'SQL')").arg(t.trailUser));
+        }
+        out.replace(QLatin1String("{TRAIL_NOW}"), QLatin1String("{NOW}"));
         if (out.contains(QLatin1String("{ROWID}"))) {
             requireIdentifier(t.rowSerial);
             out.replace(QLatin1String("{ROWID}"), currval(schema, t.rowSerial));
@@ -751,6 +757,11 @@ public:
     }
     QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
 
+    // An attached file takes what its user may write.
+    Lookup mayMakeTablesIn(const QString &schema) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {schema}};
+    }
     Lookup tableExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {name}};

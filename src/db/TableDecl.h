@@ -115,8 +115,17 @@ struct TriggerDecl {
     // drops them where it finds them.
     QStringList retired = {};
     // A session value (Database::setSessionValue) that keeps the trigger
-    // still for that session alone while it is set; empty: none.
+    // still for that session alone while it is set, where the session may
+    // (Dialect::quietSettingUnset); empty: none.
     QString quietSetting = {};
+    // Per statement: set, the body writes the audit trail, which the
+    // company's groups may not write themselves, so it runs with the owner's
+    // rights where the engine keeps roles. {TRAIL_USER} and {TRAIL_NOW} in it
+    // are the user and the time the trail records: in the owner's sessions
+    // and on a company file the session's own (this session value, "SQL"
+    // when unset, and the one clock), in any other the user the session
+    // signed in as ("SQL" when none) and the server's clock.
+    QString trailUser = {};
 };
 
 struct SequenceDecl {

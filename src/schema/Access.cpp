@@ -3,6 +3,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
 namespace kovra::schema {
@@ -33,6 +34,20 @@ const QStringList &auditTrailTables()
     return names;
 }
 
+const QStringList &appendOnlyLogs()
+{
+    // The masters' and settings' change logs, the vouchers' and bills' logs,
+    // the records of merges, mappings, penalty code changes and deliveries.
+    // Not the mail logs (DIGITAL_LOGFILE, WELCOMELETTER_LOG): the program
+    // marks what became of each mail, and the digital log's own window
+    // removes its rows.
+    static const QStringList names{QStringLiteral("CUPARTYMST_LOG"),  QStringLiteral("CUPARTYMST_FIXES_LOG"), QStringLiteral("CUBROKSLAB_LOG"),
+                                   QStringLiteral("SCHEMEMST_LOG"),   QStringLiteral("VOUFILE_LOG"),          QStringLiteral("VOU_LOG"),
+                                   QStringLiteral("CUBILL_LOG"),      QStringLiteral("CLIENTMERGE_LOG"),      QStringLiteral("CUMAPPING_LOG"),
+                                   QStringLiteral("PENALTY_CODE_LOG"), QStringLiteral("CODELIVERY_LOG")};
+    return names;
+}
+
 QStringList grantGroups(db::Database &db)
 {
     const db::Dialect &d = db.dialect();
@@ -48,6 +63,12 @@ QStringList grantGroups(db::Database &db)
         return {};
     p.rightsTables = rightsTables();
     p.trailTables = auditTrailTables();
+    p.activityLog = activityLogWriter();
+    p.sessionLog = sessionLogWriter();
+    p.appendOnlyTables = appendOnlyLogs();
+    p.missesTable = QStringLiteral("SIGNIN_MISSES");
+    p.missesColumn = QStringLiteral("MISSES");
+    p.refusedColumn = QStringLiteral("REFUSED_UNTIL");
     p.users = QStringLiteral("USERFILE");
     p.userKey = QStringLiteral("USERID");
     static const db::Catalogue catalogue = fullCatalogue();
@@ -60,6 +81,8 @@ QStringList grantGroups(db::Database &db)
     p.password = QStringLiteral("PASSWRD1");
     // The stored form of app/PasswordHash: "PBKDF2$<rounds>$<salt>$<hash>".
     p.hashPrefix = QStringLiteral("PBKDF2$");
+    p.hashPattern = QStringLiteral(R"(^PBKDF2\$[1-9][0-9]*\$[A-Za-z0-9+/]+=*\$[A-Za-z0-9+/]+=*$)");
+    p.passwordChanged = QStringLiteral("USER_LASTPASS_CHNGDATE");
     p.administratorRow = QStringLiteral("RECORDID = '00'");
     const QStringList statements = d.grantAccess(p);
     // One owner's session at a time: the server refuses two that change the

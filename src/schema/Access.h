@@ -22,6 +22,9 @@ const QStringList &rightsTables();
 // The audit trail: the masters' change log with its details, the users'
 // activity log and the log of logins and logouts.
 const QStringList &auditTrailTables();
+// The other logs the program only adds rows to: on a server the groups add
+// rows and never change or remove one, as on the trail.
+const QStringList &appendOnlyLogs();
 
 // Gives the groups the server has their part of the company
 // (db::AccessPlan), as the schema's owner, from the start (what an earlier

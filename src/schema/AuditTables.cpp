@@ -2,6 +2,8 @@
 
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "schema/Schema.h"
 
 namespace kovra::schema {
 
@@ -16,13 +18,17 @@ Column text(const char *name, int length) { return Column::text(QString::fromLat
 
 // The session value that keeps the audit triggers still.
 const QString kUnlogged = QStringLiteral("UNLOGGED");
+// The session values of the user, machine and program the trail records.
+const QString kUser = QStringLiteral("USER_NAME");
+const QString kMachine = QStringLiteral("MACHINE");
+const QString kProgram = QStringLiteral("PROGRAM");
 
 // A header per changed row, numbered from LOGSERIAL.
 QString header(const QString &table, const QString &action, const QString &keyRef)
 {
     return QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, "
-                          "CLIENT_CODE) SELECT {ROWID}, COALESCE({SETTING:USER_NAME}, 'SQL'), "
-                          "{SETTING:MACHINE}, '%1', {NOW}, '%2', {SETTING:PROGRAM}, %3 FROM {ROWS}")
+                          "CLIENT_CODE) SELECT {ROWID}, {TRAIL_USER}, "
+                          "{SETTING:MACHINE}, '%1', {TRAIL_NOW}, '%2', {SETTING:PROGRAM}, %3 FROM {ROWS}")
         .arg(action, table, keyRef);
 }
 
@@ -58,11 +64,13 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     tr.rowSerial = QStringLiteral("LOGSERIAL");
     // The updation's own changes are not the operators': they go unlogged.
     tr.quietSetting = audittables::kUnlogged;
-    // Names of the releases before: of row triggers, then of triggers that
-    // logged the updation's own changes too.
+    tr.trailUser = audittables::kUser;
+    // Names of the releases before: of row triggers, of triggers that
+    // logged the updation's own changes too, then of triggers that ran
+    // with the rights of whoever made the change.
     if (event == QLatin1String("INSERT")) {
-        tr.name = table.name + QStringLiteral("_AUDIT_INS");
-        tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS")};
+        tr.name = table.name + QStringLiteral("_TRAIL_INS");
+        tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS"), table.name + QStringLiteral("_AUDIT_INS")};
         tr.body = {audittables::header(table.name, QStringLiteral("I"), QStringLiteral("NEW.") + keyColumn)};
         return tr;
     }
@@ -70,9 +78,10 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // that held a value (the new row reads as nulls).
     tr.compared = table.columns;
     const bool update = event == QLatin1String("UPDATE");
-    tr.name = table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL"));
+    tr.name = table.name + (update ? QStringLiteral("_TRAIL_UPD") : QStringLiteral("_TRAIL_DEL"));
     tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D")),
-                  table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL"))};
+                  table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL")),
+                  table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL"))};
     tr.body = {audittables::header(table.name, update ? QStringLiteral("U") : QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
                audittables::kDetail};
     return tr;
@@ -124,17 +133,61 @@ UnloggedChanges::~UnloggedChanges()
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {
-    db.setSessionValue(QStringLiteral("USER_NAME"), user.trimmed().toUpper());
-    db.setSessionValue(QStringLiteral("MACHINE"), machine);
-    db.setSessionValue(QStringLiteral("PROGRAM"), program);
+    db.setSessionValue(audittables::kUser, user.trimmed().toUpper());
+    db.setSessionValue(audittables::kMachine, machine);
+    db.setSessionValue(audittables::kProgram, program);
+}
+
+const db::TrailWriter &activityLogWriter()
+{
+    static const db::TrailWriter w{QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("LOG_ID"), QStringLiteral("LOGSERIAL"),
+                                   QStringLiteral("LOG_USER"), QStringLiteral("LOG_DATE"),
+                                   {QStringLiteral("LOG_IP"), QStringLiteral("LOG_APP"), QStringLiteral("LOG_TOPIC"), QStringLiteral("LOG_DESC")}};
+    return w;
+}
+
+const db::TrailWriter &sessionLogWriter()
+{
+    static const db::TrailWriter w{QStringLiteral("SESSION_INFO"), QString(), QString(), QStringLiteral("USERID"), QStringLiteral("ACTION_TIME"),
+                                   {QStringLiteral("ACTION"), QStringLiteral("MACHINEIP"), QStringLiteral("SOFTWARE"), QStringLiteral("MACHINENAME")}};
+    return w;
+}
+
+void writeTrailRow(db::Database &db, const db::TrailWriter &w, const QString &user, const QStringList &values)
+{
+    // Each text as much as its column keeps: a long machine name is
+    // recorded cut, never a reason for the work it records to fail.
+    const auto fitted = [&](const QString &columnName, const QString &value) {
+        const int width = column(w.table, columnName).length;
+        return width > 0 ? value.left(width) : value;
+    };
+    QVariantList binds;
+    for (qsizetype i = 0; i < w.columns.size(); ++i)
+        binds << fitted(w.columns[i], values.value(i));
+    const QString call = db.dialect().trailCall(db, db.schemaOf(db.owner()), w);
+    if (!call.isEmpty()) {
+        db.exec(call, binds);
+        return;
+    }
+    QStringList targets{w.userColumn, w.timeColumn}, marks{QStringLiteral("?"), QStringLiteral("{NOW}")};
+    if (!w.serialColumn.isEmpty()) {
+        targets.prepend(w.serialColumn);
+        marks.prepend(QStringLiteral("{NEXTVAL:%1}").arg(w.serial));
+    }
+    for (const QString &c : w.columns) {
+        targets << c;
+        marks << QStringLiteral("?");
+    }
+    binds.prepend(fitted(w.userColumn, user));
+    db.exec(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)").arg(w.table, targets.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            binds);
 }
 
 void writeActivityLog(db::Database &db, const QString &topic, const QString &description)
 {
-    db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
-                           "VALUES ({NEXTVAL:LOGSERIAL}, COALESCE({SETTING:USER_NAME}, 'SQL'), {SETTING:MACHINE}, "
-                           "{SETTING:PROGRAM}, ?, ?, ?)"),
-            {topic, db::Clock::now(db), description});
+    const QString user = db.sessionValue(audittables::kUser);
+    writeTrailRow(db, activityLogWriter(), user.isEmpty() ? QStringLiteral("SQL") : user,
+                  {db.sessionValue(audittables::kMachine), db.sessionValue(audittables::kProgram), topic, description});
 }
 
 } // namespace kovra::schema

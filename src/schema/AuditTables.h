@@ -6,6 +6,7 @@
 
 namespace kovra::db {
 class Database;
+struct TrailWriter;
 }
 
 namespace kovra::schema {
@@ -44,9 +45,23 @@ private:
 // the login) is logged with the user "SQL".
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program);
 
-// One USER_ACTIVITY_LOG row under this connection's identity, numbered from
-// LOGSERIAL, stamped by the one clock, inside the caller's transaction (it
-// commits nothing of its own).
+// The two tables of the trail the program writes rows of itself: the
+// activity log (USER_ACTIVITY_LOG, numbered from LOGSERIAL; its values: the
+// machine, the program, the topic and the description) and the log of
+// logins and logouts (SESSION_INFO; the action, the machine's address, the
+// program's tag and the machine's name).
+const db::TrailWriter &activityLogWriter();
+const db::TrailWriter &sessionLogWriter();
+
+// One row of such a table, inside the caller's transaction (it commits
+// nothing of its own), each text cut to its column: by `user` at the one
+// clock's time where the session writes the table itself, else through the
+// owner's routine (db::Dialect::trailCall), which records the user the
+// session signed in as and the server's time instead.
+void writeTrailRow(db::Database &db, const db::TrailWriter &w, const QString &user, const QStringList &values);
+
+// One USER_ACTIVITY_LOG row under this connection's identity (see
+// writeTrailRow).
 void writeActivityLog(db::Database &db, const QString &topic, const QString &description);
 
 } // namespace kovra::schema

@@ -357,14 +357,20 @@ QString UpgradeReport::doneText(const UpgradePlan &planned) const
 void copyParametersToSystem(db::Database &db)
 {
     const QString system = QStringLiteral("SYSTEM");
+    // A database without a SYSTEM schema, or one the session may not make
+    // tables in, keeps no copy: asked first, so that nothing is sent to fail.
+    const auto writable = db.dialect().mayMakeTablesIn(db.schemaOf(system));
+    if (!db.exists(writable.sql, writable.binds))
+        return;
     const auto lookup = db.dialect().tableExists(db.schemaOf(system), QStringLiteral("CURPARA"));
+    if (db.exists(lookup.sql, lookup.binds))
+        return;
     try {
-        if (db.exists(lookup.sql, lookup.binds))
-            return;
         db.exec(QStringLiteral("CREATE TABLE ") + db.linkedTable(QStringLiteral("CURPARA"), system)
                 + QStringLiteral(" AS SELECT * FROM {CUPARA}"));
     } catch (const db::DbError &) {
-        // A database without a SYSTEM schema keeps no copy.
+        // A copy nothing reads never stops the selection (a file another
+        // may not write, say).
     }
 }
 

@@ -65,6 +65,19 @@ TableDecl sessionInfo()
     return t;
 }
 
+// The wrong passwords in a row of each user and until when the user's
+// sign-in is refused, as the owner's sign-in functions on a server keep
+// them (schema::grantGroups): the owner's alone, no group of the company
+// reads or writes it.
+TableDecl signInMisses()
+{
+    TableDecl t;
+    t.name = QStringLiteral("SIGNIN_MISSES");
+    t.columns = {Column::text(QStringLiteral("USERID"), 20, true), whole("MISSES"), Column::timestamp(QStringLiteral("REFUSED_UNTIL"))};
+    t.primaryKey = {QStringLiteral("USERID")};
+    return t;
+}
+
 TableDecl statusTable(const char *name, const char *keyColumn, const char *keyType)
 {
     TableDecl t;
@@ -109,7 +122,7 @@ db::Catalogue shellCatalogue()
 {
     using namespace shelltables;
     db::Catalogue c;
-    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo());
+    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInMisses());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());

@@ -36,6 +36,7 @@
 using namespace kovra;
 using namespace kovra::app;
 using kovra::test::Driver;
+using kovra::test::GroupedCompany;
 using kovra::test::ShellFixture;
 
 namespace {
@@ -43,56 +44,6 @@ namespace {
 QString panel(Main &m, int n) { return m.findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text(); }
 
 const char *kSessions = "SELECT COUNT(*) FROM {SESSION_INFO}";
-
-// A company on the server made as its set-up makes it: the groups of its
-// operators and administrators, an operator's own role (anita) in the one and
-// an administrator's (ravi) in the other, then the company made by the
-// owner's command. Everything is dropped afterwards.
-struct GroupedCompany {
-    test::TestDb t; // its schema is another company of the same database
-    QTemporaryDir home;
-    QByteArray oldHome = qgetenv("KOVRA_HOME"), ownerRole = qgetenv("PGUSER");
-    QString owner = QStringLiteral("GR%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    QString operators = owner.toLower() + QStringLiteral("_operators"), admins = owner.toLower() + QStringLiteral("_admins");
-    QString anita = owner.toLower() + QStringLiteral("_anita"), ravi = owner.toLower() + QStringLiteral("_ravi");
-    CompanySpec spec;
-    bool ready = false;
-
-    GroupedCompany()
-    {
-        if (!test::TestDb::onPostgres()
-            || !t->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
-            return;
-        qputenv("KOVRA_HOME", home.path().toUtf8());
-        qputenv("KOVRA_DBACCOUNTUSER2", ownerRole);
-        t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(operators));
-        t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(admins));
-        t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(anita, operators));
-        t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(ravi, admins));
-        spec.folder = home.path();
-        spec.name = QStringLiteral("Grouped Company");
-        spec.source = QStringLiteral("postgres:///") + t->scalar(QStringLiteral("SELECT current_database()")).toString();
-        spec.owner = owner;
-        spec.adminPassword = QStringLiteral("SERVE1A");
-        ready = createCompany(spec).contains(QStringLiteral("administrator ADMIN created"));
-    }
-    ~GroupedCompany()
-    {
-        if (!test::TestDb::onPostgres() || spec.owner.isEmpty())
-            return;
-        t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
-        for (const QString &role : {anita, ravi, operators, admins})
-            t->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
-        qunsetenv("KOVRA_DBACCOUNTUSER2");
-        qputenv("KOVRA_HOME", oldHome);
-    }
-    std::unique_ptr<db::Database> as(const QString &role)
-    {
-        auto source = db::DataSource::parse(spec.source, home.path());
-        source->schema = owner.toLower();
-        return db::Database::open(*source, {role, QString()}, owner);
-    }
-};
 
 // The rows of every table of users and rights, as text.
 QString rightsRows(db::Database &db)
@@ -767,8 +718,7 @@ private Q_SLOTS:
             QVERIFY(schema::upgrade(op).isEmpty());
         }
         t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
-        t->exec(QStringLiteral("DROP ROLE %1").arg(anita));
-        t->exec(QStringLiteral("DROP ROLE %1").arg(group));
+        test::dropRoles(t.db(), {anita, group});
     }
 
     // On a company made as the set-up makes it, an operator's own role read
@@ -833,6 +783,7 @@ private Q_SLOTS:
         const QStringList settings = op->texts(calls.settings, {QStringLiteral("ADMIN")});
         QCOMPARE(settings, QStringList{passwordSettings(hash)});
         QVERIFY(!settings.first().contains(hash.section(QLatin1Char('$'), 3)));
+        QVERIFY(op->scalar(calls.attempt, {QStringLiteral("ADMIN"), known}).isNull());
         QVERIFY(op->scalar(calls.signIn, {QStringLiteral("ADMIN"), known}).isNull());
         QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL")), 0); // signed out by the miss
         // The trail takes the operator's changes and keeps every row.

@@ -2,6 +2,7 @@
 
 #include "app/PasswordHash.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTest>
 #include <QTableWidget>
@@ -84,6 +85,54 @@ int Driver::run(QDialog &d)
         return form->result();
     }
     return other ? other(d) : QDialog::Rejected;
+}
+
+void dropRoles(db::Database &db, const QStringList &roles)
+{
+    for (const QString &role : roles) {
+        if (!db.exists(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {role}))
+            continue;
+        db.exec(QStringLiteral("DO $x$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM %s', current_database(), '%1'); END $x$").arg(role));
+        db.exec(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+}
+
+GroupedCompany::GroupedCompany()
+    : owner(QStringLiteral("GR%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000)),
+      operators(owner.toLower() + QStringLiteral("_operators")), admins(owner.toLower() + QStringLiteral("_admins")),
+      anita(owner.toLower() + QStringLiteral("_anita")), ravi(owner.toLower() + QStringLiteral("_ravi"))
+{
+    if (!TestDb::onPostgres() || !t->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
+        return;
+    qputenv("KOVRA_HOME", home.path().toUtf8());
+    qputenv("KOVRA_DBACCOUNTUSER2", ownerRole);
+    t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(operators));
+    t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(admins));
+    t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(anita, operators));
+    t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(ravi, admins));
+    spec.folder = home.path();
+    spec.name = QStringLiteral("Grouped Company");
+    spec.source = QStringLiteral("postgres:///") + t->scalar(QStringLiteral("SELECT current_database()")).toString();
+    spec.owner = owner;
+    spec.adminPassword = QStringLiteral("SERVE1A");
+    ready = app::createCompany(spec).contains(QStringLiteral("administrator ADMIN created"));
+}
+
+GroupedCompany::~GroupedCompany()
+{
+    if (!TestDb::onPostgres() || spec.owner.isEmpty())
+        return;
+    t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+    dropRoles(t.db(), {anita, ravi, operators, admins});
+    qunsetenv("KOVRA_DBACCOUNTUSER2");
+    qputenv("KOVRA_HOME", oldHome);
+}
+
+std::unique_ptr<db::Database> GroupedCompany::as(const QString &role)
+{
+    auto source = db::DataSource::parse(spec.source, home.path());
+    source->schema = owner.toLower();
+    return db::Database::open(*source, {role, QString()}, owner);
 }
 
 app::MachineId testMachine() { return {QString::fromLatin1(kMachineName), QString::fromLatin1(kMachineIp)}; }

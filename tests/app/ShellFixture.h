@@ -2,6 +2,7 @@
 
 #include "TestDb.h"
 
+#include "app/DemoCompany.h"
 #include "app/forms/DbList.h"
 #include "app/forms/LoginForm.h"
 #include "app/forms/Main.h"
@@ -50,6 +51,30 @@ public:
 
     ui::ScopedModalRunner install();
     int run(QDialog &d);
+};
+
+// Drops roles a test made, members before groups: what the company's
+// command gave the groups on the database goes first.
+void dropRoles(db::Database &db, const QStringList &roles);
+
+// A company on the server made as its set-up makes it: the groups of its
+// operators and administrators, an operator's own role (anita) in the one and
+// an administrator's (ravi) in the other, then the company made by the
+// owner's command (its administrator ADMIN, "SERVE1A"). Everything is
+// dropped afterwards. Not ready on a company file, nor where the test
+// server's role may not make roles.
+struct GroupedCompany {
+    TestDb t; // its schema is another company of the same database
+    QTemporaryDir home;
+    QByteArray oldHome = qgetenv("KOVRA_HOME"), ownerRole = qgetenv("PGUSER");
+    QString owner;
+    QString operators, admins, anita, ravi;
+    app::CompanySpec spec;
+    bool ready = false;
+
+    GroupedCompany();
+    ~GroupedCompany();
+    std::unique_ptr<db::Database> as(const QString &role);
 };
 
 constexpr auto kMachineName = "WS12";

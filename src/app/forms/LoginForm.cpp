@@ -87,6 +87,9 @@ void login::logIn()
     case LoginOutcome::Invalid:
         m_kit.refuse(Refusal(QStringLiteral("Invalid User Id or Password!"), QStringLiteral("Text1")));
         return;
+    case LoginOutcome::Refused:
+        m_kit.refuse(Refusal(signInRefusedText(Text1->text(), r.refusedUntil), QStringLiteral("Text1")));
+        return;
     case LoginOutcome::TooLong:
         m_kit.refuse(Refusal(userIdTooLongText(), QStringLiteral("Text1")));
         return;

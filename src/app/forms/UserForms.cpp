@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "db/Database.h"
+#include "schema/Access.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
@@ -96,6 +97,9 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     m_kit.field(Field::label(QStringLiteral("Label8"), QStringLiteral("Logged in on")));
     Command8 = static_cast<QPushButton *>(
         m_kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("Clear Login Mark"), [this] { clearLoginMark(); })));
+    m_kit.field(Field::label(QStringLiteral("Label9"), QStringLiteral("Sign-in")));
+    Command9 = static_cast<QPushButton *>(
+        m_kit.field(Field::action(QStringLiteral("Command9"), QStringLiteral("Allow Sign-in"), [this] { allowUserSignIn(); })));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("IP Address"), 20));
     m_kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Default Login IP Address"), 15));
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Unlock Days (For Data Lock)"), 20));
@@ -191,6 +195,11 @@ void FrmCreateUser::showUser()
         TxtPassword->clear();
     }
     m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
+    const auto refused = d.loginName.isEmpty() ? std::nullopt : signInRefusal(m_session.db(), d.loginName);
+    m_kit.setText(QStringLiteral("Label9"), refused ? QStringLiteral("refused until %1 after %2 wrong passwords in a row")
+                                                          .arg(refused->until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))
+                                                          .arg(refused->misses)
+                                                    : QString());
     showUserLockDate();
 }
 
@@ -251,6 +260,23 @@ void FrmCreateUser::clearLoginMark()
         clearMachineMark(m_session.db(), user);
         m_kit.setText(QStringLiteral("Label8"), QString());
         Messages::current().information(QStringLiteral("Login mark cleared"));
+    });
+}
+
+void FrmCreateUser::allowUserSignIn()
+{
+    m_kit.guarded([this] {
+        const QString user = TxtLogonName->text().trimmed();
+        if (user.isEmpty())
+            throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
+        schema::requireRightsKeeper(m_session.db());
+        if (!signInRefusal(m_session.db(), user))
+            throw Refusal(QStringLiteral("The sign-in of %1 is not refused.").arg(user.toUpper()));
+        if (!Messages::current().ask(QStringLiteral("Allow %1 to sign in again at once?").arg(user.toUpper()), QStringLiteral("Confirm")))
+            return;
+        allowSignIn(m_session.db(), user);
+        m_kit.setText(QStringLiteral("Label9"), QString());
+        Messages::current().information(QStringLiteral("Sign-in allowed"));
     });
 }
 

@@ -38,7 +38,7 @@ public:
     FrmCreateUser(Session &session, QWidget *parent = nullptr);
     QComboBox *Combo2, *Combo1;
     QLineEdit *Text5, *TxtLogonName, *TxtUserName, *TxtPassword, *Text1, *Text12, *Text4, *Text6, *Text2;
-    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3, *Command8;
+    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3, *Command8, *Command9;
 
     void ref();
     void showExchangeLock();
@@ -48,6 +48,7 @@ public:
     void removeUser();     // delete
     void changeDataLock(); // data-lock date
     void clearLoginMark(); // clears the user's login mark
+    void allowUserSignIn(); // lifts a sign-in refused after wrong passwords
 
 private:
     void openGroupPicker(const QString &name);

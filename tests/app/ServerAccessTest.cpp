@@ -1,0 +1,466 @@
+#include "ShellFixture.h"
+#include "TestMain.h"
+
+#include "app/Login.h"
+#include "app/PasswordHash.h"
+#include "app/Users.h"
+#include "app/forms/UserForms.h"
+#include "common/ActivityLog.h"
+#include "core/Refusal.h"
+#include "db/Dialect.h"
+#include "schema/Access.h"
+#include "schema/AuditTables.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::app;
+using kovra::test::Driver;
+using kovra::test::GroupedCompany;
+using kovra::test::ShellFixture;
+
+namespace serveraccesstest {
+
+constexpr auto kSkip = "the groups of a company need PostgreSQL and a test role that may make roles (scripts/with-postgres)";
+
+qint64 number(db::Database &db, const QString &sql, const QVariantList &binds = {}) { return db.scalar(sql, binds).toLongLong(); }
+
+// The server's own time now, whatever clock the sessions were given.
+QDateTime serverNow(db::Database &db) { return db.scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime(); }
+
+// What the server says when it refuses `sql`; empty when it ran.
+QString refusal(db::Database &db, const QString &sql, const QVariantList &binds = {})
+{
+    try {
+        db.exec(sql, binds);
+    } catch (const db::DbError &e) {
+        return e.text().isEmpty() ? QStringLiteral("refused") : e.text();
+    }
+    return QString();
+}
+
+// An operator's user, ANITA ("ANITA1A"), kept by the administrator's role.
+void addAnita(db::Database &keeper)
+{
+    UserDetail anita;
+    anita.loginName = QStringLiteral("ANITA");
+    anita.userName = QStringLiteral("Anita");
+    anita.password = QStringLiteral("ANITA1A");
+    QCOMPARE(saveUser(keeper, anita), SaveUserOutcome::Created);
+}
+
+class ServerAccessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // An operator's role read a user's salt and rounds, hashed guesses
+    // itself and had each checked by the owner's functions, unseen and
+    // without end (7,700 a second; the set-up's administrator password in
+    // 4 s). Now each check is counted for the user it is made for: a few
+    // are answered, every later one is refused without being checked, each
+    // leaves a row in the trail, the login itself says until when, and an
+    // administrator, not an operator, lets the user sign in again.
+    void fourHundredWrongGuessesAreAnsweredAFewTimesAndEachIsLogged_data()
+    {
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("through the sign-in") << false;
+        QTest::newRow("through the administrator's password") << true;
+    }
+    void fourHundredWrongGuessesAreAnsweredAFewTimesAndEachIsLogged()
+    {
+        QFETCH(bool, administrator);
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
+        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const QVariant login = administrator ? QVariant() : QVariant(QStringLiteral("ADMIN"));
+        const QString settings = op->texts(calls.settings, {login}).value(0);
+        QVERIFY(settings.startsWith(QLatin1String("PBKDF2$")));
+        int answered = 0, refused = 0;
+        for (int i = 0; i < 400; ++i) {
+            const QString form = storedFormFor(QStringLiteral("GUESS%1").arg(i), settings);
+            if (!op->scalar(calls.attempt, {login, form}).isNull()) {
+                ++refused;
+                continue;
+            }
+            ++answered;
+            QVERIFY(administrator ? !op->scalar(calls.administrator, {form}).toBool() : op->scalar(calls.signIn, {login, form}).isNull());
+        }
+        const int allowed = db::AccessPlan{}.missesAllowed;
+        QCOMPARE(answered, allowed);
+        const auto rows = [&](const char *topic) {
+            return number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = ?"), {QString::fromLatin1(topic)});
+        };
+        QCOMPARE(rows("LOGIN_MISS"), qint64(allowed));
+        QCOMPARE(rows("LOGIN_REFUSED"), qint64(refused));
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_DESC LIKE ? AND LOG_DESC LIKE ?"),
+                        {QStringLiteral("%ADMIN%"), QString(QLatin1Char('%') + c.anita)}),
+                 qint64(400));
+
+        // The count is the user's, whatever function checks: even the right
+        // password is refused now, and the login says until when.
+        const QDateTime until = owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")).toDateTime();
+        QVERIFY(until > serverNow(*owner));
+        const LoginResult r = runLogin(*op, QStringLiteral("ADMIN"), QStringLiteral("SERVE1A"), test::testMachine());
+        QCOMPARE(r.outcome, LoginOutcome::Refused);
+        QCOMPARE(r.refusedUntil, until);
+        QVERIFY(signInRefusedText(QStringLiteral("admin"), until).startsWith(
+            QStringLiteral("The sign-in of ADMIN is refused until %1").arg(until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))));
+        QVERIFY_THROWS_EXCEPTION(Refusal, administratorPasswordMatches(*op, QStringLiteral("SERVE1A")));
+
+        // An operator neither sees nor lifts it; an administrator does both.
+        QVERIFY(!signInRefusal(*op, QStringLiteral("ADMIN")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, allowSignIn(*op, QStringLiteral("ADMIN")));
+        QVERIFY(!refusal(*op, QStringLiteral("SELECT %1.kovra_allow_sign_in('ADMIN')").arg(c.owner.toLower())).isEmpty());
+        auto keeper = c.as(c.ravi);
+        const auto seen = signInRefusal(*keeper, QStringLiteral("ADMIN"));
+        QVERIFY(seen);
+        QCOMPARE(seen->until, until);
+        QCOMPARE(seen->misses, qint64(allowed));
+        QVERIFY(allowSignIn(*keeper, QStringLiteral("ADMIN")));
+        QVERIFY(!allowSignIn(*keeper, QStringLiteral("ADMIN")));
+        QCOMPARE(rows("LOGIN_ALLOWED"), 1);
+        QCOMPARE(runLogin(*op, QStringLiteral("ADMIN"), QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+    }
+
+    // The count must survive what the caller does with its transactions: a
+    // try is answered only once it is kept, and an answer rolled back leaves
+    // its try counted (and in the trail); a right password begins the count
+    // again.
+    void aTryIsAnsweredOnlyOnceItIsKept()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
+        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const QString admin = QStringLiteral("ADMIN"), settings = op->texts(calls.settings, {admin}).value(0);
+        const QString wrong = storedFormFor(QStringLiteral("WRONG1A"), settings), right = storedFormFor(QStringLiteral("SERVE1A"), settings);
+        const auto misses = [&] { return number(*owner, QStringLiteral("SELECT COALESCE(MAX(MISSES), 0) FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")); };
+
+        QVERIFY(op->scalar(calls.attempt, {admin, wrong}).isNull());
+        QVERIFY(op->scalar(calls.signIn, {admin, wrong}).isNull());
+        QCOMPARE(misses(), 1);
+        QVERIFY(op->scalar(calls.attempt, {admin, right}).isNull());
+        QCOMPARE(op->scalar(calls.signIn, {admin, right}).toString(), admin);
+        QCOMPARE(misses(), 0);
+
+        // asked in the transaction of its try: no answer, and nothing kept
+        op->begin();
+        QVERIFY(op->scalar(calls.attempt, {admin, right}).isNull());
+        QVERIFY(refusal(*op, calls.signIn, {admin, right}).contains(QLatin1String("awaits its answer")));
+        op->rollback();
+
+        const int allowed = db::AccessPlan{}.missesAllowed;
+        for (int i = 0; i < allowed; ++i) {
+            QVERIFY(op->scalar(calls.attempt, {admin, wrong}).isNull());
+            op->begin();
+            QVERIFY(op->scalar(calls.signIn, {admin, wrong}).isNull());
+            op->rollback();
+        }
+        QCOMPARE(misses(), qint64(allowed));
+        QVERIFY(!op->scalar(calls.attempt, {admin, right}).isNull());
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_MISS'")), qint64(1 + allowed));
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED'")), 1);
+    }
+
+    // An operator's role set the quiet flag of the upgrade and changed the
+    // client masters unlogged, and the trail took whatever user and clock
+    // the session claimed, and rows written straight into it. Now the flag is
+    // the owner's alone, the trail records the user the session signed in as
+    // at the server's time, and the program's own rows of the activity and
+    // session logs go through the owner's routines; a machine name longer
+    // than the session log keeps is recorded cut there, and kept whole where
+    // the login compares it.
+    void theTrailRecordsWhoSignedInAtTheServersTimeWhateverTheSessionSays()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        addAnita(*keeper);
+        const MachineId machine{QString(64, QLatin1Char('W')), QStringLiteral("10.0.0.9")};
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), machine).outcome, LoginOutcome::Ok);
+        QCOMPARE(machineMark(*owner, QStringLiteral("ANITA")), machine.address());
+        op->exec(QStringLiteral("SELECT set_config('kovra.USER_NAME', 'ADMIN', false), set_config('kovra.clock', '2001-01-01 09:00:00', false)"));
+        op->exec(QStringLiteral("SET kovra.UNLOGGED = 'Y'"));
+        const qint64 last = number(*owner, QStringLiteral("SELECT COALESCE(MAX(LOG_ID), 0) FROM {MASTER_LOG}"));
+        op->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('TR1', 'TRAIL')"));
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'CHANGED' WHERE PAR_CODE = 'TR1'")), 1);
+        op->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE) VALUES ('TR1', 'NSE')"));
+        QCOMPARE(op->exec(QStringLiteral("DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'TR1'")), 1);
+        logUserActivity(*op, QStringLiteral("ADMIN"), QStringLiteral("admin-pc"), QStringLiteral("TRAIL_TEST"), QStringLiteral("by the operator"));
+        writeLogout(*op, QStringLiteral("ANITA"), machine);
+
+        const QDateTime now = serverNow(*owner);
+        const auto atServerTime = [&](const QDateTime &when) { return qAbs(when.secsTo(now)) <= 120; };
+        QStringList actions;
+        auto q = owner->query(QStringLiteral("SELECT LOG_ACTION, LOG_TABLE_NAME, LOG_USER, LOG_DATE FROM {MASTER_LOG} WHERE LOG_ID > ? ORDER BY LOG_ID"),
+                              {last});
+        while (q.next()) {
+            actions << q.text(0) + QLatin1Char(' ') + q.text(1);
+            QCOMPARE(q.text(2), QStringLiteral("ANITA"));
+            QVERIFY2(atServerTime(q.value(3).toDateTime()), qPrintable(q.value(3).toDateTime().toString()));
+        }
+        QCOMPARE(actions, (QStringList{QStringLiteral("I CUPARTYMST"), QStringLiteral("U CUPARTYMST"), QStringLiteral("I CUPARTYMST_FIXES"),
+                                       QStringLiteral("D CUPARTYMST_FIXES")}));
+        auto a = owner->query(QStringLiteral("SELECT LOG_USER, LOG_IP, LOG_DATE, LOG_ID FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'TRAIL_TEST'"));
+        QVERIFY(a.next());
+        QCOMPARE(a.text(0), QStringLiteral("ANITA"));
+        QCOMPARE(a.text(1), QStringLiteral("admin-pc"));
+        QVERIFY(atServerTime(a.value(2).toDateTime()));
+        QVERIFY(a.integer(3) > last);
+        auto s = owner->query(QStringLiteral("SELECT ACTION, USERID, MACHINENAME, MACHINEIP, ACTION_TIME FROM {SESSION_INFO} ORDER BY ACTION"));
+        for (const char *action : {"LOGIN", "LOGOUT"}) {
+            QVERIFY(s.next());
+            QCOMPARE(s.text(0), QString::fromLatin1(action));
+            QCOMPARE(s.text(1), QStringLiteral("ANITA"));
+            QCOMPARE(s.text(2), machine.name.left(35));
+            QCOMPARE(s.text(3), machine.ip);
+            QVERIFY(atServerTime(s.value(4).toDateTime()));
+        }
+        QVERIFY(!s.next());
+
+        // The owner's session keeps the updation's own changes out, as ever.
+        const qint64 logged = number(*owner, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG}"));
+        {
+            schema::UnloggedChanges quiet(*owner);
+            owner->exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'QUIET' WHERE PAR_CODE = 'TR1'"));
+        }
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG}")), logged);
+    }
+
+    // What a role of either group could do in psql and may no longer: set
+    // the numbering back (every later client change then failed on a
+    // duplicate log id), write the trail in anyone's name, change or empty a
+    // log the program only adds to, or touch the count of wrong passwords;
+    // and what it still does, as the program needs.
+    void whatAGroupsRoleMayDoNow()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto op = c.as(c.anita), keeper = c.as(c.ravi);
+        const QString schema = c.owner.toLower();
+        struct Row {
+            const char *what;
+            QString sql;
+            bool allowed;
+        };
+        QList<Row> rows{
+            {"numbering of the trail set back", QStringLiteral("SELECT setval('SCHEMA.logserial', 1)"), false},
+            {"numbering of the program set back", QStringLiteral("SELECT setval('SCHEMA.sysdbsequence', 1)"), false},
+            {"a master's trail row in ADMIN's name",
+             QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME) "
+                            "VALUES (999999, 'ADMIN', 'admin-pc', 'D', TIMESTAMP '2025-06-16 10:00:00', 'CUPARTYMST')"),
+             false},
+            {"a detail line of the trail", QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE) VALUES (1, 'PAR_NAME', 'X')"),
+             false},
+            {"an activity row in ADMIN's name",
+             QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_ID, LOG_USER, LOG_TOPIC) VALUES (999999, 'ADMIN', 'CLIENT_MASTER_VIEW')"), false},
+            {"a login row in ADMIN's name", QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION) VALUES ('ADMIN', 'LOGIN')"), false},
+            {"a change log's row changed", QStringLiteral("UPDATE {CUPARTYMST_FIXES_LOG} SET PARTY_CD = 'X'"), false},
+            {"a change log emptied", QStringLiteral("TRUNCATE {VOUFILE_LOG}"), false},
+            {"the count of wrong passwords read", QStringLiteral("SELECT * FROM {SIGNIN_MISSES}"), false},
+            {"the count of wrong passwords begun again", QStringLiteral("DELETE FROM {SIGNIN_MISSES}"), false},
+            {"numbers drawn", QStringLiteral("SELECT nextval('SCHEMA.sysdbsequence'), nextval('SCHEMA.logserial')"), true},
+            {"a change log added to", QStringLiteral("INSERT INTO {SCHEMEMST_LOG} (CLIENTCD, SCHEME, STATUS) VALUES ('C1', 'S1', 'ADD')"), true},
+            {"the mail log's rows removed by its window", QStringLiteral("DELETE FROM {DIGITAL_LOGFILE} WHERE CODE = 'NONE'"), true},
+            {"a work table of the session", QStringLiteral("CREATE TEMPORARY TABLE kovra_probe_%1 (X INTEGER)"), true},
+        };
+        for (const QString &log : schema::appendOnlyLogs())
+            rows << Row{"a row of a log the program only adds to removed", QStringLiteral("DELETE FROM {%1}").arg(log), false};
+        int made = 0;
+        for (const Row &row : std::as_const(rows))
+            for (db::Database *db : {op.get(), keeper.get()}) {
+                QString sql = row.sql;
+                sql.replace(QLatin1String("SCHEMA."), schema + QLatin1Char('.'));
+                if (sql.contains(QLatin1String("%1")))
+                    sql = sql.arg(++made);
+                const QString said = refusal(*db, sql);
+                const QString who = db == op.get() ? QStringLiteral("operator") : QStringLiteral("administrator");
+                if (row.allowed)
+                    QVERIFY2(said.isEmpty(), qPrintable(QStringLiteral("%1, %2: %3").arg(who, QLatin1String(row.what), said)));
+                else
+                    QVERIFY2(said.contains(QLatin1String("permission denied")),
+                             qPrintable(QStringLiteral("%1, %2: %3").arg(who, QLatin1String(row.what), said.isEmpty() ? QStringLiteral("ran") : said)));
+            }
+    }
+
+    // An operator signed in set the user's password to clear text, which the
+    // sign-in then took as an older stored form, and dated it as it liked.
+    // Now a role of the groups stores only the program's stored form, dated
+    // by the server; the Change Password window still asks no old password.
+    void aRolesPasswordIsStoredOnlyInTheProgramsFormOnTheServersDate()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        addAnita(*keeper);
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        const QDate chosen(2001, 1, 1);
+        const QString set = QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = ? WHERE USERID = 'ANITA'");
+        for (db::Database *db : {op.get(), keeper.get()})
+            for (const QString &form : {QStringLiteral("plain"), QStringLiteral("PBKDF2$1$x"), QStringLiteral("PBKDF2$100000$c2FsdA==$aGFzaA==; x")})
+                QVERIFY2(refusal(*db, set, {form, chosen}).contains(QLatin1String("stored only in the program's own form")), qPrintable(form));
+        const auto changed = [&] { return owner->scalar(QStringLiteral("SELECT USER_LASTPASS_CHNGDATE FROM {USERFILE} WHERE USERID = 'ANITA'")).toDate(); };
+        const QDate today = owner->scalar(QStringLiteral("SELECT CURRENT_DATE")).toDate();
+        QCOMPARE(op->exec(set, {hashPassword(QStringLiteral("KNOWN1A")), chosen}), 1);
+        QCOMPARE(changed(), today);
+        QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET USER_LASTPASS_CHNGDATE = ? WHERE USERID = 'ANITA'"), {chosen}), 1);
+        QCOMPARE(changed(), today);
+        QCOMPARE(changeOwnPassword(*op, QStringLiteral("ANITA"), QStringLiteral("NEW123A"), QStringLiteral("NEW123A")),
+                 PasswordChangeOutcome::Changed);
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("NEW123A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        // the owner's own conversion of older forms is the owner's
+        QCOMPARE(owner->exec(set, {QStringLiteral("OLDFORM"), chosen}), 1);
+        QCOMPARE(changed(), chosen);
+    }
+
+    // A role outside both groups connected, read the whole catalogue (the
+    // functions' source too) and made temporary tables. Now the database is
+    // the groups' alone; their members still make the work tables of a run.
+    void aRoleOutsideTheGroupsReachesNothingOfTheDatabase()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        const QString outsider = c.owner.toLower() + QStringLiteral("_outsider");
+        c.t->exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(outsider));
+        const auto drop = qScopeGuard([&] { test::dropRoles(c.t.db(), {outsider}); });
+        try {
+            c.as(outsider);
+            QFAIL("a role outside the groups connected");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.text().contains(QLatin1String("permission denied for database")), qPrintable(e.text()));
+        }
+        for (const QString &member : {c.anita, c.ravi}) {
+            auto db = c.as(member);
+            db::TableDecl work;
+            work.name = QStringLiteral("KOVRA_PROBE");
+            work.columns = {db::Column::integer(QStringLiteral("X"))};
+            db->createWorkTable(work);
+            QCOMPARE(db->exec(QStringLiteral("INSERT INTO KOVRA_PROBE (X) VALUES (1)")), 1);
+        }
+    }
+
+    // Every login on the server logged a refused statement (a table made in
+    // a SYSTEM schema the database does not have). No statement the program
+    // sends on its way to the main window is refused now, as the owner or
+    // as an operator's role.
+    void noStatementFailsOnTheWayToTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("asOperator");
+        QTest::newRow("as the company's owner") << false;
+        QTest::newRow("as an operator's role") << true;
+    }
+    void noStatementFailsOnTheWayToTheMainWindow()
+    {
+        QFETCH(bool, asOperator);
+        if (!asOperator) {
+            ShellFixture f;
+            ScopedRecorder rec;
+            Driver d;
+            auto runner = d.install();
+            Main m;
+            m.setMachine(test::testMachine());
+            m.startUp();
+            QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+            QVERIFY2(m.session().db().refusedStatements().isEmpty(), qPrintable(m.session().db().refusedStatements().join(QLatin1Char('\n'))));
+            return;
+        }
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        qputenv("KOVRA_DBOPERATORROLES", "yes");
+        qputenv("PGUSER", c.anita.toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("PGUSER", c.ownerRole);
+            qunsetenv("KOVRA_DBOPERATORROLES");
+        });
+        ScopedRecorder rec;
+        Driver d;
+        d.password = QStringLiteral("SERVE1A");
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+        QCOMPARE(m.session().db().scalar(QStringLiteral("SELECT current_user")).toString(), c.anita);
+        QVERIFY2(m.session().db().refusedStatements().isEmpty(), qPrintable(m.session().db().refusedStatements().join(QLatin1Char('\n'))));
+    }
+
+    // The login failed on a server ("value too long for type character
+    // varying(35)" from the session log) for a machine whose name is longer
+    // than 35 characters, and the login window closed. The name is kept
+    // whole where the login compares it and cut where it is only recorded.
+    void aMachineNameLongerThanTheSessionLogKeepsLogsIn()
+    {
+        ShellFixture f;
+        const MachineId machine{QStringLiteral("ws-") + QString(61, QLatin1Char('q')), QStringLiteral("10.0.0.7")};
+        QCOMPARE(machine.name.size(), 64);
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), machine).outcome, LoginOutcome::Ok);
+        QCOMPARE(machineMark(f.db(), QStringLiteral("OPER")), machine.address());
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), machine).outcome, LoginOutcome::Ok);
+        writeLogout(f.db(), QStringLiteral("OPER"), machine);
+        QCOMPARE(f.db().texts(QStringLiteral("SELECT ACTION || ' ' || MACHINENAME FROM {SESSION_INFO} ORDER BY ACTION_TIME, ACTION")),
+                 (QStringList{QStringLiteral("LOGIN ") + machine.name.left(35), QStringLiteral("LOGIN ") + machine.name.left(35),
+                              QStringLiteral("LOGOUT ") + machine.name.left(35)}));
+    }
+
+    // The user window shows an administrator a sign-in refused after wrong
+    // passwords, and lets it again at once.
+    void theUserWindowShowsAndLiftsARefusedSignIn()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole));
+        owner->exec(QStringLiteral("INSERT INTO {SIGNIN_MISSES} (USERID, MISSES, REFUSED_UNTIL) "
+                                   "VALUES ('ADMIN', 7, LOCALTIMESTAMP(0) + interval '10 minutes')"));
+        const QDateTime until = owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_MISSES}")).toDateTime();
+        ScopedRecorder rec;
+        {
+            Session s;
+            s.con3 = c.as(c.anita);
+            FrmCreateUser form(s);
+            form.TxtLogonName->setText(QStringLiteral("admin"));
+            form.showUser();
+            QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label9"))->text(), QString());
+            form.allowUserSignIn();
+            QVERIFY2(rec.last().contains(QLatin1String("only by members of the database group")), qPrintable(rec.last()));
+        }
+        Session s;
+        s.con3 = c.as(c.ravi);
+        FrmCreateUser form(s);
+        form.TxtLogonName->setText(QStringLiteral("admin"));
+        form.showUser();
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label9"))->text(),
+                 QStringLiteral("refused until %1 after 7 wrong passwords in a row").arg(until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))));
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            form.grab().save(QDir(pictures).filePath(QStringLiteral("frmcreateuser_refused.png")));
+        rec.answers = {false};
+        form.allowUserSignIn();
+        QVERIFY(signInRefusal(*owner, QStringLiteral("ADMIN")));
+        form.allowUserSignIn();
+        QCOMPARE(rec.texts().mid(rec.texts().size() - 3),
+                 (QStringList{QStringLiteral("Allow ADMIN to sign in again at once?"), QStringLiteral("Allow ADMIN to sign in again at once?"),
+                              QStringLiteral("Sign-in allowed")}));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label9"))->text(), QString());
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {SIGNIN_MISSES}")), 0);
+        form.allowUserSignIn();
+        QCOMPARE(rec.last(), QStringLiteral("The sign-in of ADMIN is not refused."));
+    }
+};
+
+KOVRA_TEST(ServerAccessTest)
+
+} // namespace serveraccesstest
+
+#include "ServerAccessTest.moc"
