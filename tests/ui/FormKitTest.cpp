@@ -5,12 +5,15 @@
 #include "db/TableDecl.h"
 #include "TestDb.h"
 #include "ui/EditGrid.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -20,9 +23,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -88,6 +93,28 @@ struct TwoDates : QWidget {
             });
         });
         kit.widget(grid);
+        kit.build();
+    }
+};
+
+// A file box with its "..." picker (of a file to open or to save, or of a
+// folder) and "Proceed(F9)".
+struct FileImport : QWidget {
+    FormKit kit{this, QStringLiteral("File import")};
+    QString picked = QStringLiteral("(nothing picked)");
+    int proceeded = 0;
+    FileImport(const QString &picker, const QString &start)
+    {
+        kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("File")));
+        kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this, picker, start] {
+            if (picker == QLatin1String("open"))
+                picked = pickFileToOpen(this, QString(), start);
+            else if (picker == QLatin1String("save"))
+                picked = pickFileToSave(this, QString(), start);
+            else
+                picked = pickFolder(this, QString(), start);
+        }));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { ++proceeded; }});
         kit.build();
     }
 };
@@ -563,6 +590,66 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         Messages::install(previous);
         QCOMPARE(told, 2);
+    }
+
+    void aFilePickerGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<bool>("chosen");
+        for (const char *picker : {"open", "save", "folder"}) {
+            QTest::addRow("a file to %s, chosen", picker) << QString::fromLatin1(picker) << true;
+            QTest::addRow("a file to %s, cancelled", picker) << QString::fromLatin1(picker) << false;
+        }
+    }
+
+    // Once the "..." file picker closed, the window's keys did nothing until
+    // it was clicked (a file picked, F9 ran nothing).
+    void aFilePickerGivesTheFocusBack()
+    {
+        QFETCH(QString, picker);
+        QFETCH(bool, chosen);
+        QTemporaryDir dir;
+        // a file that is there to be opened, or one to be written
+        const QString file = QDir(dir.path()).filePath(picker == QLatin1String("open") ? QStringLiteral("prices.csv") : QStringLiteral("export.csv"));
+        if (picker == QLatin1String("open"))
+            QFile(file).open(QIODevice::WriteOnly);
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(1000, 700);
+        main.show();
+        ui::setWorkArea(area);
+        const auto noArea = qScopeGuard([] { ui::setWorkArea(nullptr); });
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *form = new FileImport(picker, dir.path());
+        ui::showWindow(form);
+        // the operator's choice, once the picker shows (and again, until
+        // the picker has read its folder and takes it)
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            if (!chosen) {
+                dialog->reject();
+                return;
+            }
+            if (picker != QLatin1String("folder"))
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        answer.start();
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);
+        answer.stop();
+        QCOMPARE(form->picked, !chosen ? QString() : picker == QLatin1String("folder") ? QDir(dir.path()).canonicalPath() : file);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY2(form->isAncestorOf(QApplication::focusWidget()), qPrintable(QDebug::toString(QApplication::focusWidget())));
+        QTest::keyClick(&main, Qt::Key_F9);
+        QCOMPARE(form->proceeded, 1);
     }
 
     // Enter answers a question with its default: Yes, or No for a question
