@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 using namespace kovra;
@@ -603,7 +605,8 @@ private Q_SLOTS:
     }
 
     // Once the "..." file picker closed, the window's keys did nothing until
-    // it was clicked (a file picked, F9 ran nothing).
+    // it was clicked (a file picked, F9 ran nothing); its list of files cut
+    // the type and the date of a file.
     void aFilePickerGivesTheFocusBack()
     {
         QFETCH(QString, picker);
@@ -611,8 +614,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         // a file that is there to be opened, or one to be written
         const QString file = QDir(dir.path()).filePath(picker == QLatin1String("open") ? QStringLiteral("prices.csv") : QStringLiteral("export.csv"));
-        if (picker == QLatin1String("open"))
+        if (picker == QLatin1String("open")) {
             QFile(file).open(QIODevice::WriteOnly);
+            QFile(QDir(dir.path()).filePath(QStringLiteral("NSE_CLOSING_PRICES_16062025_REVISED.csv"))).open(QIODevice::WriteOnly);
+        }
         QMainWindow main;
         auto *area = new QMdiArea(&main);
         main.setCentralWidget(area);
@@ -625,6 +630,8 @@ private Q_SLOTS:
         ui::showWindow(form);
         // the operator's choice, once the picker shows (and again, until
         // the picker has read its folder and takes it)
+        QStringList cut;
+        int looks = 0;
         QTimer answer;
         answer.setInterval(20);
         connect(&answer, &QTimer::timeout, [&] {
@@ -634,6 +641,34 @@ private Q_SLOTS:
                     dialog = d;
             if (!dialog)
                 return;
+            // the files' names, sizes, types and dates and the places beside
+            // them are seen whole (they were cut where the window had room),
+            // once the picker has read its folder and laid them out
+            if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")); list && picker == QLatin1String("open")) {
+                if (list->model()->rowCount(list->rootIndex()) < 2)
+                    return;
+                QStringList cutNow;
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                    for (int c = 0; c < list->model()->columnCount(list->rootIndex()); ++c) {
+                        const QModelIndex cell = list->model()->index(r, c, list->rootIndex());
+                        // the name's cell holds its icon too
+                        const int icon = c == 0 ? list->iconSize().width() + 8 : 0;
+                        if (list->visualRect(cell).width() < list->fontMetrics().horizontalAdvance(cell.data().toString()) + 6 + icon)
+                            cutNow << cell.data().toString();
+                    }
+                auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+                for (int r = 0; places && r < places->model()->rowCount(); ++r) {
+                    const QModelIndex place = places->model()->index(r, 0);
+                    if (places->visualRect(place).width()
+                        < places->fontMetrics().horizontalAdvance(place.data().toString()) + places->iconSize().width() + 8)
+                        cutNow << place.data().toString();
+                }
+                if (!cutNow.isEmpty() && ++looks < 25)
+                    return;
+                cut = cutNow;
+            }
+            if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                dialog->grab().save(QDir(pictures).filePath(QStringLiteral("picker_%1.png").arg(picker)));
             if (!chosen) {
                 dialog->reject();
                 return;
@@ -645,6 +680,7 @@ private Q_SLOTS:
         answer.start();
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);
         answer.stop();
+        QCOMPARE(cut, QStringList());
         QCOMPARE(form->picked, !chosen ? QString() : picker == QLatin1String("folder") ? QDir(dir.path()).canonicalPath() : file);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QTRY_VERIFY2(form->isAncestorOf(QApplication::focusWidget()), qPrintable(QDebug::toString(QApplication::focusWidget())));
