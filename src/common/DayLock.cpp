@@ -5,8 +5,12 @@
 #include "db/Dialect.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace kovra {
 
@@ -70,6 +74,9 @@ const QDate kCompanyDay(2000, 1, 1);
 
 std::atomic<int> g_wait{30000};
 DayTakenWatch g_watch;
+thread_local DayWaitWatch t_waitWatch;
+// A watched wait's step: short enough for the window to paint between steps.
+constexpr int WaitStepMs = 250;
 
 // The name other sessions know the lock by: the company, the run and the
 // day, made short.
@@ -88,6 +95,9 @@ using namespace daylock_detail;
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }
 void WatchDaysTaken(DayTakenWatch watch) { g_watch = std::move(watch); }
+
+ScopedDayWaitWatch::ScopedDayWaitWatch(DayWaitWatch waiting) : m_previous(std::exchange(t_waitWatch, std::move(waiting))) {}
+ScopedDayWaitWatch::~ScopedDayWaitWatch() { t_waitWatch = std::move(m_previous); }
 
 int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
                      const QString &where, const QVariantList &binds)
@@ -147,12 +157,22 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
                                             "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS "
                                             "RETURNING COALESCE(RUNS, 0), LASTUSER");
     // A wait that ends as the holder commits finds no holder to name: the
-    // day is free, and the next try takes it.
+    // day is free, and the next try takes it. A watched wait goes in steps,
+    // the window told between them; only the steps count to the wait's length.
+    const DayWaitWatch watch = t_waitWatch;
+    bool told = false;
+    const auto waitEnds = qScopeGuard([&] {
+        if (told)
+            watch(QString());
+    });
+    int waited = 0;
     qint64 runs = 0;
     for (int attempt = 0;; ++attempt) {
+        QElapsedTimer stepTime;
+        stepTime.start();
         try {
             db::Transaction step(db);
-            db.dialect().setLockWait(db, DayLockWait());
+            db.dialect().setLockWait(db, watch ? std::min(WaitStepMs, DayLockWait()) : DayLockWait());
             if (found) {
                 db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
                 if (q.next())
@@ -166,6 +186,15 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
             if (e.kind() != db::DbError::Kind::Busy)
                 throw;
             const QString holder = db.dialect().holderOf(db, tag);
+            waited += int(stepTime.elapsed());
+            if (watch && waited < DayLockWait()) {
+                told = true;
+                watch(QStringLiteral("Waiting: ")
+                      + (holder.isEmpty() ? DayHeldText(run, exchange, day, QStringLiteral("another operator"))
+                                          : heldText(run, exchange, day, holder)));
+                attempt = -1;
+                continue;
+            }
             if (!holder.isEmpty())
                 throw Refusal(heldText(run, exchange, day, holder), QString(), QStringLiteral("Validate"));
             if (attempt >= 2)

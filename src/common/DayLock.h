@@ -109,6 +109,25 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
 int DayLockWait();
 void SetDayLockWait(int ms);
 
+// A run's window, told while the run waits for a day another operator
+// holds: while one lives, a run of this thread waits in steps of a quarter of
+// a second and calls `waiting` between them with what it waits for
+// ("Waiting: NSE 16-06-2025 is being billed by OPER2"), and once more with
+// an empty text when the wait ends (the day taken or refused). The wait's
+// length, the hold and the refusal are those of a run that waits in one
+// step, which a run does without one (on another thread, in a child process).
+using DayWaitWatch = std::function<void(const QString &waiting)>;
+class ScopedDayWaitWatch {
+public:
+    explicit ScopedDayWaitWatch(DayWaitWatch waiting);
+    ~ScopedDayWaitWatch();
+    ScopedDayWaitWatch(const ScopedDayWaitWatch &) = delete;
+    ScopedDayWaitWatch &operator=(const ScopedDayWaitWatch &) = delete;
+
+private:
+    DayWaitWatch m_previous;
+};
+
 // Tests: told of each day a run takes, once it holds it; none by default.
 using DayTakenWatch = std::function<void(DayRun run, const QString &exchange, const QDate &day, const QString &user)>;
 void WatchDaysTaken(DayTakenWatch watch);

@@ -1,9 +1,9 @@
 #include "ui/ExportFile.h"
 
 #include "core/ProgramFolder.h"
+#include "ui/FilePickers.h"
 
 #include <QDir>
-#include <QFileDialog>
 
 namespace kovra::ui {
 
@@ -23,7 +23,7 @@ QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &s
                                                               : suggested;
     if (chooser())
         return chooser()(parent, caption, proposal, filter);
-    return QFileDialog::getSaveFileName(parent, caption, proposal, filter);
+    return ui::pickFileToSave(parent, caption, proposal, filter);
 }
 
 ScopedSaveFileChooser::ScopedSaveFileChooser(SaveFileChooser c) : m_previous(std::move(chooser()))

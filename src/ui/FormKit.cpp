@@ -1,5 +1,6 @@
 #include "ui/FormKit.h"
 
+#include "common/DayLock.h"
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -591,6 +592,12 @@ void FormKit::build()
         static_cast<QVBoxLayout *>(p.second->layout())->addStretch();
     if (m_tabs)
         outer->addWidget(m_tabs);
+    // What a run waits for, shown only while it waits.
+    m_dayWait = new QLabel(m_form);
+    m_dayWait->setObjectName(QStringLiteral("DayWait"));
+    m_dayWait->setWordWrap(true);
+    m_dayWait->hide();
+    outer->addWidget(m_dayWait);
     if (!m_buttons.isEmpty() || m_status) {
         auto *row = new QHBoxLayout;
         if (m_status)
@@ -846,6 +853,14 @@ bool FormKit::guarded(const std::function<void()> &handler)
 {
     // The handler may delete the form, and the kit with it.
     QPointer<FormKit> self(this);
+    // A run that waits for a day another operator holds says so in the
+    // window, which paints meanwhile.
+    std::optional<ScopedDayWaitWatch> dayWait;
+    if (m_running == 0)
+        dayWait.emplace([self](const QString &waiting) {
+            if (self)
+                self->showDayWait(waiting);
+        });
     ++m_running;
     const auto done = qScopeGuard([&] {
         if (self)
@@ -863,6 +878,34 @@ bool FormKit::guarded(const std::function<void()> &handler)
         ShowError(e);
     }
     return false;
+}
+
+void FormKit::showDayWait(const QString &waiting)
+{
+    if (!m_dayWait)
+        return;
+    if (waiting.isEmpty()) {
+        m_dayWait->hide();
+        m_dayWait->clear();
+        for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
+            if (b)
+                b->setEnabled(true);
+        return;
+    }
+    // While the run waits no button of the window may start anything.
+    if (m_dayWait->isHidden()) {
+        for (QPushButton *b : std::as_const(m_buttons))
+            if (b->isEnabled()) {
+                b->setEnabled(false);
+                m_heldByWait << b;
+            }
+        m_dayWait->show();
+    }
+    m_dayWait->setText(waiting);
+    // The windows paint and the clocks go on; what the operator types or
+    // clicks is taken once the run has its day (or is refused it), so that
+    // nothing else reaches the run's open transaction meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void FormKit::refuse(const Refusal &r)

@@ -290,6 +290,10 @@ public:
     bool guarded(const std::function<void()> &handler);
     // Shows a refusal and moves the focus to its field.
     void refuse(const Refusal &r);
+    // A run of the form waits for its day (see ScopedDayWaitWatch): the
+    // window says what for, with its buttons out of use, and paints; an
+    // empty text, the wait has ended.
+    void showDayWait(const QString &waiting);
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
@@ -331,6 +335,8 @@ private:
     QHash<QWidget *, QString> m_textOnEntry;
     QList<QPushButton *> m_buttons;
     QLabel *m_status = nullptr;
+    QLabel *m_dayWait = nullptr;
+    QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;

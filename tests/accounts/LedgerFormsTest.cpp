@@ -12,9 +12,12 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <quazip/quazipfile.h>
 
@@ -90,6 +93,25 @@ QByteArray zipEntry(const QString &zip, const QString &name)
 class LedgerFormsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every box of the ledger has its caption beside it (the account's name
+    // stood beside the code without one).
+    void everyBoxOfTheLedgerIsLabelled()
+    {
+        LedgerSession c;
+        ClFinLed_New f(c.s);
+        const QList<QLabel *> labels = f.findChildren<QLabel *>();
+        QStringList bare;
+        for (const QString &name : f.kit().fieldNames()) {
+            QWidget *box = f.kit().control(name);
+            if (!qobject_cast<QLineEdit *>(box) && !qobject_cast<QComboBox *>(box))
+                continue;
+            if (std::none_of(labels.begin(), labels.end(),
+                             [box](const QLabel *l) { return l->buddy() == box && !l->text().trimmed().isEmpty(); }))
+                bare << name;
+        }
+        QCOMPARE(bare, QStringList());
+    }
+
     // Show, the search that filters what is on screen, the hover, the drill-down and Print.
     void clientLedgerScreen()
     {

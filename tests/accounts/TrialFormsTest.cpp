@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -128,17 +129,37 @@ private Q_SLOTS:
         QString title;
         int rows = 0;
         QString exported;
+        QStringList cut;
+        bool scrolls = true;
         ui::ScopedModalRunner runner([&](QDialog &d) {
             if (auto *g = qobject_cast<FRmTrialNet *>(&d)) {
                 title = g->title();
                 rows = int(g->rows().size());
                 exported = g->exportWorkbook();
+                // The names are seen whole ("Sundry Debtors/Creditors" was cut in
+                // its column while the window had room for it).
+                auto *grid = tchild<ui::Grid>(*g, "Grid1");
+                d.resize(1366, 768);
+                d.show();
+                QCoreApplication::processEvents();
+                if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                    d.grab().save(QDir(pictures).filePath(QStringLiteral("FRmTrialNet.png")));
+                const QFontMetrics fm(grid->font());
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    for (int c = 0; c < 5; ++c)
+                        if (const QString text = grid->model()->index(r, c).data().toString();
+                            fm.horizontalAdvance(text) + 6 > grid->columnWidth(c))
+                            cut << text;
+                scrolls = grid->horizontalScrollBar()->maximum() > 0;
+                d.hide();
             }
             return int(QDialog::Accepted);
         });
         tchild<QPushButton>(f, "mnu_new_Trial")->click();
         QCOMPARE(title, QStringLiteral("Trial Balance As On 30-04-2024"));
         QCOMPARE(rows, 35);
+        QCOMPARE(cut, QStringList());
+        QVERIFY2(!scrolls, "the grid scrolls sideways at 1366 x 768");
         QVERIFY(QFile::exists(exported));
         QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("TrialDetail.xlsx"));
     }

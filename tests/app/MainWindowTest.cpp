@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "ShellFixture.h"
 #include "TestMain.h"
 
@@ -7,6 +8,7 @@
 
 #include "app/ShellRules.h"
 #include "app/forms/AboutForms.h"
+#include "common/DayLock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
 #include "ui/WorkArea.h"
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -67,8 +70,19 @@ std::unique_ptr<Main> adminWindow()
     return m;
 }
 
+const QDate kBilledDay{2025, 6, 16};
+
+// OPER2 billing NSE's day in another process.
+int billNseDay(const QStringList &args)
+{
+    return test::holdOperator(args, [](db::Database &db) {
+        LockDay(db, DayRun::Bills, QStringLiteral("NSE"), kBilledDay, QStringLiteral("OPER2"));
+    });
+}
+
 } // namespace
 
+KOVRA_CHILD(billNseDay, billNseDay)
 KOVRA_REGISTER_FORM("m_holiday", [](Session &, QWidget *parent) -> QWidget * { return new HolidayStandIn(parent); });
 KOVRA_REGISTER_FORM("kovra_kit_stand_in", [](Session &, QWidget *parent) -> QWidget * { return kitStandIn = new KitStandIn(parent); });
 
@@ -353,6 +367,55 @@ private Q_SLOTS:
         QTRY_COMPARE(d.companyLists, 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
         QCOMPARE(framedAtTheList, QStringList());
+    }
+
+    // LOG OUT pressed while a run waits for a day another operator holds:
+    // the wait goes on, the session is logged out once the run has its day
+    // and has ended, never under it.
+    void logOutWhileARunWaitsForItsDay()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("a SQLite company cannot tell a run who holds its day (the day waits of the server)");
+        ShellFixture f;
+        test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        ScopedRecorder rec;
+        rec.answers = {true};
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        bool connected = false;
+        kitStandIn->onRun = [&] {
+            db::Transaction tx(m.session().db());
+            LockDay(m.session().db(), DayRun::Bills, QStringLiteral("NSE"), kBilledDay, QStringLiteral("ADMIN"));
+            connected = bool(m.session().con3);
+            tx.commit();
+        };
+        QTimer during;
+        during.setInterval(100);
+        int ticks = 0;
+        connect(&during, &QTimer::timeout, [&] {
+            auto *waiting = kitStandIn ? kitStandIn->findChild<QLabel *>(QStringLiteral("DayWait")) : nullptr;
+            if (!waiting || waiting->isHidden())
+                return;
+            if (++ticks == 1)
+                m.toolbarButton(8)->trigger();
+            else if (ticks == 3)
+                oper2.letGo();
+        });
+        during.start();
+        kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QVERIFY2(connected, qPrintable(rec.texts().join(QLatin1Char('\n')) + QString::number(ticks)));
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance is still running.")), qPrintable(rec.last()));
+        QTRY_COMPARE(d.companyLists, 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK} WHERE RUN = 'BILLS' AND LASTUSER = 'ADMIN'")), 1);
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
     }
 
     void closingTheWindowLogsOut()

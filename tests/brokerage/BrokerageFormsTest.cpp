@@ -299,6 +299,39 @@ private Q_SLOTS:
         delete w;
     }
 
+    // After a same-day run the status line keeps its last client, as the
+    // run left it, and a normal run leaves it so (it went back to "Status").
+    void theStatusKeepsTheLastClientOfASameDayRun()
+    {
+        Company c;
+        for (const char *code : {"C1", "C2"}) {
+            const QString client = QString::fromLatin1(code);
+            c.client(client);
+            Slab s;
+            s.owner = client;
+            s.brokType = QStringLiteral("SD");
+            s.fixedBrok = "0.01";
+            c.slab(s);
+            Trade t;
+            t.client = client;
+            c.trade(t);
+            t.qty = "-1000";
+            c.trade(t);
+        }
+        brokerage::brokcal form(c.session);
+        auto *status = ctl<QLabel>(form, "Label8");
+        QCOMPARE(status->text(), QStringLiteral("Status"));
+        ui::ScopedModalRunner runner([](QDialog &) { return int(QDialog::Accepted); });
+        ScopedRecorder rec;
+        choose(form, "Combo2", QStringLiteral("SAME DAY"));
+        click(form, "Command4");
+        QVERIFY2(rec.texts().first().startsWith(QStringLiteral("Brokerage Calculated Successfully")), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(status->text(), QStringLiteral("Same Day : C2"));
+        choose(form, "Combo2", QStringLiteral("NORMAL"));
+        click(form, "Command4");
+        QCOMPARE(status->text(), QStringLiteral("Same Day : C2"));
+    }
+
     void checkListShowsItsRows()
     {
         brokerage::CheckList list{QStringLiteral("Zero Brokerage"), {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Brokerage")},

@@ -103,7 +103,7 @@ private Q_SLOTS:
     // The net follows the client and the delivery type as they change (it
     // used to keep the figure of the earlier client or type until another
     // box was left), and Save asks, saves and empties the screen.
-    void theNetFollowsEveryChangeAndSaveSaves()
+    void theNetFollowsEveryChangeAndSaveSavesAndEmptiesTheFigures()
     {
         WindowCompany c;
         ScopedRecorder rec;
@@ -139,11 +139,16 @@ private Q_SLOTS:
         QVERIFY(rec.shown[1].text.startsWith(QLatin1String("Delivery Successfully Saved: bill 1;")));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.text(QStringLiteral("SELECT DELVQTY FROM {CODELIVERY}")).toDouble(), 10.0);
-        QCOMPARE(k.text(QStringLiteral("Text5")), QString());
-        for (const char *box : {"Text2", "Text4", "qty", "delv_price", "servicetax", "STAx", "premdesc"})
-            QVERIFY2(k.text(QString::fromLatin1(box)).isEmpty(), box);
-        for (const char *box : {"delv_value", "brok", "netamt"})
-            QCOMPARE(k.text(QString::fromLatin1(box)), QStringLiteral("0.00"));
+        // every box empty, the figures too (they showed "0.00"), the sides of a receipt
+        for (const char *box : {"Text5", "Text6", "Text2", "Text4", "qty", "delv_price", "servicetax", "STAx", "premdesc",
+                                "delv_value", "brok", "netamt"})
+            QVERIFY2(k.text(QString::fromLatin1(box)).isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(box), k.text(QString::fromLatin1(box)))));
+        QCOMPARE(k.text(QStringLiteral("Option1")), QStringLiteral("Recived From Client"));
+        QStringList sides;
+        for (const char *list : {"STAXFLAG", "SALETaXFLAG", "BROKFLAG", "NETAMTFLAG", "PREMDESCFLAG"})
+            sides << k.text(QString::fromLatin1(list));
+        QCOMPARE(sides, (QStringList{"Dr", "Cr", "Dr", "Cr", "Cr"}));
+        QCOMPARE(k.as<QComboBox>(QStringLiteral("staxformno"))->currentText(), QStringLiteral(" "));
     }
 
     // An amount box is checked as it is left and keeps the focus with its

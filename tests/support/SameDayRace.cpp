@@ -6,10 +6,13 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -77,6 +80,73 @@ RaceOutcome raceOperators(const TestDb &company, const QString &child, const QSt
             out.failures << QStringLiteral("operator %1: %2").arg(i).arg(printed.isEmpty() ? QStringLiteral("(nothing printed)") : printed);
     }
     return out;
+}
+
+namespace holding_detail {
+QString heldSignal(const QString &folder) { return QDir(folder).filePath(QStringLiteral("held")); }
+QString letGoSignal(const QString &folder) { return QDir(folder).filePath(QStringLiteral("letgo")); }
+} // namespace holding_detail
+using namespace holding_detail;
+
+HoldingOperator::HoldingOperator(const TestDb &company, const QString &child, const QStringList &extra)
+    : m_process(std::make_unique<QProcess>())
+{
+    static int holders = 0;
+    m_folder = QDir(company.folder()).filePath(QStringLiteral("holder%1").arg(++holders));
+    QDir().mkpath(m_folder);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(selfPath(), QStringList{QStringLiteral("--child"), child} + company.childArgs() + QStringList{m_folder} + extra);
+}
+
+HoldingOperator::~HoldingOperator()
+{
+    if (m_process->state() != QProcess::NotRunning && !ended()) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+bool HoldingOperator::holds(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QFile::exists(heldSignal(m_folder))) {
+        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void HoldingOperator::letGo() const { QFile(letGoSignal(m_folder)).open(QIODevice::WriteOnly); }
+
+bool HoldingOperator::ended(int timeoutMs)
+{
+    letGo();
+    const bool finished = m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs);
+    m_output += QString::fromUtf8(m_process->readAll());
+    return finished && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+}
+
+int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take)
+{
+    const QString folder = args.value(2);
+    try {
+        auto db = TestDb::openFromArgs(args);
+        db::Transaction tx(*db);
+        take(*db);
+        QFile(heldSignal(folder)).open(QIODevice::WriteOnly);
+        QDeadlineTimer deadline(120000);
+        while (!QFile::exists(letGoSignal(folder))) {
+            if (deadline.hasExpired())
+                return 3;
+            QThread::msleep(5);
+        }
+        tx.commit();
+    } catch (const std::exception &e) {
+        QTextStream(stdout) << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 QList<int> raceSizes()

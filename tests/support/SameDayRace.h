@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 namespace kovra::db {
 class Database;
@@ -36,6 +39,36 @@ RaceOutcome raceOperators(const TestDb &company, const QString &child, const QSt
 // arguments name, runs `run` and prints its one line. Returns the child's
 // exit code.
 int raceOperator(const QStringList &args, const std::function<void()> &run);
+
+// Another operator holding what a test's own run will wait for: this test
+// program started as "--child <child>" with the company's arguments, a
+// folder for the two signals and the `extra` arguments. The child
+// (holdOperator) takes its hold in a transaction, says so, and keeps it
+// until the test lets it go; then it commits and ends.
+class HoldingOperator {
+public:
+    HoldingOperator(const TestDb &company, const QString &child, const QStringList &extra = {});
+    ~HoldingOperator(); // lets go, and waits for the child to end
+    HoldingOperator(const HoldingOperator &) = delete;
+    HoldingOperator &operator=(const HoldingOperator &) = delete;
+    // Waits until the child holds; false when it ended or did not hold in time.
+    bool holds(int timeoutMs = 60000) const;
+    void letGo() const;
+    // Lets go and waits for the child: true when it committed and ended well.
+    bool ended(int timeoutMs = 60000);
+    // What the child printed (its errors, when it did not end well).
+    QString output() const { return m_output; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_folder;
+    QString m_output;
+};
+
+// The holding operator's side (in the child): opens the company its
+// arguments name, begins a transaction, runs `take`, says it holds, waits to
+// be let go and commits. Returns the child's exit code.
+int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take);
 
 // How many operators race: 2 and 4 on PostgreSQL (and 32 as well with
 // KOVRA_LONG_TESTS=1), 8 on SQLite.

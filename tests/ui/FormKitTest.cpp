@@ -5,14 +5,18 @@
 #include "db/TableDecl.h"
 #include "TestDb.h"
 #include "ui/EditGrid.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WorkArea.h"
 
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,9 +24,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 using namespace kovra;
@@ -88,6 +95,28 @@ struct TwoDates : QWidget {
             });
         });
         kit.widget(grid);
+        kit.build();
+    }
+};
+
+// A file box with its "..." picker (of a file to open or to save, or of a
+// folder) and "Proceed(F9)".
+struct FileImport : QWidget {
+    FormKit kit{this, QStringLiteral("File import")};
+    QString picked = QStringLiteral("(nothing picked)");
+    int proceeded = 0;
+    FileImport(const QString &picker, const QString &start)
+    {
+        kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("File")));
+        kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this, picker, start] {
+            if (picker == QLatin1String("open"))
+                picked = pickFileToOpen(this, QString(), start);
+            else if (picker == QLatin1String("save"))
+                picked = pickFileToSave(this, QString(), start);
+            else
+                picked = pickFolder(this, QString(), start);
+        }));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { ++proceeded; }});
         kit.build();
     }
 };
@@ -563,6 +592,100 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         Messages::install(previous);
         QCOMPARE(told, 2);
+    }
+
+    void aFilePickerGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<bool>("chosen");
+        for (const char *picker : {"open", "save", "folder"}) {
+            QTest::addRow("a file to %s, chosen", picker) << QString::fromLatin1(picker) << true;
+            QTest::addRow("a file to %s, cancelled", picker) << QString::fromLatin1(picker) << false;
+        }
+    }
+
+    // Once the "..." file picker closed, the window's keys did nothing until
+    // it was clicked (a file picked, F9 ran nothing); its list of files cut
+    // the type and the date of a file.
+    void aFilePickerGivesTheFocusBack()
+    {
+        QFETCH(QString, picker);
+        QFETCH(bool, chosen);
+        QTemporaryDir dir;
+        // a file that is there to be opened, or one to be written
+        const QString file = QDir(dir.path()).filePath(picker == QLatin1String("open") ? QStringLiteral("prices.csv") : QStringLiteral("export.csv"));
+        if (picker == QLatin1String("open")) {
+            QFile(file).open(QIODevice::WriteOnly);
+            QFile(QDir(dir.path()).filePath(QStringLiteral("NSE_CLOSING_PRICES_16062025_REVISED.csv"))).open(QIODevice::WriteOnly);
+        }
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(1000, 700);
+        main.show();
+        ui::setWorkArea(area);
+        const auto noArea = qScopeGuard([] { ui::setWorkArea(nullptr); });
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *form = new FileImport(picker, dir.path());
+        ui::showWindow(form);
+        // the operator's choice, once the picker shows (and again, until
+        // the picker has read its folder and takes it)
+        QStringList cut;
+        int looks = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            // the files' names, sizes, types and dates and the places beside
+            // them are seen whole (they were cut where the window had room),
+            // once the picker has read its folder and laid them out
+            if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")); list && picker == QLatin1String("open")) {
+                if (list->model()->rowCount(list->rootIndex()) < 2)
+                    return;
+                QStringList cutNow;
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                    for (int c = 0; c < list->model()->columnCount(list->rootIndex()); ++c) {
+                        const QModelIndex cell = list->model()->index(r, c, list->rootIndex());
+                        // the name's cell holds its icon too
+                        const int icon = c == 0 ? list->iconSize().width() + 8 : 0;
+                        if (list->visualRect(cell).width() < list->fontMetrics().horizontalAdvance(cell.data().toString()) + 6 + icon)
+                            cutNow << cell.data().toString();
+                    }
+                auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+                for (int r = 0; places && r < places->model()->rowCount(); ++r) {
+                    const QModelIndex place = places->model()->index(r, 0);
+                    if (places->visualRect(place).width()
+                        < places->fontMetrics().horizontalAdvance(place.data().toString()) + places->iconSize().width() + 8)
+                        cutNow << place.data().toString();
+                }
+                if (!cutNow.isEmpty() && ++looks < 25)
+                    return;
+                cut = cutNow;
+            }
+            if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                dialog->grab().save(QDir(pictures).filePath(QStringLiteral("picker_%1.png").arg(picker)));
+            if (!chosen) {
+                dialog->reject();
+                return;
+            }
+            if (picker != QLatin1String("folder"))
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        answer.start();
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);
+        answer.stop();
+        QCOMPARE(cut, QStringList());
+        QCOMPARE(form->picked, !chosen ? QString() : picker == QLatin1String("folder") ? QDir(dir.path()).canonicalPath() : file);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY2(form->isAncestorOf(QApplication::focusWidget()), qPrintable(QDebug::toString(QApplication::focusWidget())));
+        QTest::keyClick(&main, Qt::Key_F9);
+        QCOMPARE(form->proceeded, 1);
     }
 
     // Enter answers a question with its default: Yes, or No for a question

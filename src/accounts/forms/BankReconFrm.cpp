@@ -13,6 +13,7 @@
 #include "report/Report.h"
 #include "report/TextReport.h"
 #include "ui/ExportFile.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -737,8 +737,8 @@ void FrmBankImport::codeLeft()
 
 void FrmBankImport::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Bank Statement"), QString(),
-                                                      QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Bank Statement"), QString(),
+                                            QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), path);
 }

@@ -49,7 +49,8 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"))
                 .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                 .upper());
-    k.field(Field::text(QStringLiteral("Text2"), QString()).readonly().spanning(2));
+    // the account's name: a client's or a ledger head's
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Name")).readonly().spanning(2));
     k.field(Field::date(QStringLiteral("Text11"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text12"), QStringLiteral("Date To")));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Selection"), ledgerSelections()));

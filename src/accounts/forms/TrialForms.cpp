@@ -359,18 +359,57 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
     trialHeadings(m_grid, {QStringLiteral("Group"), QStringLiteral("Sub Group"), QStringLiteral("Sub sub Group"), QStringLiteral("A/C Code"),
                            QStringLiteral("Account Head Name"), QStringLiteral("Op.Balance"), QStringLiteral("Total Debit"),
                            QStringLiteral("Total Credit"), QStringLiteral("Debit Clos.Bal"), QStringLiteral("Credit Clos.Bal")});
-    // Each column at least as wide as its heading, which is never cut.
-    const QList<int> widths{90, 80, 70, 80, 210, 80, 80, 80, 80, 80};
-    const QFontMetrics heads(m_grid->horizontalHeader()->font());
-    for (int c = 0; c < widths.size(); ++c)
-        m_grid->setColumnWidth(c, qMax(widths[c], heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24));
     for (int c = 6; c <= 10; ++c)
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    // Every column, the credit closing balance the last, is seen without scrolling.
-    int all = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
-    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
-        all += m_grid->isColumnHidden(c) ? 0 : m_grid->columnWidth(c);
-    m_grid->setMinimumWidth(std::max(1000, all + 4));
+    fitColumns();
+    m_grid->viewport()->installEventFilter(this);
+}
+
+void FRmTrialNet::fitColumns()
+{
+    // Each column at least as wide as its heading, which is never cut, and
+    // every column, the credit closing balance the last, seen without
+    // scrolling. The names (groups, codes, heads) take the room the window
+    // has, up to the longest shown ("Sundry Debtors/Creditors" was cut, or
+    // broken over two lines, beside an empty part of the window).
+    const QList<int> widths{90, 80, 70, 80, 210, 80, 80, 80, 80, 80};
+    const QFontMetrics heads(m_grid->horizontalHeader()->font());
+    const QFontMetrics cells(m_grid->font());
+    QList<int> least, wanted;
+    int all = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width()
+            + 2 * m_grid->frameWidth() + 4;
+    int amounts = 0, leastNames = 0, wantedNames = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const int w = qMax(widths[c], heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24);
+        int longest = w;
+        if (c < 5) {
+            for (int r = 0; r < m_grid->model()->rowCount(); ++r)
+                longest = qMax(longest, cells.horizontalAdvance(m_grid->model()->index(r, c).data().toString()) + 12);
+            leastNames += w;
+            wantedNames += longest;
+        } else {
+            amounts += w;
+        }
+        least << w;
+        wanted << longest;
+        all += w;
+    }
+    m_grid->setMinimumWidth(std::max(1000, all));
+    // The room the names have beyond their least, shared in proportion to
+    // what each wants more.
+    const int room = m_grid->viewport()->width() - amounts - 2;
+    for (int c = 0; c < 5; ++c)
+        if (wantedNames > room && wantedNames > leastNames)
+            wanted[c] = least[c] + (wanted[c] - least[c]) * std::max(0, room - leastNames) / (wantedNames - leastNames);
+    for (int c = 0; c < wanted.size(); ++c)
+        m_grid->setColumnWidth(c, wanted[c]);
+}
+
+bool FRmTrialNet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 QString FRmTrialNet::title() const { return m_title->text(); }
@@ -393,6 +432,7 @@ void FRmTrialNet::showTrial(const TrialArgs &a)
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind != TrialGridRow::Account && m_rows[i].kind != TrialGridRow::Blank && m_rows[i].kind != TrialGridRow::Difference)
             m_grid->setRowColour(i + 1, QColor(225, 232, 240));
+    fitColumns();
 }
 
 QString FRmTrialNet::exportWorkbook()

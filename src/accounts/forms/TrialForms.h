@@ -81,7 +81,12 @@ public:
     const QList<TrialGridRow> &rows() const { return m_rows; }
     QString title() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The columns' widths: headings whole, names whole where the window has room.
+    void fitColumns();
     Session &m_session;
     ui::FormKit m_kit;
     ui::Grid *m_grid;

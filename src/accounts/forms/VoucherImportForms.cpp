@@ -6,12 +6,12 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 
 namespace kovra::accounts {
@@ -75,7 +75,7 @@ Vou_BankIMP::Vou_BankIMP(Session &session, QWidget *parent)
     k.section(QString(), 2, QStringLiteral("Frame1"));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("File Path")));
     k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] {
-        m_kit.setText(QStringLiteral("Text2"), QFileDialog::getOpenFileName(this, QString(), QString()));
+        m_kit.setText(QStringLiteral("Text2"), ui::pickFileToOpen(this, QString(), QString()));
     }));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("JV IMP")));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Incl Branch")));
@@ -189,7 +189,7 @@ vou_imp::vou_imp(Session &session, QWidget *parent)
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("JV Code")).column(schema::column(QStringLiteral("TEMPVOU"), QStringLiteral("CONTRA"))).upper());
     k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("File")));
     k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] {
-        const QString path = QFileDialog::getOpenFileName(
+        const QString path = ui::pickFileToOpen(
             this, QString(), QString(), QStringLiteral("Text files (*.TXT *.txt);;Comma Files (*.csv);;All files (*.*)"));
         if (!path.isEmpty())
             m_kit.setText(QStringLiteral("Text4"), path);

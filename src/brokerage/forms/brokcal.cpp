@@ -110,8 +110,10 @@ RecalcRequest brokcal::request() const
 void brokcal::progress(const QString &stage, qint64 done, qint64 total)
 {
     m_kit.setText(QStringLiteral("Label8"), total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(stage).arg(done).arg(total) : stage);
-    if (stage.startsWith(QLatin1String("Same Day : ")))
+    if (stage.startsWith(QLatin1String("Same Day : "))) {
+        m_lastSameDay = stage;
         m_kit.setText(QStringLiteral("Text6"), stage.mid(11));
+    }
     else if (total > 0)
         m_kit.setText(QStringLiteral("Text6"), stage);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -121,18 +123,23 @@ void brokcal::recalculateBrokerage()
 {
     const RecalcRequest r = request();
     setEnabled(false);
+    // The status line keeps the last client of a same-day pass ("Same Day :
+    // C2") once the run has ended, or else what it showed before the run.
+    const QString before = m_kit.text(QStringLiteral("Label8"));
+    m_lastSameDay.clear();
+    const auto statusAfter = [&] { m_kit.setText(QStringLiteral("Label8"), m_lastSameDay.isEmpty() ? before : m_lastSameDay); };
     RecalcResult result;
     try {
         result = BrokerageRecal(m_session.db(), r, [this](const QString &s, qint64 d, qint64 t) { progress(s, d, t); });
     } catch (...) {
         setEnabled(true);
-        m_kit.setText(QStringLiteral("Label8"), QStringLiteral("Status"));
+        statusAfter();
         throw;
     }
     setEnabled(true);
     if (r.bothTypes)
         m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("SAME DAY"));
-    m_kit.setText(QStringLiteral("Label8"), QStringLiteral("Status"));
+    statusAfter();
     // Told after the run is saved: the message, then the lists, for information.
     if (result.trades == 0) {
         Messages::current().show(recalcDoneText(r, result), QStringLiteral("Information"), Messages::Icon::Information);

@@ -28,6 +28,7 @@ private:
 
     Session &m_session;
     ui::FormKit m_kit;
+    QString m_lastSameDay; // the run's last "Same Day : <client>"
 };
 
 } // namespace kovra::brokerage

@@ -10,6 +10,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 
 namespace kovra::charges {
 
@@ -159,8 +159,8 @@ void STAMPFOIMP::bankTradeDateLeft()
 
 void STAMPFOIMP::chooseFile(const QString &box)
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(box),
-                                                      QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
+    const QString file = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_kit.text(box),
+                                            QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
     if (!file.isEmpty())
         m_kit.setText(box, QDir::toNativeSeparators(file));
 }

@@ -3,11 +3,11 @@
 #include "clients/StaticCodes.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -44,7 +44,7 @@ LIVEEXCEL::LIVEEXCEL(Session &session, QWidget *parent) : QWidget(parent), m_ses
 
 void LIVEEXCEL::browseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this);
+    const QString file = ui::pickFileToOpen(this);
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(file));
 }

@@ -21,7 +21,6 @@
 #include "common/ExchangeParams.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

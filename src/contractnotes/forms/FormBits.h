@@ -31,13 +31,13 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
 } // namespace kovra::contractnotes
 
 #include "common/Lookups.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
-#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVariant>
@@ -75,7 +75,7 @@ inline NoteCriteria noteCriteria(ui::FormKit &kit, QWidget *owner, db::Database 
     kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Branch"), branches));
     kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("File Path")));
     kit.field(ui::Field::action(QStringLiteral("Dir1"), QStringLiteral("..."), [&kit, owner] {
-        const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("File Path"), kit.text(QStringLiteral("Text4")));
+        const QString dir = ui::pickFolder(owner, QStringLiteral("File Path"), kit.text(QStringLiteral("Text4")));
         if (!dir.isEmpty())
             kit.setText(QStringLiteral("Text4"), dir);
     }));

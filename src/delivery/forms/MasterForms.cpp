@@ -3,12 +3,12 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "delivery/Warehouses.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 #include "ui/PickerDialog.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace kovra::delivery {
@@ -203,7 +203,7 @@ WAREHOUSE_imp::WAREHOUSE_imp(Session &session, QWidget *parent)
 
 void WAREHOUSE_imp::chooseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), QString(), QStringLiteral("*.CSV *.csv"));
+    const QString file = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), QString(), QStringLiteral("*.CSV *.csv"));
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("TxtFileName"), file);
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QScopedValueRollback>
 
 namespace kovra::delivery {
 
@@ -143,6 +144,10 @@ DeliveryRequest delventry::request() const
 
 void delventry::recompute()
 {
+    // An emptied screen shows no figures: the lists set back to their first
+    // items would otherwise price the empty entry ("0.00" in every amount).
+    if (m_emptying)
+        return;
     const DeliveryPrice p = previewDelivery(m_session.db(), request());
     auto &k = m_kit;
     k.setText(QStringLiteral("Text6"), QString());
@@ -217,6 +222,7 @@ void delventry::openDeletion()
 
 void delventry::refreshEntry()
 {
+    const QScopedValueRollback emptying(m_emptying, true);
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     m_kit.clear();
     m_kit.setText(QStringLiteral("Combo1"), exchange);

@@ -35,6 +35,7 @@ private:
     DeliveryRequest request() const;
     Session &m_session;
     ui::FormKit m_kit;
+    bool m_emptying = false; // a refresh is emptying the screen
 };
 
 } // namespace kovra::delivery

@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "delivery/ObligationImport.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 
 namespace kovra::delivery {
 
@@ -52,8 +52,8 @@ void delvimp::exchangeChosen()
 
 void delvimp::chooseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text3")),
-                                                      QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
+    const QString file = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text3")),
+                                            QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(file));
 }

@@ -4,11 +4,11 @@
 #include "core/Messages.h"
 #include "exports/TerminalUploads.h"
 #include "exports/UccExport.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "core/ProgramFolder.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -48,7 +48,7 @@ frmodinexpCOM::frmodinexpCOM(Session &session, QWidget *parent)
 
 void frmodinexpCOM::chooseFile()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QString(), m_kit.text(QStringLiteral("Text1")));
+    const QString file = ui::pickFileToSave(this, QString(), m_kit.text(QStringLiteral("Text1")));
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(file));
 }

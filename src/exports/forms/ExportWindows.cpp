@@ -16,13 +16,13 @@
 #include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "core/ProgramFolder.h"
 
 #include <QDir>
 #include <QAction>
 #include <QMenu>
-#include <QFileDialog>
 #include <QRadioButton>
 
 namespace kovra::exports {
@@ -40,7 +40,7 @@ QStringList withAll(QStringList items)
 
 QString pickFolder(QWidget *parent, const QString &title, const QString &current)
 {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title, current);
+    const QString folder = ui::pickFolder(parent, title, current);
     return folder.isEmpty() ? QString() : QDir::toNativeSeparators(folder);
 }
 
@@ -96,8 +96,8 @@ expcf::expcf(Session &session, QWidget *parent)
 
 void expcf::chooseFile()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Open File To Export"), m_kit.text(QStringLiteral("Text4")),
-                                                      QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
+    const QString file = ui::pickFileToSave(this, QStringLiteral("Open File To Export"), m_kit.text(QStringLiteral("Text4")),
+                                            QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(file));
 }
@@ -181,8 +181,8 @@ void TradeExp::refillUsers()
 
 void TradeExp::chooseFile()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Open File To Export"), m_kit.text(QStringLiteral("Text4")),
-                                                      QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
+    const QString file = ui::pickFileToSave(this, QStringLiteral("Open File To Export"), m_kit.text(QStringLiteral("Text4")),
+                                            QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(file));
 }
@@ -396,8 +396,8 @@ void clupload::exportDeposits()
 
 void clupload::chooseFile(const QString &box)
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Open File To Export"), m_kit.text(box),
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
+    const QString file = ui::pickFileToSave(this, QStringLiteral("Open File To Export"), m_kit.text(box),
+                                            QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
     if (!file.isEmpty())
         m_kit.setText(box, QDir::toNativeSeparators(file));
 }
@@ -425,7 +425,7 @@ frmomniexp::frmomniexp(Session &session, QWidget *parent)
     k.section(QString(), 2);
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Enable Lists")).spanning(2));
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-        const QString file = QFileDialog::getSaveFileName(this, QString(), m_kit.text(QStringLiteral("Text1")));
+        const QString file = ui::pickFileToSave(this, QString(), m_kit.text(QStringLiteral("Text1")));
         if (!file.isEmpty())
             m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(file));
     }));

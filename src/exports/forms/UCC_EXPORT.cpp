@@ -3,13 +3,13 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "core/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRadioButton>
 
@@ -157,7 +157,7 @@ void UCC_EXPORT::missingOnlyToggled(bool on)
 
 void UCC_EXPORT::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("File Location"), m_kit.text(QStringLiteral("Dir1")));
+    const QString folder = ui::pickFolder(this, QStringLiteral("File Location"), m_kit.text(QStringLiteral("Dir1")));
     if (folder.isEmpty())
         return;
     m_kit.setText(QStringLiteral("Dir1"), QDir::toNativeSeparators(folder));

@@ -4,12 +4,12 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "core/ProgramFolder.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRadioButton>
 
@@ -136,7 +136,7 @@ void UccBatchWindow::exportTypeChanged()
 
 void UccBatchWindow::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export Path"), m_kit.text(QStringLiteral("Text3")));
+    const QString folder = ui::pickFolder(this, QStringLiteral("Export Path"), m_kit.text(QStringLiteral("Text3")));
     if (!folder.isEmpty())
         m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(folder));
 }

@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/WorkArea.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,7 +206,7 @@ void frmsendmail::preset(const QString &dateText, const QString &dataFolder, con
 
 void frmsendmail::chooseDataFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Data Folder"), m_kit.text(QStringLiteral("Text1")));
+    const QString folder = ui::pickFolder(this, QStringLiteral("Data Folder"), m_kit.text(QStringLiteral("Text1")));
     if (!folder.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(folder));
 }

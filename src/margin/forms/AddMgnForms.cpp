@@ -8,13 +8,13 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/EditGrid.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -89,8 +89,8 @@ bool AddMgnImp::event(QEvent *e)
 void AddMgnImp::browseFile()
 {
     m_browsing = true;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("TxtFileName")),
-                                                      QStringLiteral("Margin Files (*.csv *.CSV *.txt *.TXT);;All Files (*)"));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("TxtFileName")),
+                                            QStringLiteral("Margin Files (*.csv *.CSV *.txt *.TXT);;All Files (*)"));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("TxtFileName"), path);
 }

@@ -11,6 +11,7 @@
 #include "common/InputRules.h"
 #include "common/Session.h"
 #include "core/DateText.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/WorkArea.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ QLineEdit *pathBox(ui::FormKit &kit, const QString &caption, const QString &boxN
     box->installEventFilter(&kit);
     kit.widget(row);
     QObject::connect(b, &QPushButton::clicked, box, [box, dialogParent] {
-        const QString path = QFileDialog::getOpenFileName(dialogParent, QString(), box->text());
+        const QString path = ui::pickFileToOpen(dialogParent, QString(), box->text());
         if (!path.isEmpty())
             box->setText(path);
     });

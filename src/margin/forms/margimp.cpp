@@ -6,11 +6,11 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 
 namespace kovra::margin {
 
@@ -60,8 +60,8 @@ bool margimp::event(QEvent *e)
 void margimp::browseFile()
 {
     m_browsing = true;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text1")),
-                                                      QStringLiteral("Comma Separated Files (*.TXT *.CSV);;All Files (*.*)"));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text1")),
+                                            QStringLiteral("Comma Separated Files (*.TXT *.CSV);;All Files (*.*)"));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), path);
 }

@@ -11,6 +11,7 @@
 #include "db/Clock.h"
 #include "core/Settings.h"
 #include "report/Report.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/ReportForm.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -48,8 +48,8 @@ PS03Imp::PS03Imp(Session &session, QWidget *parent)
     m_kit.build();
 
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_file->text(),
-                                                          QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
+        const QString path = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_file->text(),
+                                                QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
         if (!path.isEmpty())
             m_file->setText(path);
     });

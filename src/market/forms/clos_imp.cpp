@@ -13,12 +13,12 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "core/Settings.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -75,7 +75,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
 
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString start = m_file->text().trimmed().isEmpty() ? importFolder() : m_file->text();
-        const QString path = QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
+        const QString path = ui::pickFileToOpen(this, QString(), start, QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
         if (!path.isEmpty())
             m_file->setText(path);
     });

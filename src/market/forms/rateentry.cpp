@@ -9,13 +9,13 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "core/Settings.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,7 +128,7 @@ rateentry::rateentry(Session &session, QWidget *parent)
         const QString start = m_rateFile->text().trimmed().isEmpty()
                                   ? exchangeImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")))
                                   : m_rateFile->text();
-        const QString path = QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        const QString path = ui::pickFileToOpen(this, QString(), start, QStringLiteral("CSV Files (*.csv);;All Files (*)"));
         if (!path.isEmpty())
             m_rateFile->setText(path);
     });

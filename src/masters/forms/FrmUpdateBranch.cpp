@@ -3,10 +3,10 @@
 #include "masters/BranchUpdate.h"
 
 #include "common/Session.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
 namespace kovra::masters {
 
@@ -56,7 +56,7 @@ void FrmUpdateBranch::importBranches()
 
 void FrmUpdateBranch::browseFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this);
+    const QString file = ui::pickFileToOpen(this);
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), file);
 }

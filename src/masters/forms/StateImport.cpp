@@ -4,9 +4,9 @@
 
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
-#include <QFileDialog>
 
 namespace kovra::masters {
 
@@ -28,7 +28,7 @@ StateImport::StateImport(Session &session, QWidget *parent) : QDialog(parent), m
 
 void StateImport::browseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this);
+    const QString path = ui::pickFileToOpen(this);
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text4"), path);
 }

@@ -8,11 +8,11 @@
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -29,7 +29,7 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Business Date")));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("File")));
     m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-        const QString path = QFileDialog::getOpenFileName(this);
+        const QString path = ui::pickFileToOpen(this);
         if (!path.isEmpty())
             m_kit.setText(QStringLiteral("Text2"), path);
     }));

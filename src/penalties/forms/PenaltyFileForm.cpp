@@ -7,11 +7,11 @@
 #include "db/Clock.h"
 #include "penalties/PenaltyFile.h"
 #include "penalties/ProvisionalReversal.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -127,8 +127,8 @@ PenaltyScope ShortPenal::scope() const
 
 void ShortPenal::browseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text2")),
-                                                      QStringLiteral("Comma Separated Files (*.Csv *.csv);;All Files (*)"));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), m_kit.text(QStringLiteral("Text2")),
+                                            QStringLiteral("Comma Separated Files (*.Csv *.csv);;All Files (*)"));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text2"), path);
 }

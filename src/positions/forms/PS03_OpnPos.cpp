@@ -4,10 +4,10 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace kovra::positions {
@@ -48,8 +48,8 @@ PS03_OpnPos::PS03_OpnPos(Session &session, QWidget *parent)
 
 void PS03_OpnPos::browse()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), QString(),
-                                                      QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Open File To Import"), QString(),
+                                            QStringLiteral("CSV Files (*.csv);;All Files (*.*)"));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), path);
 }

@@ -6,11 +6,11 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace kovra::span {
@@ -37,8 +37,8 @@ FrmRiskParamFile::FrmRiskParamFile(Session &session, QWidget *parent)
 
 void FrmRiskParamFile::browseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Risk Parameter File"),
-                                                      m_kit.text(QStringLiteral("TxtFileName")));
+    const QString path = ui::pickFileToOpen(this, QStringLiteral("Risk Parameter File"),
+                                            m_kit.text(QStringLiteral("TxtFileName")));
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("TxtFileName"), path);
 }

@@ -4,9 +4,9 @@
 #include "core/Counted.h"
 #include "core/Messages.h"
 #include "tradeimport/ActivePassive.h"
+#include "ui/FilePickers.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 
 namespace kovra::tradeimport {
@@ -21,7 +21,7 @@ Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
     m_kit.field(Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File ")));
     m_kit.field(Field::label(QStringLiteral("Label4"), QStringLiteral("Records")));
     m_kit.button({QStringLiteral("CmdOpenFile"), QStringLiteral("Open File To Import"), {}, [this] {
-                      const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.csv"));
+                      const QString path = ui::pickFileToOpen(this, QString(), QString(), QStringLiteral("*.csv"));
                       if (!path.isEmpty())
                           m_kit.setText(QStringLiteral("TxtFileName"), path);
                   }});

@@ -16,6 +16,7 @@
 #include "schema/Schema.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/ImportDefaults.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
@@ -27,7 +28,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -239,8 +239,8 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
         });
     });
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Text files (*.txt);;Comma Files (*.csv);;All files (*.*)"));
+        const QString path = ui::pickFileToOpen(this, QString(), QString(),
+                                                QStringLiteral("Text files (*.txt);;Comma Files (*.csv);;All files (*.*)"));
         if (!path.isEmpty())
             m_kit.setText(QStringLiteral("TxtFileName"), path);
     });

@@ -7,6 +7,7 @@
 #include "tradeimport/ImportTypes.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -197,7 +197,7 @@ void tradeimp::SetImpPath()
 void tradeimp::browse()
 {
     const auto d = commodityDefaults(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Trade File"), d ? d->folder : QString());
+    const QString name = ui::pickFileToOpen(this, QStringLiteral("Trade File"), d ? d->folder : QString());
     m_kit.setText(QStringLiteral("Text2"), name);
 }
 

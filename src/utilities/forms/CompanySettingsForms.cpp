@@ -3,11 +3,11 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "utilities/CompanySettings.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -85,7 +85,7 @@ FrmLogo::FrmLogo(Session &session, QWidget *parent) : QWidget(parent), m_session
 
 void FrmLogo::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), m_kit.text(QStringLiteral("Text1")));
+    const QString path = ui::pickFileToOpen(this, QString(), m_kit.text(QStringLiteral("Text1")));
     if (path.isEmpty())
         return;
     m_kit.setText(QStringLiteral("Text1"), path);
