@@ -65,8 +65,11 @@ void makeOlderCompany(db::Database &db)
 {
     for (const char *t : {"UPDATION_STEPS", "CUTRNMAST", "CUPARTYCONT", "COPARTYCONT", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
                           "TAXMASTER", "TRCU", "TRUSE", "TRUSE_SINGLE_TERM", "TRMCX", "CUBATCH_PATH", "PARTYTRN_OPN",
-                          "CUPARTYMST_PENDING", "SHAREMST", "RATEFILE", "ADV_BROK_MST", "PERSONAL_DETAIL", "CUDETAILS"})
+                          "CUPARTYMST_PENDING", "SHAREMST", "RATEFILE", "ADV_BROK_MST", "PERSONAL_DETAIL", "CUDETAILS", "CUPARA"})
         dropTable(db, QString::fromLatin1(t));
+    // the exchange parameters before the voucher owner and the other later switches
+    db.exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10) NOT NULL PRIMARY KEY, FINYRFROM DATE, FINYRTO DATE, "
+                           "STAXPER NUMERIC(14,4), STAXPER_OLD NUMERIC(14,4), NEWSTAXDATE DATE, COMPANY VARCHAR(100))"));
     // the scrip master without its BSE symbol and limit, the rate file, the
     // advance brokerage without the amount's default and the personal details
     // without the risk category, as older releases made them
@@ -288,6 +291,31 @@ private Q_SLOTS:
         db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'FIRST CLIENT' WHERE PAR_CODE = 'C001'"));
         QCOMPARE(cells(db, QStringLiteral("SELECT LOG_ACTION, CLIENT_CODE FROM {MASTER_LOG} ORDER BY LOG_ID")),
                  (QStringList{"U C002", "U C001"}));
+    }
+
+    // What Start Updation will do, asked of an older company before any
+    // window has opened it: the plan read the exchange parameters' voucher
+    // owner (and the seed rows' columns), which the same upgrade adds, and
+    // stopped on "no such column: VOU_OWNER".
+    void aCompanyNotYetOpenedIsPlannedFromWhatItHas()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        // the jobbing charges' rates as a release before their rate column kept them
+        dropTable(db, QStringLiteral("FIFOCHARGERATE"));
+        db.exec(QStringLiteral("CREATE TABLE {FIFOCHARGERATE} (CHARGE VARCHAR(10), FROM_DATE DATE)"));
+        QVERIFY(!db::ColumnExists(db, QStringLiteral("CUPARA"), QStringLiteral("VOU_OWNER")));
+        const schema::UpgradePlan plan = schema::planUpgrade(db);
+        // the instrument types and the jobbing rates (a test company is made without seed rows)
+        QCOMPARE(plan.seedRows, 10);
+        const schema::UpgradeReport run = schema::runUpgrade(db);
+        QCOMPARE(run.seeded, plan.seedRows);
+        QCOMPARE(plan.linkedSteps, run.linkedRun);
+        QCOMPARE(plan.notReached, run.notReached);
+        // the company keeps its ledger itself, as the switch it is given says
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, VOU_OWNER FROM {CUPARA} ORDER BY EXCHANGE")), (QStringList{"BSE N", "NSE N"}));
+        QCOMPARE(schema::planUpgrade(db).lines(), run.notReached);
     }
 
     // The columns and tables older releases' updations made, each as they
