@@ -65,11 +65,8 @@ void makeOlderCompany(db::Database &db)
 {
     for (const char *t : {"UPDATION_STEPS", "CUTRNMAST", "CUPARTYCONT", "COPARTYCONT", "CUPOSITION", "CUBILL", "CUPARTYMST", "STAXMST",
                           "TAXMASTER", "TRCU", "TRUSE", "TRUSE_SINGLE_TERM", "TRMCX", "CUBATCH_PATH", "PARTYTRN_OPN",
-                          "CUPARTYMST_PENDING", "SHAREMST", "RATEFILE", "ADV_BROK_MST", "PERSONAL_DETAIL", "CUDETAILS", "CUPARA"})
+                          "CUPARTYMST_PENDING", "SHAREMST", "RATEFILE", "ADV_BROK_MST", "PERSONAL_DETAIL", "CUDETAILS"})
         dropTable(db, QString::fromLatin1(t));
-    // the exchange parameters before the voucher owner and the other later switches
-    db.exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10) NOT NULL PRIMARY KEY, FINYRFROM DATE, FINYRTO DATE, "
-                           "STAXPER NUMERIC(14,4), STAXPER_OLD NUMERIC(14,4), NEWSTAXDATE DATE, COMPANY VARCHAR(100))"));
     // the scrip master without its BSE symbol and limit, the rate file, the
     // advance brokerage without the amount's default and the personal details
     // without the risk category, as older releases made them
@@ -303,6 +300,12 @@ private Q_SLOTS:
         test::TestDb t;
         db::Database &db = t.db();
         makeOlderCompany(db);
+        // the exchange parameters before the voucher owner and the other later switches
+        dropTable(db, QStringLiteral("CUPARA"));
+        db.exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10) NOT NULL PRIMARY KEY, FINYRFROM DATE, FINYRTO DATE, "
+                               "STAXPER NUMERIC(14,4), STAXPER_OLD NUMERIC(14,4), NEWSTAXDATE DATE, COMPANY VARCHAR(100))"));
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRTO, STAXPER, STAXPER_OLD) VALUES ('NSE', ?, 15, 15), ('BSE', ?, 18, 15)"),
+                {QDate(2018, 3, 31), QDate(2019, 3, 31)});
         // the jobbing charges' rates as a release before their rate column kept them
         dropTable(db, QStringLiteral("FIFOCHARGERATE"));
         db.exec(QStringLiteral("CREATE TABLE {FIFOCHARGERATE} (CHARGE VARCHAR(10), FROM_DATE DATE)"));
