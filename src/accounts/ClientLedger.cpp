@@ -194,7 +194,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
             binds << a.exchange;
         }
     }
-    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, LedgerLineOrder(a.orderBy, QStringLiteral("l")));
+    const LedgerLines lines = link.isEmpty() && !a.includeUnreleased ? LedgerLines::OfTheLedger : LedgerLines::WithOthers;
+    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, LedgerLineOrder(a.orderBy, QStringLiteral("l"), lines));
 
     Decimal running = out.opening;
     {

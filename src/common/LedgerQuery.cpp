@@ -30,14 +30,12 @@ QString entryTypeCondition(const QString &type)
 
 } // namespace
 
-const QString kOrderColumns = QStringLiteral("t.TR_DATE AS trd, 'L' AS src, t.CONTROLNO AS ctl, t.TRNSLNO AS ln, t.NARR AS lnarr, "
-                                             "t.VALUE_DATE AS vdate, t.EXCHANGE AS exch, t.USERID AS usr");
-const QString kNoOrderColumns = QStringLiteral("CAST(NULL AS DATE) AS trd, 'L' AS src, CAST(NULL AS BIGINT) AS ctl, "
-                                               "CAST(NULL AS BIGINT) AS ln, CAST(NULL AS VARCHAR(255)) AS lnarr, "
-                                               "CAST(NULL AS DATE) AS vdate, CAST(NULL AS VARCHAR(10)) AS exch, "
-                                               "CAST(NULL AS VARCHAR(20)) AS usr");
+const QString kOrderColumns = QStringLiteral("t.TR_DATE AS trd, t.CONTROLNO AS ctl, t.TRNSLNO AS ln, t.NARR AS lnarr, "
+                                             "t.VALUE_DATE AS vdate");
+const QString kNoOrderColumns = QStringLiteral("CAST(NULL AS DATE) AS trd, CAST(NULL AS BIGINT) AS ctl, CAST(NULL AS BIGINT) AS ln, "
+                                               "CAST(NULL AS VARCHAR(255)) AS lnarr, CAST(NULL AS DATE) AS vdate");
 
-QString LedgerLineOrder(const QString &orderBy, const QString &alias)
+QString LedgerLineOrder(const QString &orderBy, const QString &alias, LedgerLines lines)
 {
     const QString a = alias + QLatin1Char('.');
     const auto keys = [&](std::initializer_list<const char *> columns) {
@@ -46,11 +44,12 @@ QString LedgerLineOrder(const QString &orderBy, const QString &alias)
             out << QStringLiteral("CASE WHEN %1%2 IS NULL THEN 1 ELSE 0 END, %1%2").arg(a, QLatin1String(c));
         return out.join(QStringLiteral(", "));
     };
+    const bool mixed = lines == LedgerLines::WithOthers;
     // Lines of one day (of one narration, bill or value date) come as they
     // were posted: each source's in the order of the voucher's control
     // number and line.
     const QString day = a + QStringLiteral("wdate");
-    const QString posted = QStringLiteral(", %1src, ").arg(a) + keys({"ctl", "ln"});
+    const QString posted = QStringLiteral(", ") + (mixed ? a + QStringLiteral("src, ") : QString()) + keys({"ctl", "ln"});
     QString order;
     if (orderBy == QLatin1String("Narration"))
         order = keys({"lnarr"}) + QStringLiteral(", ") + day + posted;
@@ -60,11 +59,14 @@ QString LedgerLineOrder(const QString &orderBy, const QString &alias)
         order = keys({"vdate"}) + QStringLiteral(", ") + day + posted;
     else
         order = day + QStringLiteral(", ") + keys({"trd"}) + posted;
-    // The lines of another segment and the unreleased vouchers have no key:
-    // what they show breaks their ties, so that the running balance comes
-    // out the same at every run.
-    return order + QStringLiteral(", ") + keys({"trn_id", "lnarr", "billno", "chqno", "vdate"})
-        + QStringLiteral(", %1debit, %1credit, ").arg(a) + keys({"trd", "exch", "usr"});
+    // The line's key breaks the ties that are left. The lines of another
+    // segment and the unreleased vouchers have none: what they show breaks
+    // theirs, so that the running balance comes out the same at every run.
+    order += QStringLiteral(", ") + keys({"trn_id"});
+    if (mixed)
+        order += QStringLiteral(", ") + keys({"lnarr", "billno", "chqno", "vdate"}) + QStringLiteral(", %1debit, %1credit, ").arg(a)
+                 + keys({"trd", "exch", "usr"});
+    return order;
 }
 
 BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
