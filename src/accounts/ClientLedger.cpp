@@ -112,40 +112,6 @@ void checkLedgerArgs(const ClientLedgerArgs &a)
         throw Refusal(QStringLiteral("Invalid Date Range!"), QStringLiteral("Text12"));
 }
 
-namespace {
-
-// The order of the ledger's lines (l.*), by the window's "Order By" choice.
-QString ledgerOrder(const QString &orderBy)
-{
-    // Each engine puts a missing value at its own end of an order (SQLite
-    // first, PostgreSQL last): every key that may be missing says where, as
-    // the books' own database did, so that both engines list a day's rows,
-    // and so their running balances, alike.
-    const auto keys = [](std::initializer_list<const char *> columns) {
-        QStringList out;
-        for (const char *c : columns)
-            out << QStringLiteral("CASE WHEN l.%1 IS NULL THEN 1 ELSE 0 END, l.%1").arg(QLatin1String(c));
-        return out.join(QStringLiteral(", "));
-    };
-    // Rows of one day (of one narration, bill or value date) come as they
-    // were posted: each source's in the order of the voucher's control
-    // number and line.
-    const QString posted = QStringLiteral(", l.src, ") + keys({"ctl", "ln"});
-    const QHash<QString, QString> orders{
-        {QStringLiteral("Date"), QStringLiteral("l.d, ") + keys({"trd"}) + posted},
-        {QStringLiteral("Narration"), keys({"narr"}) + QStringLiteral(", l.d") + posted},
-        {QStringLiteral("Bill No"), keys({"billno"}) + QStringLiteral(", l.d") + posted},
-        {QStringLiteral("Value Date"), keys({"vdate"}) + QStringLiteral(", l.d") + posted},
-    };
-    // The equity segment's lines and the unreleased vouchers have no key of
-    // this ledger: what they show breaks their ties, so that the running
-    // balance comes out the same at every run.
-    const QString ties = QStringLiteral(", ") + keys({"k", "narr", "billno", "chq", "vdate"}) + QStringLiteral(", l.dr, l.cr, ")
-                         + keys({"trd", "exch", "usr"});
-    return orders.value(orderBy, orders.value(QStringLiteral("Date"))) + ties;
-}
-
-} // namespace
 
 ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
 {
@@ -179,10 +145,11 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
 
     // The lines: this ledger, the equity segment's, the unreleased vouchers.
     const QString dateColumn = a.realDate ? QStringLiteral("t.REALDATE") : QStringLiteral("t.WDATE");
-    QString sql = QStringLiteral("SELECT t.WDATE AS d, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chq, "
-                                 "t.VALUE_DATE AS vdate, COALESCE(t.DEBIT, 0) AS dr, COALESCE(t.CREDIT, 0) AS cr, "
-                                 "t.PARTYTRN_ID AS k, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src, t.EXCHANGE AS exch, t.USERID AS usr, "
-                                 "t.CONTROLNO AS ctl, t.TRNSLNO AS ln "
+    // The columns LedgerLineOrder orders by, named as it names them.
+    QString sql = QStringLiteral("SELECT t.WDATE AS wdate, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chqno, "
+                                 "t.VALUE_DATE AS vdate, COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
+                                 "t.PARTYTRN_ID AS trn_id, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src, t.EXCHANGE AS exch, "
+                                 "t.USERID AS usr, t.CONTROLNO AS ctl, t.TRNSLNO AS ln, t.NARR AS lnarr "
                                  "FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                       .arg(dateColumn, dp, kNotOpening);
     QVariantList binds{code, a.from, a.to};
@@ -206,7 +173,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     if (!link.isEmpty()) {
         sql += QStringLiteral(" UNION ALL SELECT t.WDATE, t.NARR, t.BILLNO, CAST(t.CHQNO AS VARCHAR(20)), t.VALUE_DATE, "
                               "COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), NULL, t.TRN_TYPE, t.TR_DATE, 'E', CAST(NULL AS VARCHAR(10)), "
-                              "CAST(NULL AS VARCHAR(20)), CAST(NULL AS BIGINT), CAST(NULL AS BIGINT) "
+                              "CAST(NULL AS VARCHAR(20)), CAST(NULL AS BIGINT), CAST(NULL AS BIGINT), t.NARR "
                               "FROM {PARTYTRN@%4} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                    .arg(dateColumn, dp, kNotOpening, link);
         binds << code << a.from << a.to;
@@ -217,7 +184,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     if (a.includeUnreleased) {
         sql += QStringLiteral(" UNION ALL SELECT date(v.ENTRYDATE), v.NARR, v.VOUTYPE, CAST(NULL AS VARCHAR(20)), date(v.ENTRYDATE), "
                               "COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), NULL, 'A', v.ENTRYDATE, 'V', v.EXCHANGE, v.USERID, v.CONTROLNO, "
-                              "CAST(NULL AS BIGINT) FROM {VOUFILE} v "
+                              "CAST(NULL AS BIGINT), v.NARR FROM {VOUFILE} v "
                               "WHERE v.CLIENTCODE = ? AND v.VOUDATE >= %1 AND v.VOUDATE <= %1 "
                               "AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel') AND v.VOUNO = 'UnPosted'")
                    .arg(dp);
@@ -227,7 +194,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
             binds << a.exchange;
         }
     }
-    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, ledgerOrder(a.orderBy));
+    const LedgerLines lines = link.isEmpty() && !a.includeUnreleased ? LedgerLines::OfTheLedger : LedgerLines::WithOthers;
+    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, LedgerLineOrder(a.orderBy, QStringLiteral("l"), lines));
 
     Decimal running = out.opening;
     {
@@ -383,7 +351,8 @@ std::shared_ptr<report::Report> ledgerStatement(Database &db, const ClientLedger
     f.ShowMargin = a.showMargin;
     f.IgnoreOpening = a.ignoreOpening;
     const BuiltQuery built = BuildFinLedgerQuery(db, f);
-    return statementReport(db, built, company, a.from, a.to);
+    // in the order of the window's lines
+    return statementReport(db, built, company, a.from, a.to, a.orderBy);
 }
 
 // --- the bill view ----------------------------------------------------------------------

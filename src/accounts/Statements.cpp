@@ -96,13 +96,12 @@ ReportTable emptyTable()
 // day's running balances would differ between them.
 const QString kByNarration = QStringLiteral("CASE WHEN s.narr IS NULL THEN 1 ELSE 0 END, s.narr");
 
-QString orderedStatement(const QString &sql)
+// Per client its opening row, then its lines as the ledger orders them.
+QString orderedStatement(const QString &sql, const QString &orderBy)
 {
-    // the ledger line's key breaks the ties of a day's lines of one narration,
-    // so that the running balance is the same at every run
     return QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, CASE WHEN s.billno IS NULL AND s.narr = '***Opening Balance' "
-                          "THEN 0 ELSE 1 END, s.wdate, %2, s.trn_id")
-        .arg(sql, kByNarration);
+                          "THEN 0 ELSE 1 END, %2")
+        .arg(sql, LedgerLineOrder(orderBy, QStringLiteral("s")));
 }
 
 // A running balance at 2 places, half to even; a balance in whole paise is itself.
@@ -349,13 +348,14 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
                                     .arg(sum);
         if (lean)
             sql.add(QStringLiteral("SELECT o.code AS party_cd, 0 AS k, %1 AS wdate, ").arg(dp) + opening + amounts
-                        + QStringLiteral(", %1 AS trn_id FROM (").arg(kNoLedgerKey),
+                        + QStringLiteral(", %1 AS trn_id, %2 FROM (").arg(kNoLedgerKey, kNoOrderColumns),
                     {a.from});
         else
             sql.add(head)
                 .add(QStringLiteral("%1 AS wdate, ").arg(dp) + opening
                          + QStringLiteral("CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, ") + amounts
-                         + QStringLiteral(", %1 AS Total, o.par_name, o.add1, o.add2, o.phnos, %2 AS trn_id FROM (").arg(sum, kNoLedgerKey),
+                         + QStringLiteral(", %1 AS Total, o.par_name, o.add1, o.add2, o.phnos, %2 AS trn_id, %3 FROM (")
+                               .arg(sum, kNoLedgerKey, kNoOrderColumns),
                      {a.from});
         sql.add(inner)
             .add(QStringLiteral(") o WHERE 1 = 1"))
@@ -371,11 +371,11 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
     if (lean)
         sql.add(QStringLiteral("SELECT t.PARTY_CD AS party_cd, CASE WHEN t.BILLNO IS NULL AND t.NARR = '***Opening Balance' THEN 0 "
                                "ELSE 1 END AS k, ")
-                + posting + amounts + QStringLiteral(", t.PARTYTRN_ID AS trn_id"));
+                + posting + amounts + QStringLiteral(", t.PARTYTRN_ID AS trn_id, ") + kOrderColumns);
     else
         sql.add(head).add(posting + QStringLiteral("t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, ") + amounts
                           + QStringLiteral(", COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total") + who
-                          + QStringLiteral(", t.PARTYTRN_ID AS trn_id"));
+                          + QStringLiteral(", t.PARTYTRN_ID AS trn_id, ") + kOrderColumns);
     sql.add(QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
                            "WHERE %2 AND t.WDATE >= %1 AND t.WDATE <= %1 AND (t.TRN_FLAG IS NULL OR t.TRN_FLAG <> 'X')%3")
                 .arg(dp, notOpening, margin),
@@ -391,10 +391,13 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
 
 BuiltQuery statementQuery(Database &db, const StatementArgs &a) { return statementSql(db, a, false); }
 
-BuiltQuery orderedStatementQuery(const BuiltQuery &query) { return {orderedStatement(query.sql), query.binds}; }
+BuiltQuery orderedStatementQuery(const BuiltQuery &query, const QString &orderBy)
+{
+    return {orderedStatement(query.sql, orderBy), query.binds};
+}
 
 std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &query, const QString &company, const QDate &from,
-                                                const QDate &to)
+                                                const QDate &to, const QString &orderBy)
 {
     report::ColumnTable table = statementColumns();
     QString footer;
@@ -402,7 +405,7 @@ std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &
     QString current;
     quint32 client = 0;
     Decimal running;
-    const BuiltQuery ordered = orderedStatementQuery(query);
+    const BuiltQuery ordered = orderedStatementQuery(query, orderBy);
     auto q = db.query(ordered.sql, ordered.binds);
     const int wdate = q.indexOf(QStringLiteral("wdate")), narr = q.indexOf(QStringLiteral("narr")),
               billno = q.indexOf(QStringLiteral("billno")), chqno = q.indexOf(QStringLiteral("chqno")),
@@ -588,7 +591,8 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     };
     {
         // by position: party_cd, k, wdate, narr, billno, chqno, Debit, Credit, trn_id
-        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.k, s.wdate, %2, s.trn_id").arg(query.sql, kByNarration),
+        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.k, %2")
+                              .arg(query.sql, LedgerLineOrder(QStringLiteral("Date"), QStringLiteral("s"))),
                           query.binds);
         bool inWanted = false;
         while (q.next()) {
@@ -693,8 +697,9 @@ QList<FinledGridRow> finledGridRows(Database &db, const StatementArgs &a, bool f
             out << FinledGridRow{FinledGridRow::Blank, {}};
     };
     {
-        // party_cd, wdate, narr, then the ledger line's key (trn_id); read by position
-        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.wdate, %2, s.trn_id").arg(query.sql, kByNarration),
+        // party_cd, wdate, narr, then as the ledger orders its lines; read by position
+        auto q = db.query(QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, s.wdate, %2, %3")
+                              .arg(query.sql, kByNarration, LedgerLineOrder(QStringLiteral("Date"), QStringLiteral("s"))),
                           query.binds);
         while (q.next()) {
             const QString code = q.text(9);

@@ -29,18 +29,21 @@ void checkStatementArgs(db::Database &db, const StatementArgs &args);
 
 // The statement rows (ack, ReportMsg, FDate, TDate, wdate, narr, billno, chqno,
 // trn_flag, party_cd, Debit, Credit, Total, par_name, add1, add2, phnos,
-// trn_id): one opening row per client, then its postings of the period; not
-// ordered. trn_id is the ledger line's key (none on the opening row): it
-// breaks every tie of an order.
+// trn_id, then the columns LedgerLineOrder orders by): one opening row per
+// client, then its postings of the period; not ordered. trn_id is the ledger
+// line's key (none on the opening row): it breaks every tie of an order.
 BuiltQuery statementQuery(db::Database &db, const StatementArgs &args);
 
 // The layout ComFinled over the rows of a statement query (this one or the
-// client ledger's): per client, opening row first, then by date, with a
-// running balance, the report footer and, when asked, the acknowledgement.
+// client ledger's): per client, opening row first, then its lines in the
+// ledger's order by `orderBy` (the ledger window's "Order By", LedgerLineOrder),
+// with a running balance, the report footer and, when asked, the acknowledgement.
 std::shared_ptr<report::Report> statementReport(db::Database &db, const BuiltQuery &query, const QString &company,
-                                                const QDate &from, const QDate &to);
-// A statement query in the order statementReport reads it.
-BuiltQuery orderedStatementQuery(const BuiltQuery &query);
+                                                const QDate &from, const QDate &to,
+                                                const QString &orderBy = QStringLiteral("Date"));
+// A statement query in the order statementReport reads it: per client its
+// opening row, then its lines in the ledger's order (LedgerLineOrder).
+BuiltQuery orderedStatementQuery(const BuiltQuery &query, const QString &orderBy = QStringLiteral("Date"));
 
 // --- statement files and mail -------------------------------------------------------
 

@@ -9,6 +9,7 @@
 namespace kovra::billing {
 
 using charges::Bill;
+using charges::BillAmount;
 using charges::LoadNumber;
 using charges::ClientMaster;
 
@@ -19,15 +20,15 @@ QString shownExchange(const QString &exchange) { return exchange == QLatin1Strin
 
 struct Kind {
     const char *label;                               // the account's name in a refusal
-    Decimal Bill::*amount;
+    BillAmount Bill::*amount;
     QString PostingAccounts::*account;
     enum class Narr { Name, Prefixed, Fixed } narr;
     QString PostingAccounts::*prefix;                // Prefixed: the exchange's narration text
     const char *fixed;                               // Fixed: the text before the name
     const char *optionFixed;                         // Fixed, on an option bill (null: as `fixed`)
-    Decimal Bill::*brok;
-    Decimal Bill::*stax;
-    Decimal Bill::*wnsetax;
+    BillAmount Bill::*brok;
+    BillAmount Bill::*stax;
+    BillAmount Bill::*wnsetax;
     bool withUser;
 };
 
@@ -142,7 +143,7 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
         {"TAX4 Control A/c", &Bill::controlTax4, &PA::tax4Control, N::Prefixed, &PA::tax4Narr, nullptr, nullptr, nullptr, nullptr,
          nullptr, true},
     };
-    auto get = [](const Bill &b, Decimal Bill::*f) { return f ? b.*f : Decimal(); };
+    auto get = [](const Bill &b, BillAmount Bill::*f) { return f ? Decimal(b.*f) : Decimal(); };
 
     QList<LedgerLine> lines;
     lines.reserve(bills.size() * 6);
@@ -197,7 +198,7 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
         if (gstComputed) {
             const struct {
                 const char *prefix;
-                Decimal Bill::*amount;
+                BillAmount Bill::*amount;
             } gst[] = {{"CGST-", &Bill::cgst}, {"SGST-", &Bill::sgst}, {"IGST-", &Bill::igst}, {"UTT-", &Bill::utt}};
             for (const auto &g : gst) {
                 const Decimal amount = b.*g.amount;

@@ -155,11 +155,45 @@ private:
     QString m_staxError;
 };
 
+// An amount of a bill. Read from a stored bill it may have been empty, which
+// reads as 0 but is not 0: it stays empty until a value is put in it, 0
+// included, so that writing the bill back writes what a calculation made of
+// it and leaves alone what it did not touch.
+class BillAmount : public Decimal {
+public:
+    BillAmount() = default;
+    explicit BillAmount(const Decimal &v) : Decimal(v) {}
+    static BillAmount empty()
+    {
+        BillAmount a;
+        a.m_empty = true;
+        return a;
+    }
+    bool isEmpty() const { return m_empty; }
+
+    BillAmount &operator=(const Decimal &v) { return put(v); }
+    BillAmount &operator+=(const Decimal &v) { return put(*this + v); }
+    BillAmount &operator-=(const Decimal &v) { return put(*this - v); }
+    BillAmount &operator*=(const Decimal &v) { return put(*this * v); }
+    BillAmount &operator/=(const Decimal &v) { return put(*this / v); }
+    // Equal in value and in being empty: an empty amount differs from 0.
+    bool sameAs(const BillAmount &o) const { return m_empty == o.m_empty && Decimal(*this) == Decimal(o); }
+
+private:
+    BillAmount &put(const Decimal &v)
+    {
+        Decimal::operator=(v);
+        m_empty = false;
+        return *this;
+    }
+    bool m_empty = false;
+};
+
 // One bill row of CUBILL. Amounts are exact; charges hold paise.
 struct Bill {
     QDate bdate, billDate;
     QString client, billNo, exchange, billType;
-    Decimal grossAmt, brok, stax, nseTax, staxTurn, stamp, netAmt, staxStamp, tax1, tax2, staxTax1, staxTax2, tax3,
+    BillAmount grossAmt, brok, stax, nseTax, staxTurn, stamp, netAmt, staxStamp, tax1, tax2, staxTax1, staxTax2, tax3,
         staxTax3, turnover, tax4, controlTax4, controlStamp, controlTax1, controlTrnx, controlStaxTax4, sbc, kkc, cgst,
         sgst, igst, utt, totalChrg, tot;
     QString brcode, clientState, dealingState, dealingBrcode, utState, tax1Gst, tax2Gst, tax3Gst, tax4Gst, gstBillNo,

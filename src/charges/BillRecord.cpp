@@ -14,7 +14,7 @@ namespace billrecord_detail {
 
 struct AmountColumn {
     const char *name;
-    Decimal Bill::*field;
+    BillAmount Bill::*field;
 };
 struct TextColumn {
     const char *name;
@@ -100,8 +100,12 @@ void InsertBills(db::Database &db, const QList<Bill> &bills)
         load.text(b.exchange);
         load.text(b.billType);
         load.date(b.billDate);
-        for (const auto &c : amountColumns())
-            LoadNumber(load, b.*c.field);
+        for (const auto &c : amountColumns()) {
+            if ((b.*c.field).isEmpty())
+                load.null();
+            else
+                LoadNumber(load, b.*c.field);
+        }
         for (const auto &c : textColumns())
             load.text(b.*c.field);
     }
@@ -130,8 +134,10 @@ QList<Bill> LoadBills(db::Database &db, const QDate &date, const QString &exchan
         b.billType = q.text(4);
         b.billDate = q.date(5);
         int i = 6;
-        for (const auto &c : amountColumns())
-            b.*c.field = q.decimal(i++);
+        for (const auto &c : amountColumns()) {
+            b.*c.field = q.isNull(i) ? BillAmount::empty() : BillAmount(q.decimal(i));
+            ++i;
+        }
         for (const auto &c : textColumns())
             b.*c.field = q.text(i++);
         if (b.billType.isEmpty())
@@ -159,9 +165,10 @@ void UpdateChangedBills(db::Database &db, const QList<Bill> &before, const QList
         QStringList sets;
         QVariantList binds;
         for (const auto &c : amountColumns())
-            if (was.*c.field != b.*c.field) {
+            if (!(was.*c.field).sameAs(b.*c.field)) {
                 sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
-                binds.append(QVariant::fromValue(b.*c.field));
+                const BillAmount &v = b.*c.field;
+                binds.append(v.isEmpty() ? QVariant() : QVariant::fromValue(Decimal(v)));
             }
         for (const auto &c : textColumns())
             if (was.*c.field != b.*c.field) {

@@ -36,7 +36,8 @@ QList<Bill> LoadBills(db::Database &db, const QDate &date, const QString &exchan
 // Writes what a calculation made of stored bills: of each bill of `after`,
 // the amounts and codes that differ from the same bill in `before` (the bills
 // as read, in the same order); a bill left as it was is not written, so that
-// its row stays exactly as stored.
+// its row stays exactly as stored. An amount read empty differs from 0: one
+// the calculation worked out as 0 is written.
 void UpdateChangedBills(db::Database &db, const QList<Bill> &before, const QList<Bill> &after);
 
 // Copies the bills of a trade date, exchange and bill type (and the older

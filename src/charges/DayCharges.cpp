@@ -74,11 +74,11 @@ void ApplyPerTradeCharges(const ChargeDay &day, const QHash<QString, ClientMaste
         struct Charge {
             const char *type;
             const QString &sw;
-            Decimal &amount;
+            BillAmount &amount;
         };
         struct Tax {
             const QString &sw;
-            Decimal &stax;
+            BillAmount &stax;
             const Decimal &percent;
         };
         Charge list[] = {{"TAX1", c->tax1, b.tax1}, {"TAX2", c->tax2, b.tax2}, {"TAX3", c->tax3, b.tax3}};

@@ -10,6 +10,7 @@ namespace {
 
 using db::DbError;
 
+
 QString entryTypeCondition(const QString &type)
 {
     static const QHash<QString, QString> conditions{
@@ -28,6 +29,45 @@ QString entryTypeCondition(const QString &type)
 }
 
 } // namespace
+
+const QString kOrderColumns = QStringLiteral("t.TR_DATE AS trd, t.CONTROLNO AS ctl, t.TRNSLNO AS ln, t.NARR AS lnarr, "
+                                             "t.VALUE_DATE AS vdate");
+const QString kNoOrderColumns = QStringLiteral("CAST(NULL AS DATE) AS trd, CAST(NULL AS BIGINT) AS ctl, CAST(NULL AS BIGINT) AS ln, "
+                                               "CAST(NULL AS VARCHAR(255)) AS lnarr, CAST(NULL AS DATE) AS vdate");
+
+QString LedgerLineOrder(const QString &orderBy, const QString &alias, LedgerLines lines)
+{
+    const QString a = alias + QLatin1Char('.');
+    const auto keys = [&](std::initializer_list<const char *> columns) {
+        QStringList out;
+        for (const char *c : columns)
+            out << QStringLiteral("CASE WHEN %1%2 IS NULL THEN 1 ELSE 0 END, %1%2").arg(a, QLatin1String(c));
+        return out.join(QStringLiteral(", "));
+    };
+    const bool mixed = lines == LedgerLines::WithOthers;
+    // Lines of one day (of one narration, bill or value date) come as they
+    // were posted: each source's in the order of the voucher's control
+    // number and line.
+    const QString day = a + QStringLiteral("wdate");
+    const QString posted = QStringLiteral(", ") + (mixed ? a + QStringLiteral("src, ") : QString()) + keys({"ctl", "ln"});
+    QString order;
+    if (orderBy == QLatin1String("Narration"))
+        order = keys({"lnarr"}) + QStringLiteral(", ") + day + posted;
+    else if (orderBy == QLatin1String("Bill No"))
+        order = keys({"billno"}) + QStringLiteral(", ") + day + posted;
+    else if (orderBy == QLatin1String("Value Date"))
+        order = keys({"vdate"}) + QStringLiteral(", ") + day + posted;
+    else
+        order = day + QStringLiteral(", ") + keys({"trd"}) + posted;
+    // The line's key breaks the ties that are left. The lines of another
+    // segment and the unreleased vouchers have none: what they show breaks
+    // theirs, so that the running balance comes out the same at every run.
+    order += QStringLiteral(", ") + keys({"trn_id"});
+    if (mixed)
+        order += QStringLiteral(", ") + keys({"lnarr", "billno", "chqno", "vdate"}) + QStringLiteral(", %1debit, %1credit, ").arg(a)
+                 + keys({"trd", "exch", "usr"});
+    return order;
+}
 
 BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
 {
@@ -84,10 +124,10 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
             .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS NARR, CAST(NULL AS VARCHAR(25)) AS billno, "
                                 "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, ob.party_cd AS party_cd, "
                                 "ob.debit AS debit, ob.credit AS credit, ob.credit - ob.debit AS total, ob.par_name AS par_name, "
-                                "mg.bal AS MarginBal, CAST(NULL AS BIGINT) AS trn_id FROM (SELECT o.party_cd AS party_cd, "
+                                "mg.bal AS MarginBal, CAST(NULL AS BIGINT) AS trn_id, %4 FROM (SELECT o.party_cd AS party_cd, "
                                 "o.par_name AS par_name, "
                                 "%2 AS debit, %3 AS credit")
-                     .arg(dp, debit, credit),
+                     .arg(dp, debit, credit, kNoOrderColumns),
                  {a.FromDate})
             .add(QStringLiteral(" FROM (SELECT f.PARTY_CD AS party_cd, m.PAR_NAME AS par_name, "
                                 "CASE WHEN f.OPBAL < 0 THEN -f.OPBAL ELSE 0 END AS dr, "
@@ -110,11 +150,11 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
                             "CAST(t.CHQNO AS VARCHAR(20)) AS chqno, t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, "
                             "COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
                             "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "
-                            "m.bal AS MarginBal, t.PARTYTRN_ID AS trn_id FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
+                            "m.bal AS MarginBal, t.PARTYTRN_ID AS trn_id, %2 FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
                             "mg.bal FROM {CUPARTYMST} c LEFT JOIN margin mg ON mg.party_cd = c.PAR_CODE) m "
                             "ON m.PAR_CODE = t.PARTY_CD "
                             "WHERE t.WDATE >= %1 AND t.WDATE <= %1 AND COALESCE(t.TRN_FLAG, ' ') <> 'X'")
-                 .arg(dp),
+                 .arg(dp, kOrderColumns),
              {a.FromDate, a.ToDate})
         .add(entry)
         .add(client);

@@ -1,5 +1,7 @@
 #include "schema/ClientTables.h"
 
+#include "db/Dialect.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -94,6 +96,44 @@ TableDecl exchangeSettings()
 
 using namespace clienttables;
 
+namespace clienttables {
+
+// Who changed a client, how, when and from where: the columns a log adds to its table's.
+QList<Column> auditColumns()
+{
+    return {t("LOGIN_USERID", 10), t("STATUS", 10), Column::timestamp(QStringLiteral("CHNGDATE")), t("MACHINEIP", 100)};
+}
+
+// How an older company's logs come by their columns: the table's columns
+// the upgrade adds to the table before it makes the log (so that a log it
+// makes copies them), and those it adds to the log after its audit
+// columns, each in the order the upgrade adds them.
+struct OlderLog {
+    const char *table, *log;
+    QStringList beforeTheLog, afterTheAudit;
+};
+
+const QList<OlderLog> &olderLogs()
+{
+    static const QList<OlderLog> logs = {
+        {"CUPARTYMST", "CUPARTYMST_LOG",
+         {"INTERNET_INTRODATE_FO", "PAR_ADD11", "PAR_ADD21", "PAR_ADD31", "PAR_ADD41", "MICRNO", "AC_TYPE", "SUBBRANCHIND", "CITY",
+          "STATE", "COUNTRY", "INCORPDATE", "ROC_AUTH", "ROC_PLACE", "ROC_CONTPERSON", "ROC_CONTDESG", "ROC_CONTADD", "ROC_REGNO",
+          "RECORD_FILENO"},
+         // the first pass, the second pass and the update module after it
+         {"ROC_DR_NAME", "ROC_DR_ADD", "ROC_DR_PHONE", "ROC_DR_ITAXNO", "ROC_DR_EMAIL", "CIN", "CINFLAG", "FNAME", "UCICATG", "IFSC",
+          "OCCUPATION", "CLTR_APPLY", "GSTSTATECODE", "TOT_APPLIED", "CUST_NAME", "CUST_PAN", "CUST_EMAIL", "CUST_ADDRESS",
+          "CUST_CITY", "CUST_STATE", "CUST_STATEOTH", "CUST_COUNTRY", "CUST_PINCODE", "CUST_MOBILE", "CUST_ISD", "CUST_STD",
+          "CUST_TELEPHONE", "GROUPLEVEL2", "GROUPLEVEL3", "CKYC_REFNO", "CKYC_DATE", "FATCA_FLAG", "GSTREGNO"}},
+        {"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG",
+         {"MARGINACCOUNT", "INTAMT", "INTAMTPER", "DEALER", "UCCFLAG", "MEMBER", "EXPFLAG", "STAXSTAMPFLAG"},
+         {"ACSTATUSDATE"}},
+    };
+    return logs;
+}
+
+} // namespace clienttables
+
 TableDecl logCopyOf(const TableDecl &source, const QString &logName)
 {
     TableDecl log;
@@ -104,8 +144,7 @@ TableDecl logCopyOf(const TableDecl &source, const QString &logName)
         c.defaultSql.clear();
         log.columns.append(c);
     }
-    log.columns += {t("LOGIN_USERID", 10), t("STATUS", 10), Column::timestamp(QStringLiteral("CHNGDATE")),
-                    t("MACHINEIP", 100)};
+    log.columns += auditColumns();
     log.indexes = {Index{logName + QStringLiteral("_CODE"), {source.columns.first().name}, false}};
     return log;
 }
@@ -127,6 +166,35 @@ void orderClientLogs(db::Catalogue &resolved)
         for (const Column &c : std::as_const(log->columns))
             if (!table->column(c.name))
                 ordered << c;
+        log->columns = ordered;
+    }
+}
+
+void orderOlderClientLogs(db::Catalogue &resolved, const db::StoredSchema &stored)
+{
+    for (const OlderLog &older : olderLogs()) {
+        const QString table = QString::fromLatin1(older.table), logName = QString::fromLatin1(older.log);
+        if (!stored.hasTable(table) || stored.hasTable(logName))
+            continue;
+        auto log = std::find_if(resolved.tables.begin(), resolved.tables.end(), [&](const TableDecl &t) { return t.name == logName; });
+        if (log == resolved.tables.end())
+            continue;
+        QList<Column> ordered;
+        const auto take = [&](const QString &name) {
+            const Column *c = log->column(name);
+            if (c && std::none_of(ordered.cbegin(), ordered.cend(), [&](const Column &o) { return o.name == c->name; }))
+                ordered << *c;
+        };
+        for (const db::StoredColumn &c : stored.tables.value(table.toUpper()))
+            take(c.name);
+        for (const QString &c : older.beforeTheLog)
+            take(c);
+        for (const Column &c : auditColumns())
+            take(c.name);
+        for (const QString &c : older.afterTheAudit)
+            take(c);
+        for (const Column &c : std::as_const(log->columns))
+            take(c.name);
         log->columns = ordered;
     }
 }

@@ -2,6 +2,10 @@
 
 #include "db/TableDecl.h"
 
+namespace kovra::db {
+struct StoredSchema;
+}
+
 namespace kovra::schema {
 
 // The client master: the party master and its exchange-wise settings, their
@@ -20,5 +24,14 @@ db::TableDecl logCopyOf(const db::TableDecl &source, const QString &logName);
 // its own columns after them, so that a company made now has its logs laid
 // out as copies of their tables.
 void orderClientLogs(db::Catalogue &resolved);
+
+// The same logs as an upgrade makes them for an older company, one whose
+// table is stored and whose log is not: the log copies its table as the
+// company holds it when the upgrade comes to make the log (the stored
+// columns in their order, then those the upgrade gives the table before),
+// then the audit columns, then the table's columns the upgrade gives the
+// log afterwards in the order it adds them, the other columns last, as
+// declared. A stored log is left as it stands.
+void orderOlderClientLogs(db::Catalogue &resolved, const db::StoredSchema &stored);
 
 } // namespace kovra::schema

@@ -155,8 +155,10 @@ UpgradeReport runUpgrade(db::Database &db)
         } else {
             // Under the lock the dictionary is read once, after the renames.
             renames = renameOlderTables(db);
-            changes = db::ensureSchema(db, without(catalogue, renamedAway(db, renames)),
-                                       db.dialect().readSchema(db, db.schemaOf(db.owner())));
+            const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+            db::Catalogue company = without(catalogue, renamedAway(db, renames));
+            orderOlderClientLogs(company, stored);
+            changes = db::ensureSchema(db, company, stored);
         }
         report.statements = renames + changes;
         carryRenamedColumns(db);

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <QDate>
 
 namespace kovra::schema {
@@ -33,16 +35,23 @@ const QList<SeedRow> &seedRows()
 
 namespace {
 
-// The rows the company lacks; a table it lacks lacks them all.
+// The rows the company lacks; a table it lacks, or a table without one of
+// the row's columns (of an older release, before its upgrade), lacks them all.
 QList<SeedRow> missingRows(db::Database &db, bool tablesMayBeMissing = false)
 {
     QList<SeedRow> out;
-    QHash<QString, bool> present;
+    QHash<QString, bool> present; // by table, and by table and column
+    const auto has = [&](const QString &key, const std::function<bool()> &look) {
+        auto it = present.constFind(key);
+        return it != present.constEnd() ? *it : *present.insert(key, look());
+    };
     for (const SeedRow &r : seedRows()) {
         if (tablesMayBeMissing) {
-            if (!present.contains(r.table))
-                present.insert(r.table, db::TableExists(db, r.table));
-            if (!present.value(r.table)) {
+            bool complete = has(r.table, [&] { return db::TableExists(db, r.table); });
+            for (qsizetype i = 0; complete && i < r.columns.size(); ++i)
+                complete = has(r.table + QLatin1Char('.') + r.columns.at(i),
+                               [&] { return db::ColumnExists(db, r.table, r.columns.at(i)); });
+            if (!complete) {
                 out << r;
                 continue;
             }

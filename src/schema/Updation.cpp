@@ -343,7 +343,12 @@ QString linkedOwner(db::Database &db, OtherSchema where)
     if (where == OtherSchema::DefaultOwner)
         owner = db::defaultSchemaOwner();
     else if (where == OtherSchema::Ledger)
-        owner = db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE VOU_OWNER = 'Y'")) ? db::defaultSchemaOwner() : db.owner();
+        // A company of a release before the switch (asked before its upgrade
+        // adds it, 'N') keeps its ledger itself.
+        owner = db::ColumnExists(db, QStringLiteral("CUPARA"), QStringLiteral("VOU_OWNER"))
+                        && db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE VOU_OWNER = 'Y'"))
+                    ? db::defaultSchemaOwner()
+                    : db.owner();
     return db::isIdentifier(owner) ? owner.toUpper() : QString();
 }
 

@@ -409,10 +409,10 @@ private Q_SLOTS:
 
     // A day's rows came in one order on SQLite and in the other on PostgreSQL
     // (each engine puts a missing trade date or narration at its own end), so
-    // the running balances of that day differed. The ledger lists a day's
-    // rows by trade date, then the voucher's control number and line; the
-    // printed statements, the files and the grid by narration, a missing one
-    // last, on both engines.
+    // the running balances of that day differed. The ledger, its print, the
+    // statements and their files list a day's rows by trade date, then the
+    // voucher's control number and line; the grid by narration, a missing
+    // one last, on both engines.
     void aDaysRowsComeInOneOrderOnBothEngines()
     {
         Books b;
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{QStringLiteral("Margin -30000.50"), QStringLiteral("Received 11/1 -29995.50"),
                                      QStringLiteral("Received 11/2 -29985.50"), QStringLiteral("Received 12 -4985.50")}));
 
-        // a line of C002's day without narration, after the narrated one
+        // C002's day: a voucher line without narration, then a narrated bill posted after it
         b.entry(QStringLiteral("C002"), QDate(2024, 4, 4), "0", "7", QStringLiteral("Bill"), QStringLiteral("DLYMTM/C002-0404"), "F",
                 QStringLiteral("NSE"), QString());
         StatementArgs a;
@@ -456,15 +456,61 @@ private Q_SLOTS:
         QStringList grid;
         for (const auto &r : finledGridRows(b.db(), a, false))
             grid << r.cells.join(QLatin1Char('|'));
+        // as posted: the voucher, then the bill (by narration before, the bill first)
         const QList<QPair<QString, QString>> outputs{
             {QStringLiteral("statement file"), QString::fromLatin1(readBytes(files.first().file))},
             {QStringLiteral("statements"), report::textReport(statement->layout(), statement->bands())},
-            {QStringLiteral("ledger's print"), report::textReport(printed->layout(), printed->bands())},
-            {QStringLiteral("grid"), grid.join(QLatin1Char('\n'))}};
+            {QStringLiteral("ledger's print"), report::textReport(printed->layout(), printed->bands())}};
         for (const auto &[name, text] : outputs) {
-            const qsizetype narrated = text.indexOf(QStringLiteral("DLYMTM/C002-0404")), bare = text.indexOf(QStringLiteral("JV1-0404"));
-            QVERIFY2(narrated >= 0 && bare > narrated, qPrintable(name + QLatin1Char('\n') + text));
+            const qsizetype bill = text.indexOf(QStringLiteral("DLYMTM/C002-0404")), voucher = text.indexOf(QStringLiteral("JV1-0404"));
+            QVERIFY2(voucher >= 0 && bill > voucher, qPrintable(name + QLatin1Char('\n') + text));
         }
+        // the grid by narration within the day, the one without last
+        const QString gridText = grid.join(QLatin1Char('\n'));
+        const qsizetype narrated = gridText.indexOf(QStringLiteral("DLYMTM/C002-0404")), bare = gridText.indexOf(QStringLiteral("JV1-0404"));
+        QVERIFY2(narrated >= 0 && bare > narrated, qPrintable(gridText));
+    }
+
+    // The window and what its Export(F7) and Print write list the lines
+    // alike, by each "Order By": one day's two bills came in the window as
+    // they were posted and in the export by their narration, and so their
+    // running balances differed.
+    void theWindowAndItsExportListTheLinesAlike_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        for (const char *o : {"Date", "Narration", "Bill No", "Value Date"})
+            QTest::newRow(o) << QString::fromLatin1(o);
+    }
+    void theWindowAndItsExportListTheLinesAlike()
+    {
+        QFETCH(QString, orderBy);
+        Books b;
+        const QDate day(2024, 4, 20);
+        // posted first, narrated and numbered after the second
+        b.pair(QStringLiteral("C001"), QStringLiteral("CTRL01"), day, "700", "0", QStringLiteral("Z expiry bill"),
+               QStringLiteral("DLYMTM/C001-2004B"), "F");
+        b.pair(QStringLiteral("C001"), QStringLiteral("CTRL01"), day, "0", "250", QStringLiteral("A daily bill"),
+               QStringLiteral("DLYMTM/C001-2004A"), "F");
+        ClientLedgerArgs a = b.args(QStringLiteral("C001"));
+        a.orderBy = orderBy;
+        QStringList shown;
+        for (const ClientLedgerLine &l : clientLedger(b.db(), a).lines)
+            shown << QStringLiteral("%1 %2 %3 %4 %5").arg(l.date.toString(Qt::ISODate), l.billNo, l.debit.toFixed(2), l.credit.toFixed(2),
+                                                         l.balance.toFixed(2));
+        const auto report = ledgerStatement(b.db(), a, b.ctx.companyName);
+        const report::ReportTable &exported = report->table();
+        const int date = exported.indexOf(QStringLiteral("wdate")), bill = exported.indexOf(QStringLiteral("billno")),
+                  debit = exported.indexOf(QStringLiteral("debit")), credit = exported.indexOf(QStringLiteral("credit")),
+                  balance = exported.indexOf(QStringLiteral("BALANCE")), narr = exported.indexOf(QStringLiteral("narr"));
+        QStringList written;
+        for (const QVariantList &r : exported.rows)
+            if (r.value(narr).toString() != QLatin1String("***Opening Balance"))
+                written << QStringLiteral("%1 %2 %3 %4 %5").arg(r.value(date).toDate().toString(Qt::ISODate), r.value(bill).toString(),
+                                                               Decimal::fromVariant(r.value(debit)).toFixed(2),
+                                                               Decimal::fromVariant(r.value(credit)).toFixed(2),
+                                                               Decimal::fromVariant(r.value(balance)).toFixed(2));
+        QCOMPARE(written, shown);
+        QVERIFY2(shown.filter(QStringLiteral("2024-04-20")).size() == 2, qPrintable(shown.join(QLatin1Char('\n'))));
     }
 
     // The files of a run, written from one pass over every client, are each the

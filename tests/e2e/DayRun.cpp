@@ -23,6 +23,7 @@
 #include "charges/WorkingDays.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
+#include "core/DateText.h"
 #include "core/DocumentFile.h"
 #include "report/XlsxBook.h"
 #include "exports/UccExport.h"
@@ -1330,6 +1331,30 @@ QStringList clientLedgers(db::Database &db, const Scenario &scenario)
                    .arg(money(l.totalDebit), money(l.totalCredit), money(l.closing));
     }
     return out;
+}
+
+LedgerViews ledgerViews(db::Database &db, const QString &client)
+{
+    accounts::ClientLedgerArgs a;
+    a.code = client;
+    a.from = QDate(2025, 4, 1);
+    a.to = Scenario::postingDate();
+    const auto line = [](const QDate &date, const QString &bill, const Decimal &debit, const Decimal &credit, const Decimal &balance) {
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(DateText::format(date), bill, money(debit), money(credit), money(balance));
+    };
+    LedgerViews v;
+    for (const accounts::ClientLedgerLine &l : accounts::clientLedger(db, a).lines)
+        v.window << line(l.date, l.billNo, l.debit, l.credit, l.balance);
+    const auto report = accounts::ledgerStatement(db, a, kCompany);
+    const report::ReportTable &rows = report->table();
+    const int date = rows.indexOf(QStringLiteral("wdate")), narr = rows.indexOf(QStringLiteral("narr")),
+              bill = rows.indexOf(QStringLiteral("billno")), debit = rows.indexOf(QStringLiteral("debit")),
+              credit = rows.indexOf(QStringLiteral("credit")), balance = rows.indexOf(QStringLiteral("BALANCE"));
+    for (const QVariantList &r : rows.rows)
+        if (r.value(narr).toString() != QLatin1String("***Opening Balance"))
+            v.exported << line(r.value(date).toDate(), r.value(bill).toString(), Decimal::fromVariant(r.value(debit)),
+                               Decimal::fromVariant(r.value(credit)), Decimal::fromVariant(r.value(balance)));
+    return v;
 }
 
 QStringList accountsTrial(db::Database &db)

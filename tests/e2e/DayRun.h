@@ -73,6 +73,13 @@ QStringList mailNotes(db::Database &db, const QString &folder, const QString &co
 // What the day leaves, as text in a stable order.
 QStringList noteLines(db::Database &db);       // per contract note: its number and figures
 QStringList clientLedgers(db::Database &db, const Scenario &scenario); // per client: the ledger's totals
+// A client's ledger from 01-04-2025 to the posting date, each line (date,
+// bill, debit, credit, running balance) as the ledger window lists it and as
+// the file of its Export(F7) holds it.
+struct LedgerViews {
+    QStringList window, exported;
+};
+LedgerViews ledgerViews(db::Database &db, const QString &client);
 QStringList accountsTrial(db::Database &db);   // the trial balance grid of the accounts
 QStringList billLines(db::Database &db);       // per client and exchange: the bill runs' figures
 QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance

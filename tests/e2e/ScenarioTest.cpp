@@ -9,6 +9,7 @@
 #include "app/DemoCompany.h"
 #include "brokerage/SchemeBrokerage.h"
 #include "brokerage/SchemeRates.h"
+#include "core/DateText.h"
 #include "charges/RateMasters.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "db/DataSource.h"
@@ -175,6 +176,16 @@ private Q_SLOTS:
         diffs += goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(t.db()));
         diffs += goldenDiff(QStringLiteral("trial_balance.txt"), trial);
         diffs += goldenDiff(QStringLiteral("client_ledgers.txt"), clientLedgers(t.db(), scenario));
+        // The ledger window and its Export(F7) list every client's lines alike:
+        // C0001's two bills of the posting day came in the window as posted
+        // and in the file by narration, each with another running balance.
+        for (const QString &client : scenario.clients()) {
+            const LedgerViews views = ledgerViews(t.db(), client);
+            QCOMPARE(views.exported, views.window);
+            if (client == QLatin1String("C0001"))
+                QVERIFY2(views.window.filter(DateText::format(Scenario::postingDate())).size() >= 2,
+                         qPrintable(views.window.join(QLatin1Char('\n'))));
+        }
         diffs += goldenDiff(QStringLiteral("accounts_trial.txt"), accountsTrialRows);
         // the runs after the books: the net position, the penalty letters,
         // the margin desk's deposits, the SPAN margins and the UCC file

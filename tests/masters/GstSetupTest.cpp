@@ -296,6 +296,23 @@ private Q_SLOTS:
         QCOMPARE(tables(t.db()), before);
     }
 
+    // Start Updation on a company no window has opened yet (of a release
+    // before the voucher owner's switch, none of its steps recorded): the
+    // question and the run read the switch before the upgrade added it, and
+    // stopped on "no such column: VOU_OWNER".
+    void startUpdationOfACompanyNotYetOpened()
+    {
+        test::TestDb t;
+        addExchanges(t.db());
+        t->exec(QStringLiteral("ALTER TABLE {CUPARA} DROP COLUMN VOU_OWNER"));
+        t->exec(QStringLiteral("DELETE FROM {UPDATION_STEPS}"));
+        const StartUpdationPlan plan = planStartUpdation(t.db());
+        QVERIFY2(plan.question().contains(QLatin1String("1 column to add")), qPrintable(plan.question()));
+        const UpdationDone done = startUpdation(t.db());
+        QVERIFY2(done.text().contains(QLatin1String("1 column added")), qPrintable(done.text()));
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("SELECT DISTINCT VOU_OWNER FROM {CUPARA}")), QStringLiteral("N"));
+    }
+
     void aStateWithoutCodeGivesNoHeads()
     {
         test::TestDb t;

@@ -101,7 +101,8 @@ void makeOlderCompany(db::Database &db)
             {QDate(2017, 5, 2), QDate(2017, 5, 2)});
     // the client master with the UCC flag it kept before the exchanges' settings did, and its dates as days
     db.exec(QStringLiteral("CREATE TABLE {CUPARTYMST} (PAR_CODE VARCHAR(10) NOT NULL PRIMARY KEY, PAR_NAME VARCHAR(50), "
-                           "PAR_ADD1 VARCHAR(35), PAR_ADD2 VARCHAR(35), PAR_ADD3 VARCHAR(35), PAR_ADD4 VARCHAR(35), ACTIVEFLAG VARCHAR(3), "
+                           "PAR_ADD1 VARCHAR(35), PAR_ADD2 VARCHAR(35), PAR_ADD3 VARCHAR(35), PAR_ADD4 VARCHAR(35), PINCODE VARCHAR(10), "
+                           "GROUPCODE VARCHAR(50), BRANCHIND VARCHAR(10), ITAXNO VARCHAR(10), INTROBY VARCHAR(8), ACTIVEFLAG VARCHAR(3), "
                            "EXPFLAG VARCHAR(1), DOB DATE, INCORPDATE DATE)"));
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, ACTIVEFLAG, EXPFLAG, INCORPDATE) VALUES "
                            "('C001', 'FIRST', '1 HILL ROAD', 'PUNE', '101', 'Y', ?), ('C002', 'SECOND', NULL, NULL, '1', NULL, NULL), "
@@ -288,6 +289,37 @@ private Q_SLOTS:
         db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'FIRST CLIENT' WHERE PAR_CODE = 'C001'"));
         QCOMPARE(cells(db, QStringLiteral("SELECT LOG_ACTION, CLIENT_CODE FROM {MASTER_LOG} ORDER BY LOG_ID")),
                  (QStringList{"U C002", "U C001"}));
+    }
+
+    // What Start Updation will do, asked of an older company before any
+    // window has opened it: the plan read the exchange parameters' voucher
+    // owner (and the seed rows' columns), which the same upgrade adds, and
+    // stopped on "no such column: VOU_OWNER".
+    void aCompanyNotYetOpenedIsPlannedFromWhatItHas()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        // the exchange parameters before the voucher owner and the other later switches
+        dropTable(db, QStringLiteral("CUPARA"));
+        db.exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10) NOT NULL PRIMARY KEY, FINYRFROM DATE, FINYRTO DATE, "
+                               "STAXPER NUMERIC(14,4), STAXPER_OLD NUMERIC(14,4), NEWSTAXDATE DATE, COMPANY VARCHAR(100))"));
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRTO, STAXPER, STAXPER_OLD) VALUES ('NSE', ?, 15, 15), ('BSE', ?, 18, 15)"),
+                {QDate(2018, 3, 31), QDate(2019, 3, 31)});
+        // the jobbing charges' rates as a release before their rate column kept them
+        dropTable(db, QStringLiteral("FIFOCHARGERATE"));
+        db.exec(QStringLiteral("CREATE TABLE {FIFOCHARGERATE} (CHARGE VARCHAR(10), FROM_DATE DATE)"));
+        QVERIFY(!db::ColumnExists(db, QStringLiteral("CUPARA"), QStringLiteral("VOU_OWNER")));
+        const schema::UpgradePlan plan = schema::planUpgrade(db);
+        // the instrument types and the jobbing rates (a test company is made without seed rows)
+        QCOMPARE(plan.seedRows, 10);
+        const schema::UpgradeReport run = schema::runUpgrade(db);
+        QCOMPARE(run.seeded, plan.seedRows);
+        QCOMPARE(plan.linkedSteps, run.linkedRun);
+        QCOMPARE(plan.notReached, run.notReached);
+        // the company keeps its ledger itself, as the switch it is given says
+        QCOMPARE(cells(db, QStringLiteral("SELECT EXCHANGE, VOU_OWNER FROM {CUPARA} ORDER BY EXCHANGE")), (QStringList{"BSE N", "NSE N"}));
+        QCOMPARE(schema::planUpgrade(db).lines(), run.notReached);
     }
 
     // The columns and tables older releases' updations made, each as they
@@ -612,6 +644,76 @@ private Q_SLOTS:
         for (const db::StoredColumn &c : stored.tables.value(log))
             made << c.name;
         QCOMPARE(made, expected + own);
+    }
+
+    // The client logs an upgrade makes for an older company copy their
+    // tables as the company holds them when the log is made, and are given
+    // the later columns by their own steps after the audit columns: the log
+    // came out in the program's declared order (PAR_ADD11 to PAR_ADD41
+    // straight after PAR_ADD4, where this company's master holds PINCODE,
+    // GROUPCODE, BRANCHIND, ITAXNO, INTROBY and ACTIVEFLAG). A log the
+    // company has keeps its order and is given what it lacks at its end.
+    void anOlderCompanysClientLogCopiesItsTableAsItStands_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("olderLog");   // empty: the company has none
+        QTest::addColumn<QStringList>("first");  // the log's columns up to the ones the rest follow
+        const QStringList audit{"LOGIN_USERID", "STATUS", "CHNGDATE", "MACHINEIP"};
+        QTest::newRow("client master")
+            << "CUPARTYMST_LOG" << QString()
+            << (QStringList{"PAR_CODE", "PAR_NAME", "PAR_ADD1", "PAR_ADD2", "PAR_ADD3", "PAR_ADD4", "PINCODE", "GROUPCODE", "BRANCHIND",
+                            "ITAXNO", "INTROBY", "ACTIVEFLAG", "DOB", "INCORPDATE", "INTERNET_INTRODATE_FO", "PAR_ADD11", "PAR_ADD21",
+                            "PAR_ADD31", "PAR_ADD41", "MICRNO", "AC_TYPE", "SUBBRANCHIND", "CITY", "STATE", "COUNTRY", "ROC_AUTH",
+                            "ROC_PLACE", "ROC_CONTPERSON", "ROC_CONTDESG", "ROC_CONTADD", "ROC_REGNO", "RECORD_FILENO"}
+                + audit
+                + QStringList{"ROC_DR_NAME", "ROC_DR_ADD", "ROC_DR_PHONE", "ROC_DR_ITAXNO", "ROC_DR_EMAIL", "CIN", "CINFLAG", "FNAME",
+                              "UCICATG", "IFSC", "OCCUPATION"});
+        QTest::newRow("exchange settings")
+            << "CUPARTYMST_FIXES_LOG" << QString()
+            << (QStringList{"PARTY_CD", "EXCHANGE", "SHORTCODE", "OPBAL", "BROKERAGEMETHOD", "STAXMETHOD", "TRANSACTIONFEEAPPLIED",
+                            "DAILYMARGINACCOUNTCODE", "MARGINACCOUNT", "INTAMT", "INTAMTPER", "DEALER", "UCCFLAG", "MEMBER", "EXPFLAG",
+                            "STAXSTAMPFLAG"}
+                + audit + QStringList{"ACSTATUSDATE"});
+        QTest::newRow("a log the company has")
+            << "CUPARTYMST_LOG" << "PAR_CODE VARCHAR(10), PAR_NAME VARCHAR(50), LOGIN_USERID VARCHAR(10), STATUS VARCHAR(10), "
+                                   "CHNGDATE DATE, MACHINEIP VARCHAR(100), PAR_ADD1 VARCHAR(35)"
+            << QStringList{"PAR_CODE", "PAR_NAME", "LOGIN_USERID", "STATUS", "CHNGDATE", "MACHINEIP", "PAR_ADD1"};
+    }
+    void anOlderCompanysClientLogCopiesItsTableAsItStands()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, olderLog);
+        QFETCH(QStringList, first);
+        test::TestDb t;
+        db::Database &db = t.db();
+        makeOlderCompany(db);
+        // the exchange settings before their margin account and the later switches
+        dropTable(db, QStringLiteral("CUPARTYMST_FIXES"));
+        db.exec(QStringLiteral("CREATE TABLE {CUPARTYMST_FIXES} (PARTY_CD VARCHAR(10) NOT NULL, EXCHANGE VARCHAR(10) NOT NULL, "
+                               "SHORTCODE VARCHAR(20), OPBAL NUMERIC(18,4), BROKERAGEMETHOD VARCHAR(6), STAXMETHOD VARCHAR(6), "
+                               "TRANSACTIONFEEAPPLIED VARCHAR(1), DAILYMARGINACCOUNTCODE VARCHAR(10), PRIMARY KEY (PARTY_CD, EXCHANGE))"));
+        for (const char *l : {"CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG"})
+            dropTable(db, QString::fromLatin1(l));
+        if (!olderLog.isEmpty())
+            db.exec(QStringLiteral("CREATE TABLE {%1} (%2)").arg(log, olderLog));
+        schema::runUpgrade(db);
+        QStringList made;
+        for (const db::StoredColumn &c : db.dialect().readSchema(db, db.schemaOf(db.owner())).tables.value(log))
+            made << c.name.toUpper();
+        QCOMPARE(made.mid(0, first.size()), first);
+        // the rest once each, the log's own last (the settings log's depository account)
+        QStringList declared;
+        const db::Catalogue catalogue = schema::fullCatalogue();
+        for (const db::Column &c : catalogue.table(log)->columns)
+            declared << c.name;
+        QStringList rest = made.mid(first.size()), others = declared;
+        others.removeIf([&](const QString &c) { return first.contains(c); });
+        std::sort(rest.begin(), rest.end());
+        std::sort(others.begin(), others.end());
+        QCOMPARE(rest, others);
+        if (log == QLatin1String("CUPARTYMST_FIXES_LOG"))
+            QCOMPARE(made.mid(made.size() - 2), (QStringList{"DPID", "DPCLIENTID"}));
+        schemachecks::verifyExactly(db);
     }
 
     // A company made by this release is recorded as needing none of the

@@ -338,6 +338,73 @@ private Q_SLOTS:
         QCOMPARE(storedRow(), before);
     }
 
+    // An amount a calculation works out as 0 is written as 0 where the stored
+    // bill held none: the calculations write only what they change, and an
+    // empty amount read as 0 was taken for unchanged and left empty. What a
+    // calculation does not work out stays as stored, empty too.
+    void anEmptyAmountWorkedOutAs0IsWritten_data()
+    {
+        QTest::addColumn<QString>("calc");
+        QTest::addColumn<QStringList>("madeZero");
+        QTest::addColumn<QString>("untouched");
+        QTest::newRow("the per-trade charges, the charge switched off")
+            << "the per-trade charges" << QStringList{"TAX1", "STAX_TAX1"} << "TAX2";
+        QTest::newRow("the GST of an exchange without its transaction charge's row")
+            << "the GST" << QStringList{"CGST", "SGST", "IGST", "UTT", "TOTAL_CHRG"} << "TAX3";
+        QTest::newRow("the transaction charge by execution exchange, switched off")
+            << "the transaction charge by execution exchange" << QStringList{"NSETAX"} << "STAMP";
+        QTest::newRow("the minimum brokerage top-up, the minimum reached")
+            << "the minimum brokerage top-up" << QStringList{"TOT"} << "NSETAX";
+        QTest::newRow("the stamp slabs, none of them met") << "the stamp slabs" << QStringList{"STAMP", "STAX_STAMP"} << "TOT";
+        QTest::newRow("the stamp by state, switched off") << "the stamp by state" << QStringList{"STAMP", "STAX_STAMP"} << "TOT";
+    }
+    void anEmptyAmountWorkedOutAs0IsWritten()
+    {
+        QFETCH(QString, calc);
+        QFETCH(QStringList, madeZero);
+        QFETCH(QString, untouched);
+        const CompanySettings company = CompanySettings::defaults();
+        const QHash<QString, std::function<void(db::Database &)>> calcs{
+            {QStringLiteral("the minimum brokerage top-up"), [&](db::Database &db) { CalcMinBrokTopUp(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the transaction charge by execution exchange"),
+             [&](db::Database &db) { CalcTrxnTaxByExch(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the per-trade charges"), [&](db::Database &db) { CalcPerTradeCharges(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the stamp by state"), [&](db::Database &db) { CalcStampByState(db, kDay, QString(), NSE, kDlyMtm, company); }},
+            {QStringLiteral("the stamp slabs"), [&](db::Database &db) { CalcStampSlabs(db, kDay, QString(), kDlyMtm, NSE, company); }},
+            {QStringLiteral("the GST"), [&](db::Database &db) { QVERIFY(CalcBillGst(db, kDay, QString(), kDlyMtm, NSE, company)); }},
+        };
+        test::ChargesCompany c;
+        // Every charge of M7 comes out 0: TAX1 per trade switched off, no
+        // transaction charge or stamp, a minimum its brokerage reaches, GST
+        // rates but no transaction charge's row of the GST flags.
+        c.client(QStringLiteral("M7"), {QStringLiteral("TAX1APPLIED=N"), QStringLiteral("TRANSACTIONFEEAPPLIED=N"),
+                                        QStringLiteral("STAMPDUTYAPPLIED=N")});
+        c.clientColumn(QStringLiteral("M7"), QStringLiteral("TOT_APPLIED"), QStringLiteral("Y"));
+        c.rate(QStringLiteral("TOTMINBROK"), kCommonCode, {QStringLiteral("TAXPER=100")});
+        c.rate(QStringLiteral("TAX1"), QStringLiteral("M7"), {QStringLiteral("FUTPER=10"), QStringLiteral("FIXAMT=Y")});
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.01")});
+        c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.005")});
+        for (const char *type : {"CGST", "SGST"})
+            c.staxRate(QString::fromLatin1(type), "9");
+        auto t = fut(QStringLiteral("M7"), "1");
+        t.brok = "150";
+        c.trade(t);
+        build(c);
+        // the amounts another program left empty
+        QStringList sets;
+        for (const QString &col : madeZero + QStringList{untouched})
+            sets << col + QStringLiteral(" = NULL");
+        c.t->exec(QStringLiteral("UPDATE {CUBILL} SET %1 WHERE CLIENTID = 'M7'").arg(sets.join(QStringLiteral(", "))));
+        calcs.value(calc)(c.db());
+        const auto stored = [&](const QString &col) {
+            const QVariant v = c.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE CLIENTID = 'M7'").arg(col));
+            return v.isNull() ? QStringLiteral("empty") : Decimal::fromVariant(v).toString();
+        };
+        for (const QString &col : std::as_const(madeZero))
+            QVERIFY2(stored(col) == QLatin1String("0"), qPrintable(col + QStringLiteral(" is ") + stored(col)));
+        QCOMPARE(stored(untouched), QStringLiteral("empty"));
+    }
+
     void fixedTax4OncePerClientAndDay()
     {
         test::ChargesCompany c;
