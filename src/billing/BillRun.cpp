@@ -155,9 +155,10 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
                                           r.positionOptionType));
         run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
-        auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
+        charges::RowsBesideGroups beside;
+        auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType), beside);
         auto groups = load();
-        CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
+        CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, beside, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
         const QList<PositionRow> carried =
             withOptionType(CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company), r.positionOptionType);
@@ -187,9 +188,10 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
                 LotBrokerage(db, client, r.tradeDate, r.exchange);
         }
     }
-    auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType));
+    charges::RowsBesideGroups beside;
+    auto load = dayLoader(db, run, markTrnx, futuresMarking(r.billType), beside);
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, beside, !r.client.isEmpty());
     return groups;
 }
 

@@ -270,20 +270,21 @@ Decimal trialDifference(db::Database &db, const BillRunRequest &r)
     return sum;
 }
 
-std::function<QMap<QString, charges::ClientGroups>()> dayLoader(db::Database &db, RunContext &run, bool markTrnx, const QString &marking)
+std::function<QMap<QString, charges::ClientGroups>()> dayLoader(db::Database &db, RunContext &run, bool markTrnx, const QString &marking,
+                                                                charges::RowsBesideGroups &beside)
 {
     // The first read marks the day's rows of the bill posted as it reads them;
     // a read again (after the rows' rates or lots were filled) reads them as
     // they stand. Marked early or at the end, the rows are the same: the run
     // adds its own rows marked already, and the day is locked.
     auto marked = std::make_shared<bool>(false);
-    return [&db, &run, markTrnx, marking, marked] {
+    return [&db, &run, markTrnx, marking, marked, &beside] {
         const BillRunRequest &r = run.r;
         if (*marked)
             return charges::LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
         *marked = true;
         return charges::LoadAndMarkTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols,
-                                      marking);
+                                               marking, &beside);
     };
 }
 

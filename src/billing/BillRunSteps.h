@@ -46,8 +46,10 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
                        const QString &instrumentPrefix);
 // The reader of the day's trade groups of the run's bill type: its first
 // read marks the rows of `marking` (a condition on a trade row) posted in the
-// same pass, any read after it reads the rows as they stand.
-std::function<QMap<QString, charges::ClientGroups>()> dayLoader(db::Database &db, RunContext &run, bool markTrnx, const QString &marking);
+// same pass, and tells `beside` (which outlives the reader) what the day's
+// other rows lack; any read after it reads the rows as they stand.
+std::function<QMap<QString, charges::ClientGroups>()> dayLoader(db::Database &db, RunContext &run, bool markTrnx, const QString &marking,
+                                                                charges::RowsBesideGroups &beside);
 // Credit less debit of the run's ledger lines and detail rows.
 Decimal trialDifference(db::Database &db, const BillRunRequest &r);
 // Marks the day's task flag of the run ("OK"), inserting the day's row when it has none.

@@ -240,9 +240,10 @@ QMap<QString, charges::ClientGroups> optionPositionsAndGroups(db::Database &db, 
         }
     }
     const bool markTrnx = SetTrnxSymbFlag(r.tradeDate, run.company);
-    auto load = dayLoader(db, run, markTrnx, QStringLiteral("INSTRUMENT_TYPE LIKE 'OPT%' AND ") + expiryRows(r.billType));
+    charges::RowsBesideGroups beside;
+    auto load = dayLoader(db, run, markTrnx, QStringLiteral("INSTRUMENT_TYPE LIKE 'OPT%' AND ") + expiryRows(r.billType), beside);
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, !r.client.isEmpty());
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, r.billType, load, groups, beside, !r.client.isEmpty());
     return groups;
 }
 

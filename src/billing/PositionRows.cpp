@@ -320,8 +320,9 @@ void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &e
 
 namespace completeday_detail {
 
-// Whether a row of the day that the bill type's groups do not hold lacks a
-// lot count or a reference rate that it could be given.
+// Whether a row of the day that the bill type's groups do not hold (another
+// kind's, or one without a client) lacks a lot count or a reference rate that
+// it could be given, as the day's rows tell it: for a load that could not tell.
 bool OtherRowsIncomplete(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
                          const QString &billType)
 {
@@ -339,18 +340,36 @@ bool OtherRowsIncomplete(db::Database &db, const QDate &tradeDate, const QString
                    .arg(marks.join(QLatin1Char(',')));
     }
     return db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                    "AND CASE WHEN %1 THEN 1 ELSE 0 END = 0 "
+                                    "AND CASE WHEN %1 AND CLIENTCODE IS NOT NULL THEN 1 ELSE 0 END = 0 "
                                     "AND ((UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
                                     "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE))%2)")
                          .arg(charges::billTypeCondition(billType), rate),
                      binds);
 }
 
+// The same, as the load read those rows: a contract the master holds, or a
+// symbol with a rate of the day.
+bool OtherRowsIncomplete(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
+                         const charges::RowsBesideGroups &beside)
+{
+    if (!beside.contractsWithoutUnit.isEmpty()) {
+        const auto lots = LotSizes(db, exchange);
+        if (std::any_of(beside.contractsWithoutUnit.begin(), beside.contractsWithoutUnit.end(),
+                        [&](const QString &c) { return lots.contains(c); }))
+            return true;
+    }
+    if (beside.symbolsWithoutRate.isEmpty())
+        return false;
+    const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+    return std::any_of(beside.symbolsWithoutRate.begin(), beside.symbolsWithoutRate.end(),
+                       [&](const QString &s) { return rates.contains(s); });
+}
+
 } // namespace completeday_detail
 
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
                  const QString &billType, const std::function<QMap<QString, ClientGroups>()> &load,
-                 QMap<QString, ClientGroups> &groups, bool selective)
+                 QMap<QString, ClientGroups> &groups, const charges::RowsBesideGroups &beside, bool selective)
 {
     QSet<QString> withoutRate;
     bool withoutUnit = false;
@@ -362,8 +381,12 @@ void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchan
         }
     // The groups of a whole day tell whether any of the bill type's rows
     // lacks a rate or a lot count; one client's groups tell nothing of the
-    // others' rows, and no bill type's of the other kinds' rows of the day.
-    if (selective || completeday_detail::OtherRowsIncomplete(db, tradeDate, exchange, company, billType)) {
+    // others' rows, and no bill type's of the other kinds' rows of the day:
+    // those the load read beside the groups, in the same pass.
+    const bool othersIncomplete =
+        !selective && (beside.read ? completeday_detail::OtherRowsIncomplete(db, tradeDate, exchange, company, beside)
+                                   : completeday_detail::OtherRowsIncomplete(db, tradeDate, exchange, company, billType));
+    if (selective || othersIncomplete) {
         CompleteDayRates(db, tradeDate, exchange, company);
         CompleteDayUnits(db, tradeDate, exchange);
         if (!withoutRate.isEmpty() || withoutUnit)

@@ -77,10 +77,11 @@ void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &e
 // rows, and in the groups by the same rule). The rows are the whole day's,
 // every client's and every kind's: `groups` holds the rows of `billType`
 // (one client's on a selective run), and the day's rows are filled whatever
-// those lack.
+// those lack. `beside` is what the load read of the day's other rows; where
+// it could not tell, they are looked up.
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const CompanySettings &company,
                  const QString &billType, const std::function<QMap<QString, charges::ClientGroups>()> &load,
-                 QMap<QString, charges::ClientGroups> &groups, bool selective = false);
+                 QMap<QString, charges::ClientGroups> &groups, const charges::RowsBesideGroups &beside, bool selective = false);
 
 // The lot brokerage of one client's generated rows of the day (closing rows
 // of the futures, exercise and assignment rows of the options: `statuses`):

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 namespace kovra::db {
@@ -55,6 +56,16 @@ struct TradeGroup {
     QString executedOn() const { return exchNew.isEmpty() ? QStringLiteral("NSE") : exchNew; }
 };
 
+// What the day's rows that a bill's groups do not hold (the other kinds' rows,
+// and its own rows without a client) lack: the contracts (SECURITYNAME) of
+// those without a lot count, and the cross-currency symbols of those without
+// a reference rate. `read` is false where the load could not tell.
+struct RowsBesideGroups {
+    bool read = false;
+    QSet<QString> contractsWithoutUnit;
+    QSet<QString> symbolsWithoutRate;
+};
+
 } // namespace kovra::charges
 
 // A group holds no pointer into itself: a list grows by moving its bytes.
@@ -77,9 +88,12 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
 // POSTINGFLAG 'Y' as it is read, whether or not the bill type reads it.
 // Where the engine returns a change's rows only once it has made the whole
 // change (Dialect::streamsReturnedRows), the rows are read, then marked.
+// With `beside`, for a day of every client, the same pass tells what the
+// day's rows beside the groups lack.
 QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                   const QStringList &crossSymbols, const QString &marking);
+                                                   const QStringList &crossSymbols, const QString &marking,
+                                                   RowsBesideGroups *beside = nullptr);
 struct ClientMaster;
 
 namespace billcalc_detail {

@@ -213,8 +213,14 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
 
 QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
-                                                   const QStringList &crossSymbols, const QString &marking)
+                                                   const QStringList &crossSymbols, const QString &marking,
+                                                   RowsBesideGroups *beside)
 {
+    // Told only by a pass that read every row; a selective run's reads not.
+    RowsBesideGroups found;
+    RowsBesideGroups *besideRead = beside && client.isEmpty() ? &found : nullptr;
+    if (beside)
+        *beside = {};
     // The read and the marking take the day's rows where they lie, found once:
     // nothing is written between them.
     const db::Dialect::StoredStretch stretch = tradegroup_detail::dayStretch(db, date, exchange, client);
@@ -227,8 +233,11 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
         std::vector<tradegroup_detail::Sums> sums;
         const bool summed = passed([&] {
             sums = tradegroup_detail::sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, nullptr,
-                                                    marked, &stretch);
+                                                    marked, &stretch, besideRead);
         });
+        // The read took every row, whether its groups are made or not.
+        if (summed && besideRead)
+            *beside = std::move(found);
         // The sums and the groups outlive the second thread (`making` goes
         // first, waiting for it); the engine's null order is its own copy.
         core::Beside making;
@@ -243,9 +252,12 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
     }
     if (passed([&] {
             groups = tradegroup_detail::groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols,
-                                                              &marking, marked, &stretch);
-        }))
+                                                              &marking, marked, &stretch, besideRead);
+        })) {
+        if (besideRead)
+            *beside = std::move(found);
         return groups;
+    }
     // Given up before the marking ran: the rows are marked now, then summed
     // by the engine as they stand.
     if (!marked)

@@ -287,14 +287,19 @@ struct PassStatement {
     QString sql;
     QVariantList binds;
     bool counted = false; // its last column says whether the row belongs to the groups
+    bool marks = false;   // it marks the rows it returns
 };
 
 // The statements of a day's pass. With `marking` (the marking's condition on a
 // row), the day's rows of it not yet marked are marked as they are read: first
 // the bill type's rows that marking leaves as they are, then the marked rows as
-// the marking returns them, each with whether the bill type reads it.
+// the marking returns them, each with whether the bill type reads it. With
+// `readBeside` (a day of every client), the rows beside the bill type's that
+// lack a lot count or a reference rate come with them, each read with whether
+// the bill type reads it.
 std::vector<PassStatement> passStatements(const QDate &date, const QString &exchange, const QString &client,
-                                          const DayTradeFilter &f, const QString *marking, const db::Dialect::StoredStretch &stretch)
+                                          const DayTradeFilter &f, const QString *marking, const db::Dialect::StoredStretch &stretch,
+                                          bool readBeside)
 {
     const QString &condition = f.condition, &cross = f.cross;
     const QVariantList &binds = f.binds;
@@ -317,19 +322,39 @@ std::vector<PassStatement> passStatements(const QDate &date, const QString &exch
                        "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %2, %3, UNIT, TRN_BROK, NETPRICE, %4")
             .arg(trnx, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
+    // The rows a read takes: the bill type's, and with `readBeside` every row
+    // lacking a lot count or a rate, told apart by a last column that weighs
+    // the bill type's condition only for a row that lacks one (the binds of
+    // the cross-currency symbols then come again, in the order written).
+    QString read = condition, whether;
+    QVariantList readBinds = binds;
+    if (readBeside) {
+        const qsizetype crossBinds = binds.size() - 2;
+        const QVariantList symbols = binds.mid(0, crossBinds);
+        const QString lacking = cross == QLatin1String("0") ? QStringLiteral("UNIT IS NULL")
+                                                            : QStringLiteral("(UNIT IS NULL OR %1 = 1)").arg(cross);
+        read = QStringLiteral("((%1) OR %2)").arg(condition, lacking);
+        whether = QStringLiteral(", CASE WHEN %1 THEN CASE WHEN %2 THEN 1 ELSE 0 END ELSE 1 END").arg(lacking, condition);
+        readBinds = symbols;
+        if (cross != QLatin1String("0"))
+            readBinds.append(symbols);
+        readBinds.append(binds.mid(crossBinds));
+        if (cross != QLatin1String("0"))
+            readBinds.append(symbols);
+    }
     std::vector<PassStatement> statements;
     if (!marking) {
-        statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3%4")
-                                  .arg(selected, stretch.tableSuffix, condition, inStretch),
-                              binds});
+        statements.push_back({QStringLiteral("SELECT %1%2 FROM {CUTRNMAST}%3 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %4%5")
+                                  .arg(selected, whether, stretch.tableSuffix, read, inStretch),
+                              readBinds, readBeside});
         return statements;
     }
     const QString unmarked = QStringLiteral("(%1) AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')").arg(*marking);
     // Before the marking: the rows it leaves (already marked, or not its own).
-    statements.push_back({QStringLiteral("SELECT %1 FROM {CUTRNMAST}%2 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %3 "
-                                         "AND CASE WHEN %4 THEN 0 ELSE 1 END = 1%5")
-                              .arg(selected, stretch.tableSuffix, condition, unmarked, inStretch),
-                          binds});
+    statements.push_back({QStringLiteral("SELECT %1%2 FROM {CUTRNMAST}%3 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %4 "
+                                         "AND CASE WHEN %5 THEN 0 ELSE 1 END = 1%6")
+                              .arg(selected, whether, stretch.tableSuffix, read, unmarked, inStretch),
+                          readBinds, readBeside});
     // The marking, returning each row it marks: the values after WHERE's bind last.
     QVariantList markBinds{date, exchange};
     QString own;
@@ -343,7 +368,7 @@ std::vector<PassStatement> passStatements(const QDate &date, const QString &exch
     statements.push_back({QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND %3%4 "
                                          "RETURNING %5, CASE WHEN TRADE_DATE = ? AND EXCHANGE = ? AND %6 THEN 1 ELSE 0 END")
                               .arg(stretch.tableSuffix, own, unmarked, inStretch, selected, condition),
-                          markBinds, true});
+                          markBinds, true, true});
     return statements;
 }
 
@@ -529,7 +554,8 @@ void writeGroupKey(std::string &key, const db::CapturedRows::Row &r, QByteArrayV
 // bytes are written once, for a new group.
 class PassSums {
 public:
-    PassSums(db::Database &db, bool markTrnxSymbols, bool readCross) : m_readCross(readCross)
+    PassSums(db::Database &db, bool markTrnxSymbols, bool readCross, bool readBeside)
+        : m_readCross(readCross), m_readBeside(readBeside)
     {
         // The symbols of transaction charges, marked once per symbol.
         if (!markTrnxSymbols)
@@ -564,6 +590,17 @@ public:
         return m_sums;
     }
 
+    // What the rows beside the groups lack, once every statement is read.
+    void besideInto(RowsBesideGroups &beside) const
+    {
+        beside = {};
+        for (const QByteArray &contract : m_contractsWithoutUnit)
+            beside.contractsWithoutUnit.insert(QString::fromUtf8(contract));
+        for (const QByteArray &symbol : m_symbolsWithoutRate)
+            beside.symbolsWithoutRate.insert(QString::fromUtf8(symbol));
+        beside.read = true;
+    }
+
 private:
     // The columns as the statements read them: the numbers as numbers.
     static std::vector<db::CapturedRows::As> passColumns(bool counted)
@@ -583,8 +620,11 @@ private:
     {
         // A null has no bytes; an empty text may have none either.
         const QByteArrayView clientCode = r.text(cClient);
-        if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0))
+        if ((clientCode.data() == nullptr && r.isNull(cClient)) || (counted >= 0 && r.integer(counted) == 0)) {
+            if (m_readBeside)
+                noteBeside(r);
             return;
+        }
         RowKeys k(n);
         const RestNumbers rest = restOf(r, k);
         bool added = false;
@@ -606,6 +646,23 @@ private:
             m_sums[size_t(m_pendingGroup)].add(m_pending);
         m_pending = std::move(s);
         m_pendingGroup = group;
+    }
+
+    // What a row beside the groups lacks: its contract, when it has no lot
+    // count, and its symbol, when it is a cross-currency row without a rate.
+    void noteBeside(const db::CapturedRows::Row &r)
+    {
+        auto note = [](QSet<QByteArray> &into, QByteArrayView value) {
+            if (value.data() == nullptr)
+                return;
+            const QByteArray raw = QByteArray::fromRawData(value.data(), value.size());
+            if (!into.contains(raw))
+                into.insert(QByteArray(value.data(), value.size()));
+        };
+        if (r.isNull(cUnit) && !r.isNull(cSecurity))
+            note(m_contractsWithoutUnit, r.text(cSecurity));
+        if (m_readCross && r.integer(cCross) == 1)
+            note(m_symbolsWithoutRate, r.text(cSymbol));
     }
 
     // The numbers of the keys after the client, in the order of the keys;
@@ -651,7 +708,8 @@ private:
         return rest;
     }
 
-    bool m_readCross;
+    bool m_readCross, m_readBeside;
+    QSet<QByteArray> m_contractsWithoutUnit, m_symbolsWithoutRate;
     std::vector<Sums> m_sums;
     TextNumbers m_clients;
     std::array<ColumnNumbers, kKeys> m_columns;
@@ -680,26 +738,32 @@ db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const
 // are read (see passStatements) and `marked` tells the marking ran.
 std::vector<Sums> sumsInOnePass(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
                                 const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
-                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch)
+                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch,
+                                RowsBesideGroups *beside)
 {
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
-    PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"));
+    const bool readBeside = beside && client.isEmpty();
+    PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"), readBeside);
     const db::Dialect::StoredStretch found = stretch ? *stretch : dayStretch(db, date, exchange, client);
-    for (const PassStatement &statement : passStatements(date, exchange, client, f, marking, found)) {
-        if (statement.counted)
+    for (const PassStatement &statement : passStatements(date, exchange, client, f, marking, found, readBeside)) {
+        if (statement.marks)
             marked = true;
         sums.read(db, statement);
     }
-    return std::move(sums.finished());
+    std::vector<Sums> out = std::move(sums.finished());
+    if (readBeside)
+        sums.besideInto(*beside);
+    return out;
 }
 
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
                                                   const QStringList &crossSymbols, const QString *marking, bool &marked,
-                                                  const db::Dialect::StoredStretch *stretch)
+                                                  const db::Dialect::StoredStretch *stretch, RowsBesideGroups *beside)
 {
-    return tradeGroupsOf(sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, marking, marked, stretch),
-                         db.dialect().nullsSortFirst());
+    return tradeGroupsOf(
+        sumsInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, marking, marked, stretch, beside),
+        db.dialect().nullsSortFirst());
 }
 
 } // namespace kovra::charges::tradegroup_detail

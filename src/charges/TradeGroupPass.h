@@ -48,17 +48,22 @@ db::Dialect::StoredStretch dayStretch(db::Database &db, const QDate &date, const
 // The day's groups summed in one pass; with `marking` (a condition on a
 // CUTRNMAST row), its rows not yet marked are marked posted as they are read,
 // and `marked` tells the marking ran. `stretch`, where given, is the day's
-// dayStretch() as the caller found it, with no row written since.
+// dayStretch() as the caller found it, with no row written since. With
+// `beside` (a day of every client), the pass also reads the day's rows beside
+// the groups that lack a lot count or a reference rate, and fills `beside`
+// once it has read every row.
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
                                                   const QStringList &crossSymbols, const QString *marking, bool &marked,
-                                                  const db::Dialect::StoredStretch *stretch = nullptr);
+                                                  const db::Dialect::StoredStretch *stretch = nullptr,
+                                                  RowsBesideGroups *beside = nullptr);
 
 struct Sums;
 // The same sums, not yet made groups (tradeGroupsOf makes them).
 std::vector<Sums> sumsInOnePass(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
                                 const QString &client, bool markTrnxSymbols, const QStringList &crossSymbols,
-                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch);
+                                const QString *marking, bool &marked, const db::Dialect::StoredStretch *stretch,
+                                RowsBesideGroups *beside = nullptr);
 
 // ---- shared by the read and the groups it makes ----
 

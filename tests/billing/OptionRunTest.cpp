@@ -561,18 +561,40 @@ private Q_SLOTS:
     // Every bill of a day fills the lot counts and reference rates of the
     // day's rows, whatever their kind: the option bill used to leave a
     // futures trade without them when its own rows lacked none, and the
-    // futures bill an option trade.
+    // futures bill an option trade. The rows beside the bill's own are found
+    // in the read of the bill's rows, whichever statement of it meets them:
+    // a row the bill neither marks nor reads, one it marks but does not read,
+    // its own row without a client; and looked up where that read gives up.
     void everyBillCompletesTheDaysOtherRows_data()
     {
         QTest::addColumn<QString>("billType");
+        QTest::addColumn<QStringList>("setUp");
         QTest::addColumn<qint64>("tradeNo");
         QTest::addColumn<QString>("completed");
-        QTest::newRow("the option bill, a futures trade") << QString(charges::kOptDly) << qint64(7101) << "unit 2 rate 90";
-        QTest::newRow("the futures bill, an option trade") << QStringLiteral("DLYMTM") << qint64(7001) << "unit -3 rate -";
+        const QString futuresComplete = QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = 2, REF_PRICE = 90 WHERE TRADENO = 7101");
+        QTest::newRow("the option bill, a futures trade") << QString(charges::kOptDly) << QStringList() << qint64(7101) << "unit 2 rate 90";
+        QTest::newRow("the futures bill, an option trade")
+            << QStringLiteral("DLYMTM") << QStringList{futuresComplete, QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = NULL WHERE TRADENO = 7001")}
+            << qint64(7001) << "unit -3 rate -";
+        QTest::newRow("the option bill, a futures trade's rate alone")
+            << QString(charges::kOptDly) << QStringList{QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = 2 WHERE TRADENO = 7101")}
+            << qint64(7101) << "unit 2 rate 90";
+        QTest::newRow("the option bill, an option row it marks but does not bill")
+            << QString(charges::kOptDly)
+            << QStringList{futuresComplete, QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = NULL, TRADESTATUS = 'EX' WHERE TRADENO = 7002")}
+            << qint64(7002) << "unit 2 rate -";
+        QTest::newRow("the option bill, its own trade without a client")
+            << QString(charges::kOptDly)
+            << QStringList{futuresComplete, QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = NULL, CLIENTCODE = NULL WHERE TRADENO = 7003")}
+            << qint64(7003) << "unit 1 rate -";
+        QTest::newRow("the option bill, a futures trade, its own rows summed by the engine")
+            << QString(charges::kOptDly) << QStringList{QStringLiteral("UPDATE {CUTRNMAST} SET TRADEPRICE = 0.550000001 WHERE TRADENO = 7002")}
+            << qint64(7101) << "unit 2 rate 90";
     }
     void everyBillCompletesTheDaysOtherRows()
     {
         QFETCH(QString, billType);
+        QFETCH(QStringList, setUp);
         QFETCH(qint64, tradeNo);
         QFETCH(QString, completed);
         OptionDay d;
@@ -587,11 +609,10 @@ private Q_SLOTS:
                                  "BUYSELLIND) VALUES ('A001', ?, 'NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 2000, 1.0850, "
                                  "1.0850, 0, '11', 1000, 'Y', 7101, '1')"),
                   {d.day, d.expiry});
-        // The bill's own rows lack nothing; the other kind's trade lacks its lot count (and rate).
-        if (tradeNo == 7001) {
-            d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = 2, REF_PRICE = 90 WHERE TRADENO = 7101"));
-            d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = NULL WHERE TRADENO = 7001"));
-        }
+        // The bill's own rows lack nothing (but where a row says otherwise);
+        // the row looked at lacks its lot count, or its rate.
+        for (const QString &sql : std::as_const(setUp))
+            d.t->exec(sql);
         QCOMPARE(PostDay(d.db(), d.request(billType, d.day)).message, QStringLiteral("BILL POSTED"));
         db::Query q = d.t->query(QStringLiteral("SELECT UNIT, REF_PRICE FROM {CUTRNMAST} WHERE TRADENO = ?"), {tradeNo});
         QVERIFY(q.next());

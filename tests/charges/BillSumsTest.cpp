@@ -222,6 +222,101 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day}).toInt(),
                  int(std::size(rows)));
     }
+
+    // A posting's read tells what the day's rows beside its groups lack (the
+    // other kinds' rows, a row it marks but does not bill, its own row
+    // without a client) without summing them into the groups or marking
+    // them; a row that lacks nothing, or that the groups hold, is not told.
+    void rowsBesideTheGroupsAreToldNotSummed_data()
+    {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QString>("marking");
+        QTest::addColumn<QStringList>("contracts");
+        QTest::addColumn<QStringList>("symbols");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("the futures bill") << QString(charges::kDlyMtm) << QStringLiteral("INSTRUMENT_TYPE LIKE 'FUT%' AND TRADE_DATE <> EXPIRYDATE")
+                                          << QStringList{QStringLiteral("FUTCURUSDINR29JUL2025"), QStringLiteral("OPTCURUSDINR26JUN2025"),
+                                                         QStringLiteral("OPTCURUSDINR29JUL2025")}
+                                          << QStringList{QStringLiteral("GBPUSD")} << 3;
+        QTest::newRow("the option bill") << QString(charges::kOptDly) << QStringLiteral("INSTRUMENT_TYPE LIKE 'OPT%' AND TRADE_DATE <> EXPIRYDATE")
+                                         << QStringList{QStringLiteral("FUTCUREURUSD26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
+                                                        QStringLiteral("OPTCURUSDINR29JUL2025")}
+                                         << QStringList{QStringLiteral("EURUSD")} << 4;
+    }
+    void rowsBesideTheGroupsAreToldNotSummed()
+    {
+        QFETCH(QString, billType);
+        QFETCH(QString, marking);
+        QFETCH(QStringList, contracts);
+        QFETCH(QStringList, symbols);
+        QFETCH(int, marked);
+        TestDb t;
+        schema::upgrade(t.db());
+        auto &db = t.db();
+        const QDate day(2025, 6, 16);
+        struct Row {
+            const char *client, *instrument, *symbol, *expiry, *status, *qty, *unit;
+        };
+        const Row rows[] = {
+            {"A1", "FUTCUR", "USDINR", "26JUN2025", "11", "2", "0.002"},
+            {"A1", "FUTCUR", "EURUSD", "26JUN2025", "11", "1", nullptr},
+            {"A1", "OPTCUR", "USDINR", "26JUN2025", "11", "1000", "1"},
+            {"B2", "OPTCUR", "USDINR", "26JUN2025", "11", "-1000", nullptr},
+            {"B2", "OPTCUR", "GBPUSD", "26JUN2025", "11", "1000", "1"},
+            {nullptr, "FUTCUR", "USDINR", "29JUL2025", "11", "3", nullptr},
+            {"B2", "OPTCUR", "USDINR", "29JUL2025", "EX", "1000", nullptr},
+        };
+        {
+            db::Transaction tx(db);
+            qint64 n = 0;
+            for (const Row &r : rows) {
+                auto v = [](const char *s) { return s ? QVariant(QString::fromLatin1(s)) : QVariant(); };
+                const QString expiry = QString::fromLatin1(r.expiry);
+                db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+                                       "EXPIRYDATE, SECURITYNAME, TRADESTATUS, OPTIONTYPE, STRIKEPRICE, TRN_QTY, TRADEPRICE, NETPRICE, "
+                                       "UNIT, MULTIPLIER, TRN_BROK) VALUES (?, ?, ?, 'NSE', ?, ?, ?, ?, ?, ?, ?, ?, 1.25, 1.25, ?, 1, 0.25)"),
+                        {++n, v(r.client), day, v(r.instrument), v(r.symbol), expiry == QLatin1String("26JUN2025") ? QDate(2025, 6, 26) : QDate(2025, 7, 29),
+                         QString(QString::fromLatin1(r.instrument) + QString::fromLatin1(r.symbol) + expiry), v(r.status),
+                         QString::fromLatin1(r.instrument) == QLatin1String("OPTCUR") ? QStringLiteral("CE") : QStringLiteral("FX"),
+                         QString::fromLatin1(r.instrument) == QLatin1String("OPTCUR") ? QStringLiteral("83.5") : QStringLiteral("0"),
+                         v(r.qty), v(r.unit)});
+            }
+            tx.commit();
+        }
+        const QStringList cross{QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"), QStringLiteral("USDJPY")};
+        auto text = [](const QMap<QString, charges::ClientGroups> &groups) {
+            QStringList out;
+            for (const charges::ClientGroups &list : groups)
+                for (const charges::TradeGroup &g : list)
+                    out.append(QStringList{g.client, g.securityName, g.status, QString::number(g.side), g.qty.toString(),
+                                           g.units.toString(), QString::number(g.rows), QString::number(g.rowsWithoutUnit),
+                                           QString::number(g.rowsWithoutRate)}
+                                   .join(QLatin1Char('|')));
+            return out;
+        };
+        const auto engine = charges::billcalc_detail::TradeGroupsSummedBySql(db, day, QStringLiteral("NSE"), billType, QString(), false, cross);
+        auto sorted = [](const QSet<QString> &set) {
+            QStringList out(set.begin(), set.end());
+            out.sort();
+            return out;
+        };
+        {
+            db::Transaction tx(db);
+            charges::RowsBesideGroups beside;
+            const auto posted =
+                charges::LoadAndMarkTradeGroups(db, day, QStringLiteral("NSE"), billType, QString(), false, cross, marking, &beside);
+            QCOMPARE(text(posted), text(engine));
+            QVERIFY(beside.read);
+            QCOMPARE(sorted(beside.contractsWithoutUnit), contracts);
+            QCOMPARE(sorted(beside.symbolsWithoutRate), symbols);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE POSTINGFLAG = 'Y'")).toInt(), marked);
+        }
+        // One client's read tells nothing of the others' rows.
+        db::Transaction tx(db);
+        charges::RowsBesideGroups beside;
+        charges::LoadAndMarkTradeGroups(db, day, QStringLiteral("NSE"), billType, QStringLiteral("B2"), false, cross, marking, &beside);
+        QVERIFY(!beside.read);
+    }
 };
 
 KOVRA_TEST(BillSumsTest)
