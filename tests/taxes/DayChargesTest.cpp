@@ -43,6 +43,21 @@ void build(test::ChargesCompany &c, const QString &type = kDlyMtm)
     CalcBillsAllClients(c.db(), kDay, QString(), NSE, type, kDay.addDays(1), CompanySettings::defaults());
 }
 
+// The charges worked out on a day's stored DLYMTM bills, by name.
+QHash<QString, std::function<void(db::Database &)>> storedBillCalcs()
+{
+    const CompanySettings company = CompanySettings::defaults();
+    return {
+        {QStringLiteral("the minimum brokerage top-up"), [=](db::Database &db) { CalcMinBrokTopUp(db, kDay, QString(), NSE, kDlyMtm, company); }},
+        {QStringLiteral("the transaction charge by execution exchange"),
+         [=](db::Database &db) { CalcTrxnTaxByExch(db, kDay, QString(), NSE, kDlyMtm, company); }},
+        {QStringLiteral("the per-trade charges"), [=](db::Database &db) { CalcPerTradeCharges(db, kDay, QString(), NSE, kDlyMtm, company); }},
+        {QStringLiteral("the stamp by state"), [=](db::Database &db) { CalcStampByState(db, kDay, QString(), NSE, kDlyMtm, company); }},
+        {QStringLiteral("the stamp slabs"), [=](db::Database &db) { CalcStampSlabs(db, kDay, QString(), kDlyMtm, NSE, company); }},
+        {QStringLiteral("the GST"), [=](db::Database &db) { QVERIFY(CalcBillGst(db, kDay, QString(), kDlyMtm, NSE, company)); }},
+    };
+}
+
 
 // The charges applied to all of a day's bills once they exist.
 class DayChargesTest : public QObject {
@@ -298,16 +313,7 @@ private Q_SLOTS:
     void aBillNoChargeChangesIsLeftAsItWas()
     {
         QFETCH(QString, calc);
-        const CompanySettings company = CompanySettings::defaults();
-        const QHash<QString, std::function<void(db::Database &)>> calcs{
-            {QStringLiteral("the minimum brokerage top-up"), [&](db::Database &db) { CalcMinBrokTopUp(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the transaction charge by execution exchange"),
-             [&](db::Database &db) { CalcTrxnTaxByExch(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the per-trade charges"), [&](db::Database &db) { CalcPerTradeCharges(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the stamp by state"), [&](db::Database &db) { CalcStampByState(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the stamp slabs"), [&](db::Database &db) { CalcStampSlabs(db, kDay, QString(), kDlyMtm, NSE, company); }},
-            {QStringLiteral("the GST"), [&](db::Database &db) { QVERIFY(CalcBillGst(db, kDay, QString(), kDlyMtm, NSE, company)); }},
-        };
+        const auto calcs = storedBillCalcs();
         test::ChargesCompany c;
         c.client(QStringLiteral("M7"));
         // M7 owes a minimum its day's brokerage reaches; another client pays per trade.
@@ -363,16 +369,7 @@ private Q_SLOTS:
         QFETCH(QString, calc);
         QFETCH(QStringList, madeZero);
         QFETCH(QString, untouched);
-        const CompanySettings company = CompanySettings::defaults();
-        const QHash<QString, std::function<void(db::Database &)>> calcs{
-            {QStringLiteral("the minimum brokerage top-up"), [&](db::Database &db) { CalcMinBrokTopUp(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the transaction charge by execution exchange"),
-             [&](db::Database &db) { CalcTrxnTaxByExch(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the per-trade charges"), [&](db::Database &db) { CalcPerTradeCharges(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the stamp by state"), [&](db::Database &db) { CalcStampByState(db, kDay, QString(), NSE, kDlyMtm, company); }},
-            {QStringLiteral("the stamp slabs"), [&](db::Database &db) { CalcStampSlabs(db, kDay, QString(), kDlyMtm, NSE, company); }},
-            {QStringLiteral("the GST"), [&](db::Database &db) { QVERIFY(CalcBillGst(db, kDay, QString(), kDlyMtm, NSE, company)); }},
-        };
+        const auto calcs = storedBillCalcs();
         test::ChargesCompany c;
         // Every charge of M7 comes out 0: TAX1 per trade switched off, no
         // transaction charge or stamp, a minimum its brokerage reaches, GST
