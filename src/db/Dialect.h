@@ -81,6 +81,9 @@ struct AccessPlan {
     // Logs the program only adds to: both groups read them and add rows,
     // none changes or removes one.
     QStringList appendOnlyTables;
+    // Read by both groups and written by the owner's sessions alone: what
+    // the owner's runs trust (the upgrade's record of the steps it made).
+    QStringList ownerWrittenTables;
     // The owner's own: no group reads or writes it. The wrong passwords in
     // a row of each user (by its user id in capitals, `userKey`) and until
     // when its sign-in is refused; the owner's sign-in functions keep it.

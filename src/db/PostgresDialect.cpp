@@ -268,6 +268,8 @@ public:
             out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.trailTables), all);
         if (!p.appendOnlyTables.isEmpty())
             out << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(tables(p.appendOnlyTables), all);
+        if (!p.ownerWrittenTables.isEmpty())
+            out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.ownerWrittenTables), all);
         out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(misses, all);
         out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(users, all)
             << QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3").arg(columns(p.userColumns), users, all)

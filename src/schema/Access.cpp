@@ -66,6 +66,9 @@ QStringList grantGroups(db::Database &db)
     p.activityLog = activityLogWriter();
     p.sessionLog = sessionLogWriter();
     p.appendOnlyTables = appendOnlyLogs();
+    // A step recorded there is not made again: a row another role added
+    // would keep the owner's upgrade from making it.
+    p.ownerWrittenTables = {QStringLiteral("UPDATION_STEPS")};
     p.missesTable = QStringLiteral("SIGNIN_MISSES");
     p.missesColumn = QStringLiteral("MISSES");
     p.refusedColumn = QStringLiteral("REFUSED_UNTIL");

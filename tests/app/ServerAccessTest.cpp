@@ -237,7 +237,8 @@ private Q_SLOTS:
     // What a role of either group could do in psql and may no longer: set
     // the numbering back (every later client change then failed on a
     // duplicate log id), write the trail in anyone's name, change or empty a
-    // log the program only adds to, or touch the count of wrong passwords;
+    // log the program only adds to, mark a step of the upgrade made (the
+    // owner's next upgrade would skip it), or touch the count of wrong passwords;
     // and what it still does, as the program needs.
     void whatAGroupsRoleMayDoNow()
     {
@@ -265,6 +266,9 @@ private Q_SLOTS:
             {"a login row in ADMIN's name", QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION) VALUES ('ADMIN', 'LOGIN')"), false},
             {"a change log's row changed", QStringLiteral("UPDATE {CUPARTYMST_FIXES_LOG} SET PARTY_CD = 'X'"), false},
             {"a change log emptied", QStringLiteral("TRUNCATE {VOUFILE_LOG}"), false},
+            {"a step of the upgrade marked made",
+             QStringLiteral("INSERT INTO {UPDATION_STEPS} (STEP_NO, STEP_TEXT, ROWS_CHANGED) VALUES (9999, 'X', 0)"), false},
+            {"the upgrade's steps forgotten", QStringLiteral("DELETE FROM {UPDATION_STEPS}"), false},
             {"the count of wrong passwords read", QStringLiteral("SELECT * FROM {SIGNIN_MISSES}"), false},
             {"the count of wrong passwords begun again", QStringLiteral("DELETE FROM {SIGNIN_MISSES}"), false},
             {"numbers drawn", QStringLiteral("SELECT nextval('SCHEMA.sysdbsequence'), nextval('SCHEMA.logserial')"), true},
