@@ -10,7 +10,6 @@ namespace {
 
 using db::DbError;
 
-
 QString entryTypeCondition(const QString &type)
 {
     static const QHash<QString, QString> conditions{
