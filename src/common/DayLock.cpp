@@ -1,5 +1,6 @@
 #include "common/DayLock.h"
 
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
@@ -117,6 +118,26 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
         .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
 }
 
+QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
+{
+    const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
+    QString text = exchange == kCompanyWide
+                       ? QStringLiteral("The company was %1 by %2 since the question: nothing was posted.")
+                             .arg(QLatin1String(nameOf(run).doing), who)
+                       : QStringLiteral("%1 %2 was %3 by %4 since the question: nothing was posted.")
+                             .arg(exchange, DateText::format(day), QLatin1String(nameOf(run).doing), who);
+    if (!again.isEmpty())
+        text += QLatin1Char(' ') + again;
+    return text;
+}
+
+void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
+                        const QString &again)
+{
+    if (taken.runsBefore > runsAtQuestion)
+        throw Refusal(TakenSinceText(run, exchange, day, taken, again), QString(), QStringLiteral("Validate"));
+}
+
 qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
 {
     return db.scalar(QStringLiteral("SELECT RUNS FROM {DAYLOCK} WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
@@ -155,7 +176,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
     // its row then read as it committed it.
     const QString previous = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES (?, ?, ?, 0) "
                                             "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS "
-                                            "RETURNING COALESCE(RUNS, 0), LASTUSER");
+                                            "RETURNING COALESCE(RUNS, 0), LASTUSER, LASTRUN");
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it. A watched wait goes in steps,
     // the window told between them; only the steps count to the wait's length.
@@ -176,7 +197,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
             if (found) {
                 db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
                 if (q.next())
-                    *found = {q.integer(0), q.text(1)};
+                    *found = {q.integer(0), q.text(1), q.timestamp(2)};
             }
             runs = db.scalar(sql, binds).toLongLong();
             db.dialect().setLockWait(db, 0);

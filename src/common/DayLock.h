@@ -3,6 +3,7 @@
 #include "db/Database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -73,11 +74,23 @@ qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDat
 struct DayTaken {
     qint64 runsBefore = 0;
     QString lastUser;
+    QDateTime lastRun; // when the last of them took the day
 };
 // LockDay, telling what it found. A run that read the day for its question
 // before its transaction (DayRunsSoFar) learns whether another run took the
 // day in between (runsBefore beyond what it read), and who.
 DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
+
+// A run that asked its question with `runsAtQuestion` runs of the day so
+// far (DayRunsSoFar before the question, or runsBefore of the working it
+// showed) and then took the day with `taken`: when another run took the day
+// in between, its answer is stale and the run is refused, naming whose run
+// stands: "NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49
+// since the question: nothing was posted. <again>" (a Refusal).
+void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
+                        const QString &again = QStringLiteral("Run it again."));
+// The refusal's text.
+QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more

@@ -27,4 +27,19 @@ QString format(const QDate &date)
 
 QDate openEnd() { return QDate(2050, 12, 31); }
 
+QString whoAndWhen(const QString &user, const QDate &date, const QTime &time)
+{
+    QString text = user.trimmed().isEmpty() ? QStringLiteral("another operator") : user.trimmed();
+    if (date.isValid())
+        text += QStringLiteral(" on ") + format(date);
+    if (time.isValid())
+        text += QStringLiteral(" at ") + time.toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+QString whoAndWhen(const QString &user, const QDateTime &at)
+{
+    return at.isValid() ? whoAndWhen(user, at.date(), at.time()) : whoAndWhen(user, QDate());
+}
+
 } // namespace kovra::DateText

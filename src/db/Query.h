@@ -37,6 +37,7 @@ public:
     QDate date(const QString &name) const { return toDate(value(name)); }
     QDate date(int i) const { return toDate(value(i)); }
     QDateTime timestamp(const QString &name) const { return toTimestamp(value(name)); }
+    QDateTime timestamp(int i) const { return toTimestamp(value(i)); }
 
     QSqlRecord record() const { return m_q.record(); }
     int columnCount() const { return int(names().size()); }
