@@ -114,8 +114,13 @@ int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, cons
 // classified for FIFO by OPER2").
 qint64 LockCompany(db::Database &db, DayRun run, const QString &user);
 
-// The refusal's text.
+// What a waiting run is told of the day's holder: "NSE 16-06-2025 is being
+// billed by OPER2".
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
+// The refusal of a run that waited for the day as long as it may: "NSE
+// 16-06-2025 is still being billed by OPER2 (since 11:25:49): nothing was
+// posted. Run it again when OPER2's run has ended." (`since` may be empty).
+QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since);
 
 // How long a run waits for the day before it is refused, in milliseconds
 // (30 seconds, as a SQLite company waits for its write lock); tests shorten it.

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,16 @@ namespace kovra::db {
 
 class Dialect;
 struct TableDecl;
+
+// What a run's window is told while the run waits for a lock another session
+// holds (a day's hold, a SQLite company's write lock): the text, then an
+// empty text once the wait ends. One per thread (see ScopedDayWaitWatch).
+using WaitWatch = std::function<void(const QString &waiting)>;
+WaitWatch &threadWaitWatch();
+// How long a run waits for a lock another session holds before it is
+// refused, in milliseconds (30 seconds); tests shorten it.
+int lockWait();
+void setLockWait(int ms);
 
 // The one connection of a session, on SQLite or PostgreSQL.
 //
@@ -240,6 +251,9 @@ private:
     void endPendingWrite(bool abandon = false);
     DbError refused(DbError e);
     void refreshLoaded();
+    // The outer transaction's start, waiting for a SQLite company's write lock
+    // in steps while a window is told.
+    void beginOuter();
     // Hands the server this session's counts of rows written (Dialect::reportSessionCounts).
     void reportSessionCounts();
 

@@ -145,6 +145,10 @@ public:
     virtual void prepareQuery(QSqlQuery &q) const = 0;
     // The statement that opens the outer transaction.
     virtual QString beginStatement() const = 0;
+    // That statement waits for the company's one write lock (SQLite), and
+    // from now on at most `ms` milliseconds.
+    virtual bool waitsAtBegin() const { return false; }
+    virtual void setBeginWait(Database &, int /*ms*/) const {}
     // Whether a work table of this session exists, and where its indexes go.
     virtual QString workTableExists() const = 0;   // one bound value: the upper-case name
     virtual QString workIndexSchema() const = 0;

@@ -318,6 +318,8 @@ public:
     // The write lock is taken at once, so two writers wait for each other
     // instead of failing half-way.
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool waitsAtBegin() const override { return true; }
+    void setBeginWait(Database &db, int ms) const override { db.execUncounted(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); }
 
     QString workTableExists() const override
     {

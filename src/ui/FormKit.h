@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/Messages.h"
 #include "core/Refusal.h"
 
 #include <QDate>
@@ -293,7 +294,18 @@ public:
     // A run of the form waits for its day (see ScopedDayWaitWatch): the
     // window says what for, with its buttons out of use, and paints; an
     // empty text, the wait has ended.
+    // A wait's step of the window's event processing ends by throwing a
+    // Refusal ("... nothing was posted") once the operator has stopped the
+    // run (askToStopWait).
     void showDayWait(const QString &waiting);
+    // A run of the window waits for its day: what it waits for ("NSE
+    // 16-06-2025 is being billed by OPER2").
+    bool isWaiting() const { return !m_waitingFor.isEmpty(); }
+    QString waitingFor() const { return m_waitingFor; }
+    // A way out taken while the run waits asks `question` without stopping the
+    // wait; Yes stops the run (nothing of it is posted) and calls `stopped`.
+    // The question goes when the wait ends first. False: no run waits.
+    bool askToStopWait(const QString &question, std::function<void()> stopped);
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
@@ -337,6 +349,11 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
+    QString m_waitingFor;
+    Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
+    bool m_stopWait = false;
+    bool m_closeAfterRun = false;
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;

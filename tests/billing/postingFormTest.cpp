@@ -4,6 +4,7 @@
 
 #include "billing/forms/BillLists.h"
 #include "billing/forms/BillPostingWindows.h"
+#include "common/DayLock.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
@@ -173,6 +174,30 @@ private Q_SLOTS:
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Billing Not Allowed on Sunday or Holiday!")});
         QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QCOMPARE(c.bills(), 0);
+    }
+
+    // A day another operator held past the wait was refused without a word:
+    // the window went back as before F9 and nothing said that nothing was
+    // posted. It says so, whose run holds the day (a SQLite company: its
+    // file) and what to do.
+    void aDayHeldPastTheWaitIsTold()
+    {
+        Company c;
+        ScopedRecorder rec;
+        posting form(c.session);
+        {
+            db::Transaction held(c.day.db());
+            LockDay(c.day.db(), DayRun::Bills, QStringLiteral("NSE"), c.day.day, QStringLiteral("ANITA"));
+            SetDayLockWait(300);
+            control<QPushButton>(form, "Command4")->click();
+            SetDayLockWait(30000);
+        }
+        QCOMPARE(rec.texts(), QStringList{test::TestDb::onPostgres()
+                                              ? QStringLiteral("NSE 16-06-2025 is still being billed by ANITA (since 10:30:00): "
+                                                               "nothing was posted. Run it again when ANITA's run has ended.")
+                                              : QStringLiteral("The company file is still being written by another operator's run: "
+                                                               "nothing was posted. Run it again when that run has ended.")});
         QCOMPARE(c.bills(), 0);
     }
 

@@ -50,7 +50,7 @@ const QList<SameDayRun> &sameDayRuns()
 }
 
 // One operator: runs the named run once released; prints "posted" or what
-// it was refused ("refused NSE 16-06-2025 is being billed by OP1").
+// it was refused ("refused NSE 16-06-2025 is still being billed by OP1 ...").
 int sameDayOperator(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
@@ -70,7 +70,8 @@ int sameDayOperator(const QStringList &args)
         out << "refused " << e.text() << '\n';
     } catch (const std::exception &e) {
         // the day's steps name the step before what the operator was told
-        static const QRegularExpression held(QStringLiteral("[A-Z]+ \\d\\d-\\d\\d-\\d{4} is being .+ by \\S+$"));
+        static const QRegularExpression held(QStringLiteral("([A-Z]+ \\d\\d-\\d\\d-\\d{4} is (still )?being .+ by \\S+.*"
+                                                                    "|The company file is still being written by .+)$"));
         const QString text = QString::fromUtf8(e.what());
         const QRegularExpressionMatch m = held.match(text);
         if (!m.hasMatch()) {

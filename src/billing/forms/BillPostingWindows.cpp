@@ -269,6 +269,11 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }, confirm);
     *goOn = out.continues();
+    // A day refused as it was worked out (held by another operator past the
+    // wait, changed since the question) is told at once; a range tells it
+    // in its summary.
+    if (!range && out.status == DayOutcome::Status::Refused)
+        showOutcome(out);
     return out;
 }
 
