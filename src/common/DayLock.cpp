@@ -128,17 +128,26 @@ QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, con
              who == QLatin1String("another operator") ? QStringLiteral("that") : who + QStringLiteral("'s"));
 }
 
-QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
+namespace daylock_detail {
+
+QString takenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &when,
+                  const QString &again)
 {
     const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
     QString text = exchange == kCompanyWide
-                       ? QStringLiteral("The company was %1 by %2 since the question: nothing was posted.")
-                             .arg(QLatin1String(nameOf(run).doing), who)
-                       : QStringLiteral("%1 %2 was %3 by %4 since the question: nothing was posted.")
-                             .arg(exchange, DateText::format(day), QLatin1String(nameOf(run).doing), who);
+                       ? QStringLiteral("The company was %1 by %2 %3: nothing was posted.").arg(QLatin1String(nameOf(run).doing), who, when)
+                       : QStringLiteral("%1 %2 was %3 by %4 %5: nothing was posted.")
+                             .arg(exchange, DateText::format(day), QLatin1String(nameOf(run).doing), who, when);
     if (!again.isEmpty())
         text += QLatin1Char(' ') + again;
     return text;
+}
+
+} // namespace daylock_detail
+
+QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
+{
+    return takenText(run, exchange, day, taken, QStringLiteral("since the question"), again);
 }
 
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
@@ -146,6 +155,13 @@ void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run
 {
     if (taken.runsBefore > runsAtQuestion)
         throw Refusal(TakenSinceText(run, exchange, day, taken, again), QString(), QStringLiteral("Validate"));
+}
+
+void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again)
+{
+    if (taken.runsBefore > runsAtStart)
+        throw Refusal(takenText(run, exchange, day, taken, QStringLiteral("meanwhile"), again), QString(), QStringLiteral("Validate"));
 }
 
 qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)

@@ -91,6 +91,12 @@ void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run
                         const QString &again = QStringLiteral("Run it again."));
 // The refusal's text.
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
+// The same for a run that asks nothing before it writes: another run took
+// the day between the run's start (`runsAtStart`, read as it began) and its
+// transaction: "NSE 16-06-2025 was posted for penalties by ANITA on
+// 16-06-2025 at 11:25:49 meanwhile: nothing was posted. <again>".
+void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again = QStringLiteral("Run it again."));
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more

@@ -30,6 +30,9 @@
 #include "market/PositionFiles.h"
 #include "market/PositionMatch.h"
 #include "market/RateEntry.h"
+#include "penalties/PenaltyReview.h"
+#include "penalties/ProvisionalPenalty.h"
+#include "penalties/ProvisionalReversal.h"
 #include "schema/Schema.h"
 #include "trades/PositionClosing.h"
 #include "trades/ReverseTrades.h"
@@ -441,6 +444,26 @@ const QList<AfterRun> &afterDayRuns()
              trades::applyClosing(db, trades::planClosing(db, r));
          },
          {held("MCX", "16-06-2025", "given closing trades", "OP2"), held("NSE", "16-06-2025", "given closing trades", "OP2")}},
+        {"NSE's provisional penalties of the day reversed on their own",
+         [](db::Database &db, const QString &) {
+             penalties::runProvisionalReversal(db, {QStringLiteral("NSE"), kDay, penalties::provisionalPostingDate(db, kDay, QStringLiteral("NSE")),
+                                                    kOp2, QString()});
+         },
+         times(2, held("NSE", "16-06-2025", "posted for penalties", "OP2"))},
+        {"a bill of NSE's penalty file of the day moved to another client of its states",
+         [](db::Database &db, const QString &) {
+             const penalties::PenaltyScope scope{QStringLiteral("NSE"), 1, kDay};
+             QList<penalties::ReviewLine> lines = penalties::ShowPenaltyLines(db, scope, false);
+             lines.first().code = db.scalar(QStringLiteral("SELECT MIN(p.PAR_CODE) FROM {CUPARTYMST} p JOIN {CUPARTYMST} s ON s.PAR_CODE = ? "
+                                                           "AND p.BRANCHIND = s.BRANCHIND AND p.GSTSTATECODE = s.GSTSTATECODE "
+                                                           "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = 'NSE' "
+                                                           "WHERE p.PAR_CODE <> s.PAR_CODE"),
+                                           {lines.first().storedCode})
+                                      .toString();
+             if (penalties::SavePenaltyCodes(db, scope, lines, kOp2).bills != 1)
+                 throw std::runtime_error("the bill was not moved");
+         },
+         {held("NSE", "16-06-2025", "posted for penalties", "OP2")}},
         {"NSE's trades of the day classified by FIFO",
          [](db::Database &db, const QString &) {
              fifo::ProceedRequest r;
@@ -489,7 +512,9 @@ using namespace dayholdtest;
 // unseen; a member's position closing, the margin copy and the position
 // merger held nothing, and two operators' rows were both kept), and so are
 // the runs of the whole company (the FIFO run, the trade summary, the
-// compliance calculation).
+// compliance calculation). The penalty review's Update moved bills without
+// a hold, and a posting of the day's file in between left their ledger
+// lines on the old clients.
 class DayHoldTest : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,7 +28,11 @@ class TestDb;
 struct RaceOutcome {
     QStringList lines;     // each operator's line, in the order started
     QStringList failures;  // the operators that did not end well: their output
-    int posted() const { return int(lines.filter(QStringLiteral("posted")).size()); }
+    // (a refusal may tell of another's posting: only the lines that begin so count)
+    int posted() const
+    {
+        return int(std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(QLatin1String("posted")); }));
+    }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
     // "The company is being ... by ...") nor one of `allowed` (texts the
     // refusal begins with).
