@@ -252,7 +252,7 @@ std::optional<int> runCommand(const QStringList &args)
             // never from the command line, where every user sees it while it runs
             if (::isatty(STDIN_FILENO))
                 spec.askAdminPassword = [] {
-                    return askPasswordTwice(STDIN_FILENO, STDERR_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
+                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
                 };
             return createCompany(spec);
         });

@@ -25,7 +25,7 @@ void say(int out, const QByteArray &text)
 
 // One line typed with the terminal's echo off; the echo comes back on,
 // whatever happens meanwhile.
-QByteArray hiddenLine(int in, int out, const QByteArray &prompt)
+QByteArray hiddenLine(int in, const QByteArray &prompt)
 {
     termios shown {};
     if (::tcgetattr(in, &shown) != 0)
@@ -40,7 +40,7 @@ QByteArray hiddenLine(int in, int out, const QByteArray &prompt)
         termios mode;
         ~Restore() { ::tcsetattr(fd, TCSAFLUSH, &mode); }
     } restore{in, shown};
-    say(out, prompt);
+    say(in, prompt);
     QByteArray line;
     for (char c = 0;;) {
         const ssize_t n = ::read(in, &c, 1);
@@ -56,14 +56,14 @@ QByteArray hiddenLine(int in, int out, const QByteArray &prompt)
 
 } // namespace
 
-QString askPasswordTwice(int in, int out, const QString &prompt)
+QString askPasswordTwice(int in, const QString &prompt)
 {
     if (!::isatty(in))
         throw std::runtime_error("no terminal to ask the password on");
-    const QByteArray first = hiddenLine(in, out, prompt.toLocal8Bit());
+    const QByteArray first = hiddenLine(in, prompt.toLocal8Bit());
     if (first.isEmpty())
         throw std::runtime_error("No password was typed");
-    const QByteArray second = hiddenLine(in, out, QByteArrayLiteral("The same again: "));
+    const QByteArray second = hiddenLine(in, QByteArrayLiteral("The same again: "));
     if (second != first)
         throw std::runtime_error("The two passwords typed differ");
     return QString::fromLocal8Bit(first);

@@ -4,11 +4,11 @@
 
 namespace kovra::app {
 
-// Asks for a password on a terminal: `prompt` written to `out`, the answer
-// read from `in` (a terminal) with its echo off, so that it shows neither on
-// the screen nor on any command line; then asked again, and the two must be
-// the same. Throws std::runtime_error when `in` is no terminal, the answer
-// is empty, or the two differ.
-QString askPasswordTwice(int in, int out, const QString &prompt);
+// Asks for a password on the terminal `terminal` (a descriptor open to read
+// and write it): `prompt` shown, the answer read with the terminal's echo
+// off, so that it shows neither on the screen nor on any command line; then
+// asked again, and the two must be the same. Throws std::runtime_error when
+// `terminal` is no terminal, the answer is empty, or the two differ.
+QString askPasswordTwice(int terminal, const QString &prompt);
 
 } // namespace kovra::app

@@ -60,14 +60,9 @@ int startUpToTheLogin(const QStringList &)
     return 0;
 }
 
-// The owner's command of the program folder of KOVRA_HOME, as its owner
-// runs it: the demo company in a SQLite file with its day.
-int ownersCommand(const QStringList &)
-{
-    return app::runCommand({QStringLiteral("kovra"), QStringLiteral("--create-company"), QStringLiteral("Kovra Demo Company"),
-                            QStringLiteral("demo.db"), QStringLiteral("DEMO"), QStringLiteral("--demo-day")})
-        .value_or(2);
-}
+// The program's command of its arguments ("--create-company" ...), as the
+// program runs it, in the program folder of KOVRA_HOME.
+int programCommand(const QStringList &args) { return app::runCommand(QStringList{QStringLiteral("kovra")} + args).value_or(2); }
 
 // A child that tries to change the file of its argument as another operator
 // would: add a line to it, put a file of its own in its place, remove it.
@@ -135,7 +130,7 @@ QString loginOf(unsigned uid)
 } // namespace
 
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
-KOVRA_CHILD(ownersCommand, ownersCommand)
+KOVRA_CHILD(programCommand, programCommand)
 KOVRA_CHILD(tryToChange, tryToChange)
 KOVRA_CHILD(dayFileOf, dayFileOf)
 
@@ -168,8 +163,10 @@ class SharedProgramFolderTest : public QObject {
     // said in `said`.
     int ownersCommandAs(unsigned uid, QString *said)
     {
-        return test::runChildAs(uid, kGroup, {QStringLiteral("ownersCommand")}, said,
-                                {QStringLiteral("KOVRA_HOME=") + m_shared, QStringLiteral("KOVRA_ADMIN_PASSWORD=ADMIN1")});
+        return test::runChildAs(uid, kGroup,
+                                {QStringLiteral("programCommand"), QStringLiteral("--create-company"), QStringLiteral("Kovra Demo Company"),
+                                 QStringLiteral("demo.db"), QStringLiteral("DEMO"), QStringLiteral("--demo-day")},
+                                said, {QStringLiteral("KOVRA_HOME=") + m_shared, QStringLiteral("KOVRA_ADMIN_PASSWORD=ADMIN1")});
     }
 
 private Q_SLOTS:
