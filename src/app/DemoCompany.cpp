@@ -88,14 +88,14 @@ void addClient(db::Database &db, const QString &code, const QString &name, const
                 {code, e});
 }
 
-// The demo day's exchange files, written by the owner. In a program folder
-// shared through a group its folder is the group's and sticky, so that the
-// operators add their files to it, and each file is the owner's, readable by
-// the group and written by no one else: no operator changes, replaces or
-// removes the exchange's file another then imports.
+// The demo day's exchange files, written by the owner in its folder
+// (makeOwnersFolder). In a program folder shared through a group that folder
+// is the group's and sticky, so that the operators add their files to it, and
+// each file is the owner's, readable by the group and written by no one else:
+// no operator changes, replaces or removes the exchange's file another then
+// imports.
 void writeDemoDayFiles(const demo::Scenario &scenario, const QString &dayFolder)
 {
-    makeOwnersFolder(dayFolder);
     const QStringList files = scenario.writeDayFiles(dayFolder);
     if (!(QFileInfo(dayFolder).permissions() & QFileDevice::WriteGroup))
         return;
@@ -135,6 +135,11 @@ QString createCompany(const CompanySpec &given)
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
     // nor while a folder the operators' runs share is another's
     makeSharedRunFolders(dir.absolutePath());
+    const QString dayFolder =
+        spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
+                     : QString();
+    if (spec.demoDay)
+        makeOwnersFolder(dayFolder);
     auto source = db::DataSource::parse(spec.source, dir.absolutePath());
     if (!source)
         throw std::runtime_error("Not a database: " + spec.source.toStdString());
@@ -149,11 +154,9 @@ QString createCompany(const CompanySpec &given)
     schema::upgrade(*db);
 
     const demo::Scenario scenario;
-    QString dayFolder;
     if (spec.demoDay) {
         if (!db->exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
             scenario.writeMasters(*db);
-        dayFolder = dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")));
         writeDemoDayFiles(scenario, dayFolder);
     }
     askAdminPassword(*db, spec);

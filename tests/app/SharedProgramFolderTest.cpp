@@ -225,8 +225,8 @@ private Q_SLOTS:
     // A folder of the runs' or the day's that an operator made in the
     // program folder before the owner's command would be used by the
     // operators' runs as the owner's command found it, the operator's: the
-    // command refuses it, naming it, its owner and the mend, and makes no
-    // company.
+    // command refuses it, naming it, its owner and the mend, before it makes
+    // the company.
     void theOwnersCommandRefusesAnOperatorsFolder_data()
     {
         QTest::addColumn<QString>("folder");
@@ -250,6 +250,7 @@ private Q_SLOTS:
                  qPrintable(said));
         QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+        QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/demo.db")));
     }
 
     // The files a run makes in folders of a day (the bills' and net
