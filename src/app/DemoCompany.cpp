@@ -5,6 +5,7 @@
 #include "app/DemoScenario.h"
 #include "app/Login.h"
 #include "app/MenuRights.h"
+#include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -17,9 +18,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <stdexcept>
+#include <unistd.h>
 
 namespace kovra::app {
 
@@ -85,11 +88,42 @@ void addClient(db::Database &db, const QString &code, const QString &name, const
                 {code, e});
 }
 
+// The demo day's exchange files, written by the owner in its folder
+// (makeOwnersFolder). In a program folder shared through a group that folder
+// is the group's and sticky, so that the operators add their files to it, and
+// each file is the owner's, readable by the group and written by no one else:
+// no operator changes, replaces or removes the exchange's file another then
+// imports.
+void writeDemoDayFiles(const demo::Scenario &scenario, const QString &dayFolder)
+{
+    const QStringList files = scenario.writeDayFiles(dayFolder);
+    if (!(QFileInfo(dayFolder).permissions() & QFileDevice::WriteGroup))
+        return;
+    for (const QString &name : files)
+        if (!QFile::setPermissions(QDir(dayFolder).filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
+            throw std::runtime_error(QStringLiteral("The permissions of %1 cannot be set").arg(QDir(dayFolder).filePath(name)).toStdString());
+}
+
+const char *const kNoPassword = "No password given for the administrator: set KOVRA_ADMIN_PASSWORD in the environment "
+                                "(never on the command line), or run the command on a terminal to be asked for it";
+
+// The administrator's password asked for, when the company has none yet and
+// none was given; before the transaction that makes the administrator, so
+// that no lock waits on the one who types it.
+void askAdminPassword(db::Database &db, CompanySpec &spec)
+{
+    if (!spec.adminPassword.isEmpty() || !spec.askAdminPassword
+        || db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
+        return;
+    spec.adminPassword = spec.askAdminPassword();
+}
+
 } // namespace company_setup
 using namespace company_setup;
 
-QString createCompany(const CompanySpec &spec)
+QString createCompany(const CompanySpec &given)
 {
+    CompanySpec spec = given;
     QDir dir(spec.folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("Cannot make the program folder " + spec.folder.toStdString());
@@ -99,6 +133,13 @@ QString createCompany(const CompanySpec &spec)
     Settings::requireUsable();
     if (const QString problem = sharedFileProblem(dir.filePath(QStringLiteral("dblist.dbl"))); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
+    // nor while a folder the operators' runs share is another's
+    makeSharedRunFolders(dir.absolutePath());
+    const QString dayFolder =
+        spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
+                     : QString();
+    if (spec.demoDay)
+        makeOwnersFolder(dayFolder);
     auto source = db::DataSource::parse(spec.source, dir.absolutePath());
     if (!source)
         throw std::runtime_error("Not a database: " + spec.source.toStdString());
@@ -113,14 +154,12 @@ QString createCompany(const CompanySpec &spec)
     schema::upgrade(*db);
 
     const demo::Scenario scenario;
-    QString dayFolder;
     if (spec.demoDay) {
         if (!db->exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
             scenario.writeMasters(*db);
-        dayFolder = dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")));
-        QDir().mkpath(dayFolder);
-        scenario.writeDayFiles(dayFolder);
+        writeDemoDayFiles(scenario, dayFolder);
     }
+    askAdminPassword(*db, spec);
 
     db::Transaction tx(*db);
     // The year of today, or of the demo day.
@@ -153,7 +192,7 @@ QString createCompany(const CompanySpec &spec)
     QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source->toText());
     if (!db->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
         if (spec.adminPassword.isEmpty())
-            throw std::runtime_error("No password given for the administrator");
+            throw std::runtime_error(kNoPassword);
         db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
                                 "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
                  {hashPassword(spec.adminPassword.toUpper())});
@@ -213,11 +252,17 @@ std::optional<int> runCommand(const QStringList &args)
             spec.owner = plain.value(4, QStringLiteral("KOVRA")).toUpper();
             spec.demoDay = demoDay;
             spec.adminPassword = qEnvironmentVariable("KOVRA_ADMIN_PASSWORD");
+            // never from the command line, where every user sees it while it runs
+            if (::isatty(STDIN_FILENO))
+                spec.askAdminPassword = [] {
+                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
+                };
             return createCompany(spec);
         });
     }
     if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {
-        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (KOVRA_ADMIN_PASSWORD set)\n";
+        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (the administrator's "
+                               "password from KOVRA_ADMIN_PASSWORD, else asked on the terminal)\n";
         return 2;
     }
     return std::nullopt;
