@@ -50,7 +50,8 @@ const QList<SameDayRun> &sameDayRuns()
 }
 
 // One operator: runs the named run once released; prints "posted" or what
-// it was refused ("refused NSE 16-06-2025 is being billed by OP1").
+// it was refused ("refused NSE 16-06-2025 is being billed by OP1", or billed
+// by OP1 since its question).
 int sameDayOperator(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
@@ -70,7 +71,8 @@ int sameDayOperator(const QStringList &args)
         out << "refused " << e.text() << '\n';
     } catch (const std::exception &e) {
         // the day's steps name the step before what the operator was told
-        static const QRegularExpression held(QStringLiteral("[A-Z]+ \\d\\d-\\d\\d-\\d{4} is being .+ by \\S+$"));
+        static const QRegularExpression held(QStringLiteral("[A-Z]+ \\d\\d-\\d\\d-\\d{4} (is being .+ by \\S+|was .+ by .+ since the "
+                                                            "question: nothing was posted\\. Run it again\\.)$"));
         const QString text = QString::fromUtf8(e.what());
         const QRegularExpressionMatch m = held.match(text);
         if (!m.hasMatch()) {

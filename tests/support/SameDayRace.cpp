@@ -22,7 +22,8 @@ namespace kovra::test {
 
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
-    static const QRegularExpression held(QStringLiteral("^refused ([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) is being .+ by .+$"));
+    static const QRegularExpression held(QStringLiteral("^refused ([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) "
+                                                        "(is being .+ by .+|was .+ by .+ since the question: nothing was posted\\..*)$"));
     QStringList out;
     for (const QString &l : lines) {
         if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())

@@ -29,8 +29,9 @@ struct RaceOutcome {
     QStringList failures;  // the operators that did not end well: their output
     int posted() const { return int(lines.filter(QStringLiteral("posted")).size()); }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
-    // "The company is being ... by ...") nor one of `allowed` (texts the
-    // refusal begins with).
+    // "The company is being ... by ..."), nor "<EX> <date> was ... by ...
+    // since the question: nothing was posted.", nor one of `allowed` (texts
+    // the refusal begins with).
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
 };
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators);

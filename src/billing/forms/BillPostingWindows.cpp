@@ -264,11 +264,16 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
                                                     : QStringLiteral("\nKeep the day's bills? No undoes the whole run.")),
                                 QStringLiteral("Message"));
         };
+    // The answers above were given with the day as the checks found it.
     out = PostDay(m_session.db(), r, [this](const QString &status) {
         m_status->setText(status);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }, confirm);
+    }, confirm, q.runsSoFar);
     *goOn = out.continues();
+    // The run's own refusals (the day held, or billed by another operator
+    // since the question) are read as the checks' are.
+    if (!range && out.status == DayOutcome::Status::Refused)
+        showOutcome(out);
     return out;
 }
 
