@@ -861,7 +861,8 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     ChargePostingOutcome out;
     db::Transaction tx(db);
     // Another operator's posting of the day ends first; its bills go as
-    // earlier bills do, unless it posted the day this Show was made for.
+    // earlier bills do. One made since the Show of these charges stands:
+    // the operator posted what the day was then.
     const DayRun run = chargeRunOf(p.typeText);
     if (!p.deleteOnly && p.shownFor.isValid() && p.shownFor == p.postingDate) {
         const DayTaken taken = TakeDay(db, run, p.exchange, p.postingDate, p.user);
