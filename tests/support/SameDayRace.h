@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,7 +28,13 @@ class TestDb;
 struct RaceOutcome {
     QStringList lines;     // each operator's line, in the order started
     QStringList failures;  // the operators that did not end well: their output
-    int posted() const { return int(lines.filter(QStringLiteral("posted")).size()); }
+    // (a refusal's "nothing was posted" is no posting)
+    int posted() const
+    {
+        return int(std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+            return l == QLatin1String("posted") || l.startsWith(QLatin1String("posted "));
+        }));
+    }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
     // "The company is being ... by ..."), nor "<EX> <date> was ... by ...
     // since the question: nothing was posted.", nor one of `allowed` (texts
