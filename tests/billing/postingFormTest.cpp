@@ -7,6 +7,7 @@
 #include "common/DayLock.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -163,6 +165,39 @@ private Q_SLOTS:
         QCOMPARE(int(form.outcomes().value(0).status), int(DayOutcome::Status::Stopped));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.day.db().transactionDepth(), 0);
+    }
+
+    // Another operator billed the day while this one was asked "Keep the
+    // day's bills?": the yes silently replaced their bills. It is refused,
+    // told until read, naming them; their bills stand.
+    void aDayBilledByAnotherOperatorWhileAskedIsRefusedNamingThem()
+    {
+        Company c;
+        const std::unique_ptr<db::Database> other = c.day.t.openAnother();
+        struct AnotherPostsWhileAsked : ScopedRecorder {
+            std::function<void()> meanwhile;
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                if (meanwhile)
+                    std::exchange(meanwhile, {})();
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
+        rec.meanwhile = [&] {
+            BillRunRequest anita = c.day.request();
+            anita.user = QStringLiteral("ANITA");
+            const db::ScopedClock at(QDateTime(c.day.day, QTime(11, 25, 49)));
+            PostDay(*other, anita);
+        };
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.shown.size(), 2);
+        QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                            "nothing was posted. Run it again."));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+        QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID = 'OP1'")).toInt(), 0);
+        QCOMPARE(c.bills(), 3);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
     void aRefusedDayIsShownAndNothingWritten()

@@ -22,8 +22,9 @@ namespace kovra::test {
 
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
-    static const QRegularExpression held(QStringLiteral("^refused (([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) is (still )?being .+ by .+"
-                                                                    "|The company file is still being written by .+)$"));
+    static const QRegularExpression held(QStringLiteral("^refused (([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) "
+                                                        "(is (still )?being .+ by .+|was .+ by .+ (since the question|meanwhile): nothing was posted\\..*)"
+                                                        "|The company file is still being written by .+)$"));
     QStringList out;
     for (const QString &l : lines) {
         if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())

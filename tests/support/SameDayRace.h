@@ -28,14 +28,17 @@ class TestDb;
 struct RaceOutcome {
     QStringList lines;     // each operator's line, in the order started
     QStringList failures;  // the operators that did not end well: their output
-    // (a refusal may tell of another's posting: only the lines that begin so count)
+    // (a refusal's "nothing was posted" is no posting)
     int posted() const
     {
-        return int(std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(QLatin1String("posted")); }));
+        return int(std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+            return l == QLatin1String("posted") || l.startsWith(QLatin1String("posted "));
+        }));
     }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
-    // "The company is being ... by ...") nor one of `allowed` (texts the
-    // refusal begins with).
+    // "The company is being ... by ..."), nor "<EX> <date> was ... by ...
+    // since the question: nothing was posted.", nor one of `allowed` (texts
+    // the refusal begins with).
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
 };
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators);
