@@ -90,17 +90,15 @@ void addClient(db::Database &db, const QString &code, const QString &name, const
 }
 
 // What the owner's command waits for, as it tells it.
-QString waitingText(const QStringList &holders)
+QString waitingText(const QList<db::Dialect::LockHolder> &holders)
 {
     if (holders.isEmpty())
         return QStringLiteral("Waiting for another session that holds the company's tables.");
     QStringList lines;
-    for (const QString &h : holders) {
-        const QString role = h.section(QLatin1Char(' '), 0, 0), process = h.section(QStringLiteral("(process "), 1).section(QLatin1Char(')'), 0, 0);
+    for (const db::Dialect::LockHolder &h : holders)
         lines << QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. "
                                 "Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%3);")
-                     .arg(role, h.section(QStringLiteral("): "), 1), process);
-    }
+                     .arg(h.role, h.tables.join(QStringLiteral(", ")), QString::number(h.process));
     return lines.join(QLatin1Char('\n'));
 }
 

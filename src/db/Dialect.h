@@ -316,10 +316,16 @@ public:
     // The same for every later statement of the session, in a transaction
     // or not (0: the server's own wait again).
     virtual void setSessionLockWait(Database &, int /*ms*/) const {}
-    // The other sessions that hold, in a transaction of theirs, a lock on a
-    // table of `schema`: one text each, "demo_anita (process 4242): USERFILE,
-    // SIGNIN_MISSES"; empty where none does or the engine cannot tell.
-    virtual QStringList lockHolders(Database &, const QString & /*schema*/) const { return {}; }
+    // The other sessions that hold a lock on a table of `schema` now (in a
+    // transaction of theirs): each one's database role, process and the
+    // tables (upper case), by process; empty where none does or the engine
+    // cannot tell.
+    struct LockHolder {
+        QString role;
+        qint64 process = 0;
+        QStringList tables;
+    };
+    virtual QList<LockHolder> lockHolders(Database &, const QString & /*schema*/) const { return {}; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.

@@ -716,9 +716,9 @@ public:
 
     // Which session holds a lock is told to every role (the locks and the
     // sessions' roles); what it runs, only to its own.
-    QStringList lockHolders(Database &db, const QString &schema) const override
+    QList<LockHolder> lockHolders(Database &db, const QString &schema) const override
     {
-        QStringList out;
+        QList<LockHolder> out;
         Query q = db.query(QStringLiteral("SELECT a.usename, l.pid, string_agg(DISTINCT upper(c.relname), ', ' ORDER BY upper(c.relname)) "
                                           "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_class c ON c.oid = l.relation "
                                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname = ? "
@@ -727,7 +727,7 @@ public:
                                           "AND c.relkind IN ('r', 'p') GROUP BY a.usename, l.pid ORDER BY l.pid"),
                            {schema});
         while (q.next())
-            out << QStringLiteral("%1 (process %2): %3").arg(q.text(0), q.text(1), q.text(2));
+            out << LockHolder{q.text(0), q.integer(1), q.text(2).split(QStringLiteral(", "))};
         return out;
     }
 

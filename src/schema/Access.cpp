@@ -73,7 +73,7 @@ server::Plan serverPlan(db::Database &db)
     p.trailTables = auditTrailTables();
     p.activityLog = activityLogWriter();
     p.sessionLog = sessionLogWriter();
-    p.machineValue = QStringLiteral("MACHINE");
+    p.machineValue = machineSessionValue();
     p.appendOnlyTables = appendOnlyLogs();
     // A step recorded there is not made again: a row another role added
     // would keep the owner's upgrade from making it.

@@ -146,6 +146,8 @@ UnloggedChanges::~UnloggedChanges()
     }
 }
 
+QString machineSessionValue() { return audittables::kMachine; }
+
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {
     db.setSessionValue(audittables::kUser, user.trimmed().toUpper());

@@ -55,6 +55,10 @@ private:
     QString m_before;
 };
 
+// The session value (Database::setSessionValue) of the machine the program
+// says it runs on, as the trail records it.
+QString machineSessionValue();
+
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before
 // the login) is logged with the user "SQL".
