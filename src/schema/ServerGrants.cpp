@@ -75,8 +75,9 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
 }
 
 // The users' rows: a password a role of the groups stores is the program's
-// form with the company's rounds, never none, and the day it changed is the
-// server's; an operator's role changes only the row of the user its session
+// form with the company's rounds, and a stored one is never taken away (a
+// user made without one cannot sign in until given one); the day it changed
+// is the server's; an operator's role changes only the row of the user its session
 // signed in as, an administrator's any, and every role reads them all (the
 // owner is bound by neither). Made after the sign-in's routines, which say
 // whom the session signed in as.
@@ -89,7 +90,8 @@ QStringList userRowRules(const db::Dialect &d, const Plan &p)
     out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_password_form() RETURNS trigger LANGUAGE plpgsql "
                           "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ BEGIN "
                           "IF %2 THEN RETURN NEW; END IF; "
-                          "IF (TG_OP = 'INSERT' OR NEW.%3 IS DISTINCT FROM OLD.%3) AND (NEW.%3 IS NULL OR NEW.%3 !~ %4) THEN RAISE EXCEPTION "
+                          "IF (TG_OP = 'INSERT' AND NEW.%3 !~ %4) "
+                          "OR (TG_OP = 'UPDATE' AND NEW.%3 IS DISTINCT FROM OLD.%3 AND (NEW.%3 IS NULL OR NEW.%3 !~ %4)) THEN RAISE EXCEPTION "
                           "'a password is stored only in the program''s own form, with the company''s rounds' USING ERRCODE = 'check_violation'; END IF; "
                           "IF TG_OP = 'INSERT' THEN NEW.%5 := NULL; "
                           "ELSIF NEW.%3 IS DISTINCT FROM OLD.%3 THEN NEW.%5 := CURRENT_DATE; "
