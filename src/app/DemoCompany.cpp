@@ -12,6 +12,7 @@
 #include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "schema/Access.h"
 #include "schema/Schema.h"
 
@@ -30,6 +31,9 @@ namespace company_setup {
 
 const QStringList kExchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
 const QString kGroup = QStringLiteral("Sundry Debtors/Creditors");
+// How long a step of the owner's command waits for another session's lock
+// before it says whom it waits for and begins again.
+constexpr int kLockStepMs = 1000;
 
 void ownerOnly(const QString &path)
 {
@@ -118,10 +122,28 @@ void askAdminPassword(db::Database &db, CompanySpec &spec)
     spec.adminPassword = spec.askAdminPassword();
 }
 
+// What the owner's command waits for, as it tells it.
+QString waitingText(const QList<db::Dialect::LockHolder> &holders)
+{
+    if (holders.isEmpty())
+        return QStringLiteral("Waiting for another session that holds the company's tables.");
+    QStringList lines;
+    for (const db::Dialect::LockHolder &h : holders)
+        lines << QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. "
+                                "Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%3);")
+                     .arg(h.role, h.tables.join(QStringLiteral(", ")), QString::number(h.process));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The command's steps; `adminMade` says, across its beginnings, whether it made
+// the administrator.
+QString makeCompany(db::Database &db, CompanySpec &spec, const db::DataSource &source, const QDir &dir, const QString &dayFolder,
+                    bool &adminMade);
+
 } // namespace company_setup
 using namespace company_setup;
 
-QString createCompany(const CompanySpec &given)
+QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
 {
     CompanySpec spec = given;
     QDir dir(spec.folder);
@@ -151,71 +173,103 @@ QString createCompany(const CompanySpec &given)
     auto db = db::Database::open(*source, login, spec.owner.toUpper(), true);
     if (newFile)
         ownerOnly(source->path);
-    schema::upgrade(*db);
+    // Every step may be made again: one held up by another session's lock
+    // (an operator's open transaction on a table it changes) gives up after
+    // a moment, says whom it waits for, and the command begins again.
+    const db::Dialect &d = db->dialect();
+    d.setSessionLockWait(*db, kLockStepMs);
+    QString told;
+    bool adminMade = false;
+    for (;;) {
+        try {
+            const QString said = makeCompany(*db, spec, *source, dir, dayFolder, adminMade);
+            d.setSessionLockWait(*db, 0);
+            return said;
+        } catch (const db::DbError &e) {
+            if (e.kind() != db::DbError::Kind::Busy || !d.keepsRoles())
+                throw;
+            const QString text = waitingText(d.lockHolders(*db, source->schema));
+            if (text != told && waiting)
+                waiting(text);
+            told = text;
+        }
+    }
+}
+
+namespace company_setup {
+
+QString makeCompany(db::Database &db, CompanySpec &spec, const db::DataSource &source, const QDir &dir, const QString &dayFolder,
+                    bool &adminMade)
+{
+    schema::upgrade(db);
 
     const demo::Scenario scenario;
     if (spec.demoDay) {
-        if (!db->exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
-            scenario.writeMasters(*db);
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
+            scenario.writeMasters(db);
         writeDemoDayFiles(scenario, dayFolder);
     }
-    askAdminPassword(*db, spec);
+    askAdminPassword(db, spec);
 
-    db::Transaction tx(*db);
+    db::Transaction tx(db);
     // The year of today, or of the demo day.
-    const QDate today = spec.demoDay ? demo::Scenario::tradeDate() : db::Clock::today(*db);
+    const QDate today = spec.demoDay ? demo::Scenario::tradeDate() : db::Clock::today(db);
     const int year = today.month() >= 4 ? today.year() : today.year() - 1;
     // The firm's own accounts: the PRO account and the control account of account-opening charges.
-    addParty(*db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
-    addParty(*db, QStringLiteral("CTRL01"), QStringLiteral("A/C OPENING CHARGES CONTROL"));
+    addParty(db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
+    addParty(db, QStringLiteral("CTRL01"), QStringLiteral("A/C OPENING CHARGES CONTROL"));
     for (const QString &exchange : kExchanges) {
-        if (db->exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
+        if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
             continue;
-        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
-                                "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
-                                "'NSE', 'PRO01', 'CTRL01')"),
-                 {exchange, spec.name, QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
+                               "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
+                               "'NSE', 'PRO01', 'CTRL01')"),
+                {exchange, spec.name, QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
     }
     if (spec.demoDay) {
         // One name for the company everywhere: the list's, on every exchange's parameters;
         // and the day's files where the import windows look first.
-        db->exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
-        db->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
     }
-    if (!db->exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
-        db->exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
+        db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
     if (spec.demoClients) {
-        addClient(*db, QStringLiteral("C001"), QStringLiteral("ASHA TRADERS"), QStringLiteral("MUMBAI"));
-        addClient(*db, QStringLiteral("C002"), QStringLiteral("RAVI EXPORTS"), QStringLiteral("PUNE"));
-        addClient(*db, QStringLiteral("C003"), QStringLiteral("MEERA IMPEX"), QStringLiteral("SURAT"));
+        addClient(db, QStringLiteral("C001"), QStringLiteral("ASHA TRADERS"), QStringLiteral("MUMBAI"));
+        addClient(db, QStringLiteral("C002"), QStringLiteral("RAVI EXPORTS"), QStringLiteral("PUNE"));
+        addClient(db, QStringLiteral("C003"), QStringLiteral("MEERA IMPEX"), QStringLiteral("SURAT"));
     }
-    QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source->toText());
-    if (!db->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
+    QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source.toText());
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
         if (spec.adminPassword.isEmpty())
             throw std::runtime_error(kNoPassword);
-        db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
-                                "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
-                 {hashPassword(spec.adminPassword.toUpper())});
+        db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
+                               "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
+                {hashPassword(spec.adminPassword.toUpper())});
         // every entry open, as the administrator's first login would leave them
-        SyncMenuRights(*db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
-        said += QStringLiteral("; administrator ADMIN created");
+        SyncMenuRights(db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
+        adminMade = true;
     }
     tx.commit();
+    if (adminMade)
+        said += QStringLiteral("; administrator ADMIN created");
     // What the logins of the operators' own roles may not do, the owner does
     // here: the older password column converted, and every user's menu-rights
     // rows brought to this version's menu.
-    prepareUserTables(*db);
-    fixMenuRightNames(*db);
-    mapMenuRightIds(*db);
-    syncEveryUsersMenuRights(*db);
+    prepareUserTables(db);
+    fixMenuRightNames(db);
+    mapMenuRightIds(db);
+    syncEveryUsersMenuRights(db);
     // The groups' part of the company, made now or since.
-    schema::grantGroups(*db);
-    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source->engine == db::Engine::Postgres);
+    schema::grantGroups(db);
+    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source.engine == db::Engine::Postgres);
     if (spec.demoDay)
         said += QStringLiteral("; the demo day's files of %1 in %2")
                     .arg(demo::Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy")), dayFolder);
     return said;
 }
+
+} // namespace company_setup
 
 QString createDemoCompany(const QString &folder, const QString &adminPassword)
 {
@@ -257,7 +311,7 @@ std::optional<int> runCommand(const QStringList &args)
                 spec.askAdminPassword = [] {
                     return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
                 };
-            return createCompany(spec);
+            return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
         });
     }
     if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {

@@ -42,8 +42,12 @@ struct CompanySpec {
 // folder's group too, so that every operator of the group can choose it. On PostgreSQL the connection uses
 // the first database account of the company list's selection (settings
 // DbAccountUSER2 and its password PUSER21, else PostgreSQL's own password
-// file). Returns a line for the operator; throws on failure.
-QString createCompany(const CompanySpec &spec);
+// file). Returns a line for the operator; throws on failure. On a server a
+// step that another session's lock holds up (an operator's transaction left
+// open on a table the command changes) is begun again until it passes, and
+// `waiting` is told each time whom it waits for, when that changes.
+using CompanyWait = std::function<void(const QString &waiting)>;
+QString createCompany(const CompanySpec &spec, const CompanyWait &waiting = {});
 
 // The demo company for newcomers: "Kovra Demo Company" in demo.db, with clients.
 QString createDemoCompany(const QString &folder, const QString &adminPassword);

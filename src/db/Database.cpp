@@ -242,6 +242,10 @@ QString Database::sql(const QString &text) const
             out += m_dialect->serverDate();
         } else if (token == QLatin1String("NOW")) {
             out += m_dialect->serverTimestamp();
+        } else if (token == QLatin1String("SESSION_ROLE")) {
+            out += m_dialect->sessionRoleExpr();
+        } else if (token == QLatin1String("CLIENT_ADDRESS")) {
+            out += m_dialect->clientAddressExpr();
         } else if (token.startsWith(QLatin1String("STORED:"))) {
             const QString name = token.mid(7);
             requireIdentifier(name);

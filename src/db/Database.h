@@ -33,7 +33,9 @@ void setLockWait(int ms);
 // SQL is written once. Tables are written as {NAME} and expanded to the
 // company's qualified name; {NAME@LINK} names a table of a linked schema;
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
-// the server's date and {NOW} its date and time; {STORED:NAME} is the
+// the server's date and {NOW} its date and time; {SESSION_ROLE} and
+// {CLIENT_ADDRESS} the session's database role and the client's address as
+// the server knows them (null on a company file); {STORED:NAME} is the
 // company's table itself while its rows are staged (see stageTable). Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {

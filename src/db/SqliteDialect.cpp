@@ -336,8 +336,6 @@ public:
     bool roleExists(Database &, const QString &) const override { return false; }
     bool memberOf(Database &, const QString &) const override { return false; }
     QString sessionRole(Database &) const override { return QString(); }
-    QStringList grantAccess(const AccessPlan &) const override { return {}; }
-    SignInCalls signInCalls(const QString &) const override { return {}; }
     QString analyzer(Database &, const QString &, bool &ready) const override
     {
         ready = false;

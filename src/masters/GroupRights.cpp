@@ -3,6 +3,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "schema/Access.h"
+#include "schema/AuditTables.h"
 
 #include <QSet>
 
@@ -56,6 +57,11 @@ int saveGroupGrants(Database &db, GroupRight right, const QString &userId, const
             db.exec(QStringLiteral("INSERT INTO {OPBALUSERFILE} (USERID, GROUPCODE, GROUPDES) VALUES (?, ?, ?)"),
                     {userId, QString::number(g.number), g.description});
     }
+    schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"),
+                             QStringLiteral("%1 groups of %2 saved (%3 groups)")
+                                 .arg(right == GroupRight::VoucherEntry ? QStringLiteral("Voucher-entry") : QStringLiteral("Opening-balance"),
+                                      userId.toUpper())
+                                 .arg(grants.size()));
     tx.commit();
     return int(grants.size());
 }

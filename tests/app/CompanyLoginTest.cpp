@@ -14,6 +14,7 @@
 #include "masters/GroupRights.h"
 #include "schema/Access.h"
 #include "schema/Schema.h"
+#include "schema/SignIn.h"
 #include "utilities/SchemaBackup.h"
 
 #include <QAction>
@@ -779,7 +780,7 @@ private Q_SLOTS:
         QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = 'ANITA'"), {known}), 1);
         QCOMPARE(owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString(), hash);
         // The owner's functions tell a password's settings, never the password.
-        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const schema::SignInCalls calls = schema::signInCalls(*op);
         const QStringList settings = op->texts(calls.settings, {QStringLiteral("ADMIN")});
         QCOMPARE(settings, QStringList{passwordSettings(hash)});
         QVERIFY(!settings.first().contains(hash.section(QLatin1Char('$'), 3)));
@@ -865,6 +866,13 @@ private Q_SLOTS:
                          owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ADMIN'")).toLongLong());
         }
         QVERIFY(rightsRows(*owner) != before);
+        // Each change left its row, naming the administrator's role, and the
+        // refused ones none (the machine mark was clear already).
+        const auto byRavi = [&](const char *topic) { return QString(QLatin1String(topic) + QLatin1Char(' ') + c.ravi); };
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_TOPIC || ' ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC NOT LIKE 'LOGIN%' "
+                                             "ORDER BY LOG_ID")),
+                 (QStringList{byRavi("USER_CREATED"), byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_COPIED"), byRavi("RIGHTS_CHANGED"),
+                              byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_COPIED"), byRavi("RIGHTS_CHANGED")}));
 
         const MachineId machine = test::testMachine();
         QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("WRONG1A"), machine).outcome, LoginOutcome::Invalid);

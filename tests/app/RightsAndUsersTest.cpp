@@ -10,6 +10,8 @@
 #include "app/forms/FrmSecurity.h"
 #include "app/forms/UserForms.h"
 #include "core/Refusal.h"
+#include "masters/GroupRights.h"
+#include "schema/AuditTables.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -607,6 +609,62 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'GHOST'")), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE BRANCHIND = 'F'")), 3);
         QCOMPARE(loadClientFields(f.db(), QStringLiteral("nobody"), true)[0], false);
+    }
+
+    // Making a user, copying or giving rights and changing a password left
+    // no row anywhere: who had done it could not be told afterwards. Each
+    // now leaves one in the activity log with the change, naming the
+    // program's user and the session's database role (none on a company
+    // file).
+    void everyChangeOfUsersAndRightsLeavesARow()
+    {
+        ShellFixture f;
+        db::Database &db = f.db();
+        schema::setAuditIdentity(db, QStringLiteral("ADMIN"), QStringLiteral("WS12"), QStringLiteral("kovra"));
+        SyncMenuRights(db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
+        UserDetail anita;
+        anita.loginName = QStringLiteral("anita");
+        anita.userName = QStringLiteral("Anita");
+        anita.password = QStringLiteral("ANITA1A");
+        const std::array<bool, ClientFieldCount> fields{};
+        struct Case {
+            const char *topic, *says;
+            std::function<void()> change;
+        };
+        const QList<Case> cases{
+            {"USER_CREATED", "User ANITA (Anita) made", [&] { saveUser(db, anita); }},
+            {"USER_CHANGED", "User ANITA changed, and the password", [&] { saveUser(db, anita); }},
+            {"RIGHTS_COPIED", "Menu rights of ADMIN copied to ANITA", [&] { copyRights(db, QStringLiteral("ADMIN"), QStringLiteral("ANITA")); }},
+            {"RIGHTS_CHANGED", "Menu rights of ANITA saved",
+             [&] { saveRights(db, QStringLiteral("ANITA"), loadRights(db, QStringLiteral("ANITA"), QStringLiteral("A"))); }},
+            {"RIGHTS_CHANGED", "Menu entry A01 locked for all users", [&] { lockForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0")); }},
+            {"RIGHTS_CHANGED", "Menu entry A01 set to 01111 for all users",
+             [&] { saveForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0"), QStringLiteral("01111")); }},
+            {"RIGHTS_CHANGED", "Client-field rights of ANITA saved", [&] { saveClientFields(db, QStringLiteral("ANITA"), fields); }},
+            {"RIGHTS_COPIED", "Client-field rights of ANITA copied to OPER", [&] { copyClientFields(db, QStringLiteral("ANITA"), QStringLiteral("OPER")); }},
+            {"RIGHTS_CHANGED", "Voucher-entry groups of ANITA saved",
+             [&] { masters::saveGroupGrants(db, masters::GroupRight::VoucherEntry, QStringLiteral("ANITA"), {}, QStringLiteral("00")); }},
+            {"USER_CHANGED", "Machine mark of OPER cleared",
+             [&] {
+                 db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = 'WS9(10.0.0.9)' WHERE USERID = 'OPER'"));
+                 clearMachineMark(db, QStringLiteral("OPER"));
+             }},
+            {"PASSWORD_CHANGED", "Password of ANITA changed by the user",
+             [&] { changeOwnPassword(db, QStringLiteral("ANITA"), QStringLiteral("NEW123A"), QStringLiteral("NEW123A")); }},
+            {"USER_DELETED", "User ANITA removed", [&] { deleteUser(db, QStringLiteral("ANITA")); }},
+        };
+        const QString role = db.scalar(QStringLiteral("SELECT {SESSION_ROLE}")).toString();
+        for (const Case &c : cases) {
+            const qint64 last = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LOG_ID), 0) FROM {USER_ACTIVITY_LOG}")).toLongLong();
+            c.change();
+            db::Query q = db.query(QStringLiteral("SELECT LOG_TOPIC, LOG_DESC, LOG_USER, DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_ID > ?"), {last});
+            QVERIFY2(q.next(), c.says);
+            QCOMPARE(q.text(0), QString::fromLatin1(c.topic));
+            QVERIFY2(q.text(1).startsWith(QLatin1String(c.says)), qPrintable(q.text(1)));
+            QCOMPARE(q.text(2), QStringLiteral("ADMIN"));
+            QCOMPARE(q.text(3), role);
+            QVERIFY2(!q.next(), c.says);
+        }
     }
 
     void confirmationBoxesNeverKeepAnOldAnswer()
