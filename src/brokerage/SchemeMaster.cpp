@@ -2,6 +2,7 @@
 #include "brokerage/RateChain.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -109,9 +110,12 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
     if (ticked.contains(QStringLiteral("OB")) && ticked.contains(QStringLiteral("LOT")))
         throw Refusal(QStringLiteral("Both OB and LOT are Selected! Select Any One For Given Client"), QStringLiteral("fp"),
                       QStringLiteral("Validate"), Messages::Icon::Critical);
+    db::Transaction tx(db);
+    // The client's sets held, and looked at inside the save: another
+    // operator's set saved a moment ago is replaced whole or refused, never doubled.
+    HoldMaster(db, QStringLiteral("SCHEMEMST"), {client});
     const Period target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
-    db::Transaction tx(db);
     // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.
     if (!newStart)
         db.exec(QStringLiteral("DELETE FROM {SCHEMEMST} WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"), {client, chosen.from, chosen.to});

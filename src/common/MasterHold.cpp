@@ -37,6 +37,11 @@ QString SavedByText(const QString &text, const QString &user, const QDateTime &a
     return text + QStringLiteral(" (saved by ") + DateText::whoAndWhen(user, at) + QLatin1Char(')');
 }
 
+QString SavedByText(const QString &text, const QString &user, const QDate &date, const QTime &time)
+{
+    return text + QStringLiteral(" (saved by ") + DateText::whoAndWhen(user, date, time) + QLatin1Char(')');
+}
+
 void WatchMasterHolds(MasterHoldWatch watch) { masterhold_detail::g_watch = std::move(watch); }
 
 } // namespace kovra

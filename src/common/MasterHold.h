@@ -25,6 +25,7 @@ void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
 // A refusal's text for a row another operator saved: the system's text, then
 // who saved it and when ("... (saved by OP7 on 16-06-2025 at 10:30:00)").
 QString SavedByText(const QString &text, const QString &user, const QDateTime &at);
+QString SavedByText(const QString &text, const QString &user, const QDate &date, const QTime &time);
 
 // Tests: told of each master key a save holds, as "TABLE key|key".
 using MasterHoldWatch = std::function<void(const QString &held)>;

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "masters/ClientSave.h"
+#include "schema/AuditTables.h"
 
 #include "core/Decimal.h"
 #include "core/Messages.h"
@@ -46,13 +47,14 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
 
 // Saves new clients N001..Nnn as one operator would, after the start barrier
 // (a file the parent creates) so that two processes really overlap; prints
-// "code saved" or "code refused <text>".
+// "code saved <operator>" or "code refused <text>".
 int saveNewClients(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
     const QString barrier = args.value(2);
     const int n = args.value(3).toInt();
     const QString name = args.value(4);
+    schema::setAuditIdentity(*db, name, QStringLiteral("DESK"), QStringLiteral("kovra"));
     for (int i = 0; i < 6000 && !QFile::exists(barrier); ++i)
         QThread::msleep(5);
     QTextStream out(stdout);
@@ -64,7 +66,7 @@ int saveNewClients(const QStringList &args)
             form.fixes[QLatin1String(account)] = QString();
         try {
             ClientSave::save(*db, form, test::saveContext(), {});
-            out << form.code << " saved\n";
+            out << form.code << " saved " << name << '\n';
         } catch (const Refusal &r) {
             out << form.code << " refused " << r.text() << '\n';
         }
@@ -462,7 +464,8 @@ private Q_SLOTS:
     }
 
     // Two operators keying the same new code both used to get "Saved": the
-    // last one won and the log showed two additions. One saves, the other is refused.
+    // last one won and the log showed two additions. One saves, the other is
+    // refused, told who saved the code (it was told nobody).
     void aNewClientWhoseCodeExistsIsRefusedAcrossProcesses()
     {
         test::TestDb t;
@@ -492,8 +495,9 @@ private Q_SLOTS:
         for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
             QStringList o = it.value();
             o.sort();
+            const QString saver = o.value(1).section(QLatin1Char(' '), 1);
             QCOMPARE(it.key() + QLatin1Char(' ') + o.join(QLatin1Char('|')),
-                     it.key() + QStringLiteral(" refused Client Code Already Exists!|saved"));
+                     it.key() + QStringLiteral(" refused Client Code Already Exists! (saved by %1 on 16-06-2025 at 10:30:00)|saved %1").arg(saver));
         }
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE STATUS = 'ADD'")), perProcess);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE STATUS = 'ADD'")), perProcess);
