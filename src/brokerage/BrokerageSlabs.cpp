@@ -294,9 +294,9 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
     if (newPeriod && (!save.newTo.isValid() || save.newTo < save.newFrom))
         throw Refusal(QStringLiteral("The new period must end on or after its start!"), QStringLiteral("Text9"));
     db::Transaction tx(db);
-    // The owner's slabs of the exchange held, and read inside the save:
+    // The owner's slabs held, and read inside the save:
     // another operator's slab saved a moment ago is seen, and is never met.
-    HoldMaster(db, QStringLiteral("CUBROKSLAB"), {s.owner.trimmed(), s.exchange});
+    HoldMaster(db, QStringLiteral("CUBROKSLAB"), {s.owner.trimmed()});
     const bool exists = db.exists(QStringLiteral("SELECT 1 FROM {CUBROKSLAB} WHERE ") + keyWhere, keyBinds);
     if (newPeriod) {
         // The selected period, cut at the new start, and the new period may
@@ -485,14 +485,25 @@ int copySlabSets(db::Database &db, const QString &futureSet, const QString &opti
     if (!ClientExists(db, client.trimmed()))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text2"));
     const QDate today = db.serverDate();
-    const QDate latest = db::Query::toDate(
-        db.scalar(QStringLiteral("SELECT MAX(SLBFROM) FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ?"), {client.trimmed()}));
-    // Slabs that start today or later cannot be ended yesterday.
-    if (latest.isValid() && latest >= today)
-        throw Refusal(QStringLiteral("The client's slabs already start on %1: copy them from a later day!").arg(DateText::format(latest)),
-                      QStringLiteral("Text2"));
     const QString time = clockTime(db);
     db::Transaction tx(db);
+    // The client's slabs held, and their latest start read inside the copy:
+    // another operator's copy a moment ago is seen, and not made again.
+    HoldMaster(db, QStringLiteral("CUBROKSLAB"), {client.trimmed()});
+    QDate latest;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT SLBFROM, LOGIN_USERID, CHNGDATE, CHNGTIME FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ? "
+                                              "ORDER BY SLBFROM DESC, SLB_ID DESC LIMIT 1"),
+                               {client.trimmed()});
+        if (q.next())
+            latest = q.date(0);
+        // Slabs that start today or later cannot be ended yesterday.
+        if (latest.isValid() && latest >= today)
+            throw Refusal(SavedByText(QStringLiteral("The client's slabs already start on %1: copy them from a later day!")
+                                          .arg(DateText::format(latest)),
+                                      q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss"))),
+                          QStringLiteral("Text2"));
+    }
     int copied = 0;
     for (const auto &kind : {std::pair{futureSet.trimmed(), kPartFuture}, std::pair{optionSet.trimmed(), kPartOption}}) {
         // Named copies: a lambda below reads the set, and a structured binding cannot be captured everywhere.

@@ -100,6 +100,10 @@ RateChain::Saved RateChain::save(const Period &chosen, const std::optional<QDate
     HoldMaster(m_db, m_table, keyBinds());
     const Period target = savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
     const bool existed = !load(chosen, {m_from}).isEmpty();
+    // A period chosen from the list that is no longer stored was closed or
+    // replaced meanwhile: saving it would add a period beside the new one.
+    if (!existed && latestEnd().isValid())
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
     if (newStart)
         m_db.exec(QStringLiteral("UPDATE {%1} SET %2 = ? WHERE %3 AND %4 = ? AND %2 = ?").arg(m_table, m_to, keyWhere(), m_from),
                   QVariantList{newStart->addDays(-1)} + keyBinds() + QVariantList{chosen.from, chosen.to});

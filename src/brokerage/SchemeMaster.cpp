@@ -116,6 +116,10 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
     HoldMaster(db, QStringLiteral("SCHEMEMST"), {client});
     const Period target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
+    // A set chosen from the list that is no longer stored was closed or
+    // replaced meanwhile: saving it would add a set beside the new one.
+    if (held.isEmpty() && latestEnd(db, client).isValid())
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
     // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.
     if (!newStart)
         db.exec(QStringLiteral("DELETE FROM {SCHEMEMST} WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"), {client, chosen.from, chosen.to});

@@ -307,13 +307,16 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text9"));
     if (newStart <= chosenFrom || newStart > kOpenEnd)
         throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    db::Transaction tx(db);
+    // The client's schedule held and its latest period read inside: a period
+    // another operator opened a moment ago makes the chosen one not the latest.
+    HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
     const QVariant latest = db.scalar(QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?"), {client});
     if (latest.isNull())
         throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
     if (db::Query::toDate(latest) != chosenFrom)
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
     const QVariantList chosen{client, chosenFrom, chosenTo};
-    db::Transaction tx(db);
     const bool zero = zeroCharges == QLatin1String("Y"), keep = zeroCharges == QLatin1String("N");
     const QString charges = zero ? QStringLiteral("0") : QStringLiteral("CHARGES");
     const QString flag = zero ? QStringLiteral("'Y'") : keep ? QStringLiteral("'N'") : QStringLiteral("STAXFLAG");

@@ -26,7 +26,7 @@ void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
 {
     if (db.transactionDepth() == 0)
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("A master's hold is taken inside the save's transaction"));
-    const QString held = table + QLatin1Char(' ') + masterhold_detail::keyText(key);
+    const QString held = key.isEmpty() ? table : table + QLatin1Char(' ') + masterhold_detail::keyText(key);
     db.dialect().holdName(db, QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + held);
     if (masterhold_detail::g_watch)
         masterhold_detail::g_watch(held);

@@ -27,7 +27,8 @@ void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
 QString SavedByText(const QString &text, const QString &user, const QDateTime &at);
 QString SavedByText(const QString &text, const QString &user, const QDate &date, const QTime &time);
 
-// Tests: told of each master key a save holds, as "TABLE key|key".
+// Tests: told of each master key a save holds, as "TABLE key|key" ("TABLE"
+// for the whole table).
 using MasterHoldWatch = std::function<void(const QString &held)>;
 void WatchMasterHolds(MasterHoldWatch watch);
 
