@@ -3,46 +3,67 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
 #include "db/Database.h"
 
 #include <QTest>
+
+#include <chrono>
+#include <future>
 
 using namespace kovra;
 using namespace kovra::e2e;
 
 namespace mastersaveracetest {
 
-// An operator making one of the masters' saves (a child process): the
-// save's name and the company's folder follow the start line.
-int masterSaver(const QStringList &args)
+// Another operator's save of the same row, not yet committed (a child
+// process): OP1 makes the save named after the holder's folder inside a
+// transaction of its own and keeps it open until let go.
+int openSave(const QStringList &args)
 {
-    auto db = test::TestDb::openFromArgs(args);
     const MasterSave *save = masterSave(args.value(3));
     if (!save)
         return 2;
-    const QString user = QStringLiteral("OP") + args.last();
     const QString folder = args.value(4);
-    return test::raceOperator(args, [&] { save->save(*db, user, folder); });
+    return test::holdOperator(args, [&](db::Database &db) { save->save(db, QStringLiteral("OP1"), folder); });
+}
+
+// OP2's save of the row on a connection of its own: "posted", or
+// "refused <text>" / "error <text>".
+QString secondSave(const QStringList &company, const QString &name, const QString &folder)
+{
+    try {
+        auto db = test::TestDb::openFromArgs(company);
+        masterSave(name)->save(*db, QStringLiteral("OP2"), folder);
+        return QStringLiteral("posted");
+    } catch (const Refusal &r) {
+        return QStringLiteral("refused ") + r.text();
+    } catch (const std::exception &e) {
+        return QStringLiteral("error ") + QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace mastersaveracetest
 
-KOVRA_CHILD(masterSaver, mastersaveracetest::masterSaver)
+KOVRA_CHILD(openMasterSave, mastersaveracetest::openSave)
 
-// Operators making the same master save at once leave what one operator's
-// save leaves; where a save refuses a row already there, one saves and the
-// others are refused with its text, no raw database error.
+// An operator saving a master row while another operator's save of the same
+// row is still open leaves what one save leaves: the second save waits for
+// the first and then finds the row (it found none, and both were written,
+// or the server refused the second with its duplicate key error). Where the
+// save refuses a row already there, the second is refused with the save's
+// own text, naming the first where the row keeps who saved it.
 class MasterSaveRaceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void operatorsAtOnceSaveOnce_data()
+    void aSaveBesideAnotherOperatorsOpenSaveSavesOnce_data()
     {
         QTest::addColumn<QString>("name");
         for (const MasterSave &s : masterSaves())
             QTest::newRow(s.name) << QString::fromLatin1(s.name);
     }
-    void operatorsAtOnceSaveOnce()
+    void aSaveBesideAnotherOperatorsOpenSaveSavesOnce()
     {
         QFETCH(QString, name);
         const MasterSave &save = *masterSave(name);
@@ -50,26 +71,25 @@ private Q_SLOTS:
         {
             test::TestDb t;
             save.prepare(t.db(), t.folder());
-            save.save(t.db(), QStringLiteral("OP0"), t.folder());
+            save.save(t.db(), QStringLiteral("OP1"), t.folder());
             once = savedRows(t.db(), save);
         }
-        for (const int operators : test::raceSizes()) {
-            test::TestDb t;
-            save.prepare(t.db(), t.folder());
-            const test::RaceOutcome race = test::raceOperators(t, QStringLiteral("masterSaver"), {name, t.folder()}, operators);
-            const QString what = QStringLiteral("%1 operators: ").arg(operators);
-            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
-            if (save.refused.isEmpty()) {
-                QVERIFY2(race.posted() == operators, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
-            } else {
-                QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
-                const QString saver = QStringLiteral("OP%1").arg(race.lines.indexOf(QStringLiteral("posted")));
-                const QString told = QStringLiteral("refused ") + (save.refused.contains(QLatin1String("%1")) ? save.refused.arg(saver) : save.refused);
-                for (const QString &line : race.lines)
-                    QVERIFY2(line == QLatin1String("posted") || line.startsWith(told), qPrintable(what + line));
-            }
-            QCOMPARE(savedRows(t.db(), save), once);
-        }
+        test::TestDb t;
+        save.prepare(t.db(), t.folder());
+        test::HoldingOperator first(t, QStringLiteral("openMasterSave"), {name, t.folder()});
+        QVERIFY2(first.holds(), qPrintable(first.output()));
+        // The second save is given time to pass the first's open save, as
+        // it did before it waited for it; then the first commits.
+        auto second = std::async(std::launch::async, mastersaveracetest::secondSave, t.childArgs(), name, t.folder());
+        second.wait_for(std::chrono::milliseconds(500));
+        QVERIFY2(first.ended(), qPrintable(first.output()));
+        const QString told = second.get();
+        if (save.refused.isEmpty())
+            QCOMPARE(told, QStringLiteral("posted"));
+        else
+            QVERIFY2(told.startsWith(QStringLiteral("refused ") + QString(save.refused).replace(QLatin1String("%1"), QLatin1String("OP1"))),
+                     qPrintable(told));
+        QCOMPARE(savedRows(t.db(), save), once);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "masters/ClientSave.h"
@@ -13,6 +14,9 @@
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
+
+#include <chrono>
+#include <future>
 
 using namespace kovra;
 using namespace kovra::masters;
@@ -75,6 +79,24 @@ int saveNewClients(const QStringList &args)
 }
 
 KOVRA_CHILD(saveNewClients, saveNewClients)
+
+// A new client with the short code ASH1 and no margin accounts nor PAN.
+ClientForm shortCodeClient(const QString &code)
+{
+    ClientForm form = test::newClient(code);
+    form.party[QStringLiteral("ITAXNO")] = QString();
+    for (const char *account : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE"})
+        form.fixes[QLatin1String(account)] = QString();
+    return form;
+}
+
+// Another operator's save of client N001, kept open until let go.
+int saveShortCodeClient(const QStringList &args)
+{
+    return test::holdOperator(args, [](db::Database &db) { ClientSave::save(db, shortCodeClient(QStringLiteral("N001")), test::saveContext(), {}); });
+}
+
+KOVRA_CHILD(saveShortCodeClient, saveShortCodeClient)
 
 class ClientSaveTest : public QObject {
     Q_OBJECT
@@ -501,6 +523,31 @@ private Q_SLOTS:
         }
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE STATUS = 'ADD'")), perProcess);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE STATUS = 'ADD'")), perProcess);
+    }
+
+    // A short code another operator's new client took while this one was
+    // being saved was refused by the server's duplicate key error.
+    void aShortCodeTakenMeanwhileIsRefusedNamingItsClient()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        test::HoldingOperator other(t, QStringLiteral("saveShortCodeClient"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        auto mine = std::async(std::launch::async, [company = t.childArgs()] {
+            try {
+                auto db = test::TestDb::openFromArgs(company);
+                ClientSave::save(*db, shortCodeClient(QStringLiteral("N002")), test::saveContext(), {});
+                return QStringLiteral("saved");
+            } catch (const Refusal &r) {
+                return r.text();
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        mine.wait_for(std::chrono::milliseconds(500));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+        QCOMPARE(mine.get(), QStringLiteral("Short Code Already exist in code N001"));
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'N002'")), 0);
     }
 
     void aFailureAtAnyStatementLeavesNothing()
