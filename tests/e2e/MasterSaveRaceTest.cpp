@@ -25,19 +25,28 @@ int openSave(const QStringList &args)
     if (!save)
         return 2;
     const QString folder = args.value(4);
-    return test::holdOperator(args, [&](db::Database &db) { save->save(db, QStringLiteral("OP1"), folder); });
+    return test::holdOperator(args, [&](db::Database &db) { save->saveFirst(db, QStringLiteral("OP1"), folder); });
 }
 
-// OP2's save of the row on a connection of its own: "posted", or
-// "refused <text>" / "error <text>".
+// OP2's save of the row: "posted", or "refused <text>" / "error <text>".
+QString saveBy(db::Database &db, const MasterSave &save, const QString &folder)
+{
+    try {
+        save.save(db, QStringLiteral("OP2"), folder);
+        return QStringLiteral("posted");
+    } catch (const Refusal &r) {
+        return QStringLiteral("refused ") + r.text();
+    } catch (const std::exception &e) {
+        return QStringLiteral("error ") + QString::fromUtf8(e.what());
+    }
+}
+
+// The same on a connection of its own, as another operator.
 QString secondSave(const QStringList &company, const QString &name, const QString &folder)
 {
     try {
         auto db = test::TestDb::openFromArgs(company);
-        masterSave(name)->save(*db, QStringLiteral("OP2"), folder);
-        return QStringLiteral("posted");
-    } catch (const Refusal &r) {
-        return QStringLiteral("refused ") + r.text();
+        return saveBy(*db, *masterSave(name), folder);
     } catch (const std::exception &e) {
         return QStringLiteral("error ") + QString::fromUtf8(e.what());
     }
@@ -48,11 +57,11 @@ QString secondSave(const QStringList &company, const QString &name, const QStrin
 KOVRA_CHILD(openMasterSave, mastersaveracetest::openSave)
 
 // An operator saving a master row while another operator's save of the same
-// row is still open leaves what one save leaves: the second save waits for
-// the first and then finds the row (it found none, and both were written,
-// or the server refused the second with its duplicate key error). Where the
-// save refuses a row already there, the second is refused with the save's
-// own text, naming the first where the row keeps who saved it.
+// row is still open fares as after that save: the second save waits for the
+// first and then finds the row (it found none, and both were written, or the
+// server refused the second with its duplicate key error). Where the save
+// refuses a row already there, the second is refused with the save's own
+// text, naming the first where the row keeps who saved it.
 class MasterSaveRaceTest : public QObject {
     Q_OBJECT
 
@@ -67,12 +76,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const MasterSave &save = *masterSave(name);
-        QStringList once;
+        QStringList after;
+        QString toldAfter;
         {
             test::TestDb t;
             save.prepare(t.db(), t.folder());
-            save.save(t.db(), QStringLiteral("OP1"), t.folder());
-            once = savedRows(t.db(), save);
+            save.saveFirst(t.db(), QStringLiteral("OP1"), t.folder());
+            toldAfter = mastersaveracetest::saveBy(t.db(), save, t.folder());
+            after = savedRows(t.db(), save);
         }
         test::TestDb t;
         save.prepare(t.db(), t.folder());
@@ -89,7 +100,8 @@ private Q_SLOTS:
         else
             QVERIFY2(told.startsWith(QStringLiteral("refused ") + QString(save.refused).replace(QLatin1String("%1"), QLatin1String("OP1"))),
                      qPrintable(told));
-        QCOMPARE(savedRows(t.db(), save), once);
+        QCOMPARE(told, toldAfter);
+        QCOMPARE(savedRows(t.db(), save), after);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/CompanySelection.h"
 #include "app/SecurityRights.h"
 #include "app/Users.h"
+#include "brokerage/AdvanceBrokerage.h"
 #include "brokerage/BrokerageSlabs.h"
 #include "brokerage/SchemeMaster.h"
 #include "brokerage/SchemeRates.h"
@@ -28,6 +29,7 @@
 #include "masters/AccountHeads.h"
 #include "masters/Branches.h"
 #include "masters/CityStates.h"
+#include "masters/ClientSave.h"
 #include "masters/ContractSpec.h"
 #include "masters/GroupRights.h"
 #include "masters/GstSetup.h"
@@ -96,6 +98,46 @@ QList<MasterSave> cases()
     using namespace kovra::masters;
     const QString dayText = QStringLiteral("16-06-2025");
     return {
+        {"a client's advance brokerage period",
+         [](Db &db, const QString &) {
+             client(db, QStringLiteral("C1"));
+             db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, ADV_BROK_CONTRA) VALUES ('NSE', 'ADVCON')"));
+         },
+         [](Db &db, const QString &user, const QString &) {
+             brokerage::AdvanceEntry e{QStringLiteral("C1"), QDate(2025, 6, 1), QDate(2025, 6, 30), Decimal(5000)};
+             e.nse = true;
+             brokerage::saveAdvance(db, e, user);
+         },
+         "SELECT a.CODE, a.FROM_DT, a.TO_DT, t.PARTY_CD, t.DEBIT, t.CREDIT FROM {ADV_BROK_MST} a JOIN {PARTYTRN} t ON t.CONTROLNO = a.CONTROLNO "
+         "ORDER BY a.FROM_DT, t.PARTY_CD",
+         "This record already in database. Please Delete it then Insert (saved by %1 on 16-06-2025 at 10:30:00)", {"ADV_BROK_MST C1"}},
+        {"a new client", [](Db &db, const QString &) { db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, ACOPENCHARGEYN) VALUES ('HO', 'N')")); },
+         [](Db &db, const QString &user, const QString &) {
+             masters::ClientForm form;
+             form.code = QStringLiteral("N001");
+             form.exchange = QStringLiteral("NSE");
+             form.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+             form.party = {{QStringLiteral("PAR_NAME"), QStringLiteral("ASHA TRADERS")},
+                           {QStringLiteral("BRANCHIND"), QStringLiteral("HO")},
+                           {QStringLiteral("GROUPCODE"), QStringLiteral("Sundry Debtors/Creditors")},
+                           {QStringLiteral("GROUPLEVEL1"), QStringLiteral("Sundry Debtors/Creditors")}};
+             masters::ClientSave::save(db, form, {user, QStringLiteral("10.0.0.7"), QDate(2025, 4, 1)}, {});
+         },
+         "SELECT p.PAR_CODE, p.PAR_NAME, f.EXCHANGE FROM {CUPARTYMST} p JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = p.PAR_CODE "
+         "WHERE p.PAR_CODE = 'N001' ORDER BY f.EXCHANGE",
+         "Client Code Already Exists!", {"CUPARTYMST N001"}},
+        {"an account head beside a new client of its code", [](Db &db, const QString &) { db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, ACOPENCHARGEYN) VALUES ('HO', 'N')")); },
+         [](Db &db, const QString &user, const QString &) {
+             AccountHead h;
+             h.code = QStringLiteral("N001");
+             h.name = QStringLiteral("RENT PAID");
+             h.groupCode = QStringLiteral("Expenditure");
+             h.groupLevel1 = QStringLiteral("Office Expenses");
+             saveHead(db, h, QStringLiteral("NSE"), {QStringLiteral("NSE")}, Decimal(0), user, QDate(2025, 4, 1));
+         },
+         "SELECT PAR_CODE, PAR_NAME, GROUPCODE FROM {CUPARTYMST} WHERE PAR_CODE = 'N001'",
+         "\"N001\" is a client's code: clients are kept in the client master", {"CUPARTYMST N001"},
+         [](Db &db, const QString &user, const QString &folder) { masterSave(QStringLiteral("a new client"))->save(db, user, folder); }},
         {"a region (the rows a master form keeps one per code)", nothing,
          [](Db &db, const QString &, const QString &) {
              saveRegion(db, {{"REGIONCODE", "NORTH"}, {"REGIONDESC", "NORTHERN"}, {"ZONE", "N"}});

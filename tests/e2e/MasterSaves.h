@@ -27,6 +27,11 @@ struct MasterSave {
     QString refused;
     // The master keys the save holds (HoldMaster), in the order taken.
     QStringList holds;
+    // The other operator's save, where it is another save of the same row
+    // (a client beside an account head of its code); none: the same save.
+    std::function<void(db::Database &, const QString &user, const QString &folder)> first = {};
+    // The save the other operator makes first.
+    void saveFirst(db::Database &db, const QString &user, const QString &folder) const { (first ? first : save)(db, user, folder); }
 };
 
 const QList<MasterSave> &masterSaves();
