@@ -2,6 +2,7 @@
 
 #include "app/MenuRights.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 
 #include "db/Database.h"
@@ -272,6 +273,8 @@ void saveClientFields(db::Database &db, const QString &userId, const std::array<
     for (bool f : flags)
         values.append(f ? QStringLiteral("T") : QStringLiteral("F"));
     db::Transaction tx(db);
+    // The client-field rights held whole: a copy to every user replaces them all.
+    HoldMaster(db, QStringLiteral("CLNTSEC"), {});
     db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {userId.toUpper()});
     insertClientFields(db, userId, values);
     schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"), QStringLiteral("Client-field rights of %1 saved").arg(userId.toUpper()));
@@ -299,6 +302,7 @@ void copyClientFields(db::Database &db, const QString &fromUser, const QString &
     if (rows.isEmpty())
         return;
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CLNTSEC"), {});
     if (toUser != QLatin1String("ALL")) {
         db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {toUser.toUpper()});
         for (const auto &r : rows)

@@ -3,6 +3,7 @@
 #include "app/Login.h"
 #include "app/MenuRights.h"
 #include "app/PasswordHash.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -95,6 +96,8 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
     schema::requireRightsKeeper(db);
     const QString id = d.loginName.toUpper();
     db::Transaction tx(db);
+    // Held: two administrators making the same user at once make it once.
+    HoldMaster(db, QStringLiteral("USERFILE"), {id});
     SaveUserOutcome outcome;
     if (!userExists(db, id)) {
         QString cols = QStringLiteral("RECORDID, RECORDID1, USERID, PASSWRD1, USERNAME, MULTILOGIN, MACHINEIP, USER_DEF_IP, "

@@ -343,6 +343,11 @@ public:
     // transaction lasts; empty when no one holds it now or the engine cannot
     // tell.
     virtual QString holderOf(Database &, const QString & /*tag*/) const { return QString(); }
+    // Inside a transaction: holds `name` until the transaction ends, waiting
+    // while another session holds it. Nothing where the transaction's write
+    // lock holds everything already (one writer at a time). Not a statement
+    // of the caller's.
+    virtual void holdName(Database &, const QString & /*name*/) const {}
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

@@ -3,6 +3,7 @@
 #include "db/DriverHandle.h"
 #include "db/PostgresStatement.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -737,6 +738,16 @@ public:
     {
         db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
                          {QString(tag + QLatin1Char(' ') + holder).left(63)});
+    }
+
+    // A transaction's advisory lock, keyed by 64 bits of the name's hash.
+    void holdName(Database &db, const QString &name) const override
+    {
+        const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+        quint64 key = 0;
+        for (int i = 0; i < 8; ++i)
+            key = (key << 8) | quint8(hash.at(i));
+        db.execUncounted(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(key)});
     }
 
     QString holderOf(Database &db, const QString &tag) const override

@@ -1,5 +1,6 @@
 #include "masters/GroupRights.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "schema/Access.h"
@@ -49,6 +50,7 @@ int saveGroupGrants(Database &db, GroupRight right, const QString &userId, const
     }
     const QString table = tableOf(right);
     db::Transaction tx(db);
+    HoldMaster(db, table, {userId.toUpper()});
     db.exec(QStringLiteral("DELETE FROM {%1} WHERE UPPER(USERID) = UPPER(?)").arg(table), {userId});
     for (const auto &g : grants) {
         if (right == GroupRight::VoucherEntry)

@@ -1,4 +1,5 @@
 #include "DayRun.h"
+#include "MasterSaves.h"
 #include "Scenario.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -16,6 +17,8 @@
 #include "charges/Expenses.h"
 #include "charges/StampPosting.h"
 #include "common/DayLock.h"
+#include "common/MasterHold.h"
+#include "core/Refusal.h"
 #include "common/ExchangeParams.h"
 #include "delivery/McxDelivery.h"
 #include "delivery/NcdexAllocation.h"
@@ -42,6 +45,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -552,6 +556,30 @@ private Q_SLOTS:
             }
             QVERIFY2(m_taken == r.holds, qPrintable(QStringLiteral("%1:\n  took   %2\n  listed %3")
                                                         .arg(QLatin1String(r.name), m_taken.join(QStringLiteral("; ")), r.holds.join(QStringLiteral("; ")))));
+        }
+    }
+
+    // Every master save that looks for its row before it writes holds the
+    // row's key inside its transaction, so that a second operator's save of
+    // it waits and then finds it (two operators' saves both wrote the row).
+    void everyMasterSaveHoldsItsKey()
+    {
+        QStringList held;
+        WatchMasterHolds([&](const QString &key) { held << key; });
+        const auto unwatch = qScopeGuard([] { WatchMasterHolds({}); });
+        for (const MasterSave &save : masterSaves()) {
+            test::TestDb t;
+            save.prepare(t.db(), t.folder());
+            held.clear();
+            try {
+                save.save(t.db(), QStringLiteral("OP2"), t.folder());
+            } catch (const Refusal &e) {
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(save.name), e.text())));
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(save.name), QString::fromUtf8(e.what()))));
+            }
+            QVERIFY2(held == save.holds, qPrintable(QStringLiteral("%1:\n  held   %2\n  listed %3")
+                                                        .arg(QLatin1String(save.name), held.join(QStringLiteral("; ")), save.holds.join(QStringLiteral("; ")))));
         }
     }
 
