@@ -73,6 +73,15 @@ FrmSecurity::FrmSecurity(Session &session, QWidget *parent)
     resize(460, 600);
 }
 
+// The users made since the window opened are there to choose and to copy
+// between, wherever they were made.
+bool FrmSecurity::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && m_kit.isBuilt())
+        m_kit.guarded([this] { fillUsers(); });
+    return QDialog::event(e);
+}
+
 void FrmSecurity::fillUsers()
 {
     const QStringList users = listUserIds(m_session.db());
