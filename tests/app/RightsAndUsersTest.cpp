@@ -12,6 +12,7 @@
 #include "core/Refusal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
@@ -481,18 +482,15 @@ private Q_SLOTS:
             clerk.userName = QStringLiteral("Clerk One");
             clerk.password = QStringLiteral("Abc123");
             saveUser(f.db(), clerk);
-            // the administrator turns to another window and back
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form.get()));
         }
         if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
             form->grab().save(QDir(pictures).filePath(form->objectName() + QStringLiteral(".png")));
-        QVERIFY(from->findText(QStringLiteral("CLERK")) >= 0);
-        QVERIFY(to->findText(QStringLiteral("CLERK")) >= 0);
+        // the administrator goes to the lists
+        for (QComboBox *list : {to, from}) {
+            list->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            QVERIFY(list->findText(QStringLiteral("CLERK")) >= 0);
+        }
         QCOMPARE(from->currentText(), QStringLiteral("ADMIN"));
     }
 

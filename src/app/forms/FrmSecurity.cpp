@@ -70,16 +70,20 @@ FrmSecurity::FrmSecurity(Session &session, QWidget *parent)
         connect(k.as<QCheckBox>(QString::fromLatin1(name)), &QCheckBox::clicked, this,
                 [this, box = box](bool ticked) { m_kit.guarded([this, box, ticked] { storeBox(box, ticked); }); });
     k.guarded([this] { fillUsers(); });
+    for (const char *name : {"CmbUserID", "CmbFrom", "CmbTo"})
+        k.control(QString::fromLatin1(name))->installEventFilter(this);
     resize(460, 600);
 }
 
-// The users made since the window opened are there to choose and to copy
-// between, wherever they were made.
-bool FrmSecurity::event(QEvent *e)
+// A list the operator goes to holds the users as they are then, those made
+// in another window since this one opened too.
+bool FrmSecurity::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && m_kit.isBuilt())
+    if (e->type() == QEvent::FocusIn && m_kit.isBuilt()
+        && (watched == m_kit.control(QStringLiteral("CmbUserID")) || watched == m_kit.control(QStringLiteral("CmbFrom"))
+            || watched == m_kit.control(QStringLiteral("CmbTo"))))
         m_kit.guarded([this] { fillUsers(); });
-    return QDialog::event(e);
+    return QDialog::eventFilter(watched, e);
 }
 
 void FrmSecurity::fillUsers()

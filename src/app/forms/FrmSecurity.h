@@ -34,7 +34,7 @@ public:
     void openCreateUser();                           // "Create User"
 
 protected:
-    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     QCheckBox *boxOf(RightsBox box) const;

@@ -374,6 +374,8 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     // The users and menus chosen are what the window shows, no work of its
     // own: only rights ticked and not saved are lost by closing it.
     m_kit.losesOnClosing([this] { return m_gridChanged; });
+    for (QComboBox *users : {Combo1, Combo3, Combo4})
+        users->installEventFilter(this);
 
     connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showRights(); }); });
     // The grid always shows the rights of the user in the box: choosing
@@ -420,11 +422,13 @@ void FrmSecurityNew::fillUsers()
     m_filling = false;
 }
 
-bool FrmSecurityNew::event(QEvent *e)
+// A list the operator goes to holds the users as they are then (one made
+// in another window since this one opened could not be copied onto).
+bool FrmSecurityNew::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && m_kit.isBuilt())
+    if (e->type() == QEvent::FocusIn && (watched == Combo1 || watched == Combo3 || watched == Combo4))
         m_kit.guarded([this] { fillUsers(); });
-    return QDialog::event(e);
+    return QDialog::eventFilter(watched, e);
 }
 
 void FrmSecurityNew::keyPressEvent(QKeyEvent *e)

@@ -84,7 +84,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void fillUsers();
