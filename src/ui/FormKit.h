@@ -211,8 +211,8 @@ public:
     void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
     std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
     // What closing the form would lose, where the form knows it better than
-    // the kit's record of edits (a grid of its own, boxes that a load fills
-    // or a choice of what to show): closing asks only while this says so.
+    // the kit's record of edits (a grid of its own, boxes that a load fills):
+    // closing asks only while this says so, whatever the boxes hold.
     void losesOnClosing(std::function<bool()> pending) { m_pending = std::move(pending); }
     // A key that runs a handler without a button (e.g. F3 in a code box).
     void key(const QKeySequence &key, std::function<void()> handler);

@@ -472,8 +472,8 @@ void FRmTrialNet::showTrial(const TrialArgs &a)
     // As wide as the names need where there is room: at its own least size
     // the window cut them while the work area beside it stood empty.
     const QList<int> need = columnNeeds().all;
-    const int wanted = QDialog::sizeHint().width() - m_grid->sizeHint().width() + gridChrome()
-                       + std::accumulate(need.cbegin(), need.cend(), 0) + 2;
+    const int around = QDialog::sizeHint().width() - m_grid->sizeHint().expandedTo(m_grid->minimumSize()).width();
+    const int wanted = around + gridChrome() + std::accumulate(need.cbegin(), need.cend(), 0) + 2;
     const QMdiArea *area = ui::workArea();
     const int room = area && area->isVisible() ? area->viewport()->width() : screen() ? screen()->availableSize().width() : wanted;
     m_wantedWidth = std::min(wanted, room);

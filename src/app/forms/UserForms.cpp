@@ -373,6 +373,7 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     });
     // The users and menus chosen are what the window shows, no work of its
     // own: only rights ticked and not saved are lost by closing it.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.losesOnClosing([this] { return m_gridChanged; });
     for (QComboBox *users : {Combo1, Combo3, Combo4})
         users->installEventFilter(this);
