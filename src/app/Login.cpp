@@ -37,6 +37,16 @@ MachineId MachineId::local()
     return m;
 }
 
+QString MachineId::address() const
+{
+    // The login compares the mark it finds with its own, so both are cut
+    // alike; a host name of any length must not stop the login.
+    const QString at = QLatin1Char('(') + ip + QLatin1Char(')');
+    const int width = schema::column(QStringLiteral("USERFILE"), QStringLiteral("MACHINEIP")).length;
+    const QString mark = name.left(std::max<qsizetype>(0, width - at.size())) + at;
+    return mark.left(width);
+}
+
 void prepareUserTables(db::Database &db)
 {
     // The company selection has run the guarded upgrade already; a schema

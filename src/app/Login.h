@@ -18,8 +18,9 @@ namespace kovra::app {
 struct MachineId {
     QString name; // host name
     QString ip;   // IPv4 address, dotted
-    // "WS12(10.0.0.7)": what USERFILE.MACHINEIP holds for a logged-in user
-    QString address() const { return name + QLatin1Char('(') + ip + QLatin1Char(')'); }
+    // "WS12(10.0.0.7)": what USERFILE.MACHINEIP holds for a logged-in user;
+    // a name too long for the column is cut there, the address kept whole.
+    QString address() const;
     static MachineId local();
 };
 

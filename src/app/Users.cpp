@@ -39,6 +39,8 @@ std::optional<QString> passwordRuleMessage(const QString &password)
     return std::nullopt;
 }
 
+QString passwordRuleHint() { return QStringLiteral("6 or 7 characters, with a digit and a capital letter (A-Z)"); }
+
 bool userExists(db::Database &db, const QString &loginName)
 {
     return db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE upper(USERID) = ?"), {loginName.toUpper()});

@@ -1,5 +1,6 @@
 #include "core/DocumentFile.h"
 
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
 
@@ -465,6 +466,15 @@ QString makeDocumentFolder(const QString &root, const QStringList &parts)
     return parts.isEmpty() ? root : QDir(root).filePath(parts.join(QLatin1Char('/')));
 }
 
+void makeDocumentsFolderIfMissing(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || QFileInfo(folder).isDir())
+        return;
+    const QString documents = documentsFolder();
+    if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(documents))
+        makeDocumentFolder(documents);
+}
+
 QString documentPath(const QString &root, const QStringList &folders, const QString &fileName)
 {
     const QString name = checkedPathPart(fileName, QStringLiteral("file name"));
@@ -478,6 +488,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
     const QString folder = info.absolutePath();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         throw DocumentError(QStringLiteral("%1 is not a file name").arg(path));
+    makeDocumentsFolderIfMissing(folder);
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     m_folder = folder;

@@ -150,9 +150,14 @@ QString machineSessionValue() { return audittables::kMachine; }
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {
-    db.setSessionValue(audittables::kUser, user.trimmed().toUpper());
-    db.setSessionValue(audittables::kMachine, machine);
-    db.setSessionValue(audittables::kProgram, program);
+    // The trail's triggers write these values as they stand: each as much
+    // as its column keeps (a long host name made every audited change fail).
+    const auto fitted = [](const QString &value, const char *columnName) {
+        return value.left(column(QStringLiteral("MASTER_LOG"), QString::fromLatin1(columnName)).length);
+    };
+    db.setSessionValue(audittables::kUser, fitted(user.trimmed().toUpper(), "LOG_USER"));
+    db.setSessionValue(audittables::kMachine, fitted(machine, "LOG_IP"));
+    db.setSessionValue(audittables::kProgram, fitted(program, "LOG_APP"));
 }
 
 const TrailWriter &activityLogWriter()

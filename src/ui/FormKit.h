@@ -211,6 +211,10 @@ public:
     // the form says what it holds instead of typed work: its one word is the reason.
     void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
     std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
+    // What closing the form would lose, where the form knows it better than
+    // the kit's record of edits (a grid of its own, boxes that a load fills):
+    // closing asks only while this says so, whatever the boxes hold.
+    void losesOnClosing(std::function<bool()> pending) { m_pending = std::move(pending); }
     // A key that runs a handler without a button (e.g. F3 in a code box).
     void key(const QKeySequence &key, std::function<void()> handler);
     // Called when a box is left with its text changed (the handler is
@@ -278,7 +282,7 @@ public:
     bool isDirty() const { return m_dirty; }
     // Typed work that closing the form would lose: what Esc asks about
     // (unsaved changes of a form that holds more than criteria or a display).
-    bool holdsUnsavedWork() const { return m_dirty && !m_holdsOnly; }
+    bool holdsUnsavedWork() const { return m_pending ? m_pending() : m_dirty && !m_holdsOnly; }
     // A handler of the form (a button, a key, a box left) is running: a run
     // that lets the windows answer while it works is still going.
     bool isRunning() const { return m_running > 0; }
@@ -360,6 +364,7 @@ private:
     bool m_built = false;
     bool m_dirty = false;
     std::optional<Holds> m_holdsOnly;
+    std::function<bool()> m_pending;
     bool m_filling = false;
     int m_running = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/forms/AboutForms.h"
 #include "app/forms/DbList.h"
 #include "app/forms/UserForms.h"
+#include "common/ExchangeParams.h"
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -12,6 +13,7 @@
 #include "masters/GstSetup.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
@@ -26,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -84,6 +87,17 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
     ui::setWorkArea(m_mdi);
+    // A picker given no file opens where the day's files are: the import
+    // folder of the exchange chosen in the toolbar.
+    ui::setDayFolder([main = QPointer<Main>(this)]() -> QString {
+        if (!main || !main->m_session.con3)
+            return QString();
+        try {
+            return DayFilesFolder(main->m_session.db(), main->m_session.exchange);
+        } catch (const std::exception &) {
+            return QString(); // a lost connection: the picker's own choice
+        }
+    });
     setCentralWidget(central);
 
     buildMenus();
