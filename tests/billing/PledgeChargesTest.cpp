@@ -120,6 +120,18 @@ KOVRA_CHILD(txnChargeOperator, pledgechargestest::txnChargeOperator)
 
 using namespace pledgechargestest;
 
+
+// A session of the charges' company for the operator `user`, on NSE.
+Session operatorOf(ChargeDay &d, const QString &user)
+{
+    Session session;
+    session.con3 = d.t.openAnother();
+    session.exchanges = {QStringLiteral("NSE")};
+    session.exchange = QStringLiteral("NSE");
+    session.LoginUser = user;
+    return session;
+}
+
 class PledgeChargesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -386,11 +398,7 @@ private Q_SLOTS:
     {
         ChargeDay d;
         d.rates("C003", "FIXPMONTH = 12.50");
-        Session session;
-        session.con3 = d.t.openAnother();
-        session.exchanges = {QStringLiteral("NSE")};
-        session.exchange = QStringLiteral("NSE");
-        session.LoginUser = QStringLiteral("OP1");
+        Session session = operatorOf(d, QStringLiteral("OP1"));
         ScopedRecorder rec;
         PLEDGE_TXN_COM form(session);
         auto *kit = form.findChild<ui::FormKit *>();
@@ -428,11 +436,7 @@ private Q_SLOTS:
     {
         ChargeDay d;
         d.rates("C003", "FIXPMONTH = 12.50");
-        Session session;
-        session.con3 = d.t.openAnother();
-        session.exchanges = {QStringLiteral("NSE")};
-        session.exchange = QStringLiteral("NSE");
-        session.LoginUser = QStringLiteral("BELA");
+        Session session = operatorOf(d, QStringLiteral("BELA"));
         ScopedRecorder rec;
         PLEDGE_TXN_COM form(session);
         auto *kit = form.findChild<ui::FormKit *>();
