@@ -69,6 +69,15 @@ RunName nameOf(DayRun run)
     return {"?", "run"};
 }
 
+// The run of a key, `otherwise` for an unknown one.
+DayRun runOfKey(const QString &key, DayRun otherwise)
+{
+    for (int i = 0; i <= int(LastRun); ++i)
+        if (key == QLatin1String(nameOf(DayRun(i)).key))
+            return DayRun(i);
+    return otherwise;
+}
+
 // The day that stands for the whole company in a company run's hold.
 const QString kCompanyWide = QStringLiteral("*");
 const QDate kCompanyDay(2000, 1, 1);
@@ -121,14 +130,23 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
 {
     const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
+    const QLatin1String doing(nameOf(runOfKey(taken.lastKey, run)).doing);
     QString text = exchange == kCompanyWide
-                       ? QStringLiteral("The company was %1 by %2 since the question: nothing was posted.")
-                             .arg(QLatin1String(nameOf(run).doing), who)
+                       ? QStringLiteral("The company was %1 by %2 since the question: nothing was posted.").arg(doing, who)
                        : QStringLiteral("%1 %2 was %3 by %4 since the question: nothing was posted.")
-                             .arg(exchange, DateText::format(day), QLatin1String(nameOf(run).doing), who);
+                             .arg(exchange, DateText::format(day), doing, who);
     if (!again.isEmpty())
         text += QLatin1Char(' ') + again;
     return text;
+}
+
+QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
+{
+    if (taken.lastUser.isEmpty())
+        return QString();
+    return QStringLiteral("%1 %2 was last %3 by %4")
+        .arg(exchange, DateText::format(day), QLatin1String(nameOf(runOfKey(taken.lastKey, run)).doing),
+             DateText::whoAndWhen(taken.lastUser, taken.lastRun));
 }
 
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
@@ -145,6 +163,17 @@ qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const
         .toLongLong();
 }
 
+DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
+{
+    DayTaken found;
+    auto q = db.query(QStringLiteral("SELECT COALESCE(RUNS, 0), LASTUSER, LASTRUN, LASTKEY FROM {DAYLOCK} "
+                                     "WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
+                      {QLatin1String(nameOf(run).code), exchange, day});
+    if (q.next())
+        found = {q.integer(0), q.text(1), q.timestamp(2), q.text(3)};
+    return found;
+}
+
 namespace daylock_detail {
 
 // The refusal of a day another session announced as held ("<key> <user>"):
@@ -153,11 +182,11 @@ namespace daylock_detail {
 QString heldText(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
 {
     const QString key = announced.section(QLatin1Char(' '), 0, 0);
-    for (int i = 0; i <= int(LastRun); ++i)
-        if (key == QLatin1String(nameOf(DayRun(i)).key)) {
-            const QString user = announced.section(QLatin1Char(' '), 1).trimmed();
-            return DayHeldText(DayRun(i), exchange, day, user.isEmpty() ? QStringLiteral("another operator") : user);
-        }
+    constexpr DayRun none = DayRun(int(LastRun) + 1);
+    if (const DayRun announcer = runOfKey(key, none); announcer != none) {
+        const QString user = announced.section(QLatin1Char(' '), 1).trimmed();
+        return DayHeldText(announcer, exchange, day, user.isEmpty() ? QStringLiteral("another operator") : user);
+    }
     return DayHeldText(waiting, exchange, day, announced);
 }
 
@@ -168,15 +197,17 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The day's lock is taken inside the run's transaction"));
     const RunName name = nameOf(run);
     const QString tag = tagOf(db, QLatin1String(name.code), exchange, day);
-    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, RUNS) VALUES (?, ?, ?, ?, ?, 1) "
+    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, LASTKEY, RUNS) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, 1) "
                                        "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, "
-                                       "LASTUSER = excluded.LASTUSER, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
-    const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper()};
+                                       "LASTUSER = excluded.LASTUSER, LASTKEY = excluded.LASTKEY, "
+                                       "RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
+    const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper(), QLatin1String(name.key)};
     // The day's row taken as it stands: a holder's run is waited for, and
     // its row then read as it committed it.
     const QString previous = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES (?, ?, ?, 0) "
                                             "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS "
-                                            "RETURNING COALESCE(RUNS, 0), LASTUSER, LASTRUN");
+                                            "RETURNING COALESCE(RUNS, 0), LASTUSER, LASTRUN, LASTKEY");
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it. A watched wait goes in steps,
     // the window told between them; only the steps count to the wait's length.
@@ -197,7 +228,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
             if (found) {
                 db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
                 if (q.next())
-                    *found = {q.integer(0), q.text(1), q.timestamp(2)};
+                    *found = {q.integer(0), q.text(1), q.timestamp(2), q.text(3)};
             }
             runs = db.scalar(sql, binds).toLongLong();
             db.dialect().setLockWait(db, 0);

@@ -75,6 +75,7 @@ struct DayTaken {
     qint64 runsBefore = 0;
     QString lastUser;
     QDateTime lastRun; // when the last of them took the day
+    QString lastKey;   // which run of the day's hold it was (empty when unknown)
 };
 // LockDay, telling what it found. A run that read the day for its question
 // before its transaction (DayRunsSoFar) learns whether another run took the
@@ -89,8 +90,17 @@ DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QD
 // since the question: nothing was posted. <again>" (a Refusal).
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
                         const QString &again = QStringLiteral("Run it again."));
-// The refusal's text.
+// The refusal's text, naming what the last run did (a run sharing the
+// day's hold with `run` may have taken it).
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
+
+// The day as the runs so far left it (as committed), without taking it: for
+// a refusal of what another run wrote to name who and when.
+DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day);
+// What the last run of the day did, who ran it and when: "NSE 16-11-2026
+// was last given copied margins by ANITA on 16-11-2026 at 11:25:49"; empty
+// when no run of the day is known.
+QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken);
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more

@@ -34,6 +34,20 @@ QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
     return out;
 }
 
+int RaceOutcome::poster() const
+{
+    return posted() == 1 ? int(lines.indexOf(QStringLiteral("posted"))) : -1;
+}
+
+QStringList RaceOutcome::refusalsNotNaming(const QString &who) const
+{
+    QStringList out;
+    for (const QString &l : unexpectedRefusals({}))
+        if (!l.contains(QStringLiteral(" by %1 on ").arg(who)))
+            out << l;
+    return out;
+}
+
 int raceOperator(const QStringList &args, const std::function<void()> &run)
 {
     QTextStream out(stdout);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,11 +28,17 @@ class TestDb;
 struct RaceOutcome {
     QStringList lines;     // each operator's line, in the order started
     QStringList failures;  // the operators that did not end well: their output
-    int posted() const { return int(lines.filter(QStringLiteral("posted")).size()); }
+    int posted() const { return int(std::count(lines.begin(), lines.end(), QStringLiteral("posted"))); }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
     // "The company is being ... by ...") nor one of `allowed` (texts the
     // refusal begins with).
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
+    // The number of the one operator whose run posted (in the order
+    // started); -1 when none did or more than one.
+    int poster() const;
+    // The refusals, other than those of a held day, that do not name `who`
+    // as the operator whose posting stands ("by <who> on ...").
+    QStringList refusalsNotNaming(const QString &who) const;
 };
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators);
 
