@@ -59,6 +59,7 @@ RunName nameOf(DayRun run)
     case DayRun::Positions: return {"POSITIONS", "imported for clearing positions"};
     case DayRun::TradeDeletion: return {"IMPORT", "cleared of its trades", "TRADEDEL"};
     case DayRun::PositionClosing: return {"IMPORT", "given closing trades", "TMCLOSE"};
+    case DayRun::TradeTransfer: return {"IMPORT", "given transferred trades", "TRANSFER"};
     case DayRun::PositionMerge: return {"IMPORT", "merged into another exchange", "MERGE"};
     case DayRun::ActivePassive: return {"IMPORT", "given active and passive flags", "APFLAGS"};
     case DayRun::MarginCopy: return {"MARGIN", "given copied margins", "MARGINCOPY"};
@@ -101,6 +102,8 @@ QString tagOf(db::Database &db, const QString &code, const QString &exchange, co
 } // namespace daylock_detail
 
 using namespace daylock_detail;
+
+bool DayTaken::lastWas(DayRun run) const { return !lastKey.isEmpty() && lastKey == QLatin1String(nameOf(run).key); }
 
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }

@@ -49,6 +49,7 @@ enum class DayRun {
     // share the files' hold.
     TradeDeletion,      // the day's trades deleted
     PositionClosing,    // a member's open positions closed, by the last trade date
+    TradeTransfer,      // the day's waiting trades transferred, or its commodity trades reversed onto a code
     PositionMerge,      // the day's positions moved to another exchange, on both exchanges
     ActivePassive,      // the day's active and passive flags, on the trades of every exchange
     MarginCopy,         // a day's margins copied to a later day, by that day (with the margin import)
@@ -76,6 +77,8 @@ struct DayTaken {
     QString lastUser;
     QDateTime lastRun; // when the last of them took the day
     QString lastKey;   // which run of the day's hold it was (empty when unknown)
+    // Whether the last run was `run` (one of those sharing the day's hold).
+    bool lastWas(DayRun run) const;
 };
 // LockDay, telling what it found. A run that read the day for its question
 // before its transaction (DayRunsSoFar) learns whether another run took the

@@ -168,7 +168,23 @@ const QList<OtherRun> &otherRuns()
              r.loginUser = QStringLiteral("op2");
              trades::applyCommodityReverse(t.db(), trades::planCommodityReverse(t.db(), r));
          },
-         {held("MCX", "26-02-2010", "imported", "OP2")}},
+         {held("MCX", "26-02-2010", "given transferred trades", "OP2")}},
+        {"NSE's waiting trades of a day transferred",
+         [](test::TestDb &t) {
+             t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('BRK1', 'Broker'), ('C1', 'Client')"));
+             t->exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, "
+                                    "SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, UNIT, TRN_QTY, BUYSELLIND, TRADEPRICE, "
+                                    "NETPRICE, TRN_BROK, TRADESTATUS, TRADENO, MULTIPLIER) VALUES ('NSE', ?, ?, 'NSE', 'C1', 'FUTCUR', "
+                                    "'USDINR', ?, 'FUTCURUSDINR26FEB2010', 'FF', 0, 1, 1000, '1', 46, 46, 0, '11', 11, 1000)"),
+                     {QDate(2010, 2, 26), QDate(2010, 2, 26), QDate(2010, 2, 26)});
+             trades::ReverseRequest r;
+             r.dateText = QStringLiteral("26-02-2010");
+             r.brokerCode = QStringLiteral("BRK1");
+             r.exchange = QStringLiteral("NSE");
+             r.loginUser = QStringLiteral("op2");
+             trades::applyReverseTrades(t.db(), trades::planReverseTrades(t.db(), r), CompanySettings());
+         },
+         {held("NSE", "26-02-2010", "given transferred trades", "OP2")}},
         {"NCDEX's obligations of a day removed",
          [](test::TestDb &t) {
              delivery::removeObligations(t.db(), delivery::planObligationRemoval(t.db(), {QStringLiteral("NCDEX"), QStringLiteral("15-12-2026"),
@@ -487,9 +503,9 @@ using namespace dayholdtest;
 // files held the day in nobody's name, called a posting). The runs no step
 // of the day takes are run after it (the custodial posting's hold could go
 // unseen; a member's position closing, the margin copy and the position
-// merger held nothing, and two operators' rows were both kept), and so are
-// the runs of the whole company (the FIFO run, the trade summary, the
-// compliance calculation).
+// merger held nothing, and two operators' rows were both kept; so did the
+// waiting trades' transfer), and so are the runs of the whole company (the
+// FIFO run, the trade summary, the compliance calculation).
 class DayHoldTest : public QObject {
     Q_OBJECT
 
