@@ -335,10 +335,10 @@ const QList<AfterRun> &afterDayRuns()
              bank.bankAccount = GetClearingBank(db, bank.exchange);
              bank.controlAccount = QStringLiteral("STAMPDT");
              bank.user = kOp2;
-             charges::postBankStamp(db, bank, Decimal(125));
+             charges::postBankStamp(db, {bank, Decimal(125), DayRunsSoFar(db, DayRun::Stamp, bank.exchange, bank.tradeDate)});
              charges::deleteBankStamp(db, bank);
              const charges::CustodianStampRequest custodian{QStringLiteral("NSE"), kDay, kNextDay, kOp2};
-             charges::postCustodianStamp(db, custodian);
+             charges::postCustodianStamp(db, charges::planCustodianStamp(db, custodian));
              charges::cancelCustodianStamp(db, custodian);
              charges::cancelClientStamp(db, {kDay, QStringLiteral("NSE"), QStringLiteral("01"), QStringLiteral("STAMPDT"), kOp2});
          },

@@ -5,6 +5,8 @@
 #include "charges/Expenses.h"
 #include "core/Refusal.h"
 
+#include "db/Clock.h"
+
 #include <QTest>
 #include <QTextStream>
 
@@ -169,6 +171,7 @@ private Q_SLOTS:
     void aMonthIsPostedOnce()
     {
         ExpenseCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(10, 30)));
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
         for (const QDate &d : {QDate(2025, 6, 15), QDate(2025, 5, 16)})
             c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
