@@ -35,6 +35,7 @@ struct ObligationPostingPlan {
     QString bank, clearingMember;
     QList<PayoutGroup> groups;
     int allocations = 0;
+    qint64 dayRuns = 0; // the day's delivery runs before its allocations were read
 };
 
 // Checks the boxes and reads the day's allocations of the exchange, by
@@ -68,6 +69,7 @@ struct ObligationReversalPlan {
     QDate report;
     QList<qint64> postings; // the control numbers of the day's postings
     int ledgerLines = 0, allocations = 0;
+    qint64 dayRuns = 0;     // the day's delivery runs before its postings were read
 };
 
 // Refuses an empty date, a locked date and a day without a posting.
