@@ -50,6 +50,7 @@ RunName nameOf(DayRun run)
     case DayRun::Stt: return {"STT", "calculated or posted for STT"};
     case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
     case DayRun::BankMatch: return {"BANKMATCH", "matched with the bank's statement"};
+    case DayRun::BankStatement: return {"BANKSTMT", "given the bank's statement"};
     case DayRun::VoucherRelease: return {"VOURELEASE", "given voucher releases"};
     case DayRun::StampImport: return {"STAMP", "imported for stamp duty", "STAMPFILE"};
     case DayRun::MarginImport: return {"MARGIN", "imported for margins", "MARGINFILE"};

@@ -36,6 +36,7 @@ enum class DayRun {
     VoucherImport,      // vouchers released from an imported sheet or file
     BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
     VoucherRelease,     // vouchers released from the release lists, by the voucher date
+    BankStatement,      // a bank's statement rows stored, by the bank's code (in place of an exchange) and each day
     // Runs that replace a day's rows from a file or a calculation. Where one
     // shares the day's hold with a posting run (a stamp file with the stamp
     // posting), the two wait for each other, and each is named for what it does.

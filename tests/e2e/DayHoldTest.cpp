@@ -88,7 +88,8 @@ const QList<StepHolds> &stepHolds()
         {Step::Vouchers, "vouchers keyed one at a time", {}},
         {Step::VoucherCopy, "a payment copied", {held("NSE", "17-06-2025", "given voucher copies")}},
         {Step::VoucherImport, "the bank's sheet", {held("NSE", "17-06-2025", "given imported vouchers")}},
-        {Step::BankStatement, "the bank's statement", {held("NSE", "17-06-2025", "matched with the bank's statement")}},
+        {Step::BankStatement, "the bank's statement stored and a row saved as a voucher",
+         {held("HDFC01", "17-06-2025", "given the bank's statement"), held("NSE", "17-06-2025", "matched with the bank's statement")}},
         {Step::VoucherRelease, "the waiting vouchers released", times(2, held("NSE", "17-06-2025", "given voucher releases"))},
         {Step::Stamp, "NSE's stamp file and the stamp posting",
          {held("NSE", "16-06-2025", "imported for stamp duty"), held("NSE", "16-06-2025", "posted for stamp duty")}},
@@ -504,8 +505,9 @@ using namespace dayholdtest;
 // of the day takes are run after it (the custodial posting's hold could go
 // unseen; a member's position closing, the margin copy and the position
 // merger held nothing, and two operators' rows were both kept; so did the
-// waiting trades' transfer), and so are the runs of the whole company (the
-// FIFO run, the trade summary, the compliance calculation).
+// waiting trades' transfer and the bank's statement), and so are the runs of
+// the whole company (the FIFO run, the trade summary, the compliance
+// calculation).
 class DayHoldTest : public QObject {
     Q_OBJECT
 
