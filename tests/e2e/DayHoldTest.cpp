@@ -136,6 +136,14 @@ const QList<OtherRun> &otherRuns()
              market::applyPositionImport(t.db(), market::planPositionImport(t.db(), market::PositionFormat::Nse, r));
          },
          {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
+        {"a clearing position file's positions deleted",
+         [](test::TestDb &t) {
+             market::PositionRequest r;
+             r.date = QDate(2010, 2, 26);
+             const market::PositionScope scope = market::positionScope(market::PositionFormat::Nse, r);
+             market::deletePositions(t.db(), scope, market::positionsFound(t.db(), scope), QStringLiteral("op2"));
+         },
+         {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
         {"NSE's trades of a day deleted",
          [](test::TestDb &t) {
              t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADESTATUS, CLIENTCODE, TRN_QTY) "
@@ -228,7 +236,8 @@ const QList<OtherRun> &otherRuns()
          },
          times(2, held("NSE", "26-02-2010", "given closing prices", "OP2"))},
         {"MCX's prices deleted, with their copies under NSE",
-         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26), QStringLiteral("op2")); },
+         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::planPriceDeletion(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26)),
+                                                             QStringLiteral("op2")); },
          {held("MCX", "26-02-2010", "given closing prices", "OP2"), held("NSE", "26-02-2010", "given closing prices", "OP2")}},
         {"a comma-separated voucher file, updated into vouchers",
          [](test::TestDb &t) {
@@ -485,8 +494,10 @@ const QList<AfterRun> &afterDayRuns()
          [](db::Database &db, const QString &) {
              db.exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('P9', 'Position Matching', 'OP2', '01111')"));
              const QString contra = Scenario().clients().last();
-             market::mergePositions(db, {kDay, QStringLiteral("NSE"), QStringLiteral("MCX"), contra, contra, QStringLiteral("OP2"), QStringLiteral("x")},
-                                    [](db::Database &, const QString &) { return true; });
+             const market::PasswordVerifier verify = [](db::Database &, const QString &) { return true; };
+             const market::MergeRequest r{kDay, QStringLiteral("NSE"), QStringLiteral("MCX"), contra, contra, QStringLiteral("OP2"),
+                                          QStringLiteral("x")};
+             market::mergePositions(db, market::checkMerge(db, r, verify), verify);
          },
          {held("MCX", "16-06-2025", "merged into another exchange", "OP2"), held("NSE", "16-06-2025", "merged into another exchange", "OP2")}},
     };
