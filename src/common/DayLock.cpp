@@ -282,6 +282,15 @@ qint64 LockCompany(db::Database &db, DayRun run, const QString &user)
     return takeDay(db, run, kCompanyWide, kCompanyDay, user, nullptr);
 }
 
+qint64 CompanyRunsSoFar(db::Database &db, DayRun run) { return DayRunsSoFar(db, run, kCompanyWide, kCompanyDay); }
+
+DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user) { return TakeDay(db, run, kCompanyWide, kCompanyDay, user); }
+
+void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &again)
+{
+    RefuseIfTakenSince(taken, runsAtQuestion, run, kCompanyWide, kCompanyDay, again);
+}
+
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)
 {
     for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))

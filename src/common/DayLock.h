@@ -127,6 +127,15 @@ int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, cons
 // one day that stands for all, told as the company's ("The company is being
 // classified for FIFO by OPER2").
 qint64 LockCompany(db::Database &db, DayRun run, const QString &user);
+// The same for a run of the whole company that asks first: the runs so far
+// before the question, the hold taken telling what it found, and the
+// refusal when another run took the company since ("The company was
+// classified for FIFO by ANITA on ... since the question: nothing was
+// posted. <again>").
+qint64 CompanyRunsSoFar(db::Database &db, DayRun run);
+DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user);
+void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run,
+                               const QString &again = QStringLiteral("Run it again."));
 
 // The refusal's text.
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
