@@ -89,8 +89,7 @@ void refusePosted(db::Database &db, const QString &exchange, const QDate &report
 {
     if (postingsOf(db, exchange, report).isEmpty())
         return;
-    const QString by = LatestPosterOf(db, QStringLiteral("BILLNO = ? AND TRN_TYPE = 'P' AND VALUE_DATE = ? AND EXCHANGE = ?"),
-                                      {kPayoutBill, report, exchange});
+    const QString by = deliveriesPostedBy(db, exchange, report);
     throw Refusal(QStringLiteral("Delivery For This Date Previously Posted by %1").arg(by.isEmpty() ? QStringLiteral("another operator") : by),
                   QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
 }
@@ -164,6 +163,12 @@ QString tradesOf(const QString &where)
 
 } // namespace obligationposting_detail
 using namespace obligationposting_detail;
+
+QString deliveriesPostedBy(db::Database &db, const QString &exchange, const QDate &report)
+{
+    return LatestPosterOf(db, QStringLiteral("BILLNO = ? AND TRN_TYPE = 'P' AND VALUE_DATE = ? AND EXCHANGE = ?"),
+                          {kPayoutBill, report, exchange});
+}
 
 bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report)
 {

@@ -89,6 +89,9 @@ QString obligationReversalDone(const ObligationReversalPlan &plan, const Obligat
 // Whether the exchange's deliveries of the report date are posted: by the
 // obligation posting, or by the MCX delivery entry with "Posting ".
 bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report);
+// Who posted the day's deliveries last and when ("OP2 on 16-12-2026 at
+// 10:30:00"); empty when they carry no stamp.
+QString deliveriesPostedBy(db::Database &db, const QString &exchange, const QDate &report);
 
 // The posting date proposed for a report date: three days on, past
 // Saturdays, Sundays and every exchange's holidays.
