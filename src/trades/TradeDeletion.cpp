@@ -43,8 +43,13 @@ void refusePosted(db::Database &db, const DeletionPlan &p)
 {
     if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND POSTINGFLAG IS NOT NULL")
                       .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}")),
-                  {p.date, p.exchange}))
-        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! "), QStringLiteral("Text1"));
+                  {p.date, p.exchange})) {
+        // who billed the day last, and when, where the day's bills say
+        const DayTaken billed = DaySoFar(db, DayRun::Bills, p.exchange, p.date);
+        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! ")
+                          + (billed.lastUser.isEmpty() ? QString() : QStringLiteral("(%1)").arg(LastTakenText(DayRun::Bills, p.exchange, p.date, billed))),
+                      QStringLiteral("Text1"));
+    }
 }
 
 } // namespace tradedeletion_detail
