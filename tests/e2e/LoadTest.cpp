@@ -177,8 +177,17 @@ int operate(const QStringList &args)
                 ++ops;
             }
         } else if (role == QLatin1String("margins")) {
-            for (int i = 0; i < size.marginPostings; ++i) {
-                runDay(*db, scenario, folder, Step::Margins, Step::Margins);
+            // a posting the other operator's import or posting overtook since
+            // its question is refused, naming them: it is run again
+            for (int i = 0, again = 0; i < size.marginPostings; ++i) {
+                try {
+                    runDay(*db, scenario, folder, Step::Margins, Step::Margins);
+                } catch (const Refusal &e) {
+                    if (!e.text().contains(QLatin1String(" since the question: nothing was posted.")) || ++again > 50)
+                        throw;
+                    out << "overtaken " << e.text() << '\n';
+                    --i;
+                }
                 ++ops;
             }
         } else if (role == QLatin1String("ledger")) {

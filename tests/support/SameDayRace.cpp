@@ -23,9 +23,11 @@ namespace kovra::test {
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
     static const QRegularExpression held(QStringLiteral("^refused ([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) is being .+ by .+$"));
+    static const QRegularExpression overtaken(
+        QStringLiteral("^refused ([A-Z0-9]+ \\d\\d-\\d\\d-\\d{4}|The company) was .+ by .+ since the question: nothing was posted\\."));
     QStringList out;
     for (const QString &l : lines) {
-        if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())
+        if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch() || overtaken.match(l).hasMatch())
             continue;
         const QString text = l.mid(8);
         if (std::none_of(allowed.begin(), allowed.end(), [&](const QString &a) { return text.startsWith(a); }))

@@ -30,7 +30,9 @@ struct RaceOutcome {
     QStringList failures;  // the operators that did not end well: their output
     int posted() const { return int(std::count(lines.begin(), lines.end(), QStringLiteral("posted"))); }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
-    // "The company is being ... by ...") nor one of `allowed` (texts the
+    // "The company is being ... by ..."), nor a run overtaken since its
+    // question by another that is named ("<EX> <date> was ... by ... since
+    // the question: nothing was posted."), nor one of `allowed` (texts the
     // refusal begins with).
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
     // The number of the one operator whose run posted (in the order
