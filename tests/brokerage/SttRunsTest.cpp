@@ -209,6 +209,29 @@ private Q_SLOTS:
         QVERIFY(c.records() != before);
     }
 
+    // A posting whose question ("STT already Posted!,Do you Want to RePost?")
+    // another operator's posting of the day overtook posts nothing and names
+    // them (the second replaced the first's posting in silence).
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        Company c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        const SttPostPlan mine = planSttPosting(c.db(), c.posting());
+        SttPostRequest theirs = c.posting();
+        theirs.user = QStringLiteral("ANITA");
+        postStt(c.db(), planSttPosting(c.db(), theirs));
+        const QStringList posted = c.ledger();
+        try {
+            postStt(c.db(), mine);
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 was calculated or posted for STT by ANITA on 16-06-2025 at 11:25:49 since the "
+                                              "question: nothing was posted. Run it again."));
+        }
+        QCOMPARE(c.ledger(), posted);
+    }
+
     void postingDebitsChargedClientsAndBalancesOnTheBank()
     {
         Company c;

@@ -3,7 +3,11 @@
 
 #include "charges/StampPosting.h"
 #include "core/Refusal.h"
+#include "core/DateText.h"
+#include "db/Clock.h"
 #include "db/DbError.h"
+
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -260,6 +264,53 @@ private Q_SLOTS:
 
         failEverywhere(c, [&] { postCustodianStamp(c.db(), planCustodianStamp(c.db(), rq)); });
         QCOMPARE(cancelCustodianStamp(c.db(), rq), 6);
+    }
+
+    // A posting whose question ("STAMP already Posted!,Do you Want to
+    // RePost?", "Amount: ... Posted ") another operator's stamp run of the
+    // day overtook posts nothing and names them (the second replaced the
+    // first's posting in silence).
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator_data()
+    {
+        QTest::addColumn<QString>("posting");
+        QTest::newRow("client stamp") << "client";
+        QTest::newRow("bank stamp") << "bank";
+        QTest::newRow("custodian stamp") << "custodian";
+    }
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        QFETCH(QString, posting);
+        StampCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        clientRow(c, "C1", "10.00");
+        const auto plan = [&](const QString &user) -> std::function<void()> {
+            if (posting == QLatin1String("client")) {
+                ClientStampRequest rq = clientRequest();
+                rq.user = user;
+                const ClientStampPlan p = planClientStamp(c.db(), rq);
+                return [&c, p] { postClientStamp(c.db(), p); };
+            }
+            if (posting == QLatin1String("bank")) {
+                const BankStampRequest rq{"NSE", "01", stampDay(), stampDay(), StampCompany::fixture("bank_nse.csv"), "BANK1", "STAMPCTL",
+                                          false, user};
+                const BankStampPlan p = planBankStamp(c.db(), rq);
+                return [&c, p] { postBankStamp(c.db(), p); };
+            }
+            const CustodianStampPlan p = planCustodianStamp(c.db(), {"NSE", stampDay(), stampDay().addDays(1), user});
+            return [&c, p] { postCustodianStamp(c.db(), p); };
+        };
+        const auto mine = plan(QStringLiteral("ADMIN"));
+        plan(QStringLiteral("ANITA"))();
+        const QStringList posted = c.ledger();
+        try {
+            mine();
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE %1 was posted for stamp duty by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                              "nothing was posted. Run it again.")
+                                   .arg(DateText::format(stampDay())));
+        }
+        QCOMPARE(c.ledger(), posted);
     }
 };
 
