@@ -430,6 +430,7 @@ QString writeBankRecCsv(const QString &folder, const StatementRecon &r)
     const QString typed = folder.trimmed();
     if (typed.isEmpty())
         throw Refusal(QStringLiteral("Export Path is Missing!"), QStringLiteral("Text9"), QStringLiteral("Validate"));
+    makeDocumentsFolderIfMissing(typed);
     if (!QDir(typed).exists())
         throw Refusal(QStringLiteral("Export Path is Invalid!"), QStringLiteral("Text9"), QStringLiteral("Validate"));
     using bankrecon::csvLine;

@@ -3,6 +3,7 @@
 #include "accounts/ClientLedger.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
 
@@ -203,6 +204,11 @@ QString createInterestCycle(Database &db, const QDate &from, const QDate &to)
     if (to < from)
         throw refuse(QStringLiteral("The cycle ends before it begins."), "Text2");
     const QString dp = db.dialect().dateParam();
+    // The cycles held and read inside the add: another operator's cycle of
+    // the same days added a moment ago refuses this one, and two cycles never
+    // take one number.
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("INTCYCLE"), {});
     for (const QDate &d : {from, to})
         if (db.exists(QStringLiteral("SELECT 1 FROM {INTCYCLE} WHERE PERIODFROM <= %1 AND PERIODTO >= %1").arg(dp), {d, d}))
             throw refuse(QStringLiteral("This cycle is already created."), d == from ? "Text1" : "Text2");
@@ -215,6 +221,7 @@ QString createInterestCycle(Database &db, const QDate &from, const QDate &to)
     const qint64 last = db.scalar(QStringLiteral("SELECT MAX(CAST(CYCLENO AS INTEGER)) FROM {INTCYCLE}")).toLongLong();
     const QString number = QString::number(last + 1).rightJustified(4, QLatin1Char('0'));
     db.exec(QStringLiteral("INSERT INTO {INTCYCLE} (CYCLENO, PERIODFROM, PERIODTO) VALUES (?, ?, ?)"), {number, from, to});
+    tx.commit();
     return number;
 }
 

@@ -48,7 +48,7 @@ BuiltQuery orderedStatementQuery(const BuiltQuery &query, const QString &orderBy
 // --- statement files and mail -------------------------------------------------------
 
 struct StatementFiles {
-    QString exportPath;          // empty: the program folder
+    QString exportPath;          // empty: the program folder (the operator's own folder there when it is shared)
     bool pdf = false;            // "Export In PDF"
     bool clientFolders = false;  // "ClientWise Folder"
     bool alternateNaming = false; // the alternate PDF naming

@@ -2,6 +2,7 @@
 #include "common/Lookups.h"
 
 #include "common/DataLocks.h"
+#include "common/MasterHold.h"
 #include "core/Settings.h"
 #include "db/Dictionary.h"
 
@@ -98,6 +99,10 @@ void ensureVoucherTypes(db::Database &db)
         {QStringLiteral("JV"), QStringLiteral("Journal Voucher")},
     };
     db::Transaction tx(db);
+    // Looked at again under the hold: another operator may have added them since.
+    HoldMaster(db, QStringLiteral("VOUTYPE"), {});
+    if (db.exists(QStringLiteral("SELECT 1 FROM {VOUTYPE}")))
+        return;
     for (const auto &t : types)
         db.exec(QStringLiteral("INSERT INTO {VOUTYPE} (VOU_TYPE, VOU_DES) VALUES (?, ?)"), {t.first, t.second});
     tx.commit();

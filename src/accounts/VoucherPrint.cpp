@@ -1,5 +1,6 @@
 #include "accounts/VoucherPrint.h"
 
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/Settings.h"
 #include "db/BulkLoad.h"
@@ -299,6 +300,7 @@ void saveNarrations(Database &db, const QStringList &list)
             throw Refusal(QStringLiteral("A narration takes at most %1 characters (Row:%2).").arg(length).arg(i + 1),
                           QStringLiteral("Grid1"));
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("NARRATION"), {});
     db.exec(QStringLiteral("DELETE FROM {NARRATION}"));
     db::BulkLoad load(db, QStringLiteral("NARRATION"), {QStringLiteral("NARRATION")});
     for (int i = 0; i < list.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "app/MenuRights.h"
 #include "app/ShellRules.h"
 #include "common/LinkedDatabase.h"
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
@@ -133,9 +134,15 @@ void fixMenuRightNames(db::Database &db)
 
 void seedCompanyColour(db::Database &db)
 {
-    // The upgrade makes the table empty; it gets its one row here.
+    // The upgrade makes the table empty; it gets its one row here, once
+    // however many operators open the company at the same moment.
+    if (db.exists(QStringLiteral("SELECT 1 FROM {COLOR}")))
+        return;
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("COLOR"), {});
     if (!db.exists(QStringLiteral("SELECT 1 FROM {COLOR}")))
         db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HEFFDD0', 'Y')"));
+    tx.commit();
 }
 
 namespace {

@@ -5,21 +5,25 @@
 #include "app/DemoScenario.h"
 #include "app/Login.h"
 #include "app/MenuRights.h"
+#include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "schema/Access.h"
 #include "schema/Schema.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <stdexcept>
+#include <unistd.h>
 
 namespace kovra::app {
 
@@ -27,6 +31,9 @@ namespace company_setup {
 
 const QStringList kExchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
 const QString kGroup = QStringLiteral("Sundry Debtors/Creditors");
+// How long a step of the owner's command waits for another session's lock
+// before it says whom it waits for and begins again.
+constexpr int kLockStepMs = 1000;
 
 void ownerOnly(const QString &path)
 {
@@ -85,11 +92,60 @@ void addClient(db::Database &db, const QString &code, const QString &name, const
                 {code, e});
 }
 
+// The demo day's exchange files, written by the owner in its folder
+// (makeOwnersFolder). In a program folder shared through a group that folder
+// is the group's and sticky, so that the operators add their files to it, and
+// each file is the owner's, readable by the group and written by no one else:
+// no operator changes, replaces or removes the exchange's file another then
+// imports.
+void writeDemoDayFiles(const demo::Scenario &scenario, const QString &dayFolder)
+{
+    const QStringList files = scenario.writeDayFiles(dayFolder);
+    if (!(QFileInfo(dayFolder).permissions() & QFileDevice::WriteGroup))
+        return;
+    for (const QString &name : files)
+        if (!QFile::setPermissions(QDir(dayFolder).filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
+            throw std::runtime_error(QStringLiteral("The permissions of %1 cannot be set").arg(QDir(dayFolder).filePath(name)).toStdString());
+}
+
+const char *const kNoPassword = "No password given for the administrator: set KOVRA_ADMIN_PASSWORD in the environment "
+                                "(never on the command line), or run the command on a terminal to be asked for it";
+
+// The administrator's password asked for, when the company has none yet and
+// none was given; before the transaction that makes the administrator, so
+// that no lock waits on the one who types it.
+void askAdminPassword(db::Database &db, CompanySpec &spec)
+{
+    if (!spec.adminPassword.isEmpty() || !spec.askAdminPassword
+        || db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
+        return;
+    spec.adminPassword = spec.askAdminPassword();
+}
+
+// What the owner's command waits for, as it tells it.
+QString waitingText(const QList<db::Dialect::LockHolder> &holders)
+{
+    if (holders.isEmpty())
+        return QStringLiteral("Waiting for another session that holds the company's tables.");
+    QStringList lines;
+    for (const db::Dialect::LockHolder &h : holders)
+        lines << QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. "
+                                "Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%3);")
+                     .arg(h.role, h.tables.join(QStringLiteral(", ")), QString::number(h.process));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The command's steps; `adminMade` says, across its beginnings, whether it made
+// the administrator.
+QString makeCompany(db::Database &db, CompanySpec &spec, const db::DataSource &source, const QDir &dir, const QString &dayFolder,
+                    bool &adminMade);
+
 } // namespace company_setup
 using namespace company_setup;
 
-QString createCompany(const CompanySpec &spec)
+QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
 {
+    CompanySpec spec = given;
     QDir dir(spec.folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("Cannot make the program folder " + spec.folder.toStdString());
@@ -99,6 +155,13 @@ QString createCompany(const CompanySpec &spec)
     Settings::requireUsable();
     if (const QString problem = sharedFileProblem(dir.filePath(QStringLiteral("dblist.dbl"))); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
+    // nor while a folder the operators' runs share is another's
+    makeSharedRunFolders(dir.absolutePath());
+    const QString dayFolder =
+        spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
+                     : QString();
+    if (spec.demoDay)
+        makeOwnersFolder(dayFolder);
     auto source = db::DataSource::parse(spec.source, dir.absolutePath());
     if (!source)
         throw std::runtime_error("Not a database: " + spec.source.toStdString());
@@ -110,73 +173,103 @@ QString createCompany(const CompanySpec &spec)
     auto db = db::Database::open(*source, login, spec.owner.toUpper(), true);
     if (newFile)
         ownerOnly(source->path);
-    schema::upgrade(*db);
+    // Every step may be made again: one held up by another session's lock
+    // (an operator's open transaction on a table it changes) gives up after
+    // a moment, says whom it waits for, and the command begins again.
+    const db::Dialect &d = db->dialect();
+    d.setSessionLockWait(*db, kLockStepMs);
+    QString told;
+    bool adminMade = false;
+    for (;;) {
+        try {
+            const QString said = makeCompany(*db, spec, *source, dir, dayFolder, adminMade);
+            d.setSessionLockWait(*db, 0);
+            return said;
+        } catch (const db::DbError &e) {
+            if (e.kind() != db::DbError::Kind::Busy || !d.keepsRoles())
+                throw;
+            const QString text = waitingText(d.lockHolders(*db, source->schema));
+            if (text != told && waiting)
+                waiting(text);
+            told = text;
+        }
+    }
+}
+
+namespace company_setup {
+
+QString makeCompany(db::Database &db, CompanySpec &spec, const db::DataSource &source, const QDir &dir, const QString &dayFolder,
+                    bool &adminMade)
+{
+    schema::upgrade(db);
 
     const demo::Scenario scenario;
-    QString dayFolder;
     if (spec.demoDay) {
-        if (!db->exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
-            scenario.writeMasters(*db);
-        dayFolder = dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")));
-        QDir().mkpath(dayFolder);
-        scenario.writeDayFiles(dayFolder);
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
+            scenario.writeMasters(db);
+        writeDemoDayFiles(scenario, dayFolder);
     }
+    askAdminPassword(db, spec);
 
-    db::Transaction tx(*db);
+    db::Transaction tx(db);
     // The year of today, or of the demo day.
-    const QDate today = spec.demoDay ? demo::Scenario::tradeDate() : db::Clock::today(*db);
+    const QDate today = spec.demoDay ? demo::Scenario::tradeDate() : db::Clock::today(db);
     const int year = today.month() >= 4 ? today.year() : today.year() - 1;
     // The firm's own accounts: the PRO account and the control account of account-opening charges.
-    addParty(*db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
-    addParty(*db, QStringLiteral("CTRL01"), QStringLiteral("A/C OPENING CHARGES CONTROL"));
+    addParty(db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
+    addParty(db, QStringLiteral("CTRL01"), QStringLiteral("A/C OPENING CHARGES CONTROL"));
     for (const QString &exchange : kExchanges) {
-        if (db->exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
+        if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
             continue;
-        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
-                                "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
-                                "'NSE', 'PRO01', 'CTRL01')"),
-                 {exchange, spec.name, QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
+        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
+                               "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
+                               "'NSE', 'PRO01', 'CTRL01')"),
+                {exchange, spec.name, QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
     }
     if (spec.demoDay) {
         // One name for the company everywhere: the list's, on every exchange's parameters;
         // and the day's files where the import windows look first.
-        db->exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
-        db->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
     }
-    if (!db->exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
-        db->exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
+        db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
     if (spec.demoClients) {
-        addClient(*db, QStringLiteral("C001"), QStringLiteral("ASHA TRADERS"), QStringLiteral("MUMBAI"));
-        addClient(*db, QStringLiteral("C002"), QStringLiteral("RAVI EXPORTS"), QStringLiteral("PUNE"));
-        addClient(*db, QStringLiteral("C003"), QStringLiteral("MEERA IMPEX"), QStringLiteral("SURAT"));
+        addClient(db, QStringLiteral("C001"), QStringLiteral("ASHA TRADERS"), QStringLiteral("MUMBAI"));
+        addClient(db, QStringLiteral("C002"), QStringLiteral("RAVI EXPORTS"), QStringLiteral("PUNE"));
+        addClient(db, QStringLiteral("C003"), QStringLiteral("MEERA IMPEX"), QStringLiteral("SURAT"));
     }
-    QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source->toText());
-    if (!db->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
+    QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source.toText());
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
         if (spec.adminPassword.isEmpty())
-            throw std::runtime_error("No password given for the administrator");
-        db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
-                                "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
-                 {hashPassword(spec.adminPassword.toUpper())});
+            throw std::runtime_error(kNoPassword);
+        db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
+                               "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
+                {hashPassword(spec.adminPassword.toUpper())});
         // every entry open, as the administrator's first login would leave them
-        SyncMenuRights(*db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
-        said += QStringLiteral("; administrator ADMIN created");
+        SyncMenuRights(db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
+        adminMade = true;
     }
     tx.commit();
+    if (adminMade)
+        said += QStringLiteral("; administrator ADMIN created");
     // What the logins of the operators' own roles may not do, the owner does
     // here: the older password column converted, and every user's menu-rights
     // rows brought to this version's menu.
-    prepareUserTables(*db);
-    fixMenuRightNames(*db);
-    mapMenuRightIds(*db);
-    syncEveryUsersMenuRights(*db);
+    prepareUserTables(db);
+    fixMenuRightNames(db);
+    mapMenuRightIds(db);
+    syncEveryUsersMenuRights(db);
     // The groups' part of the company, made now or since.
-    schema::grantGroups(*db);
-    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source->engine == db::Engine::Postgres);
+    schema::grantGroups(db);
+    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source.engine == db::Engine::Postgres);
     if (spec.demoDay)
         said += QStringLiteral("; the demo day's files of %1 in %2")
                     .arg(demo::Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy")), dayFolder);
     return said;
 }
+
+} // namespace company_setup
 
 QString createDemoCompany(const QString &folder, const QString &adminPassword)
 {
@@ -213,11 +306,17 @@ std::optional<int> runCommand(const QStringList &args)
             spec.owner = plain.value(4, QStringLiteral("KOVRA")).toUpper();
             spec.demoDay = demoDay;
             spec.adminPassword = qEnvironmentVariable("KOVRA_ADMIN_PASSWORD");
-            return createCompany(spec);
+            // never from the command line, where every user sees it while it runs
+            if (::isatty(STDIN_FILENO))
+                spec.askAdminPassword = [] {
+                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
+                };
+            return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
         });
     }
     if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {
-        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (KOVRA_ADMIN_PASSWORD set)\n";
+        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (the administrator's "
+                               "password from KOVRA_ADMIN_PASSWORD, else asked on the terminal)\n";
         return 2;
     }
     return std::nullopt;

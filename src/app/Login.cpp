@@ -8,13 +8,16 @@
 #include "schema/Access.h"
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
+#include "schema/SignIn.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSysInfo>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 
@@ -32,6 +35,16 @@ MachineId MachineId::local()
         }
     }
     return m;
+}
+
+QString MachineId::address() const
+{
+    // The login compares the mark it finds with its own, so both are cut
+    // alike; a host name of any length must not stop the login.
+    const QString at = QLatin1Char('(') + ip + QLatin1Char(')');
+    const int width = schema::column(QStringLiteral("USERFILE"), QStringLiteral("MACHINEIP")).length;
+    const QString mark = name.left(std::max<qsizetype>(0, width - at.size())) + at;
+    return mark.left(width);
 }
 
 void prepareUserTables(db::Database &db)
@@ -100,15 +113,26 @@ struct PasswordMatch {
     bool legacy = false; // stored in the older scrambled form
 };
 
+// How a try of a password ended before its answer, if it did.
+struct TryEnd {
+    QDateTime refusedUntil; // refused after wrong passwords, nothing checked
+    bool busy = false;      // another session's try of the user held it
+    QString triedBy;        // busy: that session's database role, when told
+    bool gaveUp = false;    // the operator left while it waited
+    bool ended() const { return refusedUntil.isValid() || busy || gaveUp; }
+};
+
 // What a check of a typed password came to.
 struct PasswordCheck {
     std::optional<PasswordMatch> match;
-    QDateTime refusedUntil; // valid: refused after wrong passwords, nothing checked
+    TryEnd end;
 };
 
-db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAccess &access)
+constexpr int kLookStepMs = 250;
+
+schema::SignInCalls signInCalls(db::Database &db, const schema::CompanyAccess &access)
 {
-    db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
+    schema::SignInCalls calls = schema::signInCalls(db);
     if (calls.signIn.isEmpty() || !db.exists(calls.ready.sql, calls.ready.binds))
         throw Refusal(QStringLiteral("The company's users cannot be reached from your database role %1 until the company's owner, "
                                      "the database role %2, upgrades it for this version of the program.\n"
@@ -117,28 +141,70 @@ db::Dialect::SignInCalls signInCalls(db::Database &db, const schema::CompanyAcce
     return calls;
 }
 
-// The owner's functions count a try before they answer it, each in a
+QString whosePassword(const QVariant &login) { return login.isNull() ? QStringLiteral("the administrator") : login.toString(); }
+
+// Records this session's try of `form` once no other session's try of the
+// same user holds the sign-in, looking again in steps (`wait` told between
+// them) for the sign-in's turn wait at most; then the owner's routine
+// takes the rest of it, or refuses.
+TryEnd recordTry(db::Database &db, const schema::SignInCalls &calls, const QVariant &login, const QString &form, const SignInWait &wait)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QString by = db.scalar(calls.triedBy, {login}).toString();
+        if (by.isEmpty() || waited.elapsed() >= schema::kSignInLimits.turnWaitMs)
+            break;
+        const QString waiting = QStringLiteral("Waiting: another session is trying the password of %1 (database role %2)").arg(whosePassword(login), by);
+        if (!wait)
+            QThread::msleep(kLookStepMs);
+        else if (!wait(waiting))
+            return TryEnd{QDateTime(), false, QString(), true};
+    }
+    const int left = std::clamp(int(schema::kSignInLimits.turnWaitMs - waited.elapsed()), 0, kLookStepMs);
+    db::Query q = db.query(calls.attemptWithin, {login, form, left});
+    TryEnd end;
+    if (q.next()) {
+        if (!q.isNull(0))
+            end.refusedUntil = q.value(0).toDateTime();
+        end.busy = !q.isNull(1);
+        end.triedBy = q.text(1);
+    }
+    return end;
+}
+
+// The owner's routines count a try before they answer it, each in a
 // transaction of its own: a try under one of the settings of `login` (null:
 // the administrators), answered by `answer` with the same login and form.
-// Nothing is answered once that sign-in is refused.
+// Nothing is answered once that sign-in is refused, nor while another
+// session's try of the same user holds it.
 template <class Answer>
-QDateTime tryEach(db::Database &db, const db::Dialect::SignInCalls &calls, const QVariant &login, const QString &password, Answer &&answer)
+TryEnd tryEach(db::Database &db, const schema::SignInCalls &calls, const QVariant &login, const QString &password, const SignInWait &wait,
+               Answer &&answer)
 {
     for (const QString &settings : db.texts(calls.settings, {login})) {
         const QString form = storedFormFor(password, settings);
         if (form.isEmpty())
             continue;
-        const QVariant refused = db.scalar(calls.attempt, {login, form});
-        if (!refused.isNull())
-            return refused.toDateTime();
-        if (answer(settings, form))
-            break;
+        const TryEnd end = recordTry(db, calls, login, form, wait);
+        if (end.ended())
+            return end;
+        try {
+            if (answer(settings, form))
+                break;
+        } catch (const db::DbError &e) {
+            // Taken between the try and its answer: the try stays a miss.
+            if (e.kind() != db::DbError::Kind::Busy)
+                throw;
+            return TryEnd{QDateTime(), true, db.scalar(calls.triedBy, {login}).toString(), false};
+        }
     }
-    return QDateTime();
+    return TryEnd();
 }
 
 // The user whose password `password` is, of those whose id in capitals is `userId`.
-PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId, const QString &password)
+PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &access, const QString &userId, const QString &password,
+                            const SignInWait &wait)
 {
     PasswordCheck c;
     if (access.owner) {
@@ -150,8 +216,8 @@ PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &acces
             }
         return c;
     }
-    const db::Dialect::SignInCalls calls = signInCalls(db, access);
-    c.refusedUntil = tryEach(db, calls, userId, password, [&](const QString &settings, const QString &form) {
+    const schema::SignInCalls calls = signInCalls(db, access);
+    c.end = tryEach(db, calls, userId, password, wait, [&](const QString &settings, const QString &form) {
         const QString who = db.scalar(calls.signIn, {userId, form}).toString();
         if (!who.isEmpty())
             c.match = PasswordMatch{who, settings.isEmpty()};
@@ -165,11 +231,20 @@ PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &acces
 
 } // namespace
 
-QString signInRefusedText(const QString &userId, const QDateTime &until)
+QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &admins, const QString &schema)
 {
     return QStringLiteral("The sign-in of %1 is refused until %2, after repeated wrong passwords.\n"
-                          "An administrator can allow it at once under Utilities, Security, Create User.")
-        .arg(userId.toUpper(), until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")));
+                          "Another administrator can allow it at once with \"Allow Sign-in\" under Utilities, Security, Create User; "
+                          "so can any database role of the group %3, the administrator's too, with:\n"
+                          "SELECT %4.kovra_allow_sign_in('%1');")
+        .arg(userId.toUpper(), until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), admins, schema);
+}
+
+QString anotherSessionText(const QString &whose, const QString &role)
+{
+    return QStringLiteral("Another session is trying the password of %1%2: nothing was checked.\n"
+                          "Try again once that session has ended; if it keeps on, tell the company's owner.")
+        .arg(whose, role.isEmpty() ? QString() : QStringLiteral(" (database role %1)").arg(role));
 }
 
 bool administratorPasswordMatches(db::Database &db, const QString &typedUpper)
@@ -184,16 +259,18 @@ bool administratorPasswordMatches(db::Database &db, const QString &typedUpper)
                 return true;
         return false;
     }
-    const db::Dialect::SignInCalls calls = signInCalls(db, access);
+    const schema::SignInCalls calls = signInCalls(db, access);
     bool matched = false;
-    const QDateTime refused = tryEach(db, calls, QVariant(), typedUpper, [&](const QString &, const QString &form) {
+    const TryEnd end = tryEach(db, calls, QVariant(), typedUpper, {}, [&](const QString &, const QString &form) {
         matched = db.scalar(calls.administrator, {form}).toBool();
         return matched;
     });
-    if (refused.isValid())
+    if (end.refusedUntil.isValid())
         throw Refusal(QStringLiteral("The administrator's password is refused until %1, after repeated wrong passwords.")
-                          .arg(refused.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))),
+                          .arg(end.refusedUntil.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))),
                       QString(), QStringLiteral("Message"));
+    if (end.busy)
+        throw Refusal(anotherSessionText(whosePassword(QVariant()), end.triedBy), QString(), QStringLiteral("Message"));
     return matched;
 }
 
@@ -209,7 +286,7 @@ void writeSessionRow(db::Database &db, const QString &userId, const QString &act
 } // namespace
 
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
-                     const QList<MenuEntry> &menu)
+                     const QList<MenuEntry> &menu, const SignInWait &wait)
 {
     LoginResult r;
     if (userIdText.size() > longestUserId()) {
@@ -217,10 +294,20 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         return r;
     }
     const schema::CompanyAccess access = schema::companyAccess(db);
-    const PasswordCheck check = userIdText.isEmpty() ? PasswordCheck() : matchPassword(db, access, userIdText, password);
-    if (check.refusedUntil.isValid()) {
+    const PasswordCheck check = userIdText.isEmpty() ? PasswordCheck() : matchPassword(db, access, userIdText, password, wait);
+    if (check.end.gaveUp) {
+        r.outcome = LoginOutcome::GaveUp;
+        return r;
+    }
+    if (check.end.busy) {
+        r.outcome = LoginOutcome::Busy;
+        r.refusal = anotherSessionText(userIdText.toUpper(), check.end.triedBy);
+        return r;
+    }
+    if (check.end.refusedUntil.isValid()) {
         r.outcome = LoginOutcome::Refused;
-        r.refusedUntil = check.refusedUntil;
+        r.refusedUntil = check.end.refusedUntil;
+        r.refusal = signInRefusedText(userIdText, r.refusedUntil, access.admins, db.schemaOf(db.owner()));
         return r;
     }
     const std::optional<PasswordMatch> &match = check.match;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace kovra::db {
 class Database;
 }
@@ -16,8 +18,9 @@ namespace kovra::app {
 struct MachineId {
     QString name; // host name
     QString ip;   // IPv4 address, dotted
-    // "WS12(10.0.0.7)": what USERFILE.MACHINEIP holds for a logged-in user
-    QString address() const { return name + QLatin1Char('(') + ip + QLatin1Char(')'); }
+    // "WS12(10.0.0.7)": what USERFILE.MACHINEIP holds for a logged-in user;
+    // a name too long for the column is cut there, the address kept whole.
+    QString address() const;
     static MachineId local();
 };
 
@@ -38,7 +41,10 @@ struct AutoLogin {
 };
 std::optional<AutoLogin> readDbIni(const QString &path);
 
-enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted, TooLong, Refused };
+// Refused: after wrong passwords; Busy: another session's try of the same
+// user held the sign-in for the whole wait (nothing checked); GaveUp: the
+// operator left while the login waited for it.
+enum class LoginOutcome { Ok, Invalid, MultipleLogin, Restricted, TooLong, Refused, Busy, GaveUp };
 
 // The longest user id the login takes: the narrowest of the columns it is
 // stored in (the session log keeps 10 characters), and what the login says
@@ -52,11 +58,29 @@ struct LoginResult {
     QString userRecordId; // RECORDID1, "01" when null
     AppliedRights rights;
     QDateTime refusedUntil; // Refused: the user's sign-in is refused until then
+    QString refusal;        // Refused, Busy: what the login says
 };
 
 // What the login says of a user whose sign-in is refused after wrong
-// passwords (LoginOutcome::Refused).
-QString signInRefusedText(const QString &userId, const QDateTime &until);
+// passwords (LoginOutcome::Refused), with what lets the user in at once,
+// the administrator too, whom the program's own way cannot reach then:
+// another administrator's "Allow Sign-in", or the owner's routine called
+// from a database role of the administrators' group `admins` of the
+// company's schema `schema`.
+QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &admins, const QString &schema);
+// What it says when another session's try of the same user (`role`: that
+// session's database role, when the server tells) held the sign-in for the
+// whole wait (LoginOutcome::Busy), of `whose` password ("ADMIN").
+QString anotherSessionText(const QString &whose, const QString &role);
+
+// While another session's try of the same user holds the sign-in, the login
+// looks again in steps of a quarter of a second, for a few seconds at most
+// (schema::kSignInLimits), and calls this between looks with what it waits
+// for ("Waiting: another session is trying the password of ADMIN ..."). It
+// returns after about a step (the window paints and takes clicks
+// meanwhile), false once the operator has given up. Without one the login
+// sleeps between looks.
+using SignInWait = std::function<bool(const QString &waiting)>;
 
 // Checks the user id and password, the single-login and machine rules, and on
 // success, in one transaction: gives the user his menu-rights rows, records
@@ -75,11 +99,12 @@ QString signInRefusedText(const QString &userId, const QDateTime &until);
 // session that keeps the rights (schema::CompanyAccess); for any other the
 // user maintenance and the owner's upgrade have made them.
 LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
-                     const QList<MenuEntry> &menu = menuEntries());
+                     const QList<MenuEntry> &menu = menuEntries(), const SignInWait &wait = {});
 
 // Whether `typedUpper` is the password of one of the administrators (user
 // record "00"), read and counted as the login reads passwords: refused
-// (kovra::Refusal) while the administrators' sign-in is.
+// (kovra::Refusal) while the administrators' sign-in is, or another
+// session's try of theirs holds it.
 bool administratorPasswordMatches(db::Database &db, const QString &typedUpper);
 
 // Gives every user who holds menu-rights rows those of the entries he lacks,

@@ -1,6 +1,7 @@
 #include "app/PasswordHash.h"
 
 #include "app/Scrambler.h"
+#include "schema/SignIn.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -15,10 +16,11 @@ namespace kovra::app {
 
 namespace {
 
-constexpr int kIterations = 100000;
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-const QLatin1String kPrefix("PBKDF2$");
+// The form the company's server takes from a role of its groups.
+constexpr int kIterations = schema::kPasswordForm.rounds;
+constexpr int kSaltBytes = schema::kPasswordForm.saltBytes;
+constexpr int kHashBytes = schema::kPasswordForm.hashBytes;
+const QLatin1String kPrefix(schema::kPasswordForm.prefix);
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {

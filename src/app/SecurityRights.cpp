@@ -2,10 +2,12 @@
 
 #include "app/MenuRights.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 
 #include "db/Database.h"
 #include "schema/Access.h"
+#include "schema/AuditTables.h"
 
 namespace kovra::app {
 
@@ -123,12 +125,15 @@ void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> 
 {
     schema::requireRightsKeeper(db);
     db::Transaction tx(db);
+    int saved = 0;
     for (const auto &r : rows) {
         if (r.menuId.isEmpty())
             continue;
-        db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ? AND upper(USERID) = ?"),
-                {r.sectype(), r.menuId, r.menuType, userId.toUpper()});
+        saved += db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ? AND upper(USERID) = ?"),
+                         {r.sectype(), r.menuId, r.menuType, userId.toUpper()});
     }
+    if (saved > 0)
+        schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"), QStringLiteral("Menu rights of %1 saved (%2 entries)").arg(userId.toUpper()).arg(saved));
     tx.commit();
 }
 
@@ -188,21 +193,30 @@ void copyRights(db::Database &db, const QString &fromUser, const QString &toUser
         const QString why = nothingToCopy(db, fromUser, toUser);
         throw Refusal(why.isEmpty() ? QStringLiteral("Nothing was copied.") : why);
     }
+    schema::writeActivityLog(db, QStringLiteral("RIGHTS_COPIED"),
+                             QStringLiteral("Menu rights of %1 copied to %2 (%3 entries)").arg(fromUser.toUpper(), toUser.toUpper()).arg(copied));
     tx.commit();
 }
 
 void lockForAllUsers(db::Database &db, const QString &menuId, const QString &menuType)
 {
     schema::requireRightsKeeper(db);
-    db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '1' || substr(COALESCE(SECTYPE, ''), 2) "
-                           "WHERE MNUID = ? AND MNUTYPE = ?"),
-            {menuId, menuType});
+    db::Transaction tx(db);
+    if (db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '1' || substr(COALESCE(SECTYPE, ''), 2) "
+                               "WHERE MNUID = ? AND MNUTYPE = ?"),
+                {menuId, menuType})
+        > 0)
+        schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"), QStringLiteral("Menu entry %1 locked for all users").arg(menuId));
+    tx.commit();
 }
 
 void saveForAllUsers(db::Database &db, const QString &menuId, const QString &menuType, const QString &sectype)
 {
     schema::requireRightsKeeper(db);
-    db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ?"), {sectype, menuId, menuType});
+    db::Transaction tx(db);
+    if (db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ?"), {sectype, menuId, menuType}) > 0)
+        schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"), QStringLiteral("Menu entry %1 set to %2 for all users").arg(menuId, sectype));
+    tx.commit();
 }
 
 const QStringList &clientFieldColumns()
@@ -259,8 +273,11 @@ void saveClientFields(db::Database &db, const QString &userId, const std::array<
     for (bool f : flags)
         values.append(f ? QStringLiteral("T") : QStringLiteral("F"));
     db::Transaction tx(db);
+    // The client-field rights held whole: a copy to every user replaces them all.
+    HoldMaster(db, QStringLiteral("CLNTSEC"), {});
     db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {userId.toUpper()});
     insertClientFields(db, userId, values);
+    schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"), QStringLiteral("Client-field rights of %1 saved").arg(userId.toUpper()));
     tx.commit();
 }
 
@@ -285,6 +302,7 @@ void copyClientFields(db::Database &db, const QString &fromUser, const QString &
     if (rows.isEmpty())
         return;
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CLNTSEC"), {});
     if (toUser != QLatin1String("ALL")) {
         db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {toUser.toUpper()});
         for (const auto &r : rows)
@@ -301,6 +319,9 @@ void copyClientFields(db::Database &db, const QString &fromUser, const QString &
             for (const auto &r : rows)
                 insertClientFields(db, t, r);
     }
+    schema::writeActivityLog(db, QStringLiteral("RIGHTS_COPIED"),
+                             QStringLiteral("Client-field rights of %1 copied to %2")
+                                 .arg(from, toUser == QLatin1String("ALL") ? QStringLiteral("every other user") : toUser.toUpper()));
     tx.commit();
 }
 

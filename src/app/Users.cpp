@@ -1,12 +1,16 @@
 #include "app/Users.h"
 
+#include "app/Login.h"
 #include "app/MenuRights.h"
 #include "app/PasswordHash.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
 #include "schema/Access.h"
+#include "schema/AuditTables.h"
+#include "schema/SignIn.h"
 
 namespace kovra::app {
 
@@ -34,6 +38,8 @@ std::optional<QString> passwordRuleMessage(const QString &password)
         return QStringLiteral("Password must be AlphaNumeric");
     return std::nullopt;
 }
+
+QString passwordRuleHint() { return QStringLiteral("6 or 7 characters, with a digit and a capital letter (A-Z)"); }
 
 bool userExists(db::Database &db, const QString &loginName)
 {
@@ -92,6 +98,8 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
     schema::requireRightsKeeper(db);
     const QString id = d.loginName.toUpper();
     db::Transaction tx(db);
+    // Held: two administrators making the same user at once make it once.
+    HoldMaster(db, QStringLiteral("USERFILE"), {id});
     SaveUserOutcome outcome;
     if (!userExists(db, id)) {
         QString cols = QStringLiteral("RECORDID, RECORDID1, USERID, PASSWRD1, USERNAME, MULTILOGIN, MACHINEIP, USER_DEF_IP, "
@@ -111,6 +119,7 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
         // Every entry closed, as the user's first login would leave them, so
         // that the rights can be given before it.
         SyncMenuRights(db, menuEntries(), id, QStringLiteral("01"));
+        schema::writeActivityLog(db, QStringLiteral("USER_CREATED"), QStringLiteral("User %1 (%2) made").arg(id, d.userName));
         outcome = SaveUserOutcome::Created;
     } else {
         QString sets = QStringLiteral("USERNAME = ?, MULTILOGIN = ?, MACHINEIP = ?, USER_DEF_IP = ?, UNLOCKVOU = ?, GRPCODE = ?");
@@ -127,6 +136,8 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
         }
         binds.append(id);
         db.exec(QStringLiteral("UPDATE {USERFILE} SET ") + sets + QStringLiteral(" WHERE upper(USERID) = ?"), binds);
+        schema::writeActivityLog(db, QStringLiteral("USER_CHANGED"),
+                                 QStringLiteral("User %1 changed%2").arg(id, d.password.isEmpty() ? QString() : QStringLiteral(", and the password")));
         outcome = SaveUserOutcome::Updated;
     }
     tx.commit();
@@ -141,15 +152,18 @@ QString machineMark(db::Database &db, const QString &loginName)
 void clearMachineMark(db::Database &db, const QString &loginName)
 {
     schema::requireRightsKeeper(db);
-    db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE UPPER(USERID) = ?"), {loginName.toUpper()});
+    db::Transaction tx(db);
+    if (db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE UPPER(USERID) = ? AND MACHINEIP IS NOT NULL"), {loginName.toUpper()}) > 0)
+        schema::writeActivityLog(db, QStringLiteral("USER_CHANGED"), QStringLiteral("Machine mark of %1 cleared").arg(loginName.toUpper()));
+    tx.commit();
 }
 
 namespace {
 
 // The owner's calls that read and lift refusals, where this session may use them.
-std::optional<db::Dialect::SignInCalls> refusalCalls(db::Database &db)
+std::optional<schema::SignInCalls> refusalCalls(db::Database &db)
 {
-    db::Dialect::SignInCalls calls = db.dialect().signInCalls(db.schemaOf(db.owner()));
+    schema::SignInCalls calls = schema::signInCalls(db);
     if (calls.refusal.isEmpty() || !db.exists(calls.keeper.sql, calls.keeper.binds))
         return std::nullopt;
     return calls;
@@ -172,7 +186,16 @@ bool allowSignIn(db::Database &db, const QString &loginName)
 {
     schema::requireRightsKeeper(db);
     const auto calls = refusalCalls(db);
-    return calls && db.scalar(calls->allow, {loginName.trimmed().toUpper()}).toBool();
+    if (!calls)
+        return false;
+    const QString id = loginName.trimmed().toUpper();
+    try {
+        return db.scalar(calls->allow, {id}).toBool();
+    } catch (const db::DbError &e) {
+        if (e.kind() != db::DbError::Kind::Busy)
+            throw;
+        throw Refusal(anotherSessionText(id, db.scalar(calls->triedBy, {id}).toString()), QString(), QStringLiteral("Message"));
+    }
 }
 
 void deleteUser(db::Database &db, const QString &loginName)
@@ -180,7 +203,8 @@ void deleteUser(db::Database &db, const QString &loginName)
     schema::requireRightsKeeper(db);
     const QString id = loginName.toUpper();
     db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM {USERFILE} WHERE upper(USERID) = ?"), {id});
+    if (db.exec(QStringLiteral("DELETE FROM {USERFILE} WHERE upper(USERID) = ?"), {id}) > 0)
+        schema::writeActivityLog(db, QStringLiteral("USER_DELETED"), QStringLiteral("User %1 removed with every right he held").arg(id));
     for (const char *table : {"CUMNUFILE", "MNUFILE", "FOMNUFILE", "CLNTSEC", "VOUUSERFILE", "OPBALUSERFILE"}) {
         const QString t = QString::fromLatin1(table);
         if (db::TableExists(db, t) && db::ColumnExists(db, t, QStringLiteral("USERID")))
@@ -217,11 +241,14 @@ PasswordChangeOutcome changeOwnPassword(db::Database &db, const QString &loginUs
     if (newPassword.trimmed().isEmpty())
         return PasswordChangeOutcome::Empty;
     // A role signed in as another user (or as none) changes no row.
+    db::Transaction tx(db);
     if (db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = {TODAY} WHERE upper(USERID) = ?"),
                 {hashPassword(newPassword.toUpper()), loginUser.toUpper()})
         == 0)
         throw Refusal(QStringLiteral("The password of %1 was not changed: this session is not logged in as %1.").arg(loginUser.toUpper()),
                       QString(), QStringLiteral("Message"));
+    schema::writeActivityLog(db, QStringLiteral("PASSWORD_CHANGED"), QStringLiteral("Password of %1 changed by the user").arg(loginUser.toUpper()));
+    tx.commit();
     return PasswordChangeOutcome::Changed;
 }
 

@@ -19,6 +19,8 @@ std::optional<int> leadingNumber(const QString &text);
 // The rules of a new password in the user maintenance: 6 or 7 characters, at
 // least one digit and one capital letter. Returns the refusal message or nothing.
 std::optional<QString> passwordRuleMessage(const QString &password);
+// The same rules as the form shows them beside the password box.
+QString passwordRuleHint();
 
 // A user as the maintenance form shows and saves it.
 struct UserDetail {

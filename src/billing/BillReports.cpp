@@ -368,7 +368,7 @@ QString DailyBillPdfFile(const QString &dateText, const QString &client)
     checkedPathPart(client, QStringLiteral("client code"));
     QString digits = dateText;
     digits.remove(QLatin1Char('-'));
-    return documentPath(programFolder(), {digits}, QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
+    return documentPath(workFolder(), {digits}, QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
 }
 
 QList<QDate> ExpiryDates(db::Database &db)

@@ -91,9 +91,11 @@ struct BillMailResult {
 };
 BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipients, const BillMailing &mailing);
 
-// The mail text file of a client's daily bill, in the program folder.
+// The mail text file of a client's daily bill, in the program folder (the
+// operator's own folder there when it is shared: workFolder()).
 QString DailyBillTextFile(const QString &dateText, const QString &client);
-// The PDF of a client's daily bill, in the folder of the date's digits.
+// The PDF of a client's daily bill, in the folder of the date's digits, made
+// where the text file goes.
 QString DailyBillPdfFile(const QString &dateText, const QString &client);
 
 // Every expiry date of the contract master, newest first.

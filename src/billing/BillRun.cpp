@@ -339,6 +339,8 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     const CompanySettings company = CompanySettings::load(r.company);
     const bool option = isOptionBill(r.billType);
     DayQuestions out;
+    // Read first: the questions below are answered with the day as it stood.
+    out.runsSoFar = DayRunsSoFar(db, DayRun::Bills, r.exchange, r.tradeDate);
     db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
                                              "COMCMID, DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"),
                               {r.exchange});
@@ -484,9 +486,27 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
 
 namespace billrun_detail {
 
+// Takes the day for one working. Another operator's bills of the day are
+// posted (or refused) first; the working is refused when another run took
+// the day since the operator was asked with `asked` runs of it. With
+// `runsFound`, tells how many runs it found.
+void takeBillDay(db::Database &db, const BillRunRequest &r, const std::optional<qint64> &asked, qint64 *runsFound)
+{
+    if (!asked && !runsFound) {
+        LockDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
+        return;
+    }
+    const DayTaken taken = TakeDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
+    if (asked)
+        RefuseIfTakenSince(taken, *asked, DayRun::Bills, r.exchange, r.tradeDate);
+    if (runsFound)
+        *runsFound = taken.runsBefore;
+}
+
 // One working of the day in its transaction, kept only with `commit`; with
 // `shown`, kept only when it comes out as the operator was shown it.
-DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &progress, bool commit, const DayOutcome *shown)
+DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &progress, bool commit, const DayOutcome *shown,
+                   const std::optional<qint64> &asked, qint64 *runsFound = nullptr)
 {
     DayOutcome out;
     out.date = r.tradeDate;
@@ -500,8 +520,7 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
             db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
-        // Another operator's bills of the day are posted (or refused) first.
-        LockDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
+        takeBillDay(db, r, asked, runsFound);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
             markDeletion(db, r, isOptionBill(r.billType) ? QStringLiteral("OPTBILL") : QStringLiteral("MTMBILL"));
@@ -567,13 +586,17 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
 
 } // namespace billrun_detail
 
-DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress, const ConfirmDay &confirm)
+DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress, const ConfirmDay &confirm,
+                   std::optional<qint64> runsAtQuestion)
 {
     if (!confirm || r.deleteOnly)
-        return workDay(db, r, progress, true, nullptr);
+        return workDay(db, r, progress, true, nullptr, runsAtQuestion);
     // The operator reads the day's result with nothing of it kept: no
     // transaction stays open (with its locks) while the question is shown.
-    const DayOutcome wouldPost = workDay(db, r, progress, false, nullptr);
+    // The yes answers the day as the working found it: a run that took the
+    // day meanwhile leaves it to be worked out again.
+    qint64 runsWorked = 0;
+    const DayOutcome wouldPost = workDay(db, r, progress, false, nullptr, runsAtQuestion, &runsWorked);
     if (wouldPost.status != DayOutcome::Status::Posted)
         return wouldPost;
     if (!confirm(wouldPost)) {
@@ -583,7 +606,7 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         out.bills = 0;
         return out;
     }
-    return workDay(db, r, progress, true, &wouldPost);
+    return workDay(db, r, progress, true, &wouldPost, runsWorked);
 }
 
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to)

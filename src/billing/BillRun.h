@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kovra::db {
 class Database;
@@ -67,6 +68,7 @@ struct DayQuestions {
     QList<QPair<QString, QString>> clientsWithoutBrokerage;  // code, reason: Continue or stop
     bool expiryTradesToo = false;                             // a warning on a daily MTM run
     bool showTaxesDetail = false;                             // the client taxes detail list first
+    qint64 runsSoFar = 0;     // the day's bill runs when it was checked, for PostDay's runsAtQuestion
 };
 
 inline const QString kRefRateQuestion = QStringLiteral("Ref Rate is not defined in Rate Master! Do U want to Proceed?");
@@ -114,8 +116,14 @@ using ConfirmDay = std::function<bool(const DayOutcome &wouldPost)>;
 // and commits it, provided it comes out as it was shown (else nothing is
 // posted and the outcome says so). A no leaves the database as it was, the
 // earlier bill of the day included (status Stopped).
+//
+// An operator asked about the day (CheckDay's questions, or a range's grid)
+// with `runsAtQuestion` of its bill runs so far answered it as it stood then:
+// when another run has taken the day since, the day is refused, naming whose
+// run stands, and nothing is posted. So is a confirmed day taken by another
+// run between its working and the operator's yes.
 DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {},
-                   const ConfirmDay &confirm = {});
+                   const ConfirmDay &confirm = {}, std::optional<qint64> runsAtQuestion = std::nullopt);
 
 // The dates a range run bills: the days with closing prices of the exchange.
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to);

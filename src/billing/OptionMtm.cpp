@@ -4,10 +4,13 @@
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
+#include "core/DateText.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 #include <QMap>
+#include <QTime>
 
 namespace kovra::billing {
 
@@ -28,10 +31,24 @@ QList<OptionMtmValue> byClient(const QMap<QString, Decimal> &sums)
     return out;
 }
 
+// Who posted the latest of the posting's lines `where` picks, and when
+// ("ANITA on 16-06-2025 at 11:25:49"); empty when there are none.
+QString postedBy(db::Database &db, const QString &where, const QVariantList &binds)
+{
+    db::Query q = db.query(QStringLiteral("SELECT USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE ") + kLines + where
+                               + QStringLiteral(" ORDER BY WDATE DESC, CASE WHEN CHNGDATE IS NULL THEN 1 ELSE 0 END, CHNGDATE DESC, "
+                                                "CHNGTIME DESC, PARTYTRN_ID DESC LIMIT 1"),
+                           binds);
+    if (!q.next())
+        return QString();
+    return DateText::whoAndWhen(q.text(0), q.date(1), QTime::fromString(q.text(2), QStringLiteral("HH:mm:ss")));
+}
+
 void refusePostedDate(db::Database &db, const OptionMtmRequest &r)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + kLines + QStringLiteral(" AND WDATE = ?"), {r.exchange, r.positionDate}))
-        throw Refusal(QStringLiteral("Option MTM already Posted in this Date!"));
+    const QString who = postedBy(db, QStringLiteral(" AND WDATE = ?"), {r.exchange, r.positionDate});
+    if (!who.isEmpty())
+        throw Refusal(QStringLiteral("Option MTM already Posted in this Date! (by %1)").arg(who));
 }
 
 } // namespace optionmtm_detail
@@ -125,10 +142,12 @@ void CheckOptionMtm(db::Database &db, const OptionMtmRequest &r)
         refusePostedDate(db, r);
     // A later posting reversed what came before it: a date posted under it
     // would never be reversed.
-    if (!r.deleteOnly
-        && db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + kLines + QStringLiteral(" AND WDATE > ?"),
-                     {r.exchange, r.positionDate}))
-        throw Refusal(QStringLiteral("Option MTM is already Posted on a later Date! Cancel that posting first"), QStringLiteral("Text1"));
+    if (r.deleteOnly)
+        return;
+    const QString later = postedBy(db, QStringLiteral(" AND WDATE > ?"), {r.exchange, r.positionDate});
+    if (!later.isEmpty())
+        throw Refusal(QStringLiteral("Option MTM is already Posted on a later Date! Cancel that posting first (by %1)").arg(later),
+                      QStringLiteral("Text1"));
 }
 
 OptionMtmOutcome PostOptionMtm(db::Database &db, const OptionMtmRequest &r)
@@ -152,20 +171,24 @@ OptionMtmOutcome PostOptionMtm(db::Database &db, const OptionMtmRequest &r)
             return out;
         }
         step = 1;
+        // Every line of the posting names who posted it and when.
+        const QString user = r.user.toUpper();
+        const QDate today = db::Clock::today(db);
+        const QString now = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
         // Each earlier line is reversed once: a line that a reversal already
         // answers (same account, bill number and date) is left alone.
         if (r.reversalDate.isValid()) {
             const qint64 control = db.nextSequence();
             out.reversed = db.exec(
                 QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, BILLNO, TRN_TYPE, TR_DATE, VALUE_DATE, "
-                               "TRN_FLAG, POSTED, CBILLNO, SBILLNO, CONTROLNO, EXCHANGE) "
+                               "TRN_FLAG, POSTED, CBILLNO, SBILLNO, CONTROLNO, EXCHANGE, USERID, CHNGDATE, CHNGTIME) "
                                "SELECT o.PARTY_CD, ?, ?, o.CREDIT, o.DEBIT, o.BILLNO, o.TRN_TYPE, o.TR_DATE, o.VALUE_DATE, o.TRN_FLAG, "
-                               "o.POSTED, o.CBILLNO, o.SBILLNO, ?, o.EXCHANGE FROM {PARTYTRN} o WHERE o.EXCHANGE = ? "
+                               "o.POSTED, o.CBILLNO, o.SBILLNO, ?, o.EXCHANGE, ?, ?, ? FROM {PARTYTRN} o WHERE o.EXCHANGE = ? "
                                "AND o.BILLNO LIKE 'OPTMTM%' AND o.TRN_TYPE = 'F' AND o.TRN_FLAG = 'S' AND o.NARR NOT LIKE '%(Rev%)' "
                                "AND o.TR_DATE <= ? AND o.TR_DATE < ? AND NOT EXISTS (SELECT 1 FROM {PARTYTRN} v "
                                "WHERE v.EXCHANGE = o.EXCHANGE AND v.BILLNO = o.BILLNO AND v.PARTY_CD = o.PARTY_CD "
                                "AND v.TR_DATE = o.TR_DATE AND v.TRN_TYPE = 'F' AND v.TRN_FLAG = 'S' AND v.NARR LIKE '%(Rev%)')"),
-                {r.positionDate, kReversalNarration, control, r.exchange, r.reversalDate, r.positionDate});
+                {r.positionDate, kReversalNarration, control, user, today, now, r.exchange, r.reversalDate, r.positionDate});
         }
         step = 2;
         const QList<OptionMtmValue> values = OptionMtmValues(db, r.exchange, r.positionDate, r.prices);
@@ -179,7 +202,8 @@ OptionMtmOutcome PostOptionMtm(db::Database &db, const OptionMtmRequest &r)
                               {QStringLiteral("PARTY_CD"), QStringLiteral("WDATE"), QStringLiteral("NARR"), QStringLiteral("DEBIT"),
                                QStringLiteral("CREDIT"), QStringLiteral("BILLNO"), QStringLiteral("TRN_TYPE"), QStringLiteral("TR_DATE"),
                                QStringLiteral("VALUE_DATE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"),
-                               QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE")});
+                               QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("USERID"),
+                               QStringLiteral("CHNGDATE"), QStringLiteral("CHNGTIME")});
             for (int i = 0; i < values.size(); ++i) {
                 const OptionMtmValue &v = values.at(i);
                 client = v.client;
@@ -197,6 +221,9 @@ OptionMtmOutcome PostOptionMtm(db::Database &db, const OptionMtmRequest &r)
                 load.text(QStringLiteral("Y"));
                 load.integer(controls.at(i));
                 load.text(r.exchange);
+                load.text(user);
+                load.date(today);
+                load.text(now);
             }
             load.finish();
         }

@@ -26,6 +26,8 @@ Decimal r2(const Decimal &v) { return v.roundHalfAway(2); }
 QVariant num(const Decimal &d) { return QVariant::fromValue(d); }
 QString chargeDayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 const Decimal kHundred(100);
+// The day's hold of a charge's posting: the pledge and re-pledge charges share one.
+DayRun chargeRunOf(const QString &typeText) { return typeText == kTxnCharge ? DayRun::TransactionCharges : DayRun::PledgeCharges; }
 
 TxnSideCharge sideCharge(const Decimal &turnover, const TxnSlab &s, const Decimal &w, const Decimal &flatPart)
 {
@@ -482,6 +484,10 @@ ChargeRun ShowCharges(db::Database &db, const ChargeRequest &r, qint64 previousR
             rows = repledgeCounts(db, r, link);
         }
     }
+    // Read before the run's own work: the grid shows the day as it stood then.
+    run.postingDate = r.postingDate;
+    if (r.postingDate.isValid())
+        run.postingsSoFar = DayRunsSoFar(db, chargeRunOf(r.typeText), r.exchange, r.postingDate);
     db::Transaction tx(db);
     run.runId = db.scalar(QStringLiteral("SELECT {NEXTVAL}")).toLongLong();
     if (previousRun)
@@ -855,8 +861,16 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     ChargePostingOutcome out;
     db::Transaction tx(db);
     // Another operator's posting of the day ends first; its bills go as
-    // earlier bills do.
-    LockDay(db, p.typeText == kTxnCharge ? DayRun::TransactionCharges : DayRun::PledgeCharges, p.exchange, p.postingDate, p.user);
+    // earlier bills do. One made since the Show of these charges stands:
+    // the operator posted what the day was then.
+    const DayRun run = chargeRunOf(p.typeText);
+    if (!p.deleteOnly && p.shownFor.isValid() && p.shownFor == p.postingDate) {
+        const DayTaken taken = TakeDay(db, run, p.exchange, p.postingDate, p.user);
+        RefuseIfTakenSince(taken, p.postingsAtShow, run, p.exchange, p.postingDate, QStringLiteral("Show the charges and post again."));
+        out.dayPostings = taken.runsBefore + 1;
+    } else {
+        out.dayPostings = LockDay(db, run, p.exchange, p.postingDate, p.user);
+    }
     out.removed = removeEarlier(db, p, code);
     if (!p.deleteOnly) {
         ChargeLineContext ctx;

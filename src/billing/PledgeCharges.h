@@ -72,6 +72,7 @@ struct ChargeRequest {
     QString exchange;
     QString client;          // empty: every client
     QDate from, to;
+    QDate postingDate;       // the day the charges are to be posted on, as the screen shows it
     QString company;         // settings of the company (three-letter code)
 };
 
@@ -85,6 +86,10 @@ struct ChargeRun {
     qint64 runId = 0;
     int workingDays = 0;
     QList<ChargeRow> rows;
+    // The postings of the request's posting day so far, as the run was shown:
+    // the posting of the run is refused when another operator posted the day since.
+    QDate postingDate;
+    qint64 postingsSoFar = 0;
 };
 
 // Show: computes the charges of the chosen type into the work table under a
@@ -106,16 +111,23 @@ struct ChargePosting {
     QDate from, to, postingDate;
     bool deleteOnly = false;
     qint64 runId = 0;                  // the Show to post
+    // The Show's posting day and its postings so far (ChargeRun): posted on
+    // that day, the run is refused, naming them, when another operator
+    // posted the day since.
+    QDate shownFor;
+    qint64 postingsAtShow = 0;
     QString user, machine;
 };
 struct ChargePostingOutcome {
     int removed = 0;                   // earlier charge bills of the day removed
     int bills = 0;
+    qint64 dayPostings = 0;            // the posting day's postings of the charge, this one counted
     QString message;
 };
 // Removes the posting day's earlier charge bills of the type and posts the
 // run's charges above 1.00 as one bill each with its GST, all in one
-// transaction. Refuses first: missing dates or control account, a locked date,
+// transaction; refused, nothing posted, when another operator posted the
+// shown day since the Show. Refuses first: missing dates or control account, a locked date,
 // a date outside the financial year, no Show to post, an account (control or
 // GST) that is not opened.
 ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &posting);

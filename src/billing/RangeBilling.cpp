@@ -1,6 +1,7 @@
 #include "billing/RangeBilling.h"
 
 #include "charges/WorkingDays.h"
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -100,6 +101,8 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
             day.blankCodes = checks.blankCodes && blankCodesOn(d);
             day.closingRatesMissing = checks.closingRates && (!priced.contains(d) || (day.expiry && unsettledOn(d)));
             day.billing = !day.blankCodes && !day.closingRatesMissing;
+            if (day.billing)
+                day.billRuns = DayRunsSoFar(db, DayRun::Bills, exchange, d);
         }
         out.append(day);
     }
@@ -192,6 +195,8 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
         QStringList types{charges::kDlyMtm};
         if (day.expiry)
             types << charges::kDlyExp;
+        // This run's own bills of the day, after the grid was shown.
+        qint64 ownRuns = 0;
         for (const QString &type : types) {
             if (!stoppedAt.isEmpty()) {
                 notRun(day.date, type);
@@ -215,7 +220,8 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
                     out.status = DayOutcome::Status::Stopped;
                     out.message = QStringLiteral("stopped by the operator");
                 } else {
-                    out = PostDay(db, r, progress);
+                    // The operator started the run on the grid as shown.
+                    out = PostDay(db, r, progress, {}, day.billRuns ? *day.billRuns + ownRuns : q.runsSoFar);
                     out.date = day.date;
                 }
             } catch (const DayRefusal &refusal) {
@@ -232,6 +238,8 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
             if (settled)
                 settled(line);
             const bool done = line.kind == RangeLine::Kind::Billed || line.kind == RangeLine::Kind::Cancelled;
+            if (done)
+                ++ownRuns;
             // The later days rest on this one: a locked day stays as it was
             // billed before, anything else leaves them nothing sound to rest on.
             if (!done && !locked)
@@ -241,6 +249,17 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
     if (progress)
         progress(QString());
     return lines;
+}
+
+void AddOwnRuns(QList<RangeDay> &days, const QList<RangeLine> &lines)
+{
+    for (const RangeLine &line : lines) {
+        if (line.kind != RangeLine::Kind::Billed && line.kind != RangeLine::Kind::Cancelled)
+            continue;
+        for (RangeDay &day : days)
+            if (day.date == line.date && day.billRuns)
+                ++*day.billRuns;
+    }
 }
 
 QString RangeReport(const QList<RangeLine> &lines)

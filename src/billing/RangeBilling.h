@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kovra::db {
 class Database;
@@ -24,6 +25,9 @@ struct RangeDay {
     bool closingRatesMissing = false;
     bool expiry = false;           // contracts of the exchange expire that day
     bool billing = false;          // the run bills the day
+    // The day's bill runs so far, as the grid shows the day: another
+    // operator's run of the day after it refuses the day when it is billed.
+    std::optional<qint64> billRuns;
     // Why the run does not bill the day; empty for a day it bills.
     QString reason() const;
 };
@@ -61,14 +65,20 @@ using AskDay = std::function<bool(const QDate &day, const DayQuestions &question
 // the operator accepts. Then bills each day to bill in date order through the
 // daily bill run, each day and bill type in its own transaction (an expiry day
 // gets its expiry bill after its daily bill), so that a later day's brought-
-// forward rows rest on the day before as just billed. A locked date is refused
-// and the run goes on; any other refusal or failure stops the run, since the
-// later days rest on it. Every date of the range gets a line; `settled` is
+// forward rows rest on the day before as just billed. A day another operator
+// billed since the grid was shown is refused, naming them. A locked date is
+// refused and the run goes on; any other refusal or failure stops the run,
+// since the later days rest on it. Every date of the range gets a line; `settled` is
 // told each line of a date worked as soon as its transaction has ended.
 using LineSettled = std::function<void(const RangeLine &line)>;
 QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QList<RangeDay> &days,
                           const AskHoliday &askHoliday = {}, const AskDay &askDay = {}, const Progress &progress = {},
                           const LineSettled &settled = {});
+
+// The grid's days as a run of it left them: each day the run billed or
+// cancelled counts the run's bills among the day's runs, so that the grid
+// started again is not refused for the run's own bills.
+void AddOwnRuns(QList<RangeDay> &days, const QList<RangeLine> &lines);
 
 // The text the operator reads after a run: counts and one line per date.
 QString RangeReport(const QList<RangeLine> &lines);

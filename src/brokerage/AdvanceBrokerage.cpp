@@ -1,7 +1,9 @@
 #include "brokerage/AdvanceBrokerage.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 #include <QMap>
@@ -17,6 +19,21 @@ QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 // The bill numbers of a client's draw-down lines, of any exchange, as a LIKE
 // pattern: "ADV-" + exchange + "-" + code (the receipts are "ADV-" + code).
 QString drawDownBills(const QString &code) { return QStringLiteral("ADV-%-") + code; }
+
+// Refuses a period the client has an advance for already, or one that
+// overlaps another of its advances, naming who saved that advance and when.
+void refuseTakenPeriod(db::Database &db, const AdvanceEntry &e)
+{
+    db::Query q = db.query(QStringLiteral("SELECT FROM_DT, TO_DT, USERID, CHNGDATE FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT <= ? "
+                                          "AND TO_DT >= ? ORDER BY CASE WHEN FROM_DT = ? AND TO_DT = ? THEN 0 ELSE 1 END, FROM_DT, TO_DT"),
+                           {e.code, e.to, e.from, e.from, e.to});
+    if (!q.next())
+        return;
+    const QString text = q.date(0) == e.from && q.date(1) == e.to
+                             ? QStringLiteral("This record already in database. Please Delete it then Insert")
+                             : QStringLiteral("The period overlaps the advance from %1 to %2").arg(dayText(q.date(0)), dayText(q.date(1)));
+    throw Refusal(SavedByText(text, q.text(2), q.timestamp(3)), QStringLiteral("Text2"), QString());
+}
 
 } // namespace advancebrokerage
 
@@ -48,16 +65,7 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
         throw Refusal(QStringLiteral("The Date From is after the Date To"), QStringLiteral("Text3"), QString());
     if (!ClientExists(db, e.code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"), QString());
-    if (db.exists(QStringLiteral("SELECT 1 FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT = ? AND TO_DT = ?"), {e.code, e.from, e.to}))
-        throw Refusal(QStringLiteral("This record already in database. Please Delete it then Insert"), QStringLiteral("Text2"), QString());
-    {
-        db::Query q = db.query(QStringLiteral("SELECT FROM_DT, TO_DT FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT <= ? AND TO_DT >= ? "
-                                              "ORDER BY FROM_DT"),
-                               {e.code, e.to, e.from});
-        if (q.next())
-            throw Refusal(QStringLiteral("The period overlaps the advance from %1 to %2").arg(advancebrokerage::dayText(q.date(0)), advancebrokerage::dayText(q.date(1))),
-                          QStringLiteral("Text2"), QString());
-    }
+    refuseTakenPeriod(db, e);
     const bool anySegment = e.nse || e.mcx || e.use;
     QString contra;
     if (anySegment) {
@@ -74,10 +82,14 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
     }
 
     db::Transaction tx(db);
+    // The client's advances held, and looked at again: another operator's
+    // save of the client may have ended since the look above.
+    HoldMaster(db, QStringLiteral("ADV_BROK_MST"), {e.code});
+    refuseTakenPeriod(db, e);
     const qint64 controlNo = db.nextSequence();
-    db.exec(QStringLiteral("INSERT INTO {ADV_BROK_MST} (CODE, FROM_DT, TO_DT, AMOUNT, USERID, NSE, MCX, USE, CONTROLNO) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {e.code, e.from, e.to, QVariant::fromValue(e.amount), user, yn(e.nse), yn(e.mcx), yn(e.use), controlNo});
+    db.exec(QStringLiteral("INSERT INTO {ADV_BROK_MST} (CODE, FROM_DT, TO_DT, AMOUNT, USERID, NSE, MCX, USE, CONTROLNO, CHNGDATE) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {e.code, e.from, e.to, QVariant::fromValue(e.amount), user, yn(e.nse), yn(e.mcx), yn(e.use), controlNo, db::Clock::now(db)});
     if (anySegment) {
         if (!ClientExists(db, account(e.code))) {
             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, CONTRACT, GROUPCODE, GROUPLEVEL1) "

@@ -2,6 +2,7 @@
 
 #include "brokerage/BrokerageBasics.h"
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -143,18 +144,24 @@ QString clockTime(db::Database &db) { return db::Clock::now(db).time().toString(
 
 // Rows of the same owner, exchange, type, instrument and symbol whose period
 // meets [from, to], other than the rows of `except`.
-bool overlaps(db::Database &db, const SlabSelection &s, const QDate &from, const QDate &to,
-              const std::optional<SlabPeriod> &except)
+// The refusal of a period that meets another slab of the selection, naming
+// who saved that slab and when; none when it meets no other.
+std::optional<QString> overlapRefusal(db::Database &db, const SlabSelection &s, const QDate &from, const QDate &to,
+                                      const std::optional<SlabPeriod> &except)
 {
     QVariantList binds;
-    QString sql = QStringLiteral("SELECT 1 FROM {CUBROKSLAB} WHERE ") + selectionWhere(s, binds)
+    QString sql = QStringLiteral("SELECT LOGIN_USERID, CHNGDATE, CHNGTIME FROM {CUBROKSLAB} WHERE ") + selectionWhere(s, binds)
         + QStringLiteral(" AND SLBFROM <= ? AND SLBTO >= ?");
     binds << to << from;
     if (except) {
         sql += QStringLiteral(" AND NOT (SLBFROM = ? AND SLBTO = ?)");
         binds << except->from << except->to;
     }
-    return db.exists(sql, binds);
+    db::Query q = db.query(sql + QStringLiteral(" ORDER BY SLBFROM, SLBTO, SLB_ID LIMIT 1"), binds);
+    if (!q.next())
+        return std::nullopt;
+    return SavedByText(QStringLiteral("The date range overlaps another slab of the same client, exchange, type, instrument and symbol!"),
+                       q.text(0), q.date(1), QTime::fromString(q.text(2), QStringLiteral("HH:mm:ss")));
 }
 
 const QString kLogColumns = QStringLiteral("SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, OPTIONEXPIRY, "
@@ -284,18 +291,21 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
     QVariantList keyBinds;
     QString keyWhere = selectionWhere(s, keyBinds);
     keyWhere += periodWhere(*period, keyBinds);
+    if (newPeriod && (!save.newTo.isValid() || save.newTo < save.newFrom))
+        throw Refusal(QStringLiteral("The new period must end on or after its start!"), QStringLiteral("Text9"));
+    db::Transaction tx(db);
+    // The owner's slabs held, and read inside the save:
+    // another operator's slab saved a moment ago is seen, and is never met.
+    HoldMaster(db, QStringLiteral("CUBROKSLAB"), {s.owner.trimmed()});
+    const bool exists = db.exists(QStringLiteral("SELECT 1 FROM {CUBROKSLAB} WHERE ") + keyWhere, keyBinds);
     if (newPeriod) {
-        if (!save.newTo.isValid() || save.newTo < save.newFrom)
-            throw Refusal(QStringLiteral("The new period must end on or after its start!"), QStringLiteral("Text9"));
         // The selected period, cut at the new start, and the new period may
         // not meet any other period of the slab.
-        const bool exists = db.exists(QStringLiteral("SELECT 1 FROM {CUBROKSLAB} WHERE ") + keyWhere, keyBinds);
-        if ((exists && overlaps(db, s, period->from, save.newFrom.addDays(-1), period))
-            || overlaps(db, s, save.newFrom, save.newTo, exists ? period : std::nullopt))
-            throw Refusal(QStringLiteral("The date range overlaps another slab of the same client, exchange, type, "
-                                         "instrument and symbol!"),
-                          QStringLiteral("Text9"));
-        db::Transaction tx(db);
+        std::optional<QString> met = exists ? overlapRefusal(db, s, period->from, save.newFrom.addDays(-1), period) : std::nullopt;
+        if (!met)
+            met = overlapRefusal(db, s, save.newFrom, save.newTo, exists ? period : std::nullopt);
+        if (met)
+            throw Refusal(*met, QStringLiteral("Text9"));
         logRows(db, keyWhere, keyBinds, QStringLiteral("UPDATE"), by, LogCopy::Whole);
         QVariantList cut{save.newFrom.addDays(-1), user(by), machine(by, true), clockTime(db)};
         cut += keyBinds;
@@ -307,14 +317,11 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
         tx.commit();
         return SlabSaved::Added;
     }
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUBROKSLAB} WHERE ") + keyWhere, keyBinds)) {
+    if (!exists) {
         if (period->to < period->from)
             throw Refusal(QStringLiteral("The date range ends before it starts!"), QStringLiteral("Combo5"));
-        if (overlaps(db, s, period->from, period->to, std::nullopt))
-            throw Refusal(QStringLiteral("The date range overlaps another slab of the same client, exchange, type, "
-                                         "instrument and symbol!"),
-                          QStringLiteral("Combo5"));
-        db::Transaction tx(db);
+        if (const auto met = overlapRefusal(db, s, period->from, period->to, std::nullopt))
+            throw Refusal(*met, QStringLiteral("Combo5"));
         insertSlab(db, save, *period, QStringLiteral("INSERT"), by);
         tx.commit();
         return SlabSaved::Added;
@@ -324,7 +331,6 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
                         orZero(r.fixBrokNew), orZero(r.fixMinNew), orZero(r.shareRate), user(by), machine(by, true),
                         clockTime(db)};
     update += keyBinds;
-    db::Transaction tx(db);
     db.exec(QStringLiteral("UPDATE {CUBROKSLAB} SET FIXEDBROK = ?, FIXMIN = ?, OPTIONEXPIRY = ?, BROKTYPE = ?, FIXEDBROKSALE = ?, "
                            "FIXBROK_NEW = ?, FIXMIN_NEW = ?, SHARERATE = ?, LOGIN_USERID = ?, MACHINEIP = ?, CHNGDATE = {TODAY}, "
                            "CHNGTIME = ?")
@@ -479,14 +485,25 @@ int copySlabSets(db::Database &db, const QString &futureSet, const QString &opti
     if (!ClientExists(db, client.trimmed()))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text2"));
     const QDate today = db.serverDate();
-    const QDate latest = db::Query::toDate(
-        db.scalar(QStringLiteral("SELECT MAX(SLBFROM) FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ?"), {client.trimmed()}));
-    // Slabs that start today or later cannot be ended yesterday.
-    if (latest.isValid() && latest >= today)
-        throw Refusal(QStringLiteral("The client's slabs already start on %1: copy them from a later day!").arg(DateText::format(latest)),
-                      QStringLiteral("Text2"));
     const QString time = clockTime(db);
     db::Transaction tx(db);
+    // The client's slabs held, and their latest start read inside the copy:
+    // another operator's copy a moment ago is seen, and not made again.
+    HoldMaster(db, QStringLiteral("CUBROKSLAB"), {client.trimmed()});
+    QDate latest;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT SLBFROM, LOGIN_USERID, CHNGDATE, CHNGTIME FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ? "
+                                              "ORDER BY SLBFROM DESC, SLB_ID DESC LIMIT 1"),
+                               {client.trimmed()});
+        if (q.next())
+            latest = q.date(0);
+        // Slabs that start today or later cannot be ended yesterday.
+        if (latest.isValid() && latest >= today)
+            throw Refusal(SavedByText(QStringLiteral("The client's slabs already start on %1: copy them from a later day!")
+                                          .arg(DateText::format(latest)),
+                                      q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss"))),
+                          QStringLiteral("Text2"));
+    }
     int copied = 0;
     for (const auto &kind : {std::pair{futureSet.trimmed(), kPartFuture}, std::pair{optionSet.trimmed(), kPartOption}}) {
         // Named copies: a lambda below reads the set, and a structured binding cannot be captured everywhere.

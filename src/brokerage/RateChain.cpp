@@ -1,5 +1,6 @@
 #include "brokerage/RateChain.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -86,8 +87,7 @@ Period RateChain::propose(const Period &chosen) const
 RateChain::Saved RateChain::save(const Period &chosen, const std::optional<QDate> &newStart, const QStringList &columns,
                                  const QList<QVariantList> &rows)
 {
-    const Period target = savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
-    const bool existed = !load(chosen, {m_from}).isEmpty();
+    savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
     QStringList names;
     for (const RateColumn &c : m_key)
         names << c.column;
@@ -95,6 +95,15 @@ RateChain::Saved RateChain::save(const Period &chosen, const std::optional<QDate
     const QString insert = QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
                                .arg(m_table, names.join(QStringLiteral(", ")), QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     db::Transaction tx(m_db);
+    // The key's periods held and looked at again: another operator's save
+    // of the key a moment ago may have made the chosen period not the latest.
+    HoldMaster(m_db, m_table, keyBinds());
+    const Period target = savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
+    const bool existed = !load(chosen, {m_from}).isEmpty();
+    // A period chosen from the list that is no longer stored was closed or
+    // replaced meanwhile: saving it would add a period beside the new one.
+    if (!existed && latestEnd().isValid())
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
     if (newStart)
         m_db.exec(QStringLiteral("UPDATE {%1} SET %2 = ? WHERE %3 AND %4 = ? AND %2 = ?").arg(m_table, m_to, keyWhere(), m_from),
                   QVariantList{newStart->addDays(-1)} + keyBinds() + QVariantList{chosen.from, chosen.to});

@@ -2,6 +2,7 @@
 #include "brokerage/RateChain.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -109,9 +110,16 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
     if (ticked.contains(QStringLiteral("OB")) && ticked.contains(QStringLiteral("LOT")))
         throw Refusal(QStringLiteral("Both OB and LOT are Selected! Select Any One For Given Client"), QStringLiteral("fp"),
                       QStringLiteral("Validate"), Messages::Icon::Critical);
+    db::Transaction tx(db);
+    // The client's sets held, and looked at inside the save: another
+    // operator's set saved a moment ago is replaced whole or refused, never doubled.
+    HoldMaster(db, QStringLiteral("SCHEMEMST"), {client});
     const Period target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
-    db::Transaction tx(db);
+    // A set chosen from the list that is no longer stored was closed or
+    // replaced meanwhile: saving it would add a set beside the new one.
+    if (held.isEmpty() && latestEnd(db, client).isValid())
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
     // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.
     if (!newStart)
         db.exec(QStringLiteral("DELETE FROM {SCHEMEMST} WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"), {client, chosen.from, chosen.to});

@@ -1,6 +1,7 @@
 #include "brokerage/SchemeRates.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -89,6 +90,7 @@ void saveIntro(db::Database &db, const QString &client, const QString &exchange,
             throw Refusal(QStringLiteral("Intro % must be below 1000 in row %1!").arg(i + 1), QStringLiteral("Grid1"));
     }
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("INTROBROK"), {client, exchange});
     db.exec(QStringLiteral("DELETE FROM {INTROBROK} WHERE CLIENTCD = ? AND EXCHANGE = ?"), {client, exchange});
     for (const IntroRange &r : ranges)
         db.exec(QStringLiteral("INSERT INTO {INTROBROK} (CLIENTCD, DATEFR, DATETO, INTROPER, EXCHANGE) VALUES (?, ?, ?, ?, ?)"),

@@ -5,10 +5,11 @@
 #include "charges/RateMasters.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
-#include "db/Clock.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 
@@ -237,8 +238,16 @@ QString saveSchedule(db::Database &db, const QList<ScheduleRow> &rows)
         kept.append({&r, from, to, charges});
         clients.insert(client);
     }
+    int added = 0, changed = 0, deleted = 0;
+    db::Transaction tx(db);
+    // The clients' schedules held, in one order, and read inside the save:
+    // another operator's rows saved a moment ago are checked against too.
+    QStringList held = clients.values();
+    held.sort();
+    for (const QString &client : held)
+        HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
     QList<QPair<QString, Period>> others; // client|head and period of stored rows left as they are
-    for (const QString &client : clients)
+    for (const QString &client : held)
         for (const ScheduleRow &s : scheduleRows(db, client))
             if (!touched.contains(s.id))
                 others.append({s.client + QLatin1Char('|') + s.head,
@@ -254,8 +263,6 @@ QString saveSchedule(db::Database &db, const QList<ScheduleRow> &rows)
                                        others[i].second.text(), others[j].second.text()),
                               QStringLiteral("Grid1"));
 
-    int added = 0, changed = 0, deleted = 0;
-    db::Transaction tx(db);
     for (const ScheduleRow &r : rows)
         if (r.remove && r.id != 0)
             deleted += db.exec(QStringLiteral("DELETE FROM {EXPENSES_SCHEDULE} WHERE EXPSCH_ID = ?"), {r.id});
@@ -302,13 +309,16 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text9"));
     if (newStart <= chosenFrom || newStart > kOpenEnd)
         throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    db::Transaction tx(db);
+    // The client's schedule held and its latest period read inside: a period
+    // another operator opened a moment ago makes the chosen one not the latest.
+    HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
     const QVariant latest = db.scalar(QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?"), {client});
     if (latest.isNull())
         throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
     if (db::Query::toDate(latest) != chosenFrom)
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
     const QVariantList chosen{client, chosenFrom, chosenTo};
-    db::Transaction tx(db);
     const bool zero = zeroCharges == QLatin1String("Y"), keep = zeroCharges == QLatin1String("N");
     const QString charges = zero ? QStringLiteral("0") : QStringLiteral("CHARGES");
     const QString flag = zero ? QStringLiteral("'Y'") : keep ? QStringLiteral("'N'") : QStringLiteral("STAXFLAG");
@@ -357,7 +367,7 @@ void refuseMonthPosted(db::Database &db, const QString &exchange, const QDate &d
                            {exchange, monthStart(date), monthEnd(date)});
     if (!q.next())
         return;
-    const QString text = QStringLiteral("Expense Charge Already Posted in this Month: %1 by %2")
+    const QString text = QStringLiteral("Expense Charge Already Posted in this Month: %1 (by %2)")
                              .arg(q.date(0).toString(kDayFormat),
                                   DateText::whoAndWhen(q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss"))));
     q.raw().finish();

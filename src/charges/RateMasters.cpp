@@ -1,6 +1,7 @@
 #include "charges/RateMasters.h"
 
 #include "charges/BillTypes.h"
+#include "common/MasterHold.h"
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
@@ -396,6 +397,7 @@ QString saveGstFlag(db::Database &db, const QString &exchange, const QString &ta
     if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
         throw Refusal(QStringLiteral("Invalid value!"), QStringLiteral("Combo5"));
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("TAX_DETAIL"), {exchange, taxType});
     if (db.exec(QStringLiteral("UPDATE {TAX_DETAIL} SET GST = ? WHERE EXCHANGE = ? AND TAXTYPE = ?"), {flag, exchange, taxType}) == 0)
         db.exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES (?, ?, ?)"), {exchange, taxType, flag});
     tx.commit();

@@ -1,6 +1,7 @@
 #include "charges/RatePeriods.h"
 
 #include "charges/BillTypes.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -128,10 +129,22 @@ void RatePeriods::insert(const Period &period, const QList<RateColumn> &values)
               binds);
 }
 
+void RatePeriods::hold() const
+{
+    QVariantList key;
+    for (const RateColumn &k : m_key)
+        key << k.value;
+    HoldMaster(m_db, m_table, key);
+}
+
 RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColumn> &values)
 {
     if (chosen.isNull())
         throw Refusal(QStringLiteral("Date Range is Missing!"));
+    // The key's periods held, and listed inside the save: another operator's
+    // period of the key saved a moment ago is seen.
+    db::Transaction tx(m_db);
+    hold();
     const QList<Period> periods = list();
     if (!periods.contains(chosen)) {
         // Only a key without rows takes a row for a period the list did not
@@ -139,7 +152,6 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
         if (!periods.isEmpty())
             throw Refusal(QStringLiteral("The date range %1 of %2 is no longer stored (now %3)! Refresh and choose again.")
                               .arg(chosen.text(), m_keyText, periods.last().text()));
-        db::Transaction tx(m_db);
         insert(chosen, values);
         tx.commit();
         return Saved::Added;
@@ -153,7 +165,6 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
     if (sets.isEmpty())
         return Saved::Updated;
     binds << keyBinds() << chosen.from << chosen.to;
-    db::Transaction tx(m_db);
     m_db.exec(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 AND DATEFROM = ? AND DATETO = ?")
                   .arg(m_table, sets.join(QStringLiteral(", ")), keyWhere()),
               binds);
@@ -169,6 +180,8 @@ void RatePeriods::saveNew(const Period &chosen, const QDate &newStart, const QLi
         throw Refusal(QStringLiteral("Invalid Date!"));
     if (newStart <= chosen.from || newStart > kOpenEnd)
         throw Refusal(QStringLiteral("Invalid Date Entered!"));
+    db::Transaction tx(m_db);
+    hold();
     // The period chosen after "N" may have changed: only the latest is closed.
     requireLatest(chosen, QStringLiteral("Validate"));
     const QList<Period> periods = list();
@@ -177,7 +190,6 @@ void RatePeriods::saveNew(const Period &chosen, const QDate &newStart, const QLi
             throw Refusal(QStringLiteral("The new date range %1 overlaps the date range %2 of %3!")
                               .arg(Period{newStart, kOpenEnd}.text(), p.text(), m_keyText));
 
-    db::Transaction tx(m_db);
     if (periods.contains(chosen)) {
         QStringList sets{QStringLiteral("DATETO = ?")};
         QVariantList binds{newStart.addDays(-1)};
@@ -198,6 +210,8 @@ void RatePeriods::remove(const Period &chosen)
 {
     if (chosen.isNull())
         throw Refusal(QStringLiteral("Date Range is Missing!"));
+    db::Transaction tx(m_db);
+    hold();
     const QList<Period> periods = list();
     if (!periods.contains(chosen))
         throw Refusal(QStringLiteral("No rate of %1 is stored for %2!").arg(m_keyText, chosen.text()));
@@ -207,7 +221,6 @@ void RatePeriods::remove(const Period &chosen)
         if (const std::optional<QString> why = m_guard(chosen))
             throw Refusal(*why);
 
-    db::Transaction tx(m_db);
     m_db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2 AND DATEFROM = ? AND DATETO = ?").arg(m_table, keyWhere()),
               keyBinds() << chosen.from << chosen.to);
     if (periods.size() > 1) {

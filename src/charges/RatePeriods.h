@@ -40,8 +40,10 @@ struct RateColumn {
 // never overlap, closing a period and opening the next is one unit of work
 // (the close is never left without the new row), a new period always ends
 // on the open end, and deleting the latest period hands its days back to the
-// period before it so the key keeps a rate. Each refusal comes before any
-// transaction opens and names the row that is in the way.
+// period before it so the key keeps a rate. Each refusal names the row that
+// is in the way; the checks against the stored periods are made inside the
+// save's transaction, under the key's hold, so that two operators' saves of
+// one key at once never leave two rows of a period or overlapping periods.
 class RatePeriods {
 public:
     // `table` and the key's columns are the program's own names; only the
@@ -78,6 +80,8 @@ public:
 private:
     QString keyWhere() const;
     QVariantList keyBinds() const;
+    // Inside a save's transaction: the key's periods held (HoldMaster).
+    void hold() const;
     void requireLatest(const Period &chosen, const QString &title) const;
     void insert(const Period &period, const QList<RateColumn> &values);
 

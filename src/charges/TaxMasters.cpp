@@ -1,5 +1,6 @@
 #include "charges/TaxMasters.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -165,6 +166,8 @@ void SaveStaxRate(db::Database &db, const QString &exchange, const QString &taxT
         throw Refusal(QStringLiteral("Invalid Date Entered!"));
     if (percent < Decimal() || percent > Decimal(100))
         throw Refusal(QStringLiteral("Service Tax % is Missing!"));
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("STAXMST"), {exchange, taxType});
     db::Query q = db.query(QStringLiteral("SELECT DATEFROM, DATETO FROM {STAXMST} WHERE EXCHANGE = ? AND TAXTYPE = ? "
                                           "AND DATEFROM <= ? AND DATETO >= ?"),
                            {exchange, taxType, to, from});
@@ -172,7 +175,6 @@ void SaveStaxRate(db::Database &db, const QString &exchange, const QString &taxT
         throw Refusal(QStringLiteral("The period overlaps the %1 rate of %2 to %3! Close that period first.")
                           .arg(taxType, q.date(0).toString(QStringLiteral("dd-MM-yyyy")),
                                q.date(1).toString(QStringLiteral("dd-MM-yyyy"))));
-    db::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES (?, ?, ?, ?, ?)"),
             {exchange, taxType, from, to, percent.toVariant()});
     tx.commit();

@@ -1,5 +1,6 @@
 #include "clients/AccountFixes.h"
 
+#include "common/MasterHold.h"
 #include "common/Session.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -79,6 +80,8 @@ void saveAccountFixes(db::Database &db, const Session &session, const AccountFix
         binds << (v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v));
     }
     db::Transaction tx(db);
+    // The one row held: two first saves at once would both find none and add one each.
+    HoldMaster(db, QStringLiteral("ACFIXES"), {});
     int written = 0;
     if (fixes.version < 0) {
         if (!db.exists(QStringLiteral("SELECT 1 FROM {ACFIXES}"))) {

@@ -3,6 +3,7 @@
 
 #include "common/InputRules.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -116,6 +117,7 @@ int saveDetails(db::Database &db, const DetailTable &table, const QString &code,
         binds << bindValue(it.value());
     }
     db::Transaction tx(db);
+    HoldMaster(db, table.name, {key});
     int added = 0;
     int changed = sets.isEmpty() ? int(db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE CODE = ?").arg(table.name), {key}))
                                  : db.exec(QStringLiteral("UPDATE {%1} SET %2 WHERE CODE = ?").arg(table.name, sets.join(QStringLiteral(", "))),

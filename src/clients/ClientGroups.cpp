@@ -1,5 +1,6 @@
 #include "clients/ClientGroups.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -63,6 +64,7 @@ int saveGroup(db::Database &db, const QString &groupName, const QStringList &cod
         if (!known.contains(code))
             throw Refusal(QStringLiteral("Invalid Client Code! %1 is not in the client master.").arg(code), field);
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("ACGROUP"), {group});
     db.exec(QStringLiteral("DELETE FROM {ACGROUP} WHERE GROUPID = ?"), {group});
     db::BulkLoad load(db, QStringLiteral("ACGROUP"), {QStringLiteral("GROUPID"), QStringLiteral("CLIENTCD")});
     qint64 n = 0;

@@ -1,6 +1,7 @@
 #include "clients/Mappings.h"
 
 #include "clients/CodeResolution.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/NamedSql.h"
@@ -117,6 +118,10 @@ int saveTerminalMapping(db::Database &db, const TerminalMapping &in, const QStri
     NamedSql v;
     const QString key = terminalKey(r, v);
     const QString table = QStringLiteral("CUBRANCHFILE");
+    // The exchange's terminal rows held: what is checked below still holds
+    // when the row is written, whoever saves beside this operator.
+    db::Transaction tx(db);
+    HoldMaster(db, table, {r.exchange});
 
     // A plain row clashes with another of the user id (the pro steps ignore
     // its leading zeros) and prefix whose CTCL id agrees on the characters
@@ -148,7 +153,6 @@ int saveTerminalMapping(db::Database &db, const TerminalMapping &in, const QStri
         refuseSecondRow(db, v, table, QStringLiteral("B"), key, field);
 
     const bool exists = v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + key);
-    db::Transaction tx(db);
     int written = 0;
     if (!exists) {
         written = v.exec(db, QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, RECORDTYPE, BRANCHCODE, CLIENTID, PROCLIENT, "
@@ -180,6 +184,8 @@ int saveMemberMapping(db::Database &db, const MemberMapping &in, const QString &
     // The member's UCC row, or its member-wide row: an empty UCC names the
     // member-wide row only, never a UCC row of the same client.
     const QString key = QStringLiteral(" T.TMID = :tm AND T.EXCHANGE = :x AND ") + equalOrNull(QStringLiteral("T.UCC"), QStringLiteral("ucc"), r.ucc);
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("TMMASTER"), {r.exchange});
     const QString clash = firstRow(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"),
                                    key + QStringLiteral(" AND COALESCE(T.CLIENTID, '') <> :client"));
     if (!clash.isEmpty())
@@ -191,7 +197,6 @@ int saveMemberMapping(db::Database &db, const MemberMapping &in, const QString &
     // UCC) becomes its member-wide row; a row is added only when it has none.
     const QString ofClient = QStringLiteral(" T.TMID = :tm AND T.EXCHANGE = :x AND T.CLIENTID = :client AND T.UCC IS NOT NULL ");
     const bool widen = r.ucc.isEmpty() && v.exists(db, QStringLiteral("SELECT 1 FROM {TMMASTER} T WHERE ") + ofClient);
-    db::Transaction tx(db);
     const int written = widen
         ? v.exec(db, QStringLiteral("UPDATE {TMMASTER} AS W SET UCC = NULL WHERE W.TMID = :tm AND W.EXCHANGE = :x AND W.CLIENTID = :client "
                                     "AND W.UCC = (SELECT MIN(T.UCC) FROM {TMMASTER} T WHERE ") + ofClient + QStringLiteral(")"))
@@ -211,6 +216,8 @@ int saveCustodianMapping(db::Database &db, const CustodianMapping &in, const QSt
     NamedSql v;
     v.set(QStringLiteral("cp"), r.cpCode).set(QStringLiteral("client"), r.client).set(QStringLiteral("x"), r.exchange);
     const QString key = QStringLiteral(" T.CPCODE = :cp AND T.EXCHANGE = :x ");
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("TM_CUST"), {r.exchange});
     const QString clash = firstRow(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"),
                                    key + QStringLiteral(" AND COALESCE(T.CLIENTID, '') <> :client"));
     if (!clash.isEmpty())
@@ -218,7 +225,6 @@ int saveCustodianMapping(db::Database &db, const CustodianMapping &in, const QSt
     refuseSecondRow(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"), key, field);
     if (v.exists(db, QStringLiteral("SELECT 1 FROM {TM_CUST} T WHERE ") + key))
         return 0;
-    db::Transaction tx(db);
     const int written = v.exec(db, QStringLiteral("INSERT INTO {TM_CUST} (CPCODE, CLIENTID, EXCHANGE) VALUES (:cp, :client, :x)"));
     logRows(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
@@ -280,9 +286,10 @@ int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QStri
     // The resolution looks each pair of codes up over every row of the
     // exchange, whatever its kind: the pair is the key.
     const QString key = QStringLiteral(" T.EXCHANGE = :x AND T.%1 = :a AND T.%2 = :b ").arg(firstColumn, secondColumn);
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CP_TMMST"), {r.exchange});
     refuseSecondRow(db, v, QStringLiteral("CP_TMMST"), QStringLiteral("T"), key, field);
     const bool exists = v.exists(db, QStringLiteral("SELECT 1 FROM {CP_TMMST} T WHERE ") + key);
-    db::Transaction tx(db);
     const int written = exists
         ? v.exec(db, QStringLiteral("UPDATE {CP_TMMST} AS T SET CLIENTCD = :client, RECORDFLAG = :flag WHERE ") + key)
         : v.exec(db, QStringLiteral("INSERT INTO {CP_TMMST} (EXCHANGE, %1, %2, CLIENTCD, RECORDFLAG) VALUES (:x, :a, :b, :client, :flag)")

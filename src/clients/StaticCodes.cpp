@@ -1,5 +1,6 @@
 #include "clients/StaticCodes.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -87,6 +88,7 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
 
     const QString table = staticCodeTable(depository);
     db::Transaction tx(db);
+    HoldMaster(db, table, {});
     db.exec(QStringLiteral("DELETE FROM {%1}").arg(table));
     db::BulkLoad load(db, table, {QStringLiteral("FIELD_NAME"), QStringLiteral("CODE"), QStringLiteral("DESCRIPTION")});
     for (const Row &r : rows) {

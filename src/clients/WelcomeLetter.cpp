@@ -230,8 +230,9 @@ WelcomeResult sendWelcomeLetters(db::Database &db, const WelcomeRequest &r, cons
     }
 
     WelcomeResult result;
-    result.folder = c.from.isValid() ? makeDocumentFolder(r.programFolder, {c.from.toString(QStringLiteral("ddMMyyyy"))})
-                                     : makeDocumentFolder(ownFolder(r.programFolder));
+    // the operator's own folder of a shared program folder, which holds a day's folders too
+    const QString own = ownFolder(r.programFolder);
+    result.folder = c.from.isValid() ? makeDocumentFolder(own, {c.from.toString(QStringLiteral("ddMMyyyy"))}) : makeDocumentFolder(own);
     const QString body = welcomeMailBody(db);
     const report::ReportLayout layout = clientProfileLayout(c.exchange);
     const auto log = [&](const Recipient &to, const QString &file, const QString &status, const QString &problem) {

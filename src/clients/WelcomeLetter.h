@@ -42,7 +42,7 @@ QString welcomeMailBody(db::Database &db);
 
 struct WelcomeRequest {
     ProfileChoice choice;
-    QString programFolder; // the PDFs go into a folder of it named by the first day (ddmmyyyy)
+    QString programFolder; // the PDFs go into ownFolder(it), in a folder named by the first day (ddmmyyyy)
     QString userId;        // written into the log
 };
 

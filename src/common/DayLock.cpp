@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTime>
 
 #include <algorithm>
 #include <atomic>
@@ -84,9 +85,7 @@ DayRun runOfKey(const QString &key, DayRun otherwise)
 const QString kCompanyWide = QStringLiteral("*");
 const QDate kCompanyDay(2000, 1, 1);
 
-std::atomic<int> g_wait{30000};
 DayTakenWatch g_watch;
-thread_local DayWaitWatch t_waitWatch;
 // A watched wait's step: short enough for the window to paint between steps.
 constexpr int WaitStepMs = 250;
 
@@ -106,12 +105,12 @@ using namespace daylock_detail;
 
 bool DayTaken::lastWas(DayRun run) const { return !lastKey.isEmpty() && lastKey == QLatin1String(nameOf(run).key); }
 
-int DayLockWait() { return g_wait.load(); }
-void SetDayLockWait(int ms) { g_wait.store(ms); }
+int DayLockWait() { return db::lockWait(); }
+void SetDayLockWait(int ms) { db::setLockWait(ms); }
 void WatchDaysTaken(DayTakenWatch watch) { g_watch = std::move(watch); }
 
-ScopedDayWaitWatch::ScopedDayWaitWatch(DayWaitWatch waiting) : m_previous(std::exchange(t_waitWatch, std::move(waiting))) {}
-ScopedDayWaitWatch::~ScopedDayWaitWatch() { t_waitWatch = std::move(m_previous); }
+ScopedDayWaitWatch::ScopedDayWaitWatch(DayWaitWatch waiting) : m_previous(std::exchange(db::threadWaitWatch(), std::move(waiting))) {}
+ScopedDayWaitWatch::~ScopedDayWaitWatch() { db::threadWaitWatch() = std::move(m_previous); }
 
 int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
                      const QString &where, const QVariantList &binds)
@@ -131,17 +130,37 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
         .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
 }
 
-QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
+QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since)
+{
+    const QString who = holder.isEmpty() ? QStringLiteral("another operator") : holder;
+    const QString what = exchange == kCompanyWide ? QStringLiteral("The company")
+                                                  : QStringLiteral("%1 %2").arg(exchange, DateText::format(day));
+    return QStringLiteral("%1 is still being %2 by %3%4: nothing was posted. Run it again when %5 run has ended.")
+        .arg(what, QLatin1String(nameOf(run).doing), who,
+             since.isEmpty() ? QString() : QStringLiteral(" (since %1)").arg(since),
+             who == QLatin1String("another operator") ? QStringLiteral("that") : who + QStringLiteral("'s"));
+}
+
+namespace daylock_detail {
+
+QString takenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &when,
+                  const QString &again)
 {
     const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
     const QLatin1String doing(nameOf(runOfKey(taken.lastKey, run)).doing);
     QString text = exchange == kCompanyWide
-                       ? QStringLiteral("The company was %1 by %2 since the question: nothing was posted.").arg(doing, who)
-                       : QStringLiteral("%1 %2 was %3 by %4 since the question: nothing was posted.")
-                             .arg(exchange, DateText::format(day), doing, who);
+                       ? QStringLiteral("The company was %1 by %2 %3: nothing was posted.").arg(doing, who, when)
+                       : QStringLiteral("%1 %2 was %3 by %4 %5: nothing was posted.").arg(exchange, DateText::format(day), doing, who, when);
     if (!again.isEmpty())
         text += QLatin1Char(' ') + again;
     return text;
+}
+
+} // namespace daylock_detail
+
+QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
+{
+    return takenText(run, exchange, day, taken, QStringLiteral("since the question"), again);
 }
 
 QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
@@ -158,6 +177,13 @@ void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run
 {
     if (taken.runsBefore > runsAtQuestion)
         throw Refusal(TakenSinceText(run, exchange, day, taken, again), QString(), QStringLiteral("Validate"));
+}
+
+void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again)
+{
+    if (taken.runsBefore > runsAtStart)
+        throw Refusal(takenText(run, exchange, day, taken, QStringLiteral("meanwhile"), again), QString(), QStringLiteral("Validate"));
 }
 
 qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
@@ -180,18 +206,45 @@ DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const Q
 
 namespace daylock_detail {
 
-// The refusal of a day another session announced as held ("<key> <user>"):
-// named for what the holder is doing, which may be another run of the same
-// hold than the waiting one's.
-QString heldText(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+// A day another session announced as held ("<key> <hh:mm:ss> <user>"):
+// what the holder is doing (which may be another run of the same hold than
+// the waiting one's), who, and since when.
+struct Holder {
+    DayRun run;
+    QString user;
+    QString since;
+};
+
+Holder holderOf(DayRun waiting, const QString &announced)
 {
+    Holder h{waiting, announced.trimmed(), QString()};
     const QString key = announced.section(QLatin1Char(' '), 0, 0);
     constexpr DayRun none = DayRun(int(LastRun) + 1);
     if (const DayRun announcer = runOfKey(key, none); announcer != none) {
-        const QString user = announced.section(QLatin1Char(' '), 1).trimmed();
-        return DayHeldText(announcer, exchange, day, user.isEmpty() ? QStringLiteral("another operator") : user);
+        h.run = announcer;
+        h.user = announced.section(QLatin1Char(' '), 1).trimmed();
+        if (QTime::fromString(h.user.section(QLatin1Char(' '), 0, 0), QStringLiteral("HH:mm:ss")).isValid()) {
+            h.since = h.user.section(QLatin1Char(' '), 0, 0);
+            h.user = h.user.section(QLatin1Char(' '), 1).trimmed();
+        }
     }
-    return DayHeldText(waiting, exchange, day, announced);
+    if (h.user.isEmpty())
+        h.user = QStringLiteral("another operator");
+    return h;
+}
+
+QString heldText(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+{
+    const Holder h = holderOf(waiting, announced);
+    return DayHeldText(h.run, exchange, day, h.user);
+}
+
+// The refusal of a run that waited for its day as long as it may.
+Refusal gaveUp(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+{
+    const Holder h = announced.isEmpty() ? Holder{waiting, QStringLiteral("another operator"), QString()}
+                                         : holderOf(waiting, announced);
+    return Refusal(DayGaveUpText(h.run, exchange, day, h.user, h.since), QString(), QStringLiteral("Validate"));
 }
 
 // Takes the day; with `found`, first reads how the last run left it.
@@ -215,7 +268,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it. A watched wait goes in steps,
     // the window told between them; only the steps count to the wait's length.
-    const DayWaitWatch watch = t_waitWatch;
+    const DayWaitWatch watch = db::threadWaitWatch();
     bool told = false;
     const auto waitEnds = qScopeGuard([&] {
         if (told)
@@ -251,13 +304,13 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
                 attempt = -1;
                 continue;
             }
-            if (!holder.isEmpty())
-                throw Refusal(heldText(run, exchange, day, holder), QString(), QStringLiteral("Validate"));
-            if (attempt >= 2)
-                throw Refusal(DayHeldText(run, exchange, day, QStringLiteral("another operator")), QString(), QStringLiteral("Validate"));
+            if (!holder.isEmpty() || attempt >= 2)
+                throw gaveUp(run, exchange, day, holder);
         }
     }
-    db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ') + user.toUpper());
+    db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ')
+                                             + db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
+                                             + user.toUpper());
     if (g_watch)
         g_watch(run, exchange, day, user.toUpper());
     return runs;

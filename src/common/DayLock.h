@@ -97,6 +97,12 @@ void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run
 // The refusal's text, naming what the last run did (a run sharing the
 // day's hold with `run` may have taken it).
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
+// The same for a run that asks nothing before it writes: another run took
+// the day between the run's start (`runsAtStart`, read as it began) and its
+// transaction: "NSE 16-06-2025 was posted for penalties by ANITA on
+// 16-06-2025 at 11:25:49 meanwhile: nothing was posted. <again>".
+void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again = QStringLiteral("Run it again."));
 
 // The day as the runs so far left it (as committed), without taking it: for
 // a refusal of what another run wrote to name who and when.
@@ -137,8 +143,13 @@ DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user);
 void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run,
                                const QString &again = QStringLiteral("Run it again."));
 
-// The refusal's text.
+// What a waiting run is told of the day's holder: "NSE 16-06-2025 is being
+// billed by OPER2".
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
+// The refusal of a run that waited for the day as long as it may: "NSE
+// 16-06-2025 is still being billed by OPER2 (since 11:25:49): nothing was
+// posted. Run it again when OPER2's run has ended." (`since` may be empty).
+QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since);
 
 // How long a run waits for the day before it is refused, in milliseconds
 // (30 seconds, as a SQLite company waits for its write lock); tests shorten it.

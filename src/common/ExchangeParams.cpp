@@ -2,6 +2,7 @@
 #include "core/Refusal.h"
 
 #include "core/DateText.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
 namespace kovra {
@@ -93,6 +94,11 @@ QString GetTax2Control(Database &db, const QString &exchange) { return requiredC
 QString GetTax3Control(Database &db, const QString &exchange) { return requiredColumn(db, QStringLiteral("TAX3CONTROL"), exchange); }
 QString GetTax4Control(Database &db, const QString &exchange) { return requiredColumn(db, QStringLiteral("TAX4CONTROL"), exchange); }
 QString GetImportFolder(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("FOLDERS"), exchange); }
+QString DayFilesFolder(Database &db, const QString &exchange)
+{
+    const QString folder = GetImportFolder(db, exchange).trimmed();
+    return folder.isEmpty() ? programFolder() : folder;
+}
 QString GetTradingMemberId(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("NSETRDID"), exchange); }
 QString GetExcludeElm(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("EXCL_ELM"), exchange); }
 QString GetDefaultClosingPriceType(Database &db, const QString &exchange)

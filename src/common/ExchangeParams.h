@@ -27,6 +27,9 @@ QString GetTax2Control(db::Database &db, const QString &exchange);     // needs 
 QString GetTax3Control(db::Database &db, const QString &exchange);     // needs the row
 QString GetTax4Control(db::Database &db, const QString &exchange);     // needs the row
 QString GetImportFolder(db::Database &db, const QString &exchange);
+// Where the day's files of an exchange are looked for (what a file picker
+// proposes): its import folder, else the program folder.
+QString DayFilesFolder(db::Database &db, const QString &exchange);
 QString GetTradingMemberId(db::Database &db, const QString &exchange);
 QString GetExcludeElm(db::Database &db, const QString &exchange);          // EXCL_ELM
 QString GetDefaultClosingPriceType(db::Database &db, const QString &exchange); // DEFCLOSPRICETYPE

@@ -1,5 +1,6 @@
 #include "core/DocumentFile.h"
 
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
 
@@ -124,15 +125,40 @@ bool groupFolder(const QString &path)
     return ::stat(native(path).constData(), &st) == 0 && (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP);
 }
 
+// Why the operator may not make a folder that others are to write in, in
+// `parent`: a folder of another user that others may write (a program folder
+// shared through a group). The folder would be the operator's, who could then
+// remove or replace whatever the others put in it; root or the parent's owner
+// makes it. Empty when the operator may make it.
+QString sharedFolderRefusal(const QString &path, const QString &parent)
+{
+    struct stat d {};
+    const uid_t me = ::geteuid();
+    if (me == 0 || ::stat(native(parent).constData(), &d) != 0 || d.st_uid == me || !(d.st_mode & (S_IWGRP | S_IWOTH)))
+        return QString();
+    return QStringLiteral("The folder %1 is not made: %2 is %3's and others may write in it (mode %4), and a folder you made "
+                          "there would be yours, so that you could remove or replace the files the others put in it. Let %5 "
+                          "make it (in the program folder the owner's command kovra --create-company makes the folders the "
+                          "runs share).")
+        .arg(path, parent, userName(d.st_uid))
+        .arg(d.st_mode & 07777, 4, 8, QLatin1Char('0'))
+        .arg(folderKeepers(d.st_uid, parent));
+}
+
 // Makes one folder; an existing one is left as it is. Made in a folder the
 // group shares, it is the group's as well (its group passed on by the
 // set-group bit), so that every operator may add files to it, and sticky,
-// so that each operator's files stay theirs.
+// so that each operator's files stay theirs; in such a folder of another
+// user only root and that user make it (sharedFolderRefusal).
 void makeFolder(const QString &path, const DocumentAccess &access)
 {
+    const QString parent = QFileInfo(path).absolutePath();
+    const bool shared = access.group.isEmpty() ? groupFolder(parent) : true;
+    if (shared && !QFileInfo::exists(path))
+        if (const QString refusal = sharedFolderRefusal(path, parent); !refusal.isEmpty())
+            throw DocumentError(refusal);
     if (::mkdir(native(path).constData(), 0700) == 0) {
-        const bool shared = access.group.isEmpty() && groupFolder(QFileInfo(path).absolutePath());
-        restrict(path, -1, access, shared ? 03770 : access.folderMode);
+        restrict(path, -1, access, access.group.isEmpty() && shared ? 03770 : access.folderMode);
         DocumentRunAccess::folder(path);
         return;
     }
@@ -140,6 +166,14 @@ void makeFolder(const QString &path, const DocumentAccess &access)
     if (error == EEXIST && QFileInfo(path).isDir())
         return; // made meanwhile by another run
     throw DocumentError(QStringLiteral("The folder %1 cannot be made: %2").arg(path, systemError(error)));
+}
+
+// A folder in which another user could remove or replace the documents
+// (foreignFolderProblem) is not written in.
+void refuseForeignFolder(const QString &folder)
+{
+    if (const QString problem = foreignFolderProblem(folder); !problem.isEmpty())
+        throw DocumentError(problem);
 }
 
 bool inside(const QString &path, const QString &root)
@@ -397,11 +431,14 @@ QString makeDocumentFolder(const QString &root, const QStringList &parts)
         if (QFileInfo(f).path() == f)
             break;
     }
+    if (!missing.isEmpty())
+        refuseForeignFolder(QFileInfo(missing.first()).path());
     for (const QString &f : missing)
         makeFolder(f, access);
     const QString canonicalRoot = QFileInfo(base).canonicalFilePath();
     if (canonicalRoot.isEmpty() || !QFileInfo(base).isDir())
         throw DocumentError(QStringLiteral("The folder %1 cannot be used for the documents").arg(base));
+    refuseForeignFolder(base);
 
     // A link among the parts must not lead elsewhere: each folder is made
     // only in one that resolves inside the output folder.
@@ -421,11 +458,21 @@ QString makeDocumentFolder(const QString &root, const QStringList &parts)
                 throw refuse(parent);
             makeFolder(path, access);
         }
+        refuseForeignFolder(path);
     }
     if (outside(path))
         throw refuse(path);
     // as the caller wrote the root
     return parts.isEmpty() ? root : QDir(root).filePath(parts.join(QLatin1Char('/')));
+}
+
+void makeDocumentsFolderIfMissing(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || QFileInfo(folder).isDir())
+        return;
+    const QString documents = documentsFolder();
+    if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(documents))
+        makeDocumentFolder(documents);
 }
 
 QString documentPath(const QString &root, const QStringList &folders, const QString &fileName)
@@ -441,9 +488,11 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
     const QString folder = info.absolutePath();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         throw DocumentError(QStringLiteral("%1 is not a file name").arg(path));
+    makeDocumentsFolderIfMissing(folder);
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     m_folder = folder;
+    refuseForeignFolder(folder);
     if (auto held = heldByAnother(path, folder))
         throw *held;
     const DocumentAccess access = DocumentAccess::current();

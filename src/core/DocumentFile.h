@@ -58,6 +58,12 @@ QString checkedPathPart(const QString &part, const QString &what);
 // a folder cannot be made.
 QString makeDocumentFolder(const QString &root, const QStringList &parts = {});
 
+// Makes the operator's own documents folder (as makeDocumentFolder makes a
+// folder) when `folder` is that folder and it is missing: a fresh login has
+// none, and every export, print and save dialog proposes it. Any other
+// folder is left as it is. Throws DocumentError when it cannot be made.
+void makeDocumentsFolderIfMissing(const QString &folder);
+
 // The path of a document `fileName` in the folder `root`/`folders...`, made
 // as makeDocumentFolder() does; the file name is checked as a path part.
 QString documentPath(const QString &root, const QStringList &folders, const QString &fileName);

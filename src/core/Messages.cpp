@@ -31,6 +31,12 @@ void Messages::install(Messages *messages) { g_current = messages; }
 void Messages::setTransactionProbe(int (*probe)()) { g_probe = probe; }
 int Messages::openTransactions() { return g_probe ? g_probe() : 0; }
 
+Messages::Withdraw Messages::askMeanwhile(const QString &text, const QString &title, std::function<void(bool)>)
+{
+    show(text, title, Icon::Question);
+    return [] {};
+}
+
 void RecordingMessages::show(const QString &text, const QString &title, Icon icon)
 {
     shown.append({text, title, icon, false, openTransactions()});
@@ -40,6 +46,15 @@ bool RecordingMessages::ask(const QString &text, const QString &title, Answers b
 {
     shown.append({text, title, Icon::Question, true, openTransactions(), buttons});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+Messages::Withdraw RecordingMessages::askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered)
+{
+    Shown s{text, title, Icon::Question, true, openTransactions()};
+    s.meanwhile = true;
+    shown.append(s);
+    answered(answers.isEmpty() ? defaultAnswer : answers.takeFirst());
+    return [] {};
 }
 
 QStringList RecordingMessages::texts() const
@@ -54,7 +69,7 @@ QStringList RecordingMessages::shownInsideTransaction() const
 {
     QStringList out;
     for (const auto &s : shown)
-        if (s.openTransactions > 0)
+        if (s.openTransactions > 0 && !s.meanwhile)
             out << s.text;
     return out;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kovra {
 
 // The one way the program speaks to the operator. Windows show message boxes;
@@ -20,6 +22,14 @@ public:
     virtual void show(const QString &text, const QString &title, Icon icon) = 0;
     // A question; true for Yes (or OK).
     virtual bool ask(const QString &text, const QString &title, Answers answers = Answers::YesNo) = 0;
+    // A question that stops nothing while it waits for its answer: a run
+    // waiting for a day another operator holds goes on waiting (its
+    // transaction open, which a modal box must never be shown over).
+    // `answered` is called with the answer, unless the returned function
+    // withdraws the question first (the wait has ended). Without an operator
+    // to answer, it is never answered.
+    using Withdraw = std::function<void()>;
+    virtual Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool yes)> answered);
 
     void information(const QString &text, const QString &title = QStringLiteral("Message"))
     { show(text, title, Icon::Information); }
@@ -48,10 +58,13 @@ public:
         bool question;
         int openTransactions; // transactions open when it was shown: must be 0
         Answers buttons = Answers::YesNo;
+        bool meanwhile = false; // asked without stopping a run: may be shown inside a transaction
     };
 
     void show(const QString &text, const QString &title, Icon icon) override;
     bool ask(const QString &text, const QString &title, Answers buttons = Answers::YesNo) override;
+    // Answered at once, from the same queue.
+    Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool yes)> answered) override;
 
     QList<Shown> shown;
     QList<bool> answers;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -86,6 +87,48 @@ QString ownFolder(const QString &folder)
                          .arg(o.st_mode & 07777, 4, 8, QLatin1Char('0'))
                          .arg(own));
     return own;
+}
+
+namespace {
+
+// A set-group folder that its group may write.
+bool sharedThroughGroup(const QString &folder)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP);
+}
+
+} // namespace
+
+void makeOwnersFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool shared = sharedThroughGroup(QFileInfo(path).absolutePath());
+    if (::mkdir(name.constData(), shared ? 0700 : 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        throw DocumentError(QStringLiteral("The folder %1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw DocumentError(QStringLiteral("%1 is not a folder: move it aside and run this command again").arg(path));
+    const uid_t me = ::geteuid();
+    if (st.st_uid != me && st.st_uid != 0)
+        throw DocumentError(QStringLiteral("The folder %1 belongs to %2, not to %3 or root: %2 could remove or replace the "
+                                           "files the operators' runs put in it. Move it aside (as root: mv %1 %1.%2) and "
+                                           "run this command again.")
+                                .arg(path, userName(st.st_uid), userName(me)));
+    if (shared && st.st_uid == me && ::chmod(name.constData(), 03770) != 0) {
+        const int error = errno;
+        throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+void makeSharedRunFolders(const QString &folder)
+{
+    if (!sharedThroughGroup(folder))
+        return;
+    for (const QString &name : {RejectListFolder, PenaltyLetterFolder})
+        makeOwnersFolder(QDir(folder).filePath(name));
 }
 
 QString workFolder() { return ownFolder(programFolder()); }

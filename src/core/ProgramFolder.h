@@ -25,6 +25,27 @@ bool isOwnFolder(const QString &folder);
 // (0700). Throws DocumentError when that folder cannot be made, or is a link,
 // another's, or one that others may write.
 QString ownFolder(const QString &folder);
+// The folders of the program folder that every operator's runs write in:
+// the trade import's reject lists and the penalty letters. In a program
+// folder shared through a group no operator makes them, for a folder of
+// theirs would let them remove or replace the others' files: the owner's
+// command does (makeSharedRunFolders), and a run uses one only when it
+// belongs to root or the program folder's owner (foreignFolderProblem). A
+// run's folders of a day go in the operator's own folder (ownFolder).
+inline const QString RejectListFolder = QStringLiteral("rejects");
+inline const QString PenaltyLetterFolder = QStringLiteral("CURPENALTY");
+
+// `path` made, or found, as a folder of the installation's, by its owner's
+// command: in a folder shared through a group (set-group, the group may
+// write) the group's and sticky (3770), so that every operator adds files
+// and none replaces another's. Throws DocumentError when a folder of that
+// name belongs to another user than root and the one running the command,
+// naming it, its owner and the mend, or when it cannot be made.
+void makeOwnersFolder(const QString &path);
+// makeOwnersFolder() for each folder the runs share, when `folder` is shared
+// through a group; nothing otherwise (the runs make them as they need them).
+void makeSharedRunFolders(const QString &folder);
+
 // ownFolder(programFolder()): where the print batches run, and a file of it.
 QString workFolder();
 QString workFile(const QString &name);

@@ -1,7 +1,9 @@
 #include "core/SharedFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -51,7 +53,61 @@ QString folderProblem(const QString &file, uid_t entryOwner, const QString &fold
         .arg(file, QLatin1String(who), folder, modeText(d.st_mode));
 }
 
+bool othersMayWrite(const struct stat &folder) { return folder.st_mode & (S_IWGRP | S_IWOTH); }
+
+// Why the entry `path` of the folder `parent` (whose state is `d`) lets
+// another user than `me`, root and the parent's owner remove or replace what
+// is put in it; empty when it does not.
+QString foreignEntryProblem(const QString &path, const QString &parent, const struct stat &d, uid_t me)
+{
+    const auto trusted = [&](uid_t uid) { return uid == 0 || uid == me || uid == d.st_uid; };
+    struct stat l {};
+    if (::lstat(QFile::encodeName(path).constData(), &l) != 0)
+        return QString(); // not there: nothing of anyone's to use
+    uid_t owner = l.st_uid;
+    struct stat t {};
+    if (trusted(owner) && S_ISLNK(l.st_mode) && ::stat(QFile::encodeName(path).constData(), &t) == 0)
+        owner = t.st_uid; // a link of the installation's: what it leads to
+    if (trusted(owner))
+        return QString();
+    const QString keeper = d.st_uid == 0 ? QStringLiteral("root") : userName(d.st_uid);
+    return QStringLiteral("The folder %1 is not used: it belongs to %2, not to %3, and lies in %4, which others may write in, so "
+                          "%2 may remove or replace any file put in it. Move it aside (%5 may: mv %1 %1.%2), then let %6 make "
+                          "it again (in the program folder the owner's command kovra --create-company makes the folders the "
+                          "runs share).")
+        .arg(path, userName(owner), folderKeepers(d.st_uid, parent), parent,
+             d.st_uid == 0 ? QStringLiteral("root") : QStringLiteral("root or %1").arg(keeper), keeper);
+}
+
 } // namespace
+
+QString folderKeepers(unsigned folderOwner, const QString &folder)
+{
+    return folderOwner == 0 ? QStringLiteral("root") : QStringLiteral("root or %1, the owner of %2").arg(userName(folderOwner), folder);
+}
+
+QString foreignFolderProblem(const QString &folder)
+{
+    const uid_t me = ::geteuid();
+    if (me == 0)
+        return QString();
+    // From the top down: the outermost folder of another is the one to move aside.
+    QStringList chain;
+    for (QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());; p = QFileInfo(p).path()) {
+        if (QFileInfo(p).path() == p)
+            break;
+        chain.prepend(p);
+    }
+    for (const QString &entry : std::as_const(chain)) {
+        const QString parent = QFileInfo(entry).path();
+        struct stat d {};
+        if (::stat(QFile::encodeName(parent).constData(), &d) != 0 || d.st_uid == me || !othersMayWrite(d))
+            continue;
+        if (QString problem = foreignEntryProblem(entry, parent, d, me); !problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
 
 QString sharedFileProblem(const QString &path)
 {

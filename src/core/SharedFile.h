@@ -16,6 +16,21 @@ namespace kovra {
 // followed: the link and its target are each looked at in their folder.
 QString sharedFileProblem(const QString &path);
 
+// Who besides the operator, root and a folder's owner could remove or
+// replace the files the operator puts in `folder` (a folder that exists):
+// it, or a folder above it, lies in a folder that others may write and
+// belongs to another user (the owner of a folder may remove or replace
+// anything in it, its sticky bit notwithstanding, and in a folder that
+// others may write anyone may have made it first). The text names the
+// folder, its owner and the mend; empty when there is no such folder, and
+// always for root.
+QString foreignFolderProblem(const QString &folder);
+
+// Who may remove or replace what is put in a folder owned by `folderOwner`
+// besides the one who put it: "root", or "root or <login>, the owner of
+// `folder`".
+QString folderKeepers(unsigned folderOwner, const QString &folder);
+
 // The login of the user `uid`, or its number when the system has no name
 // for it.
 QString userName(unsigned uid);

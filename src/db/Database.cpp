@@ -2,11 +2,13 @@
 
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
 #include "db/TableDecl.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
 #include <QRegularExpression>
@@ -240,6 +242,10 @@ QString Database::sql(const QString &text) const
             out += m_dialect->serverDate();
         } else if (token == QLatin1String("NOW")) {
             out += m_dialect->serverTimestamp();
+        } else if (token == QLatin1String("SESSION_ROLE")) {
+            out += m_dialect->sessionRoleExpr();
+        } else if (token == QLatin1String("CLIENT_ADDRESS")) {
+            out += m_dialect->clientAddressExpr();
         } else if (token.startsWith(QLatin1String("STORED:"))) {
             const QString name = token.mid(7);
             requireIdentifier(name);
@@ -524,10 +530,65 @@ void Database::lockRows(const QString &table, const QString &keyColumn, QList<qi
     }
 }
 
+namespace {
+thread_local WaitWatch t_waitWatch;
+std::atomic<int> g_lockWait{30000};
+constexpr int WaitStepMs = 250;
+// The connection's own wait for the write lock (as opened).
+constexpr int WriteLockWaitMs = 30000;
+
+Refusal companyFileHeld()
+{
+    return Refusal(QStringLiteral("The company file is still being written by another operator's run: nothing was posted. "
+                                  "Run it again when that run has ended."),
+                   QString(), QStringLiteral("Validate"));
+}
+} // namespace
+
+WaitWatch &threadWaitWatch() { return t_waitWatch; }
+int lockWait() { return g_lockWait.load(); }
+void setLockWait(int ms) { g_lockWait.store(ms); }
+
+void Database::beginOuter()
+{
+    const WaitWatch watch = t_waitWatch;
+    try {
+        // Told in steps: the window paints between them, and says what for.
+        if (watch && m_dialect->waitsAtBegin()) {
+            m_dialect->setBeginWait(*this, std::min(WaitStepMs, lockWait()));
+            const auto restore = qScopeGuard([this] { m_dialect->setBeginWait(*this, WriteLockWaitMs); });
+            bool told = false;
+            const auto waitEnds = qScopeGuard([&] {
+                if (told)
+                    watch(QString());
+            });
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                try {
+                    exec(m_dialect->beginStatement());
+                    return;
+                } catch (const DbError &e) {
+                    if (e.kind() != DbError::Kind::Busy || waited.elapsed() >= lockWait())
+                        throw;
+                    told = true;
+                    watch(QStringLiteral("Waiting: the company file is being written by another operator's run"));
+                }
+            }
+        }
+        exec(m_dialect->beginStatement());
+    } catch (const DbError &e) {
+        // Only a SQLite company waits at its start (for the file's write lock).
+        if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
+            throw companyFileHeld();
+        throw;
+    }
+}
+
 void Database::begin()
 {
     if (m_depth == 0)
-        exec(m_dialect->beginStatement());
+        beginOuter();
     else
         exec(QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_depth));
     if (++m_depth == 1)

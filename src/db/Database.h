@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,12 +18,24 @@ namespace kovra::db {
 class Dialect;
 struct TableDecl;
 
+// What a run's window is told while the run waits for a lock another session
+// holds (a day's hold, a SQLite company's write lock): the text, then an
+// empty text once the wait ends. One per thread (see ScopedDayWaitWatch).
+using WaitWatch = std::function<void(const QString &waiting)>;
+WaitWatch &threadWaitWatch();
+// How long a run waits for a lock another session holds before it is
+// refused, in milliseconds (30 seconds); tests shorten it.
+int lockWait();
+void setLockWait(int ms);
+
 // The one connection of a session, on SQLite or PostgreSQL.
 //
 // SQL is written once. Tables are written as {NAME} and expanded to the
 // company's qualified name; {NAME@LINK} names a table of a linked schema;
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
-// the server's date and {NOW} its date and time; {STORED:NAME} is the
+// the server's date and {NOW} its date and time; {SESSION_ROLE} and
+// {CLIENT_ADDRESS} the session's database role and the client's address as
+// the server knows them (null on a company file); {STORED:NAME} is the
 // company's table itself while its rows are staged (see stageTable). Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {
@@ -240,6 +253,9 @@ private:
     void endPendingWrite(bool abandon = false);
     DbError refused(DbError e);
     void refreshLoaded();
+    // The outer transaction's start, waiting for a SQLite company's write lock
+    // in steps while a window is told.
+    void beginOuter();
     // Hands the server this session's counts of rows written (Dialect::reportSessionCounts).
     void reportSessionCounts();
 

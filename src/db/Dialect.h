@@ -50,71 +50,6 @@ struct ColumnChange {
     bool setDefault = false;
 };
 
-// What a company's groups of database roles may do in its schema: the
-// operators' group uses the rows of every table and the sequences; the
-// administrators' group besides keeps the users and rights. Names are
-// identifiers; a group the server lacks is left empty.
-// A table of the audit trail whose rows a session of the company's groups
-// writes through a routine of the owner's (Dialect::trailCall): the row takes
-// the user the session signed in as ("SQL" when none) and the server's own
-// clock, which the caller does not choose, a number of `serial` when
-// `serialColumn` is set, and the routine's arguments, one text per column
-// of `columns` in order.
-struct TrailWriter {
-    QString table;
-    QString serialColumn, serial;
-    QString userColumn, timeColumn;
-    QStringList columns;
-};
-
-struct AccessPlan {
-    QString schema;
-    QString operators;
-    QString admins;
-    // Read by both groups; changed by the administrators' group alone.
-    QStringList rightsTables;
-    // Read by both groups and written by the owner's triggers and routines
-    // alone (activityLog, sessionLog): no group adds, changes or removes a row.
-    QStringList trailTables;
-    TrailWriter activityLog; // columns: machine, program, topic, description
-    TrailWriter sessionLog;  // columns: action, address, program, machine name
-    // Logs the program only adds to: both groups read them and add rows,
-    // none changes or removes one.
-    QStringList appendOnlyTables;
-    // Read by both groups and written by the owner's sessions alone: what
-    // the owner's runs trust (the upgrade's record of the steps it made).
-    QStringList ownerWrittenTables;
-    // The owner's own: no group reads or writes it. The wrong passwords in
-    // a row of each user (by its user id in capitals, `userKey`) and until
-    // when its sign-in is refused; the owner's sign-in functions keep it.
-    QString missesTable;
-    QString missesColumn, refusedColumn;
-    // After `missesAllowed` wrong passwords in a row a user's sign-in is
-    // refused for `refusalMinutes`, and one more try is answered after each
-    // such time; every wrong password waits `missWaitMs` for its answer.
-    int missesAllowed = 5;
-    int refusalMinutes = 15;
-    int missWaitMs = 1000;
-    // The users' table (one of the rights tables): no group reads
-    // `secretColumns`; an operator changes `ownColumns` of the row of the
-    // user the session signed in as (SignInCalls), and nothing else of it.
-    QString users;
-    QString userKey;
-    QStringList userColumns;
-    QStringList secretColumns;
-    QStringList ownColumns;
-    // The stored password column, the beginning of a stored form that
-    // carries its settings before its last "$", the pattern (POSIX) of the
-    // program's whole stored form, the date of a password's last change, and
-    // the condition of an administrator's row. A role of the groups stores a
-    // password only in that form; the date is then the server's.
-    QString password;
-    QString hashPrefix;
-    QString hashPattern;
-    QString passwordChanged;
-    QString administratorRow;
-};
-
 // What differs between the engines. Nothing outside this folder asks which
 // engine it runs on; callers ask the dialect for the piece of SQL instead.
 class Dialect {
@@ -145,6 +80,10 @@ public:
     virtual void prepareQuery(QSqlQuery &q) const = 0;
     // The statement that opens the outer transaction.
     virtual QString beginStatement() const = 0;
+    // That statement waits for the company's one write lock (SQLite), and
+    // from now on at most `ms` milliseconds.
+    virtual bool waitsAtBegin() const { return false; }
+    virtual void setBeginWait(Database &, int /*ms*/) const {}
     // Whether a work table of this session exists, and where its indexes go.
     virtual QString workTableExists() const = 0;   // one bound value: the upper-case name
     virtual QString workIndexSchema() const = 0;
@@ -231,6 +170,11 @@ public:
     // The server's date and time of day, to the second.
     virtual QString serverTimestamp() const = 0;
     virtual QString sessionValue(const QString &key) const = 0;
+    // The session's database role and the client's address as the server
+    // knows them (null where the engine keeps no roles); SQL text names
+    // them {SESSION_ROLE} and {CLIENT_ADDRESS}.
+    virtual QString sessionRoleExpr() const { return QStringLiteral("NULL"); }
+    virtual QString clientAddressExpr() const { return QStringLiteral("NULL"); }
     // date + n days, whole days between two dates, a bound date parameter
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
     virtual QString daysBetween(const QString &later, const QString &earlier) const = 0;
@@ -292,57 +236,14 @@ public:
     virtual bool memberOf(Database &db, const QString &role) const = 0;
     // The session's own database role; empty where the engine keeps none.
     virtual QString sessionRole(Database &db) const = 0;
-    // What lets a company's groups do on its schema what the program does
-    // there (AccessPlan), and nothing more (no DDL): run by the schema's
-    // owner, again on every upgrade; empty where the engine keeps no roles.
-    virtual QStringList grantAccess(const AccessPlan &plan) const = 0;
-    // The owner's functions through which a role that may not read the
-    // users' stored passwords signs in (grantAccess makes them); empty where
-    // the engine keeps no roles. Every check of a password is a try first,
-    // counted against the user it is made for and made durable on its own,
-    // then its answer: a try rolled back is never answered, and an answer
-    // rolled back leaves the try counted.
-    struct SignInCalls {
-        // One bound value, a user id in capitals, or null for the
-        // administrators' rows: a row for each matching user with the
-        // settings of its stored password (the salt and rounds; empty for a
-        // stored form without any), by user id.
-        QString settings;
-        // Two bound values, the user id in capitals (null: the
-        // administrators) and the stored form of the typed password for one
-        // of those settings: records the try of this session, outside any
-        // transaction of the caller's. Null when it is recorded; when that
-        // user's sign-in is refused after wrong passwords, the time until
-        // which (then nothing is recorded, and nothing will be answered).
-        QString attempt;
-        // The same two values for a user id (an empty form: the session is
-        // signed out, and nothing is checked): the answer to this session's
-        // recorded try, in a later transaction: the id of the user it
-        // matches, or null; the session is then signed in as that user
-        // alone (none after a miss), which lets an operator's role change
-        // AccessPlan::ownColumns of that user's row.
-        QString signIn;
-        // One bound value, a stored form: the answer to the try recorded for
-        // the administrators, whether an administrator's password has it.
-        QString administrator;
-        // One bound value, a user id in capitals: while that user's sign-in
-        // is refused, one row: until when, and the wrong passwords in a row.
-        QString refusal;
-        // One bound value, a user id in capitals: the refusal lifted and the
-        // count of wrong passwords begun again (an administrator's);
-        // whether the sign-in was refused.
-        QString allow;
-        // Whether the schema has them, for the session's role; whether the
-        // session's role may read and lift refusals.
-        Lookup ready;
-        Lookup keeper;
-    };
-    virtual SignInCalls signInCalls(const QString &schema) const = 0;
-    // The call of the owner's routine that writes one row of a table of the
-    // trail (TrailWriter), with one bound value per column of `columns`, for
-    // a session that may not write the table itself; empty where it may
-    // (the company's owner, a company file): it then inserts the row.
-    virtual QString trailCall(Database &, const QString & /*schema*/, const TrailWriter &) const { return QString(); }
+    // Whether the engine keeps roles: a server whose company's groups the
+    // owner gives their part (schema::grantGroups), and whose sessions sign
+    // in through the owner's routines. A company file keeps none.
+    virtual bool keepsRoles() const { return false; }
+    // Whether the session's own login is the schema's owner (or may act as
+    // it): what such a session says of itself the trail may take as it is.
+    // True where the engine keeps no roles.
+    virtual QString ownersSession(const QString & /*schema*/) const { return QStringLiteral("1 = 1"); }
     // The condition under which a trigger of the schema runs that the
     // session value `key` would keep still: the value unset, or set by a
     // session that may not keep the trail still (any other than the
@@ -416,6 +317,19 @@ public:
     // connection's own wait. Nothing where every wait is the connection's
     // busy timeout. Not a statement of the caller's.
     virtual void setLockWait(Database &, int /*ms*/) const {}
+    // The same for every later statement of the session, in a transaction
+    // or not (0: the server's own wait again).
+    virtual void setSessionLockWait(Database &, int /*ms*/) const {}
+    // The other sessions that hold a lock on a table of `schema` now (in a
+    // transaction of theirs): each one's database role, process and the
+    // tables (upper case), by process; empty where none does or the engine
+    // cannot tell.
+    struct LockHolder {
+        QString role;
+        qint64 process = 0;
+        QStringList tables;
+    };
+    virtual QList<LockHolder> lockHolders(Database &, const QString & /*schema*/) const { return {}; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.
@@ -429,6 +343,11 @@ public:
     // transaction lasts; empty when no one holds it now or the engine cannot
     // tell.
     virtual QString holderOf(Database &, const QString & /*tag*/) const { return QString(); }
+    // Inside a transaction: holds `name` until the transaction ends, waiting
+    // while another session holds it. Nothing where the transaction's write
+    // lock holds everything already (one writer at a time). Not a statement
+    // of the caller's.
+    virtual void holdName(Database &, const QString & /*name*/) const {}
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

@@ -3,6 +3,7 @@
 #include "db/DriverHandle.h"
 #include "db/PostgresStatement.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -51,7 +52,7 @@ int pgWholeDigits(PgType::Kind k) { return k == PgType::SmallInt ? 4 : k == PgTy
 
 // Whether the session's own login is the schema's owner (or may act as
 // it): what such a session says of itself the trail may take as it is.
-QString ownersSession(const QString &schema)
+QString ownersSessionOf(const QString &schema)
 {
     return QStringLiteral("pg_catalog.pg_has_role(session_user, (SELECT n.nspowner FROM pg_catalog.pg_namespace n WHERE n.nspname = '%1'), "
                           "'USAGE')")
@@ -204,316 +205,12 @@ public:
 
     QString sessionRole(Database &db) const override { return db.scalar(QStringLiteral("SELECT current_user")).toString(); }
 
-    // Given again from the start each time, so that what an earlier release
-    // gave goes. The schema itself only to be reached (no CREATE),
-    // so no table, index or trigger can be made, changed or dropped, and
-    // the database only to be connected to and to hold the session's own
-    // work tables, by the groups alone. The sequences are drawn from, never
-    // set back. Functions run for everyone already, but ANALYZE is the
-    // owner's alone: the owner's function runs it on a table of this schema
-    // only, named as a quoted identifier. The users' stored passwords are
-    // read by the owner's functions alone, which are given a password's
-    // stored form and answer whose it is, each try counted first (below); a
-    // session signed in through them is known by a table of the session's
-    // own that only the owner may write (so it ends with the session), and
-    // the users' table lets an operator's role change only that user's own
-    // columns (row security; the owner is not bound by it), a password only
-    // in the program's stored form. The trail is written by the owner's
-    // routines and triggers alone. Every function runs with the system's
-    // names first, so that nothing a session makes can stand in for them,
-    // and with the time zone it was made in, so that the server's clock is
-    // not the caller's to move.
-    QStringList grantAccess(const AccessPlan &p) const override
-    {
-        requireIdentifier(p.schema);
-        QStringList groups;
-        for (const QString &g : {p.operators, p.admins})
-            if (!g.isEmpty()) {
-                requireIdentifier(g);
-                groups << g;
-            }
-        if (groups.isEmpty())
-            return {};
-        const QString s = p.schema, all = groups.join(QStringLiteral(", "));
-        const auto name = [&](const QString &n) -> QString {
-            requireIdentifier(n);
-            return s + QLatin1Char('.') + n;
-        };
-        const auto tables = [&](const QStringList &names) {
-            QStringList q;
-            for (const QString &n : names)
-                q << name(n);
-            return q.join(QStringLiteral(", "));
-        };
-        const auto columns = [](const QStringList &names) {
-            for (const QString &n : names)
-                requireIdentifier(n);
-            return names.join(QStringLiteral(", "));
-        };
-        const auto literal = [](QString text) -> QString { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
-        for (const QString &n : {p.users, p.userKey, p.password, p.passwordChanged, p.missesTable, p.missesColumn, p.refusedColumn})
-            requireIdentifier(n);
-        QStringList readable = p.userColumns;
-        for (const QString &c : p.secretColumns)
-            readable.removeAll(c);
-        const QString users = name(p.users), misses = name(p.missesTable);
-        QStringList out{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(s, all),
-                        QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(s, all),
-                        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, all),
-                        QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2").arg(s, all),
-                        QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, all)};
-        if (!p.operators.isEmpty() && !p.rightsTables.isEmpty())
-            out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.rightsTables), p.operators);
-        if (!p.trailTables.isEmpty())
-            out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.trailTables), all);
-        if (!p.appendOnlyTables.isEmpty())
-            out << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(tables(p.appendOnlyTables), all);
-        if (!p.ownerWrittenTables.isEmpty())
-            out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tables(p.ownerWrittenTables), all);
-        out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(misses, all);
-        out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(users, all)
-            << QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3").arg(columns(p.userColumns), users, all)
-            << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(columns(readable), users, all);
-        if (!p.operators.isEmpty())
-            out << QStringLiteral("GRANT UPDATE (%1) ON %2 TO %3").arg(columns(p.ownColumns), users, p.operators);
-        if (!p.admins.isEmpty())
-            out << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(users, p.admins);
-        // Nobody else reaches the database at all (the owner of the
-        // database keeps what it has).
-        out << QStringLiteral("DO $kovra$ BEGIN "
-                              "EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database()); "
-                              "EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %s', current_database(), %1); END $kovra$")
-                   .arg(literal(all));
-
-        // The owner's functions. A stored form that is not a hash has no settings.
-        const QString prefix = literal(QString(p.hashPrefix) + QLatin1Char('%'));
-        const auto settingsOf = [&](const QString &form) {
-            return QStringLiteral("CASE WHEN %1 LIKE %2 THEN left(%1, length(%1) - strpos(reverse(%1), '$')) ELSE '' END").arg(form, prefix);
-        };
-        const QString hashed = QStringLiteral("%1 LIKE %2").arg(p.password, prefix);
-        const QString matches = QStringLiteral("candidate <> '' AND (%1 = candidate OR (NOT (%2) AND upper(%1) = candidate))").arg(p.password, hashed);
-        const QString owners = ownersSession(s);
-        const auto temporary = [&](const QString &suffix) { return QStringLiteral("pg_temp.%1_%2").arg(s, suffix); };
-        const QString signedIn = temporary(QStringLiteral("signed_in")), tried = temporary(QStringLiteral("password_try"));
-        // A table of the session's own that the owner made, not one the
-        // session made under the same name.
-        const auto ours = [](const QString &table) {
-            return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('%1') AND relkind = 'r' "
-                                  "AND relowner = (SELECT oid FROM pg_catalog.pg_roles WHERE rolname = current_user))")
-                .arg(table);
-        };
-        const QString head = QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2 RETURNS %3 LANGUAGE %4 %5 SECURITY DEFINER "
-                                            "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ %6 $kovra$");
-        const QString K = p.userKey, M = p.missesColumn, R = p.refusedColumn;
-        const auto writer = [&](const TrailWriter &w) -> QString { return QStringLiteral("kovra_write_") + w.table.toLower(); };
-        // A row of the activity log from inside the owner's functions: the
-        // client's address and program as the server knows them.
-        const QString logRow = QStringLiteral("PERFORM %1.%2(COALESCE(host(inet_client_addr()), 'local'), current_setting('application_name'), %3, %4)")
-                                   .arg(s, writer(p.activityLog));
-        const QString triedBy = QStringLiteral("CASE WHEN login IS NULL THEN 'the administrators (' || array_to_string(kovra_keys, ', ') || ')' ELSE login END");
-        // The try this session made and committed before, of the user (null:
-        // the administrators) and the stored form asked about.
-        const QString committedTry =
-            QStringLiteral("IF to_regclass('%1') IS NOT NULL AND %2 THEN "
-                           "SELECT try_users INTO kovra_keys FROM %1 WHERE try_login IS NOT DISTINCT FROM login AND try_form = candidate "
-                           "AND pg_catalog.pg_xact_status(try_xact) = 'committed'; END IF; "
-                           "IF kovra_keys IS NULL THEN RAISE EXCEPTION 'no try of this password by this session awaits its answer: "
-                           "%3.kovra_password_attempt records it first, in a transaction of its own'; END IF; "
-                           "DELETE FROM %1; ")
-                .arg(tried, ours(tried), s);
-        const QString missed = QStringLiteral("%1; PERFORM pg_sleep(%2); ")
-                                   .arg(logRow.arg(QStringLiteral("'LOGIN_MISS'"),
-                                                   QStringLiteral("format('Wrong password for %s (%s in a row), database role %s', %1, "
-                                                                  "COALESCE((SELECT max(%2) FROM %3 WHERE %4 = ANY (kovra_keys)), 0), session_user)")
-                                                       .arg(triedBy, M, misses, K)))
-                                   .arg(double(p.missWaitMs) / 1000.0);
-        const QString cleared = QStringLiteral("UPDATE %1 SET %2 = 0, %3 = NULL WHERE %4 = ANY (kovra_keys); ").arg(misses, M, R, K);
-        struct Function {
-            QString signature, call, returns, language, volatility, body, grantees;
-        };
-        QList<Function> functions{
-            {QStringLiteral("kovra_analyze(text)"), QStringLiteral("kovra_analyze(t text)"), QStringLiteral("void"), QStringLiteral("plpgsql"),
-             QStringLiteral("VOLATILE"), QStringLiteral("BEGIN EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END").arg(s), all},
-            {QStringLiteral("kovra_password_settings(text)"), QStringLiteral("kovra_password_settings(login text)"), QStringLiteral("SETOF text"),
-             QStringLiteral("sql"), QStringLiteral("STABLE"),
-             QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND CASE WHEN login IS NULL THEN %4 ELSE upper(%5) = login END ORDER BY %5")
-                 .arg(settingsOf(p.password), users, p.password, p.administratorRow, K),
-             all},
-            {QStringLiteral("kovra_signed_in()"), QStringLiteral("kovra_signed_in()"), QStringLiteral("text"), QStringLiteral("plpgsql"),
-             QStringLiteral("STABLE"),
-             QStringLiteral("BEGIN IF NOT %1 THEN RETURN NULL; END IF; RETURN (SELECT userid FROM %2 LIMIT 1); END").arg(ours(signedIn), signedIn),
-             all},
-        };
-        // The trail's own rows: who the session signed in as and the server's clock.
-        for (const TrailWriter *w : {&p.activityLog, &p.sessionLog}) {
-            QStringList args, targets, values;
-            if (!w->serialColumn.isEmpty()) {
-                targets << w->serialColumn;
-                values << nextval(s, w->serial);
-            }
-            targets << w->userColumn << w->timeColumn;
-            values << QStringLiteral("COALESCE(%1.kovra_signed_in(), 'SQL')").arg(s) << QStringLiteral("LOCALTIMESTAMP(0)");
-            for (qsizetype i = 0; i < w->columns.size(); ++i) {
-                args << QStringLiteral("text");
-                targets << w->columns[i];
-                values << QLatin1Char('$') + QString::number(i + 1);
-            }
-            functions << Function{writer(*w) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                                  writer(*w) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), QStringLiteral("void"),
-                                  QStringLiteral("sql"), QStringLiteral("VOLATILE"),
-                                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name(w->table), columns(targets), values.join(QStringLiteral(", "))),
-                                  all};
-        }
-        functions << Function{
-            // The try: refused while the user's sign-in is, else counted as
-            // a miss until its answer says otherwise, and kept for that
-            // answer, which only a later transaction gets. The users tried
-            // are locked in one order, so that two sessions trying the same
-            // users at once take their turns.
-            QStringLiteral("kovra_password_attempt(text, text)"), QStringLiteral("kovra_password_attempt(login text, candidate text)"),
-            QStringLiteral("timestamp"), QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-            QStringLiteral("DECLARE kovra_now timestamp(0) := LOCALTIMESTAMP(0); kovra_keys text[]; kovra_until timestamp(0); kovra_left text; BEGIN "
-                           "IF to_regclass('%1') IS NULL THEN CREATE TEMPORARY TABLE %2_password_try (try_login text, try_form text, try_xact xid8, try_users text[]); "
-                           "ELSIF NOT %3 THEN RAISE EXCEPTION 'this session''s password try is not the company''s own'; END IF; "
-                           // a try whose answer was never kept is a miss without an answer
-                           "FOR kovra_left IN SELECT COALESCE(try_login, 'the administrators') FROM %1 LOOP %4; END LOOP; "
-                           "DELETE FROM %1; "
-                           "IF COALESCE(candidate, '') = '' THEN RETURN NULL; END IF; "
-                           "kovra_keys := ARRAY(SELECT DISTINCT upper(%5) FROM %6 WHERE CASE WHEN login IS NULL THEN %7 AND %8 = %9 "
-                           "ELSE upper(%5) = login END ORDER BY 1); "
-                           "INSERT INTO %10 (%5, %11) SELECT k, 0 FROM unnest(kovra_keys) AS k ON CONFLICT (%5) DO NOTHING; "
-                           "PERFORM 1 FROM %10 WHERE %5 = ANY (kovra_keys) ORDER BY %5 FOR UPDATE; "
-                           "SELECT max(%12) INTO kovra_until FROM %10 WHERE %5 = ANY (kovra_keys) AND %12 > kovra_now; "
-                           "IF kovra_until IS NOT NULL THEN %13; RETURN kovra_until; END IF; "
-                           "UPDATE %10 SET %11 = %11 + 1, %12 = CASE WHEN %11 + 1 >= %14 THEN kovra_now + interval '%15 minutes' END "
-                           "WHERE %5 = ANY (kovra_keys); "
-                           "INSERT INTO %1 VALUES (login, candidate, pg_catalog.pg_current_xact_id(), kovra_keys); "
-                           "RETURN NULL; END")
-                .arg(tried, s, ours(tried),
-                     logRow.arg(QStringLiteral("'LOGIN_MISS'"),
-                                QStringLiteral("format('Password of %s tried without its answer kept, database role %s', kovra_left, session_user)")),
-                     K, users, p.administratorRow, settingsOf(p.password), settingsOf(QStringLiteral("candidate")))
-                .arg(misses, M, R,
-                     logRow.arg(QStringLiteral("'LOGIN_REFUSED'"),
-                                QStringLiteral("format('Sign-in of %s refused until %s after wrong passwords, database role %s', %1, "
-                                               "to_char(kovra_until, 'DD-MM-YYYY HH24:MI:SS'), session_user)")
-                                    .arg(triedBy)))
-                .arg(p.missesAllowed)
-                .arg(p.refusalMinutes),
-            all};
-        functions << Function{
-            QStringLiteral("kovra_sign_in(text, text)"), QStringLiteral("kovra_sign_in(login text, candidate text)"), QStringLiteral("text"),
-            QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-            QStringLiteral("DECLARE who text; kovra_keys text[]; BEGIN "
-                           "IF to_regclass('%1') IS NULL THEN CREATE TEMPORARY TABLE %2_signed_in (userid text); "
-                           "ELSIF NOT %3 THEN RAISE EXCEPTION 'this session''s sign-in is not the company''s own'; END IF; "
-                           "DELETE FROM %1; "
-                           "IF COALESCE(candidate, '') = '' THEN RETURN NULL; END IF; "
-                           "%4"
-                           "SELECT %5 INTO who FROM %6 WHERE upper(%5) = login AND %7 ORDER BY %5 LIMIT 1; "
-                           "IF who IS NOT NULL THEN INSERT INTO %1 (userid) VALUES (upper(who)); %8"
-                           "ELSE %9END IF; "
-                           "RETURN who; END")
-                .arg(signedIn, s, ours(signedIn), committedTry, K, users, matches, cleared, missed),
-            all};
-        functions << Function{
-            QStringLiteral("kovra_administrator_password(text)"), QStringLiteral("kovra_administrator_password(candidate text)"),
-            QStringLiteral("boolean"), QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-            QStringLiteral("DECLARE login text; kovra_keys text[]; BEGIN "
-                           "IF COALESCE(candidate, '') = '' THEN RETURN false; END IF; "
-                           "%1"
-                           "IF EXISTS (SELECT 1 FROM %2 WHERE %3 AND %4) THEN %5RETURN true; END IF; "
-                           "%6RETURN false; END")
-                .arg(committedTry, users, p.administratorRow, matches, cleared, missed),
-            all};
-        const QString keepers = p.admins.isEmpty() ? QString() : p.admins;
-        if (!keepers.isEmpty()) {
-            functions << Function{
-                QStringLiteral("kovra_sign_in_refusal(text)"), QStringLiteral("kovra_sign_in_refusal(login text)"),
-                QStringLiteral("TABLE (refused_until timestamp, misses_in_a_row bigint)"), QStringLiteral("sql"), QStringLiteral("STABLE"),
-                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = login AND %1 > LOCALTIMESTAMP(0)").arg(R, M, misses, K), keepers};
-            functions << Function{
-                QStringLiteral("kovra_allow_sign_in(text)"), QStringLiteral("kovra_allow_sign_in(login text)"), QStringLiteral("boolean"),
-                QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-                QStringLiteral("DECLARE refused boolean; BEGIN "
-                               "SELECT %1 > LOCALTIMESTAMP(0) INTO refused FROM %2 WHERE %3 = login FOR UPDATE; "
-                               "DELETE FROM %2 WHERE %3 = login; "
-                               "IF refused THEN %4; END IF; "
-                               "RETURN COALESCE(refused, false); END")
-                    .arg(R, misses, K,
-                         logRow.arg(QStringLiteral("'LOGIN_ALLOWED'"),
-                                    QStringLiteral("format('Sign-in of %s allowed again, database role %s', login, session_user)"))),
-                keepers};
-        }
-        for (const Function &f : functions) {
-            out << head.arg(s, f.call, f.returns, f.language, f.volatility, f.body)
-                << QStringLiteral("REVOKE ALL ON FUNCTION %1.%2 FROM PUBLIC").arg(s, f.signature)
-                << QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3").arg(s, f.signature, f.grantees);
-        }
-
-        // A password a role of the groups stores is of the program's form,
-        // and the day it changed is the server's.
-        out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_password_form() RETURNS trigger LANGUAGE plpgsql "
-                              "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ BEGIN "
-                              "IF %2 THEN RETURN NEW; END IF; "
-                              "IF NEW.%3 IS NOT NULL AND NEW.%3 !~ %4 THEN RAISE EXCEPTION "
-                              "'a password is stored only in the program''s own form' USING ERRCODE = 'check_violation'; END IF; "
-                              "IF TG_OP = 'INSERT' THEN NEW.%5 := NULL; "
-                              "ELSIF NEW.%3 IS DISTINCT FROM OLD.%3 THEN NEW.%5 := CURRENT_DATE; "
-                              "ELSE NEW.%5 := OLD.%5; END IF; "
-                              "RETURN NEW; END $kovra$")
-                   .arg(s, owners, p.password, literal(p.hashPattern), p.passwordChanged)
-            << QStringLiteral("CREATE OR REPLACE TRIGGER kovra_password_form BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW "
-                              "EXECUTE FUNCTION %2.kovra_password_form()")
-                   .arg(users, s);
-
-        const QString own = QStringLiteral("upper(%1) = %2.kovra_signed_in()").arg(p.userKey, s);
-        out << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(users);
-        for (const char *n : {"kovra_read", "kovra_own", "kovra_keep"})
-            out << QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(QLatin1String(n), users);
-        out << QStringLiteral("CREATE POLICY kovra_read ON %1 FOR SELECT TO %2 USING (true)").arg(users, all);
-        if (!p.operators.isEmpty())
-            out << QStringLiteral("CREATE POLICY kovra_own ON %1 FOR UPDATE TO %2 USING (%3) WITH CHECK (%3)").arg(users, p.operators, own);
-        if (!p.admins.isEmpty())
-            out << QStringLiteral("CREATE POLICY kovra_keep ON %1 FOR ALL TO %2 USING (true) WITH CHECK (true)").arg(users, p.admins);
-        return out;
-    }
-
-    SignInCalls signInCalls(const QString &schema) const override
-    {
-        requireIdentifier(schema);
-        const auto callable = [&](const QString &signature) { return QString(schema + QLatin1Char('.') + signature); };
-        return {QStringLiteral("SELECT s FROM %1.kovra_password_settings(?) AS s").arg(schema),
-                QStringLiteral("SELECT %1.kovra_password_attempt(?, ?)").arg(schema),
-                QStringLiteral("SELECT %1.kovra_sign_in(?, ?)").arg(schema),
-                QStringLiteral("SELECT %1.kovra_administrator_password(?)").arg(schema),
-                QStringLiteral("SELECT refused_until, misses_in_a_row FROM %1.kovra_sign_in_refusal(?)").arg(schema),
-                QStringLiteral("SELECT %1.kovra_allow_sign_in(?)").arg(schema),
-                {QStringLiteral("SELECT 1 WHERE has_function_privilege(to_regprocedure(?), 'EXECUTE') "
-                                "AND has_function_privilege(to_regprocedure(?), 'EXECUTE') "
-                                "AND has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
-                 {callable(QStringLiteral("kovra_password_attempt(text, text)")), callable(QStringLiteral("kovra_sign_in(text, text)")),
-                  callable(QStringLiteral("kovra_administrator_password(text)"))}},
-                {QStringLiteral("SELECT 1 WHERE has_function_privilege(to_regprocedure(?), 'EXECUTE') "
-                                "AND has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
-                 {callable(QStringLiteral("kovra_sign_in_refusal(text)")), callable(QStringLiteral("kovra_allow_sign_in(text)"))}}};
-    }
-
-    QString trailCall(Database &db, const QString &schema, const TrailWriter &w) const override
-    {
-        if (db.mayChangeSchema())
-            return QString();
-        requireIdentifier(schema);
-        requireIdentifier(w.table);
-        QStringList marks;
-        for (qsizetype i = 0; i < w.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("SELECT %1.kovra_write_%2(%3)").arg(schema, w.table.toLower(), marks.join(QStringLiteral(", ")));
-    }
+    bool keepsRoles() const override { return true; }
+    QString ownersSession(const QString &schema) const override { return ownersSessionOf(schema); }
 
     QString quietSettingUnset(const QString &schema, const QString &key) const override
     {
-        return QStringLiteral("(%1 IS NULL OR NOT %2)").arg(sessionValue(key), ownersSession(schema));
+        return QStringLiteral("(%1 IS NULL OR NOT %2)").arg(sessionValue(key), ownersSessionOf(schema));
     }
 
     QString analyzer(Database &db, const QString &schema, bool &ready) const override
@@ -761,7 +458,7 @@ public:
                                 "ELSE kovra_now := LOCALTIMESTAMP(0); "
                                 "IF to_regprocedure('%4.kovra_signed_in()') IS NOT NULL THEN EXECUTE 'SELECT %4.kovra_signed_in()' INTO kovra_user; END IF; "
                                 "kovra_user := COALESCE(kovra_user, 'SQL'); END IF; ")
-                     .arg(ownersSession(schema), sessionValue(t.trailUser), serverTimestamp(), schema);
+                     .arg(ownersSessionOf(schema), sessionValue(t.trailUser), serverTimestamp(), schema);
         if (!t.rowSerial.isEmpty())
             f += QStringLiteral("kovra_ids := ARRAY(SELECT %1 FROM %2); ")
                      .arg(nextval(schema, t.rowSerial), hasOld ? QStringLiteral("kovra_old") : QStringLiteral("kovra_new"));
@@ -851,6 +548,10 @@ public:
     {
         return QStringLiteral("NULLIF(current_setting('kovra.%1', true), '')").arg(key);
     }
+    // The login role, which a routine run with its owner's rights leaves as
+    // it is; a connection through the server's own socket has no address.
+    QString sessionRoleExpr() const override { return QStringLiteral("CAST(session_user AS TEXT)"); }
+    QString clientAddressExpr() const override { return QStringLiteral("COALESCE(host(inet_client_addr()), 'local')"); }
     QString addDays(const QString &d, const QString &n) const override
     {
         return QStringLiteral("(CAST(%1 AS DATE) + CAST(%2 AS INTEGER))").arg(d, n);
@@ -1009,12 +710,44 @@ public:
         db.execUncounted(sql);
     }
 
+    void setSessionLockWait(Database &db, int ms) const override
+    {
+        db.execUncounted(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString(QString::number(ms) + QStringLiteral("ms"))});
+    }
+
+    // Which session holds a lock is told to every role (the locks and the
+    // sessions' roles); what it runs, only to its own.
+    QList<LockHolder> lockHolders(Database &db, const QString &schema) const override
+    {
+        QList<LockHolder> out;
+        Query q = db.query(QStringLiteral("SELECT a.usename, l.pid, string_agg(DISTINCT upper(c.relname), ', ' ORDER BY upper(c.relname)) "
+                                          "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_class c ON c.oid = l.relation "
+                                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname = ? "
+                                          "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                                          "WHERE l.granted AND l.pid <> pg_backend_pid() "
+                                          "AND c.relkind IN ('r', 'p') GROUP BY a.usename, l.pid ORDER BY l.pid"),
+                           {schema});
+        while (q.next())
+            out << LockHolder{q.text(0), q.integer(1), q.text(2).split(QStringLiteral(", "))};
+        return out;
+    }
+
     // The session's application name, which every session may read, says
     // who holds the lock until the transaction ends (it is set locally).
     void announceHolder(Database &db, const QString &tag, const QString &holder) const override
     {
         db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
                          {QString(tag + QLatin1Char(' ') + holder).left(63)});
+    }
+
+    // A transaction's advisory lock, keyed by 64 bits of the name's hash.
+    void holdName(Database &db, const QString &name) const override
+    {
+        const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+        quint64 key = 0;
+        for (int i = 0; i < 8; ++i)
+            key = (key << 8) | quint8(hash.at(i));
+        db.execUncounted(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(key)});
     }
 
     QString holderOf(Database &db, const QString &tag) const override

@@ -51,9 +51,10 @@ QString expandTriggerText(Database &db, const QString &text)
     if (db.dialect().triggersQualifyTables())
         return db.sql(text);
     QString t = text;
-    // {NOW}, {TODAY} and {NEXTVAL} are expressions, not tables.
+    // {NOW}, {TODAY}, {NEXTVAL}, {SESSION_ROLE} and {CLIENT_ADDRESS} are
+    // expressions, not tables.
     static const QRegularExpression tableToken(
-        QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
+        QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL|SESSION_ROLE|CLIENT_ADDRESS)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
     t.replace(tableToken, QStringLiteral("\\1"));
     return db.sql(t);
 }

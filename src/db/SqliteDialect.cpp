@@ -318,6 +318,8 @@ public:
     // The write lock is taken at once, so two writers wait for each other
     // instead of failing half-way.
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool waitsAtBegin() const override { return true; }
+    void setBeginWait(Database &db, int ms) const override { db.execUncounted(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); }
 
     QString workTableExists() const override
     {
@@ -334,8 +336,6 @@ public:
     bool roleExists(Database &, const QString &) const override { return false; }
     bool memberOf(Database &, const QString &) const override { return false; }
     QString sessionRole(Database &) const override { return QString(); }
-    QStringList grantAccess(const AccessPlan &) const override { return {}; }
-    SignInCalls signInCalls(const QString &) const override { return {}; }
     QString analyzer(Database &, const QString &, bool &ready) const override
     {
         ready = false;

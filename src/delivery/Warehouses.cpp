@@ -1,5 +1,6 @@
 #include "delivery/Warehouses.h"
 
+#include "common/MasterHold.h"
 #include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -96,6 +97,7 @@ QString saveWarehouse(db::Database &db, const Warehouse &w)
     const QVariantList values{w.location.trimmed().toUpper(), w.add1.trimmed().toUpper(), w.add2.trimmed().toUpper(),
                               w.add3.trimmed().toUpper(), w.add4.trimmed(), phoneValue(phone), status};
     db::Transaction t(db);
+    HoldMaster(db, QStringLiteral("WAREHOUSE"), {code, w.exchange});
     const bool known = db.exists(QStringLiteral("SELECT 1 FROM {WAREHOUSE} WHERE WAREHOUSEID = ? AND EXCHANGE = ?"), {code, w.exchange});
     if (known)
         db.exec(QStringLiteral("UPDATE {WAREHOUSE} SET LOCATION = ?, ADD1 = ?, ADD2 = ?, ADD3 = ?, ADD4 = ?, PHNOS = ?, STATUS = ? "
@@ -117,6 +119,7 @@ QString saveDepository(db::Database &db, const Depository &d)
     const QVariantList values{d.name.trimmed().toUpper(), d.add1.trimmed().toUpper(), d.add2.trimmed().toUpper(),
                               d.add3.trimmed().toUpper(), phoneValue(phone)};
     db::Transaction t(db);
+    HoldMaster(db, QStringLiteral("DPMASTER"), {code, d.exchange});
     const bool known = db.exists(QStringLiteral("SELECT 1 FROM {DPMASTER} WHERE DPCODE = ? AND EXCHANGE = ?"), {code, d.exchange});
     if (known)
         db.exec(QStringLiteral("UPDATE {DPMASTER} SET DPNAME = ?, ADD1 = ?, ADD2 = ?, ADD3 = ?, PHNOS = ? WHERE DPCODE = ? AND EXCHANGE = ?"),

@@ -71,6 +71,7 @@ QStringList batchClients(db::Database &db, const ClientBatchChoice &choice)
 
 ClientBatchResult runClientBatch(db::Database &db, const ClientBatchChoice &choice)
 {
+    makeDocumentsFolderIfMissing(choice.root);
     if (choice.root.trimmed().isEmpty() || !QFileInfo(choice.root).isDir())
         throw Refusal(QStringLiteral("Specified Path Does not Exist!"), QStringLiteral("Text1"));
     if (!choice.asOn.isValid())

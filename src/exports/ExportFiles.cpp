@@ -23,6 +23,7 @@ QString checkedNamePart(const QString &part, const QString &what, const QString 
 
 void requireWritableFolder(const QString &folder, const QString &field)
 {
+    makeDocumentsFolderIfMissing(folder);
     const QFileInfo info(folder);
     if (folder.trimmed().isEmpty() || !info.isDir())
         throw Refusal(QStringLiteral("Given Path Doesn't Exist\n%1").arg(folder), field, QStringLiteral("Validate"),

@@ -25,6 +25,8 @@ QString checkedPath(const QString &pathWithoutExtension)
         throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text3"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);
     // A bare name has no folder of its own: it would land wherever the program runs.
+    if (typed.contains(QLatin1Char('/')))
+        makeDocumentsFolderIfMissing(target.absolutePath());
     if (!typed.contains(QLatin1Char('/')) || !target.absoluteDir().exists())
         throw Refusal(QStringLiteral("Not A Valid File Path"), QStringLiteral("Text3"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);

@@ -165,6 +165,7 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
         || !pathPartProblem(target.fileName() + QStringLiteral(".txt")).isEmpty())
         throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text3"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);
+    makeDocumentsFolderIfMissing(target.absolutePath());
     if (!target.absoluteDir().exists())
         throw Refusal(QStringLiteral("Not A Valid File Path"), QStringLiteral("Text3"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);

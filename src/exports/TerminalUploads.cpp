@@ -395,6 +395,7 @@ QFileInfo checkedTarget(const QString &pathWithoutExtension, const QString &box)
     if (pathWithoutExtension.trimmed().isEmpty() || target.fileName().isEmpty()
         || !pathPartProblem(target.fileName() + QStringLiteral(".txt")).isEmpty())
         throw Refusal(QStringLiteral("Not A Valid File Name"), box, QStringLiteral("Validate"), Messages::Icon::Warning);
+    makeDocumentsFolderIfMissing(target.absolutePath());
     if (!target.absoluteDir().exists())
         throw Refusal(QStringLiteral("Not A Valid File Path"), box, QStringLiteral("Validate"), Messages::Icon::Warning);
     return target;
@@ -405,6 +406,8 @@ QFileInfo checkedTarget(const QString &pathWithoutExtension, const QString &box)
 int exportClientEnableList(db::Database &db, const QString &path)
 {
     const QFileInfo target(path.trimmed());
+    if (!path.trimmed().isEmpty())
+        makeDocumentsFolderIfMissing(target.absolutePath());
     if (path.trimmed().isEmpty() || !target.absoluteDir().exists())
         throw Refusal(QStringLiteral("Not A Valid File Path"), QStringLiteral("Text1"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);

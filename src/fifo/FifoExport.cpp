@@ -3,6 +3,7 @@
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
+#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "fifo/FifoMatch.h"
@@ -24,7 +25,7 @@ QString kindWord(ReportKind kind)
 QString fifoCsvPath(const QString &root, const QDate &day, ReportKind kind, const QString &clientPart)
 {
     checkedPathPart(clientPart, QStringLiteral("client code"));
-    return documentPath(root, {QStringLiteral("CURJDFLAG"), day.toString(QStringLiteral("ddMMyyyy"))},
+    return documentPath(ownFolder(root), {QStringLiteral("CURJDFLAG"), day.toString(QStringLiteral("ddMMyyyy"))},
                         QStringLiteral("FIFOReport_") + kindWord(kind) + QLatin1Char('_') + clientPart + QStringLiteral(".csv"));
 }
 

@@ -19,8 +19,9 @@ namespace kovra::fifo {
 QString kindWord(ReportKind kind);
 
 // <root>/CURJDFLAG/<ddmmyyyy>/FIFOReport_<kind>_<client part>.csv, its
-// folders made; the client part ("ALL" or a client code) is checked as a
-// part of a path (DocumentError naming it).
+// folders made (under the operator's own folder of a shared root:
+// ownFolder); the client part ("ALL" or a client code) is checked as a part
+// of a path (DocumentError naming it).
 QString fifoCsvPath(const QString &root, const QDate &day, ReportKind kind, const QString &clientPart);
 
 // A client of a clientwise export or mailing, and its mail address.

@@ -116,7 +116,7 @@ QString dateFolderName(const QDate &date) { return date.toString(QStringLiteral(
 QString uploadRootFor(const QString &type, const QString &uploadPath)
 {
     const Collector *c = collectorFor(type);
-    return (!c || c->companyUpload) ? uploadPath : programFolder();
+    return (!c || c->companyUpload) ? uploadPath : workFolder();
 }
 
 QString uploadFolder(const QString &type, const QString &uploadPath, const QDate &date)
@@ -129,7 +129,7 @@ QString companyUploadPath(db::Database &db)
     auto q = db.query(QStringLiteral("SELECT UPLOAD_PATH FROM {MSGSETUP}"));
     if (q.next())
         return q.text(0);
-    return programFolder();
+    return workFolder();
 }
 
 QString Collection::message() const

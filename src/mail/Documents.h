@@ -32,12 +32,13 @@ QString dateFolderName(const QDate &date);
 // The folder a type's documents are copied to before they are mailed: the
 // upload root, the type, the date folder. Contract notes (ordinary and
 // custodian) and margin statements go under the company's upload folder,
-// the other types under the program folder.
+// the other types under the program folder (the operator's own folder there
+// when it is shared: workFolder()).
 QString uploadRootFor(const QString &documentType, const QString &uploadPath);
 QString uploadFolder(const QString &documentType, const QString &uploadPath, const QDate &date);
 
 // The company's upload folder: UPLOAD_PATH of the mail settings, else the
-// program folder.
+// program folder (workFolder()).
 QString companyUploadPath(db::Database &db);
 
 // What "Get Data" is given.

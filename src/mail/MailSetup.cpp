@@ -1,5 +1,6 @@
 #include "mail/MailSetup.h"
 
+#include "common/MasterHold.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "mail/MailChecks.h"
@@ -169,6 +170,7 @@ void saveMailSetup(db::Database &db, const MailSetup &s, const QString &smtpPass
 
     {
         db::Transaction tx(db);
+        HoldMaster(db, QStringLiteral("MSGSETUP"), {});
         db.exec(QStringLiteral("DELETE FROM {MSGSETUP}"));
         db.exec(QStringLiteral(
                     "INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, POP3HOST, POP3USER, POP3PORT, UPLOAD_PATH, "

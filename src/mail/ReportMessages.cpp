@@ -1,5 +1,6 @@
 #include "mail/ReportMessages.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "mail/Documents.h"
 
@@ -28,6 +29,7 @@ void saveReportMessage(db::Database &db, const QString &type, const QString &tex
     if (!reportTypes().contains(type))
         throw Refusal(QStringLiteral("Choose a report type"), QStringLiteral("Combo1"));
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("REPORTMSG"), {type});
     if (db.exec(QStringLiteral("UPDATE {REPORTMSG} SET REPORTFOOTER = ? WHERE REPORTTYPE = ?"), {text, type}) == 0)
         db.exec(QStringLiteral("INSERT INTO {REPORTMSG} (REPORTTYPE, REPORTFOOTER) VALUES (?, ?)"), {type, text});
     tx.commit();

@@ -281,6 +281,7 @@ void refusePath(const ClientMarginFiles &f)
 {
     if (f.exportPath.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Export Path is Missing!"), QStringLiteral("Text7"));
+    makeDocumentsFolderIfMissing(f.exportPath);
     if (!QFileInfo(f.exportPath).isDir())
         throw Refusal(QStringLiteral("Specified Path Does not Exist!"), QStringLiteral("Text7"));
 }

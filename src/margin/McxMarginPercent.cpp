@@ -1,5 +1,6 @@
 #include "margin/McxMarginPercent.h"
 
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -43,6 +44,8 @@ QList<McxMarginRow> showMcxMargins(db::Database &db, const QString &exchange, co
         return rows;
     {
         db::Transaction tx(db);
+        // Held: two operators showing at once would add the same contracts' rows.
+        HoldMaster(db, QStringLiteral("DLYMGNMCX"), {});
         db.exec(QStringLiteral("INSERT INTO {DLYMGNMCX} (SYMBOL, EXPIRYDATE) SELECT DISTINCT t.SYMBOL, t.EXPIRYDATE "
                                "FROM {COTRNMAST} t WHERE t.EXCHANGE = ? AND t.EXPIRYDATE >= ? AND t.SYMBOL IS NOT NULL "
                                "AND NOT EXISTS (SELECT 1 FROM {DLYMGNMCX} m WHERE m.SYMBOL = t.SYMBOL AND m.EXPIRYDATE = t.EXPIRYDATE)"),

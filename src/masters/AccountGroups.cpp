@@ -1,6 +1,7 @@
 #include "masters/AccountGroups.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -34,15 +35,22 @@ qint64 drawGroupNumber(Database &db, const QString &counter, const QString &high
     return db::Query::toInteger(v);
 }
 
-// The description to store, refused when empty or already in the chart.
-QString checkedDescription(Database &db, const QString &typed)
+// The description to store, refused when empty.
+QString typedDescription(const QString &typed)
 {
     const QString description = groupDescription(typed);
     if (description.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Enter the group's name"), QStringLiteral("Text2"));
+    return description;
+}
+
+// Inside the add's transaction: the name held, and refused when the chart
+// has it already (another operator may have added it a moment ago).
+void refuseNameInChart(Database &db, const QString &description)
+{
+    HoldMaster(db, QStringLiteral("GROUPMAST"), {description.toUpper()});
     if (db.exists(QStringLiteral("SELECT 1 FROM {GROUPMAST} WHERE UPPER(GROUPDES) = UPPER(?)"), {description}))
         throw Refusal(QStringLiteral("The group \"%1\" already exists").arg(description), QStringLiteral("Text2"));
-    return description;
 }
 
 } // namespace
@@ -97,8 +105,9 @@ QList<MainGroup> groupTree(Database &db, bool subGroupsByNumber)
 
 qint64 addMainGroup(Database &db, const QString &typed)
 {
-    const QString description = checkedDescription(db, typed);
+    const QString description = typedDescription(typed);
     db::Transaction tx(db);
+    refuseNameInChart(db, description);
     const qint64 number = drawGroupNumber(db, QStringLiteral("GROUPMAST"),
                                           QStringLiteral("(SELECT COALESCE(MAX(GROUPCD), 0) FROM {GROUPMAST})"), {});
     db.exec(QStringLiteral("INSERT INTO {GROUPMAST} (GROUPCD, SUBGROUP, GROUPDES) VALUES (?, NULL, ?)"), {number, description});
@@ -123,11 +132,12 @@ qint64 addSubGroup(Database &db, const QString &selected, const QString &typed)
                           .arg(numbers.size()),
                       QStringLiteral("TreeView1"));
     const qint64 main = numbers.first();
-    const QString description = checkedDescription(db, typed);
+    const QString description = typedDescription(typed);
     const QString counter = QStringLiteral("GRP%1").arg(main);
     if (counter.size() > 10)
         throw Refusal(QStringLiteral("The main group number %1 is too large for sub groups").arg(main));
     db::Transaction tx(db);
+    refuseNameInChart(db, description);
     const qint64 sub = drawGroupNumber(db, counter,
                                        QStringLiteral("(SELECT COALESCE(MAX(SUBGROUP), 0) FROM {GROUPMAST} WHERE GROUPCD = ?)"),
                                        {main});

@@ -1,6 +1,7 @@
 #include "masters/AccountHeads.h"
 #include "masters/MasterRows.h"
 
+#include "common/MasterHold.h"
 #include "common/OpeningBalance.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -91,6 +92,10 @@ HeadSaved saveHead(Database &db, const AccountHead &h, const QString &exchange, 
         throw headRefusal(QStringLiteral("Please  Specify Group Code"), QStringLiteral("Command2"));
     if (exchange.isEmpty())
         throw headRefusal(QStringLiteral("Please  Specify A/c Type"), QStringLiteral("Combo1"));
+    // The head held, and read inside the save: another operator may have made
+    // the same code a moment ago, which this save then changes.
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CUPARTYMST"), {h.code});
     const auto group = storedGroup(db, h.code);
     refuseClient(group, h.code);
     const Decimal stored = Decimal::fromVariant(db.scalar(
@@ -104,7 +109,6 @@ HeadSaved saveHead(Database &db, const AccountHead &h, const QString &exchange, 
     const QVariantList columns{h.subBranch, h.name, h.groupCode, h.groupLevel1, h.branch, h.remarks,
                                QString(h.commonBank ? QStringLiteral("Y") : QStringLiteral("N")), h.groupLevel2, h.groupLevel3,
                                h.gstRegNo, h.code};
-    db::Transaction tx(db);
     if (group) {
         db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET SUBBRANCHIND = ?, PAR_NAME = ?, GROUPCODE = ?, GROUPLEVEL1 = ?, "
                                "BRANCHIND = ?, REMARKS = ?, COMMONBANK = ?, GROUPLEVEL2 = ?, GROUPLEVEL3 = ?, GSTREGNO = ? "

@@ -3,6 +3,7 @@
 #include "db/Clock.h"
 #include "masters/MasterRows.h"
 
+#include "common/MasterHold.h"
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -72,6 +73,8 @@ BranchSaved saveBranch(Database &db, const QMap<QString, QString> &v)
         if (!isNumberColumn(c) && length > 0 && v.value(c).trimmed().size() > length)
             throw Refusal(QStringLiteral("%1 may have at most %2 characters").arg(c).arg(length), c);
     }
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("BRANCHMST"), {code});
     auto stored = db.query(QStringLiteral("SELECT STCODE FROM {BRANCHMST} WHERE TRIM(CODE) = ?"), {code});
     const bool known = stored.next();
     // A bill of the branch's clients posted today fixes the state it was
@@ -105,6 +108,7 @@ BranchSaved saveBranch(Database &db, const QMap<QString, QString> &v)
                     .arg(columns.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(columns.size())),
                 binds);
     }
+    tx.commit();
     return known ? BranchSaved::Updated : BranchSaved::Inserted;
 }
 

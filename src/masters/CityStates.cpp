@@ -1,5 +1,6 @@
 #include "masters/CityStates.h"
 
+#include "common/MasterHold.h"
 #include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "core/Decimal.h"
@@ -51,6 +52,7 @@ int importCityStates(Database &db, const QString &path)
         rows.append(r);
     }
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CITYSTATE"), {});
     db.exec(QStringLiteral("DELETE FROM {CITYSTATE}"));
     db::BulkLoad load(db, QStringLiteral("CITYSTATE"),
                       {QStringLiteral("STATE"), QStringLiteral("CITY"), QStringLiteral("CODE"), QStringLiteral("SEQNO")});

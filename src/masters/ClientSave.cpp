@@ -1,6 +1,7 @@
 #include "masters/ClientSave.h"
 
 #include "common/Lookups.h"
+#include "common/MasterHold.h"
 #include "common/Numbering.h"
 #include "common/OpeningBalance.h"
 #include "core/DateText.h"
@@ -86,7 +87,16 @@ void upsertRow(db::Database &db, const QString &table, const QStringList &keyCol
             binds);
 }
 
-Refusal codeTaken() { return Refusal(QStringLiteral("Client Code Already Exists!"), QStringLiteral("PAR_CODE")); }
+// The code is taken; the client's log names who made it and when, where it
+// was made under the log.
+Refusal codeTaken(db::Database &db, const QString &code)
+{
+    const QString text = QStringLiteral("Client Code Already Exists!");
+    auto q = db.query(QStringLiteral("SELECT LOG_USER, LOG_DATE FROM {MASTER_LOG} WHERE LOG_TABLE_NAME = 'CUPARTYMST' "
+                                     "AND LOG_ACTION = 'I' AND CLIENT_CODE = ? ORDER BY LOG_DATE DESC, LOG_ID DESC LIMIT 1"),
+                      {code});
+    return Refusal(q.next() ? SavedByText(text, q.text(0), q.timestamp(1)) : text, QStringLiteral("PAR_CODE"));
+}
 
 } // namespace clientsave
 
@@ -200,7 +210,7 @@ void check(db::Database &db, const ClientEntry &e)
         throw Refusal(QStringLiteral("Invalid Branch Code ") + branch, QStringLiteral("BRANCHIND"));
     if (e.isNew) {
         if (partyExists(db, e.code))
-            throw codeTaken();
+            throw codeTaken(db, e.code);
         const QList<std::tuple<QString, QString>> accounts = {
             {QStringLiteral("CASHMARGINACCOUNTCODE"), QStringLiteral("Cash Margin A/c Already Exist")},
             {QStringLiteral("DAILYMARGINACCOUNTCODE"), QStringLiteral("Daily Margin A/c Already Exist")},
@@ -230,15 +240,18 @@ void writeMasterRow(db::Database &db, const ClientEntry &e)
 {
     const bool exists = partyExists(db, e.code);
     if (exists && e.isNew)
-        throw codeTaken(); // another operator saved the code since the check
+        throw codeTaken(db, e.code); // another operator saved the code since the check
     QList<QPair<QString, QVariant>> values;
     for (auto it = e.party.cbegin(); it != e.party.cend(); ++it)
         values.append({it.key(), it.value()});
     try {
+        // A savepoint of its own, so that the refusal can read who took the code.
+        db::Transaction row(db);
         upsertRow(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE")}, {e.code}, values, exists);
+        row.commit();
     } catch (const db::DbError &error) {
         if (error.kind() == db::DbError::Kind::DuplicateKey)
-            throw codeTaken();
+            throw codeTaken(db, e.code);
         throw;
     }
 
@@ -264,8 +277,22 @@ void writeSettings(db::Database &db, const ClientEntry &e, const QString &target
     for (auto it = e.fixes.cbegin(); it != e.fixes.cend(); ++it)
         if (it.key() != QLatin1String("INTAPPL"))
             values.append({it.key(), it.value()});
-    upsertRow(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")},
-              {e.code, target}, values, exists);
+    try {
+        db::Transaction row(db);
+        upsertRow(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")},
+                  {e.code, target}, values, exists);
+        row.commit();
+    } catch (const db::DbError &error) {
+        // The short code's key: another client took it since the check.
+        const QString holder = error.kind() == db::DbError::Kind::DuplicateKey
+            ? db.scalar(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE SHORTCODE = ? AND EXCHANGE = ? AND PARTY_CD <> ?"),
+                        {e.f(QStringLiteral("SHORTCODE")), target, e.code})
+                  .toString()
+            : QString();
+        if (holder.isEmpty())
+            throw;
+        throw Refusal(QStringLiteral("Short Code Already exist in code ") + holder, QStringLiteral("SHORTCODE"));
+    }
 
     // The margin accounts get a row of their own on the exchange shown.
     for (const char *field : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE"}) {
@@ -412,6 +439,9 @@ void save(db::Database &db, const ClientEntry &e, const ClientSaveContext &conte
                           QStringLiteral("BRANCHIND"));
     }
     db::Transaction transaction(db);
+    // The code held: an account head or another client save of the same
+    // code waits for this one, and then finds the code taken.
+    HoldMaster(db, QStringLiteral("CUPARTYMST"), {e.code});
     writeMasterRow(db, e);
     const QStringList targets = e.isNew && !e.exchanges.isEmpty() ? e.exchanges : QStringList{e.exchange};
     for (const QString &target : targets)

@@ -2,6 +2,7 @@
 
 #include "masters/ContractName.h"
 
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "db/Database.h"
 
@@ -34,15 +35,24 @@ void saveContract(Database &db, const ContractEntry &e)
     if (lot.sign() <= 0)
         throw Refusal(QStringLiteral("Invalid Multiplier!"), QStringLiteral("MKTLOT"));
     const QDate expiry = contract_spec::expiryOf(e);
+    const QString name = contractName(e.instrumentType, e.symbol, expiry);
+    const Refusal stored(QStringLiteral("Contract Master Can't be Edited"));
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CUCONTRACTS"), {e.exchange, name});
     if (db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE INSTRUMENT_TYPE = ? AND SYMBOL = ? AND EXPIRYDATE = ? "
                                  "AND EXCHANGE = ?"),
                   {e.instrumentType, e.symbol, expiry, e.exchange}))
-        throw Refusal(QStringLiteral("Contract Master Can't be Edited"));
-    db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
-                           "CONTNAME, STRIKEPRICE) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"),
-            {e.exchange, e.instrumentType, e.symbol, expiry, QVariant::fromValue(lot),
-             contractName(e.instrumentType, e.symbol, expiry)});
+        throw stored;
+    try {
+        db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
+                               "CONTNAME, STRIKEPRICE) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"),
+                {e.exchange, e.instrumentType, e.symbol, expiry, QVariant::fromValue(lot), name});
+    } catch (const db::DbError &error) {
+        // The exchange's contract of that name came from its contract file meanwhile.
+        if (error.kind() == db::DbError::Kind::DuplicateKey)
+            throw stored;
+        throw;
+    }
     tx.commit();
 }
 

@@ -1,8 +1,10 @@
 #include "masters/GroupRights.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "schema/Access.h"
+#include "schema/AuditTables.h"
 
 #include <QSet>
 
@@ -48,6 +50,7 @@ int saveGroupGrants(Database &db, GroupRight right, const QString &userId, const
     }
     const QString table = tableOf(right);
     db::Transaction tx(db);
+    HoldMaster(db, table, {userId.toUpper()});
     db.exec(QStringLiteral("DELETE FROM {%1} WHERE UPPER(USERID) = UPPER(?)").arg(table), {userId});
     for (const auto &g : grants) {
         if (right == GroupRight::VoucherEntry)
@@ -56,6 +59,11 @@ int saveGroupGrants(Database &db, GroupRight right, const QString &userId, const
             db.exec(QStringLiteral("INSERT INTO {OPBALUSERFILE} (USERID, GROUPCODE, GROUPDES) VALUES (?, ?, ?)"),
                     {userId, QString::number(g.number), g.description});
     }
+    schema::writeActivityLog(db, QStringLiteral("RIGHTS_CHANGED"),
+                             QStringLiteral("%1 groups of %2 saved (%3 groups)")
+                                 .arg(right == GroupRight::VoucherEntry ? QStringLiteral("Voucher-entry") : QStringLiteral("Opening-balance"),
+                                      userId.toUpper())
+                                 .arg(grants.size()));
     tx.commit();
     return int(grants.size());
 }

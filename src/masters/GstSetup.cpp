@@ -1,5 +1,6 @@
 #include "masters/GstSetup.h"
 
+#include "common/MasterHold.h"
 #include "core/Counted.h"
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
@@ -99,6 +100,8 @@ GstStateSetupResult setupGstStates(db::Database &db, const QString &folder)
 
     GstStateSetupResult r;
     db::Transaction tx(db);
+    // The GST set-up held: two operators' set-ups at once seed the states once.
+    HoldMaster(db, QStringLiteral("GSTSTATEMST"), {});
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM {GSTSTATEMST}")).toLongLong() == 0) {
         auto insert = db.prepare(QStringLiteral("INSERT INTO {GSTSTATEMST} (CODE, NAME, UT) VALUES (?, ?, ?)"));
         for (const State &s : kStates)
@@ -142,6 +145,8 @@ GstHeadsResult addGstHeads(db::Database &db)
     refuseStatesWithoutCode(db);
     GstHeadsResult r;
     db::Transaction tx(db);
+    // Held as the set-up is: two runs at once would add the same heads.
+    HoldMaster(db, QStringLiteral("GSTSTATEMST"), {});
     // A code given twice in GSTSTATEMST yields one head.
     for (const char *prefix : kPrefixes)
         r.heads += db.exec(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "masters/HolidayCalendar.h"
 
+#include "common/MasterHold.h"
 #include "db/Database.h"
 
 namespace kovra::masters {
@@ -38,9 +39,10 @@ void saveHoliday(Database &db, const QDate &date, const QString &reason, const Q
         throw Refusal(QStringLiteral("Reason for Holiday is Missing!"), QStringLiteral("REASON"));
     QVariantList binds{date};
     const QString filter = holidayExchangeFilter(exchange, binds);
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("HOLIDAY"), {date});
     if (db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?") + filter, binds))
         throw Refusal(QStringLiteral("Update not allowed ! Delete First to change!"));
-    db::Transaction tx(db);
     QStringList targets;
     if (exchange == kAllExchanges) {
         for (const QString &e : exchanges)

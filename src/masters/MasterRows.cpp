@@ -1,5 +1,6 @@
 #include "masters/MasterRows.h"
 
+#include "common/MasterHold.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
 #include "core/Refusal.h"
@@ -107,6 +108,7 @@ MasterWrite checkMasterRow(const MasterTable &t, const QMap<QString, QString> &v
 
 RowSaved writeMasterRow(Database &db, const MasterTable &t, const MasterWrite &w)
 {
+    HoldMaster(db, t.table, w.keys);
     const bool known = db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(t.table, where(t)), w.keys);
     if (known) {
         QStringList sets;

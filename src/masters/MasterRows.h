@@ -47,7 +47,9 @@ enum class RowSaved { Inserted, Updated };
 // text is stored as NULL, on insert and update alike.
 RowSaved saveMasterRow(db::Database &db, const MasterTable &t, const QMap<QString, QString> &values);
 // The two halves of a save, for a rule that writes more in the same
-// transaction: the checks (refusing as above) and the write.
+// transaction: the checks (refusing as above) and the write, inside the
+// transaction, which holds the row's key first (HoldMaster) so that two
+// operators saving a new key at once write it once.
 struct MasterWrite {
     QVariantList keys, binds;
 };

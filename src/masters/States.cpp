@@ -1,5 +1,6 @@
 #include "masters/States.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
@@ -52,12 +53,15 @@ Saved saveState(Database &db, const StateRow &r)
     checkLength(table, QStringLiteral("CODE"), r.code, QStringLiteral("The State Code"), QStringLiteral("Text1"));
     checkLength(table, QStringLiteral("NAME"), r.name, QStringLiteral("The State Name"), QStringLiteral("Text2"));
     checkLength(table, QStringLiteral("STATE_GSTIN"), r.gstin, QStringLiteral("The GSTIN"), QStringLiteral("Text4"));
+    db::Transaction tx(db);
+    HoldMaster(db, table, {r.code});
     const bool known = db.exists(QStringLiteral("SELECT 1 FROM {STATEMST} WHERE CODE = ?"), {r.code});
     const QVariantList values{r.name, r.ut, r.stateId, r.gstin, r.code};
     if (known)
         db.exec(QStringLiteral("UPDATE {STATEMST} SET NAME = ?, UT = ?, STATEID = ?, STATE_GSTIN = ? WHERE CODE = ?"), values);
     else
         db.exec(QStringLiteral("INSERT INTO {STATEMST} (NAME, UT, STATEID, STATE_GSTIN, CODE) VALUES (?, ?, ?, ?, ?)"), values);
+    tx.commit();
     return known ? Saved::Updated : Saved::Inserted;
 }
 
@@ -103,12 +107,15 @@ Saved saveGstState(Database &db, const GstStateRow &r)
     checkLength(table, QStringLiteral("CODE"), r.code, QStringLiteral("The State Code"), QStringLiteral("Text1"));
     checkLength(table, QStringLiteral("NAME"), r.name, QStringLiteral("The State Name"), QStringLiteral("Text2"));
     checkLength(table, QStringLiteral("STATE_GSTIN"), r.gstin, QStringLiteral("The GSTIN"), QStringLiteral("Text3"));
+    db::Transaction tx(db);
+    HoldMaster(db, table, {r.code});
     const bool known = db.exists(QStringLiteral("SELECT 1 FROM {GSTSTATEMST} WHERE CODE = ?"), {r.code});
     const QVariantList values{r.name, r.gstin, r.ut, r.code};
     if (known)
         db.exec(QStringLiteral("UPDATE {GSTSTATEMST} SET NAME = ?, STATE_GSTIN = ?, UT = ? WHERE CODE = ?"), values);
     else
         db.exec(QStringLiteral("INSERT INTO {GSTSTATEMST} (NAME, STATE_GSTIN, UT, CODE) VALUES (?, ?, ?, ?)"), values);
+    tx.commit();
     return known ? Saved::Updated : Saved::Inserted;
 }
 

@@ -2,6 +2,7 @@
 
 #include "masters/ContractName.h"
 
+#include "common/MasterHold.h"
 #include "db/Database.h"
 
 namespace kovra::masters {
@@ -53,12 +54,13 @@ void saveSymbol(Database &db, const QString &instrumentType, const QString &symb
     const auto lotValue = symbolNumberOrNull(lot);
     if (!lotValue)
         throw Refusal(QStringLiteral("Regular Lot is not a number!"), QStringLiteral("LOTSIZE"));
+    db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CUINSTRUMENTS"), {instrumentType, symbol});
     const bool exists = db.exists(QStringLiteral("SELECT 1 FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
                                   {instrumentType, symbol});
     const auto mtm = symbolNumberOrNull(mtmPercent);
     if (!exists && !mtm)
         throw Refusal(QStringLiteral("MTM % is not a number!"), QStringLiteral("MTMVALPER"));
-    db::Transaction tx(db);
     if (!exists) {
         db.exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (INSTRUMENT_TYPE, INSTRUMENT, LOTSIZE, MTMVALPER) VALUES (?, ?, ?, ?)"),
                 {instrumentType, symbol, *lotValue, *mtm});

@@ -1,5 +1,6 @@
 #include "masters/VoucherSeries.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
@@ -52,6 +53,8 @@ int saveSeries(Database &db, const QString &voucherType, const QList<SeriesRow> 
         kept.append(r);
     }
     db::Transaction tx(db);
+    // Held, so that two operators' lists of the type at once leave one of them whole.
+    HoldMaster(db, QStringLiteral("VOU_SERIES"), {voucherType});
     db.exec(QStringLiteral("DELETE FROM {VOU_SERIES} WHERE VOUTYPE = ?"), {voucherType});
     for (const auto &r : kept)
         db.exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE, MONTHLY) VALUES (?, ?, ?)"), {r.series, voucherType, r.monthly});

@@ -7,6 +7,7 @@
 #include "common/Lookups.h"
 #include "common/Numbering.h"
 #include "core/Counted.h"
+#include "core/DateText.h"
 #include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <QLocale>
+#include <QMap>
 #include <QSet>
 
 namespace kovra::penalties {
@@ -79,33 +81,34 @@ const QString kEarlierLines = QStringLiteral("SCRIPCD = 'PEN' AND TRN_TYPE = 'P'
                                              "AND COALESCE(CBILLNO, '1') = ?");
 
 // The earlier run is only replaced when the days it was posted on are open
-// to the operator and inside the financial year; otherwise the run is refused.
+// to the operator and inside the financial year; otherwise the run is
+// refused, naming who posted the lines of that day and when.
 void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QString &user, const QDate &yearFrom,
                          const QDate &yearTo)
 {
-    QSet<QDate> seen;
-    QList<QDate> dates;
-    const std::pair<QString, QVariant> reads[] = {
-        {QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE WDATE IS NOT NULL AND ") + kEarlierLines, QString::number(r.fileType)},
-        {QStringLiteral("SELECT DISTINCT WDATE FROM {PENALTY_TB} WHERE WDATE IS NOT NULL AND ") + kEarlierRows, r.fileType}};
-    for (const auto &[sql, fileType] : reads) {
-        db::Query q = db.query(sql, {r.tradeDate, r.exchange, fileType});
-        while (q.next())
-            if (!seen.contains(q.date(0))) {
-                seen.insert(q.date(0));
-                dates << q.date(0);
-            }
-    }
-    std::sort(dates.begin(), dates.end());
-    const QString earlier = QStringLiteral("the earlier penalty posting of %1 (%2, file type %3) is dated %4")
-                                .arg(r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), r.exchange)
+    QMap<QDate, QString> posters; // by the day posted on: who posted it, and when
+    db::Query lines = db.query(QStringLiteral("SELECT WDATE, USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE WDATE IS NOT NULL AND ") +
+                                   kEarlierLines + QStringLiteral(" ORDER BY WDATE, PARTYTRN_ID"),
+                               {r.tradeDate, r.exchange, QString::number(r.fileType)});
+    while (lines.next())
+        if (!posters.contains(lines.date(0)))
+            posters.insert(lines.date(0), DateText::whoAndWhen(lines.text(1), lines.date(2),
+                                                               QTime::fromString(lines.text(3), QStringLiteral("HH:mm:ss"))));
+    db::Query rows = db.query(QStringLiteral("SELECT DISTINCT WDATE FROM {PENALTY_TB} WHERE WDATE IS NOT NULL AND ") + kEarlierRows,
+                              {r.tradeDate, r.exchange, r.fileType});
+    while (rows.next())
+        if (!posters.contains(rows.date(0)))
+            posters.insert(rows.date(0), QString());
+    const QString earlier = QStringLiteral("the earlier penalty posting of %1 (%2, file type %3) is dated %4%5")
+                                .arg(DateText::format(r.tradeDate), r.exchange)
                                 .arg(r.fileType);
-    for (const QDate &d : dates) {
-        const QString on = earlier.arg(d.toString(QStringLiteral("dd-MM-yyyy")));
-        if (IsTradeLocked(db, d, user, r.exchange))
+    for (auto it = posters.cbegin(); it != posters.cend(); ++it) {
+        const QString on = earlier.arg(DateText::format(it.key()),
+                                       it.value().isEmpty() ? QString() : QStringLiteral(", posted by ") + it.value());
+        if (IsTradeLocked(db, it.key(), user, r.exchange))
             throw Refusal(DataLockedMessage + QStringLiteral("\n(%1; it cannot be removed)").arg(on), QStringLiteral("Text3"),
                           QStringLiteral("Validate"), Messages::Icon::Critical);
-        if (d < yearFrom || d > yearTo)
+        if (it.key() < yearFrom || it.key() > yearTo)
             throw Refusal(QStringLiteral("Posting Date should be in Financial Year!\n(%1, outside the financial year; it cannot be removed)")
                               .arg(on),
                           QStringLiteral("Text3"));
@@ -300,6 +303,7 @@ struct PenaltyPlan {
     QHash<QString, PenaltyClient> clients;
     QStringList skipped;                   // the lines whose code is no client, as "code (line n)"
     QList<PenaltyCharge> charges;          // under GST: one per record
+    qint64 runsSoFar = 0;                  // the day's penalty runs when the operator asked for this one
 };
 
 // Refuses a request without its dates or file type, a posting date locked
@@ -478,6 +482,7 @@ PenaltyPlan planPenaltyFile(db::Database &db, const PenaltyFileRequest &r)
 {
     PenaltyPlan p;
     p.user = r.user.toUpper();
+    p.runsSoFar = DayRunsSoFar(db, DayRun::Penalty, r.exchange, r.tradeDate);
     p.para = checkPenaltyRequest(db, r, p.user);
     p.rates = r.includeGst ? charges::GstRates::load(db, r.postingDate, r.exchange) : charges::GstRates{};
     p.withGst = p.rates.any();
@@ -687,9 +692,12 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     PenaltyFileOutcome out;
     out.withGst = plan.withGst;
     db::Transaction tx(db);
-    // Another operator's posting of the day ends first; its rows go as an
-    // earlier posting's do, once the days they were posted on are seen open.
-    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, plan.user);
+    // Another operator's posting of the day ends first. One that ended after
+    // this run was asked for stands: it is not replaced unseen. An earlier
+    // posting's rows go once the days they were posted on are seen open.
+    const DayTaken taken = TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, plan.user);
+    RefuseIfTakenMeanwhile(taken, plan.runsSoFar, DayRun::Penalty, r.exchange, r.tradeDate,
+                       r.deleteOnly ? QStringLiteral("Delete again to remove it.") : QStringLiteral("Post again to replace it."));
     checkEarlierRunOpen(db, r, plan.user, plan.para.yearFrom, plan.para.yearTo);
     // A record posted again keeps its invoice's number.
     QHash<QPair<QString, QString>, QList<qint64>> kept;

@@ -104,8 +104,11 @@ QString PenaltyInvoiceNo(const QString &dealingState, const QDate &postingDate, 
 QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &layout, const QDate &tradeDate);
 
 // The posting run: every check first (refusals leave the ledger as it was),
-// then in one transaction the earlier run of the exchange, trade date and
-// file type removed, the new lines posted and the provisional penalties reversed.
+// then in one transaction under the day's hold the earlier run of the
+// exchange, trade date and file type removed, the new lines posted and the
+// provisional penalties reversed. A penalty run of the day that another
+// operator ended since the run was asked for stands: the run is refused,
+// naming them.
 PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &request);
 
 } // namespace kovra::penalties

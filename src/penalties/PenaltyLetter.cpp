@@ -1,6 +1,7 @@
 #include "penalties/PenaltyLetter.h"
 
 #include "core/DocumentFile.h"
+#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -61,7 +62,7 @@ QString penaltyLetterPath(const QString &programFolder, const QString &code, con
     const QString name = QStringLiteral("DavPenalty_") + checkedPathPart(code, QStringLiteral("client code")) + QLatin1Char('_') +
                          tradeDate.toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('_') +
                          checkedPathPart(exchange, QStringLiteral("exchange")) + QStringLiteral(".pdf");
-    return documentPath(programFolder, {QStringLiteral("CURPENALTY")}, name);
+    return documentPath(programFolder, {PenaltyLetterFolder}, name);
 }
 
 QString exportPenaltyLetter(db::Database &db, const LetterChoice &c, const QString &code, const QString &programFolder,

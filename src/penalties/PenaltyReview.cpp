@@ -3,7 +3,9 @@
 
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "core/Counted.h"
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -129,10 +131,39 @@ QList<BillMove> movesOf(db::Database &db, const PenaltyScope &scope, const QList
     return moves;
 }
 
+// Who took the bill off the code it was shown with, and when, as the
+// ledger tells it: another review that moved it (its audit row), the day's
+// file posted again (the stamps of the bill's new lines), else the last run
+// that took the day.
+QString whoChangedBill(db::Database &db, const PenaltyScope &scope, const BillMove &m, const DayTaken &taken)
+{
+    db::Query log = db.query(QStringLiteral("SELECT NEW_CODE, USERID, CHANGED_AT FROM {PENALTY_CODE_LOG} WHERE EXCHANGE = ? AND TR_DATE = ? "
+                                            "AND FILETYPE = ? AND CONTROLNO = ? AND OLD_CODE = ? "
+                                            "ORDER BY CHANGED_AT DESC, PENALTY_CODE_LOG_ID DESC LIMIT 1"),
+                             {scope.exchange, scope.tradeDate, scope.fileType, m.line.controlNo, m.line.storedCode});
+    if (log.next())
+        return QStringLiteral("moved to %1 by %2").arg(log.text(0), DateText::whoAndWhen(log.text(1), log.timestamp(2)));
+    if (!m.line.billNo.isEmpty()) {
+        db::Query again = db.query(QStringLiteral("SELECT USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE BILLNO = ? AND ") + kScope +
+                                       QStringLiteral(" ORDER BY PARTYTRN_ID LIMIT 1"),
+                                   QVariantList{m.line.billNo} + scopeBinds(scope));
+        if (again.next()) {
+            const QString poster = again.text(0);
+            const QDate on = again.date(1);
+            // a posting without GST stamps no time on its lines: the day's hold has it
+            if (!on.isValid() && poster == taken.lastUser)
+                return QStringLiteral("posted again by %1").arg(DateText::whoAndWhen(poster, taken.lastRun));
+            return QStringLiteral("posted again by %1")
+                .arg(DateText::whoAndWhen(poster, on, QTime::fromString(again.text(2), QStringLiteral("HH:mm:ss"))));
+        }
+    }
+    return QStringLiteral("the day's penalty posting changed by %1").arg(DateText::whoAndWhen(taken.lastUser, taken.lastRun));
+}
+
 // Every bill as the ledger holds it, by the keys of its lines: the day it
 // was posted, the states and penalty of its client line. Refuses a bill no
-// longer on the code it was shown with.
-void readBillLines(db::Database &db, const PenaltyScope &scope, QList<BillMove> &moves)
+// longer on the code it was shown with, naming who changed it.
+void readBillLines(db::Database &db, const PenaltyScope &scope, QList<BillMove> &moves, const DayTaken &taken)
 {
     for (BillMove &m : moves) {
         db::Query q = db.query(QStringLiteral("SELECT PARTYTRN_ID, PARTY_CD, ETAX_CLIENT, NARR, BILLNO, WDATE, CLIENT_STATECD, "
@@ -167,7 +198,8 @@ void readBillLines(db::Database &db, const PenaltyScope &scope, QList<BillMove> 
             m.lines.append(b);
         }
         if (!onClient)
-            throw Refusal(QStringLiteral("Bill %1 is no longer on %2: show the lines again.").arg(m.line.billNo, m.line.storedCode),
+            throw Refusal(QStringLiteral("Bill %1 is no longer on %2 (%3): show the lines again.")
+                              .arg(m.line.billNo, m.line.storedCode, whoChangedBill(db, scope, m, taken)),
                           QStringLiteral("Grid1"));
     }
 }
@@ -271,15 +303,19 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
         out.message = QStringLiteral("No client code was changed: nothing to update.");
         return out;
     }
-    readBillLines(db, scope, moves);
+    db::Transaction tx(db);
+    // A posting or deletion of the day's file, or another operator's review,
+    // ends first; the bills are then read as it left them, and a bill that
+    // is gone from the code it was shown with refuses the save, naming who
+    // took it away.
+    const DayTaken taken = TakeDay(db, DayRun::Penalty, scope.exchange, scope.tradeDate, user);
+    readBillLines(db, scope, moves, taken);
     const QHash<QString, PenaltyClient> clients = checkBillMoves(db, scope, moves, user);
     QHash<QString, QString> names;   // of the codes the bills leave
     for (const BillMove &m : moves)
         if (!names.contains(m.line.storedCode))
             names.insert(m.line.storedCode, GetPartyName(db, m.line.storedCode));
-
     const QDateTime now = db::Clock::now(db);
-    db::Transaction tx(db);
     for (const BillMove &m : moves) {
         const QString &from = m.line.storedCode, &to = m.line.code;
         const qint64 changed = moveBillLines(db, m, *clients.constFind(to), names.value(from));

@@ -54,7 +54,9 @@ struct ReviewOutcome {
 // bill. A code that is no client of the exchange, a bill dated in a locked
 // period, or a bill charged GST under other states than the new client's
 // (its split and invoice series would no longer hold) refuses the whole save
-// before anything changes.
+// before anything changes. The bills are read under the day's hold of the
+// penalty runs: a bill another operator took off the code it was shown with
+// (posting the file again, or moving it) refuses the save, naming them.
 ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines, const QString &user);
 
 } // namespace kovra::penalties

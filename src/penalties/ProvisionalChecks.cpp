@@ -29,15 +29,21 @@ void checkPostingDate(db::Database &db, const QString &exchange, const QDate &da
 void checkLinesOpen(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &user, bool reversals,
                     const QString &field)
 {
-    auto q = db.query(QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? "
-                                     "AND EXCHANGE = ? AND WDATE IS NOT NULL%1 ORDER BY WDATE")
+    // the first line of each day tells who posted the day's lines, and when
+    auto q = db.query(QStringLiteral("SELECT WDATE, USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? "
+                                     "AND EXCHANGE = ? AND WDATE IS NOT NULL%1 ORDER BY WDATE, PARTYTRN_ID")
                           .arg(reversals ? QStringLiteral(" AND NARR LIKE 'Rev-%'") : QString()),
                       {tradeDate, exchange});
+    QDate checked;
     while (q.next()) {
         const QDate d = q.date(0);
+        if (d == checked)
+            continue;
+        checked = d;
         if (IsTradeLocked(db, d, user, exchange))
-            throw Refusal(DataLockedMessage + QStringLiteral("\n(the provisional penalty lines of %1 are dated %2)")
-                              .arg(DateText::format(tradeDate), DateText::format(d)),
+            throw Refusal(DataLockedMessage + QStringLiteral("\n(the provisional penalty lines of %1 are dated %2, posted by %3)")
+                              .arg(DateText::format(tradeDate), DateText::format(d),
+                                   DateText::whoAndWhen(q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss")))),
                           field, QStringLiteral("Validate"), Messages::Icon::Critical);
     }
 }

@@ -180,12 +180,15 @@ ProvisionalPlan planProvisionalPenalty(Database &db, const ProvisionalRequest &r
     if (r.controlAccount.isEmpty())
         throw Refusal(QStringLiteral("Penalty Control Code Not defined"), QStringLiteral("Text2"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);
+    // What the day holds now is what the run replaces (read before anything of it).
+    const qint64 runsSoFar = DayRunsSoFar(db, DayRun::Penalty, r.exchange, r.tradeDate);
     // The earlier run's lines go: their dates must be open too.
     checkPostingDate(db, r.exchange, r.postingDate, r.user, QStringLiteral("Text3"));
     checkLinesOpen(db, r.exchange, r.tradeDate, r.user, false, QStringLiteral("Text1"));
 
     ProvisionalPlan p;
     p.request = r;
+    p.runsSoFar = runsSoFar;
     if (r.deleteOnly)
         return p;
     requireAccounts(db, {r.controlAccount}, QStringLiteral("Control A/c"), QStringLiteral("Text2"));
@@ -374,9 +377,11 @@ ProvisionalResult applyProvisionalPenalty(Database &db, const ProvisionalPlan &p
     const ProvisionalRequest &r = p.request;
     ProvisionalResult result;
     db::Transaction tx(db);
-    // Another operator's posting of the day ends first; its lines go as an
-    // earlier run's do.
-    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
+    // Another operator's posting of the day ends first. One that ended after
+    // this run was asked for stands: it is not replaced unseen.
+    const DayTaken taken = TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
+    RefuseIfTakenMeanwhile(taken, p.runsSoFar, DayRun::Penalty, r.exchange, r.tradeDate,
+                       r.deleteOnly ? QStringLiteral("Delete again to remove it.") : QStringLiteral("Proceed again to replace it."));
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});
     if (!r.deleteOnly && !p.lines.isEmpty()) {

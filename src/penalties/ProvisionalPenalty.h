@@ -87,6 +87,7 @@ struct ProvisionalPlan {
     Decimal penalty; // sum of the penalties
     Decimal gst;     // sum of the GST on them
     QStringList skipped; // short clients missing from the client master: not charged
+    qint64 runsSoFar = 0; // the day's penalty runs when the operator asked for this one
 };
 
 // Checks the request (a Refusal names the box) and works out the lines,
@@ -105,7 +106,9 @@ struct ProvisionalResult {
     int lines = 0;
 };
 // One transaction: the earlier run's lines of the trade date and exchange go,
-// the plan's lines come, numbered from the common sequence.
+// the plan's lines come, numbered from the common sequence. A penalty run of
+// the day that another operator ended since the plan was made stands: the
+// run is refused, naming them.
 ProvisionalResult applyProvisionalPenalty(db::Database &db, const ProvisionalPlan &plan);
 // What the window says after a run.
 QString provisionalResultText(const ProvisionalPlan &plan, const ProvisionalResult &result);

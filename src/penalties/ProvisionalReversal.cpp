@@ -66,8 +66,13 @@ ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const Pr
 
 ProvisionalReversalResult runProvisionalReversal(db::Database &db, const ProvisionalReversalRequest &r)
 {
+    const qint64 runsSoFar = DayRunsSoFar(db, DayRun::Penalty, r.exchange, r.tradeDate);
     checkProvisionalReversal(db, r);
     db::Transaction tx(db);
+    // Another operator's penalty run of the day that ended since the checks
+    // stands: the reversal is refused, naming them.
+    RefuseIfTakenMeanwhile(TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user), runsSoFar, DayRun::Penalty, r.exchange,
+                       r.tradeDate, QStringLiteral("Post again to reverse them."));
     const ProvisionalReversalResult result = reverseProvisionalPenalties(db, r);
     tx.commit();
     return result;

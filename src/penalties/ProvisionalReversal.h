@@ -37,7 +37,8 @@ void checkProvisionalReversal(db::Database &db, const ProvisionalReversalRequest
 // penalty file posting), else in its own; no checks, no messages.
 ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const ProvisionalReversalRequest &request);
 
-// The reversal on its own: the checks, then one transaction.
+// The reversal on its own: the checks, then one transaction, refused when
+// another operator's penalty run of the day ended since the checks.
 ProvisionalReversalResult runProvisionalReversal(db::Database &db, const ProvisionalReversalRequest &request);
 // What is said after it.
 QString provisionalReversalText(const ProvisionalReversalRequest &request, const ProvisionalReversalResult &result);

@@ -18,9 +18,11 @@ namespace kovra::positions {
 
 namespace netposfiles {
 
+// Where the net positions' files and their day folders go: the program
+// folder, or the operator's own folder there when it is shared (ownFolder).
 QString folderOf(const NetPosCompanyInfo &company)
 {
-    return company.folder.isEmpty() ? QDir::currentPath() : company.folder;
+    return ownFolder(company.folder.isEmpty() ? QDir::currentPath() : company.folder);
 }
 
 } // namespace netposfiles
@@ -282,7 +284,7 @@ RunResult mailNetPositions(db::Database &db, const NetPosOutput &o, MailRoute ro
     mail::ClientMailing how{QStringLiteral("NetPosition"), o.args.exchange, o.args.from, QDate(), user};
     how.anyErrorFailsClient = true;
     mail::ClientMailRun run(db, how, send);
-    const QString folder = ownFolder(netposfiles::folderOf(o.company));
+    const QString folder = netposfiles::folderOf(o.company);
     for (int i = 0; i < recipients.size(); ++i) {
         if (progress && !progress(i, int(recipients.size())))
             break;

@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "core/SharedFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -220,15 +221,29 @@ QString printBatchFile(const QString &name)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("A print batch is named by a plain file name.");
-    const QString script = programFile(name + QStringLiteral(".sh"));
-    if (!QFileInfo(script).isFile())
-        return QString();
+    const QString exact = programFile(name + QStringLiteral(".sh"));
+    QStringList scripts;
+    if (QFileInfo(exact).isFile())
+        scripts << exact;
+    // the batches are named without regard to case: "PRINTCONT" and "printcont" are one
+    const QDir folder(programFolder());
+    for (const QString &other : folder.entryList({name + QStringLiteral(".sh")}, QDir::Files, QDir::Name))
+        if (folder.filePath(other) != exact)
+            scripts << folder.filePath(other);
     // Run in the operator's name: only the installation's own batch, never
     // one another operator could have written or put in the folder.
-    if (const QString problem = sharedFileProblem(script); !problem.isEmpty())
+    QString problem;
+    for (const QString &script : std::as_const(scripts)) {
+        const QString why = sharedFileProblem(script);
+        if (why.isEmpty())
+            return script;
+        if (problem.isEmpty())
+            problem = why;
+    }
+    if (!problem.isEmpty())
         throw Refusal(QStringLiteral("The print batch is not run: %1").arg(problem), QString(), QStringLiteral("Print"),
                       Messages::Icon::Warning);
-    return script;
+    return QString();
 }
 
 bool startPrintBatch(const QString &name)

@@ -19,11 +19,13 @@ void writeReportFile(const QString &text);
 
 // The print batch files of the program folder: "print", "printcont" (contract
 // notes), "printvou" (vouchers), "printview" (tax registers).
-// NAME.sh of the program folder; empty when it is missing. Throws a Refusal
-// naming the file and why when it may not run: a batch runs in the
-// operator's name, so only one that no one but root and the program
-// folder's owner could have written or put there (sharedFileProblem). The
-// name must be a plain file name (std::invalid_argument).
+// NAME.sh of the program folder, its name matched without regard to case
+// ("PRINTCONT" runs printcont.sh), the one of the exact name first; empty
+// when there is none. Throws a Refusal naming the file and why when none
+// may run: a batch runs in the operator's name, so only one that no one but
+// root and the program folder's owner could have written or put there
+// (sharedFileProblem). The name must be a plain file name
+// (std::invalid_argument).
 QString printBatchFile(const QString &name);
 // Starts printBatchFile(NAME) in workFolder() (where report.txt is) without
 // waiting for it. When the file is missing the operator is told

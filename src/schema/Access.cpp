@@ -5,6 +5,8 @@
 #include "db/Dialect.h"
 #include "schema/AuditTables.h"
 #include "schema/Schema.h"
+#include "schema/ServerAccess.h"
+#include "schema/SignIn.h"
 
 namespace kovra::schema {
 
@@ -48,23 +50,30 @@ const QStringList &appendOnlyLogs()
     return names;
 }
 
-QStringList grantGroups(db::Database &db)
+namespace {
+
+// The pattern (POSIX) of a stored password as the program writes it, with
+// the company's rounds: base64 of the salt and of the hash, padded.
+QString storedPasswordPattern()
 {
-    const db::Dialect &d = db.dialect();
-    db::AccessPlan p;
+    const auto base64 = [](int bytes) {
+        const int padding = (3 - bytes % 3) % 3, digits = 4 * ((bytes + 2) / 3) - padding;
+        return QStringLiteral("[A-Za-z0-9+/]{%1}%2").arg(digits).arg(QString(padding, QLatin1Char('=')));
+    };
+    QString prefix = QString::fromLatin1(kPasswordForm.prefix);
+    prefix.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    return QStringLiteral("^%1%2\\$%3\\$%4$").arg(prefix).arg(kPasswordForm.rounds).arg(base64(kPasswordForm.saltBytes), base64(kPasswordForm.hashBytes));
+}
+
+server::Plan serverPlan(db::Database &db)
+{
+    server::Plan p;
     p.schema = db.schemaOf(db.owner());
-    if (!d.otherOwnerOf(db, p.schema).isEmpty())
-        return {};
-    if (d.roleExists(db, operatorGroup(db)))
-        p.operators = operatorGroup(db);
-    if (d.roleExists(db, adminGroup(db)))
-        p.admins = adminGroup(db);
-    if (p.operators.isEmpty() && p.admins.isEmpty())
-        return {};
     p.rightsTables = rightsTables();
     p.trailTables = auditTrailTables();
     p.activityLog = activityLogWriter();
     p.sessionLog = sessionLogWriter();
+    p.machineValue = machineSessionValue();
     p.appendOnlyTables = appendOnlyLogs();
     // A step recorded there is not made again: a row another role added
     // would keep the owner's upgrade from making it.
@@ -82,12 +91,33 @@ QStringList grantGroups(db::Database &db)
     // The login's mark of the machine and the user's own password change.
     p.ownColumns = {QStringLiteral("MACHINEIP"), QStringLiteral("PASSWRD1"), QStringLiteral("USER_LASTPASS_CHNGDATE")};
     p.password = QStringLiteral("PASSWRD1");
-    // The stored form of app/PasswordHash: "PBKDF2$<rounds>$<salt>$<hash>".
-    p.hashPrefix = QStringLiteral("PBKDF2$");
-    p.hashPattern = QStringLiteral(R"(^PBKDF2\$[1-9][0-9]*\$[A-Za-z0-9+/]+=*\$[A-Za-z0-9+/]+=*$)");
+    p.hashPrefix = QString::fromLatin1(kPasswordForm.prefix);
+    p.hashPattern = storedPasswordPattern();
     p.passwordChanged = QStringLiteral("USER_LASTPASS_CHNGDATE");
     p.administratorRow = QStringLiteral("RECORDID = '00'");
-    const QStringList statements = d.grantAccess(p);
+    return p;
+}
+
+} // namespace
+
+QStringList grantGroups(db::Database &db)
+{
+    const db::Dialect &d = db.dialect();
+    if (!d.keepsRoles())
+        return {};
+    server::Plan p = serverPlan(db);
+    if (!d.otherOwnerOf(db, p.schema).isEmpty())
+        return {};
+    if (d.roleExists(db, operatorGroup(db)))
+        p.operators = operatorGroup(db);
+    if (d.roleExists(db, adminGroup(db)))
+        p.admins = adminGroup(db);
+    if (p.operators.isEmpty() && p.admins.isEmpty())
+        return {};
+    // The sign-in's routines say whom a session signed in as, which the
+    // trail's writers and the users' row security read.
+    const QStringList statements =
+        server::tableGrants(d, p) + server::signInRoutines(d, p) + server::trailRoutines(d, p) + server::userRowRules(d, p);
     // One owner's session at a time: the server refuses two that change the
     // same grants at once.
     db::Transaction tx(db);

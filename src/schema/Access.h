@@ -26,8 +26,8 @@ const QStringList &auditTrailTables();
 // rows and never change or remove one, as on the trail.
 const QStringList &appendOnlyLogs();
 
-// Gives the groups the server has their part of the company
-// (db::AccessPlan), as the schema's owner, from the start (what an earlier
+// Gives the groups the server has their part of the company (what a role
+// of each may do: schema/ServerAccess.h), as the schema's owner, from the start (what an earlier
 // release gave goes): the owner's command runs it every time, and the upgrade
 // whenever it makes something, so that what it adds is given too. Returns the
 // statements run: none for a session that does not own the schema, nor where

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "schema/Schema.h"
+#include "schema/ServerAccess.h"
 
 namespace kovra::schema {
 
@@ -27,10 +28,16 @@ const QString kProgram = QStringLiteral("PROGRAM");
 QString header(const QString &table, const QString &action, const QString &keyRef)
 {
     return QStringLiteral("INSERT INTO {MASTER_LOG} (LOG_ID, LOG_USER, LOG_IP, LOG_ACTION, LOG_DATE, LOG_TABLE_NAME, LOG_APP, "
-                          "CLIENT_CODE) SELECT {ROWID}, {TRAIL_USER}, "
-                          "{SETTING:MACHINE}, '%1', {TRAIL_NOW}, '%2', {SETTING:PROGRAM}, %3 FROM {ROWS}")
+                          "CLIENT_CODE, DB_ROLE, CLIENT_ADDR) SELECT {ROWID}, {TRAIL_USER}, "
+                          "{SETTING:MACHINE}, '%1', {TRAIL_NOW}, '%2', {SETTING:PROGRAM}, %3, {SESSION_ROLE}, {CLIENT_ADDRESS} FROM {ROWS}")
         .arg(action, table, keyRef);
 }
+
+// The program's user of a row of the trail says who the session claims to
+// be; these say which login of the server it was, and from where, as the
+// server knows them (a server's sessions all run one program on machines
+// that may bear one name).
+QList<Column> trailStamps() { return {text("DB_ROLE", 63), text("CLIENT_ADDR", 64)}; }
 
 // A detail line per column whose value differs, under its row's header.
 const QString kDetail = QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
@@ -66,11 +73,13 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     tr.quietSetting = audittables::kUnlogged;
     tr.trailUser = audittables::kUser;
     // Names of the releases before: of row triggers, of triggers that
-    // logged the updation's own changes too, then of triggers that ran
-    // with the rights of whoever made the change.
+    // logged the updation's own changes too, of triggers that ran with the
+    // rights of whoever made the change, then of triggers that did not
+    // record the database role.
     if (event == QLatin1String("INSERT")) {
-        tr.name = table.name + QStringLiteral("_TRAIL_INS");
-        tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS"), table.name + QStringLiteral("_AUDIT_INS")};
+        tr.name = table.name + QStringLiteral("_TRAILED_INS");
+        tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS"), table.name + QStringLiteral("_AUDIT_INS"),
+                      table.name + QStringLiteral("_TRAIL_INS")};
         tr.body = {audittables::header(table.name, QStringLiteral("I"), QStringLiteral("NEW.") + keyColumn)};
         return tr;
     }
@@ -78,10 +87,11 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // that held a value (the new row reads as nulls).
     tr.compared = table.columns;
     const bool update = event == QLatin1String("UPDATE");
-    tr.name = table.name + (update ? QStringLiteral("_TRAIL_UPD") : QStringLiteral("_TRAIL_DEL"));
+    tr.name = table.name + (update ? QStringLiteral("_TRAILED_UPD") : QStringLiteral("_TRAILED_DEL"));
     tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D")),
                   table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL")),
-                  table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL"))};
+                  table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL")),
+                  table.name + (update ? QStringLiteral("_TRAIL_UPD") : QStringLiteral("_TRAIL_DEL"))};
     tr.body = {audittables::header(table.name, update ? QStringLiteral("U") : QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
                audittables::kDetail};
     return tr;
@@ -102,6 +112,11 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
                     {Column::integer(QStringLiteral("LOG_ID")), audittables::text("LOG_USER", 50), audittables::text("LOG_IP", 200), audittables::text("LOG_APP", 256),
                      audittables::text("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), audittables::text("LOG_DESC", 500)},
                     {}, {}});
+    for (const char *table : {"MASTER_LOG", "USER_ACTIVITY_LOG", "SESSION_INFO"})
+        c.extend(QString::fromLatin1(table), QStringLiteral("1.12"), audittables::trailStamps());
+    // The sign-in marks the row of each password tried once it is answered.
+    c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.12"), {},
+             {db::Index{QStringLiteral("USER_ACTIVITY_LOG_MISSES"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_MISS'")}});
     const QList<QPair<QString, QString>> audited{{QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")},
                                                 {QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("PARTY_CD")}};
     for (const auto &[name, key] : audited) {
@@ -131,29 +146,37 @@ UnloggedChanges::~UnloggedChanges()
     }
 }
 
+QString machineSessionValue() { return audittables::kMachine; }
+
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {
-    db.setSessionValue(audittables::kUser, user.trimmed().toUpper());
-    db.setSessionValue(audittables::kMachine, machine);
-    db.setSessionValue(audittables::kProgram, program);
+    // The trail's triggers write these values as they stand: each as much
+    // as its column keeps (a long host name made every audited change fail).
+    const auto fitted = [](const QString &value, const char *columnName) {
+        return value.left(column(QStringLiteral("MASTER_LOG"), QString::fromLatin1(columnName)).length);
+    };
+    db.setSessionValue(audittables::kUser, fitted(user.trimmed().toUpper(), "LOG_USER"));
+    db.setSessionValue(audittables::kMachine, fitted(machine, "LOG_IP"));
+    db.setSessionValue(audittables::kProgram, fitted(program, "LOG_APP"));
 }
 
-const db::TrailWriter &activityLogWriter()
+const TrailWriter &activityLogWriter()
 {
-    static const db::TrailWriter w{QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("LOG_ID"), QStringLiteral("LOGSERIAL"),
-                                   QStringLiteral("LOG_USER"), QStringLiteral("LOG_DATE"),
-                                   {QStringLiteral("LOG_IP"), QStringLiteral("LOG_APP"), QStringLiteral("LOG_TOPIC"), QStringLiteral("LOG_DESC")}};
+    static const TrailWriter w{QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("LOG_ID"), QStringLiteral("LOGSERIAL"),
+                               QStringLiteral("LOG_USER"), QStringLiteral("LOG_DATE"), QStringLiteral("DB_ROLE"), QStringLiteral("CLIENT_ADDR"),
+                               {QStringLiteral("LOG_IP"), QStringLiteral("LOG_APP"), QStringLiteral("LOG_TOPIC"), QStringLiteral("LOG_DESC")}};
     return w;
 }
 
-const db::TrailWriter &sessionLogWriter()
+const TrailWriter &sessionLogWriter()
 {
-    static const db::TrailWriter w{QStringLiteral("SESSION_INFO"), QString(), QString(), QStringLiteral("USERID"), QStringLiteral("ACTION_TIME"),
-                                   {QStringLiteral("ACTION"), QStringLiteral("MACHINEIP"), QStringLiteral("SOFTWARE"), QStringLiteral("MACHINENAME")}};
+    static const TrailWriter w{QStringLiteral("SESSION_INFO"), QString(), QString(), QStringLiteral("USERID"), QStringLiteral("ACTION_TIME"),
+                               QStringLiteral("DB_ROLE"), QStringLiteral("CLIENT_ADDR"),
+                               {QStringLiteral("ACTION"), QStringLiteral("MACHINEIP"), QStringLiteral("SOFTWARE"), QStringLiteral("MACHINENAME")}};
     return w;
 }
 
-void writeTrailRow(db::Database &db, const db::TrailWriter &w, const QString &user, const QStringList &values)
+void writeTrailRow(db::Database &db, const TrailWriter &w, const QString &user, const QStringList &values)
 {
     // Each text as much as its column keeps: a long machine name is
     // recorded cut, never a reason for the work it records to fail.
@@ -164,12 +187,13 @@ void writeTrailRow(db::Database &db, const db::TrailWriter &w, const QString &us
     QVariantList binds;
     for (qsizetype i = 0; i < w.columns.size(); ++i)
         binds << fitted(w.columns[i], values.value(i));
-    const QString call = db.dialect().trailCall(db, db.schemaOf(db.owner()), w);
+    const QString call = server::trailCall(db, w);
     if (!call.isEmpty()) {
         db.exec(call, binds);
         return;
     }
-    QStringList targets{w.userColumn, w.timeColumn}, marks{QStringLiteral("?"), QStringLiteral("{NOW}")};
+    QStringList targets{w.userColumn, w.timeColumn, w.roleColumn, w.addressColumn},
+        marks{QStringLiteral("?"), QStringLiteral("{NOW}"), QStringLiteral("{SESSION_ROLE}"), QStringLiteral("{CLIENT_ADDRESS}")};
     if (!w.serialColumn.isEmpty()) {
         targets.prepend(w.serialColumn);
         marks.prepend(QStringLiteral("{NEXTVAL:%1}").arg(w.serial));

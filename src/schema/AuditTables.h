@@ -3,13 +3,28 @@
 #include "db/TableDecl.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kovra::db {
 class Database;
-struct TrailWriter;
 }
 
 namespace kovra::schema {
+
+// A table of the audit trail whose rows a session of the company's groups
+// writes through a routine of the owner's (server::trailCall): the row takes
+// the user the session signed in as ("SQL" when none), the server's own
+// clock, the session's database role and the client's address as the server
+// knows them, none of which the caller chooses, a number of `serial` when
+// `serialColumn` is set, and the routine's arguments, one text per column of
+// `columns` in order.
+struct TrailWriter {
+    QString table;
+    QString serialColumn, serial;
+    QString userColumn, timeColumn;
+    QString roleColumn, addressColumn;
+    QStringList columns;
+};
 
 // The audit log of the client tables: MASTER_LOG with MASTER_LOG_DETAIL, the
 // activity log USER_ACTIVITY_LOG, their one id series LOGSERIAL, and the
@@ -40,6 +55,10 @@ private:
     QString m_before;
 };
 
+// The session value (Database::setSessionValue) of the machine the program
+// says it runs on, as the trail records it.
+QString machineSessionValue();
+
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before
 // the login) is logged with the user "SQL".
@@ -50,15 +69,16 @@ void setAuditIdentity(db::Database &db, const QString &user, const QString &mach
 // machine, the program, the topic and the description) and the log of
 // logins and logouts (SESSION_INFO; the action, the machine's address, the
 // program's tag and the machine's name).
-const db::TrailWriter &activityLogWriter();
-const db::TrailWriter &sessionLogWriter();
+const TrailWriter &activityLogWriter();
+const TrailWriter &sessionLogWriter();
 
 // One row of such a table, inside the caller's transaction (it commits
-// nothing of its own), each text cut to its column: by `user` at the one
-// clock's time where the session writes the table itself, else through the
-// owner's routine (db::Dialect::trailCall), which records the user the
-// session signed in as and the server's time instead.
-void writeTrailRow(db::Database &db, const db::TrailWriter &w, const QString &user, const QStringList &values);
+// nothing of its own), each text cut to its column, with the session's
+// database role and the client's address: by `user` at the one clock's time
+// where the session writes the table itself, else through the owner's
+// routine (server::trailCall), which records the user the session signed in
+// as and the server's time instead.
+void writeTrailRow(db::Database &db, const TrailWriter &w, const QString &user, const QStringList &values);
 
 // One USER_ACTIVITY_LOG row under this connection's identity (see
 // writeTrailRow).

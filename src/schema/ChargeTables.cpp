@@ -177,6 +177,9 @@ db::Catalogue chargeCatalogue()
 
     // Declared here until their own subsystems declare them.
     c.add(stampFile()).add(gstBillNumbers()).add(advanceBrokerage());
+    // When a period was saved: a second operator's save of it is told who
+    // saved it and when.
+    c.extend(QStringLiteral("ADV_BROK_MST"), QStringLiteral("1.12"), {Column::timestamp(QStringLiteral("CHNGDATE"))});
 
     // The bill record; CLIENTID and BDATE are declared with the table.
     QList<Column> bill = billColumns();

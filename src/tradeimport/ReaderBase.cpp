@@ -193,7 +193,7 @@ public:
     QString write(QString &problem)
     {
         try {
-            const QString folder = makeDocumentFolder(programFolder(), {QStringLiteral("rejects")});
+            const QString folder = makeDocumentFolder(programFolder(), {RejectListFolder});
             const QString path = QDir(folder).filePath(m_name + QStringLiteral(".bad"));
             DocumentFile f(path);
             for (const QString &l : m_lines)

@@ -1,5 +1,6 @@
 #include "tradeimport/TradeIgnore.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 
 namespace kovra::tradeimport {
@@ -28,6 +29,7 @@ void saveTradeIgnore(db::Database &db, const IgnoredPair &p)
     fits(p.code, 20, QStringLiteral("Trading Code"), QStringLiteral("Text2"));
     fits(p.exchange, 10, QStringLiteral("Exchange"), QStringLiteral("Combo1"));
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("TRADEIGNORE"), {p.tmid, p.code, p.exchange});
     if (!db.exists(QStringLiteral("SELECT 1 FROM {TRADEIGNORE} WHERE ") + kSame, {p.tmid, p.code, p.exchange}))
         db.exec(QStringLiteral("INSERT INTO {TRADEIGNORE} (TMID, CODE, EXCHANGE) VALUES (?, ?, ?)"), {p.tmid, p.code, p.exchange});
     tx.commit();

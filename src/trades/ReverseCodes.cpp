@@ -1,5 +1,6 @@
 #include "trades/ReverseCodes.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "schema/Schema.h"
 
@@ -50,6 +51,7 @@ MappingSaved saveReverseCode(db::Database &db, MappingKind kind, const QString &
     requireFits(reverse, QStringLiteral("REVERSE"), QStringLiteral("Reverse Code"), QStringLiteral("Text2"));
     const QString column = columnOf(kind);
     db::Transaction t(db);
+    HoldMaster(db, QStringLiteral("CUREVERSE_CODE"), {column, value, exchange});
     const int n = db.exec(QStringLiteral("UPDATE {CUREVERSE_CODE} SET REVERSE = ? WHERE %1 = ? AND EXCHANGE = ?").arg(column),
                           {reverse, value, exchange});
     if (n == 0)

@@ -2,7 +2,12 @@
 
 #include "ui/WorkArea.h"
 
+#include "core/DocumentFile.h"
+
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QListView>
 #include <QScreen>
@@ -42,12 +47,36 @@ void showWholeColumns(QFileDialog &dialog)
     }
 }
 
+std::function<QString()> &dayFolder()
+{
+    static std::function<QString()> folder;
+    return folder;
+}
+
+// The session's first picker opened in the folder the program was started
+// from, where the next ones opened in the last picker's folder: each that
+// is given nothing opens in the day's folder.
+QString startOf(Pick what, const QString &start)
+{
+    if (start.trimmed().isEmpty())
+        return dayFolder() ? dayFolder()() : QString();
+    if (what != Pick::Open) {
+        try {
+            makeDocumentsFolderIfMissing(start);
+            makeDocumentsFolderIfMissing(QFileInfo(start).absolutePath());
+        } catch (const std::exception &) {
+            // the picker opens all the same; the write says what is wrong
+        }
+    }
+    return start;
+}
+
 QString pick(Pick what, QWidget *parent, const QString &caption, const QString &start, const QString &filter)
 {
     // Closed, the picker left the focus nowhere: F9 did nothing until the
-    // window was clicked.
+    // window was clicked. So it is given back however the picker closes.
     const FocusReturn back;
-    QFileDialog dialog(parent, caption, start, filter);
+    QFileDialog dialog(parent, caption, startOf(what, start), filter);
     switch (what) {
     case Pick::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;
     case Pick::Save:
@@ -70,6 +99,12 @@ QString pick(Pick what, QWidget *parent, const QString &caption, const QString &
     // once it shows, when its own widgets are made
     QTimer::singleShot(0, &dialog, [&dialog] { showWholeColumns(dialog); });
     const bool chosen = dialog.exec() == QDialog::Accepted;
+    // A name typed and Enter closed the picker with the list its completer
+    // offered still open: that list kept the keyboard, and F9 did nothing
+    // until the window was clicked.
+    for (QLineEdit *box : dialog.findChildren<QLineEdit *>())
+        if (QCompleter *names = box->completer(); names && names->popup())
+            names->popup()->hide();
     back.giveBack();
     return chosen ? dialog.selectedFiles().value(0) : QString();
 }
@@ -92,5 +127,7 @@ QString pickFolder(QWidget *parent, const QString &caption, const QString &start
 {
     return file_pickers::pick(Pick::Folder, parent, caption, start, QString());
 }
+
+void setDayFolder(std::function<QString()> folder) { file_pickers::dayFolder() = std::move(folder); }
 
 } // namespace kovra::ui

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kovra::ui {
@@ -16,5 +18,12 @@ QString pickFileToOpen(QWidget *parent, const QString &caption = QString(), cons
 QString pickFileToSave(QWidget *parent, const QString &caption = QString(), const QString &start = QString(),
                        const QString &filter = QString());
 QString pickFolder(QWidget *parent, const QString &caption = QString(), const QString &start = QString());
+
+// Where a picker opens when its window proposes nothing: the day's folder,
+// as the main window names it for the session (the exchange's import
+// folder). Without it, or when it names nothing, the picker's own choice.
+// A picker of a file or folder to write that proposes the operator's
+// documents folder makes it first when it is missing.
+void setDayFolder(std::function<QString()> folder);
 
 } // namespace kovra::ui

@@ -8,6 +8,7 @@
 #include "db/TableDecl.h"
 #include "ui/EditGrid.h"
 #include "ui/InputHelpers.h"
+#include "ui/WaitGate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -466,8 +467,10 @@ QPushButton *FormKit::button(const Button &b)
     m_buttons.append(p);
     m_controls.insert(b.name, p);
     std::function<void()> handler = b.handler;
-    if (!handler)
+    if (!handler) {
         handler = [this] { exit(); };
+        m_exitButtons << p; // a way out, open while a run waits
+    }
     if (b.discardsTyping)
         handler = [this, h = std::move(handler)] {
             if (holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
@@ -863,8 +866,14 @@ bool FormKit::guarded(const std::function<void()> &handler)
         });
     ++m_running;
     const auto done = qScopeGuard([&] {
-        if (self)
-            --m_running;
+        if (!self || --m_running > 0)
+            return;
+        // The operator closed the window while its run waited, and stopped it.
+        if (std::exchange(m_closeAfterRun, false))
+            QTimer::singleShot(0, m_form, [form = QPointer<QWidget>(m_form)] {
+                if (form)
+                    form->close();
+            });
     });
     try {
         handler();
@@ -885,6 +894,11 @@ void FormKit::showDayWait(const QString &waiting)
     if (!m_dayWait)
         return;
     if (waiting.isEmpty()) {
+        // the wait is over: a question about stopping it is moot
+        if (const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {}))
+            withdraw();
+        m_stopWait = false;
+        m_waitingFor.clear();
         m_dayWait->hide();
         m_dayWait->clear();
         for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
@@ -892,20 +906,50 @@ void FormKit::showDayWait(const QString &waiting)
                 b->setEnabled(true);
         return;
     }
-    // While the run waits no button of the window may start anything.
+    // While the run waits no button of the window may start anything; its
+    // way out stays open, and asks.
     if (m_dayWait->isHidden()) {
         for (QPushButton *b : std::as_const(m_buttons))
-            if (b->isEnabled()) {
+            if (b->isEnabled() && !m_exitButtons.contains(b)) {
                 b->setEnabled(false);
                 m_heldByWait << b;
             }
         m_dayWait->show();
     }
     m_dayWait->setText(waiting);
-    // The windows paint and the clocks go on; what the operator types or
-    // clicks is taken once the run has its day (or is refused it), so that
-    // nothing else reaches the run's open transaction meanwhile.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_waitingFor = waiting.startsWith(QLatin1String("Waiting: ")) ? waiting.mid(9) : waiting;
+    // The windows paint and the clocks go on; of what the operator does only
+    // the ways out get through (see WaitGate), so that nothing else reaches
+    // the run's open transaction meanwhile.
+    WaitGate::processEvents(m_form, m_exitButtons);
+    if (std::exchange(m_stopWait, false))
+        throw Refusal(QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(m_waitingFor),
+                      QString(), QStringLiteral("Validate"));
+}
+
+bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped)
+{
+    if (!isWaiting())
+        return false;
+    if (m_withdrawStop)
+        return true; // asked already
+    const QPointer<FormKit> self(this);
+    // Set before the answer: a recorder answers at once.
+    m_withdrawStop = [] {};
+    const Messages::Withdraw withdraw = Messages::current().askMeanwhile(question, QStringLiteral("Exit"),
+                                                                         [self, stopped = std::move(stopped)](bool yes) {
+        if (!self)
+            return;
+        self->m_withdrawStop = {};
+        if (!yes || !self->isWaiting())
+            return;
+        self->m_stopWait = true;
+        if (stopped)
+            stopped();
+    });
+    if (m_withdrawStop)
+        m_withdrawStop = withdraw;
+    return true;
 }
 
 void FormKit::refuse(const Refusal &r)
@@ -970,6 +1014,14 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         // Every way out (Esc, an Exit button or menu item, the frame's close
         // button, a form's own close()) comes here: one question for them all.
         // A dialog's OK or Cancel closes it without this event.
+        if (watched == m_form && isWaiting()) {
+            askToStopWait(QStringLiteral("%1 is waiting: %2.\nStop its run and close the window? Yes: nothing of the run is posted "
+                                         "and the window closes. No: the run goes on waiting.")
+                              .arg(m_form->windowTitle(), m_waitingFor),
+                          [this] { m_closeAfterRun = true; });
+            event->ignore();
+            return true;
+        }
         if (watched == m_form && closeRefused()) {
             event->ignore();
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/Messages.h"
 #include "core/Refusal.h"
 
 #include <QDate>
@@ -210,6 +211,10 @@ public:
     // the form says what it holds instead of typed work: its one word is the reason.
     void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
     std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
+    // What closing the form would lose, where the form knows it better than
+    // the kit's record of edits (a grid of its own, boxes that a load fills):
+    // closing asks only while this says so, whatever the boxes hold.
+    void losesOnClosing(std::function<bool()> pending) { m_pending = std::move(pending); }
     // A key that runs a handler without a button (e.g. F3 in a code box).
     void key(const QKeySequence &key, std::function<void()> handler);
     // Called when a box is left with its text changed (the handler is
@@ -277,7 +282,7 @@ public:
     bool isDirty() const { return m_dirty; }
     // Typed work that closing the form would lose: what Esc asks about
     // (unsaved changes of a form that holds more than criteria or a display).
-    bool holdsUnsavedWork() const { return m_dirty && !m_holdsOnly; }
+    bool holdsUnsavedWork() const { return m_pending ? m_pending() : m_dirty && !m_holdsOnly; }
     // A handler of the form (a button, a key, a box left) is running: a run
     // that lets the windows answer while it works is still going.
     bool isRunning() const { return m_running > 0; }
@@ -293,7 +298,18 @@ public:
     // A run of the form waits for its day (see ScopedDayWaitWatch): the
     // window says what for, with its buttons out of use, and paints; an
     // empty text, the wait has ended.
+    // A wait's step of the window's event processing ends by throwing a
+    // Refusal ("... nothing was posted") once the operator has stopped the
+    // run (askToStopWait).
     void showDayWait(const QString &waiting);
+    // A run of the window waits for its day: what it waits for ("NSE
+    // 16-06-2025 is being billed by OPER2").
+    bool isWaiting() const { return !m_waitingFor.isEmpty(); }
+    QString waitingFor() const { return m_waitingFor; }
+    // A way out taken while the run waits asks `question` without stopping the
+    // wait; Yes stops the run (nothing of it is posted) and calls `stopped`.
+    // The question goes when the wait ends first. False: no run waits.
+    bool askToStopWait(const QString &question, std::function<void()> stopped);
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
@@ -337,12 +353,18 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
+    QString m_waitingFor;
+    Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
+    bool m_stopWait = false;
+    bool m_closeAfterRun = false;
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;
     bool m_built = false;
     bool m_dirty = false;
     std::optional<Holds> m_holdsOnly;
+    std::function<bool()> m_pending;
     bool m_filling = false;
     int m_running = 0;
 };

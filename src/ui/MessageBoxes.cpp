@@ -1,4 +1,5 @@
 #include "ui/MessageBoxes.h"
+#include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include <QApplication>
@@ -66,6 +67,31 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
     widenForTitle(box);
     const int answer = runBox(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+}
+
+Messages::Withdraw MessageBoxes::askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setDefaultButton(QMessageBox::No);
+    widenForTitle(*box);
+    WaitGate::allowWindow(box);
+    const QPointer<QMessageBox> asked(box);
+    QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int answer) {
+        answered(answer == QMessageBox::Yes);
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return [asked] {
+        if (!asked)
+            return;
+        // withdrawn: closed without an answer
+        QObject::disconnect(asked, &QMessageBox::finished, nullptr, nullptr);
+        asked->close();
+    };
 }
 
 } // namespace kovra::ui

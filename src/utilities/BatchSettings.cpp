@@ -1,5 +1,6 @@
 #include "utilities/BatchSettings.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
@@ -125,6 +126,7 @@ void saveBatchSettings(db::Database &db, const BatchSettings &s, const QString &
         mail::storeMailPassword(batchPasswordSetting(exchange), toKeep, company);
 
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("CUBATCH_PATH"), {exchange});
     db.exec(QStringLiteral("DELETE FROM {CUBATCH_PATH} WHERE EXCH = ?"), {exchange});
     db.exec(QStringLiteral("INSERT INTO {CUBATCH_PATH} (IMP_TRADE, IMP_CLOS, IMP_MARGIN, CALC_BROK, CALC_BILL, CALC_MARGIN, "
                            "CALC_CONT, PATH, MEMBERID, IMP_POS, CUFTP_USER, CUFTP_PWD, CUFTP_HOST, EXCH, CONT_HTML, "

@@ -1,5 +1,6 @@
 #include "utilities/ColourChoice.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 
 namespace kovra::utilities {
@@ -106,6 +107,7 @@ int saveColourChoice(db::Database &db, std::optional<int> choice)
         throw Refusal(QStringLiteral("Select a colour to save"), QStringLiteral("Option1"));
     const QString code = colourChoices().at(*choice).code;
     db::Transaction t(db);
+    HoldMaster(db, QStringLiteral("COLOR"), {});
     int n = db.exec(QStringLiteral("UPDATE {COLOR} SET CLR = ?, FLAG = 'Y'"), {code});
     if (n == 0)
         n = db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES (?, 'Y')"), {code});

@@ -1,5 +1,6 @@
 #include "utilities/CompanySettings.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
 #include "db/Dialect.h"
 #include "schema/Schema.h"
@@ -72,6 +73,7 @@ void importLogo(db::Database &db, const QString &path)
     if (!isPictureFile(bytes))
         throw Refusal(QStringLiteral("The file %1 is not a picture (BMP, JPEG, PNG or GIF)").arg(path), QStringLiteral("Text1"));
     db::Transaction tx(db);
+    HoldMaster(db, QStringLiteral("LOGO"), {});
     db.exec(QStringLiteral("DELETE FROM {LOGO}"));
     db.exec(QStringLiteral("INSERT INTO {LOGO} (LOGO) VALUES (?)"), {bytes});
     tx.commit();

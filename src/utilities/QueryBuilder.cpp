@@ -1,5 +1,6 @@
 #include "utilities/QueryBuilder.h"
 
+#include "common/MasterHold.h"
 #include "db/Dialect.h"
 
 #include <QSqlRecord>
@@ -97,6 +98,7 @@ SaveOutcome saveQuery(db::Database &db, const QString &name, const QString &text
     if (name.isEmpty())
         throw Refusal(QStringLiteral("Unable to save Query"), QString(), QStringLiteral("Error"));
     db::Transaction t(db);
+    HoldMaster(db, QStringLiteral("QUERYTABLE"), {name});
     SaveOutcome out = SaveOutcome::Inserted;
     if (db.exists(QStringLiteral("SELECT 1 FROM {QUERYTABLE} WHERE NAME = ?"), {name})) {
         if (!replace)

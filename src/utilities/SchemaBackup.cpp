@@ -43,6 +43,7 @@ const QStringList &accountTableNames()
 BackupPlan planBackup(db::Database &db, const BackupRequest &r)
 {
     const QString folder = r.folder.trimmed();
+    makeDocumentsFolderIfMissing(folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw Refusal(QStringLiteral("Specified Path Does not Exist"), QStringLiteral("Text1"), QStringLiteral("Information"));
     const QString name = r.name.trimmed();

@@ -223,7 +223,8 @@ private Q_SLOTS:
                 swapBillSides(c.db(), QStringLiteral("RAVI"), shown);
                 QFAIL("swapped under the bill run");
             } catch (const Refusal &r) {
-                QCOMPARE(r.text(), DayHeldText(DayRun::Bills, QStringLiteral("NSE"), kBillDay, QStringLiteral("MEERA")));
+                QCOMPARE(r.text(), DayGaveUpText(DayRun::Bills, QStringLiteral("NSE"), kBillDay, QStringLiteral("MEERA"),
+                                                 QStringLiteral("10:30:00")));
             }
             QCOMPARE(c.state(), before);
         }

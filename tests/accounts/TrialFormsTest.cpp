@@ -164,6 +164,63 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("TrialDetail.xlsx"));
     }
 
+    // "Sundry Debtors/Creditors" was cut to "Sundry Debtors/..." on every
+    // client row while the empty column beside it kept its room: the grid
+    // window opened at its least size in the work area, and its names shared
+    // what room it had in proportion to their longest. The window takes the
+    // room its names need, and where the work area has too little only the
+    // longest texts give way.
+    void theTrialGridShowsTheClientsGroupWhole_data()
+    {
+        QTest::addColumn<int>("areaWidth");
+        QTest::newRow("a work area of 1366") << 1366;
+        QTest::newRow("a work area of 1280") << 1280;
+    }
+    void theTrialGridShowsTheClientsGroupWhole()
+    {
+        QFETCH(int, areaWidth);
+        TrialSession c;
+        // the clients' group and sub group as the demo company has them
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPLEVEL1 = GROUPCODE WHERE GROUPCODE = 'Sundry Debtors/Creditors'"));
+        ScopedRecorder rec;
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(areaWidth, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ui::setWorkArea(area);
+        const auto noArea = qScopeGuard([] { ui::setWorkArea(nullptr); });
+        TRIALFRM f(c.s);
+        f.kit().setText(QStringLiteral("Text3"), QStringLiteral("30-04-2024"));
+        QStringList cut;
+        bool scrolls = true;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            if (!qobject_cast<FRmTrialNet *>(&d))
+                return int(QDialog::Accepted);
+            const ui::ModalFrame frame(d); // as the program shows it
+            QCoreApplication::processEvents();
+            if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                main.grab().save(QDir(pictures).filePath(QStringLiteral("FRmTrialNet_%1.png").arg(areaWidth)));
+            auto *grid = tchild<ui::Grid>(d, "Grid1");
+            const QFontMetrics fm(grid->font());
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                for (int col = 0; col < 5; ++col)
+                    if (const QString text = grid->model()->index(r, col).data().toString();
+                        fm.horizontalAdvance(text) + 6 > grid->columnWidth(col) && !cut.contains(text))
+                        cut << text;
+            scrolls = grid->horizontalScrollBar()->maximum() > 0;
+            return int(QDialog::Accepted);
+        });
+        tchild<QPushButton>(f, "mnu_new_Trial")->click();
+        QVERIFY2(!cut.contains(QStringLiteral("Sundry Debtors/Creditors")), qPrintable(cut.join(QStringLiteral(", "))));
+        if (areaWidth >= 1366)
+            QCOMPARE(cut, QStringList());
+        for (const QString &text : std::as_const(cut)) // only totals' labels give way
+            QVERIFY2(text.startsWith(QLatin1String("* ")), qPrintable(text));
+        QVERIFY2(!scrolls, "the grid scrolls sideways");
+    }
+
     // The grid window's export wrote 686176.5299999999 for 686176.53: each
     // amount is the exact figure, shown with two places; and it went into the
     // shared program folder.

@@ -708,6 +708,39 @@ private Q_SLOTS:
         QVERIFY(c.count(staged, QStringLiteral("RUNID = ?"), {last}) > 0);
     }
 
+    // The text file's window kept its staged rows when it closed (the
+    // workbook's threw them away): rows never written go with either window.
+    void aClosedWindowLeavesNoRowsStaged_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("Vou Imp(xls), .xlsx") << QStringLiteral("xlsx");
+        QTest::newRow("Voucher Import, .csv") << QStringLiteral("csv");
+    }
+    void aClosedWindowLeavesNoRowsStaged()
+    {
+        QFETCH(QString, suffix);
+        ImportCompany c;
+        QTemporaryDir dir;
+        const QString path = bankDayFile(dir.path(), suffix);
+        const bool text = isTextFile(path);
+        QWidget host;
+        QWidget *f = ui::formFor(text ? QStringLiteral("m_vouimp") : QStringLiteral("vou_impo"))(c.s, &host);
+        ui::FormKit &k = text ? qobject_cast<vou_imp *>(f)->kit() : qobject_cast<Vou_BankIMP *>(f)->kit();
+        k.setText(text ? QStringLiteral("Text4") : QStringLiteral("Text2"), path);
+        if (text) {
+            k.setDate(QStringLiteral("Text1"), QDate(2024, 4, 5));
+            k.setText(QStringLiteral("Text2"), QStringLiteral("HDFC01"));
+        }
+        ScopedRecorder rec;
+        f->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        const QString staged = text ? QStringLiteral("TEMPVOU") : QStringLiteral("VOU_BANK_IMP");
+        QVERIFY2(c.count(staged) > 0, qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        f->findChild<QPushButton *>(text ? QStringLiteral("Command3") : QStringLiteral("Command2"))->click();
+        QVERIFY(f->isHidden());
+        QCOMPARE(c.count(staged), 0);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE")), 0);
+    }
+
     // A sheet imported again was posted again, with nothing said. Proceed
     // counts the vouchers the books hold already (the same date, account,
     // cheque number and amount on every row of one) and asks, No the

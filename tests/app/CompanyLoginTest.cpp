@@ -14,6 +14,7 @@
 #include "masters/GroupRights.h"
 #include "schema/Access.h"
 #include "schema/Schema.h"
+#include "schema/SignIn.h"
 #include "utilities/SchemaBackup.h"
 
 #include <QAction>
@@ -301,6 +302,48 @@ private Q_SLOTS:
         QVERIFY(!m.TradeTimer.isActive());
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT' AND USERID = 'OPER'")), 1);
         QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'oper'")).isNull());
+    }
+
+    // A host name of 91 characters and more stopped the login on a server
+    // ("value too long for type character varying(100)": the mark "name(ip)"
+    // went uncut into USERFILE), and one of more than 200 every audited
+    // change of a client. Each is kept as far as its column holds it, the
+    // mark with its address whole, and the login still knows its own mark.
+    void aLongMachineNameLogsInAndIsAudited_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("90 characters, the mark whole") << 90;
+        QTest::newRow("91 characters") << 91;
+        QTest::newRow("250 characters") << 250;
+    }
+    void aLongMachineNameLogsInAndIsAudited()
+    {
+        QFETCH(int, length);
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        d.user = QStringLiteral("OPER");
+        d.password = QStringLiteral("OPER12A");
+        auto runner = d.install();
+        const MachineId machine{QStringLiteral("ws-accounts-").leftJustified(length, QLatin1Char('x')), QStringLiteral("10.0.0.7")};
+        Main m;
+        m.setMachine(machine);
+        m.startUp();
+        QCOMPARE(m.session().LoginUser, QStringLiteral("OPER"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'OPER'")).toString(),
+                 machine.name.left(90) + QStringLiteral("(10.0.0.7)"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGIN' AND MACHINENAME = ?"),
+                         {machine.name.left(35)}),
+                 1);
+        db::Database &db = m.session().db();
+        db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C001', 'Asha')"));
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'Asha Rao' WHERE PAR_CODE = 'C001'"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT LOG_IP FROM {MASTER_LOG} WHERE LOG_ACTION = 'U'")).toString(), machine.name.left(200));
+        // a session that ended without its logout: the same machine logs in again
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), machine).outcome, LoginOutcome::Ok);
+        d.leaveCompanyList = true;
+        m.closeCompany();
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'OPER'")).isNull());
     }
 
     void logoutAndLoginAgainKeepsOneWindow()
@@ -779,7 +822,7 @@ private Q_SLOTS:
         QCOMPARE(op->exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = 'ANITA'"), {known}), 1);
         QCOMPARE(owner->scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'ADMIN'")).toString(), hash);
         // The owner's functions tell a password's settings, never the password.
-        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const schema::SignInCalls calls = schema::signInCalls(*op);
         const QStringList settings = op->texts(calls.settings, {QStringLiteral("ADMIN")});
         QCOMPARE(settings, QStringList{passwordSettings(hash)});
         QVERIFY(!settings.first().contains(hash.section(QLatin1Char('$'), 3)));
@@ -865,6 +908,13 @@ private Q_SLOTS:
                          owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ADMIN'")).toLongLong());
         }
         QVERIFY(rightsRows(*owner) != before);
+        // Each change left its row, naming the administrator's role, and the
+        // refused ones none (the machine mark was clear already).
+        const auto byRavi = [&](const char *topic) { return QString(QLatin1String(topic) + QLatin1Char(' ') + c.ravi); };
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_TOPIC || ' ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC NOT LIKE 'LOGIN%' "
+                                             "ORDER BY LOG_ID")),
+                 (QStringList{byRavi("USER_CREATED"), byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_COPIED"), byRavi("RIGHTS_CHANGED"),
+                              byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_CHANGED"), byRavi("RIGHTS_COPIED"), byRavi("RIGHTS_CHANGED")}));
 
         const MachineId machine = test::testMachine();
         QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("WRONG1A"), machine).outcome, LoginOutcome::Invalid);

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -369,31 +370,45 @@ private Q_SLOTS:
         QCOMPARE(framedAtTheList, QStringList());
     }
 
-    // LOG OUT pressed while a run waits for a day another operator holds:
-    // the wait goes on, the session is logged out once the run has its day
-    // and has ended, never under it.
+    // LOG OUT pressed while a run waits for a day another operator holds
+    // (a SQLite company: for its file) did nothing until the wait ended, then
+    // logged out at once with no question and no word of the run. It asks at
+    // once, the wait going on meanwhile: Yes stops the run (nothing posted,
+    // and said so) and logs out; No lets it wait on and take its day.
+    void logOutWhileARunWaitsForItsDay_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped, logged out") << true;
+        QTest::newRow("waiting on") << false;
+    }
     void logOutWhileARunWaitsForItsDay()
     {
-        if (!test::TestDb::onPostgres())
-            QSKIP("a SQLite company cannot tell a run who holds its day (the day waits of the server)");
+        QFETCH(bool, stop);
         ShellFixture f;
-        test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
-        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
         ScopedRecorder rec;
-        rec.answers = {true};
         Driver d;
         auto driver = d.install();
         Main m;
         m.setMachine(test::testMachine());
         m.startUp();
+        m.show();
         m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
-        bool connected = false;
+        QVERIFY(kitStandIn);
+        // OPER2 takes the day once ADMIN is in (a SQLite company's login writes too)
+        test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        rec.clear();
+        rec.answers = {stop};
+        bool posted = false;
         kitStandIn->onRun = [&] {
             db::Transaction tx(m.session().db());
             LockDay(m.session().db(), DayRun::Bills, QStringLiteral("NSE"), kBilledDay, QStringLiteral("ADMIN"));
-            connected = bool(m.session().con3);
             tx.commit();
+            posted = true;
         };
+        QWidget *logOut = m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->widgetForAction(m.toolbarButton(8));
+        QVERIFY(logOut);
+        QString waitedFor;
         QTimer during;
         during.setInterval(100);
         int ticks = 0;
@@ -401,21 +416,39 @@ private Q_SLOTS:
             auto *waiting = kitStandIn ? kitStandIn->findChild<QLabel *>(QStringLiteral("DayWait")) : nullptr;
             if (!waiting || waiting->isHidden())
                 return;
-            if (++ticks == 1)
-                m.toolbarButton(8)->trigger();
-            else if (ticks == 3)
+            if (++ticks == 1) {
+                waitedFor = waiting->text().mid(9);
+                QTest::mouseClick(logOut, Qt::LeftButton); // as the operator clicks it
+                // stopped, the run does not try again: OPER2 may end (the
+                // logout of a SQLite company writes)
+                if (stop)
+                    oper2.letGo();
+            } else if (ticks == 5) {
                 oper2.letGo();
+            }
         });
         during.start();
         kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         during.stop();
-        QVERIFY2(connected, qPrintable(rec.texts().join(QLatin1Char('\n')) + QString::number(ticks)));
-        QCOMPARE(rec.shown.size(), 1);
-        QVERIFY2(rec.last().startsWith(QStringLiteral("Branch Maintenance is still running.")), qPrintable(rec.last()));
-        QTRY_COMPARE(d.companyLists, 2);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK} WHERE RUN = 'BILLS' AND LASTUSER = 'ADMIN'")), 1);
+        QVERIFY(!waitedFor.isEmpty());
+        QVERIFY2(!rec.shown.isEmpty(), qPrintable(QString::number(ticks)));
+        QCOMPARE(rec.shown.first().text, QStringLiteral("A run of Branch Maintenance is waiting: %1.\nStop it and log out? Yes: nothing "
+                                                        "of it is posted and you are logged out. No: it goes on waiting.")
+                                             .arg(waitedFor));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(posted, !stop);
+        if (stop) {
+            QCOMPARE(rec.texts().size(), 2);
+            QCOMPARE(rec.last(), QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(waitedFor));
+            QTRY_COMPARE(d.companyLists, 2);
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+        } else {
+            QCOMPARE(rec.texts().size(), 1);
+            QTest::qWait(300);
+            QCOMPARE(d.companyLists, 1);
+        }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK} WHERE RUN = 'BILLS' AND LASTUSER = 'ADMIN'")), stop ? 0 : 1);
     }
 
     void closingTheWindowLogsOut()

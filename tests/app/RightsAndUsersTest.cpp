@@ -10,9 +10,13 @@
 #include "app/forms/FrmSecurity.h"
 #include "app/forms/UserForms.h"
 #include "core/Refusal.h"
+#include "masters/GroupRights.h"
+#include "schema/AuditTables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +423,204 @@ private Q_SLOTS:
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01011"));
     }
 
+    // Copy Security's From and To listed only the users of the window's
+    // opening: one made through its Create User, or in another window,
+    // could not be copied onto until the window was opened again. The
+    // lists have them, and keep what they show.
+    void copySecurityListsTheUsersMadeSinceTheWindowOpened_data()
+    {
+        QTest::addColumn<QString>("window"); // "list": Security; "tree": Security (Menu Tree)
+        QTest::addColumn<bool>("fromItsCreateUser");
+        for (const char *window : {"list", "tree"}) {
+            QTest::addRow("%s: made through its Create User", window) << window << true;
+            QTest::addRow("%s: made in another window", window) << window << false;
+        }
+    }
+    void copySecurityListsTheUsersMadeSinceTheWindowOpened()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, fromItsCreateUser);
+        ShellFixture f;
+        ScopedRecorder rec;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.UserRecordId = QStringLiteral("00");
+        std::unique_ptr<QDialog> form;
+        QComboBox *from = nullptr, *to = nullptr;
+        if (window == QLatin1String("list")) {
+            auto *list = new FrmSecurityNew(s);
+            form.reset(list);
+            from = list->Combo3;
+            to = list->Combo4;
+        } else {
+            auto *tree = new FrmSecurity(s);
+            form.reset(tree);
+            tree->openCopyPanel();
+            from = tree->kit().as<QComboBox>(QStringLiteral("CmbFrom"));
+            to = tree->kit().as<QComboBox>(QStringLiteral("CmbTo"));
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        from->setCurrentIndex(from->findText(QStringLiteral("ADMIN")));
+        QCOMPARE(to->findText(QStringLiteral("CLERK")), -1);
+        if (fromItsCreateUser) {
+            ui::ScopedModalRunner runner([](QDialog &d) {
+                if (auto *u = qobject_cast<FrmCreateUser *>(&d)) {
+                    u->TxtLogonName->setText(QStringLiteral("CLERK"));
+                    u->TxtUserName->setText(QStringLiteral("Clerk One"));
+                    u->TxtPassword->setText(QStringLiteral("Abc123"));
+                    u->saveEntry();
+                }
+                return int(QDialog::Accepted);
+            });
+            if (auto *item = form->findChild<QAction *>(QStringLiteral("m_frmcreateuser")))
+                item->trigger();
+            else
+                form->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+            QCOMPARE(rec.last(), QStringLiteral("User Created Successfully."));
+        } else {
+            UserDetail clerk;
+            clerk.loginName = QStringLiteral("CLERK");
+            clerk.userName = QStringLiteral("Clerk One");
+            clerk.password = QStringLiteral("Abc123");
+            saveUser(f.db(), clerk);
+        }
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            form->grab().save(QDir(pictures).filePath(form->objectName() + QStringLiteral(".png")));
+        // the administrator goes to the lists
+        for (QComboBox *list : {to, from}) {
+            list->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            QVERIFY(list->findText(QStringLiteral("CLERK")) >= 0);
+        }
+        QCOMPARE(from->currentText(), QStringLiteral("ADMIN"));
+    }
+
+    // "Discard the changes?" was asked after a user was saved and the form
+    // emptied, and on leaving Security with a user and a menu only looked
+    // at. It is asked while something typed or ticked is not saved.
+    void closingAsksOnlyAboutWorkNotSaved()
+    {
+        ShellFixture f;
+        giveRights(f, QStringLiteral("OPER"));
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.exchanges = {QStringLiteral("NSE"), QStringLiteral("USE")};
+        s.exchange = QStringLiteral("NSE");
+        const auto type = [](QWidget *box, const QString &text) {
+            box->setFocus();
+            QTest::keyClicks(box, text);
+        };
+        // each case from a window just opened: what is done, and whether closing then asks
+        const QList<std::tuple<const char *, std::function<void(FrmSecurityNew &)>, bool>> security{
+            {"a user and a menu looked at",
+             [&](FrmSecurityNew &w) {
+                 type(w.Combo1->lineEdit(), QStringLiteral("OPER"));
+                 QTest::keyClick(w.Combo2, Qt::Key_Down);
+                 QCOMPARE(w.loadedUser(), QStringLiteral("OPER"));
+             },
+             false},
+            {"a right ticked",
+             [&](FrmSecurityNew &w) {
+                 type(w.Combo1->lineEdit(), QStringLiteral("OPER"));
+                 QTest::keyClick(w.Combo2, Qt::Key_Down);
+                 w.Grid1->item(1, 3)->setCheckState(Qt::Checked);
+             },
+             true},
+            {"a right ticked and saved",
+             [&](FrmSecurityNew &w) {
+                 type(w.Combo1->lineEdit(), QStringLiteral("OPER"));
+                 QTest::keyClick(w.Combo2, Qt::Key_Down);
+                 w.Grid1->item(1, 3)->setCheckState(Qt::Checked);
+                 w.Command2->click();
+             },
+             false},
+        };
+        const QList<std::tuple<const char *, std::function<void(FrmCreateUser &)>, bool>> users{
+            {"a user saved, the form empty",
+             [&](FrmCreateUser &w) {
+                 type(w.TxtLogonName, QStringLiteral("clerk"));
+                 w.showUser();
+                 type(w.TxtUserName, QStringLiteral("Clerk One"));
+                 type(w.TxtPassword, QStringLiteral("Abc123"));
+                 w.Command1->click();
+             },
+             false},
+            {"a user looked up",
+             [&](FrmCreateUser &w) {
+                 type(w.TxtLogonName, QStringLiteral("oper"));
+                 w.showUser();
+                 QTest::keyClick(w.Combo2, Qt::Key_Down);
+             },
+             false},
+            {"a user's name changed", [&](FrmCreateUser &w) {
+                 type(w.TxtLogonName, QStringLiteral("oper"));
+                 w.showUser();
+                 type(w.TxtUserName, QStringLiteral(" Rao"));
+             },
+             true},
+            {"a new user typed", [&](FrmCreateUser &w) { type(w.TxtUserName, QStringLiteral("Clerk One")); }, true},
+            {"a lock date typed", [&](FrmCreateUser &w) { type(w.Text5, QStringLiteral("31032026")); }, true},
+            {"a lock date changed",
+             [&](FrmCreateUser &w) {
+                 type(w.Text5, QStringLiteral("31032026"));
+                 QTest::mouseClick(w.Command7, Qt::LeftButton);
+                 QCOMPARE(w.Text5->text(), QStringLiteral("31-03-2026"));
+             },
+             false},
+        };
+        const auto asked = [](QDialog &w, const std::function<void()> &step) {
+            ScopedRecorder rec;
+            w.show();
+            if (!QTest::qWaitForWindowActive(&w))
+                return QStringLiteral("never active");
+            step();
+            rec.clear();
+            rec.defaultAnswer = false;
+            w.close();
+            const bool question = rec.texts().contains(QStringLiteral("Discard the changes?"));
+            // No keeps the window and what it holds
+            if (question != w.isVisible())
+                return QStringLiteral("closed while asking");
+            return question ? QStringLiteral("asks") : QStringLiteral("closes");
+        };
+        QStringList got, wanted;
+        const auto expect = [&](const char *what, bool asks) {
+            wanted << QString::fromLatin1(asks ? "asks: " : "closes: ") + QLatin1String(what);
+        };
+        for (const auto &[what, step, asks] : security) {
+            FrmSecurityNew w(s);
+            got << asked(w, [&, step = step] { step(w); }) + QStringLiteral(": ") + QLatin1String(what);
+            expect(what, asks);
+        }
+        for (const auto &[what, step, asks] : users) {
+            FrmCreateUser w(s);
+            got << asked(w, [&, step = step] { step(w); }) + QStringLiteral(": ") + QLatin1String(what);
+            expect(what, asks);
+        }
+        QCOMPARE(got.join(QLatin1Char('\n')), wanted.join(QLatin1Char('\n')));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QStringLiteral("11000"));
+    }
+
+    // The password's rules were told only by the refusal after Save: they
+    // stand beside the password box from the start.
+    void thePasswordRulesStandBesideTheBox()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmCreateUser form(s);
+        form.show();
+        auto *rule = form.findChild<QLabel *>(QStringLiteral("Label10"));
+        QVERIFY(rule && rule->isVisible());
+        QCOMPARE(rule->text(), QStringLiteral("6 or 7 characters, with a digit and a capital letter (A-Z)"));
+        QCOMPARE(rule->parentWidget(), form.TxtPassword->parentWidget());
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            form.grab().save(QDir(pictures).filePath(QStringLiteral("FrmCreateUser.png")));
+        QVERIFY(rec.texts().isEmpty());
+    }
+
     void userMaintenance()
     {
         ShellFixture f;
@@ -607,6 +809,62 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'GHOST'")), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE BRANCHIND = 'F'")), 3);
         QCOMPARE(loadClientFields(f.db(), QStringLiteral("nobody"), true)[0], false);
+    }
+
+    // Making a user, copying or giving rights and changing a password left
+    // no row anywhere: who had done it could not be told afterwards. Each
+    // now leaves one in the activity log with the change, naming the
+    // program's user and the session's database role (none on a company
+    // file).
+    void everyChangeOfUsersAndRightsLeavesARow()
+    {
+        ShellFixture f;
+        db::Database &db = f.db();
+        schema::setAuditIdentity(db, QStringLiteral("ADMIN"), QStringLiteral("WS12"), QStringLiteral("kovra"));
+        SyncMenuRights(db, menuEntries(), QStringLiteral("ADMIN"), QStringLiteral("00"));
+        UserDetail anita;
+        anita.loginName = QStringLiteral("anita");
+        anita.userName = QStringLiteral("Anita");
+        anita.password = QStringLiteral("ANITA1A");
+        const std::array<bool, ClientFieldCount> fields{};
+        struct Case {
+            const char *topic, *says;
+            std::function<void()> change;
+        };
+        const QList<Case> cases{
+            {"USER_CREATED", "User ANITA (Anita) made", [&] { saveUser(db, anita); }},
+            {"USER_CHANGED", "User ANITA changed, and the password", [&] { saveUser(db, anita); }},
+            {"RIGHTS_COPIED", "Menu rights of ADMIN copied to ANITA", [&] { copyRights(db, QStringLiteral("ADMIN"), QStringLiteral("ANITA")); }},
+            {"RIGHTS_CHANGED", "Menu rights of ANITA saved",
+             [&] { saveRights(db, QStringLiteral("ANITA"), loadRights(db, QStringLiteral("ANITA"), QStringLiteral("A"))); }},
+            {"RIGHTS_CHANGED", "Menu entry A01 locked for all users", [&] { lockForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0")); }},
+            {"RIGHTS_CHANGED", "Menu entry A01 set to 01111 for all users",
+             [&] { saveForAllUsers(db, QStringLiteral("A01"), QStringLiteral("0"), QStringLiteral("01111")); }},
+            {"RIGHTS_CHANGED", "Client-field rights of ANITA saved", [&] { saveClientFields(db, QStringLiteral("ANITA"), fields); }},
+            {"RIGHTS_COPIED", "Client-field rights of ANITA copied to OPER", [&] { copyClientFields(db, QStringLiteral("ANITA"), QStringLiteral("OPER")); }},
+            {"RIGHTS_CHANGED", "Voucher-entry groups of ANITA saved",
+             [&] { masters::saveGroupGrants(db, masters::GroupRight::VoucherEntry, QStringLiteral("ANITA"), {}, QStringLiteral("00")); }},
+            {"USER_CHANGED", "Machine mark of OPER cleared",
+             [&] {
+                 db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = 'WS9(10.0.0.9)' WHERE USERID = 'OPER'"));
+                 clearMachineMark(db, QStringLiteral("OPER"));
+             }},
+            {"PASSWORD_CHANGED", "Password of ANITA changed by the user",
+             [&] { changeOwnPassword(db, QStringLiteral("ANITA"), QStringLiteral("NEW123A"), QStringLiteral("NEW123A")); }},
+            {"USER_DELETED", "User ANITA removed", [&] { deleteUser(db, QStringLiteral("ANITA")); }},
+        };
+        const QString role = db.scalar(QStringLiteral("SELECT {SESSION_ROLE}")).toString();
+        for (const Case &c : cases) {
+            const qint64 last = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LOG_ID), 0) FROM {USER_ACTIVITY_LOG}")).toLongLong();
+            c.change();
+            db::Query q = db.query(QStringLiteral("SELECT LOG_TOPIC, LOG_DESC, LOG_USER, DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_ID > ?"), {last});
+            QVERIFY2(q.next(), c.says);
+            QCOMPARE(q.text(0), QString::fromLatin1(c.topic));
+            QVERIFY2(q.text(1).startsWith(QLatin1String(c.says)), qPrintable(q.text(1)));
+            QCOMPARE(q.text(2), QStringLiteral("ADMIN"));
+            QCOMPARE(q.text(3), role);
+            QVERIFY2(!q.next(), c.says);
+        }
     }
 
     void confirmationBoxesNeverKeepAnOldAnswer()

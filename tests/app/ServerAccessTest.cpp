@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "app/DemoCompany.h"
 #include "app/Login.h"
 #include "app/PasswordHash.h"
 #include "app/Users.h"
@@ -10,12 +11,15 @@
 #include "db/Dialect.h"
 #include "schema/Access.h"
 #include "schema/AuditTables.h"
+#include "schema/SignIn.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -76,7 +80,7 @@ private Q_SLOTS:
         if (!c.ready)
             QSKIP(kSkip);
         auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
-        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const schema::SignInCalls calls = schema::signInCalls(*op);
         const QVariant login = administrator ? QVariant() : QVariant(QStringLiteral("ADMIN"));
         const QString settings = op->texts(calls.settings, {login}).value(0);
         QVERIFY(settings.startsWith(QLatin1String("PBKDF2$")));
@@ -90,15 +94,15 @@ private Q_SLOTS:
             ++answered;
             QVERIFY(administrator ? !op->scalar(calls.administrator, {form}).toBool() : op->scalar(calls.signIn, {login, form}).isNull());
         }
-        const int allowed = db::AccessPlan{}.missesAllowed;
+        const int allowed = schema::kSignInLimits.missesAllowed;
         QCOMPARE(answered, allowed);
         const auto rows = [&](const char *topic) {
             return number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = ?"), {QString::fromLatin1(topic)});
         };
         QCOMPARE(rows("LOGIN_MISS"), qint64(allowed));
         QCOMPARE(rows("LOGIN_REFUSED"), qint64(refused));
-        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_DESC LIKE ? AND LOG_DESC LIKE ?"),
-                        {QStringLiteral("%ADMIN%"), QString(QLatin1Char('%') + c.anita)}),
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_DESC LIKE ? AND DB_ROLE = ?"),
+                        {QStringLiteral("%ADMIN%"), c.anita}),
                  qint64(400));
 
         // The count is the user's, whatever function checks: even the right
@@ -108,8 +112,13 @@ private Q_SLOTS:
         const LoginResult r = runLogin(*op, QStringLiteral("ADMIN"), QStringLiteral("SERVE1A"), test::testMachine());
         QCOMPARE(r.outcome, LoginOutcome::Refused);
         QCOMPARE(r.refusedUntil, until);
-        QVERIFY(signInRefusedText(QStringLiteral("admin"), until).startsWith(
+        QVERIFY(r.refusal.startsWith(
             QStringLiteral("The sign-in of ADMIN is refused until %1").arg(until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))));
+        // It said to ask in "Create User", which only the administrator
+        // reaches: now it names what lets the administrator in.
+        const QString letIn = QStringLiteral("SELECT %1.kovra_allow_sign_in('ADMIN')").arg(c.owner.toLower());
+        QVERIFY2(r.refusal.contains(QStringLiteral("any database role of the group %1").arg(c.admins)) && r.refusal.endsWith(letIn + QLatin1Char(';')),
+                 qPrintable(r.refusal));
         QVERIFY_THROWS_EXCEPTION(Refusal, administratorPasswordMatches(*op, QStringLiteral("SERVE1A")));
 
         // An operator neither sees nor lifts it; an administrator does both.
@@ -121,9 +130,9 @@ private Q_SLOTS:
         QVERIFY(seen);
         QCOMPARE(seen->until, until);
         QCOMPARE(seen->misses, qint64(allowed));
-        QVERIFY(allowSignIn(*keeper, QStringLiteral("ADMIN")));
+        QVERIFY(keeper->scalar(letIn).toBool());
         QVERIFY(!allowSignIn(*keeper, QStringLiteral("ADMIN")));
-        QCOMPARE(rows("LOGIN_ALLOWED"), 1);
+        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_ALLOWED' AND DB_ROLE = ?"), {c.ravi}), 1);
         QCOMPARE(runLogin(*op, QStringLiteral("ADMIN"), QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
     }
 
@@ -137,7 +146,7 @@ private Q_SLOTS:
         if (!c.ready)
             QSKIP(kSkip);
         auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
-        const db::Dialect::SignInCalls calls = op->dialect().signInCalls(c.owner.toLower());
+        const schema::SignInCalls calls = schema::signInCalls(*op);
         const QString admin = QStringLiteral("ADMIN"), settings = op->texts(calls.settings, {admin}).value(0);
         const QString wrong = storedFormFor(QStringLiteral("WRONG1A"), settings), right = storedFormFor(QStringLiteral("SERVE1A"), settings);
         const auto misses = [&] { return number(*owner, QStringLiteral("SELECT COALESCE(MAX(MISSES), 0) FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")); };
@@ -155,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(refusal(*op, calls.signIn, {admin, right}).contains(QLatin1String("awaits its answer")));
         op->rollback();
 
-        const int allowed = db::AccessPlan{}.missesAllowed;
+        const int allowed = schema::kSignInLimits.missesAllowed;
         for (int i = 0; i < allowed; ++i) {
             QVERIFY(op->scalar(calls.attempt, {admin, wrong}).isNull());
             op->begin();
@@ -166,6 +175,136 @@ private Q_SLOTS:
         QVERIFY(!op->scalar(calls.attempt, {admin, right}).isNull());
         QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_MISS'")), qint64(1 + allowed));
         QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED'")), 1);
+    }
+
+    // The row of a wrong password and its wait were written in the answer's
+    // transaction: a role that answered its try in a transaction it rolled
+    // back, cancelled the answer with statement_timeout, or never asked for
+    // it and disconnected, guessed with no row at all. Now the try writes its
+    // row in its own transaction, and the answer only marks it.
+    void everyWrongPasswordLeavesItsRowWhateverItsCallerDoes()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole));
+        const QString admin = QStringLiteral("ADMIN");
+        enum Caller { RolledBack, Cancelled, NeverAsked };
+        for (const Caller caller : {RolledBack, RolledBack, Cancelled, NeverAsked}) {
+            auto op = c.as(c.anita); // a session of its own, gone at the end of the round
+            const schema::SignInCalls calls = schema::signInCalls(*op);
+            const QString form = storedFormFor(QStringLiteral("GUESS%1A").arg(int(caller)), op->texts(calls.settings, {admin}).value(0));
+            QVERIFY(op->scalar(calls.attempt, {admin, form}).isNull());
+            if (caller == RolledBack) {
+                op->begin();
+                QVERIFY(op->scalar(calls.signIn, {admin, form}).isNull());
+                op->rollback();
+            } else if (caller == Cancelled) {
+                op->exec(QStringLiteral("SET statement_timeout = 200"));
+                QVERIFY(refusal(*op, calls.signIn, {admin, form}).contains(QLatin1String("statement timeout")));
+            }
+        }
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_DESC || ' / ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_MISS' ORDER BY LOG_ID")),
+                 (QStringList{QStringLiteral("Password of ADMIN tried, its answer not kept (1 in a row) / ") + c.anita,
+                              QStringLiteral("Password of ADMIN tried, its answer not kept (2 in a row) / ") + c.anita,
+                              QStringLiteral("Password of ADMIN tried, its answer not kept (3 in a row) / ") + c.anita,
+                              QStringLiteral("Password of ADMIN tried, its answer not kept (4 in a row) / ") + c.anita}));
+        QCOMPARE(number(*owner, QStringLiteral("SELECT MISSES FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")), 4);
+        // An answer kept marks its row, right or wrong.
+        auto op = c.as(c.anita);
+        QCOMPARE(runLogin(*op, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        QCOMPARE(runLogin(*op, admin, QStringLiteral("NOTIT1A"), test::testMachine()).outcome, LoginOutcome::Invalid);
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_TOPIC || ' ' || LOG_DESC FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC LIKE 'LOGIN_%' "
+                                             "ORDER BY LOG_ID DESC LIMIT 2")),
+                 (QStringList{QStringLiteral("LOGIN_MISS Wrong password for ADMIN (1 in a row)"), QStringLiteral("LOGIN_PASSED Right password for ADMIN")}));
+    }
+
+    // One operator's session that began a try of ADMIN's password and kept
+    // its transaction open made every sign-in of ADMIN wait until it ended
+    // (43 s in psql; the login window froze, EXIT dead), and the owner's
+    // command waited on it without a word. Now another try waits a few
+    // seconds at most and is refused with a row naming that session's role,
+    // the login window paints and takes EXIT meanwhile, lifting a refusal is
+    // refused the same way, and the owner's command says whom it waits for
+    // and goes on once that session ends.
+    void aTryHeldOpenKeepsOtherSignInsWaitingAFewSecondsAtMost()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), holder = c.as(c.anita), waiter = c.as(c.ravi);
+        // A try that waited for the holder would end here, not hang the test.
+        waiter->exec(QStringLiteral("SET statement_timeout = 20000"));
+        const schema::SignInCalls calls = schema::signInCalls(*holder);
+        const QString admin = QStringLiteral("ADMIN"), settings = holder->texts(calls.settings, {admin}).value(0);
+        holder->begin();
+        QVERIFY(holder->scalar(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS1A"), settings)}).isNull());
+        const qint64 most = schema::kSignInLimits.turnWaitMs + 1500;
+        const QString another = QStringLiteral("another session is trying the password of ADMIN (database role %1)").arg(c.anita);
+        QElapsedTimer t;
+
+        t.start();
+        const LoginResult r = runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine());
+        QCOMPARE(r.outcome, LoginOutcome::Busy);
+        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(r.refusal.startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.anita)),
+                 qPrintable(r.refusal));
+        t.restart();
+        db::Query q = waiter->query(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS2A"), settings)});
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(0));
+        QCOMPARE(q.text(1), c.anita);
+        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_DESC || ' / ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED' ORDER BY LOG_ID")),
+                 QStringList(2, QStringLiteral("Sign-in of ADMIN refused: %1 / %2").arg(another, c.ravi)));
+        t.restart();
+        try {
+            allowSignIn(*waiter, admin);
+            QFAIL("a refusal was lifted while another session's try held the user");
+        } catch (const Refusal &e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.anita)),
+                     qPrintable(e.text()));
+        }
+        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
+
+        // The login window says what it waits for and takes EXIT.
+        {
+            ScopedRecorder rec;
+            Main m;
+            m.setMachine(test::testMachine());
+            m.session().con3 = c.as(c.ravi);
+            login form(m);
+            form.Text1->setText(admin);
+            form.Text2->setText(QStringLiteral("SERVE1A"));
+            QString shown;
+            QTimer::singleShot(600, &form, [&] {
+                shown = form.LabelWait->isHidden() ? QString() : form.LabelWait->text();
+                if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                    form.grab().save(QDir(pictures).filePath(QStringLiteral("login_waiting.png")));
+                form.Command1->click();
+            });
+            t.restart();
+            form.logIn();
+            QVERIFY2(t.elapsed() < schema::kSignInLimits.turnWaitMs, qPrintable(QString::number(t.elapsed())));
+            QCOMPARE(shown, QStringLiteral("Waiting: ") + another);
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        }
+
+        // The owner's command, held up by the same transaction.
+        QStringList told;
+        qputenv("PGOPTIONS", "-c statement_timeout=20000");
+        const auto restore = qScopeGuard([] { qunsetenv("PGOPTIONS"); });
+        QVERIFY(createCompany(c.spec, [&](const QString &waiting) {
+                    told << waiting;
+                    if (holder->transactionDepth() > 0)
+                        holder->rollback();
+                }).contains(QLatin1String("ready")));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Waiting for the database role %1, whose session holds ").arg(c.anita))
+                     && told.first().contains(QLatin1String("USERFILE")),
+                 qPrintable(told.first()));
+        QCOMPARE(runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
     }
 
     // An operator's role set the quiet flag of the upgrade and changed the
@@ -224,6 +363,20 @@ private Q_SLOTS:
             QVERIFY(atServerTime(s.value(4).toDateTime()));
         }
         QVERIFY(!s.next());
+
+        // Every row names the database role that wrote it and the client's
+        // address as the server knows it: the administrator's row of the user
+        // made, and a row the operator's role adds of its own, naming another.
+        op->exec(QStringLiteral("SELECT %1.kovra_write_user_activity_log('admin-pc', 'psql', 'LOGIN_MISS', ?)").arg(c.owner.toLower()),
+                 {QString(QStringLiteral("Wrong password for ADMIN, database role ") + c.ravi)});
+        const QString from = QLatin1Char(' ') + op->scalar(QStringLiteral("SELECT {CLIENT_ADDRESS}")).toString();
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_TOPIC || ' ' || DB_ROLE || ' ' || CLIENT_ADDR FROM {USER_ACTIVITY_LOG} ORDER BY LOG_ID")),
+                 (QStringList{QStringLiteral("USER_CREATED ") + c.ravi + from, QStringLiteral("LOGIN_PASSED ") + c.anita + from,
+                              QStringLiteral("TRAIL_TEST ") + c.anita + from, QStringLiteral("LOGIN_MISS ") + c.anita + from}));
+        QCOMPARE(owner->texts(QStringLiteral("SELECT DISTINCT DB_ROLE || ' ' || CLIENT_ADDR FROM {MASTER_LOG} WHERE LOG_ID > ?"), {last}),
+                 QStringList{c.anita + from});
+        QCOMPARE(owner->texts(QStringLiteral("SELECT DB_ROLE || ' ' || CLIENT_ADDR FROM {SESSION_INFO} ORDER BY ACTION")),
+                 QStringList(2, c.anita + from));
 
         // The owner's session keeps the updation's own changes out, as ever.
         const qint64 logged = number(*owner, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG}"));
@@ -296,8 +449,9 @@ private Q_SLOTS:
     }
 
     // An operator signed in set the user's password to clear text, which the
-    // sign-in then took as an older stored form, and dated it as it liked.
-    // Now a role of the groups stores only the program's stored form, dated
+    // sign-in then took as an older stored form, and dated it as it liked;
+    // then still a hash of one round, or none. Now a role of the groups
+    // stores only the program's stored form with the company's rounds, dated
     // by the server; the Change Password window still asks no old password.
     void aRolesPasswordIsStoredOnlyInTheProgramsFormOnTheServersDate()
     {
@@ -310,7 +464,10 @@ private Q_SLOTS:
         const QDate chosen(2001, 1, 1);
         const QString set = QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = ? WHERE USERID = 'ANITA'");
         for (db::Database *db : {op.get(), keeper.get()})
-            for (const QString &form : {QStringLiteral("plain"), QStringLiteral("PBKDF2$1$x"), QStringLiteral("PBKDF2$100000$c2FsdA==$aGFzaA==; x")})
+            for (const QString &form : {QStringLiteral("plain"), QStringLiteral("PBKDF2$1$x"), QStringLiteral("PBKDF2$100000$c2FsdA==$aGFzaA==; x"),
+                                        // none at all, one round, and a salt shorter than the program's
+                                        QString(), storedFormFor(QStringLiteral("KNOWN1A"), QStringLiteral("PBKDF2$1$c2FsdHNhbHRzYWx0c2FsdA==")),
+                                        storedFormFor(QStringLiteral("KNOWN1A"), QStringLiteral("PBKDF2$100000$c2FsdA=="))})
                 QVERIFY2(refusal(*db, set, {form, chosen}).contains(QLatin1String("stored only in the program's own form")), qPrintable(form));
         const auto changed = [&] { return owner->scalar(QStringLiteral("SELECT USER_LASTPASS_CHNGDATE FROM {USERFILE} WHERE USERID = 'ANITA'")).toDate(); };
         const QDate today = owner->scalar(QStringLiteral("SELECT CURRENT_DATE")).toDate();

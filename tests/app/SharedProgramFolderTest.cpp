@@ -1,10 +1,16 @@
 #include "TestMain.h"
 
+#include "accounts/Statements.h"
 #include "app/CompanySelection.h"
+#include "app/DemoCompany.h"
 #include "app/Login.h"
 #include "app/forms/LoginForm.h"
+#include "billing/BillReports.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "fifo/FifoExport.h"
+#include "mail/Documents.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +19,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +60,61 @@ int startUpToTheLogin(const QStringList &)
     return 0;
 }
 
+// The program's command of its arguments ("--create-company" ...), as the
+// program runs it, in the program folder of KOVRA_HOME.
+int programCommand(const QStringList &args) { return app::runCommand(QStringList{QStringLiteral("kovra")} + args).value_or(2); }
+
+// A child that tries to change the file of its argument as another operator
+// would: add a line to it, put a file of its own in its place, remove it.
+// Prints a line for each: "append: done" or "append: refused".
+int tryToChange(const QStringList &args)
+{
+    const QString path = args.value(0);
+    QStringList said;
+    QFile f(path);
+    said << QStringLiteral("append: ") + (f.open(QIODevice::Append) && f.write("N,1,FORGED\n") > 0 ? "done" : "refused");
+    f.close();
+    const QString mine = path + QStringLiteral(".mine");
+    QFile own(mine);
+    const bool written = own.open(QIODevice::WriteOnly) && own.write("FORGED\n") > 0;
+    own.close();
+    said << QStringLiteral("replace: ") + (written && ::rename(QFile::encodeName(mine).constData(), QFile::encodeName(path).constData()) == 0
+                                               ? "done"
+                                               : "refused");
+    QFile::remove(mine);
+    said << QStringLiteral("remove: ") + (::unlink(QFile::encodeName(path).constData()) == 0 ? "done" : "refused");
+    std::fputs(qPrintable(said.join(QLatin1Char('\n'))), stderr);
+    return 0;
+}
+
+// Where a run of the operator puts its files of a day, in the program folder
+// of KOVRA_HOME: its argument names the run. Prints the path, or the refusal.
+int dayFileOf(const QStringList &args)
+{
+    const QDate day(2025, 6, 16);
+    const QHash<QString, std::function<QString()>> runs = {
+        {QStringLiteral("bills"), [] { return billing::DailyBillPdfFile(QStringLiteral("16-06-2025"), QStringLiteral("C0001")); }},
+        {QStringLiteral("fifo"), [&] { return fifo::fifoCsvPath(programFolder(), day, fifo::ReportKind::Intraday, QStringLiteral("ALL")); }},
+        {QStringLiteral("statements"),
+         [&] {
+             accounts::StatementArgs a;
+             a.from = a.to = day;
+             const QString path = accounts::statementFile(a, accounts::StatementFiles{}, QStringLiteral("C0001"));
+             makeDocumentFolder(QFileInfo(path).path());
+             return path;
+         }},
+        {QStringLiteral("mail uploads"),
+         [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day)); }},
+    };
+    try {
+        std::fputs(qPrintable(runs.value(args.value(0))()), stderr);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+        return 1;
+    }
+}
+
 unsigned ownerOf(const QString &path)
 {
     struct stat st {};
@@ -68,6 +130,9 @@ QString loginOf(unsigned uid)
 } // namespace
 
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
+KOVRA_CHILD(programCommand, programCommand)
+KOVRA_CHILD(tryToChange, tryToChange)
+KOVRA_CHILD(dayFileOf, dayFileOf)
 
 // Two operators of one group start the program from the shared program
 // folder of a server (root's or the owner's account's, set-group and sticky). The sticky bit keeps
@@ -94,6 +159,16 @@ class SharedProgramFolderTest : public QObject {
         return said.split(QLatin1Char('\n'));
     }
 
+    // The owner's command run by `uid` in the shared program folder; what it
+    // said in `said`.
+    int ownersCommandAs(unsigned uid, QString *said)
+    {
+        return test::runChildAs(uid, kGroup,
+                                {QStringLiteral("programCommand"), QStringLiteral("--create-company"), QStringLiteral("Kovra Demo Company"),
+                                 QStringLiteral("demo.db"), QStringLiteral("DEMO"), QStringLiteral("--demo-day")},
+                                said, {QStringLiteral("KOVRA_HOME=") + m_shared, QStringLiteral("KOVRA_ADMIN_PASSWORD=ADMIN1")});
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -106,6 +181,109 @@ private Q_SLOTS:
     {
         if (!m_shared.isEmpty())
             QDir(m_shared).removeRecursively();
+    }
+
+    // The owner's command, as the program folder's owner: the folders that
+    // every operator's runs share were made by whichever operator needed one
+    // first, whose they were; the demo day's exchange files were everyone's
+    // to read and, as the set-up had it, the group's to change (an operator
+    // added a trade to the file another then imported). The command now makes
+    // the shared folders the group's and sticky, its own; the day's folder
+    // likewise, so that the operators add their files there; and the day's
+    // files its own, readable by the group alone, which no operator changes,
+    // replaces or removes.
+    void theOwnersCommandMakesTheSharedFoldersAndKeepsTheDaysFiles()
+    {
+        QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
+        QString said;
+        QVERIFY2(ownersCommandAs(kOwner, &said) == 0, qPrintable(said));
+        for (const QString &name : {RejectListFolder, PenaltyLetterFolder, QStringLiteral("day-16062025")}) {
+            const QString folder = m_shared + QLatin1Char('/') + name;
+            QCOMPARE(ownerOf(folder), kOwner);
+            QCOMPARE(test::modeOf(folder), 03770u);
+        }
+        const QString day = m_shared + QStringLiteral("/day-16062025"), trades = day + QStringLiteral("/X_16062025_41207.TXT");
+        QFile file(trades);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        for (const QString &name : QDir(day).entryList(QDir::Files)) {
+            QCOMPARE(ownerOf(day + QLatin1Char('/') + name), kOwner);
+            QCOMPARE(test::modeOf(day + QLatin1Char('/') + name), 0640u);
+        }
+        QString errors;
+        QCOMPARE(test::runChildAs(kSecond, kGroup, {QStringLiteral("tryToChange"), trades}, &errors), 0);
+        QCOMPARE(errors.split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("append: refused"), QStringLiteral("replace: refused"), QStringLiteral("remove: refused")}));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        // an operator reads the day's files and adds their own beside them
+        QVERIFY2(test::writeFileAs(kFirst, kGroup, day + QStringLiteral("/X_MRG_TM_16062025_01.csv"), "C0001,1\n", 0600, &errors),
+                 qPrintable(errors));
+    }
+
+    // A folder of the runs' or the day's that an operator made in the
+    // program folder before the owner's command would be used by the
+    // operators' runs as the owner's command found it, the operator's: the
+    // command refuses it, naming it, its owner and the mend, before it makes
+    // the company.
+    void theOwnersCommandRefusesAnOperatorsFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("the reject lists") << RejectListFolder;
+        QTest::newRow("the penalty letters") << PenaltyLetterFolder;
+        QTest::newRow("the demo day") << "day-16062025";
+    }
+    void theOwnersCommandRefusesAnOperatorsFolder()
+    {
+        QFETCH(QString, folder);
+        QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
+        const QString planted = m_shared + QLatin1Char('/') + folder;
+        QVERIFY(QDir().mkdir(planted));
+        QCOMPARE(::chown(QFile::encodeName(planted).constData(), kSecond, kGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 03770), 0);
+        QString said;
+        QCOMPARE(ownersCommandAs(kOwner, &said), 1);
+        QVERIFY2(said.contains(QStringLiteral("The folder %1 belongs to %2, not to %3 or root: %2 could remove or replace the files "
+                                              "the operators' runs put in it. Move it aside (as root: mv %1 %1.%2)")
+                                   .arg(planted, loginOf(kSecond), loginOf(kOwner))),
+                 qPrintable(said));
+        QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+        QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/demo.db")));
+    }
+
+    // The files a run makes in folders of a day (the bills' and net
+    // positions' PDFs, the statements, the FIFO reports, the copies uploaded
+    // for mailing) went into a folder of the day in the program folder, made
+    // by whichever operator ran first, whose it was: another operator who
+    // had made it first took the others' files. In a shared program folder
+    // they go into the operator's own folder there, whatever another made.
+    void aRunsFoldersOfADayAreTheOperatorsOwn_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("below"); // the operator's own folder
+        QTest::newRow("bills") << "bills" << "/16062025/DailyBill_16062025_C0001.pdf";
+        QTest::newRow("fifo") << "fifo" << "/CURJDFLAG/16062025/FIFOReport_Intraday_ALL.csv";
+        QTest::newRow("statements") << "statements" << "/16062025/Finlgr_16062025_C0001.txt";
+        QTest::newRow("mail uploads") << "mail uploads" << "/NetPosition/16062025";
+    }
+    void aRunsFoldersOfADayAreTheOperatorsOwn()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, below);
+        for (const QString &name : {QStringLiteral("16062025"), QStringLiteral("CURJDFLAG"), QStringLiteral("NetPosition")}) {
+            const QString planted = m_shared + QLatin1Char('/') + name;
+            QVERIFY(QDir().mkdir(planted));
+            QCOMPARE(::chown(QFile::encodeName(planted).constData(), kSecond, kGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 03770), 0);
+        }
+        QString said;
+        const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("dayFileOf"), run}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared});
+        QVERIFY2(rc == 0, qPrintable(said));
+        const QString own = m_shared + QLatin1Char('/') + loginOf(kFirst);
+        QCOMPARE(said, own + below);
+        QCOMPARE(ownerOf(QFileInfo(said).path()), kFirst);
     }
 
     // Each operator's db.ini is their own, in their own folder of the shared

@@ -4,12 +4,15 @@
 #include "billing/BillChecks.h"
 #include "billing/BillRun.h"
 #include "billing/OfflineCharges.h"
+#include "db/Clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <memory>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -752,6 +755,60 @@ private Q_SLOTS:
         QCOMPARE(qty("BF"), Decimal(1));
         QCOMPARE(qty("CF"), Decimal(-1));
         QCOMPARE(trial(d), Decimal());
+    }
+
+    // Two operators worked out the day and both said yes: the second deleted
+    // and replaced the first's bills without a word. A day another
+    // operator billed since the question (the checks' questions asked before
+    // the working, or the confirmation after it) is refused naming them, and
+    // their bills stand.
+    void aQuestionOvertakenByAnotherOperatorsBillsRefuses_data()
+    {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("daily bills, confirmed") << QString(charges::kDlyMtm) << true;
+        QTest::newRow("daily bills, asked before the working") << QString(charges::kDlyMtm) << false;
+        QTest::newRow("expiry bills, confirmed") << QString(charges::kDlyExp) << true;
+        QTest::newRow("option bills, confirmed") << QString(charges::kOptDly) << true;
+    }
+    void aQuestionOvertakenByAnotherOperatorsBillsRefuses()
+    {
+        QFETCH(QString, billType);
+        QFETCH(bool, confirmed);
+        test::SmallDay d;
+        // (the expiry bills follow the day's daily bills)
+        if (billType == charges::kDlyExp)
+            QCOMPARE(int(PostDay(d.db(), d.request()).status), int(DayOutcome::Status::Posted));
+        const std::unique_ptr<db::Database> other = d.t.openAnother();
+        BillRunRequest anita = d.request(billType), bela = d.request(billType);
+        anita.user = QStringLiteral("ANITA");
+        bela.user = QStringLiteral("BELA");
+        QStringList anitas;
+        auto anitaPosts = [&] {
+            const db::ScopedClock at(QDateTime(d.day, QTime(11, 25, 49)));
+            QCOMPARE(int(PostDay(*other, anita).status), int(DayOutcome::Status::Posted));
+            anitas = d.snapshot();
+        };
+        const DayQuestions asked = CheckDay(d.db(), bela);
+        int questions = 0;
+        ConfirmDay confirm;
+        if (confirmed)
+            confirm = [&](const DayOutcome &) {
+                ++questions;
+                anitaPosts();
+                return true;
+            };
+        else
+            anitaPosts();
+        const DayOutcome out = PostDay(d.db(), bela, {}, confirm, asked.runsSoFar);
+        QCOMPARE(questions, confirmed ? 1 : 0);
+        QCOMPARE(out.message, QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                             "nothing was posted. Run it again."));
+        QCOMPARE(int(out.status), int(DayOutcome::Status::Refused));
+        QCOMPARE(d.snapshot(), anitas);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID = 'BELA'")).toInt(), 0);
+        // Asked again, the day posts over ANITA's bills.
+        QCOMPARE(int(PostDay(d.db(), bela, {}, {}, CheckDay(d.db(), bela).runsSoFar).status), int(DayOutcome::Status::Posted));
     }
 
     void postingAndPreviousDates()

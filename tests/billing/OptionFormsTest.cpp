@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Option MTM Posted Successfully\n1 clients posted, 0 earlier lines reversed")});
         QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         control<QPushButton>(form, "Command1")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Option MTM already Posted in this Date!"));
+        QCOMPARE(rec.last(), QStringLiteral("Option MTM already Posted in this Date! (by OP1 on 16-06-2025 at 10:30:00)"));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         form.resize(1366 / 3, 300);
         form.grab().save(QStringLiteral("/tmp/kovra_OPTMTM_Post.png"));

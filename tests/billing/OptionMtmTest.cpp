@@ -112,7 +112,8 @@ private Q_SLOTS:
     }
 
     // Operators who post the same date at once: one posts, the others wait
-    // for it and are refused as a posted date is (each used to post it).
+    // for it and are refused as a posted date is (each used to post it),
+    // told who posted it and when (they were told neither).
     void operatorsAtOncePostTheDateOnce()
     {
         MtmDay d;
@@ -123,7 +124,8 @@ private Q_SLOTS:
             const test::RaceOutcome race = test::raceOperators(d.t, QStringLiteral("optionMtmOperator"), {d.day.toString(Qt::ISODate)}, operators);
             QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
             QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
-            QVERIFY2(race.unexpectedRefusals({QStringLiteral("Option MTM already Posted in this Date!")}).isEmpty(),
+            QVERIFY2(race.unexpectedRefusals({QStringLiteral("Option MTM already Posted in this Date! (by OP1 on 16-06-2025 at 10:30:00)")})
+                         .isEmpty(),
                      qPrintable(race.lines.join(QLatin1Char('\n'))));
             QCOMPARE(d.lines(), one);
         }
@@ -145,7 +147,7 @@ private Q_SLOTS:
         const QStringList once{QStringLiteral("A001 900.00"), QStringLiteral("C003 20.00"), QStringLiteral("OPTMTM -920.00")};
         QCOMPARE(d.net(), once);
         // The same date again is refused before anything is written.
-        QCOMPARE(refusalOf(d.db(), d.request(d.next)), QStringLiteral("Option MTM already Posted in this Date!|"));
+        QCOMPARE(refusalOf(d.db(), d.request(d.next)), QStringLiteral("Option MTM already Posted in this Date! (by OP1 on 16-06-2025 at 10:30:00)|"));
         // Delete Only takes the date's lines away, reversals with them; posting
         // again reverses the earlier posting once more, and once only.
         QCOMPARE(PostOptionMtm(d.db(), d.request(d.next, true)).message, QStringLiteral("Option MTM Posting Cancelled"));
@@ -169,12 +171,31 @@ private Q_SLOTS:
         QCOMPARE(d.net(), (QStringList{QStringLiteral("A001 750.00"), QStringLiteral("C003 10.00"), QStringLiteral("OPTMTM -760.00")}));
     }
 
-    void aDateBeforeALaterPostingIsRefused()
+    // A posting that stands was refused naming nobody: the refusal names
+    // who posted it and when.
+    void aPostingThatStandsIsRefusedNamingWhoPostedItAndWhen_data()
     {
+        QTest::addColumn<int>("postedDay");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the same date") << 0 << "Option MTM already Posted in this Date! (by ANITA on 16-06-2025 at 11:25:49)|";
+        QTest::newRow("a later date") << 1
+                                      << "Option MTM is already Posted on a later Date! Cancel that posting first "
+                                         "(by ANITA on 16-06-2025 at 11:25:49)|Text1";
+    }
+    void aPostingThatStandsIsRefusedNamingWhoPostedItAndWhen()
+    {
+        QFETCH(int, postedDay);
+        QFETCH(QString, refusal);
         MtmDay d;
-        PostOptionMtm(d.db(), d.request(d.next));
-        QCOMPARE(refusalOf(d.db(), d.request(d.day)),
-                 QStringLiteral("Option MTM is already Posted on a later Date! Cancel that posting first|Text1"));
+        {
+            const db::ScopedClock at(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+            OptionMtmRequest anita = d.request(d.day.addDays(postedDay));
+            anita.user = QStringLiteral("ANITA");
+            PostOptionMtm(d.db(), anita);
+        }
+        OptionMtmRequest bela = d.request(d.day);
+        bela.user = QStringLiteral("BELA");
+        QCOMPARE(refusalOf(d.db(), bela), refusal);
     }
 
     void aFailureAtAnyStatementLeavesTheLedgerAsItWas()

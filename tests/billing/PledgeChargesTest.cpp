@@ -9,6 +9,7 @@
 #include "ui/FormKit.h"
 #include "ui/Grid.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 
 #include <QDir>
 #include <QTest>
@@ -416,6 +417,45 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n3 charge bills posted"));
         QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'B002' AND NARR LIKE 'CLEARING%'"))),
                  Decimal(20));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // Another operator posted the day's charges between this one's Show and
+    // Posting: the posting deleted and replaced their bills without a word.
+    // It is refused naming them and their bills stand; shown again, the
+    // charges post, and post again over the operator's own posting.
+    void aShowOvertakenByAnotherOperatorsPostingIsRefused()
+    {
+        ChargeDay d;
+        d.rates("C003", "FIXPMONTH = 12.50");
+        Session session;
+        session.con3 = d.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("BELA");
+        ScopedRecorder rec;
+        PLEDGE_TXN_COM form(session);
+        auto *kit = form.findChild<ui::FormKit *>();
+        kit->setText(QStringLiteral("Text4"), QStringLiteral("CLGCHG"));
+        QVERIFY(kit->guarded([&] { form.showCharges(); }));
+        {
+            const db::ScopedClock at(QDateTime(d.day, QTime(11, 25, 49)));
+            ChargePosting anita = d.posting(ShowCharges(d.db(), d.request()).runId);
+            anita.user = QStringLiteral("anita");
+            PostCharges(d.db(), anita);
+        }
+        const QStringList anitas = d.ledger();
+        QVERIFY(!kit->guarded([&] { form.postCharges(); }));
+        QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 was charged transaction charges by ANITA on 16-06-2025 at 11:25:49 since the "
+                                            "question: nothing was posted. Show the charges and post again."));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+        QCOMPARE(d.ledger(), anitas);
+        QVERIFY(kit->guarded([&] { form.showCharges(); }));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(kit->guarded([&] { form.postCharges(); }));
+            QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n2 charge bills posted, 2 earlier bills replaced"));
+        }
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID <> 'BELA'")).toInt(), 0);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 };

@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include "charges/BillTypes.h"
 #include "common/DataLocks.h"
+#include "db/Clock.h"
 
 #include <QTest>
+
+#include <memory>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -258,6 +261,40 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(), 0);
         const QString report = RangeReport(lines);
         QVERIFY2(report.startsWith(QLatin1String("Nothing was billed. 2 refused, 1 not run.")), qPrintable(report));
+    }
+
+    // Another operator billed a day of the range after its grid was shown:
+    // the range deleted and replaced their bills without a word. The day is
+    // refused naming them, and the run stops there. The range's own bills
+    // (an expiry day's daily bill before its expiry bill, a range started
+    // again) never refuse it.
+    void aDayBilledByAnotherOperatorSinceTheGridWasShownIsRefused()
+    {
+        ThreeDays d;
+        d.trade("B002", d.day, "11", "1", "83.10", "1", d.day, "FUTCURUSDINR16JUN2025", 9101);
+        d.price(d.day, "FUTCURUSDINR16JUN2025", "83.15");
+        d.db().exec(QStringLiteral("INSERT INTO {CUSYMBOLCLOSPRICE} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) VALUES (?, 'USDINR', 83.15, 'NSE')"),
+                    {d.day});
+        QList<RangeDay> days = d.grid(d.day, d.wed);
+        {
+            const std::unique_ptr<db::Database> other = d.t.openAnother();
+            BillRunRequest anita = d.request();
+            anita.user = QStringLiteral("ANITA");
+            anita.tradeDate = d.tue;
+            anita.previousDay = d.day;
+            anita.postingDate = d.wed;
+            const db::ScopedClock at(QDateTime(d.day, QTime(11, 25, 49)));
+            QCOMPARE(int(PostDay(*other, anita).status), int(DayOutcome::Status::Posted));
+        }
+        const QList<RangeLine> lines = RunRange(d.db(), d.request(), days);
+        QCOMPARE(kinds(lines), QStringLiteral("16 DLYMTM billed, 16 DLYEXP billed, 17 DLYMTM refused, 18 DLYMTM not run"));
+        QCOMPARE(lines[2].reason, QStringLiteral("NSE 17-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                                 "nothing was posted. Run it again."));
+        const QString tuesdays = QStringLiteral(" FROM {PARTYTRN} WHERE BILLNO LIKE 'DLYMTM/%-1706'");
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT USERID)") + tuesdays).toInt(), 1);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT MIN(USERID)") + tuesdays).toString(), QStringLiteral("ANITA"));
+        AddOwnRuns(days, lines);
+        QCOMPARE(kinds(RunRange(d.db(), d.request(), days.mid(0, 1))), QStringLiteral("16 DLYMTM billed, 16 DLYEXP billed"));
     }
 
     void theFormShowsTheGridAndBillsIt()

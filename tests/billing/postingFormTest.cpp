@@ -4,8 +4,10 @@
 
 #include "billing/forms/BillLists.h"
 #include "billing/forms/BillPostingWindows.h"
+#include "common/DayLock.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -164,6 +167,39 @@ private Q_SLOTS:
         QCOMPARE(c.day.db().transactionDepth(), 0);
     }
 
+    // Another operator billed the day while this one was asked "Keep the
+    // day's bills?": the yes silently replaced their bills. It is refused,
+    // told until read, naming them; their bills stand.
+    void aDayBilledByAnotherOperatorWhileAskedIsRefusedNamingThem()
+    {
+        Company c;
+        const std::unique_ptr<db::Database> other = c.day.t.openAnother();
+        struct AnotherPostsWhileAsked : ScopedRecorder {
+            std::function<void()> meanwhile;
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                if (meanwhile)
+                    std::exchange(meanwhile, {})();
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
+        rec.meanwhile = [&] {
+            BillRunRequest anita = c.day.request();
+            anita.user = QStringLiteral("ANITA");
+            const db::ScopedClock at(QDateTime(c.day.day, QTime(11, 25, 49)));
+            PostDay(*other, anita);
+        };
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.shown.size(), 2);
+        QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                            "nothing was posted. Run it again."));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+        QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID = 'OP1'")).toInt(), 0);
+        QCOMPARE(c.bills(), 3);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
     void aRefusedDayIsShownAndNothingWritten()
     {
         Company c;
@@ -173,6 +209,30 @@ private Q_SLOTS:
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Billing Not Allowed on Sunday or Holiday!")});
         QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QCOMPARE(c.bills(), 0);
+    }
+
+    // A day another operator held past the wait was refused without a word:
+    // the window went back as before F9 and nothing said that nothing was
+    // posted. It says so, whose run holds the day (a SQLite company: its
+    // file) and what to do.
+    void aDayHeldPastTheWaitIsTold()
+    {
+        Company c;
+        ScopedRecorder rec;
+        posting form(c.session);
+        {
+            db::Transaction held(c.day.db());
+            LockDay(c.day.db(), DayRun::Bills, QStringLiteral("NSE"), c.day.day, QStringLiteral("ANITA"));
+            SetDayLockWait(300);
+            control<QPushButton>(form, "Command4")->click();
+            SetDayLockWait(30000);
+        }
+        QCOMPARE(rec.texts(), QStringList{test::TestDb::onPostgres()
+                                              ? QStringLiteral("NSE 16-06-2025 is still being billed by ANITA (since 10:30:00): "
+                                                               "nothing was posted. Run it again when ANITA's run has ended.")
+                                              : QStringLiteral("The company file is still being written by another operator's run: "
+                                                               "nothing was posted. Run it again when that run has ended.")});
         QCOMPARE(c.bills(), 0);
     }
 

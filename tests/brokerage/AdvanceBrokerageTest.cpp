@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "SchemeFixture.h"
 #include "TestMain.h"
 
@@ -7,6 +8,22 @@
 using namespace kovra;
 using namespace kovra::test;
 using brokerage::AdvanceEntry;
+
+namespace advancebrokeragetest {
+
+// An operator saving C1's advance of June for NSE and USE (a child
+// process), once released.
+int advanceOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    AdvanceEntry e{QStringLiteral("C1"), day(1), day(30), Decimal(5000)};
+    e.nse = e.use = true;
+    return raceOperator(args, [&] { brokerage::saveAdvance(*db, e, QStringLiteral("OP") + args.last()); });
+}
+
+} // namespace advancebrokeragetest
+
+KOVRA_CHILD(advanceOperator, advancebrokeragetest::advanceOperator)
 
 // Advances: the save and its ledger lines, the delete, the daily draw-down.
 class AdvanceBrokerageTest : public QObject {
@@ -70,8 +87,12 @@ private Q_SLOTS:
         QTest::newRow("blank code") << "code" << "Code Should Not Blank";
         QTest::newRow("zero amount") << "amount" << "Amount Must be greater then 0";
         QTest::newRow("backwards period") << "backwards" << "The Date From is after the Date To";
-        QTest::newRow("same period again") << "duplicate" << "This record already in database. Please Delete it then Insert";
-        QTest::newRow("overlapping period") << "overlap" << "The period overlaps the advance from 01-06-2025 to 30-06-2025";
+        QTest::newRow("same period again") << "duplicate"
+                                           << "This record already in database. Please Delete it then Insert "
+                                              "(saved by ADMIN on 16-06-2025 at 10:30:00)";
+        QTest::newRow("overlapping period") << "overlap"
+                                            << "The period overlaps the advance from 01-06-2025 to 30-06-2025 "
+                                               "(saved by ADMIN on 16-06-2025 at 10:30:00)";
         QTest::newRow("no contra account") << "contra" << "Advance Brok. Contra Code Not Found. Please Update Parameters";
         QTest::newRow("code too long for its account") << "long" << "";
     }
@@ -114,6 +135,31 @@ private Q_SLOTS:
         QCOMPARE(c.ledger(), before);
         QCOMPARE(c.count(QStringLiteral("ADV_BROK_MST")), rows);
         QCOMPARE(c.count(QStringLiteral("CUPARTYMST")), parties);
+    }
+
+    // Operators saving one client's period at once save it once, and the
+    // others are told who saved it (two periods and their eight ledger lines
+    // were kept, and the other operators got the server's duplicate key error
+    // of the advance account).
+    void operatorsAtOnceSaveThePeriodOnce()
+    {
+        for (const int operators : raceSizes()) {
+            Company c;
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("advanceOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QString saver = QStringLiteral("OP%1").arg(race.lines.indexOf(QStringLiteral("posted")));
+            const QString told = QStringLiteral("refused This record already in database. Please Delete it then Insert "
+                                                "(saved by %1 on 16-06-2025 at 10:30:00)")
+                                     .arg(saver);
+            for (const QString &line : race.lines)
+                QVERIFY2(line == QLatin1String("posted") || line == told, qPrintable(what + line));
+            QCOMPARE(c.count(QStringLiteral("ADV_BROK_MST")), 1);
+            QCOMPARE(c.ledger(), (QStringList{"XC1 NSE 0 5000 ADV-C1", "ADVCON NSE 5000 0 ADV-C1", "XC1 USE 0 5000 ADV-C1",
+                                              "ADVCON USE 5000 0 ADV-C1"}));
+            QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'XC1'")).toInt(), 3);
+        }
     }
 
     // The draw-down takes the advance of the period that holds the bill

@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::newRow("too large") << "large" << "Fixed Brok* is too large!" << "Text4";
         QTest::newRow("new period ends before it starts") << "backwards" << "The new period must end on or after its start!" << "Text9";
         QTest::newRow("overlapping period") << "overlap"
-                                            << "The date range overlaps another slab of the same client, exchange, type, instrument and symbol!"
+                                            << "The date range overlaps another slab of the same client, exchange, type, instrument and symbol! "
+                                               "(saved by ANITA on 16-06-2025 at 10:30:00)"
                                             << "Combo5";
     }
     void badInputIsRefusedAndNothingWritten()

@@ -50,6 +50,7 @@ private Q_SLOTS:
                   "timeout), before it could ask for the day (shown by the e2e same-day races)");
         TestDb t;
         const auto other = t.openAnother();
+        const db::ScopedClock clock(QDateTime(kLockedDay, QTime(11, 25, 49)));
         db::Transaction first(t.db());
         LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
         SetDayLockWait(200);
@@ -59,7 +60,9 @@ private Q_SLOTS:
                 LockDay(*other, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
                 QFAIL("the day was taken twice");
             } catch (const Refusal &e) {
-                QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 is being billed by OPER2"));
+                // it says that nothing was done, and what to do
+                QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (since 11:25:49): nothing was "
+                                                  "posted. Run it again when OPER2's run has ended."));
             }
             // another exchange's day, or another run of this day, is free
             LockDay(*other, DayRun::Bills, QStringLiteral("MCX"), kLockedDay, QStringLiteral("OPER1"));
@@ -83,24 +86,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("waiting");
         QTest::addColumn<QString>("told");
         QTest::newRow("a stamp file, for the stamp posting")
-            << int(DayRun::StampImport) << int(DayRun::Stamp) << "NSE 16-06-2025 is being imported for stamp duty by OPER2";
+            << int(DayRun::StampImport) << int(DayRun::Stamp) << "NSE 16-06-2025 is still being imported for stamp duty by OPER2";
         QTest::newRow("the stamp posting, for a stamp file")
-            << int(DayRun::Stamp) << int(DayRun::StampImport) << "NSE 16-06-2025 is being posted for stamp duty by OPER2";
+            << int(DayRun::Stamp) << int(DayRun::StampImport) << "NSE 16-06-2025 is still being posted for stamp duty by OPER2";
         QTest::newRow("a margin file, for the margin posting")
-            << int(DayRun::MarginImport) << int(DayRun::Margin) << "NSE 16-06-2025 is being imported for margins by OPER2";
+            << int(DayRun::MarginImport) << int(DayRun::Margin) << "NSE 16-06-2025 is still being imported for margins by OPER2";
         QTest::newRow("risk parameters, for the SPAN margins")
-            << int(DayRun::RiskImport) << int(DayRun::Span) << "NSE 16-06-2025 is being imported for risk parameters by OPER2";
+            << int(DayRun::RiskImport) << int(DayRun::Span) << "NSE 16-06-2025 is still being imported for risk parameters by OPER2";
         QTest::newRow("the SPAN margins, for another SPAN run")
-            << int(DayRun::Span) << int(DayRun::Span) << "NSE 16-06-2025 is being calculated for SPAN margins by OPER2";
+            << int(DayRun::Span) << int(DayRun::Span) << "NSE 16-06-2025 is still being calculated for SPAN margins by OPER2";
         QTest::newRow("a member's positions closed, for a trade file")
-            << int(DayRun::PositionClosing) << int(DayRun::TradeImport) << "NSE 16-06-2025 is being given closing trades by OPER2";
+            << int(DayRun::PositionClosing) << int(DayRun::TradeImport) << "NSE 16-06-2025 is still being given closing trades by OPER2";
         QTest::newRow("the day's trades deleted, for the position merger")
-            << int(DayRun::TradeDeletion) << int(DayRun::PositionMerge) << "NSE 16-06-2025 is being cleared of its trades by OPER2";
+            << int(DayRun::TradeDeletion) << int(DayRun::PositionMerge) << "NSE 16-06-2025 is still being cleared of its trades by OPER2";
         QTest::newRow("a margin copy, for a margin file")
-            << int(DayRun::MarginCopy) << int(DayRun::MarginImport) << "NSE 16-06-2025 is being given copied margins by OPER2";
+            << int(DayRun::MarginCopy) << int(DayRun::MarginImport) << "NSE 16-06-2025 is still being given copied margins by OPER2";
         // a run of the whole company waits for another of its kind
         QTest::newRow("the FIFO run, for another FIFO run") << int(DayRun::Fifo) << int(DayRun::Fifo)
-                                                            << "The company is being classified for FIFO by OPER2";
+                                                            << "The company is still being classified for FIFO by OPER2";
     }
     void aWaiterIsToldWhatTheHolderIsDoing()
     {
@@ -125,8 +128,36 @@ private Q_SLOTS:
             hold(*other, DayRun(waiting), QStringLiteral("OPER1"));
             QFAIL("the shared hold was taken twice");
         } catch (const Refusal &e) {
-            QCOMPARE(e.text(), told);
+            QCOMPARE(e.text().section(QStringLiteral(" (since "), 0, 0), told);
         }
+    }
+
+    // A run that asked its question and then takes its day learns whether
+    // another operator's run took the day in between, and is refused, naming
+    // whose run stands and when; a day nobody took since goes on.
+    void aQuestionOvertakenByAnotherRunIsRefusedNamingIt()
+    {
+        TestDb t;
+        const auto other = t.openAnother();
+        const QString nse = QStringLiteral("NSE");
+        const qint64 atQuestion = DayRunsSoFar(t.db(), DayRun::Bills, nse, kLockedDay);
+        {
+            const db::ScopedClock clock(QDateTime(kLockedDay, QTime(11, 25, 49)));
+            db::Transaction tx(*other);
+            LockDay(*other, DayRun::Bills, nse, kLockedDay, QStringLiteral("anita"));
+            tx.commit();
+        }
+        db::Transaction tx(t.db());
+        const DayTaken taken = TakeDay(t.db(), DayRun::Bills, nse, kLockedDay, QStringLiteral("BELA"));
+        try {
+            RefuseIfTakenSince(taken, atQuestion, DayRun::Bills, nse, kLockedDay, QStringLiteral("Run it again to replace them."));
+            QFAIL("the answer of a stale question was taken");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                              "nothing was posted. Run it again to replace them."));
+        }
+        // asked after ANITA's run: nothing overtook it
+        RefuseIfTakenSince(taken, atQuestion + 1, DayRun::Bills, nse, kLockedDay);
     }
 
     // A run whose question another run of the day's hold overtook is told

@@ -98,12 +98,19 @@ int halfWrittenDocument(const QStringList &args)
 }
 
 // A child that writes a document, its argument, in the folder "rejects" of
-// the folder of its second argument, or directly in it when a third says so.
+// the folder of its second argument, or directly in it when a third says
+// "root"; "by name" writes it in "rejects" by its path alone, as a run does in
+// a folder it did not make.
 int writeInSharedFolder(const QStringList &args)
 {
     try {
+        const QByteArray by = "by " + QByteArray::number(::getuid());
+        if (args.value(2) == QLatin1String("by name")) {
+            writeDocument(args.value(1) + QStringLiteral("/rejects/") + args.value(0), by);
+            return 0;
+        }
         const QStringList folders = args.value(2) == QLatin1String("root") ? QStringList() : QStringList{QStringLiteral("rejects")};
-        writeDocument(documentPath(args.value(1), folders, args.value(0)), "by " + QByteArray::number(::getuid()));
+        writeDocument(documentPath(args.value(1), folders, args.value(0)), by);
         return 0;
     } catch (const DocumentError &e) {
         std::fputs(qPrintable(e.text()), stderr);
@@ -428,11 +435,11 @@ private Q_SLOTS:
     // (set-group and sticky). The folder "rejects" the first one made was
     // theirs alone, so the second one's trade import could write no reject
     // file for good; then it was the group's without the sticky bit, so the
-    // second removed and replaced the first one's reject file. It is the
-    // group's and sticky now: each adds files and keeps their own, and a
-    // file of the same name by the other is refused, naming it and its
-    // owner, as in the sticky folder itself.
-    void operatorsShareTheFoldersMadeInASharedFolder()
+    // second removed and replaced the first one's reject file. In the one the
+    // folder's owner made, the group's and sticky, each adds files and keeps
+    // their own, and a file of the same name by the other is refused, naming
+    // it and its owner, as in the sticky folder itself.
+    void operatorsShareTheFoldersTheOwnerMadeInASharedFolder()
     {
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
@@ -440,6 +447,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
+        const QString rejects = shared + QStringLiteral("/rejects");
+        QVERIFY(QDir().mkdir(rejects)); // root's, of the group through the set-group bit
+        QCOMPARE(::chmod(QFile::encodeName(rejects).constData(), 03770), 0);
         const auto write = [&](unsigned uid, const QString &name, const QString &where, QString *errors) {
             return test::runChildAs(uid, group, {QStringLiteral("writeInSharedFolder"), name, shared, where}, errors);
         };
@@ -451,7 +461,6 @@ private Q_SLOTS:
         QVERIFY2(write(first, QStringLiteral("TRADES.bad"), QString(), &errors) == 0, qPrintable(errors)); // one's own again
         QVERIFY2(write(second, QStringLiteral("OTHER.bad"), QString(), &errors) == 0, qPrintable(errors));
         QCOMPARE(write(second, QStringLiteral("TRADES.bad"), QString(), &errors), 1);
-        const QString rejects = shared + QStringLiteral("/rejects");
         QVERIFY2(errors.contains(rejects + QStringLiteral("/TRADES.bad") + refused), qPrintable(errors));
         QCOMPARE(statOf(rejects).mode, 03770u);
         QCOMPARE(statOf(rejects).group, gid_t(group));
@@ -465,6 +474,62 @@ private Q_SLOTS:
         QVERIFY2(errors.contains(shared + QStringLiteral("/report.txt") + refused), qPrintable(errors));
         QCOMPARE(contentOf(shared + QStringLiteral("/report.txt")), "by " + QByteArray::number(first));
         QCOMPARE(entries(shared), QStringList({QStringLiteral("rejects"), QStringLiteral("report.txt")}));
+    }
+
+    // The folder "rejects" of the shared program folder, made by the second
+    // operator before any run (3770, theirs): the first one's import wrote
+    // its reject list there, and the second, the folder's owner, moved it
+    // aside and put a file of theirs under its name (the sticky bit binds no
+    // folder's owner). A run now writes only in a folder of root's, the
+    // program folder's owner's or its own there: one of another operator's
+    // (or a link of theirs) is refused, naming it, its owner and the mend,
+    // and none is made by an operator, whose it would be.
+    void aFolderAnotherOperatorMadeInTheSharedFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("planted"); // "rejects" before the run: "none", "folder" or "link" of the second operator's
+        QTest::addColumn<QString>("where");   // how the first one writes: through the folder made, or "by name"
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("made by no one") << "none" << "" << "The folder %1/rejects is not made: %1 is root's and others may write in it";
+        QTest::newRow("the other operator's folder")
+            << "folder" << "" << "The folder %1/rejects is not used: it belongs to 54322, not to root, and lies in %1";
+        QTest::newRow("the other operator's folder, written in by name")
+            << "folder" << "by name" << "The folder %1/rejects is not used: it belongs to 54322, not to root";
+        QTest::newRow("the other operator's link to a folder of root's there")
+            << "link" << "" << "The folder %1/rejects is not used: it belongs to 54322, not to root";
+    }
+    void aFolderAnotherOperatorMadeInTheSharedFolderIsRefused()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, where);
+        QFETCH(QString, refusal);
+        if (::geteuid() != 0)
+            QSKIP("two operators' users are made by root");
+        constexpr unsigned group = 54320, first = 54321, second = 54322;
+        QTemporaryDir dir;
+        const QString shared = test::makeSharedProgramFolder(dir.path(), group);
+        QVERIFY(!shared.isEmpty());
+        const QString rejects = shared + QStringLiteral("/rejects"), elsewhere = shared + QStringLiteral("/owners");
+        if (planted == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(rejects));
+            QCOMPARE(::chown(QFile::encodeName(rejects).constData(), second, group), 0);
+            QCOMPARE(::chmod(QFile::encodeName(rejects).constData(), 03770), 0);
+        } else if (planted == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(elsewhere));
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 03770), 0);
+            QVERIFY(QFile::link(elsewhere, rejects));
+            QCOMPARE(::lchown(QFile::encodeName(rejects).constData(), second, group), 0);
+        }
+        QString errors;
+        QCOMPARE(test::runChildAs(first, group, {QStringLiteral("writeInSharedFolder"), QStringLiteral("TRADES.bad"), shared, where},
+                                  &errors),
+                 1);
+        QVERIFY2(errors.startsWith(refusal.arg(shared)), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("owner's command kovra --create-company")), qPrintable(errors));
+        // nothing of the first one's went where the second could take it
+        QVERIFY(!QFileInfo::exists(rejects + QStringLiteral("/TRADES.bad")));
+        QVERIFY(planted != QLatin1String("none") || !QFileInfo::exists(rejects));
+        if (planted == QLatin1String("folder"))
+            QCOMPARE(entries(rejects), QStringList());
     }
 
     // With DocumentGroup set, the group reads the documents and adds to their folders.

@@ -1,4 +1,5 @@
 #include "DayRun.h"
+#include "MasterSaves.h"
 #include "Scenario.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -16,6 +17,8 @@
 #include "charges/Expenses.h"
 #include "charges/StampPosting.h"
 #include "common/DayLock.h"
+#include "common/MasterHold.h"
+#include "core/Refusal.h"
 #include "common/ExchangeParams.h"
 #include "delivery/McxDelivery.h"
 #include "delivery/NcdexAllocation.h"
@@ -30,6 +33,9 @@
 #include "market/PositionFiles.h"
 #include "market/PositionMatch.h"
 #include "market/RateEntry.h"
+#include "penalties/PenaltyReview.h"
+#include "penalties/ProvisionalPenalty.h"
+#include "penalties/ProvisionalReversal.h"
 #include "schema/Schema.h"
 #include "trades/PositionClosing.h"
 #include "trades/ReverseTrades.h"
@@ -39,6 +45,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -467,6 +474,26 @@ const QList<AfterRun> &afterDayRuns()
              trades::applyClosing(db, trades::planClosing(db, r));
          },
          {held("MCX", "16-06-2025", "given closing trades", "OP2"), held("NSE", "16-06-2025", "given closing trades", "OP2")}},
+        {"NSE's provisional penalties of the day reversed on their own",
+         [](db::Database &db, const QString &) {
+             penalties::runProvisionalReversal(db, {QStringLiteral("NSE"), kDay, penalties::provisionalPostingDate(db, kDay, QStringLiteral("NSE")),
+                                                    kOp2, QString()});
+         },
+         times(2, held("NSE", "16-06-2025", "posted for penalties", "OP2"))},
+        {"a bill of NSE's penalty file of the day moved to another client of its states",
+         [](db::Database &db, const QString &) {
+             const penalties::PenaltyScope scope{QStringLiteral("NSE"), 1, kDay};
+             QList<penalties::ReviewLine> lines = penalties::ShowPenaltyLines(db, scope, false);
+             lines.first().code = db.scalar(QStringLiteral("SELECT MIN(p.PAR_CODE) FROM {CUPARTYMST} p JOIN {CUPARTYMST} s ON s.PAR_CODE = ? "
+                                                           "AND p.BRANCHIND = s.BRANCHIND AND p.GSTSTATECODE = s.GSTSTATECODE "
+                                                           "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = p.PAR_CODE AND f.EXCHANGE = 'NSE' "
+                                                           "WHERE p.PAR_CODE <> s.PAR_CODE"),
+                                           {lines.first().storedCode})
+                                      .toString();
+             if (penalties::SavePenaltyCodes(db, scope, lines, kOp2).bills != 1)
+                 throw std::runtime_error("the bill was not moved");
+         },
+         {held("NSE", "16-06-2025", "posted for penalties", "OP2")}},
         {"NSE's trades of the day classified by FIFO",
          [](db::Database &db, const QString &) {
              fifo::ProceedRequest r;
@@ -518,7 +545,9 @@ using namespace dayholdtest;
 // merger held nothing, and two operators' rows were both kept; so did the
 // waiting trades' transfer and the bank's statement), and so are the runs of
 // the whole company (the FIFO run, the trade summary, the compliance
-// calculation).
+// calculation). The penalty review's Update moved bills without a hold, and
+// a posting of the day's file in between left their ledger lines on the old
+// clients.
 class DayHoldTest : public QObject {
     Q_OBJECT
 
@@ -556,6 +585,30 @@ private Q_SLOTS:
             }
             QVERIFY2(m_taken == r.holds, qPrintable(QStringLiteral("%1:\n  took   %2\n  listed %3")
                                                         .arg(QLatin1String(r.name), m_taken.join(QStringLiteral("; ")), r.holds.join(QStringLiteral("; ")))));
+        }
+    }
+
+    // Every master save that looks for its row before it writes holds the
+    // row's key inside its transaction, so that a second operator's save of
+    // it waits and then finds it (two operators' saves both wrote the row).
+    void everyMasterSaveHoldsItsKey()
+    {
+        QStringList held;
+        WatchMasterHolds([&](const QString &key) { held << key; });
+        const auto unwatch = qScopeGuard([] { WatchMasterHolds({}); });
+        for (const MasterSave &save : masterSaves()) {
+            test::TestDb t;
+            save.prepare(t.db(), t.folder());
+            held.clear();
+            try {
+                save.save(t.db(), QStringLiteral("OP2"), t.folder());
+            } catch (const Refusal &e) {
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(save.name), e.text())));
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(save.name), QString::fromUtf8(e.what()))));
+            }
+            QVERIFY2(held == save.holds, qPrintable(QStringLiteral("%1:\n  held   %2\n  listed %3")
+                                                        .arg(QLatin1String(save.name), held.join(QStringLiteral("; ")), save.holds.join(QStringLiteral("; ")))));
         }
     }
 

@@ -50,7 +50,7 @@ const QList<SameDayRun> &sameDayRuns()
 }
 
 // One operator: runs the named run once released; prints "posted" or what
-// it was refused ("refused NSE 16-06-2025 is being billed by OP1").
+// it was refused ("refused NSE 16-06-2025 is still being billed by OP1 ...").
 int sameDayOperator(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
@@ -70,7 +70,9 @@ int sameDayOperator(const QStringList &args)
         out << "refused " << e.text() << '\n';
     } catch (const std::exception &e) {
         // the day's steps name the step before what the operator was told
-        static const QRegularExpression held(QStringLiteral("[A-Z]+ \\d\\d-\\d\\d-\\d{4} is being .+ by \\S+$"));
+        static const QRegularExpression held(QStringLiteral("([A-Z]+ \\d\\d-\\d\\d-\\d{4} (is (still )?being .+ by \\S+.*"
+                                                            "|was .+ (since the question|meanwhile): .+)"
+                                                            "|The company file is still being written by .+)$"));
         const QString text = QString::fromUtf8(e.what());
         const QRegularExpressionMatch m = held.match(text);
         if (!m.hasMatch()) {
@@ -105,7 +107,9 @@ namespace samedaytest {
 
 // Operators who run the same day's run at once leave the day as one of them
 // alone leaves it: each run waits for the other's, or is told who holds the
-// day, and none is shown a deadlock or a lock error.
+// day, or (a penalty run asked for before another's posting of the day
+// ended) is told whose posting stands, and none is shown a deadlock or a
+// lock error.
 class SameDayTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -127,7 +131,9 @@ private Q_SLOTS:
                 const QString what = QStringLiteral("%1, %2 operators").arg(QLatin1String(run.name)).arg(operators);
                 QVERIFY2(race.failures.isEmpty(), qPrintable(what + QStringLiteral(": ") + race.failures.join(QLatin1Char('\n'))));
                 QVERIFY2(race.posted() >= 1, qPrintable(what + QStringLiteral(": ") + race.lines.join(QLatin1Char('\n'))));
-                QVERIFY2(race.unexpectedRefusals().isEmpty(), qPrintable(what + QStringLiteral(": ") + race.unexpectedRefusals().join(QLatin1Char('\n'))));
+                const QStringList standing{QStringLiteral("NSE 16-06-2025 was posted for penalties by OP1 ")};
+                QVERIFY2(race.unexpectedRefusals(standing).isEmpty(),
+                         qPrintable(what + QStringLiteral(": ") + race.unexpectedRefusals(standing).join(QLatin1Char('\n'))));
                 const QStringList after = dayState(db);
                 if (after != one) {
                     QStringList differ;
@@ -139,7 +145,7 @@ private Q_SLOTS:
                             differ << QStringLiteral("- ") + l;
                     QFAIL(qPrintable(what + QStringLiteral(": the day differs from one run's:\n") + differ.mid(0, 40).join(QLatin1Char('\n'))));
                 }
-                qInfo("%s: %d posted, %d told who holds the day, %lld ms", qPrintable(what), race.posted(),
+                qInfo("%s: %d posted, %d told who holds the day or whose posting stands, %lld ms", qPrintable(what), race.posted(),
                       operators - race.posted(), clock.elapsed());
             }
         }

@@ -10,6 +10,7 @@
 #include "brokerage/SchemeBrokerage.h"
 #include "brokerage/SchemeRates.h"
 #include "core/DateText.h"
+#include "core/ProgramFolder.h"
 #include "charges/RateMasters.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "db/DataSource.h"
@@ -70,7 +71,14 @@ int secondOperatorRunsTheDay(const QStringList &args)
         return 4;
     source->schema = list.first().owner.toLower();
     auto db = db::Database::open(*source, {qEnvironmentVariable("PGUSER"), QString()}, list.first().owner, false);
-    runDay(*db, Scenario(), QDir(home).filePath(QStringLiteral("day-16062025")), Step::Prices, Step::All);
+    // The day's exchange files are read where the owner put them; what the
+    // day writes beside them goes to the operator's own folder.
+    const QDir day(QDir(home).filePath(QStringLiteral("day-16062025")));
+    const QString own = workFolder();
+    for (const QString &name : day.entryList(QDir::Files))
+        if (!QFile::link(day.filePath(name), QDir(own).filePath(name)))
+            return 5;
+    runDay(*db, Scenario(), own, Step::Prices, Step::All);
     return 0;
 }
 
@@ -239,13 +247,32 @@ private Q_SLOTS:
     // too (it could not), in a financial year that holds the day; its company
     // list is readable by the program folder's group (it was the creator's
     // alone), so that a second operator of the group opens the company and
-    // runs the day to the scenario's figures.
+    // runs the day to the scenario's figures, from the day's files as the
+    // set-up leaves them (the creator's, which the group only reads) and into
+    // a folder of their own.
     void theDemoDayOnTheServerRunsForASecondOperator()
     {
         if (!test::TestDb::onPostgres())
             QSKIP("the demo day on a server needs PostgreSQL (scripts/with-postgres)");
         test::TestDb t; // the server's database; the company gets a schema of its own
         QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kovra-home-XXXXXX"));
+        auto run = [&home](const QString &program, const QStringList &args, const QProcessEnvironment &env = {}) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.setWorkingDirectory(home.path());
+            if (!env.isEmpty())
+                p.setProcessEnvironment(env);
+            p.start(program, args);
+            p.waitForFinished(120000);
+            return qMakePair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        if (geteuid() == 0) {
+            // The operators' group and the program folder, as the set-up makes them before the company.
+            if (run(QStringLiteral("getent"), {QStringLiteral("group"), QStringLiteral("kovraops")}).first != 0)
+                QCOMPARE(run(QStringLiteral("groupadd"), {QStringLiteral("kovraops")}).first, 0);
+            QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("kovraops"), home.path()}).first, 0);
+            QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("3770"), home.path()}).first, 0);
+        }
         const QByteArray oldHome = qgetenv("KOVRA_HOME");
         qputenv("KOVRA_HOME", home.path().toUtf8());
         qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
@@ -282,19 +309,7 @@ private Q_SLOTS:
 
         if (geteuid() != 0)
             QSKIP("a second operator's login needs a second OS user: run as root to make one");
-        // The operators' group and a second operator, as the README makes them.
-        auto run = [&home](const QString &program, const QStringList &args, const QProcessEnvironment &env = {}) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.setWorkingDirectory(home.path());
-            if (!env.isEmpty())
-                p.setProcessEnvironment(env);
-            p.start(program, args);
-            p.waitForFinished(120000);
-            return qMakePair(p.exitCode(), QString::fromUtf8(p.readAll()));
-        };
-        if (run(QStringLiteral("getent"), {QStringLiteral("group"), QStringLiteral("kovraops")}).first != 0)
-            QCOMPARE(run(QStringLiteral("groupadd"), {QStringLiteral("kovraops")}).first, 0);
+        // A second operator, as the server's set-up makes them.
         if (run(QStringLiteral("id"), {QStringLiteral("kovraop2")}).first != 0)
             QCOMPARE(run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-G"), QStringLiteral("kovraops"),
                                                     QStringLiteral("kovraop2")})
@@ -310,9 +325,6 @@ private Q_SLOTS:
         const QDir e2eFixtures(qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e"));
         for (const QString &f : e2eFixtures.entryList(QDir::Files))
             QVERIFY(QFile::copy(e2eFixtures.filePath(f), fixtures + QStringLiteral("/e2e/") + f));
-        QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QStringLiteral("kovraops"), home.path()}).first, 0);
-        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs,+t"), home.path()}).first, 0);
-        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), home.path() + QStringLiteral("/day-16062025")}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rX"), QFileInfo(program).path(), fixtures}).first, 0);
         if (run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"), QStringLiteral("test"),
                                             QStringLiteral("-x"), program})

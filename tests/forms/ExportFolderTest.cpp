@@ -1,3 +1,4 @@
+#include "ShellFixture.h"
 #include "TestDb.h"
 #include "TestMain.h"
 #include "YearCompany.h"
@@ -6,9 +7,17 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "schema/Schema.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
 
+#include <QApplication>
+#include <QAction>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMap>
@@ -109,6 +118,101 @@ private Q_SLOTS:
         const QMap<QString, QString> unset = pathBoxes(roots);
         QCOMPARE(unset.keys(), set.keys());
         QCOMPARE(QSet<QString>(unset.cbegin(), unset.cend()), QSet<QString>{documents});
+    }
+
+    // A fresh login has no documents folder: the ledger's Export(F7) refused
+    // "The folder of ~/Documents/report.txt does not exist", where the notes
+    // and the trial balance made it, and the exports that check their folder
+    // first refused it too. Whatever writes into it, or proposes it in a save
+    // picker, makes it, the operator's alone.
+    void aFreshLoginsDocumentsFolderIsMadeOnFirstUse_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("written"); // in the documents folder; empty: a picker that writes nothing
+        QTest::newRow("the client ledger's Export(F7)") << "m_clfinled" << "Command6" << "report.txt";
+        QTest::newRow("the user ids' export") << "m_useridexp" << "Command2" << "UserID_16062025.txt";
+        QTest::newRow("a picker of a file to save") << QString() << QString() << QString();
+    }
+    void aFreshLoginsDocumentsFolderIsMadeOnFirstUse()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, written);
+        QTemporaryDir login, program;
+        ScopedEnvironment env{{"HOME", login.path()}, {"KOVRA_HOME", program.path()}, {"KOVRA_EXPORTFOLDER", QString()}};
+        qunsetenv("KOVRA_EXPORTFOLDER");
+        const QString documents = documentsFolder();
+        QVERIFY(documents.startsWith(login.path()) && !QFileInfo::exists(documents));
+        ScopedRecorder rec;
+        if (window.isEmpty()) {
+            QTimer::singleShot(200, [] {
+                if (auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    picker->reject();
+            });
+            QCOMPARE(ui::pickFileToSave(nullptr, QString(), QDir(documents).filePath(QStringLiteral("Trades.csv"))), QString());
+        } else {
+            Company c;
+            std::unique_ptr<QWidget> form(ui::formFor(window)(c.session, nullptr));
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            if (window == QLatin1String("m_clfinled")) {
+                form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("C001"));
+                form->findChild<QLineEdit *>(QStringLiteral("Text11"))->setText(QStringLiteral("01-04-2025"));
+                form->findChild<QLineEdit *>(QStringLiteral("Text12"))->setText(QStringLiteral("16-06-2025"));
+            }
+            form->findChild<QPushButton *>(button)->click();
+            QVERIFY2(QFile::exists(QDir(documents).filePath(written)), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        }
+        QVERIFY(QFileInfo(documents).isDir());
+        QCOMPARE(QFileInfo(documents).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The Margin File (MG13) and penalty file pickers opened in the folder
+    // the program was started from when they were the session's first
+    // picker (the next ones where the last had closed): a picker whose box
+    // names no file opens in the day's folder, the exchange's import folder.
+    void aPickerGivenNoFileOpensInTheDayFolder_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Margin File Import(MG13)") << "m_margimp" << "frmmargin" << "Command1";
+        QTest::newRow("Penality Posting on the Basis of File") << "m_shortpenal" << "ShortPenal" << "Command3";
+        QTest::newRow("Voucher Import") << "m_vouimp" << "vou_imp" << "Command4";
+    }
+    void aPickerGivenNoFileOpensInTheDayFolder()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        test::ShellFixture f;
+        QTemporaryDir day;
+        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ?"), {day.path()});
+        test::Driver d;
+        auto runner = d.install();
+        app::Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        ScopedRecorder rec;
+        QAction *open = m.menuAction(item);
+        QVERIFY(open && open->isEnabled());
+        open->trigger();
+        QWidget *form = m.findChild<QWidget *>(window);
+        QVERIFY(form);
+        QString opened;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *picker = qobject_cast<QFileDialog *>(w); picker && picker->isVisible()) {
+                    opened = picker->directory().canonicalPath();
+                    picker->reject();
+                }
+        });
+        answer.start();
+        form->findChild<QPushButton *>(button)->click();
+        QCOMPARE(opened, QDir(day.path()).canonicalPath());
     }
 };
 

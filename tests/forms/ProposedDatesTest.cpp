@@ -135,6 +135,27 @@ private Q_SLOTS:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
     }
 
+    // Reports > Client Net Position proposed "Previous Date" 15-06-2025, the
+    // Sunday before Monday 16-06-2025, where the other windows propose the
+    // exchange's working day before (13-06-2025).
+    void thePreviousDayIsTheWorkingDayBefore_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Client Net Position, Previous Date") << "m_compcr_net" << "Text3";
+        QTest::newRow("Margin Posting, Rev.Margin Date") << "m_margpost" << "Text2";
+    }
+    void thePreviousDayIsTheWorkingDayBefore()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, box);
+        Company c;
+        QCOMPARE(c.proposed(menuItem, box), QStringLiteral("13-06-2025"));
+        // a holiday of the exchange is passed over too
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (EXCHANGE, HDATE) VALUES ('NSE', ?)"), {QDate(2025, 6, 13)});
+        QCOMPARE(c.proposed(menuItem, box), QStringLiteral("12-06-2025"));
+    }
+
     // The HTML notes' "To" stayed on its first date when "Date" was changed,
     // and their folder was the exchange's import folder of the parameters:
     // "To" follows "Date", and the folder is the operator's own documents folder.

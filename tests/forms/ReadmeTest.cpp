@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -37,11 +38,19 @@ QString shown(QString caption)
     return caption.trimmed();
 }
 
-QString readme()
+// A file of the checkout, by its path from the top.
+QString checkoutFile(const QString &path)
 {
-    QFile f(QDir(qEnvironmentVariable("KOVRA_FIXTURES")).filePath(QStringLiteral("../../README.md")));
+    return QDir::cleanPath(QDir(qEnvironmentVariable("KOVRA_FIXTURES")).filePath(QStringLiteral("../../") + path));
+}
+
+QString textOf(const QString &path)
+{
+    QFile f(checkoutFile(path));
     return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+QString readme() { return textOf(QStringLiteral("README.md")); }
 
 // A row of the README's demo day: the menu items it opens ("Top > Item",
 // several parted by ", ") and what it says to fill in, where every caption of
@@ -147,6 +156,30 @@ private Q_SLOTS:
         const std::optional<QStringList> listed = readmeList();
         QVERIFY2(listed, "README.md has no \"Not in this version\" section");
         QCOMPARE(*listed, disabled);
+    }
+
+    // The server's guide had root install the project's print batches in
+    // the program folder, and the project shipped none. Every file of the
+    // checkout its commands name (/opt/kovra/..., but what the build makes)
+    // is one the project has.
+    void theServerGuideNamesFilesTheProjectShips()
+    {
+        const QString guide = textOf(QStringLiteral("docs/SERVER.md"));
+        QVERIFY2(!guide.isEmpty(), "docs/SERVER.md is missing");
+        QVERIFY(readme().contains(QStringLiteral("(docs/SERVER.md)")));
+        static const QRegularExpression named(QStringLiteral("/opt/kovra/([A-Za-z0-9_./*-]+)"));
+        QStringList paths, missing;
+        for (auto it = named.globalMatch(guide); it.hasNext();) {
+            const QString path = it.next().captured(1);
+            if (path.startsWith(QLatin1String("build")))
+                continue;
+            paths << path;
+            const QFileInfo file(checkoutFile(path));
+            if (QDir(file.path()).entryList({file.fileName()}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+                missing << path;
+        }
+        QVERIFY2(paths.contains(QStringLiteral("scripts/print/*.sh")), qPrintable(paths.join(u' ')));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
     // The README's day named boxes the windows do not have ("Exchange" for

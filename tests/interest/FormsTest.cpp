@@ -149,7 +149,8 @@ private Q_SLOTS:
         QCOMPARE(w.viewer->windowTitle(), QStringLiteral("Interest Report "));
         w.viewer->close();
         child<QPushButton>(w, "Command4")->click();
-        QVERIFY(QFile::exists(QDir(c.home.path()).filePath(QStringLiteral("REPORT.TXT"))));
+        // the file the print batch prints (it wrote REPORT.TXT, which the batch never read)
+        QVERIFY(QFile::exists(QDir(c.home.path()).filePath(QStringLiteral("report.txt"))));
 
         // the posting asks first, then says what it posted
         k.setText(QStringLiteral("Text7"), QStringLiteral("30-06-2017"));

@@ -1,7 +1,9 @@
 #include "ClientFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "masters/ClientSave.h"
+#include "schema/AuditTables.h"
 
 #include "core/Decimal.h"
 #include "core/Messages.h"
@@ -12,6 +14,9 @@
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
+
+#include <chrono>
+#include <future>
 
 using namespace kovra;
 using namespace kovra::masters;
@@ -46,13 +51,14 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
 
 // Saves new clients N001..Nnn as one operator would, after the start barrier
 // (a file the parent creates) so that two processes really overlap; prints
-// "code saved" or "code refused <text>".
+// "code saved <operator>" or "code refused <text>".
 int saveNewClients(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
     const QString barrier = args.value(2);
     const int n = args.value(3).toInt();
     const QString name = args.value(4);
+    schema::setAuditIdentity(*db, name, QStringLiteral("DESK"), QStringLiteral("kovra"));
     for (int i = 0; i < 6000 && !QFile::exists(barrier); ++i)
         QThread::msleep(5);
     QTextStream out(stdout);
@@ -64,7 +70,7 @@ int saveNewClients(const QStringList &args)
             form.fixes[QLatin1String(account)] = QString();
         try {
             ClientSave::save(*db, form, test::saveContext(), {});
-            out << form.code << " saved\n";
+            out << form.code << " saved " << name << '\n';
         } catch (const Refusal &r) {
             out << form.code << " refused " << r.text() << '\n';
         }
@@ -73,6 +79,24 @@ int saveNewClients(const QStringList &args)
 }
 
 KOVRA_CHILD(saveNewClients, saveNewClients)
+
+// A new client with the short code ASH1 and no margin accounts nor PAN.
+ClientForm shortCodeClient(const QString &code)
+{
+    ClientForm form = test::newClient(code);
+    form.party[QStringLiteral("ITAXNO")] = QString();
+    for (const char *account : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE"})
+        form.fixes[QLatin1String(account)] = QString();
+    return form;
+}
+
+// Another operator's save of client N001, kept open until let go.
+int saveShortCodeClient(const QStringList &args)
+{
+    return test::holdOperator(args, [](db::Database &db) { ClientSave::save(db, shortCodeClient(QStringLiteral("N001")), test::saveContext(), {}); });
+}
+
+KOVRA_CHILD(saveShortCodeClient, saveShortCodeClient)
 
 class ClientSaveTest : public QObject {
     Q_OBJECT
@@ -462,7 +486,8 @@ private Q_SLOTS:
     }
 
     // Two operators keying the same new code both used to get "Saved": the
-    // last one won and the log showed two additions. One saves, the other is refused.
+    // last one won and the log showed two additions. One saves, the other is
+    // refused, told who saved the code (it was told nobody).
     void aNewClientWhoseCodeExistsIsRefusedAcrossProcesses()
     {
         test::TestDb t;
@@ -492,11 +517,37 @@ private Q_SLOTS:
         for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
             QStringList o = it.value();
             o.sort();
+            const QString saver = o.value(1).section(QLatin1Char(' '), 1);
             QCOMPARE(it.key() + QLatin1Char(' ') + o.join(QLatin1Char('|')),
-                     it.key() + QStringLiteral(" refused Client Code Already Exists!|saved"));
+                     it.key() + QStringLiteral(" refused Client Code Already Exists! (saved by %1 on 16-06-2025 at 10:30:00)|saved %1").arg(saver));
         }
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE STATUS = 'ADD'")), perProcess);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE STATUS = 'ADD'")), perProcess);
+    }
+
+    // A short code another operator's new client took while this one was
+    // being saved was refused by the server's duplicate key error.
+    void aShortCodeTakenMeanwhileIsRefusedNamingItsClient()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        test::HoldingOperator other(t, QStringLiteral("saveShortCodeClient"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        auto mine = std::async(std::launch::async, [company = t.childArgs()] {
+            try {
+                auto db = test::TestDb::openFromArgs(company);
+                ClientSave::save(*db, shortCodeClient(QStringLiteral("N002")), test::saveContext(), {});
+                return QStringLiteral("saved");
+            } catch (const Refusal &r) {
+                return r.text();
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        mine.wait_for(std::chrono::milliseconds(500));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+        QCOMPARE(mine.get(), QStringLiteral("Short Code Already exist in code N001"));
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'N002'")), 0);
     }
 
     void aFailureAtAnyStatementLeavesNothing()

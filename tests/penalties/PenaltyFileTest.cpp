@@ -4,11 +4,32 @@
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/DbError.h"
+#include "db/Clock.h"
 #include "penalties/PenaltyFile.h"
+#include "penalties/ProvisionalPenalty.h"
+#include "penalties/ProvisionalReversal.h"
 
 #include <QTest>
 
 using namespace penaltytest;
+
+namespace penaltyfiletest {
+
+// OP2 posts the day's penalty file again, its lines stamped 10-01-2025
+// 11:00:00, and holds the day until let go.
+int repostPenaltyFile(const QStringList &args)
+{
+    return test::holdOperator(args, [](db::Database &db) {
+        db::Clock::setFixed(QDateTime(QDate(2025, 1, 10), QTime(11, 0)));
+        PenaltyFileRequest r = PenaltyCompany::request();
+        r.user = QStringLiteral("op2");
+        PostPenaltyFile(db, r);
+    });
+}
+
+} // namespace penaltyfiletest
+
+KOVRA_CHILD(repostPenaltyFile, penaltyfiletest::repostPenaltyFile)
 
 class PenaltyFileTest : public QObject {
     Q_OBJECT
@@ -314,17 +335,21 @@ private Q_SLOTS:
                                                  << "Penalty Control Code Not defined";
         QTest::newRow("locked posting date") << "hdr\n" + good << "lock"
                                              << "Data is Locked for this date! Contact ADMIN to Release Lock ";
-        // The earlier run was removed whatever the days it was posted on.
+        // The earlier run was removed whatever the days it was posted on. The
+        // refusal names who posted the lines that stand, and when (the rows
+        // of PENALTY_TB tell nobody).
         const QString earlier = QStringLiteral("the earlier penalty posting of 03-01-2025 (NSE, file type 1) is dated ");
+        const QString poster = QStringLiteral(", posted by OP1 on 16-06-2025 at 10:30:00");
         QTest::newRow("earlier run on a locked day was replaced")
             << "hdr\n" + good << "earlierLocked"
-            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
+            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025" + poster + "; it cannot be removed)";
         QTest::newRow("earlier penalty rows on a locked day were deleted")
             << "hdr\n" + good << "earlierRowsLockedDelete"
             << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
         QTest::newRow("earlier run of a closed year was replaced")
             << "hdr\n" + good << "earlierOutsideYear"
-            << "Posting Date should be in Financial Year!\n(" + earlier + "29-03-2024, outside the financial year; it cannot be removed)";
+            << "Posting Date should be in Financial Year!\n(" + earlier + "29-03-2024" + poster
+                   + ", outside the financial year; it cannot be removed)";
     }
     void refusesBadInput()
     {
@@ -351,6 +376,46 @@ private Q_SLOTS:
         }
         QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }), message);
         QCOMPARE(c.ledger(), before);
+    }
+
+    // A penalty run of the day asked for while another operator posted the
+    // day's file waited for that posting and then replaced it unseen (or
+    // deleted it, or posted and reversed provisional penalties over it): now
+    // it is refused, naming whose posting stands, which stays as it is.
+    void aRunAskedForBeforeAnotherOperatorsPostingPostsNothing_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("again");
+        QTest::newRow("the penalty file posted") << "post" << "Post again to replace it.";
+        QTest::newRow("the penalty file's posting deleted") << "delete" << "Delete again to remove it.";
+        QTest::newRow("the provisional penalties posted") << "provisional" << "Proceed again to replace it.";
+        QTest::newRow("the provisional penalties reversed") << "reverse" << "Post again to reverse them.";
+    }
+    void aRunAskedForBeforeAnotherOperatorsPostingPostsNothing()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, again);
+        PenaltyCompany c;
+        PostPenaltyFile(c.t.db(), c.request());
+        const QStringList one = c.ledger();
+        const QString refused = whileOp2Reposts(c, [&] {
+            auto &db = c.t.db();
+            if (run == QLatin1String("post") || run == QLatin1String("delete")) {
+                PenaltyFileRequest r = c.request();
+                r.deleteOnly = run == QLatin1String("delete");
+                PostPenaltyFile(db, r);
+            } else if (run == QLatin1String("provisional")) {
+                ProvisionalRequest r{QStringLiteral("NSE"), c.tradeDate, c.postingDate, QStringLiteral("SHORTPEN")};
+                r.user = QStringLiteral("op1");
+                applyProvisionalPenalty(db, planProvisionalPenalty(db, r));
+            } else {
+                runProvisionalReversal(db, {QStringLiteral("NSE"), c.tradeDate, QDate(2025, 1, 13), QStringLiteral("op1"), QString()});
+            }
+        });
+        QCOMPARE(refused, QStringLiteral("NSE 03-01-2025 was posted for penalties by OP2 on 10-01-2025 at 11:00:00 meanwhile: "
+                                         "nothing was posted. ") + again);
+        QCOMPARE(c.ledger(), one);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT MIN(USERID) || MAX(USERID) FROM {PARTYTRN}")).toString(), QStringLiteral("OP2OP2"));
     }
 
     // A failure at any statement of the run leaves the ledger as it was: the

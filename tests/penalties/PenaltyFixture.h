@@ -1,14 +1,18 @@
 #pragma once
 
+#include "SameDayRace.h"
 #include "TestDb.h"
 
+#include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "penalties/PenaltyFile.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <functional>
+#include <thread>
 
 using namespace kovra;
 using namespace kovra::penalties;
@@ -23,8 +27,8 @@ inline Decimal dec(const char *text) { return Decimal::fromString(QString::fromL
 // the GST heads the postings need.
 struct PenaltyCompany {
     test::TestDb t;
-    const QDate tradeDate{2025, 1, 3};
-    const QDate postingDate{2025, 1, 10};
+    static inline const QDate tradeDate{2025, 1, 3};
+    static inline const QDate postingDate{2025, 1, 10};
 
     PenaltyCompany()
     {
@@ -64,7 +68,7 @@ struct PenaltyCompany {
         return path;
     }
     static QString fixture() { return qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/penalties/nse_shortfall_penalty.csv"); }
-    PenaltyFileRequest request(const QString &path = fixture()) const
+    static PenaltyFileRequest request(const QString &path = fixture())
     {
         PenaltyFileRequest r;
         r.exchange = QStringLiteral("NSE");
@@ -111,6 +115,32 @@ inline QString refusalOf(const std::function<void()> &f)
         return r.text();
     }
     return QString();
+}
+
+// Runs `run` while another operator, OP2, posts the day's penalty file again
+// and holds the day (the child "repostPenaltyFile", its lines stamped
+// 10-01-2025 11:00:00). OP2's posting ends once `run` waits for the day, or
+// a second after `run` began (on SQLite `run` waits for the company's write
+// lock instead, where it is told nothing). Gives what `run` was refused.
+inline QString whileOp2Reposts(PenaltyCompany &c, const std::function<void()> &run)
+{
+    test::HoldingOperator op2(c.t, QStringLiteral("repostPenaltyFile"));
+    if (!op2.holds())
+        qFatal("OP2 did not hold the day: %s", qPrintable(op2.output()));
+    const test::HoldingOperator *holder = &op2;
+    const ScopedDayWaitWatch waits([holder](const QString &waiting) {
+        if (!waiting.isEmpty())
+            holder->letGo();
+    });
+    std::thread later([holder] {
+        QThread::msleep(1000);
+        holder->letGo();
+    });
+    const QString refused = refusalOf(run);
+    later.join();
+    if (!op2.ended())
+        qFatal("OP2's posting did not end well: %s", qPrintable(op2.output()));
+    return refused;
 }
 
 } // namespace penaltytest

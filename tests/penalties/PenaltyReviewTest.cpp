@@ -108,6 +108,66 @@ private Q_SLOTS:
         QVERIFY(c.unbalanced().isEmpty());
     }
 
+    // A bill taken off the code it was shown with since Show refuses the save,
+    // naming who took it and when, and nothing moves. Posted again while the
+    // save ran, its penalty row moved to the new client and its ledger lines
+    // stayed on the old one ("1 bill moved: 0 ledger lines changed"): the
+    // save now waits for the posting and reads the bills after it.
+    void aBillTakenOffItsCodeSinceShowRefusesTheSave_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("who");
+        QTest::newRow("posted again while the save runs") << "repost" << "posted again by OP2 on 10-01-2025 at 11:00:00";
+        QTest::newRow("moved by another operator's review") << "review" << "moved to B5 by OP2 on 10-01-2025 at 12:00:00";
+        QTest::newRow("the day's posting deleted") << "delete" << "the day's penalty posting changed by OP2 on 10-01-2025 at 12:00:00";
+    }
+    void aBillTakenOffItsCodeSinceShowRefusesTheSave()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, who);
+        PenaltyCompany c;
+        c.client("B5", "09", "HO", "SB5");
+        c.client("B6", "09", "HO", "SB6");
+        PostPenaltyFile(c.t.db(), c.request());
+        db::Clock::setFixed(QDateTime(QDate(2025, 1, 10), QTime(12, 0)));
+        const penalties::PenaltyScope scope{QStringLiteral("NSE"), 1, c.tradeDate};
+        QList<penalties::ReviewLine> shown = penalties::ShowPenaltyLines(c.t.db(), scope, false);
+        QCOMPARE(shown.at(1).billNo, QStringLiteral("PEN/B2-0301"));
+        shown[1].code = QStringLiteral("B6");
+        const auto save = [&] { penalties::SavePenaltyCodes(c.t.db(), scope, shown, QStringLiteral("op1")); };
+        QString refused;
+        if (meanwhile == QLatin1String("repost")) {
+            refused = whileOp2Reposts(c, save);
+        } else {
+            auto other = c.t.openAnother();
+            if (meanwhile == QLatin1String("review")) {
+                QList<penalties::ReviewLine> theirs = penalties::ShowPenaltyLines(*other, scope, false);
+                theirs[1].code = QStringLiteral("B5");
+                penalties::SavePenaltyCodes(*other, scope, theirs, QStringLiteral("op2"));
+            } else {
+                PenaltyFileRequest r = c.request();
+                r.user = QStringLiteral("op2");
+                r.deleteOnly = true;
+                PostPenaltyFile(*other, r);
+            }
+            const QStringList before = c.ledger();
+            refused = refusalOf(save);
+            QCOMPARE(c.ledger(), before);
+        }
+        QCOMPARE(refused, QStringLiteral("Bill PEN/B2-0301 is no longer on B2 (%1): show the lines again.").arg(who));
+        QVERIFY(!c.t->exists(QStringLiteral("SELECT 1 FROM {PENALTY_CODE_LOG} WHERE USERID = 'OP1'")));
+        QVERIFY(c.unbalanced().isEmpty());
+        if (meanwhile == QLatin1String("delete"))
+            return;
+        // shown again, the bill moves whole, with its penalty row
+        shown = penalties::ShowPenaltyLines(c.t.db(), scope, false);
+        shown[1].code = QStringLiteral("B6");
+        const penalties::ReviewOutcome out = penalties::SavePenaltyCodes(c.t.db(), scope, shown, QStringLiteral("op1"));
+        QCOMPARE(out.message, QStringLiteral("Updated Successfully\n1 bill moved: 4 ledger lines changed."));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'B6' OR ETAX_CLIENT = 'B6'")).toInt(), 4);
+        QCOMPARE(c.ledger().filter(QStringLiteral("PENALTY_TB B6")), QStringList{QStringLiteral("PENALTY_TB B6 5000.00 100.50 1")});
+    }
+
     // The form as an operator drives it: the dates it proposes, a posting,
     // Show without any prefix, a corrected code saved.
     void formPostsShowsAndSaves()
@@ -166,6 +226,16 @@ private Q_SLOTS:
         QVERIFY(kit->guarded([&] { form.saveReview(); }));
         QCOMPARE(rec.texts().at(rec.texts().size() - 1), QStringLiteral("Updated Successfully\n1 bill moved: 5 ledger lines changed."));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'A1' OR ETAX_CLIENT = 'A1'")).toInt(), 0);
+        // a bill another operator took away since Show is named by the grid's
+        // bill number (the refusal named none)
+        PenaltyFileRequest gone = c.request();
+        gone.user = QStringLiteral("op2");
+        gone.deleteOnly = true;
+        PostPenaltyFile(*c.t.openAnother(), gone);
+        g->cells()->setData(g->cells()->index(0, 0), QStringLiteral("A1"), Qt::EditRole);
+        QVERIFY(!kit->guarded([&] { form.saveReview(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Bill PEN/A4-0301 is no longer on A4 (the day's penalty posting changed by OP2 on 03-01-2025 "
+                                            "at 10:00:00): show the lines again."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 };

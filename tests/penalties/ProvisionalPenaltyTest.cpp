@@ -271,7 +271,9 @@ private Q_SLOTS:
         QTest::newRow("no short client in the client master")
             << "stranger" << "Text1" << "These short clients are not in the client master, so no penalty can be posted to them: X99";
         QTest::newRow("posting date locked") << "lock" << "Text3" << DataLockedMessage;
-        QTest::newRow("an earlier run's lines on a locked day") << "lockedEarlier" << "Text1" << DataLockedMessage;
+        QTest::newRow("an earlier run's lines on a locked day")
+            << "lockedEarlier" << "Text1"
+            << DataLockedMessage + "\n(the provisional penalty lines of 07-12-2026 are dated 01-12-2026, posted by OPER on 07-12-2026 at 10:30:00)";
         QTest::newRow("posting date outside the year") << "year" << "Text3" << "Posting Date should be in Financial Year!";
         QTest::newRow("combined on USE") << "use" << "Combo1" << "Combined margins are set off for NSE and BSE only, not for USE.";
         QTest::newRow("combined without a link") << "nolink" << "Check2" << "not set up";

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <quazip/quazip.h>
@@ -522,6 +523,53 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // The guide told the installation to put the project's print batches in
+    // the program folder, and the project shipped none; the pre-printed notes
+    // ran "PRINTCONT" where the others ran "printcont", two files to a
+    // system that tells capitals apart, and the interest report wrote a
+    // REPORT.TXT that no batch printed. Each batch the program runs is one the
+    // project ships (scripts/print), found whatever the case of its name, and
+    // sends the report just written to the printer.
+    void theShippedBatchesPrintTheReport_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::newRow("reports") << "print";
+        QTest::newRow("contract notes") << "printcont";
+        QTest::newRow("pre-printed contract notes") << "PRINTCONT";
+        QTest::newRow("vouchers") << "printvou";
+        QTest::newRow("tax registers") << "printview";
+    }
+    void theShippedBatchesPrintTheReport()
+    {
+        QFETCH(QString, batch);
+        QTemporaryDir home, bin;
+        const QDir shipped(qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/../../scripts/print"));
+        for (const QString &name : shipped.entryList({QStringLiteral("*.sh")}, QDir::Files))
+            QVERIFY(QFile::copy(shipped.filePath(name), home.filePath(name)));
+        // the system's print command, as the batches call it: what it was given to print, kept
+        QFile lp(bin.filePath(QStringLiteral("lp")));
+        QVERIFY(lp.open(QIODevice::WriteOnly));
+        lp.write("#!/bin/sh\nfor a; do last=$a; done\ncp \"$last\" printed.txt\n");
+        lp.close();
+        QVERIFY(lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qunsetenv("KOVRA_HOME");
+        });
+        ScopedRecorder rec;
+        Report r(tradeLayout(), trades());
+        QVERIFY(r.printText(batch));
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(u'\n')));
+        QTRY_COMPARE(QFileInfo(home.filePath(QStringLiteral("printed.txt"))).size(),
+                     QFileInfo(home.filePath(QStringLiteral("report.txt"))).size());
+        QFile printed(home.filePath(QStringLiteral("printed.txt")));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(printed.readAll()), textReport(r.layout(), r.bands()));
     }
 
     // Two operators of one group print from the shared program folder of a

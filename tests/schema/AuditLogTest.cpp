@@ -238,6 +238,8 @@ private Q_SLOTS:
         QTest::newRow("the trigger of the release before") << "CUPARTYMST_FIXES_LOG_UPD";
         // it ran with the rights of whoever made the change
         QTest::newRow("the trigger of an operator's rights") << "CUPARTYMST_FIXES_AUDIT_UPD";
+        // it recorded no database role
+        QTest::newRow("the trigger of the roleless trail") << "CUPARTYMST_FIXES_TRAIL_UPD";
     }
     void anEarlierReleasesTriggersGiveWay()
     {
@@ -260,7 +262,7 @@ private Q_SLOTS:
 
         const QStringList ran = schema::runUpgrade(t.db()).statements;
         QVERIFY(!db::TriggerExists(t.db(), earlier.name));
-        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_TRAIL_UPD")));
+        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_TRAILED_UPD")));
         QVERIFY2(ran.join(QLatin1Char('\n')).contains(earlier.name), qPrintable(ran.join(QLatin1Char('\n'))));
         clearLog(t.db());
         t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = 12"));

@@ -22,12 +22,12 @@ namespace kovra::test {
 
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
-    static const QRegularExpression held(QStringLiteral("^refused ([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) is being .+ by .+$"));
-    static const QRegularExpression overtaken(
-        QStringLiteral("^refused ([A-Z0-9]+ \\d\\d-\\d\\d-\\d{4}|The company) was .+ by .+ since the question: nothing was posted\\."));
+    static const QRegularExpression held(QStringLiteral("^refused (([A-Z0-9]+ \\d\\d-\\d\\d-\\d{4}|The company) "
+                                                        "(is (still )?being .+ by .+|was .+ by .+ (since the question|meanwhile): nothing was posted\\..*)"
+                                                        "|The company file is still being written by .+)$"));
     QStringList out;
     for (const QString &l : lines) {
-        if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch() || overtaken.match(l).hasMatch())
+        if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())
             continue;
         const QString text = l.mid(8);
         if (std::none_of(allowed.begin(), allowed.end(), [&](const QString &a) { return text.startsWith(a); }))
@@ -38,7 +38,12 @@ QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 
 int RaceOutcome::poster() const
 {
-    return posted() == 1 ? int(lines.indexOf(QStringLiteral("posted"))) : -1;
+    if (posted() != 1)
+        return -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i] == QLatin1String("posted") || lines[i].startsWith(QLatin1String("posted ")))
+            return int(i);
+    return -1;
 }
 
 QStringList RaceOutcome::refusalsNotNaming(const QString &who) const

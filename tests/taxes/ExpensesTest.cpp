@@ -178,7 +178,7 @@ private Q_SLOTS:
                                      "VALUES ('NSE', 'G', 'EXP-01-X', ?, 'C1', 1)"),
                       {d});
         QCOMPARE(refusalOf([&] { postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")); }),
-                 QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025 by OP on 16-06-2025 at 10:30:00"));
+                 QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025 (by OP on 16-06-2025 at 10:30:00)"));
         QCOMPARE(c.lines(), 13);
         QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).message,
                  QStringLiteral("No expense posting of NSE on 20-05-2025: nothing deleted."));

@@ -8,6 +8,7 @@
 #include "ui/FormKit.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -63,9 +64,29 @@ KOVRA_CHILD(billTheDay, billTheDay)
 
 // A run that waits for a day another operator holds says so in its window,
 // with whom it waits for, and the window paints meanwhile (it stood still,
-// its Generate button enabled, until the day came or was refused).
+// its Generate button enabled, until the day came or was refused). A run
+// that waits in vain says so in a message that stays (the text went and
+// nothing else came), and a way out of the window taken while it waits asks
+// and stops the run (Esc did nothing until the wait had ended).
 class DayWaitTest : public QObject {
     Q_OBJECT
+
+    // What the window says while its run waits, on this engine: a SQLite
+    // company waits for its file's write lock, whose holder it cannot name.
+    static QString waitingText()
+    {
+        return TestDb::onPostgres() ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2")
+                                    : QStringLiteral("Waiting: the company file is being written by another operator's run");
+    }
+    static QRegularExpression gaveUpText()
+    {
+        return QRegularExpression(TestDb::onPostgres()
+                                      ? QStringLiteral("^NSE 16-06-2025 is still being billed by OPER2 \\(since \\d\\d:\\d\\d:\\d\\d\\): "
+                                                       "nothing was posted\\. Run it again when OPER2's run has ended\\.$")
+                                      : QStringLiteral("^The company file is still being written by another operator's run: nothing "
+                                                       "was posted\\. Run it again when that run has ended\\.$"));
+    }
+
 private Q_SLOTS:
     void cleanup() { SetDayLockWait(30000); }
 
@@ -77,9 +98,6 @@ private Q_SLOTS:
     }
     void aWaitingRunSaysForWhomAndPaints()
     {
-        if (!TestDb::onPostgres())
-            QSKIP("a SQLite company has one writer at a time: a second run waits at the start of its transaction, "
-                  "before it asks for its day, and no one can tell it who writes");
         QFETCH(bool, letGo);
         TestDb t;
         HoldingOperator oper2(t, QStringLiteral("billTheDay"));
@@ -95,7 +113,8 @@ private Q_SLOTS:
         Paints paints;
         w.installEventFilter(&paints);
 
-        // What the window shows while the run waits, looked at every 100 ms.
+        // What the window shows while the run waits, looked at every 100 ms;
+        // what the operator presses meanwhile (F9 again) starts nothing.
         QStringList seen;
         bool generateEnabled = false;
         QTimer look;
@@ -104,6 +123,7 @@ private Q_SLOTS:
             if (waiting->isVisible()) {
                 seen << waiting->text();
                 generateEnabled = generateEnabled || generate->isEnabled();
+                QTest::keyClick(&w, Qt::Key_F9);
                 w.update(); // as a progress bar asks
             }
             if (letGo && seen.size() == 5)
@@ -116,7 +136,7 @@ private Q_SLOTS:
 
         QVERIFY2(seen.size() >= 5, qPrintable(QString::number(seen.size())));
         for (const QString &text : std::as_const(seen))
-            QCOMPARE(text, QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2"));
+            QCOMPARE(text, waitingText());
         QVERIFY2(paints.count >= 4, qPrintable(QString::number(paints.count)));
         QVERIFY(!generateEnabled);
         // the wait over, the window is as it was
@@ -127,11 +147,80 @@ private Q_SLOTS:
             QVERIFY(rec.texts().isEmpty());
         } else {
             QCOMPARE(w.posted, 0);
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("NSE 16-06-2025 is being billed by OPER2")});
+            QCOMPARE(rec.texts().size(), 1);
+            QVERIFY2(gaveUpText().match(rec.last()).hasMatch(), qPrintable(rec.last()));
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT LASTUSER FROM {DAYLOCK} WHERE RUN = 'BILLS'")).toString(),
-                 letGo ? QStringLiteral("OPER1") : QStringLiteral("OPER2"));
+        if (TestDb::onPostgres())
+            QCOMPARE(t->scalar(QStringLiteral("SELECT LASTUSER FROM {DAYLOCK} WHERE RUN = 'BILLS'")).toString(),
+                     letGo ? QStringLiteral("OPER1") : QStringLiteral("OPER2"));
+    }
+
+    // Esc, the Exit button and the frame's close button of a waiting window
+    // ask whether to stop its run; Yes stops it at once (nothing posted, and
+    // said so) and the window closes; No lets it wait on.
+    void aWayOutOfAWaitingWindowAsksAndStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Esc, stopped") << "esc" << true;
+        QTest::newRow("the Exit button, stopped") << "exit" << true;
+        QTest::newRow("closing the window, stopped") << "close" << true;
+        QTest::newRow("Esc, waiting on") << "esc" << false;
+    }
+    void aWayOutOfAWaitingWindowAsksAndStopsTheRun()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stop);
+        TestDb t;
+        HoldingOperator oper2(t, QStringLiteral("billTheDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        ScopedRecorder rec;
+        rec.answers << stop;
+        QPointer<BillRun> w = new BillRun(t.db());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *waiting = w->findChild<QLabel *>(QStringLiteral("DayWait"));
+        int steps = 0;
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!w || !waiting->isVisible())
+                return;
+            if (++steps == 3) {
+                if (way == QLatin1String("esc"))
+                    QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::Key_Escape);
+                else if (way == QLatin1String("exit"))
+                    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+                else
+                    w->close();
+            }
+            if (steps == 10)
+                oper2.letGo();
+        });
+        look.start();
+        w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY2(rec.shown.size() >= 1 && rec.shown.first().question, qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY2(rec.shown.first().text.startsWith(QStringLiteral("Bill Generation is waiting: ") + waitingText().mid(9)
+                                                   + QStringLiteral(".\nStop its run and close the window?")),
+                 qPrintable(rec.shown.first().text));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (stop) {
+            QCOMPARE(rec.texts().size(), 2);
+            QCOMPARE(rec.last(), QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(waitingText().mid(9)));
+            QVERIFY(!w); // closed once its run had ended
+        } else {
+            QCOMPARE(rec.texts().size(), 1);
+            QVERIFY(w);
+            QCOMPARE(w->posted, 1);
+            delete w;
+        }
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
     }
 };
 

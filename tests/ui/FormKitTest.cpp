@@ -597,11 +597,10 @@ private Q_SLOTS:
     void aFilePickerGivesTheFocusBack_data()
     {
         QTest::addColumn<QString>("picker");
-        QTest::addColumn<bool>("chosen");
-        for (const char *picker : {"open", "save", "folder"}) {
-            QTest::addRow("a file to %s, chosen", picker) << QString::fromLatin1(picker) << true;
-            QTest::addRow("a file to %s, cancelled", picker) << QString::fromLatin1(picker) << false;
-        }
+        QTest::addColumn<QString>("closing"); // "chosen", "typed" (a name and Enter), "cancelled", "Esc"
+        for (const char *picker : {"open", "save", "folder"})
+            for (const char *closing : {"chosen", "typed", "cancelled", "Esc"})
+                QTest::addRow("a file to %s, %s", picker, closing) << QString::fromLatin1(picker) << QString::fromLatin1(closing);
     }
 
     // Once the "..." file picker closed, the window's keys did nothing until
@@ -610,7 +609,8 @@ private Q_SLOTS:
     void aFilePickerGivesTheFocusBack()
     {
         QFETCH(QString, picker);
-        QFETCH(bool, chosen);
+        QFETCH(QString, closing);
+        const bool chosen = closing == QLatin1String("chosen") || closing == QLatin1String("typed");
         QTemporaryDir dir;
         // a file that is there to be opened, or one to be written
         const QString file = QDir(dir.path()).filePath(picker == QLatin1String("open") ? QStringLiteral("prices.csv") : QStringLiteral("export.csv"));
@@ -632,6 +632,7 @@ private Q_SLOTS:
         // the picker has read its folder and takes it)
         QStringList cut;
         int looks = 0;
+        bool typed = false;
         QTimer answer;
         answer.setInterval(20);
         connect(&answer, &QTimer::timeout, [&] {
@@ -669,13 +670,27 @@ private Q_SLOTS:
             }
             if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
                 dialog->grab().save(QDir(pictures).filePath(QStringLiteral("picker_%1.png").arg(picker)));
-            if (!chosen) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (closing == QLatin1String("cancelled")) {
                 dialog->reject();
-                return;
+            } else if (closing == QLatin1String("Esc")) {
+                QTest::keyClick(name, Qt::Key_Escape);
+            } else if (closing == QLatin1String("typed")) {
+                // as the operator types it, the picker's completer offering
+                // names meanwhile; an Enter that only took the offered name
+                // is followed by another
+                if (!typed) {
+                    name->setFocus();
+                    name->clear();
+                    QTest::keyClicks(name, picker == QLatin1String("folder") ? QDir(dir.path()).canonicalPath() : file);
+                    typed = true;
+                }
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : name, Qt::Key_Return);
+            } else {
+                if (picker != QLatin1String("folder"))
+                    name->setText(file);
+                static_cast<QDialog *>(dialog)->accept();
             }
-            if (picker != QLatin1String("folder"))
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
-            static_cast<QDialog *>(dialog)->accept();
         });
         answer.start();
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);

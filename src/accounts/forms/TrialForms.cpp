@@ -24,11 +24,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace kovra::accounts {
 
@@ -365,44 +370,76 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
     m_grid->viewport()->installEventFilter(this);
 }
 
-void FRmTrialNet::fitColumns()
+int FRmTrialNet::gridChrome() const
 {
-    // Each column at least as wide as its heading, which is never cut, and
-    // every column, the credit closing balance the last, seen without
-    // scrolling. The names (groups, codes, heads) take the room the window
-    // has, up to the longest shown ("Sundry Debtors/Creditors" was cut, or
-    // broken over two lines, beside an empty part of the window).
-    const QList<int> widths{90, 80, 70, 80, 210, 80, 80, 80, 80, 80};
+    return m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth()
+           + 4;
+}
+
+FRmTrialNet::ColumnNeeds FRmTrialNet::columnNeeds() const
+{
     const QFontMetrics heads(m_grid->horizontalHeader()->font());
     const QFontMetrics cells(m_grid->font());
-    QList<int> least, wanted;
-    int all = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width()
-            + 2 * m_grid->frameWidth() + 4;
-    int amounts = 0, leastNames = 0, wantedNames = 0;
-    for (int c = 0; c < widths.size(); ++c) {
-        const int w = qMax(widths[c], heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24);
-        int longest = w;
-        if (c < 5) {
-            for (int r = 0; r < m_grid->model()->rowCount(); ++r)
-                longest = qMax(longest, cells.horizontalAdvance(m_grid->model()->index(r, c).data().toString()) + 12);
-            leastNames += w;
-            wantedNames += longest;
-        } else {
-            amounts += w;
+    ColumnNeeds n;
+    for (int c = 0; c < 10; ++c) {
+        const int heading = heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24;
+        int least = c < 5 ? heading : qMax(80, heading), lines = least, all = least;
+        for (int r = 0; c < 5 && r < m_grid->model()->rowCount(); ++r) {
+            const int wide = cells.horizontalAdvance(m_grid->model()->index(r, c).data().toString()) + 12;
+            all = qMax(all, wide);
+            if (r >= m_rows.size() || m_rows[r].kind == TrialGridRow::Account)
+                lines = qMax(lines, wide);
         }
-        least << w;
-        wanted << longest;
-        all += w;
+        n.least << least;
+        n.lines << lines;
+        n.all << all;
     }
-    m_grid->setMinimumWidth(std::max(1000, all));
-    // The room the names have beyond their least, shared in proportion to
-    // what each wants more.
-    const int room = m_grid->viewport()->width() - amounts - 2;
-    for (int c = 0; c < 5; ++c)
-        if (wantedNames > room && wantedNames > leastNames)
-            wanted[c] = least[c] + (wanted[c] - least[c]) * std::max(0, room - leastNames) / (wantedNames - leastNames);
-    for (int c = 0; c < wanted.size(); ++c)
-        m_grid->setColumnWidth(c, wanted[c]);
+    return n;
+}
+
+namespace trialforms {
+
+// Shares `room` out among the name columns (0 to 4) towards `wanted`: a
+// column that wants no more than an even share of what is left gets it all,
+// the others split the rest evenly.
+void shareOut(QList<int> &widths, const QList<int> &wanted, int &room)
+{
+    QList<int> names{0, 1, 2, 3, 4};
+    std::sort(names.begin(), names.end(), [&](int a, int b) { return wanted[a] - widths[a] < wanted[b] - widths[b]; });
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int c = names[i];
+        const int more = std::clamp(std::max(0, room) / int(names.size() - i), 0, std::max(0, wanted[c] - widths[c]));
+        widths[c] += more;
+        room -= more;
+    }
+}
+
+} // namespace trialforms
+
+void FRmTrialNet::fitColumns()
+{
+    // Every column, the credit closing balance the last, seen without
+    // scrolling, each heading whole. The names (groups, codes, heads) share
+    // the room left: first so that every account's line shows whole, then
+    // the totals' labels; a column whose texts fit in an even share shows
+    // them whole ("Sundry Debtors/Creditors" was cut on every client row,
+    // each column's share in proportion to its longest text, a total's
+    // label, while an empty column beside it kept its room).
+    const ColumnNeeds n = columnNeeds();
+    QList<int> widths = n.least;
+    int amounts = 0, leastNames = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (c < 5)
+            leastNames += widths[c];
+        else
+            amounts += widths[c];
+    }
+    m_grid->setMinimumWidth(std::max(1000, gridChrome() + leastNames + amounts));
+    int room = m_grid->viewport()->width() - amounts - 2 - leastNames;
+    trialforms::shareOut(widths, n.lines, room);
+    trialforms::shareOut(widths, n.all, room);
+    for (int c = 0; c < widths.size(); ++c)
+        m_grid->setColumnWidth(c, widths[c]);
 }
 
 bool FRmTrialNet::eventFilter(QObject *watched, QEvent *event)
@@ -432,8 +469,21 @@ void FRmTrialNet::showTrial(const TrialArgs &a)
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind != TrialGridRow::Account && m_rows[i].kind != TrialGridRow::Blank && m_rows[i].kind != TrialGridRow::Difference)
             m_grid->setRowColour(i + 1, QColor(225, 232, 240));
+    // As wide as the names need where there is room: at its own least size
+    // the window cut them while the work area beside it stood empty.
+    const QList<int> need = columnNeeds().all;
+    const int around = QDialog::sizeHint().width() - m_grid->sizeHint().expandedTo(m_grid->minimumSize()).width();
+    const int wanted = around + gridChrome() + std::accumulate(need.cbegin(), need.cend(), 0) + 2;
+    const QMdiArea *area = ui::workArea();
+    const int room = area && area->isVisible() ? area->viewport()->width() : screen() ? screen()->availableSize().width() : wanted;
+    m_wantedWidth = std::min(wanted, room);
+    updateGeometry();
+    if (isVisible() && width() < m_wantedWidth)
+        resize(m_wantedWidth, height());
     fitColumns();
 }
+
+QSize FRmTrialNet::sizeHint() const { return QDialog::sizeHint().expandedTo(QSize(m_wantedWidth, 0)); }
 
 QString FRmTrialNet::exportWorkbook()
 {

@@ -80,6 +80,8 @@ public:
     ui::Grid *grid() const { return m_grid; }
     const QList<TrialGridRow> &rows() const { return m_rows; }
     QString title() const;
+    // As wide as the names need, where there is room.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,12 +89,22 @@ protected:
 private:
     // The columns' widths: headings whole, names whole where the window has room.
     void fitColumns();
+    // What each column takes: to keep its heading whole (`least`), to show
+    // the accounts' lines whole (`lines`) and every text, totals' too (`all`);
+    // the amounts at their least in all three.
+    struct ColumnNeeds {
+        QList<int> least, lines, all;
+    };
+    ColumnNeeds columnNeeds() const;
+    // The grid's width outside its columns (row heads, scroll bar, frame).
+    int gridChrome() const;
     Session &m_session;
     ui::FormKit m_kit;
     ui::Grid *m_grid;
     QLabel *m_company, *m_title;
     std::optional<TrialArgs> m_args;
     QList<TrialGridRow> m_rows;
+    int m_wantedWidth = 0;
 };
 
 // "Balance Sheet" (the report) and "Profit and Loss Account".

@@ -61,6 +61,16 @@ bool releaseAsked(const ReleasePlan &plan)
                                    releaseAsksNo(plan) ? Messages::Answers::YesNoDefaultNo : Messages::Answers::YesNo);
 }
 
+// Rows never proceeded are thrown away with their window, whichever way it
+// closes (a window left open overnight left its rows to a later sweep).
+void discardWithWindow(ui::FormKit &kit, Session &session, ImportSource source, qint64 &runId)
+{
+    kit.guarded([&] {
+        discardRun(session.db(), source, runId);
+        runId = 0;
+    });
+}
+
 } // namespace voucherimportforms
 using namespace voucherimportforms;
 
@@ -166,11 +176,7 @@ void Vou_BankIMP::proceed()
 
 void Vou_BankIMP::closeEvent(QCloseEvent *event)
 {
-    // Rows never proceeded are thrown away with the window.
-    m_kit.guarded([this] {
-        discardRun(m_session.db(), ImportSource::Sheet, m_runId);
-        m_runId = 0;
-    });
+    discardWithWindow(m_kit, m_session, ImportSource::Sheet, m_runId);
     QWidget::closeEvent(event);
 }
 
@@ -242,6 +248,12 @@ void vou_imp::update()
     m_runId = 0;
     m_grid->setRows(1);
     Messages::current().show(releaseDone(plan, r), QStringLiteral("Kovra"), Messages::Icon::Information);
+}
+
+void vou_imp::closeEvent(QCloseEvent *event)
+{
+    discardWithWindow(m_kit, m_session, ImportSource::TextFile, m_runId);
+    QWidget::closeEvent(event);
 }
 
 } // namespace kovra::accounts

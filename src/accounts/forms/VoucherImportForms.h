@@ -57,6 +57,9 @@ public:
     void import(); // "Import"
     void update(); // "Update"
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     Session &m_session;
     ui::FormKit m_kit;

@@ -70,7 +70,20 @@ FrmSecurity::FrmSecurity(Session &session, QWidget *parent)
         connect(k.as<QCheckBox>(QString::fromLatin1(name)), &QCheckBox::clicked, this,
                 [this, box = box](bool ticked) { m_kit.guarded([this, box, ticked] { storeBox(box, ticked); }); });
     k.guarded([this] { fillUsers(); });
+    for (const char *name : {"CmbUserID", "CmbFrom", "CmbTo"})
+        k.control(QString::fromLatin1(name))->installEventFilter(this);
     resize(460, 600);
+}
+
+// A list the operator goes to holds the users as they are then, those made
+// in another window since this one opened too.
+bool FrmSecurity::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn && m_kit.isBuilt()
+        && (watched == m_kit.control(QStringLiteral("CmbUserID")) || watched == m_kit.control(QStringLiteral("CmbFrom"))
+            || watched == m_kit.control(QStringLiteral("CmbTo"))))
+        m_kit.guarded([this] { fillUsers(); });
+    return QDialog::eventFilter(watched, e);
 }
 
 void FrmSecurity::fillUsers()

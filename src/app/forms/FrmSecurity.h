@@ -33,6 +33,9 @@ public:
     void copyBetweenUsers();                         // the copy panel's "Save Security"
     void openCreateUser();                           // "Create User"
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     QCheckBox *boxOf(RightsBox box) const;
     void showBoxes(const std::array<bool, 5> &rights);

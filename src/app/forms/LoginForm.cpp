@@ -14,7 +14,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace kovra::app {
 
@@ -32,9 +37,13 @@ login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main), m_kit
     Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { logIn(); }, false});
     m_kit.onEnter(QStringLiteral("Text2"), [this] { logIn(); });
     Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { cancel(); }, false});
+    // What the login waits for, while another session holds the sign-in.
+    LabelWait = static_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("LabelWait")).spanning(2)));
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Credentials);
     Label3->setText(QStringLiteral("User Login"));
+    LabelWait->setWordWrap(true);
+    LabelWait->hide();
     Label1 = findChild<QLabel *>(QStringLiteral("lblText1"));
     Label2 = findChild<QLabel *>(QStringLiteral("lblText2"));
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -72,23 +81,56 @@ void login::tryAutoLogin()
     logIn();
 }
 
+bool login::waitForSignIn(const QString &waiting)
+{
+    // LOGIN waits with the login; EXIT ends it, and the window paints.
+    Command2->setEnabled(false);
+    LabelWait->setText(waiting);
+    LabelWait->show();
+    // Events as they come for a quarter of a second (a nested event loop
+    // would end at once once the program has been told to quit).
+    bool due = false;
+    QTimer step;
+    step.setSingleShot(true);
+    connect(&step, &QTimer::timeout, [&due] { due = true; });
+    step.start(250);
+    while (!due && !m_gaveUp)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !m_gaveUp;
+}
+
 void login::logIn()
 {
+    if (m_checking)
+        return;
     Session &s = m_main.session();
     LoginResult r;
+    m_checking = true;
+    const QPointer<login> self(this);
+    const auto waitEnds = qScopeGuard([&] {
+        if (!self)
+            return;
+        m_checking = false;
+        Command2->setEnabled(true);
+        LabelWait->hide();
+    });
     try {
-        r = runLogin(s.db(), Text1->text(), Text2->text(), m_main.machine());
+        r = runLogin(s.db(), Text1->text(), Text2->text(), m_main.machine(), menuEntries(),
+                     [this](const QString &waiting) { return waitForSignIn(waiting); });
     } catch (const std::exception &e) {
         ShowError(e);
         reject();
         return;
     }
     switch (r.outcome) {
+    case LoginOutcome::GaveUp:
+        return;
     case LoginOutcome::Invalid:
         m_kit.refuse(Refusal(QStringLiteral("Invalid User Id or Password!"), QStringLiteral("Text1")));
         return;
     case LoginOutcome::Refused:
-        m_kit.refuse(Refusal(signInRefusedText(Text1->text(), r.refusedUntil), QStringLiteral("Text1")));
+    case LoginOutcome::Busy:
+        m_kit.refuse(Refusal(r.refusal, QStringLiteral("Text1")));
         return;
     case LoginOutcome::TooLong:
         m_kit.refuse(Refusal(userIdTooLongText(), QStringLiteral("Text1")));
@@ -122,6 +164,10 @@ void login::logIn()
     accept();
 }
 
-void login::cancel() { reject(); }
+void login::cancel()
+{
+    m_gaveUp = true;
+    reject();
+}
 
 } // namespace kovra::app

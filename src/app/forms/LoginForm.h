@@ -23,6 +23,7 @@ public:
     login(Main &main, QWidget *parent = nullptr);
 
     QLabel *Label3, *Label1, *Label2;
+    QLabel *LabelWait; // what the login waits for, while it does
     QLineEdit *Text1, *Text2;
     QPushButton *Command2, *Command1;
 
@@ -32,6 +33,8 @@ public:
     static QString autoLoginFile();
     // The login that autoLoginFile() names (run on the first activation).
     void tryAutoLogin();
+    // Runs the login; while another session holds the user's sign-in it
+    // says so in the window, which paints and takes EXIT meanwhile.
     void logIn();
     void cancel();
 
@@ -39,9 +42,13 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    bool waitForSignIn(const QString &waiting);
+
     Main &m_main;
     ui::FormKit m_kit;
     bool m_activated = false;
+    bool m_checking = false; // a login runs (it may wait)
+    bool m_gaveUp = false;   // EXIT pressed
 };
 
 } // namespace kovra::app

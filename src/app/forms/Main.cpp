@@ -5,6 +5,7 @@
 #include "app/forms/AboutForms.h"
 #include "app/forms/DbList.h"
 #include "app/forms/UserForms.h"
+#include "common/ExchangeParams.h"
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -12,7 +13,9 @@
 #include "masters/GstSetup.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
+#include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include <QAction>
@@ -25,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -83,6 +87,17 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
     ui::setWorkArea(m_mdi);
+    // A picker given no file opens where the day's files are: the import
+    // folder of the exchange chosen in the toolbar.
+    ui::setDayFolder([main = QPointer<Main>(this)]() -> QString {
+        if (!main || !main->m_session.con3)
+            return QString();
+        try {
+            return DayFilesFolder(main->m_session.db(), main->m_session.exchange);
+        } catch (const std::exception &) {
+            return QString(); // a lost connection: the picker's own choice
+        }
+    });
     setCentralWidget(central);
 
     buildMenus();
@@ -90,6 +105,10 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // A modal window takes the menu bar out of use while it is open; given
     // back, the menus follow the rights again (enabling the bar enables every menu).
     menuBar()->installEventFilter(this);
+    // LOG OUT and Exit are open while a run waits for its day; the other
+    // items refuse meanwhile (openMenuItem).
+    ui::WaitGate::allowAlways(menuBar());
+    ui::WaitGate::allowAlways(m_toolbar);
 
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(kPanelTexts[i], this);
@@ -179,6 +198,8 @@ void Main::buildToolbar()
                 leave(Leaving::LogOut);
                 return;
             }
+            if (refusedWhileWaiting())
+                return;
             // the toolbar opens every window beside the main window
             openWindow(target, false);
         });
@@ -329,12 +350,24 @@ void Main::openMenuItem(const QString &name)
         leave(Leaving::LogOut);
         return;
     }
+    if (refusedWhileWaiting())
+        return;
     if (name == QLatin1String("m_stupd")) {
         startUpdation();
         return;
     }
     const MenuEntry *entry = findMenuEntry(name);
     openWindow(name, entry && entry->modal);
+}
+
+bool Main::refusedWhileWaiting()
+{
+    if (!ui::WaitGate::active())
+        return false;
+    // No other window may reach the waiting run's open transaction.
+    statusBar()->showMessage(QStringLiteral("A run is waiting for its day: wait for it, or stop it (Esc in its window), first."),
+                             10000);
+    return true;
 }
 
 void Main::openWindow(const QString &name, bool modal)
@@ -452,6 +485,20 @@ bool Main::leave(Leaving how)
         return false;
     }
     const QString done = how == Leaving::LogOut ? QStringLiteral("you are logged out") : QStringLiteral("the program ends");
+    // A run waiting for its day: asked without stopping the wait; Yes stops
+    // it (nothing of it is posted) and the exit follows once it has ended.
+    for (ui::FormKit *kit : sessionKits())
+        if (kit->isWaiting()) {
+            kit->askToStopWait(QStringLiteral("A run of %1 is waiting: %2.\nStop it and %3? Yes: nothing of it is posted and %4. "
+                                              "No: it goes on waiting.")
+                                   .arg(kit->form()->windowTitle(), kit->waitingFor(),
+                                        how == Leaving::LogOut ? QStringLiteral("log out") : QStringLiteral("end the program"), done),
+                               [this, how] {
+                                   m_leaving = how;
+                                   m_waitForRuns.start();
+                               });
+            return false;
+        }
     const QStringList running = runningWindows();
     if (!running.isEmpty()) {
         if (Messages::current().ask(QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
@@ -570,6 +617,11 @@ void Main::checkBillDeletions()
     m_ticks = 10;
     if (!m_session.con3)
         return;
+    // Nothing reaches a waiting run's open transaction: asked again next tick.
+    if (ui::WaitGate::active()) {
+        m_ticks = 1;
+        return;
+    }
     try {
         showNotice(billDeletionNotice(m_session.db()));
         m_noticeFailed = false;

@@ -94,6 +94,8 @@ private:
     void refreshItemStates();
     void startUpdation();
     void logoutSteps();
+    // A run waits for its day: the item is not opened, and the status bar says why.
+    bool refusedWhileWaiting();
     void openWindow(const QString &name, bool modal);
     void leaveNow(Leaving how);
     QStringList windowsHolding(bool running) const;

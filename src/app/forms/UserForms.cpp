@@ -93,6 +93,8 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     m_kit.field(Field::text(QStringLiteral("TxtLogonName"), QStringLiteral("Login Name"), 10).upper());
     m_kit.field(Field::text(QStringLiteral("TxtUserName"), QStringLiteral("User Name"), 30));
     m_kit.field(Field::text(QStringLiteral("TxtPassword"), QStringLiteral("Password"), 20).password());
+    // the rules the Save checks, seen before the first try
+    m_kit.field(Field::label(QStringLiteral("Label10")));
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Multi Login"), {QStringLiteral("Y"), QStringLiteral("N")}));
     m_kit.field(Field::label(QStringLiteral("Label8"), QStringLiteral("Logged in on")));
     Command8 = static_cast<QPushButton *>(
@@ -131,10 +133,17 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     Text6 = line(QStringLiteral("Text6"));
     Text2 = line(QStringLiteral("Text2"));
 
+    m_kit.setText(QStringLiteral("Label10"), passwordRuleHint());
+    // the rules beside it leave the box room for what it takes
+    TxtPassword->setMinimumWidth(TxtPassword->fontMetrics().averageCharWidth() * 16);
     Combo1->setCurrentText(QStringLiteral("N"));
     Combo2->setCurrentIndex(Combo2->findText(m_session.exchange));
     m_kit.guarded([this] { showExchangeLock(); });
     connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showExchangeLock(); }); });
+    // Choosing an exchange or looking a user up is no work to lose: closing
+    // asks only about a user typed or changed, or a lock date not stored.
+    m_userShown = userBoxes();
+    m_kit.losesOnClosing([this] { return userBoxes() != m_userShown || Text5->text() != m_lockShown; });
     for (QPushButton *b : {Command5, Command6}) {
         const bool available = ui::hasForm(b == Command5 ? QStringLiteral("GroupHelpNew") : QStringLiteral("GroupHelp_Opbal"));
         b->setEnabled(available);
@@ -157,18 +166,28 @@ void FrmCreateUser::openGroupPicker(const QString &name)
     });
 }
 
+QStringList FrmCreateUser::userBoxes() const
+{
+    QStringList texts;
+    for (const QLineEdit *e : {TxtLogonName, TxtUserName, TxtPassword, Text1, Text12, Text4, Text2})
+        texts << e->text();
+    return texts << Combo1->currentText();
+}
+
 void FrmCreateUser::ref()
 {
     for (QLineEdit *e : {TxtLogonName, TxtUserName, TxtPassword, Text1, Text12, Text4, Text2, Text6})
         e->clear();
     m_groupCode.clear();
     Combo1->setCurrentText(QStringLiteral("N"));
+    m_userShown = userBoxes();
 }
 
 void FrmCreateUser::showExchangeLock()
 {
     const QDate d = exchangeLockDate(m_session.db(), Combo2->currentText());
     Text5->setText(d.isValid() ? DateText::format(d) : QString());
+    m_lockShown = Text5->text();
 }
 
 void FrmCreateUser::showUserLockDate()
@@ -193,6 +212,7 @@ void FrmCreateUser::showUser()
         Text4->setText(d.lockUnlockDays);
         m_groupCode = d.groupCode;
         TxtPassword->clear();
+        m_userShown = userBoxes();
     }
     m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
     const auto refused = d.loginName.isEmpty() ? std::nullopt : signInRefusal(m_session.db(), d.loginName);
@@ -243,6 +263,8 @@ void FrmCreateUser::removeUser()
         deleteUser(m_session.db(), TxtLogonName->text());
         ui::ClearTextBoxes(this);
         m_groupCode.clear();
+        m_userShown = userBoxes();
+        m_lockShown = Text5->text();
         Messages::current().show(QStringLiteral("User deleted."), QString(), Messages::Icon::None);
     });
 }
@@ -294,6 +316,7 @@ void FrmCreateUser::changeDataLock()
             throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text5"));
         setExchangeLockDate(m_session.db(), Combo2->currentText(), *d);
     }
+    showExchangeLock(); // as stored, which is no work to lose
     Messages::current().information(QStringLiteral("Data Lock Date Changed Successfully"));
     });
 }
@@ -344,10 +367,16 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     resize(720, 560);
 
     m_kit.guarded([this] {
-        fillUsers(true);
+        fillUsers();
         Combo2->addItems(listMainMenus(m_session.db()));
         Combo2->setCurrentIndex(-1);
     });
+    // The users and menus chosen are what the window shows, no work of its
+    // own: only rights ticked and not saved are lost by closing it.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.losesOnClosing([this] { return m_gridChanged; });
+    for (QComboBox *users : {Combo1, Combo3, Combo4})
+        users->installEventFilter(this);
 
     connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showRights(); }); });
     // The grid always shows the rights of the user in the box: choosing
@@ -358,6 +387,8 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
             m_kit.guarded([this] { showRights(); });
     });
     connect(Grid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_filling)
+            m_gridChanged = true;
         if (m_filling || item->row() != 0 || item->column() < kRightsFirstColumn || item->column() >= kTypeColumn)
             return;
         m_filling = true;
@@ -376,22 +407,29 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     });
 }
 
-void FrmSecurityNew::fillUsers(bool all)
+// Every user list, the copy's too, with the users made since the window
+// opened (through its Create User or elsewhere); each keeps what it shows.
+void FrmSecurityNew::fillUsers()
 {
     m_filling = true;
     const QStringList users = listUserIds(m_session.db());
-    Combo1->clear();
-    Combo1->addItems(users);
-    Combo1->setCurrentIndex(-1);
-    if (all) {
-        Combo3->clear();
-        Combo3->addItems(users);
-        Combo3->setCurrentIndex(-1);
-        Combo4->clear();
-        Combo4->addItems(users);
-        Combo4->setCurrentIndex(-1);
+    for (QComboBox *c : {Combo1, Combo3, Combo4}) {
+        const QString was = c->currentText();
+        c->clear();
+        c->addItems(users);
+        c->setCurrentIndex(c->findText(was));
+        c->setEditText(was);
     }
     m_filling = false;
+}
+
+// A list the operator goes to holds the users as they are then (one made
+// in another window since this one opened could not be copied onto).
+bool FrmSecurityNew::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn && (watched == Combo1 || watched == Combo3 || watched == Combo4))
+        m_kit.guarded([this] { fillUsers(); });
+    return QDialog::eventFilter(watched, e);
 }
 
 void FrmSecurityNew::keyPressEvent(QKeyEvent *e)
@@ -433,6 +471,7 @@ void FrmSecurityNew::showRights()
     }
     m_loadedUser = Combo1->currentText();
     m_filling = false;
+    m_gridChanged = false;
 }
 
 QList<RightsRow> FrmSecurityNew::gridRows() const
@@ -461,6 +500,7 @@ void FrmSecurityNew::saveShownRights()
 {
     m_kit.guarded([this] {
         saveRights(m_session.db(), m_loadedUser, gridRows());
+        m_gridChanged = false;
         Messages::current().information(QStringLiteral("Security Settings Successfully Saved"));
     });
 }
@@ -507,7 +547,7 @@ void FrmSecurityNew::openCreateUser()
         FrmCreateUser f(m_session, this);
         ui::runModal(f);
     }
-    m_kit.guarded([this] { fillUsers(false); });
+    m_kit.guarded([this] { fillUsers(); });
 }
 
 void FrmSecurityNew::openClientFieldRights()

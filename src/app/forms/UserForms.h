@@ -52,9 +52,14 @@ public:
 
 private:
     void openGroupPicker(const QString &name);
+    QStringList userBoxes() const;
     Session &m_session;
     ui::FormKit m_kit{this, QStringLiteral("Create New User")};
     QString m_groupCode;
+    // The user part as last loaded, saved or emptied, and the exchange's
+    // lock date as stored: what differs is the form's unsaved work.
+    QStringList m_userShown;
+    QString m_lockShown;
 };
 
 // "Security": menu rights of one user under one main menu.
@@ -79,15 +84,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void fillUsers(bool all);
+    void fillUsers();
     QList<RightsRow> gridRows() const;
     RightsRow activeRow() const;
     Session &m_session;
     ui::FormKit m_kit{this, QStringLiteral("Security")};
     QString m_loadedUser;
     bool m_filling = false;
+    bool m_gridChanged = false; // rights ticked since the grid was loaded or saved
 };
 
 // "Client Master Sec": which client fields a user may change.

@@ -264,11 +264,17 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
                                                     : QStringLiteral("\nKeep the day's bills? No undoes the whole run.")),
                                 QStringLiteral("Message"));
         };
+    // The answers above were given with the day as the checks found it.
     out = PostDay(m_session.db(), r, [this](const QString &status) {
         m_status->setText(status);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }, confirm);
+    }, confirm, q.runsSoFar);
     *goOn = out.continues();
+    // A day refused as it was worked out (held by another operator past the
+    // wait, changed since the question) is told at once; a range tells it
+    // in its summary.
+    if (!range && out.status == DayOutcome::Status::Refused)
+        showOutcome(out);
     return out;
 }
 

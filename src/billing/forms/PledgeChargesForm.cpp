@@ -100,6 +100,7 @@ void PLEDGE_TXN_COM::showCharges()
     r.client = m_kit.text(QStringLiteral("Text3"));
     r.from = m_kit.date(QStringLiteral("Text1"));
     r.to = m_kit.date(QStringLiteral("Text2"));
+    r.postingDate = m_kit.date(QStringLiteral("Text5"));
     r.company = m_session.CompPrefix;
     ChargeRun run;
     try {
@@ -111,6 +112,9 @@ void PLEDGE_TXN_COM::showCharges()
     }
     m_runId = run.runId;
     m_runType = r.typeText;
+    m_runExchange = r.exchange;
+    m_shownFor = run.postingDate;
+    m_postingsAtShow = run.postingsSoFar;
     m_kit.setText(QStringLiteral("Text6"), r.typeText == kTxnCharge ? QString::number(run.workingDays) : QString());
     fillGrid(run);
     m_gridEdited = false;
@@ -158,11 +162,19 @@ void PLEDGE_TXN_COM::postCharges()
     p.deleteOnly = m_kit.checked(QStringLiteral("Check2"));
     // Only a Show of the same charge is posted.
     p.runId = m_runType == p.typeText ? m_runId : 0;
+    // The charges were shown with the exchange's day as it stood then.
+    if (p.runId && m_runExchange == p.exchange) {
+        p.shownFor = m_shownFor;
+        p.postingsAtShow = m_postingsAtShow;
+    }
     p.user = m_session.LoginUser;
     p.machine = m_session.MachineIp;
     if (!p.deleteOnly && m_gridEdited)
         throw Refusal(QStringLiteral("The grid has changes not stored: press UPDATE first."), QStringLiteral("Command2"));
     const ChargePostingOutcome out = PostCharges(m_session.db(), p);
+    // The shown charges may be posted again over this posting.
+    if (m_runType == p.typeText && m_runExchange == p.exchange && m_shownFor == p.postingDate)
+        m_postingsAtShow = out.dayPostings;
     Messages::current().information(out.message, QStringLiteral("Message"));
 }
 

@@ -36,6 +36,9 @@ private:
     ui::Grid *m_grid;
     qint64 m_runId = 0;
     QString m_runType;
+    QString m_runExchange;
+    QDate m_shownFor;            // the Show's posting day and its postings then
+    qint64 m_postingsAtShow = 0;
     bool m_gridEdited = false;   // grid amounts changed since the last Show or UPDATE
 };
 

@@ -208,6 +208,7 @@ void Posting_Range::billDays()
                 m_status->setText(status);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
+    AddOwnRuns(m_days, m_lines);
     messages.information(RangeReport(m_lines), QStringLiteral("Message"));
 }
 

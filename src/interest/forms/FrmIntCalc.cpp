@@ -277,7 +277,7 @@ void FrmIntCalc::dosPrint()
     const report::ReportLayout layout = ShowReport();
     {
         frmintcalc_detail::Busy busy;
-        report::Report::run(m_session.db(), layout)->writeText(workFile(QStringLiteral("REPORT.TXT")));
+        report::Report::run(m_session.db(), layout)->writeText(workFile(QStringLiteral("report.txt")));
     }
     report::startPrintBatch(QStringLiteral("print"));
 }

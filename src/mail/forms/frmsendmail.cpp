@@ -128,7 +128,7 @@ void frmsendmail::fillDefaults()
     m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
     m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0"));
     m_kit.setText(QStringLiteral("Text6"), QStringLiteral("Z"));
-    m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(programFolder()));
+    m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(workFolder())); // where the runs' day folders are
     Get_Digital();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo4"));
     exchange->setCurrentIndex(exchange->count() ? 0 : -1);

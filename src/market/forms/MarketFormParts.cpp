@@ -15,11 +15,7 @@
 
 namespace kovra::market {
 
-QString exchangeImportFolder(db::Database &db, const QString &exchange)
-{
-    const QString folder = GetImportFolder(db, exchange);
-    return folder.isEmpty() ? programFolder() : folder;
-}
+QString exchangeImportFolder(db::Database &db, const QString &exchange) { return DayFilesFolder(db, exchange); }
 
 QLineEdit *boxWithButton(ui::FormKit &kit, const QString &caption, const QString &boxName, const QString &buttonName,
                          QPushButton **button, const QString &buttonText)

@@ -197,6 +197,7 @@ void ShortPenal::saveReview()
     for (int row = 1; row < m_grid->rows(); ++row) {
         ReviewLine l;
         l.code = m_grid->cellText(row, 1).trimmed();
+        l.billNo = m_grid->cellText(row, 3).trimmed();
         l.controlNo = m_grid->cellText(row, 6).trimmed().toLongLong();
         l.storedCode = m_grid->cellText(row, 7).trimmed();
         if (!l.code.isEmpty() && l.controlNo)

@@ -1,4 +1,7 @@
 #include "positions/forms/OlderPositionForms.h"
+
+#include "charges/WorkingDays.h"
+#include "common/CompanySettings.h"
 #include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
@@ -82,7 +85,12 @@ compcr_net::compcr_net(Session &session, QWidget *parent)
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);
-    k.setDate(QStringLiteral("Text3"), today.addDays(-1));
+    // the exchange's working day before, as the other day windows propose it
+    // (the day before a Monday was a Sunday)
+    k.guarded([&] {
+        k.setDate(QStringLiteral("Text3"),
+                  charges::PrevWorkingDate(session.db(), today, session.exchange, CompanySettings::load(session.CompPrefix)));
+    });
     m_grid->setCols(13);
     m_grid->setRows(31);
     for (int c = 0; c < kNetHeadings.size(); ++c) {

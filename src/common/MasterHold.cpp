@@ -1,0 +1,47 @@
+#include "common/MasterHold.h"
+
+#include "core/DateText.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+#include <QStringList>
+
+namespace kovra {
+
+namespace masterhold_detail {
+
+MasterHoldWatch g_watch;
+
+QString keyText(const QVariantList &key)
+{
+    QStringList parts;
+    for (const QVariant &v : key)
+        parts << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString().trimmed());
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace masterhold_detail
+
+void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
+{
+    if (db.transactionDepth() == 0)
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("A master's hold is taken inside the save's transaction"));
+    const QString held = key.isEmpty() ? table : table + QLatin1Char(' ') + masterhold_detail::keyText(key);
+    db.dialect().holdName(db, QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + held);
+    if (masterhold_detail::g_watch)
+        masterhold_detail::g_watch(held);
+}
+
+QString SavedByText(const QString &text, const QString &user, const QDateTime &at)
+{
+    return text + QStringLiteral(" (saved by ") + DateText::whoAndWhen(user, at) + QLatin1Char(')');
+}
+
+QString SavedByText(const QString &text, const QString &user, const QDate &date, const QTime &time)
+{
+    return text + QStringLiteral(" (saved by ") + DateText::whoAndWhen(user, date, time) + QLatin1Char(')');
+}
+
+void WatchMasterHolds(MasterHoldWatch watch) { masterhold_detail::g_watch = std::move(watch); }
+
+} // namespace kovra

@@ -1,0 +1,117 @@
+#include "ui/WaitGate.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScopedValueRollback>
+
+namespace kovra::ui {
+
+namespace {
+
+WaitGate *g_gate = nullptr;
+int g_waits = 0;
+QList<QPointer<QWidget>> g_windows; // boxes asking meanwhile
+QList<QPointer<QWidget>> g_always;
+
+bool isInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool within(const QList<QPointer<QWidget>> &widgets, const QWidget *w)
+{
+    for (const QPointer<QWidget> &p : widgets)
+        if (p && (p == w || p->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
+// A popup menu opened from one of the widgets that always get through.
+bool menuOfAllowed(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (within(g_always, p))
+            return true;
+        if (!qobject_cast<const QMenu *>(p))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void WaitGate::processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits)
+{
+    WaitGate gate;
+    gate.m_waiting = waiting;
+    gate.m_exits = exits;
+    const QScopedValueRollback<WaitGate *> current(g_gate, &gate);
+    const QScopedValueRollback<int> waits(g_waits, g_waits + 1);
+    QCoreApplication::instance()->installEventFilter(&gate);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::instance()->removeEventFilter(&gate);
+}
+
+bool WaitGate::active() { return g_waits > 0; }
+
+void WaitGate::allowWindow(QWidget *window)
+{
+    g_windows.removeAll(nullptr);
+    g_windows << window;
+}
+
+void WaitGate::allowAlways(QWidget *widget)
+{
+    g_always.removeAll(nullptr);
+    g_always << widget;
+}
+
+bool WaitGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isInput(event->type()) || passes(watched, event))
+        return false;
+    event->accept();
+    return true;
+}
+
+bool WaitGate::passes(QObject *target, QEvent *event) const
+{
+    const auto *w = qobject_cast<QWidget *>(target);
+    if (!w)
+        return false; // a shortcut's action: no button's key while a run waits
+    if (within(g_windows, w->window()) || within(m_exits, w) || menuOfAllowed(w))
+        return true;
+    if (!m_waiting)
+        return false;
+    // Esc in the waiting window asks, as every way out of it does.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::ShortcutOverride) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        return k->key() == Qt::Key_Escape && (w == m_waiting || m_waiting->isAncestorOf(w));
+    }
+    // The frame's own buttons (close) belong to the frame, not to the window in it.
+    return qobject_cast<const QMdiSubWindow *>(w) && w->isAncestorOf(m_waiting);
+}
+
+} // namespace kovra::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace kovra::ui {
+
+// While a run waits for a day another operator holds, its windows paint and
+// the operator may take a way out (Esc or the Exit button of the waiting
+// window, its frame's close button, LOG OUT and Exit of the main window), but
+// nothing else: no other run or window may reach the waiting run's open
+// transaction. The gate lets through what the operator does only to those
+// ways out, to the boxes that ask about them, and to the widgets that refuse
+// by themselves what cannot be done while a run waits (the main window's
+// menus and toolbar).
+class WaitGate : public QObject {
+    Q_OBJECT
+
+public:
+    // The events of one step of a wait, delivered through the gate.
+    // `waiting` is the waiting window; `exits` its exit buttons.
+    static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits);
+    // A run of this thread's windows waits for its day.
+    static bool active();
+    // A box that asks while a run waits: what is done to it gets through.
+    static void allowWindow(QWidget *window);
+    // A widget (with its popup menus) that gets through every wait: it
+    // refuses by itself what cannot be done meanwhile (see active()).
+    static void allowAlways(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool passes(QObject *target, QEvent *event) const;
+
+    QPointer<QWidget> m_waiting;
+    QList<QPointer<QWidget>> m_exits;
+};
+
+} // namespace kovra::ui
