@@ -50,7 +50,7 @@ QStringList RaceOutcome::refusalsNotNaming(const QString &who) const
 {
     QStringList out;
     for (const QString &l : unexpectedRefusals({}))
-        if (!l.contains(QStringLiteral(" by %1 on ").arg(who)))
+        if (!l.contains(QStringLiteral("by %1 on ").arg(who)))
             out << l;
     return out;
 }
