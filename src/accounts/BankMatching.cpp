@@ -43,10 +43,13 @@ QList<StatementRow> unmatchedRows(Database &db, const QString &bankCode, const Q
     return rows;
 }
 
-QString staleText()
+// `since`: who changed the days since they were read, when known.
+QString staleText(const QString &since)
 {
-    return QStringLiteral("The day's vouchers or the bank's rows changed after they were read: nothing was saved. Save again.");
+    return QStringLiteral("The day's vouchers or the bank's rows changed after they were read%1: nothing was saved. Save again.").arg(since);
 }
+
+QString dayKey(const QString &exchange, const QDate &day) { return exchange + QLatin1Char(' ') + day.toString(Qt::ISODate); }
 
 void log(Database &db, const QString &topic, const QString &text) { schema::writeActivityLog(db, topic, text); }
 
@@ -107,6 +110,9 @@ BankMatchPlan planBankMatch(Database &db, const QString &user, const BankMatchAr
                               Messages::Icon::Critical);
         }
 
+    for (const QString &e : std::as_const(exchanges))
+        for (const QDate &d : {args.bankDate, args.changedDate})
+            plan.dayRuns.insert(dayKey(e, d), DayRunsSoFar(db, DayRun::BankMatch, e, d));
     // Each statement row takes one voucher, the first that fits.
     QList<StatementRow> rows = unmatchedRows(db, args.bankCode, args.bankDate);
     for (BankMatchVoucher &v : plan.vouchers) {
@@ -153,9 +159,14 @@ BankMatchResult applyBankMatch(Database &db, const QString &user, const BankMatc
 
     BankMatchResult r;
     db::Transaction tx(db);
+    // who matched or moved vouchers of the days since the question, for a refusal
+    QString since;
     for (const QDate &d : days)
-        for (const QString &e : std::as_const(exchanges))
-            LockDay(db, DayRun::BankMatch, e, d, user);
+        for (const QString &e : std::as_const(exchanges)) {
+            const DayTaken taken = TakeDay(db, DayRun::BankMatch, e, d, user);
+            if (since.isEmpty() && taken.runsBefore > plan.dayRuns.value(dayKey(e, d)))
+                since = QStringLiteral(" (") + LastTakenText(DayRun::BankMatch, e, d, taken) + QLatin1Char(')');
+        }
     for (const BankMatchVoucher &v : plan.vouchers) {
         const qint64 rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUNO = ? AND CONTROLNO = ? AND EXCHANGE = ? "
                                                      "AND VOUDATE = %1 AND BANKCASHCD = ?")
@@ -163,12 +174,12 @@ BankMatchResult applyBankMatch(Database &db, const QString &user, const BankMatc
                                       {v.voucherNo, v.controlNo, v.exchange, a.bankDate, a.bankCode})
                                 .toLongLong();
         if (rows != 1)
-            throw Refusal(staleText(), QStringLiteral("Command4"), QStringLiteral("Validate"));
+            throw Refusal(staleText(since), QStringLiteral("Command4"), QStringLiteral("Validate"));
         if (v.statementRow != 0) {
             if (db.exec(QStringLiteral("UPDATE {BANKDATA} SET RECO_FLAG1 = 'Y' WHERE BANKDATA_ID = ? AND COALESCE(RECO_FLAG1, 'N') <> 'Y'"),
                         {v.statementRow})
                 != 1)
-                throw Refusal(staleText(), QStringLiteral("Command4"), QStringLiteral("Validate"));
+                throw Refusal(staleText(since), QStringLiteral("Command4"), QStringLiteral("Validate"));
             ++r.matched;
             log(db, QStringLiteral("BANK_MATCH"),
                 QStringLiteral("%1 (control %2, %3) of %4 %5 matched with the bank's row %6")

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,7 @@ struct BankMatchVoucher {
 struct BankMatchPlan {
     BankMatchArgs args;
     QList<BankMatchVoucher> vouchers; // payments, then receipts, by number
+    QHash<QString, qint64> dayRuns;   // the days' matches so far ("<exchange> <yyyy-mm-dd>"), counted as they were read
     int matched() const;
     int moved() const { return int(vouchers.size()) - matched(); }
 };

@@ -203,11 +203,20 @@ int applyStatementImport(Database &db, const QString &user, const StatementImpor
         std::minmax_element(plan.lines.begin(), plan.lines.end(), [](const auto &a, const auto &b) { return a.day < b.day; });
     const QDate today = db::Clock::today(db);
     db::Transaction tx(db);
+    // The bank's days one import at a time, in date order (two imports of
+    // one statement both stored it): the later finds the earlier's rows and
+    // is told who stored them.
+    DayTaken latest;
+    for (QDate d = lo->day; d <= hi->day; d = d.addDays(1))
+        if (const DayTaken t = TakeDay(db, DayRun::BankStatement, plan.bankCode, d, user); t.lastRun > latest.lastRun)
+            latest = t;
     const QSet<QString> stored = storedKeys(db, plan.bankCode, lo->day, hi->day);
     for (const StatementLine &l : plan.lines)
         if (stored.contains(lineKey(l)))
-            throw Refusal(QStringLiteral("Another import stored row %1 of this statement meanwhile: nothing was imported. Import again.")
-                              .arg(l.sheetRow),
+            throw Refusal(QStringLiteral("Another import stored row %1 of this statement meanwhile%2: nothing was imported. Import again.")
+                              .arg(l.sheetRow)
+                              .arg(latest.lastUser.isEmpty() ? QString()
+                                                             : QStringLiteral(" (by %1)").arg(DateText::whoAndWhen(latest.lastUser, latest.lastRun))),
                           QStringLiteral("Command1"), QStringLiteral("Validate"));
     db::BulkLoad load(db, QStringLiteral("BANKDATA"),
                       {QStringLiteral("BANKCODE"), QStringLiteral("BOOKDATE"), QStringLiteral("VALUEDATE"), QStringLiteral("NARR"),
@@ -280,6 +289,17 @@ void checkVoucherDay(Database &db, const QString &exchange, const QString &user,
             throw rowRefusal(c.gridRow, QStringLiteral("the voucher date %1 is outside the financial year of %2")
                                             .arg(DateText::format(day), exchange));
     }
+}
+
+// Who saved a statement row as a voucher and when, from the voucher's
+// stamps: "OP2 on 17-06-2025 at 10:30:00"; empty for a row set aside or
+// still waiting.
+QString savedBy(Database &db, qint64 rowId)
+{
+    auto q = db.query(QStringLiteral("SELECT v.USERID, v.ENTRYDATE FROM {BANKDATA} b JOIN {VOUFILE} v ON v.CONTROLNO = b.VOU_CONTROLNO "
+                                     "WHERE b.BANKDATA_ID = ? ORDER BY v.VOUFILE_ID LIMIT 1"),
+                      {rowId});
+    return q.next() ? DateText::whoAndWhen(q.text(0), q.timestamp(1)) : QString();
 }
 
 } // namespace statementvouchers
@@ -372,10 +392,17 @@ QList<qint64> applyStatementVouchers(Database &db, const StatementVoucherPlan &p
     auto take = [&](const StatementRowChoice &c, const QVariant &control) {
         if (db.exec(QStringLiteral("UPDATE {BANKDATA} SET VOU_CONTROLNO = ?, BANK_USER = ? WHERE BANKDATA_ID = ? AND %1").arg(kWaiting),
                     {control, c.setAside ? QVariant(QStringLiteral("SUS")) : QVariant(), c.row.id})
-            != 1)
-            throw Refusal(QStringLiteral("Another operator saved or set aside row %1 meanwhile: nothing was saved. Show the rows again.")
-                              .arg(c.gridRow),
+            != 1) {
+            const QString by = savedBy(db, c.row.id);
+            throw Refusal(by.isEmpty() ? QStringLiteral("Another operator saved or set aside row %1 meanwhile: nothing was saved. Show the rows "
+                                                        "again.")
+                                             .arg(c.gridRow)
+                                       : QStringLiteral("Row %1 was saved as a voucher meanwhile by %2: nothing was saved. Show the rows "
+                                                        "again.")
+                                             .arg(c.gridRow)
+                                             .arg(by),
                           QStringLiteral("Command4"), QStringLiteral("Validate"));
+        }
     };
     for (const StatementVoucher &v : plan.vouchers) {
         controls << db.nextSequence();

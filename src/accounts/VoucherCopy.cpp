@@ -45,6 +45,17 @@ QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVarian
 const QString kSourceRows = QStringLiteral("SELECT COUNT(*), MIN(EXCHANGE) FROM %1 WHERE VOUDATE = ? AND VOUNO = ?");
 const QString kLedgerRows = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE WDATE = ? AND BILLNO = ?");
 
+// The copies of a day another operator last gave before this run took the
+// day, with when: " (NSE 17-06-2025 was last given voucher copies by OP2 on
+// ... at ...)"; empty when the day's last copy was this operator's own.
+QString copiedBy(const QList<QPair<QString, DayTaken>> &taken, const QDate &day, const QString &user)
+{
+    for (const auto &[exchange, last] : taken)
+        if (last.lastWas(DayRun::VoucherCopy) && last.lastUser != user)
+            return QStringLiteral(" (") + LastTakenText(DayRun::VoucherCopy, exchange, day, last) + QLatin1Char(')');
+    return QString();
+}
+
 } // namespace
 
 CopyPlan planCopy(Database &db, const VoucherContext &ctx, const CopyRequest &r)
@@ -68,6 +79,7 @@ CopyPlan planCopy(Database &db, const VoucherContext &ctx, const CopyRequest &r)
     if (p.voucherRows == 0)
         throw Refusal(QStringLiteral("Voucher No does not Exist"), QStringLiteral("Text2"), QStringLiteral("Error"),
                       Messages::Icon::Critical);
+    p.dayRuns = DayRunsSoFar(db, DayRun::VoucherCopy, p.exchange, p.newDate);
     checkPostingDate(db, ctx, p.exchange, p.newDate, QStringLiteral("Text4"));
     ExchangeParams params;
     LoadExchangeParams(db, p.exchange, params);
@@ -85,7 +97,10 @@ CopyResult applyCopy(Database &db, const VoucherContext &ctx, const CopyPlan &p)
     const QString user = ctx.loginUser.toUpper();
     CopyResult r;
     db::Transaction tx(db);
-    LockDay(db, DayRun::VoucherCopy, p.exchange, p.newDate, user);
+    // Another operator's copy to the new date since the question stands (two
+    // operators answering Yes copied the voucher twice).
+    RefuseIfTakenSince(TakeDay(db, DayRun::VoucherCopy, p.exchange, p.newDate, user), p.dayRuns, DayRun::VoucherCopy, p.exchange, p.newDate,
+                       QStringLiteral("Copy it again if it is still wanted."));
     // The voucher must still be the one the plan saw.
     auto q = db.query(kSourceRows.arg(vt("VOUFILE")), {p.oldDate, p.voucherNo});
     const qint64 rows = q.next() ? q.integer(0) : 0;
@@ -225,8 +240,9 @@ qint64 applyJournalCopy(Database &db, const VoucherContext &ctx, const JournalCo
             exchanges << e;
     }
     exchanges.sort();
+    QList<QPair<QString, DayTaken>> taken;
     for (const QString &e : exchanges)
-        LockDay(db, DayRun::VoucherCopy, e, p.date, user);
+        taken.append({e, TakeDay(db, DayRun::VoucherCopy, e, p.date, user)});
     qint64 copied = 0;
     for (int i = 0; i < p.lines.size(); ++i) {
         // Marking first: a line copied by another operator since the listing is not copied twice.
@@ -235,8 +251,8 @@ qint64 applyJournalCopy(Database &db, const VoucherContext &ctx, const JournalCo
                         .arg(vt("VOUFILE")),
                     {p.lines[i].key, p.date})
             != 1)
-            throw Refusal(QStringLiteral("The line of %1 in %2 was copied or changed meanwhile: press \"Show\" again.")
-                              .arg(p.lines[i].client, p.lines[i].voucherNo),
+            throw Refusal(QStringLiteral("The line of %1 in %2 was copied or changed meanwhile%3: press \"Show\" again.")
+                              .arg(p.lines[i].client, p.lines[i].voucherNo, copiedBy(taken, p.date, user)),
                           QStringLiteral("Grid3"));
         auto q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE VOUFILE_ID = ?").arg(kJournalColumns, vt("VOUFILE")),
                           {p.lines[i].key});

@@ -24,6 +24,7 @@ struct CopyPlan {
     QString prefix;         // of the copy's number: "JV", or the first three characters of the source's
     qint64 voucherRows = 0; // VOUFILE rows of the source
     qint64 ledgerRows = 0;  // PARTYTRN rows of the source
+    qint64 dayRuns = 0;     // the new date's copies so far: one since the question refuses the copy
 };
 
 // Refuses before anything is written: an empty box ("Existing Voucher Date is

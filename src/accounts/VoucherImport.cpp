@@ -1033,13 +1033,17 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
     ReleaseResult r;
     const QString user = ctx.voucher.loginUser.toUpper();
     db::Transaction tx(db);
-    // who imported vouchers of the days since the question
+    // who imported vouchers of the days since the question, and when last
     QStringList since;
+    QDateTime latest;
     for (qsizetype i = 0; i < p.days.size(); ++i) {
         const DayTaken taken = TakeDay(db, DayRun::VoucherImport, p.days[i].first, p.days[i].second, user);
         const QString who = taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser;
-        if (taken.runsBefore > p.importsSoFar.value(i) && !since.contains(who))
+        if (taken.runsBefore <= p.importsSoFar.value(i))
+            continue;
+        if (!since.contains(who))
             since << who;
+        latest = std::max(latest, taken.lastRun);
     }
     // (a run is its window's own: only the sweep of runs a day old takes its rows)
     if (countStaged(db, p.source, p.runId) != p.stagedRows)
@@ -1051,11 +1055,14 @@ ReleaseResult applyRelease(Database &db, const ImportContext &ctx, const Release
         if (who.isEmpty())
             who << QStringLiteral("another operator");
         const Entries e = entriesOf(p.source);
-        throw Refusal(QStringLiteral("%1 imported %2 of these %3 meanwhile (%4): nothing was written. Press %5 again to be "
+        const QString when = latest.isValid() ? QStringLiteral(" on %1 at %2").arg(DateText::format(latest.date()),
+                                                                                  latest.time().toString(QStringLiteral("HH:mm:ss")))
+                                              : QString();
+        throw Refusal(QStringLiteral("%1 imported %2 of these %3 meanwhile%4 (%5): nothing was written. Press %6 again to be "
                                      "asked about them.")
                           .arg(who.join(QStringLiteral(", ")))
                           .arg(now.entries - p.inBooks)
-                          .arg(e.what + QLatin1Char('s'), datedText(now.from, now.to), e.button),
+                          .arg(e.what + QLatin1Char('s'), when, datedText(now.from, now.to), e.button),
                       QString(), QStringLiteral("Validate"));
     }
     std::optional<Written> written;

@@ -188,7 +188,7 @@ VoucherSetResult applyVoucherRelease(Database &db, const VoucherReleasePlan &p)
     QStringList releasers;
     for (qsizetype i = 0; i < p.days.size(); ++i) {
         const DayTaken taken = TakeDay(db, DayRun::VoucherRelease, p.days[i].first, p.days[i].second, p.user);
-        const QString who = taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser;
+        const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
         if (taken.runsBefore > p.releasesSoFar.value(i) && !releasers.contains(who))
             releasers << who;
     }

@@ -667,24 +667,40 @@ void chargeTerminals(db::Database &db, const SchemeRequest &r, const db::Dialect
 SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 {
     checkRequest(db, r);
-    SchemeResult result = emptyResult(db, r);
-    const SchemeMasters masters = loadMasters(db, r);
+    // The days' runs so far, counted before the trades are read.
+    QList<qint64> runsSoFar;
+    for (QDate d = r.from; d.isValid() && d <= r.to; d = d.addDays(1))
+        runsSoFar << DayRunsSoFar(db, DayRun::SchemeBrokerage, r.exchange, d);
+    SchemeResult result;
     SchemeReading reading;
-    {
-        const TradeRead read = schemeTradeRead(db, r, masters);
-        db::RowReader q(db, read.sql, read.binds);
-        SchemeTradeReader(masters, result, reading).read(q);
-    }
-    priceOrders(masters, reading, result);
-    closeReading(reading, result);
-    // In the order of their serials, the trades are found and written in
-    // the order they were stored.
-    inSerialOrder(reading.priced);
+    const auto readTrades = [&] {
+        result = emptyResult(db, r);
+        reading = SchemeReading();
+        const SchemeMasters masters = loadMasters(db, r);
+        {
+            const TradeRead read = schemeTradeRead(db, r, masters);
+            db::RowReader q(db, read.sql, read.binds);
+            SchemeTradeReader(masters, result, reading).read(q);
+        }
+        priceOrders(masters, reading, result);
+        closeReading(reading, result);
+        // In the order of their serials, the trades are found and written in
+        // the order they were stored.
+        inSerialOrder(reading.priced);
+    };
+    readTrades();
 
     WorkStage work(db);
     db::Transaction tx(db);
-    // Another operator's run over these days ends first.
-    LockDays(db, DayRun::SchemeBrokerage, r.exchange, r.from, r.to, r.user);
+    // Another operator's run over these days ends first; one that ended
+    // after the trades were read leaves them as it priced them: they are
+    // read again, held.
+    bool overtaken = false;
+    qsizetype day = 0;
+    for (QDate d = r.from; d.isValid() && d <= r.to; d = d.addDays(1), ++day)
+        overtaken = TakeDay(db, DayRun::SchemeBrokerage, r.exchange, d, r.user).runsBefore > runsSoFar.value(day) || overtaken;
+    if (overtaken)
+        readTrades();
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
     if (listBilledTrades(db, r, stretch, result))
         clearEarlierCharges(db, r, stretch);

@@ -3,6 +3,7 @@
 #include "brokerage/BrokeragePostings.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
+#include "common/PostedBy.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
@@ -19,6 +20,15 @@ bool sttPosted(db::Database &db, const QDate &tradeDate, const QString &exchange
                      {tradeDate, exchange});
 }
 
+QString sttPostedText(db::Database &db, const QDate &tradeDate, const QString &exchange)
+{
+    QString text = QStringLiteral("STT Posted for this Date!,Changes Not Allowed");
+    const QString by = LatestPosterOf(db, QStringLiteral("TR_DATE = ? AND BILLNO = 'FSTT' AND EXCHANGE = ?"), {tradeDate, exchange});
+    if (!by.isEmpty())
+        text += QStringLiteral("\nPosted by ") + by + QLatin1Char('.');
+    return text;
+}
+
 void checkSttDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &user)
 {
     if (exchange.isEmpty())
@@ -33,8 +43,8 @@ void checkSttCalculation(db::Database &db, const SttCalcRequest &rq)
 {
     checkSttDay(db, rq.exchange, rq.tradeDate, rq.user);
     if (sttPosted(db, rq.tradeDate, rq.exchange))
-        throw Refusal(QStringLiteral("STT Posted for this Date!,Changes Not Allowed"), QStringLiteral("Text4"),
-                      QStringLiteral("Validate"), Messages::Icon::Information);
+        throw Refusal(sttPostedText(db, rq.tradeDate, rq.exchange), QStringLiteral("Text4"), QStringLiteral("Validate"),
+                      Messages::Icon::Information);
     const QString boxes[2] = {QStringLiteral("Text1"), QStringLiteral("Text2")};
     const QString codes[2] = {rq.broker1, rq.broker2};
     for (int i = 0; i < 2; ++i)
@@ -52,8 +62,8 @@ SttCalcCount calculateStt(db::Database &db, const SttCalcRequest &rq)
     LockDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user);
     // A posting may have been made between the check and the hold.
     if (sttPosted(db, rq.tradeDate, rq.exchange))
-        throw Refusal(QStringLiteral("STT Posted for this Date!,Changes Not Allowed"), QStringLiteral("Text4"),
-                      QStringLiteral("Validate"), Messages::Icon::Information);
+        throw Refusal(sttPostedText(db, rq.tradeDate, rq.exchange), QStringLiteral("Text4"), QStringLiteral("Validate"),
+                      Messages::Icon::Information);
     const SttFileCounts written = BuildSttFile(db, rq.exchange, rq.tradeDate, rq.sttPercent, rq.broker1, rq.broker2);
     n.replaced = written.replaced;
     n.contracts = written.contracts;

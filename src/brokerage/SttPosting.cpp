@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 namespace kovra::brokerage {
@@ -44,8 +45,11 @@ void writeLines(db::Database &db, const SttPostRequest &rq, const QList<Line> &l
                        QStringLiteral("SCRIPCD"), QStringLiteral("TRN_TYPE"), QStringLiteral("QTY"), QStringLiteral("RATE"),
                        QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("MKT_RATE"), QStringLiteral("BROK"),
                        QStringLiteral("STAX"), QStringLiteral("POSTED"), QStringLiteral("USERID"), QStringLiteral("CONTROLNO"),
-                       QStringLiteral("CBILLNO"), QStringLiteral("SBILLNO")},
+                       QStringLiteral("CBILLNO"), QStringLiteral("SBILLNO"), QStringLiteral("CHNGDATE"), QStringLiteral("CHNGTIME")},
                       db::BulkLoad::Mode::Staged);
+    // When the day was posted, told to a calculation the posting refuses.
+    const QDateTime now = db::Clock::now(db);
+    const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     qint64 n = 0;
     for (const Line &l : lines) {
         load.beginRow(++n);
@@ -70,6 +74,8 @@ void writeLines(db::Database &db, const SttPostRequest &rq, const QList<Line> &l
         load.integer(controlNo);
         load.text(QStringLiteral("FSTT"));
         load.text(QStringLiteral("FSTT"));
+        load.date(now.date());
+        load.text(time);
     }
     load.finish();
 }
@@ -102,12 +108,21 @@ void checkSttPosting(db::Database &db, const SttPostRequest &rq)
     checkClientCodes(db, rq);
 }
 
-SttPostCount postStt(db::Database &db, const SttPostRequest &rq)
+SttPostPlan planSttPosting(db::Database &db, const SttPostRequest &rq)
 {
+    checkSttPosting(db, rq);
+    SttPostPlan p{rq, false, DayRunsSoFar(db, DayRun::Stt, rq.exchange, rq.tradeDate)};
+    p.posted = sttPosted(db, rq.tradeDate, rq.exchange);
+    return p;
+}
+
+SttPostCount postStt(db::Database &db, const SttPostPlan &plan)
+{
+    const SttPostRequest &rq = plan.request;
     checkSttPosting(db, rq);
     SttPostCount n;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stt, rq.exchange, rq.tradeDate);
     checkClientCodes(db, rq); // the records may have changed before the hold
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + Posting, {rq.tradeDate, rq.exchange});
     QList<Line> lines;

@@ -38,8 +38,17 @@ QDate sttPostingDate(db::Database &db, const QDate &tradeDate, const QString &ex
 // Refuses a missing or locked date, a missing or unknown bank account and
 // client records without a client code, before anything changes.
 void checkSttPosting(db::Database &db, const SttPostRequest &rq);
-// Replaces the day's posting in one transaction under the day's hold.
-SttPostCount postStt(db::Database &db, const SttPostRequest &rq);
+// A posting checked for its question ("STT already Posted!,Do you Want to
+// RePost?" when `posted`), not yet written.
+struct SttPostPlan {
+    SttPostRequest request;
+    bool posted = false;
+    qint64 dayRuns = 0; // the day's STT runs before the posting was looked for
+};
+SttPostPlan planSttPosting(db::Database &db, const SttPostRequest &rq);
+// Replaces the day's posting in one transaction under the day's hold; a
+// calculation or posting of the day since the plan refuses it, named.
+SttPostCount postStt(db::Database &db, const SttPostPlan &plan);
 // Removes the day's posting ("Delete Only"); the data lock still applies.
 int cancelStt(db::Database &db, const SttPostRequest &rq);
 

@@ -6,8 +6,10 @@
 #include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "common/MasterHold.h"
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 
@@ -355,14 +357,21 @@ ExpensePara readExpensePara(db::Database &db, const QString &exchange)
     return p;
 }
 
-// Refuses a month whose expense charges are posted already.
+// Refuses a month whose expense charges are posted already, naming the
+// month's first posting, who posted it and when.
 void refuseMonthPosted(db::Database &db, const QString &exchange, const QDate &date)
 {
-    const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
-                                                     "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
-                                      {exchange, monthStart(date), monthEnd(date)});
-    if (!posted.isNull())
-        throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") + db::Query::toDate(posted).toString(kDayFormat));
+    db::Query q = db.query(QStringLiteral("SELECT VALUE_DATE, USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE EXCHANGE = ? "
+                                          "AND TRN_TYPE = 'G' AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ? "
+                                          "ORDER BY VALUE_DATE, PARTYTRN_ID LIMIT 1"),
+                           {exchange, monthStart(date), monthEnd(date)});
+    if (!q.next())
+        return;
+    const QString text = QStringLiteral("Expense Charge Already Posted in this Month: %1 (by %2)")
+                             .arg(q.date(0).toString(kDayFormat),
+                                  DateText::whoAndWhen(q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss"))));
+    q.raw().finish();
+    throw Refusal(text);
 }
 
 // The schedule's charges due on the date (above nil, of a head whose
@@ -477,7 +486,10 @@ int writeExpenseLines(db::Database &db, const QString &exchange, const QDate &da
                        QStringLiteral("BILLNO"), QStringLiteral("USERID"), QStringLiteral("CONTROLNO"), QStringLiteral("TRN_TYPE"),
                        QStringLiteral("BRCODE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
                        QStringLiteral("PARTY_CD"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("ETAX_CLIENT"),
-                       QStringLiteral("BROK")});
+                       QStringLiteral("BROK"), QStringLiteral("CHNGDATE"), QStringLiteral("CHNGTIME")});
+    // When the month was posted, told to a run the month refuses.
+    const QDateTime now = db::Clock::now(db);
+    const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     qint64 n = 0;
     for (const Line &l : lines) {
         const Charge &c = charges.at(l.charge);
@@ -504,6 +516,8 @@ int writeExpenseLines(db::Database &db, const QString &exchange, const QDate &da
             load.number(*l.brok);
         else
             load.null();
+        load.date(now.date());
+        load.text(time);
     }
     return int(load.finish());
 }

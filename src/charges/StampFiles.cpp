@@ -4,6 +4,7 @@
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
 #include "common/DayLock.h"
+#include "common/PostedBy.h"
 #include "common/ExchangeParams.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
@@ -506,20 +507,13 @@ bool clientStampPosted(Database &db, const QDate &tradeDate, const QString &exch
 QString stampPostedText(Database &db, const QDate &tradeDate, const QString &exchange, const QString &fileType)
 {
     // A posting replaces the day's lines whole: its lines share one stamp.
-    // Lines posted before postings were stamped have none.
-    auto q = db.query(QStringLiteral("SELECT USERID, CHNGDATE, CHNGTIME FROM {PARTYTRN} WHERE TR_DATE = ? AND BILLNO LIKE 'CURSTAMP%' "
-                                     "AND EXCHANGE = ? AND COALESCE(MARGINFLAG, '1') = ? "
-                                     "ORDER BY CASE WHEN CHNGDATE IS NULL THEN 1 ELSE 0 END, CHNGDATE DESC, CHNGTIME DESC, "
-                                     "CASE WHEN USERID IS NULL THEN 1 ELSE 0 END, USERID LIMIT 1"),
-                      {tradeDate, exchange, fileType});
+    const QString by = LatestPosterOf(db, QStringLiteral("TR_DATE = ? AND BILLNO LIKE 'CURSTAMP%' AND EXCHANGE = ? "
+                                                         "AND COALESCE(MARGINFLAG, '1') = ?"),
+                                      {tradeDate, exchange, fileType});
     QString text = QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed");
-    if (!q.next())
-        return text;
-    text += QStringLiteral("\nPosted by ") + (q.text(0).isEmpty() ? QStringLiteral("another operator") : q.text(0));
-    if (q.date(1).isValid())
-        text += QStringLiteral(" on %1").arg(q.date(1).toString(QStringLiteral("dd-MM-yyyy")))
-                + (q.text(2).isEmpty() ? QString() : QStringLiteral(" at ") + q.text(2));
-    return text + QLatin1Char('.');
+    if (!by.isEmpty())
+        text += QStringLiteral("\nPosted by ") + by + QLatin1Char('.');
+    return text;
 }
 
 StampImportResult importStampFile(Database &db, const StampImportRequest &rq)

@@ -3,6 +3,7 @@
 
 #include "charges/BillRecord.h"
 #include "charges/BillTypes.h"
+#include "charges/StampFiles.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/ExchangeParams.h"
@@ -174,13 +175,23 @@ void checkClientStamp(Database &db, const ClientStampRequest &rq)
         throw Refusal(QStringLiteral("Blank Client Codes Exist in STAMP Records!."));
 }
 
-PostingCount postClientStamp(Database &db, const ClientStampRequest &rq)
+ClientStampPlan planClientStamp(Database &db, const ClientStampRequest &rq)
 {
+    checkClientStamp(db, rq);
+    ClientStampPlan p{rq, false, DayRunsSoFar(db, DayRun::Stamp, rq.exchange, rq.tradeDate)};
+    p.posted = clientStampPosted(db, rq.tradeDate, rq.exchange, rq.fileType);
+    return p;
+}
+
+PostingCount postClientStamp(Database &db, const ClientStampPlan &plan)
+{
+    const ClientStampRequest &rq = plan.request;
     checkClientStamp(db, rq);
     const QString day = DateText::format(rq.tradeDate);
     PostingCount n;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
+    // Another stamp run of the day since the question is named: its posting stands.
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     auto q = db.query(QStringLiteral("SELECT CLIENTCODE, STATECODE, SUM(CASE WHEN TOTALSTAMP > 0 THEN TOTALSTAMP ELSE 0 END), "
                                      "SUM(CASE WHEN TOTALSTAMP < 0 THEN -TOTALSTAMP ELSE 0 END) FROM {CUSTAMPFILE} "
@@ -321,15 +332,24 @@ bool bankStampPosted(Database &db, const BankStampRequest &rq)
     return db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
 }
 
-PostingCount postBankStamp(Database &db, const BankStampRequest &rq, const Decimal &amount)
+BankStampPlan planBankStamp(Database &db, const BankStampRequest &rq)
 {
+    checkBankStamp(db, rq, false);
+    const qint64 runs = DayRunsSoFar(db, DayRun::Stamp, rq.exchange, rq.tradeDate);
+    return {rq, readBankStamp(rq), runs};
+}
+
+PostingCount postBankStamp(Database &db, const BankStampPlan &plan)
+{
+    const BankStampRequest &rq = plan.request;
+    const Decimal &amount = plan.amount;
     checkBankStamp(db, rq, false);
     if (amount.isZero())
         throw Refusal(QStringLiteral("The bank stamp file gives no amount for %1; nothing was posted.").arg(DateText::format(rq.tradeDate)),
                       QStringLiteral("Text9"));
     PostingCount n;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     StampLine bank;
     bank.party = rq.bankAccount;
@@ -456,14 +476,23 @@ bool custodianStampPosted(Database &db, const CustodianStampRequest &rq)
     return db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
 }
 
-PostingCount postCustodianStamp(Database &db, const CustodianStampRequest &rq)
+CustodianStampPlan planCustodianStamp(Database &db, const CustodianStampRequest &rq)
 {
+    checkCustodianStamp(db, rq);
+    CustodianStampPlan p{rq, false, DayRunsSoFar(db, DayRun::Stamp, rq.exchange, rq.tradeDate)};
+    p.posted = custodianStampPosted(db, rq);
+    return p;
+}
+
+PostingCount postCustodianStamp(Database &db, const CustodianStampPlan &plan)
+{
+    const CustodianStampRequest &rq = plan.request;
     checkCustodianStamp(db, rq);
     const QString control = GetStampControl(db, rq.exchange);
     const QString narr = QStringLiteral("STAMP DUTY-(%1)").arg(DateText::format(rq.tradeDate));
     PostingCount n;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
     auto q = db.query(QStringLiteral("SELECT DISTINCT T.CLIENTCODE, F.STAMPDUTYAPPLIED FROM {CUCTRNMAST} T "
                                      "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = T.CLIENTCODE AND F.EXCHANGE = T.EXCHANGE "

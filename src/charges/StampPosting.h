@@ -38,9 +38,19 @@ struct PostingCount {
 // Refuses what would stop the posting: no control account, a locked date, a
 // date outside the financial year, client rows without a client account.
 void checkClientStamp(db::Database &db, const ClientStampRequest &rq);
+
+// A stamp posting checked for its question ("STAMP already Posted!,Do you
+// Want to RePost?" when `posted`), not yet written: the posting refuses
+// when another run of the day's stamp took the day since, naming it.
+struct ClientStampPlan {
+    ClientStampRequest request;
+    bool posted = false;
+    qint64 dayRuns = 0; // the day's stamp runs before the posting was looked for
+};
+ClientStampPlan planClientStamp(db::Database &db, const ClientStampRequest &rq);
 // Posts the file's client stamp (replacing a posting of the same date,
 // exchange and file type), in one transaction.
-PostingCount postClientStamp(db::Database &db, const ClientStampRequest &rq);
+PostingCount postClientStamp(db::Database &db, const ClientStampPlan &plan);
 // Removes the posting; the data lock still applies.
 int cancelClientStamp(db::Database &db, const ClientStampRequest &rq);
 // What the operator is told after a posting.
@@ -65,8 +75,16 @@ void checkBankStamp(db::Database &db, const BankStampRequest &rq, bool deleting)
 // The amount of the bank file: its layout's line, record type and field; a
 // file of another date, another layout or a bad amount is refused naming the line.
 Decimal readBankStamp(const BankStampRequest &rq);
+// The bank stamp checked and read from its file for its question
+// ("Amount: <amount> Posted "), not yet written.
+struct BankStampPlan {
+    BankStampRequest request;
+    Decimal amount;
+    qint64 dayRuns = 0;
+};
+BankStampPlan planBankStamp(db::Database &db, const BankStampRequest &rq);
 // Replaces the bank stamp posting of the date, exchange and file type with the amount.
-PostingCount postBankStamp(db::Database &db, const BankStampRequest &rq, const Decimal &amount);
+PostingCount postBankStamp(db::Database &db, const BankStampPlan &plan);
 int deleteBankStamp(db::Database &db, const BankStampRequest &rq);
 bool bankStampPosted(db::Database &db, const BankStampRequest &rq);
 
@@ -90,8 +108,14 @@ struct CustodianStampRequest {
 
 void checkCustodianStamp(db::Database &db, const CustodianStampRequest &rq);
 bool custodianStampPosted(db::Database &db, const CustodianStampRequest &rq);
+struct CustodianStampPlan {
+    CustodianStampRequest request;
+    bool posted = false; // asked "STAMP already Posted!,Do you Want to RePost?"
+    qint64 dayRuns = 0;
+};
+CustodianStampPlan planCustodianStamp(db::Database &db, const CustodianStampRequest &rq);
 // Replaces the custodial stamp posting of the date and exchange, in one transaction.
-PostingCount postCustodianStamp(db::Database &db, const CustodianStampRequest &rq);
+PostingCount postCustodianStamp(db::Database &db, const CustodianStampPlan &plan);
 int cancelCustodianStamp(db::Database &db, const CustodianStampRequest &rq);
 
 } // namespace kovra::charges

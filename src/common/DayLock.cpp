@@ -51,6 +51,7 @@ RunName nameOf(DayRun run)
     case DayRun::Stt: return {"STT", "calculated or posted for STT"};
     case DayRun::VoucherImport: return {"VOUIMPORT", "given imported vouchers"};
     case DayRun::BankMatch: return {"BANKMATCH", "matched with the bank's statement"};
+    case DayRun::BankStatement: return {"BANKSTMT", "given the bank's statement"};
     case DayRun::VoucherRelease: return {"VOURELEASE", "given voucher releases"};
     case DayRun::StampImport: return {"STAMP", "imported for stamp duty", "STAMPFILE"};
     case DayRun::MarginImport: return {"MARGIN", "imported for margins", "MARGINFILE"};
@@ -60,6 +61,7 @@ RunName nameOf(DayRun run)
     case DayRun::Positions: return {"POSITIONS", "imported for clearing positions"};
     case DayRun::TradeDeletion: return {"IMPORT", "cleared of its trades", "TRADEDEL"};
     case DayRun::PositionClosing: return {"IMPORT", "given closing trades", "TMCLOSE"};
+    case DayRun::TradeTransfer: return {"IMPORT", "given transferred trades", "TRANSFER"};
     case DayRun::PositionMerge: return {"IMPORT", "merged into another exchange", "MERGE"};
     case DayRun::ActivePassive: return {"IMPORT", "given active and passive flags", "APFLAGS"};
     case DayRun::MarginCopy: return {"MARGIN", "given copied margins", "MARGINCOPY"};
@@ -68,6 +70,15 @@ RunName nameOf(DayRun run)
     case DayRun::TradeSummary: return {"TRADESUMM", "given its trade summary"};
     }
     return {"?", "run"};
+}
+
+// The run of a key, `otherwise` for an unknown one.
+DayRun runOfKey(const QString &key, DayRun otherwise)
+{
+    for (int i = 0; i <= int(LastRun); ++i)
+        if (key == QLatin1String(nameOf(DayRun(i)).key))
+            return DayRun(i);
+    return otherwise;
 }
 
 // The day that stands for the whole company in a company run's hold.
@@ -91,6 +102,8 @@ QString tagOf(db::Database &db, const QString &code, const QString &exchange, co
 } // namespace daylock_detail
 
 using namespace daylock_detail;
+
+bool DayTaken::lastWas(DayRun run) const { return !lastKey.isEmpty() && lastKey == QLatin1String(nameOf(run).key); }
 
 int DayLockWait() { return db::lockWait(); }
 void SetDayLockWait(int ms) { db::setLockWait(ms); }
@@ -134,10 +147,10 @@ QString takenText(DayRun run, const QString &exchange, const QDate &day, const D
                   const QString &again)
 {
     const QString who = DateText::whoAndWhen(taken.lastUser, taken.lastRun);
+    const QLatin1String doing(nameOf(runOfKey(taken.lastKey, run)).doing);
     QString text = exchange == kCompanyWide
-                       ? QStringLiteral("The company was %1 by %2 %3: nothing was posted.").arg(QLatin1String(nameOf(run).doing), who, when)
-                       : QStringLiteral("%1 %2 was %3 by %4 %5: nothing was posted.")
-                             .arg(exchange, DateText::format(day), QLatin1String(nameOf(run).doing), who, when);
+                       ? QStringLiteral("The company was %1 by %2 %3: nothing was posted.").arg(doing, who, when)
+                       : QStringLiteral("%1 %2 was %3 by %4 %5: nothing was posted.").arg(exchange, DateText::format(day), doing, who, when);
     if (!again.isEmpty())
         text += QLatin1Char(' ') + again;
     return text;
@@ -148,6 +161,15 @@ QString takenText(DayRun run, const QString &exchange, const QDate &day, const D
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again)
 {
     return takenText(run, exchange, day, taken, QStringLiteral("since the question"), again);
+}
+
+QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
+{
+    if (taken.lastUser.isEmpty())
+        return QString();
+    return QStringLiteral("%1 %2 was last %3 by %4")
+        .arg(exchange, DateText::format(day), QLatin1String(nameOf(runOfKey(taken.lastKey, run)).doing),
+             DateText::whoAndWhen(taken.lastUser, taken.lastRun));
 }
 
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
@@ -171,6 +193,17 @@ qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const
         .toLongLong();
 }
 
+DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
+{
+    DayTaken found;
+    auto q = db.query(QStringLiteral("SELECT COALESCE(RUNS, 0), LASTUSER, LASTRUN, LASTKEY FROM {DAYLOCK} "
+                                     "WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
+                      {QLatin1String(nameOf(run).code), exchange, day});
+    if (q.next())
+        found = {q.integer(0), q.text(1), q.timestamp(2), q.text(3)};
+    return found;
+}
+
 namespace daylock_detail {
 
 // A day another session announced as held ("<key> <hh:mm:ss> <user>"):
@@ -186,16 +219,15 @@ Holder holderOf(DayRun waiting, const QString &announced)
 {
     Holder h{waiting, announced.trimmed(), QString()};
     const QString key = announced.section(QLatin1Char(' '), 0, 0);
-    for (int i = 0; i <= int(LastRun); ++i)
-        if (key == QLatin1String(nameOf(DayRun(i)).key)) {
-            h.run = DayRun(i);
-            h.user = announced.section(QLatin1Char(' '), 1).trimmed();
-            if (QTime::fromString(h.user.section(QLatin1Char(' '), 0, 0), QStringLiteral("HH:mm:ss")).isValid()) {
-                h.since = h.user.section(QLatin1Char(' '), 0, 0);
-                h.user = h.user.section(QLatin1Char(' '), 1).trimmed();
-            }
-            break;
+    constexpr DayRun none = DayRun(int(LastRun) + 1);
+    if (const DayRun announcer = runOfKey(key, none); announcer != none) {
+        h.run = announcer;
+        h.user = announced.section(QLatin1Char(' '), 1).trimmed();
+        if (QTime::fromString(h.user.section(QLatin1Char(' '), 0, 0), QStringLiteral("HH:mm:ss")).isValid()) {
+            h.since = h.user.section(QLatin1Char(' '), 0, 0);
+            h.user = h.user.section(QLatin1Char(' '), 1).trimmed();
         }
+    }
     if (h.user.isEmpty())
         h.user = QStringLiteral("another operator");
     return h;
@@ -222,15 +254,17 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The day's lock is taken inside the run's transaction"));
     const RunName name = nameOf(run);
     const QString tag = tagOf(db, QLatin1String(name.code), exchange, day);
-    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, RUNS) VALUES (?, ?, ?, ?, ?, 1) "
+    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, LASTKEY, RUNS) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, 1) "
                                        "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, "
-                                       "LASTUSER = excluded.LASTUSER, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
-    const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper()};
+                                       "LASTUSER = excluded.LASTUSER, LASTKEY = excluded.LASTKEY, "
+                                       "RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
+    const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper(), QLatin1String(name.key)};
     // The day's row taken as it stands: a holder's run is waited for, and
     // its row then read as it committed it.
     const QString previous = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES (?, ?, ?, 0) "
                                             "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS "
-                                            "RETURNING COALESCE(RUNS, 0), LASTUSER, LASTRUN");
+                                            "RETURNING COALESCE(RUNS, 0), LASTUSER, LASTRUN, LASTKEY");
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it. A watched wait goes in steps,
     // the window told between them; only the steps count to the wait's length.
@@ -251,7 +285,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
             if (found) {
                 db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
                 if (q.next())
-                    *found = {q.integer(0), q.text(1), q.timestamp(2)};
+                    *found = {q.integer(0), q.text(1), q.timestamp(2), q.text(3)};
             }
             runs = db.scalar(sql, binds).toLongLong();
             db.dialect().setLockWait(db, 0);
@@ -299,6 +333,15 @@ DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QD
 qint64 LockCompany(db::Database &db, DayRun run, const QString &user)
 {
     return takeDay(db, run, kCompanyWide, kCompanyDay, user, nullptr);
+}
+
+qint64 CompanyRunsSoFar(db::Database &db, DayRun run) { return DayRunsSoFar(db, run, kCompanyWide, kCompanyDay); }
+
+DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user) { return TakeDay(db, run, kCompanyWide, kCompanyDay, user); }
+
+void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &again)
+{
+    RefuseIfTakenSince(taken, runsAtQuestion, run, kCompanyWide, kCompanyDay, again);
 }
 
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)

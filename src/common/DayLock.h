@@ -36,6 +36,7 @@ enum class DayRun {
     VoucherImport,      // vouchers released from an imported sheet or file
     BankMatch,          // released bank vouchers matched with the bank's statement or moved to another day
     VoucherRelease,     // vouchers released from the release lists, by the voucher date
+    BankStatement,      // a bank's statement rows stored, by the bank's code (in place of an exchange) and each day
     // Runs that replace a day's rows from a file or a calculation. Where one
     // shares the day's hold with a posting run (a stamp file with the stamp
     // posting), the two wait for each other, and each is named for what it does.
@@ -49,6 +50,7 @@ enum class DayRun {
     // share the files' hold.
     TradeDeletion,      // the day's trades deleted
     PositionClosing,    // a member's open positions closed, by the last trade date
+    TradeTransfer,      // the day's waiting trades transferred, or its commodity trades reversed onto a code
     PositionMerge,      // the day's positions moved to another exchange, on both exchanges
     ActivePassive,      // the day's active and passive flags, on the trades of every exchange
     MarginCopy,         // a day's margins copied to a later day, by that day (with the margin import)
@@ -75,6 +77,9 @@ struct DayTaken {
     qint64 runsBefore = 0;
     QString lastUser;
     QDateTime lastRun; // when the last of them took the day
+    QString lastKey;   // which run of the day's hold it was (empty when unknown)
+    // Whether the last run was `run` (one of those sharing the day's hold).
+    bool lastWas(DayRun run) const;
 };
 // LockDay, telling what it found. A run that read the day for its question
 // before its transaction (DayRunsSoFar) learns whether another run took the
@@ -89,7 +94,8 @@ DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QD
 // since the question: nothing was posted. <again>" (a Refusal).
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
                         const QString &again = QStringLiteral("Run it again."));
-// The refusal's text.
+// The refusal's text, naming what the last run did (a run sharing the
+// day's hold with `run` may have taken it).
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
 // The same for a run that asks nothing before it writes: another run took
 // the day between the run's start (`runsAtStart`, read as it began) and its
@@ -97,6 +103,14 @@ QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, co
 // 16-06-2025 at 11:25:49 meanwhile: nothing was posted. <again>".
 void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
                             const QString &again = QStringLiteral("Run it again."));
+
+// The day as the runs so far left it (as committed), without taking it: for
+// a refusal of what another run wrote to name who and when.
+DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day);
+// What the last run of the day did, who ran it and when: "NSE 16-11-2026
+// was last given copied margins by ANITA on 16-11-2026 at 11:25:49"; empty
+// when no run of the day is known.
+QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken);
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more
@@ -119,6 +133,15 @@ int CancelDayPosting(db::Database &db, DayRun run, const QString &exchange, cons
 // one day that stands for all, told as the company's ("The company is being
 // classified for FIFO by OPER2").
 qint64 LockCompany(db::Database &db, DayRun run, const QString &user);
+// The same for a run of the whole company that asks first: the runs so far
+// before the question, the hold taken telling what it found, and the
+// refusal when another run took the company since ("The company was
+// classified for FIFO by ANITA on ... since the question: nothing was
+// posted. <again>").
+qint64 CompanyRunsSoFar(db::Database &db, DayRun run);
+DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user);
+void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run,
+                               const QString &again = QStringLiteral("Run it again."));
 
 // What a waiting run is told of the day's holder: "NSE 16-06-2025 is being
 // billed by OPER2".

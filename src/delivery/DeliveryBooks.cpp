@@ -1,5 +1,6 @@
 #include "delivery/DeliveryBooks.h"
 
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -37,6 +38,17 @@ void logDelivery(db::Database &db, const DeliveryLogRow &r, const Stamp &st)
     db.exec(QStringLiteral("INSERT INTO {CODELIVERY_LOG} (CONTROLNO, ACTION, EXCHANGE, REPORTDATE, CLIENTCODE, BILLNO, ROWSREMOVED, "
                            "LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {r.controlNo, r.action, r.exchange, r.day, r.clientCode, r.billNo, r.rows, st.user, st.date, st.time, st.machine});
+}
+
+QString removedBy(db::Database &db, const QVariant &controlNo)
+{
+    auto q = db.query(QStringLiteral("SELECT ACTION, LOGIN_USERID, CHNGDATE, CHNGTIME FROM {CODELIVERY_LOG} WHERE CONTROLNO = ? "
+                                     "AND ACTION IN ('DELETE', 'EDIT') ORDER BY CHNGDATE DESC, CHNGTIME DESC, ACTION LIMIT 1"),
+                      {controlNo});
+    if (!q.next())
+        return QString();
+    return QStringLiteral(" (%1 by %2)").arg(q.text(0) == QLatin1String("EDIT") ? QStringLiteral("changed") : QStringLiteral("deleted"),
+                                            DateText::whoAndWhen(q.text(1), q.date(2), QTime::fromString(q.text(3), QStringLiteral("HH:mm:ss"))));
 }
 
 } // namespace kovra::delivery

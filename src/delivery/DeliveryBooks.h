@@ -38,6 +38,10 @@ struct DeliveryLogRow {
     qint64 rows = 0;
 };
 void logDelivery(db::Database &db, const DeliveryLogRow &row, const Stamp &stamp);
+// Who last deleted or changed the delivery or allocation of a control number
+// and when, as the delivery log has it: " (deleted by OP2 on 16-06-2025 at
+// 10:30:00)"; empty when the log has no such row.
+QString removedBy(db::Database &db, const QVariant &controlNo);
 
 inline QVariant amount(const Decimal &d) { return QVariant::fromValue(d); }
 

@@ -197,6 +197,11 @@ int removeRows(db::Database &db, qint64 controlNo)
     return rows;
 }
 
+Refusal goneRefusal(db::Database &db, qint64 controlNo)
+{
+    return Refusal(QStringLiteral("The delivery is no longer saved") + removedBy(db, controlNo));
+}
+
 void lockDelivery(db::Database &db, const QString &exchange, const QDate &date, const QString &user)
 {
     LockDay(db, DayRun::Delivery, exchange, date, user);
@@ -219,7 +224,7 @@ DeliverySaved editDelivery(db::Database &db, qint64 controlNo, DeliveryPlan p)
 {
     const auto old = findSaved(db, controlNo);
     if (!old)
-        throw Refusal(QStringLiteral("The delivery is no longer saved"));
+        throw goneRefusal(db, controlNo);
     db::Transaction t(db);
     // Both days, in date order, so that two edits never wait for each other in a ring.
     const QDate first = std::min(old->date, p.date), second = std::max(old->date, p.date);
@@ -230,7 +235,7 @@ DeliverySaved editDelivery(db::Database &db, qint64 controlNo, DeliveryPlan p)
     if (IsVoucherLocked(db, old->exchange, old->date, p.request.loginUser, lock))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
     if (!findSaved(db, controlNo))
-        throw Refusal(QStringLiteral("The delivery is no longer saved"));
+        throw goneRefusal(db, controlNo);
     recheck(db, p);
     const Stamp st = stampOf(db, p.request.loginUser, p.request.machine);
     const int removed = removeRows(db, controlNo);
@@ -256,7 +261,7 @@ SavedDelivery planRemoval(db::Database &db, qint64 controlNo, const QString &log
 {
     const auto d = findSaved(db, controlNo);
     if (!d)
-        throw Refusal(QStringLiteral("The delivery is no longer saved"));
+        throw goneRefusal(db, controlNo);
     QDate lock;
     if (IsVoucherLocked(db, d->exchange, d->date, loginUser, lock))
         throw Refusal(DataLockedMessage, QString(), QStringLiteral("Validate"), Messages::Icon::Critical);
@@ -277,7 +282,7 @@ int removeDelivery(db::Database &db, const SavedDelivery &d, const QString &logi
     if (IsVoucherLocked(db, d.exchange, d.date, loginUser, lock))
         throw Refusal(DataLockedMessage, QString(), QStringLiteral("Validate"), Messages::Icon::Critical);
     if (!findSaved(db, d.controlNo))
-        throw Refusal(QStringLiteral("The delivery is no longer saved"));
+        throw goneRefusal(db, d.controlNo);
     const int rows = removeRows(db, d.controlNo);
     logAction(db, d, QStringLiteral("DELETE"), rows, stampOf(db, loginUser, machine));
     t.commit();

@@ -1,4 +1,5 @@
 #include "delivery/NcdexAllocation.h"
+#include "delivery/DeliveryBooks.h"
 
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
@@ -405,7 +406,7 @@ AllocationPlan planAllocationEdit(db::Database &db, const AllocationChange &chan
 {
     const auto a = findAllocation(db, change.controlNo);
     if (!a)
-        throw Refusal(QStringLiteral("The allocation is no longer saved: open the obligation again."));
+        throw Refusal(QStringLiteral("The allocation is no longer saved%1: open the obligation again.").arg(removedBy(db, change.controlNo)));
     AllocationPlan p;
     p.request.delivered = a->delivered;
     p.request.clientCode = change.clientCode.trimmed();
@@ -452,7 +453,7 @@ Allocation planAllocationRemoval(db::Database &db, qint64 controlNo, const QStri
 {
     const auto a = findAllocation(db, controlNo);
     if (!a)
-        throw Refusal(QStringLiteral("The allocation is no longer saved: open the obligation again."));
+        throw Refusal(QStringLiteral("The allocation is no longer saved%1: open the obligation again.").arg(removedBy(db, controlNo)));
     if (a->posted)
         throw Refusal(QStringLiteral("Transactions already Posted! Cancel MTM Posting to delete Transactions."), QString(),
                       QStringLiteral("Validate"));

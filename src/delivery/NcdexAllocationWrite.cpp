@@ -1,4 +1,5 @@
 #include "delivery/NcdexAllocation.h"
+#include "delivery/DeliveryBooks.h"
 
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
@@ -226,7 +227,7 @@ AllocationSaved editAllocation(db::Database &db, const AllocationPlan &plan)
     recheck(db, p);
     const auto now = findAllocation(db, p.controlNo);
     if (!now || now->counterControlNo != p.counterControlNo)
-        throw Refusal(QStringLiteral("The allocation is no longer saved: open the obligation again."));
+        throw Refusal(QStringLiteral("The allocation is no longer saved%1: open the obligation again.").arg(removedBy(db, p.controlNo)));
     // The trades keep the posting flag the obligation posting gave them.
     p.postingFlag = db.scalar(QStringLiteral("SELECT POSTINGFLAG FROM {COTRNMAST} WHERE BOOKTYPE = 'DL' AND EXCHANGE = ? AND TRN_SLNO = ?"),
                               {kNcdex, p.controlNo})
@@ -248,7 +249,7 @@ int removeAllocation(db::Database &db, const Allocation &a, const QString &login
     holdDays(db, a.delivery, o ? o->report : a.delivery, loginUser);
     const auto now = findAllocation(db, a.controlNo);
     if (!now)
-        throw Refusal(QStringLiteral("The allocation is no longer saved: open the obligation again."));
+        throw Refusal(QStringLiteral("The allocation is no longer saved%1: open the obligation again.").arg(removedBy(db, a.controlNo)));
     if (now->posted)
         throw Refusal(QStringLiteral("Transactions already Posted! Cancel MTM Posting to delete Transactions."), QString(),
                       QStringLiteral("Validate"));

@@ -271,9 +271,12 @@ QVariantList removalBinds(const ObligationRemoval &r)
 void checkRemoval(db::Database &db, const ObligationRemoval &r)
 {
     refuseLocked(db, r.exchange, r.report, r.loginUser);
-    if (deliveriesPosted(db, r.exchange, r.report))
-        throw Refusal(QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"), QString(),
-                      QStringLiteral("Message"), Messages::Icon::Critical);
+    if (deliveriesPosted(db, r.exchange, r.report)) {
+        const QString by = deliveriesPostedBy(db, r.exchange, r.report);
+        throw Refusal(QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First")
+                          + (by.isEmpty() ? QString() : QStringLiteral(" (posted by %1)").arg(by)),
+                      QString(), QStringLiteral("Message"), Messages::Icon::Critical);
+    }
     // An allocation names the obligation it was given from by its key.
     if (db.exists(QStringLiteral("SELECT 1 FROM {CODELIVERY} o JOIN {CODELIVERY} a ON a.RECORDTYPE = '2' "
                                  "AND a.OBLIGATION_ID = o.CODELIVERY_ID WHERE ")

@@ -3,6 +3,7 @@
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
+#include "common/PostedBy.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -88,15 +89,22 @@ void refusePosted(db::Database &db, const QString &exchange, const QDate &report
 {
     if (postingsOf(db, exchange, report).isEmpty())
         return;
-    QStringList posters;
-    for (auto q = db.query(QStringLiteral("SELECT DISTINCT USERID FROM {PARTYTRN} WHERE BILLNO = ? AND TRN_TYPE = 'P' "
-                                          "AND VALUE_DATE = ? AND EXCHANGE = ? AND USERID IS NOT NULL ORDER BY USERID"),
-                           {kPayoutBill, report, exchange});
-         q.next();)
-        posters << q.text(0);
-    throw Refusal(QStringLiteral("Delivery For This Date Previously Posted by %1")
-                      .arg(posters.isEmpty() ? QStringLiteral("another operator") : posters.join(QStringLiteral(", "))),
+    const QString by = deliveriesPostedBy(db, exchange, report);
+    throw Refusal(QStringLiteral("Delivery For This Date Previously Posted by %1").arg(by.isEmpty() ? QStringLiteral("another operator") : by),
                   QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
+}
+
+// Who last took the day's posting back and when, as the delivery log has
+// it: " (taken back by OP2 on 16-06-2025 at 10:30:00)"; empty when never.
+QString unpostedBy(db::Database &db, const QString &exchange, const QDate &report)
+{
+    auto q = db.query(QStringLiteral("SELECT LOGIN_USERID, CHNGDATE, CHNGTIME FROM {CODELIVERY_LOG} WHERE ACTION = 'UNPOST' AND EXCHANGE = ? "
+                                     "AND REPORTDATE = ? ORDER BY CHNGDATE DESC, CHNGTIME DESC, LOGIN_USERID LIMIT 1"),
+                      {exchange, report});
+    if (!q.next())
+        return QString();
+    return QStringLiteral(" (taken back by %1)")
+        .arg(DateText::whoAndWhen(q.text(0), q.date(1), QTime::fromString(q.text(2), QStringLiteral("HH:mm:ss"))));
 }
 
 // Per group: the clearing bank's pay-out and the clearing member opposite.
@@ -156,6 +164,12 @@ QString tradesOf(const QString &where)
 } // namespace obligationposting_detail
 using namespace obligationposting_detail;
 
+QString deliveriesPostedBy(db::Database &db, const QString &exchange, const QDate &report)
+{
+    return LatestPosterOf(db, QStringLiteral("BILLNO = ? AND TRN_TYPE = 'P' AND VALUE_DATE = ? AND EXCHANGE = ?"),
+                          {kPayoutBill, report, exchange});
+}
+
 bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report)
 {
     // The obligation posting's pay-outs, and the delivery entry's lines,
@@ -174,6 +188,7 @@ ObligationPostingPlan planObligationPosting(db::Database &db, const ObligationPo
     p.request.exchange = r.exchange.trimmed();
     p.report = postingBox(r.reportText, QStringLiteral("Report Date Missing!"), QStringLiteral("Text1"));
     p.posting = postingBox(r.postingText, QStringLiteral("Posting Date Missing!"), QStringLiteral("Text2"));
+    p.dayRuns = DayRunsSoFar(db, DayRun::Delivery, p.request.exchange, p.report);
     refuseDayLocked(db, p.request.exchange, p.report, r.loginUser, QStringLiteral("Text1"));
     refuseDayLocked(db, p.request.exchange, p.posting, r.loginUser, QStringLiteral("Text2"));
     const ExchangeAccounts a = exchangeAccounts(db, p.request.exchange);
@@ -206,12 +221,15 @@ ObligationPostingResult postObligations(db::Database &db, const ObligationPostin
     const ObligationPostingRequest &r = p.request;
     const Stamp st = stampOf(db, r.loginUser, r.machine);
     db::Transaction t(db);
-    LockDay(db, DayRun::Delivery, r.exchange, p.report, r.loginUser);
+    const DayTaken taken = TakeDay(db, DayRun::Delivery, r.exchange, p.report, r.loginUser);
     refuseDayLocked(db, r.exchange, p.report, r.loginUser, QStringLiteral("Text1"));
     refuseDayLocked(db, r.exchange, p.posting, r.loginUser, QStringLiteral("Text2"));
     refusePosted(db, r.exchange, p.report);
     if (!sameGroups(readGroups(db, p.report, r.exchange), p.groups))
-        throw Refusal(QStringLiteral("The allocations of %1 changed meanwhile: start the posting again.").arg(DateText::format(p.report)),
+        throw Refusal(QStringLiteral("The allocations of %1 changed meanwhile").arg(DateText::format(p.report))
+                          + (taken.runsBefore > p.dayRuns
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start the posting again."))
+                                 : QStringLiteral(": start the posting again.")),
                       QStringLiteral("Text1"));
     ObligationPostingResult res;
     res.postingNo = db.nextSequence();
@@ -244,9 +262,11 @@ ObligationReversalPlan planObligationReversal(db::Database &db, const Obligation
     p.request.exchange = r.exchange.trimmed();
     p.report = postingBox(r.reportText, QStringLiteral("Report Date Missing!"), QStringLiteral("Text1"));
     refuseDayLocked(db, p.request.exchange, p.report, r.loginUser, QStringLiteral("Text1"));
+    p.dayRuns = DayRunsSoFar(db, DayRun::Delivery, p.request.exchange, p.report);
     p.postings = postingsOf(db, p.request.exchange, p.report);
     if (p.postings.isEmpty())
-        throw Refusal(QStringLiteral("No delivery posting of %1 on %2: nothing to delete.").arg(p.request.exchange, DateText::format(p.report)),
+        throw Refusal(QStringLiteral("No delivery posting of %1 on %2%3: nothing to delete.")
+                          .arg(p.request.exchange, DateText::format(p.report), unpostedBy(db, p.request.exchange, p.report)),
                       QStringLiteral("Text1"));
     for (qint64 posting : std::as_const(p.postings)) {
         p.ledgerLines += db.scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND BILLNO = ?"), {posting, kPayoutBill})
@@ -269,10 +289,14 @@ ObligationReversalResult reverseObligationPosting(db::Database &db, const Obliga
     const ObligationPostingRequest &r = p.request;
     const Stamp st = stampOf(db, r.loginUser, r.machine);
     db::Transaction t(db);
-    LockDay(db, DayRun::Delivery, r.exchange, p.report, r.loginUser);
+    const DayTaken taken = TakeDay(db, DayRun::Delivery, r.exchange, p.report, r.loginUser);
     refuseDayLocked(db, r.exchange, p.report, r.loginUser, QStringLiteral("Text1"));
     if (postingsOf(db, r.exchange, p.report) != p.postings)
-        throw Refusal(QStringLiteral("The posting of %1 changed meanwhile: start again.").arg(DateText::format(p.report)), QStringLiteral("Text1"));
+        throw Refusal(QStringLiteral("The posting of %1 changed meanwhile").arg(DateText::format(p.report))
+                          + (taken.runsBefore > p.dayRuns
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start again."))
+                                 : QStringLiteral(": start again.")),
+                      QStringLiteral("Text1"));
     ObligationReversalResult res;
     for (qint64 posting : p.postings) {
         const QString posted = QStringLiteral("RECORDTYPE = '2' AND POSTED_CONTROLNO = ?");

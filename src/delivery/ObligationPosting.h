@@ -35,6 +35,7 @@ struct ObligationPostingPlan {
     QString bank, clearingMember;
     QList<PayoutGroup> groups;
     int allocations = 0;
+    qint64 dayRuns = 0; // the day's delivery runs before its allocations were read
 };
 
 // Checks the boxes and reads the day's allocations of the exchange, by
@@ -68,6 +69,7 @@ struct ObligationReversalPlan {
     QDate report;
     QList<qint64> postings; // the control numbers of the day's postings
     int ledgerLines = 0, allocations = 0;
+    qint64 dayRuns = 0;     // the day's delivery runs before its postings were read
 };
 
 // Refuses an empty date, a locked date and a day without a posting.
@@ -87,6 +89,9 @@ QString obligationReversalDone(const ObligationReversalPlan &plan, const Obligat
 // Whether the exchange's deliveries of the report date are posted: by the
 // obligation posting, or by the MCX delivery entry with "Posting ".
 bool deliveriesPosted(db::Database &db, const QString &exchange, const QDate &report);
+// Who posted the day's deliveries last and when ("OP2 on 16-12-2026 at
+// 10:30:00"); empty when they carry no stamp.
+QString deliveriesPostedBy(db::Database &db, const QString &exchange, const QDate &report);
 
 // The posting date proposed for a report date: three days on, past
 // Saturdays, Sundays and every exchange's holidays.

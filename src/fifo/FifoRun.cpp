@@ -278,6 +278,7 @@ ProceedPlan planProceed(db::Database &db, const ProceedRequest &r)
 {
     ProceedPlan p;
     p.request = r;
+    p.companyRuns = CompanyRunsSoFar(db, DayRun::Fifo);
     p.from = typedDate(r.fromText, QStringLiteral("Text1"));
     const QDate to = typedDate(r.toText, QStringLiteral("Text2"));
     p.expiry = typedDate(r.expiryText, QStringLiteral("Text9"));
@@ -342,8 +343,9 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     res.bfDate = p.bfDate;
     db::Transaction tx(db);
     // The company's one work table: a second run waits here until this one
-    // ends, and is told who runs it once the wait is long.
-    LockCompany(db, DayRun::Fifo, r.user);
+    // ends, and is told who runs it once the wait is long; one that ended
+    // since the question stands, and this run is refused naming it.
+    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::Fifo, r.user), p.companyRuns, DayRun::Fifo);
     res.runNo = db.nextSequence();
     // The company's one run row, of the run that left the table.
     db.exec(QStringLiteral("INSERT INTO {CUFIFORUN} (KEYNO, RUN_NO, EXCHANGE, MODE, DATE_FROM, DATE_TO, EXPIRY_FROM, BF_DATE, USERID, "

@@ -38,6 +38,7 @@ struct ProceedPlan {
     QDate from, to, expiry;   // invalid when not given
     QDate bfDate;             // the last closing-price date before "Date From"; invalid: none
     qint64 bfPositions = 0;   // open positions before "Date From" to bring forward
+    qint64 companyRuns = 0;   // FIFO runs so far, before the plan read the trades
     bool summaryMode() const { return request.summary && !request.branch.trimmed().isEmpty(); }
 };
 

@@ -345,6 +345,7 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
 
     ComponentPostingPlan p;
     p.request = request;
+    p.dayRuns = DayRunsSoFar(db, DayRun::Margin, b.exchange, b.marginDate);
     if (request.deleteOnly)
         return p;
     const QString name = narrationExchange(b.exchange);
@@ -369,9 +370,9 @@ void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
     for (const LedgerRow &row : p.rows)
         groups = std::max(groups, row.controlNo + 1);
     db::Transaction tx(db);
-    // Another operator's posting of the day ends first; its rows go as an
-    // earlier run's do.
-    LockDay(db, DayRun::Margin, b.exchange, b.marginDate, b.user);
+    // Another operator's posting of the day ends first; one since the
+    // question stands, and this one is refused.
+    RefuseIfTakenSince(TakeDay(db, DayRun::Margin, b.exchange, b.marginDate, b.user), p.dayRuns, DayRun::Margin, b.exchange, b.marginDate);
     // Found through the value date, never by walking every margin row of every day (see MarginPosting).
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' "
                            "AND TRN_FLAG IS NULL AND MTYPE IN ")

@@ -29,6 +29,7 @@ struct ComponentPostingPlan {
     QList<LedgerRow> rows;    // control numbers are drawn when applied
     int posted = 0;               // clients posted
     QString lastClient;           // the last client posted (the window's status)
+    qint64 dayRuns = 0;           // the day's margin runs before the plan read it
 };
 
 // Checks and works the posting out, writing nothing (Refusals as for the

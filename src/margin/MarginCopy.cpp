@@ -20,16 +20,21 @@ int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, 
         throw Refusal(QStringLiteral("Copy Margin Date Not Found in Holiday Master!"), QStringLiteral("TxtMgnCopyDt"));
     if (copyDate <= marginDate)
         throw Refusal(QStringLiteral("Copy Margin Date is less or equal to Margin Date!"), QStringLiteral("TxtMgnCopyDt"));
-    const auto refuseCopied = [&] {
-        if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
-            throw Refusal(QStringLiteral("Margin Entry Already Exists in Copy Margin Date !"), QStringLiteral("TxtMgnCopyDt"));
+    // Rows there already refuse the copy, naming the run that last gave the
+    // copy date its margins (a copy or a margin file).
+    const auto refuseCopied = [&](const DayTaken &last) {
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
+            return;
+        QString text = QStringLiteral("Margin Entry Already Exists in Copy Margin Date !");
+        if (const QString by = LastTakenText(DayRun::MarginCopy, exchange, copyDate, last); !by.isEmpty())
+            text += QStringLiteral(" (") + by + QLatin1Char(')');
+        throw Refusal(text, QStringLiteral("TxtMgnCopyDt"));
     };
-    refuseCopied();
+    refuseCopied(DaySoFar(db, DayRun::MarginCopy, exchange, copyDate));
     db::Transaction tx(db);
     // The copy date's margins one run at a time: rows another operator
     // copied or imported there meanwhile refuse this copy as rows there do.
-    LockDay(db, DayRun::MarginCopy, exchange, copyDate, user);
-    refuseCopied();
+    refuseCopied(TakeDay(db, DayRun::MarginCopy, exchange, copyDate, user));
     // Every declared column, so that the copy follows the table as it grows.
     QStringList columns;
     for (const db::Column &c : schema::clientMarginColumns())

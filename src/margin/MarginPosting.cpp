@@ -276,6 +276,9 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
 
     MarginPostingPlan p;
     p.request = request;
+    // counted before the day is read: a run of its margins after this is one
+    // the question never saw
+    p.dayRuns = DayRunsSoFar(db, DayRun::Margin, b.exchange, b.marginDate);
     p.revMargSingle = db.scalar(QStringLiteral("SELECT COALESCE(REVMARGSINGLE, 'N') FROM {CUPARA} WHERE EXCHANGE = ?"), {b.exchange})
                           .toString();
     if (p.revMargSingle.isEmpty())
@@ -306,9 +309,10 @@ void applyMarginPosting(Database &db, const MarginPostingPlan &p)
     for (const LedgerRow &row : p.rows)
         groups = std::max(groups, row.controlNo + 1);
     db::Transaction tx(db);
-    // Another operator's posting of the day ends first; its rows go as an
-    // earlier run's do.
-    LockDay(db, DayRun::Margin, r.basics.exchange, r.basics.marginDate, r.basics.user);
+    // Another operator's posting of the day ends first; one since the
+    // question stands, and this one is refused.
+    RefuseIfTakenSince(TakeDay(db, DayRun::Margin, r.basics.exchange, r.basics.marginDate, r.basics.user), p.dayRuns, DayRun::Margin,
+                       r.basics.exchange, r.basics.marginDate);
     QVariantList binds;
     const QString where = earlierRunCondition(r, F, binds);
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);

@@ -39,6 +39,7 @@ struct MarginPostingPlan {
     int posted = 0;               // clients posted
     QString lastClient;           // the last client posted (the window's status)
     int reversed = 0;           // rows reversed
+    qint64 dayRuns = 0;         // the day's margin runs before the plan read it
 };
 
 // Checks the request and works the posting out, writing nothing: a Refusal
@@ -47,7 +48,9 @@ struct MarginPostingPlan {
 MarginPostingPlan planMarginPosting(db::Database &db, const MarginPostingRequest &request);
 
 // In one transaction: deletes the margin date's earlier posting, then (unless
-// only deleting) writes the plan's rows with their control numbers.
+// only deleting) writes the plan's rows with their control numbers. Another
+// run of the day's margins since the plan (a posting, a margin file, a copy)
+// refuses it, naming that run, who ran it and when.
 void applyMarginPosting(db::Database &db, const MarginPostingPlan &plan);
 
 // The amount expression of the options, per margin row.

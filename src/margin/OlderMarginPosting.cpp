@@ -156,7 +156,7 @@ void readDay(db::Database &db, OlderPostingPlan &p)
     p.rows += back;
 }
 
-void refuseUnlessPostable(const OlderPostingPlan &p)
+void refuseUnlessPostable(db::Database &db, const OlderPostingPlan &p)
 {
     const OlderPostingRequest &r = p.request;
     const QString day = DateText::format(r.postingDate);
@@ -166,8 +166,14 @@ void refuseUnlessPostable(const OlderPostingPlan &p)
                           QStringLiteral("Text1"));
         return;
     }
-    if (p.deleting > 0)
-        throw Refusal(QStringLiteral("Margin Already Posted for this Date!"), QStringLiteral("Text1"));
+    if (p.deleting > 0) {
+        // the posting's rows carry no stamp: the day's hold names its last posting
+        const DayTaken last = DaySoFar(db, DayRun::Margin, r.exchange, r.postingDate);
+        throw Refusal(QStringLiteral("Margin Already Posted for this Date!")
+                          + (last.lastWas(DayRun::Margin) ? QStringLiteral(" (%1)").arg(LastTakenText(DayRun::Margin, r.exchange, r.postingDate, last))
+                                                          : QString()),
+                      QStringLiteral("Text1"));
+    }
     if (!r.includeMtm)
         throw Refusal(QStringLiteral("\"Include MTM Value\" is not ticked: no margin of %1 would be posted. Nothing was posted.").arg(day),
                       QStringLiteral("Check2"));
@@ -238,10 +244,11 @@ OlderPostingPlan planOlderPosting(db::Database &db, const OlderPostingRequest &r
     }
     OlderPostingPlan p;
     p.request = r;
+    p.dayRuns = DayRunsSoFar(db, DayRun::Margin, r.exchange, r.postingDate);
     if (!r.deleteOnly && r.includeMtm)
         refuseUnlessMarginRowsHaveClients(db, r);
     readDay(db, p);
-    refuseUnlessPostable(p);
+    refuseUnlessPostable(db, p);
     return p;
 }
 
@@ -279,11 +286,13 @@ void applyOlderPosting(db::Database &db, const OlderPostingPlan &plan)
     using namespace oldermargin;
     const OlderPostingRequest &r = plan.request;
     db::Transaction tx(db);
-    LockDay(db, DayRun::Margin, r.exchange, r.postingDate, r.user);
+    // A run of the day's margins since the question is named: its posting stands.
+    RefuseIfTakenSince(TakeDay(db, DayRun::Margin, r.exchange, r.postingDate, r.user), plan.dayRuns, DayRun::Margin, r.exchange,
+                       r.postingDate, QStringLiteral("Start the posting again."));
     OlderPostingPlan now;
     now.request = r;
     readDay(db, now);
-    refuseUnlessPostable(now);
+    refuseUnlessPostable(db, now);
     if (now.deleting != plan.deleting || !sameRows(now.rows, plan.rows))
         throw Refusal(QStringLiteral("The margins of %1 changed meanwhile: start the posting again. Nothing was posted.")
                           .arg(DateText::format(r.postingDate)),

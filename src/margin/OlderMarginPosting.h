@@ -41,6 +41,7 @@ struct OlderPostingPlan {
     int reversed = 0;           // rows of the reverse date turned back
     Decimal amount;             // the margin debited
     int deleting = 0;           // Delete Only: the posting date's rows removed
+    qint64 dayRuns = 0;         // the day's margin runs before the plan read it
 };
 
 // The reverse date the window proposes: the working day before the posting

@@ -770,6 +770,10 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     if (p.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
     refuseOutsideYear(db, p.exchange, request.tradeDate);
+    // counted before the day is read: a run of its prices after this is one
+    // the question never saw
+    p.dayRuns = DayRunsSoFar(db, DayRun::Prices, p.exchange, p.tradeDate);
+    p.nseRuns = DayRunsSoFar(db, DayRun::Prices, QStringLiteral("NSE"), p.tradeDate);
     refuseFileOfAnotherDay(request);
     switch (format) {
     case PriceFormat::CnFile: planCn(p, request); break;
@@ -803,11 +807,13 @@ namespace {
 
 // The day's prices of an exchange, with NSE's where its rows are copied
 // there (NSE last, so that no two runs wait for each other in a ring).
-void holdPriceDay(Database &db, const QString &exchange, const QDate &day, bool copiesUnderNse, const QString &user)
+// The runs seen at the question refuse the run when another came since.
+void holdPriceDay(Database &db, const QString &exchange, const QDate &day, bool copiesUnderNse, const QString &user, qint64 dayRuns,
+                  qint64 nseRuns)
 {
-    LockDay(db, DayRun::Prices, exchange, day, user);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Prices, exchange, day, user), dayRuns, DayRun::Prices, exchange, day);
     if (copiesUnderNse && exchange != QLatin1String("NSE"))
-        LockDay(db, DayRun::Prices, QStringLiteral("NSE"), day, user);
+        RefuseIfTakenSince(TakeDay(db, DayRun::Prices, QStringLiteral("NSE"), day, user), nseRuns, DayRun::Prices, QStringLiteral("NSE"), day);
 }
 
 } // namespace
@@ -819,7 +825,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
     if (replacesItsContracts(p.format))
         db.createWorkTable(fileKeysTable(), Database::WorkIndexes::AfterFill);
     db::Transaction tx(db);
-    holdPriceDay(db, x, d, p.copyToNse, p.user);
+    holdPriceDay(db, x, d, p.copyToNse, p.user, p.dayRuns, p.nseRuns);
     switch (p.format) {
     case PriceFormat::CnFile:
     case PriceFormat::Md:
@@ -899,11 +905,18 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
     return int(p.rows.size());
 }
 
-int dayPriceCount(Database &db, PriceFormat format, const QDate &tradeDate)
+PriceDeletion planPriceDeletion(Database &db, PriceFormat format, const QDate &tradeDate)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"),
-                     {tradeDate, exchangeOf(format, QString())})
-        .toInt();
+    PriceDeletion p;
+    p.format = format;
+    p.tradeDate = tradeDate;
+    if (!tradeDate.isValid())
+        return p;
+    const QString x = exchangeOf(format, QString());
+    p.dayRuns = DayRunsSoFar(db, DayRun::Prices, x, tradeDate);
+    p.nseRuns = DayRunsSoFar(db, DayRun::Prices, QStringLiteral("NSE"), tradeDate);
+    p.prices = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x}).toInt();
+    return p;
 }
 
 QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices)
@@ -919,14 +932,16 @@ QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate)
         .arg(exchangeOf(format, QString()), DateText::format(tradeDate));
 }
 
-int deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate, const QString &user)
+int deleteDayPrices(Database &db, const PriceDeletion &plan, const QString &user)
 {
+    const PriceFormat format = plan.format;
+    const QDate &tradeDate = plan.tradeDate;
     if (!tradeDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
     const QString x = exchangeOf(format, QString());
     const bool commodity = format == PriceFormat::Ncdex || format == PriceFormat::Nmce;
     db::Transaction tx(db);
-    holdPriceDay(db, x, tradeDate, true, user);
+    holdPriceDay(db, x, tradeDate, true, user, plan.dayRuns, plan.nseRuns);
     const int deleted = db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
     deleteSymbolPrices(db, commodity ? QStringLiteral("COSYMBOLCLOSPRICE") : QStringLiteral("CUSYMBOLCLOSPRICE"), x, tradeDate);
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {tradeDate, x});

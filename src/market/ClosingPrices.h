@@ -92,6 +92,10 @@ struct PricePlan {
     // are not (NMCE: a contract the contract master lacks).
     QString stopped;
     QString user;
+    // The runs of the day's prices (of the exchange, and of NSE where they
+    // are copied there) before the plan read the day: one since the
+    // question refuses the import, named.
+    qint64 dayRuns = 0, nseRuns = 0;
 };
 
 // "Delete Previous Import" makes these readers delete instead of import.
@@ -107,15 +111,24 @@ using PriceProgress = std::function<void(qint64 written)>;
 
 // Replaces the rows the plan owns in one transaction that holds the day of
 // the exchange (and of NSE where the prices are copied under it); returns
-// the price rows written.
+// the price rows written. Another run of the day's prices since the plan
+// refuses it, naming who ran it and when.
 int applyPriceImport(db::Database &db, const PricePlan &plan, const PriceProgress &progress = {});
 
+// The day's prices "Delete Previous Import" would delete, counted for its
+// question.
+struct PriceDeletion {
+    PriceFormat format = PriceFormat::CnFile;
+    QDate tradeDate;
+    int prices = 0;
+    qint64 dayRuns = 0, nseRuns = 0; // as PricePlan's
+};
+PriceDeletion planPriceDeletion(db::Database &db, PriceFormat format, const QDate &tradeDate);
 // "Delete Previous Import": the day's prices of the reader's exchange, its
-// symbol prices and the copies made from it under NSE, in one transaction.
+// symbol prices and the copies made from it under NSE, in one transaction;
+// refused when another run of the day's prices came since the question.
 // Returns the day's prices deleted.
-int deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate, const QString &user);
-// The day's prices "Delete Previous Import" would delete.
-int dayPriceCount(db::Database &db, PriceFormat format, const QDate &tradeDate);
+int deleteDayPrices(db::Database &db, const PriceDeletion &plan, const QString &user);
 QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices);
 QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate);
 

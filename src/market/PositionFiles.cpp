@@ -138,27 +138,33 @@ QString scopeSql(const PositionScope &s, QVariantList &binds)
 
 } // namespace
 
-bool positionsImported(Database &db, const PositionScope &scope)
+PositionsFound positionsFound(Database &db, const PositionScope &scope)
 {
+    PositionsFound found;
+    if (!scope.date.isValid())
+        return found;
+    found.dayRuns = DayRunsSoFar(db, DayRun::Positions, scope.exchange, scope.date);
     QVariantList binds;
     const QString where = scopeSql(scope, binds);
-    return db.exists(QStringLiteral("SELECT 1 FROM {CUPOSITION} WHERE ") + where, binds);
+    found.imported = db.exists(QStringLiteral("SELECT 1 FROM {CUPOSITION} WHERE ") + where, binds);
+    return found;
 }
 
-void deletePositions(Database &db, const PositionScope &scope)
+void deletePositions(Database &db, const PositionScope &scope, const PositionsFound &found, const QString &user)
 {
     if (!scope.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
     QVariantList binds;
     const QString where = scopeSql(scope, binds);
     db::Transaction tx(db);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Positions, scope.exchange, scope.date, user), found.dayRuns, DayRun::Positions, scope.exchange,
+                       scope.date);
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     tx.commit();
 }
 
 PositionPlan planPositionImport(Database &db, PositionFormat format, const PositionRequest &r)
 {
-    Q_UNUSED(db);
     if (!r.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
     if (!fileExists(r.path))
@@ -166,6 +172,7 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
     PositionPlan p;
     p.format = format;
     p.scope = positionScope(format, r);
+    p.found = positionsFound(db, p.scope);
     p.mapClients = r.mapClients && (format == PositionFormat::Nse || format == PositionFormat::Ncl);
     p.user = r.user;
     const TextFile file = TextFile::read(r.path, r.fileBox);
@@ -297,8 +304,9 @@ int applyPositionImport(Database &db, const PositionPlan &p)
     const QString where = scopeSql(p.scope, binds);
     db::Transaction tx(db);
     // One import of the exchange's day at a time: another operator's ends
-    // first and its rows go as an earlier import's do.
-    LockDay(db, DayRun::Positions, p.scope.exchange, p.scope.date, p.user);
+    // first, and one since the question stands.
+    RefuseIfTakenSince(TakeDay(db, DayRun::Positions, p.scope.exchange, p.scope.date, p.user), p.found.dayRuns, DayRun::Positions,
+                       p.scope.exchange, p.scope.date);
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     db::BulkLoad load(db, QStringLiteral("CUPOSITION"), p.columns);
     for (int i = 0; i < p.rows.size(); ++i) {

@@ -49,12 +49,19 @@ struct PositionScope {
 };
 PositionScope positionScope(PositionFormat format, const PositionRequest &request);
 
-// An earlier import of the scope exists: the window asks
-// "Position File Already Imported for this Date!" first.
-bool positionsImported(db::Database &db, const PositionScope &scope);
+// The scope as the question finds it: whether an earlier import exists (the
+// window asks "Position File Already Imported for this Date!" first), and the
+// runs of the exchange's day so far, counted first: a run that finds more
+// when it takes the day was overtaken since the question.
+struct PositionsFound {
+    bool imported = false;
+    qint64 dayRuns = 0;
+};
+PositionsFound positionsFound(db::Database &db, const PositionScope &scope);
 
-// "Delete Only": removes the scope's rows in one transaction.
-void deletePositions(db::Database &db, const PositionScope &scope);
+// "Delete Only": removes the scope's rows in one transaction under the day's
+// hold; another operator's run of the day since the question refuses it.
+void deletePositions(db::Database &db, const PositionScope &scope, const PositionsFound &found, const QString &user);
 
 struct PositionPlan {
     PositionFormat format = PositionFormat::Nse;
@@ -65,6 +72,7 @@ struct PositionPlan {
     qint64 linesRead = 0;          // data lines read, those a filter skipped included
     bool mapClients = false;
     QString user;
+    PositionsFound found; // before the file was read
 };
 
 // Reads and checks the whole file: a missing file, a file of another date (any
@@ -73,7 +81,9 @@ struct PositionPlan {
 // file with nothing in scope is refused with a message, and nothing changes.
 PositionPlan planPositionImport(db::Database &db, PositionFormat format, const PositionRequest &request);
 
-// Replaces the scope's rows by the plan's in one transaction; returns the rows stored.
+// Replaces the scope's rows by the plan's in one transaction; returns the
+// rows stored. Refused, naming them, when another operator's run of the day
+// came since the plan.
 int applyPositionImport(db::Database &db, const PositionPlan &plan);
 
 // The position report of a day and exchange (PS03RP), its query built here.

@@ -125,7 +125,7 @@ bool mayMergePositions(Database &db, const QString &userId)
     return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
 }
 
-void checkMerge(Database &db, const MergeRequest &r, const PasswordVerifier &verifier)
+MergePlan checkMerge(Database &db, const MergeRequest &r, const PasswordVerifier &verifier)
 {
     if (!mayMergePositions(db, r.userId))
         throw Refusal(QStringLiteral("You have no right to run the position merger."), QString());
@@ -140,10 +140,12 @@ void checkMerge(Database &db, const MergeRequest &r, const PasswordVerifier &ver
         throw Refusal(QStringLiteral("Select both exchanges."), QStringLiteral("CmbFromExch"));
     if (r.from == r.to)
         throw Refusal(QStringLiteral("The From and To Exchange must differ."), QStringLiteral("CmbToExch"));
+    return {r, DayRunsSoFar(db, DayRun::PositionMerge, r.from, r.date), DayRunsSoFar(db, DayRun::PositionMerge, r.to, r.date)};
 }
 
-MergeResult mergePositions(Database &db, const MergeRequest &r, const PasswordVerifier &verifier)
+MergeResult mergePositions(Database &db, const MergePlan &plan, const PasswordVerifier &verifier)
 {
+    const MergeRequest &r = plan.request;
     checkMerge(db, r, verifier);
     // Every declared column of the trade table but the serial (a fresh one) and
     // any surrogate key is copied.
@@ -179,9 +181,10 @@ MergeResult mergePositions(Database &db, const MergeRequest &r, const PasswordVe
     db::Transaction tx(db);
     // The day's trades of both exchanges one run at a time (with their
     // imports), in one order so that two runs never wait in a ring: a second
-    // merger finds the positions moved already.
+    // merger since the question is told who moved them.
     for (const QString &x : {std::min(r.from, r.to), std::max(r.from, r.to)})
-        LockDay(db, DayRun::PositionMerge, x, r.date, r.userId);
+        RefuseIfTakenSince(TakeDay(db, DayRun::PositionMerge, x, r.date, r.userId), x == r.from ? plan.fromRuns : plan.toRuns,
+                           DayRun::PositionMerge, x, r.date);
     // Futures: the day's carried-forward rows become carried-forward rows of the
     // other exchange, with a closing pair there, and are closed on their own.
     QHash<QString, Expr> cf{{QStringLiteral("CLIENTCODE"),

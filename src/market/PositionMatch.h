@@ -66,9 +66,15 @@ struct MergeRequest {
     QString password;   // the administrator's, as typed
 };
 
+// A merger checked for its question, with the runs of both exchanges' day
+// so far: one since refuses the merger, named.
+struct MergePlan {
+    MergeRequest request;
+    qint64 fromRuns = 0, toRuns = 0;
+};
 // Refuses before anything is written: no right, a wrong password, empty contra
 // codes ("Contra Client Codes are Mandatory!"), the same exchange on both sides.
-void checkMerge(db::Database &db, const MergeRequest &request, const PasswordVerifier &verifier);
+MergePlan checkMerge(db::Database &db, const MergeRequest &request, const PasswordVerifier &verifier);
 
 struct MergeResult {
     int futuresMoved = 0; // carried-forward rows copied to the other exchange
@@ -76,7 +82,7 @@ struct MergeResult {
 };
 // Moves the day's carried-forward futures and the open option positions of one
 // exchange to the other, in one transaction; every row written has a fresh serial.
-MergeResult mergePositions(db::Database &db, const MergeRequest &request, const PasswordVerifier &verifier);
+MergeResult mergePositions(db::Database &db, const MergePlan &plan, const PasswordVerifier &verifier);
 
 // "Check Max CF Date": per exchange, the latest trade date of the clearing
 // member rows of contracts expiring after the date ("NSE - 16-06-2025").

@@ -204,6 +204,7 @@ OpeningPlan planOpeningPositions(db::Database &db, const OpeningRequest &r)
 
     OpeningPlan plan;
     plan.request = r;
+    plan.dayRuns = DayRunsSoFar(db, DayRun::TradeImport, r.exchange, r.date);
     plan.earlierRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {POS_OPN} WHERE PDATE = ? AND EXCHANGE = ?"), {r.date, r.exchange}).toLongLong();
     plan.earlierTrades = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COTRNMAST} WHERE ") + kOpeningTrades, {r.date, r.exchange}).toLongLong();
     if (r.deleteOnly) {
@@ -248,11 +249,14 @@ OpeningResult applyOpeningPositions(db::Database &db, const OpeningPlan &plan)
 {
     const OpeningRequest &r = plan.request;
     db::Transaction tx(db);
-    LockDay(db, DayRun::TradeImport, r.exchange, r.date, r.loginUser);
+    const DayTaken taken = TakeDay(db, DayRun::TradeImport, r.exchange, r.date, r.loginUser);
     const OpeningPlan again = planOpeningPositions(db, r);
     if (again.earlierRows != plan.earlierRows || again.earlierTrades != plan.earlierTrades || again.lines.size() != plan.lines.size()
         || again.pairs.size() != plan.pairs.size())
-        throw Refusal(QStringLiteral("The positions of %1 %2 changed meanwhile. Import again.").arg(r.exchange, DateText::format(r.date)));
+        throw Refusal(taken.runsBefore > plan.dayRuns
+                          ? QStringLiteral("The positions of %1 %2 changed meanwhile: ").arg(r.exchange, DateText::format(r.date))
+                                + TakenSinceText(DayRun::TradeImport, r.exchange, r.date, taken, QStringLiteral("Import again."))
+                          : QStringLiteral("The positions of %1 %2 changed meanwhile. Import again.").arg(r.exchange, DateText::format(r.date)));
     OpeningResult result;
     result.deletedRows = db.exec(QStringLiteral("DELETE FROM {POS_OPN} WHERE PDATE = ? AND EXCHANGE = ?"), {r.date, r.exchange});
     result.deletedTrades = db.exec(QStringLiteral("DELETE FROM {COTRNMAST} WHERE ") + kOpeningTrades, {r.date, r.exchange});

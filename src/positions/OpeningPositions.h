@@ -54,6 +54,7 @@ struct OpeningPlan {
     QList<OpeningPair> pairs;  // with generate
     qint64 withoutContract = 0; // positions with a net quantity whose contract the master lacks
     QString clearingMember;
+    qint64 dayRuns = 0; // runs of the day's trades before the plan read them
 };
 
 // Checks and reads everything before a transaction: the two codes ("PRO Code

@@ -135,6 +135,9 @@ db::Catalogue commonAdditions()
     db::Catalogue c;
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"), {},
              {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
+    // Which of the runs sharing a day's row took it last, so that a run
+    // refused for it names what that run did.
+    c.extend(QStringLiteral("DAYLOCK"), QStringLiteral("1.11"), {commontables::text("LASTKEY", 12)});
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "brokerage/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
+#include "core/DateText.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Refusal.h"
@@ -510,7 +511,7 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
         if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
             throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile, by %3. Import the file again.")
                               .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")),
-                                   taken.lastUser.isEmpty() ? QStringLiteral("another operator") : taken.lastUser));
+                                   DateText::whoAndWhen(taken.lastUser, taken.lastRun)));
         write = &again;
     }
     CommodityResult result;

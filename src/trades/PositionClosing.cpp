@@ -56,6 +56,35 @@ const QString kCarried = QStringLiteral(
 
 QString contractText(const OpenPosition &p) { return p.securityName + QStringLiteral(" (") + p.exchange + QStringLiteral(")"); }
 
+QString dayKey(const QString &exchange, const QDate &day) { return exchange + QLatin1Char(' ') + day.toString(Qt::ISODate); }
+
+// The runs so far of an exchange's trades of both days, once.
+void countDayRuns(db::Database &db, ClosingPlan &p, const QString &exchange)
+{
+    for (const QDate &d : {p.lastDate, p.rateDate})
+        if (!p.dayRuns.contains(dayKey(exchange, d)))
+            p.dayRuns.insert(dayKey(exchange, d), DayRunsSoFar(db, DayRun::PositionClosing, exchange, d));
+}
+
+// Who closed the member's positions, when the last run of the trades of a
+// day with its closing rows was that closing: ": they were closed by OP3 on
+// 16-06-2025 at 10:30:00"; empty otherwise.
+QString closedBy(db::Database &db, const ClosingPlan &p)
+{
+    auto q = db.query(QStringLiteral("SELECT COALESCE(EXCHANGE, 'NSE'), TRADE_DATE FROM {CUTRNMAST} WHERE CLIENTCODE = ? "
+                                     "AND TRADE_DATE IN (?, ?) AND FILETYPE = 'TMCL' ORDER BY 1, 2 LIMIT 1"),
+                      {p.tmCode, p.lastDate, p.rateDate});
+    if (!q.next())
+        return QString();
+    const QString exchange = q.text(0);
+    const QDate day = q.date(1);
+    q.raw().finish();
+    const DayTaken last = DaySoFar(db, DayRun::PositionClosing, exchange, day);
+    if (!last.lastWas(DayRun::PositionClosing))
+        return QString();
+    return QStringLiteral(": they were closed by ") + DateText::whoAndWhen(last.lastUser, last.lastRun);
+}
+
 } // namespace positionclosing_detail
 using namespace positionclosing_detail;
 
@@ -82,6 +111,10 @@ ClosingPlan planClosing(db::Database &db, const ClosingRequest &r)
     p.tmCode = r.tmCode.trimmed();
     p.reverseCode = r.reverseCode.trimmed();
     p.loginUser = r.loginUser.toUpper();
+    // Counted before the positions are read: a run of the trades after this
+    // is one the question never saw.
+    for (auto x = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} WHERE EXCHANGE IS NOT NULL ORDER BY EXCHANGE")); x.next();)
+        countDayRuns(db, p, x.text(0));
     auto q = db.query(kPositions, {p.tmCode, p.lastDate, p.lastDate});
     while (q.next()) {
         OpenPosition o;
@@ -98,13 +131,15 @@ ClosingPlan planClosing(db::Database &db, const ClosingRequest &r)
         p.positions << o;
     }
     if (p.positions.isEmpty())
-        throw Refusal(QStringLiteral("%1 has no open position after %2.").arg(p.tmCode, DateText::format(p.lastDate)),
+        throw Refusal(QStringLiteral("%1 has no open position after %2%3.")
+                          .arg(p.tmCode, DateText::format(p.lastDate), closedBy(db, p)),
                       QStringLiteral("Text3"));
 
     QSet<QString> exchanges;
     QStringList unpriced, uncarried;
     for (OpenPosition &o : p.positions) {
         exchanges.insert(o.exchange);
+        countDayRuns(db, p, o.exchange);
         if (o.isOption())
             continue;
         const QVariantList price{p.rateDate, o.exchange, o.securityName, o.expiry};
@@ -122,10 +157,15 @@ ClosingPlan planClosing(db::Database &db, const ClosingRequest &r)
     if (!unpriced.isEmpty())
         throw Refusal(QStringLiteral("Closing price of %1 is not defined for: %2").arg(DateText::format(p.rateDate), unpriced.join(QStringLiteral(", "))),
                       QStringLiteral("Text2"));
-    if (!uncarried.isEmpty())
-        throw Refusal(QStringLiteral("%1 has no carried-forward rows on %2 (post the bills of that date first) for: %3")
-                          .arg(p.tmCode, DateText::format(p.rateDate), uncarried.join(QStringLiteral(", "))),
+    if (!uncarried.isEmpty()) {
+        // closed already, the carried-forward rows are closing rows
+        const QString closed = closedBy(db, p);
+        throw Refusal(closed.isEmpty()
+                          ? QStringLiteral("%1 has no carried-forward rows on %2 (post the bills of that date first) for: %3")
+                                .arg(p.tmCode, DateText::format(p.rateDate), uncarried.join(QStringLiteral(", ")))
+                          : QStringLiteral("%1 has no carried-forward rows on %2%3.").arg(p.tmCode, DateText::format(p.rateDate), closed),
                       QStringLiteral("Text2"));
+    }
     for (const QString &x : std::as_const(exchanges))
         for (const QDate &d : {p.lastDate, p.rateDate})
             if (IsTradeLocked(db, d, r.loginUser.toUpper(), x))
@@ -146,12 +186,21 @@ ClosingResult applyClosing(db::Database &db, const ClosingPlan &p)
         if (!exchanges.contains(o.exchange))
             exchanges << o.exchange;
     std::sort(exchanges.begin(), exchanges.end());
+    // A run of those trades since the question (an import, a deletion, a
+    // merger, another closing) is named.
+    QString changedBy;
     for (const QDate &d : {std::min(p.lastDate, p.rateDate), std::max(p.lastDate, p.rateDate)}) {
-        for (const QString &x : std::as_const(exchanges))
-            LockDay(db, DayRun::PositionClosing, x, d, p.loginUser);
+        for (const QString &x : std::as_const(exchanges)) {
+            const DayTaken taken = TakeDay(db, DayRun::PositionClosing, x, d, p.loginUser);
+            if (changedBy.isEmpty() && taken.runsBefore > p.dayRuns.value(dayKey(x, d)))
+                changedBy = TakenSinceText(DayRun::PositionClosing, x, d, taken, QStringLiteral("Run the closing again."));
+        }
         if (p.lastDate == p.rateDate)
             break;
     }
+    if (!changedBy.isEmpty())
+        throw Refusal(QStringLiteral("The positions of %1 changed meanwhile: ").arg(p.tmCode) + changedBy, QString(),
+                      QStringLiteral("Validate"));
     for (const OpenPosition &o : p.positions)
         db.exec(QStringLiteral("INSERT INTO %1 (TRADE_DATE, CLIENTCODE, TRST, INS, SYMBOL, EXPD, STK, OPT, SECNAME, EXCH, "
                                "MULTIPLIER, QTY, UNIT, CLOSPRICE, SLNO) VALUES (?, ?, 'CL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")

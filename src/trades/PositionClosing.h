@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,6 +36,10 @@ struct ClosingPlan {
     QString tmCode, reverseCode;
     QList<OpenPosition> positions;
     QString loginUser;
+    // The runs that had taken each exchange's trades of both days before the
+    // positions were read ("<exchange> <yyyy-mm-dd>"): one taken since
+    // changed what the question showed.
+    QHash<QString, qint64> dayRuns;
 };
 
 // Refuses before anything is written: an empty box (" Please Enter Last
@@ -51,7 +56,8 @@ struct ClosingResult {
 };
 
 // The closing, in one transaction; its work table is a table of this session
-// made before the transaction.
+// made before the transaction. Positions changed since the plan refuse it,
+// naming the run of the day's trades that changed them, who ran it and when.
 ClosingResult applyClosing(db::Database &db, const ClosingPlan &plan);
 
 // "Position Closed Process Done for <code>", with the counts.

@@ -13,6 +13,21 @@ namespace reversetrades_detail {
 
 const QString kWaiting = QStringLiteral("W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL");
 
+qint64 waitingLegs(db::Database &db, const QString &exchange, const QDate &date)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} W WHERE ") + kWaiting, {exchange, date}).toLongLong();
+}
+
+// " (NSE 15-12-2026 was last given transferred trades by OP2 on ... at ...)"
+// when the day's last run of its trades was a transfer; empty otherwise.
+QString transferredBy(db::Database &db, const QString &exchange, const QDate &date)
+{
+    const DayTaken last = DaySoFar(db, DayRun::TradeTransfer, exchange, date);
+    if (!last.lastWas(DayRun::TradeTransfer))
+        return QString();
+    return QStringLiteral(" (") + LastTakenText(DayRun::TradeTransfer, exchange, date, last) + QLatin1Char(')');
+}
+
 } // namespace reversetrades_detail
 using namespace reversetrades_detail;
 
@@ -37,10 +52,15 @@ ReversePlan planReverseTrades(db::Database &db, const ReverseRequest &r)
     p.brokerCode = r.brokerCode;
     p.memberId = r.memberId;
     p.exchange = r.exchange;
+    p.loginUser = r.loginUser.toUpper();
     p.userIdWise = r.userIdWise;
-    p.waiting = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} W WHERE ") + kWaiting, slice).toLongLong();
+    // counted before the legs are read: a run of the day's trades after
+    // this is one the question never saw
+    p.dayRuns = DayRunsSoFar(db, DayRun::TradeTransfer, p.exchange, p.date);
+    p.waiting = waitingLegs(db, p.exchange, p.date);
     if (p.waiting == 0)
-        throw Refusal(QStringLiteral("Every trade of this date and exchange is transferred already."), QStringLiteral("Text2"));
+        throw Refusal(QStringLiteral("Every trade of this date and exchange is transferred already%1.").arg(transferredBy(db, p.exchange, p.date)),
+                      QStringLiteral("Text2"));
     if (db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + kWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL"), slice))
         throw Refusal(QStringLiteral("Blank Client Codes Exist!,Transfer is Cancelled"), QStringLiteral("Text2"));
     if (db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + kWaiting
@@ -69,6 +89,14 @@ tradeimport::TransferResult applyReverseTrades(db::Database &db, const ReversePl
     a.exchange = p.exchange;
     a.caption = caption;
     db::Transaction t(db);
+    // The day's trades one run at a time, with their imports: a transfer or
+    // an import of the day since the question is named, and the legs must
+    // still be those it counted.
+    RefuseIfTakenSince(TakeDay(db, DayRun::TradeTransfer, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeTransfer, p.exchange,
+                       p.date, QStringLiteral("Transfer them again."));
+    if (waitingLegs(db, p.exchange, p.date) != p.waiting)
+        throw Refusal(QStringLiteral("The waiting trades of %1 %2 changed meanwhile: transfer them again.").arg(p.exchange, DateText::format(p.date)),
+                      QStringLiteral("Text2"));
     const auto r = p.userIdWise ? tradeimport::TransferImportedTrades2(db, a)
                                 : tradeimport::TransferImportedTrades(db, a, settings);
     t.commit();
@@ -113,9 +141,11 @@ CommodityReversePlan planCommodityReverse(db::Database &db, const ReverseRequest
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text2"));
     if (IsTradeLocked(db, *date, r.loginUser.toUpper(), r.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text2"), QStringLiteral("Validate"), Messages::Icon::Critical);
-    CommodityReversePlan p{*date, r.exchange, code, r.loginUser, commoditySources(db, *date, r.exchange)};
+    const qint64 runs = DayRunsSoFar(db, DayRun::TradeTransfer, r.exchange, *date);
+    CommodityReversePlan p{*date, r.exchange, code, r.loginUser.toUpper(), commoditySources(db, *date, r.exchange), runs};
     if (p.trades == 0)
-        throw Refusal(QStringLiteral(" No Trades Found For This Date"), QStringLiteral("Text2"), QStringLiteral("Information"));
+        throw Refusal(QStringLiteral(" No Trades Found For This Date") + transferredBy(db, p.exchange, p.date), QStringLiteral("Text2"),
+                      QStringLiteral("Information"));
     return p;
 }
 
@@ -127,7 +157,8 @@ QString commodityReverseQuestion(const CommodityReversePlan &p)
 qint64 applyCommodityReverse(db::Database &db, const CommodityReversePlan &p)
 {
     db::Transaction t(db);
-    LockDay(db, DayRun::TradeImport, p.exchange, p.date, p.loginUser);
+    RefuseIfTakenSince(TakeDay(db, DayRun::TradeTransfer, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeTransfer, p.exchange,
+                       p.date, QStringLiteral("Proceed again."));
     if (commoditySources(db, p.date, p.exchange) != p.trades)
         throw Refusal(QStringLiteral("The trades of %1 %2 changed meanwhile. Proceed again.").arg(p.exchange, DateText::format(p.date)));
     // Each copy is marked as it is made and carries its source's serial.

@@ -24,9 +24,10 @@ struct ReverseRequest {
 
 struct ReversePlan {
     QDate date;
-    QString brokerCode, memberId, exchange;
+    QString brokerCode, memberId, exchange, loginUser;
     bool userIdWise = false;
     qint64 waiting = 0; // legs of the exchange and date not yet transferred
+    qint64 dayRuns = 0; // runs of the day's trades before the legs were read
 };
 
 // Refuses before anything is written: no broker code ("Broker Code is
@@ -59,6 +60,7 @@ struct CommodityReversePlan {
     QDate date;
     QString exchange, code, loginUser;
     qint64 trades = 0; // the trades to reverse
+    qint64 dayRuns = 0; // runs of the day's trades before they were counted
 };
 
 // Refuses before anything is written: no code, a code that is no client

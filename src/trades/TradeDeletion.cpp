@@ -43,8 +43,13 @@ void refusePosted(db::Database &db, const DeletionPlan &p)
 {
     if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND POSTINGFLAG IS NOT NULL")
                       .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}")),
-                  {p.date, p.exchange}))
-        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! "), QStringLiteral("Text1"));
+                  {p.date, p.exchange})) {
+        // who billed the day last, and when, where the day's bills say
+        const DayTaken billed = DaySoFar(db, DayRun::Bills, p.exchange, p.date);
+        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! ")
+                          + (billed.lastUser.isEmpty() ? QString() : QStringLiteral("(%1)").arg(LastTakenText(DayRun::Bills, p.exchange, p.date, billed))),
+                      QStringLiteral("Text1"));
+    }
 }
 
 } // namespace tradedeletion_detail
@@ -65,15 +70,22 @@ DeletionPlan planDeletion(db::Database &db, const DeletionRequest &r)
     p.userId = r.userId.trimmed();
     p.custodial = r.custodial;
     p.loginUser = r.loginUser.toUpper();
+    p.dayRuns = DayRunsSoFar(db, DayRun::TradeDeletion, p.exchange, p.date);
     refusePosted(db, p);
     p.trades = db.scalar(QStringLiteral("SELECT COUNT(*) ") + tradeRows(p), tradeBinds(p)).toLongLong();
     if (!p.custodial)
         p.legs = db.scalar(QStringLiteral("SELECT COUNT(*) ") + legRows(p), legBinds(p)).toLongLong();
-    if (p.trades == 0 && p.legs == 0)
-        throw Refusal(QStringLiteral("No Transactions found to delete for : %1 (%2%3)")
+    if (p.trades == 0 && p.legs == 0) {
+        // deleted already: by whom and when, when the day's last run was a deletion
+        const DayTaken last = DaySoFar(db, DayRun::TradeDeletion, p.exchange, p.date);
+        throw Refusal(QStringLiteral("No Transactions found to delete for : %1 (%2%3)%4")
                           .arg(DateText::format(p.date), p.exchange,
-                               p.userId.isEmpty() ? QString() : QStringLiteral(", User Id ") + p.userId),
+                               p.userId.isEmpty() ? QString() : QStringLiteral(", User Id ") + p.userId,
+                               last.lastWas(DayRun::TradeDeletion)
+                                   ? QStringLiteral(": ") + LastTakenText(DayRun::TradeDeletion, p.exchange, p.date, last)
+                                   : QString()),
                       QStringLiteral("Text1"));
+    }
     return p;
 }
 
@@ -93,7 +105,8 @@ DeletionResult applyDeletion(db::Database &db, const DeletionPlan &p)
     // The day's trades one run at a time, with their imports; then the day
     // must still be as the question saw it: a bill posted or the day locked
     // meanwhile keeps its trades.
-    LockDay(db, DayRun::TradeDeletion, p.exchange, p.date, p.loginUser);
+    RefuseIfTakenSince(TakeDay(db, DayRun::TradeDeletion, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeDeletion, p.exchange,
+                       p.date, QStringLiteral("Delete again."));
     if (IsTradeLocked(db, p.date, p.loginUser, p.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
     refusePosted(db, p);

@@ -26,6 +26,7 @@ struct DeletionPlan {
     QString loginUser; // upper case: the date locks are checked for it
     qint64 trades = 0; // rows of the trade table (or its custodian twin) to go
     qint64 legs = 0;   // imported legs of the exchange and date to go
+    qint64 dayRuns = 0; // runs of the day's trades before they were counted
 };
 
 // Refuses before anything is written: an empty date ("Trade Date is

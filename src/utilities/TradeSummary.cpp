@@ -32,6 +32,7 @@ using namespace tradesummary_detail;
 SummaryPlan planSummaryRebuild(db::Database &db)
 {
     SummaryPlan p;
+    p.rebuilds = CompanyRunsSoFar(db, DayRun::TradeSummary);
     p.trades = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")).toLongLong();
     p.summaryRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST_SUMM}")).toLongLong();
     return p;
@@ -42,12 +43,13 @@ QString summaryQuestion(const SummaryPlan &p)
     return QStringLiteral("Rebuild the trade summary from %1 trades? Its %2 rows are replaced.").arg(p.trades).arg(p.summaryRows);
 }
 
-SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &, const QString &user)
+SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &p, const QString &user)
 {
     SummaryResult r;
     db::Transaction t(db);
-    // A second rebuild waits for this one, then writes the summary afresh.
-    LockCompany(db, DayRun::TradeSummary, user);
+    // A second rebuild waits for this one; one that ended since the question
+    // stands, and this one is refused naming it.
+    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::TradeSummary, user), p.rebuilds, DayRun::TradeSummary);
     r.trades = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")).toLongLong();
     r.removed = db.exec(QStringLiteral("DELETE FROM {CUTRNMAST_SUMM}"));
     r.written = db.exec(

@@ -14,6 +14,7 @@ namespace kovra::utilities {
 struct SummaryPlan {
     qint64 trades = 0;       // rows of CUTRNMAST
     qint64 summaryRows = 0;  // rows of CUTRNMAST_SUMM now
+    qint64 rebuilds = 0;     // rebuilds so far, before the rows were counted
 };
 SummaryPlan planSummaryRebuild(db::Database &db);
 // "Rebuild the trade summary from N trades? ...", for the form to ask.

@@ -7,6 +7,7 @@
 #include "common/DayLock.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -220,6 +221,24 @@ private Q_SLOTS:
         const QString was = c.state();
         QVERIFY_THROWS_EXCEPTION(Refusal, applyBankMatch(c.db(), QStringLiteral("RAVI"), shown));
         QCOMPARE(c.state(), was);
+    }
+
+    // A match whose question another operator's match overtook is refused
+    // naming them and when, and changes nothing (the refusal named nobody).
+    void aMatchOvertakenSinceItsQuestionNamesWhoMatched()
+    {
+        MatchBooks b;
+        const db::ScopedClock clock(QDateTime(kNextDay, QTime(11, 25, 49)));
+        b.db().exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('A1', 'Bank Reconciliation', 'ANITA', '01111')"));
+        b.voucher("BPV1-0504", "C001", 5001, "5000");
+        b.statement(kBankDay, "5001", "5000", nullptr);
+        const BankMatchPlan mine = planBankMatch(b.db(), QStringLiteral("RAVI"), b.day());
+        applyBankMatch(b.db(), QStringLiteral("ANITA"), planBankMatch(b.db(), QStringLiteral("ANITA"), b.day()));
+        const QString matched = b.state();
+        QCOMPARE(refusalOf([&] { applyBankMatch(b.db(), QStringLiteral("RAVI"), mine); }),
+                 QStringLiteral("The day's vouchers or the bank's rows changed after they were read (NSE 05-04-2024 was last matched with the "
+                                "bank's statement by ANITA on 06-04-2024 at 11:25:49): nothing was saved. Save again."));
+        QCOMPARE(b.state(), matched);
     }
 
     // From the reconciliation window's menu: the changed date follows the

@@ -263,6 +263,21 @@ private Q_SLOTS:
         QCOMPARE(b.count(QStringLiteral("BANKDATA")), 2);
     }
 
+    // Two operators asked about the same statement: the one who answers
+    // later is refused, told who stored it and when, and stores nothing (the
+    // import held no day: both could store it; the refusal named nobody).
+    void aStatementStoredSinceTheQuestionNamesWhoStoredIt()
+    {
+        ImportBooks b;
+        const QList<QVariantList> sheet{line("01-04-2024", "Cr", "10")};
+        const StatementImportPlan mine = planStatementImport(b.db(), QStringLiteral("HDFC01"), sheet);
+        applyStatementImport(b.db(), QStringLiteral("ANITA"), planStatementImport(b.db(), QStringLiteral("HDFC01"), sheet));
+        QCOMPARE(refusalOf([&] { applyStatementImport(b.db(), QStringLiteral("RAVI"), mine); }),
+                 QStringLiteral("Another import stored row 1 of this statement meanwhile (by ANITA on 16-06-2025 at 10:30:00): nothing was "
+                                "imported. Import again."));
+        QCOMPARE(b.count(QStringLiteral("BANKDATA")), 1);
+    }
+
     // Save: a bank debit becomes a BPV with its amount in DEBIT and a credit a
     // BRV with its amount in CREDIT (they were crossed), paise kept, the client
     // in capitals, each voucher its own control number, the reference as its
@@ -382,8 +397,10 @@ private Q_SLOTS:
         }
         QCOMPARE(b.count(QStringLiteral("VOUFILE")), 2);
         const StatementVoucherPlan again = plan(b, choose(rows, {QString(), QString(), QString(), QStringLiteral("C001")}, {true}));
+        // the row saved as a voucher names who saved it and when (it named nobody)
         QCOMPARE(refusalOf([&] { applyStatementVouchers(b.db(), again); }),
-                 QStringLiteral("Another operator saved or set aside row 1 meanwhile: nothing was saved. Show the rows again."));
+                 QStringLiteral("Row 1 was saved as a voucher meanwhile by RAVI on 16-06-2025 at 10:30:00: nothing was saved. Show the rows "
+                                "again."));
         QCOMPARE(b.count(QStringLiteral("VOUFILE")), 2);
         QCOMPARE(marks(b).last(), QStringLiteral("Interest U - waiting"));
     }

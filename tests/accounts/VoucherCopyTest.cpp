@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace kovra;
 using namespace kovra::accounts;
 using namespace kovra::test;
@@ -167,6 +169,45 @@ private Q_SLOTS:
         c.posted(journal(), {line(QStringLiteral("C001"), QStringLiteral("100"), QStringLiteral("0")),
                              line(QStringLiteral("RENT01"), QStringLiteral("0"), QStringLiteral("100"))});
         QCOMPARE(refusalOf([&] { planCopy(c.db(), c.ctx, {oldDate, vouNo, newDate}); }), refusal);
+    }
+
+    // A copy whose question another operator's copy overtook is refused,
+    // naming them and when, and copies nothing (two operators answering Yes
+    // copied the voucher twice; a journal line copied meanwhile named nobody).
+    void aCopyOvertakenSinceItsQuestionNamesWhoCopied_data()
+    {
+        QTest::addColumn<bool>("journalCopy");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a voucher") << false
+                                   << "MCX 03-05-2024 was given voucher copies by MEERA on 10-06-2024 at 11:30:00 since the question: nothing "
+                                      "was posted. Copy it again if it is still wanted.";
+        QTest::newRow("a journal line") << true
+                                        << "The line of C001 in JV1-0504 was copied or changed meanwhile (MCX 05-04-2024 was last given "
+                                           "voucher copies by MEERA on 10-06-2024 at 11:30:00): press \"Show\" again.";
+    }
+    void aCopyOvertakenSinceItsQuestionNamesWhoCopied()
+    {
+        QFETCH(bool, journalCopy);
+        QFETCH(QString, told);
+        CopyCompany c;
+        const QString source = c.posted(journal(), {line(QStringLiteral("C001"), QStringLiteral("100"), QStringLiteral("0")),
+                                                    line(QStringLiteral("RENT01"), QStringLiteral("0"), QStringLiteral("100"))});
+        VoucherContext theirs = c.ctx;
+        theirs.loginUser = QStringLiteral("MEERA");
+        const auto copy = [&](const VoucherContext &ctx) -> std::function<void()> {
+            if (!journalCopy) {
+                const CopyPlan p = planCopy(c.db(), ctx, request(source));
+                return [&c, ctx, p] { applyCopy(c.db(), ctx, p); };
+            }
+            const QString day = QStringLiteral("05-04-2024");
+            const JournalCopyPlan p = planJournalCopy(c.db(), ctx, day, {journalLinesToCopy(c.db(), ctx, day).first()});
+            return [&c, ctx, p] { applyJournalCopy(c.db(), ctx, p); };
+        };
+        const auto mine = copy(c.ctx);
+        copy(theirs)();
+        const QString copied = c.state();
+        QCOMPARE(refusalOf(mine), told);
+        QCOMPARE(c.state(), copied);
     }
 
     // A failure at any statement of either copy leaves the vouchers, the

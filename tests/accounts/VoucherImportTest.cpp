@@ -804,18 +804,19 @@ private Q_SLOTS:
     // Another operator's import of the same sheet (or file) between the
     // question and the answer: it was written twice. The books are read
     // again under the days' hold, and the answer is refused, naming who
-    // imported.
+    // imported and when.
     void aSheetImportedMeanwhileIsWrittenOnce_data()
     {
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("sheet") << int(ImportSource::Sheet)
-                               << QStringLiteral("MEERA imported 2 of these vouchers meanwhile (dated 05-04-2024): nothing was written. "
+                               << QStringLiteral("MEERA imported 2 of these vouchers meanwhile on 06-04-2024 at 10:00:00 (dated 05-04-2024): "
+                                                 "nothing was written. "
                                                  "Press Proceed again to be asked about them.");
         QTest::newRow("comma-separated file")
             << int(ImportSource::TextFile)
-            << QStringLiteral("MEERA imported 2 of these lines meanwhile (dated 05-04-2024): nothing was written. Press Update again to "
-                              "be asked about them.");
+            << QStringLiteral("MEERA imported 2 of these lines meanwhile on 06-04-2024 at 10:00:00 (dated 05-04-2024): nothing was "
+                              "written. Press Update again to be asked about them.");
     }
     void aSheetImportedMeanwhileIsWrittenOnce()
     {
@@ -1013,7 +1014,9 @@ private Q_SLOTS:
             ImportCompany c;
             QStringList allowed;
             for (int i = 0; i < operators; ++i) {
-                allowed << QStringLiteral("OP%1 imported 40 of these %2 meanwhile (dated 05-04-2024)").arg(i / 2).arg(entries);
+                allowed << QStringLiteral("OP%1 imported 40 of these %2 meanwhile on 06-04-2024 at 10:00:00 (dated 05-04-2024)")
+                               .arg(i / 2)
+                               .arg(entries);
                 if (i % 2 == 0)
                     c.db().exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, UNLOCKVOU) VALUES (?, 0)"), {QStringLiteral("OP%1").arg(i / 2)});
             }

@@ -338,12 +338,12 @@ private Q_SLOTS:
                  QStringLiteral("The vouchers changed meanwhile: press Show and release again."));
         QCOMPARE(c.numbers(33), (QStringList{"UnPosted", "UnPosted"}));
 
-        // released by another operator since the plan: who is named
+        // released by another operator since the plan: who is named, and when
         const VoucherReleasePlan overtaken = planDayRelease(c.db(), "NSE", "05-04-2024", "BPV", "RAVI", {}, "Kov");
         auto other = c.t.openAnother();
         applyVoucherRelease(*other, planDayRelease(*other, "NSE", "05-04-2024", "BPV", "OPER2", {}, "Kov"));
         QCOMPARE(refusalOf([&] { applyVoucherRelease(c.db(), overtaken); }),
-                 QStringLiteral("The vouchers changed meanwhile, released by OPER2: press Show and release again."));
+                 QStringLiteral("The vouchers changed meanwhile, released by OPER2 on 05-04-2024 at 16:30:05: press Show and release again."));
         QCOMPARE(c.numbers(33), (QStringList{"BPV3-0504", "BPV3-0504"}));
     }
 };

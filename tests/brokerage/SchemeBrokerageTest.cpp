@@ -1,12 +1,33 @@
+#include "SameDayRace.h"
 #include "SchemeFixture.h"
 #include "TestMain.h"
 
+#include "common/DayLock.h"
 #include "core/Refusal.h"
+
+#include <QThread>
+
+#include <thread>
 
 using namespace kovra;
 using namespace kovra::test;
 using Trade = BrokerageCompany::Trade;
 using Rate = SchemeCompany::Rate;
+
+namespace schemebrokeragetest {
+
+// Another operator's scheme run of the day, holding it: it raises the common
+// lot rate to 40 and keeps the day until let go.
+int raisingOperator(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) {
+        LockDay(db, DayRun::SchemeBrokerage, QStringLiteral("NSE"), QDate(2025, 6, 16), QStringLiteral("OPER2"));
+        db.exec(QStringLiteral("UPDATE {FIXBROKMAST} SET FIXAMT = 40 WHERE CLIENTCD = 'ZZZZZZ'"));
+    });
+}
+
+} // namespace schemebrokeragetest
+KOVRA_CHILD(raisingOperator, schemebrokeragetest::raisingOperator)
 
 // The scheme brokerage run: per lot, per order, the terminal charge.
 class SchemeBrokerageTest : public QObject {
@@ -323,6 +344,30 @@ private Q_SLOTS:
             QCOMPARE(e.text(), message);
         }
         QCOMPARE(c.state(), before);
+    }
+
+    // A run whose trades another operator's run of the day priced anew after
+    // they were read (its master changed) reads them again under the day's
+    // hold, and writes what the day now gives (it wrote what it had read
+    // before, over the other's).
+    void aRunOvertakenAfterItsReadReadsTheDayAgain()
+    {
+        SchemeCompany c;
+        c.schemeClient(QStringLiteral("C1"), QStringLiteral("LOT"));
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "10"});
+        Trade t;
+        c.trade(t);
+        HoldingOperator oper2(c.t, QStringLiteral("raisingOperator"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        // let go once this run has read its trades and waits for the day
+        std::thread letGo([&oper2] {
+            QThread::msleep(1500);
+            oper2.letGo();
+        });
+        c.run();
+        letGo.join();
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+        QCOMPARE(c.state(), (QStringList{"40 Y"}));
     }
 
     // A failing statement anywhere leaves every trade as it was.

@@ -147,6 +147,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::newRow("locked date") << "lock" << "" << "Data is Locked for this date! Contact ADMIN to Release Lock " << "Text4";
         QTest::newRow("posted date") << "post" << "" << "STT Posted for this Date!,Changes Not Allowed" << "Text4";
+        // the refusal named nobody
+        QTest::newRow("posted date, by whom") << "posted" << ""
+                                              << "STT Posted for this Date!,Changes Not Allowed\nPosted by OP7 on 16-06-2025 at 10:30:00."
+                                              << "Text4";
         QTest::newRow("broker code no party") << "" << "NOSUCH" << "Invalid Client Code!" << "Text1";
     }
     void refusalsChangeNothing()
@@ -163,6 +167,12 @@ private Q_SLOTS:
             c.para(QStringLiteral("DATABLOCKDATE"), QDate(2025, 6, 30));
         else if (setup == QLatin1String("post"))
             c.fsttLine(QStringLiteral("NSE"));
+        else if (setup == QLatin1String("posted")) {
+            const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(10, 30)));
+            SttPostRequest posting = c.posting();
+            posting.user = QStringLiteral("OP7");
+            postStt(c.db(), planSttPosting(c.db(), posting));
+        }
         const QStringList before = c.records();
         try {
             calculateStt(c.db(), c.request(broker));
@@ -199,6 +209,29 @@ private Q_SLOTS:
         QVERIFY(c.records() != before);
     }
 
+    // A posting whose question ("STT already Posted!,Do you Want to RePost?")
+    // another operator's posting of the day overtook posts nothing and names
+    // them (the second replaced the first's posting in silence).
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        Company c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        c.sttRecord(QStringLiteral("C1"), "125.50");
+        const SttPostPlan mine = planSttPosting(c.db(), c.posting());
+        SttPostRequest theirs = c.posting();
+        theirs.user = QStringLiteral("ANITA");
+        postStt(c.db(), planSttPosting(c.db(), theirs));
+        const QStringList posted = c.ledger();
+        try {
+            postStt(c.db(), mine);
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 was calculated or posted for STT by ANITA on 16-06-2025 at 11:25:49 since the "
+                                              "question: nothing was posted. Run it again."));
+        }
+        QCOMPARE(c.ledger(), posted);
+    }
+
     void postingDebitsChargedClientsAndBalancesOnTheBank()
     {
         Company c;
@@ -209,7 +242,7 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, TR_DATE, BILLNO, EXCHANGE, DEBIT, CREDIT, NARR) VALUES "
                                  "('C1', ?, ?, 'FSTT', 'BSE', 3, 0, 'other exchange'), ('C1', ?, ?, 'B1', 'NSE', 5, 0, 'a bill')"),
                   {kDay, kDay, kDay, kDay});
-        const SttPostCount n = postStt(c.db(), c.posting());
+        const SttPostCount n = postStt(c.db(), planSttPosting(c.db(), c.posting()));
         QCOMPARE(n.clients, 2);
         QCOMPARE(n.lines, 3);
         QCOMPARE(n.net, D("85.5"));
@@ -223,14 +256,14 @@ private Q_SLOTS:
         QVERIFY(sttPosted(c.db(), kDay, QStringLiteral("NSE")));
 
         // A repost replaces the lines under a new control number.
-        QCOMPARE(postStt(c.db(), c.posting()).removed, 3);
+        QCOMPARE(postStt(c.db(), planSttPosting(c.db(), c.posting())).removed, 3);
         QCOMPARE(c.ledger(), posted);
         QCOMPARE(c.controlNumbers().size(), 1);
         QVERIFY(c.controlNumbers() != first);
 
         // Clients netting to nothing: no bank line of 0 and 0, and the day is left posted by its client lines.
         c.t->exec(QStringLiteral("UPDATE {STTFILECO} SET TOTALSTT = 40 WHERE CLIENTCODE = 'C1' AND EXCHANGE = 'NSE'"));
-        QCOMPARE(postStt(c.db(), c.posting()).lines, 2);
+        QCOMPARE(postStt(c.db(), planSttPosting(c.db(), c.posting())).lines, 2);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'BANK1'")).toInt(), 0);
 
         // "Delete Only" takes this exchange's posting away and nothing else.
@@ -268,14 +301,14 @@ private Q_SLOTS:
         QFETCH(QString, box);
         Company c;
         c.sttRecord(QStringLiteral("C1"), "125.50");
-        postStt(c.db(), c.posting());
+        postStt(c.db(), planSttPosting(c.db(), c.posting()));
         if (setup == QLatin1String("lock"))
             c.para(QStringLiteral("DATABLOCKDATE"), QDate(2025, 6, 30));
         else if (setup == QLatin1String("blank"))
             c.sttRecord(QString(), "10");
         const QStringList before = c.ledger();
         try {
-            postStt(c.db(), c.posting(bank));
+            postStt(c.db(), planSttPosting(c.db(), c.posting(bank)));
             QFAIL("not refused");
         } catch (const Refusal &r) {
             QCOMPARE(r.text(), message);
@@ -288,13 +321,13 @@ private Q_SLOTS:
     {
         Company c;
         c.sttRecord(QStringLiteral("C1"), "125.50");
-        postStt(c.db(), c.posting());
+        postStt(c.db(), planSttPosting(c.db(), c.posting()));
         c.sttRecord(QStringLiteral("C2"), "-40");
         const QStringList before = c.ledger();
         for (int n = 1;; ++n) {
             c.db().failStatement(n);
             try {
-                postStt(c.db(), c.posting());
+                postStt(c.db(), planSttPosting(c.db(), c.posting()));
                 c.db().failStatement(0);
                 break;
             } catch (const db::DbError &e) {

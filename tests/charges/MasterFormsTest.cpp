@@ -423,7 +423,7 @@ private Q_SLOTS:
         click(posting, "Command1");
         QCOMPARE(rec.last(), QStringLiteral("Expense charges of NSE posted for 16-06-2025: 1 charges of 1 clients, 2 ledger lines."));
         click(posting, "Command1");
-        QCOMPARE(rec.last(), QStringLiteral("Expense Charge Already Posted in this Month: 16-06-2025"));
+        QCOMPARE(rec.last(), QStringLiteral("Expense Charge Already Posted in this Month: 16-06-2025 (by ADMIN on 16-06-2025 at 10:30:00)"));
         ctl<QCheckBox>(posting, "Check1")->setChecked(true);
         click(posting, "Command1");
         QCOMPARE(rec.last(), QStringLiteral("Expense postings of NSE on 16-06-2025 deleted: 2 ledger lines."));

@@ -239,7 +239,7 @@ private Q_SLOTS:
         const ClientStampRequest post{stampDay(), "NSE", "01", "STAMPCTL", "OP7"};
         const QString told = QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed\nPosted by OP7 on 16-06-2025 at 10:30:00.");
         if (!waited) {
-            postClientStamp(c.db(), post);
+            postClientStamp(c.db(), planClientStamp(c.db(), post));
             try {
                 importStampFile(c.db(), rq);
                 QFAIL("a posted day's file was imported");
@@ -248,7 +248,7 @@ private Q_SLOTS:
             }
         } else {
             db::Transaction posting(c.db());
-            postClientStamp(c.db(), post);
+            postClientStamp(c.db(), planClientStamp(c.db(), post));
             auto race = std::async(std::launch::async, [&] { return raceOperators(c.t, QStringLiteral("stampImporter"), {path}, 1); });
             // The importer waits for the day once it has read the file; on
             // SQLite no session can be seen waiting, and it is given time.

@@ -3,7 +3,11 @@
 
 #include "charges/StampPosting.h"
 #include "core/Refusal.h"
+#include "core/DateText.h"
+#include "db/Clock.h"
 #include "db/DbError.h"
+
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -66,7 +70,7 @@ private Q_SLOTS:
         clientRow(c, "C3", "1.25", "24");
         clientRow(c, "PRO", "0");
         clientRow(c, "C1", "99.00", "27", "02"); // another file type's posting is its own
-        const PostingCount n = postClientStamp(c.db(), clientRequest());
+        const PostingCount n = postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
         QCOMPARE(n.clients, 3);
         QCOMPARE(n.lines, 8);
         const QString no = c.t->scalar("SELECT MIN(CONTROLNO) FROM {PARTYTRN}").toString();
@@ -84,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(clientStampPostedText(clientRequest(), n).contains("3 clients, 8 ledger lines"));
 
         // A second posting replaces the first, under a new control number.
-        const PostingCount again = postClientStamp(c.db(), clientRequest());
+        const PostingCount again = postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
         QCOMPARE(again.removed, 8);
         QVERIFY(c.t->scalar("SELECT MIN(CONTROLNO) FROM {PARTYTRN}").toString() != no);
         QCOMPARE(cancelClientStamp(c.db(), clientRequest("02")), 0);
@@ -111,13 +115,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         StampCompany c;
         clientRow(c, "C1", "10.00");
-        postClientStamp(c.db(), clientRequest());
+        postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
         const QStringList before = c.ledger();
         if (TestDb::onPostgres())
             setup.replace("'2024-03-14'", "DATE '2024-03-14'").replace("'2024-03-31'", "DATE '2024-03-31'").replace("'2024-03-13'", "DATE '2024-03-13'");
         c.t->exec(setup);
         try {
-            postClientStamp(c.db(), clientRequest());
+            postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
             QFAIL("posted");
         } catch (const Refusal &r) {
             QCOMPARE(r.text(), message);
@@ -130,9 +134,9 @@ private Q_SLOTS:
         StampCompany c;
         clientRow(c, "C1", "10.00");
         clientRow(c, "C2", "-3.00");
-        postClientStamp(c.db(), clientRequest());
+        postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
         clientRow(c, "C3", "7.00");
-        failEverywhere(c, [&] { postClientStamp(c.db(), clientRequest()); });
+        failEverywhere(c, [&] { postClientStamp(c.db(), planClientStamp(c.db(), clientRequest())); });
     }
 
     void bankStampOfEachLayout_data()
@@ -160,10 +164,10 @@ private Q_SLOTS:
         BankStampRequest rq{exchange, fileType, stampDay(), stampDay().addDays(1), StampCompany::fixture(file), "BANK1", "STAMPCTL",
                             ncl, "admin"};
         try {
-            const Decimal read = readBankStamp(rq);
-            QCOMPARE(read.toFixed(2), amount);
-            postBankStamp(c.db(), rq, read);
-            postBankStamp(c.db(), rq, read); // a re-run replaces
+            const BankStampPlan plan = planBankStamp(c.db(), rq);
+            QCOMPARE(plan.amount.toFixed(2), amount);
+            postBankStamp(c.db(), plan);
+            postBankStamp(c.db(), planBankStamp(c.db(), rq)); // a re-run replaces
         } catch (const Refusal &r) {
             QVERIFY2(amount.isEmpty(), qPrintable(r.text()));
             return;
@@ -180,8 +184,8 @@ private Q_SLOTS:
     {
         StampCompany c;
         BankStampRequest rq{"NSE", "01", stampDay(), stampDay(), StampCompany::fixture("bank_nse.csv"), "BANK1", "STAMPCTL", false, "ADMIN"};
-        postBankStamp(c.db(), rq, Decimal(5));
-        failEverywhere(c, [&] { postBankStamp(c.db(), rq, readBankStamp(rq)); });
+        postBankStamp(c.db(), {rq, Decimal(5), 0});
+        failEverywhere(c, [&] { postBankStamp(c.db(), planBankStamp(c.db(), rq)); });
     }
 
     void custodianStampRounding_data()
@@ -242,7 +246,7 @@ private Q_SLOTS:
         c.t->exec("UPDATE {CUPARA} SET STAMPROUND = NULL");
 
         const CustodianStampRequest rq{"NSE", stampDay(), stampDay().addDays(1), "ADMIN"};
-        const PostingCount n = postCustodianStamp(c.db(), rq);
+        const PostingCount n = postCustodianStamp(c.db(), planCustodianStamp(c.db(), rq));
         QCOMPARE(n.listed, 4);
         QCOMPARE(n.clients, 3);
         QStringList got;
@@ -258,8 +262,55 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar("SELECT COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN}").toInt(), 3);
         QVERIFY(custodianStampPosted(c.db(), rq));
 
-        failEverywhere(c, [&] { postCustodianStamp(c.db(), rq); });
+        failEverywhere(c, [&] { postCustodianStamp(c.db(), planCustodianStamp(c.db(), rq)); });
         QCOMPARE(cancelCustodianStamp(c.db(), rq), 6);
+    }
+
+    // A posting whose question ("STAMP already Posted!,Do you Want to
+    // RePost?", "Amount: ... Posted ") another operator's stamp run of the
+    // day overtook posts nothing and names them (the second replaced the
+    // first's posting in silence).
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator_data()
+    {
+        QTest::addColumn<QString>("posting");
+        QTest::newRow("client stamp") << "client";
+        QTest::newRow("bank stamp") << "bank";
+        QTest::newRow("custodian stamp") << "custodian";
+    }
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        QFETCH(QString, posting);
+        StampCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        clientRow(c, "C1", "10.00");
+        const auto plan = [&](const QString &user) -> std::function<void()> {
+            if (posting == QLatin1String("client")) {
+                ClientStampRequest rq = clientRequest();
+                rq.user = user;
+                const ClientStampPlan p = planClientStamp(c.db(), rq);
+                return [&c, p] { postClientStamp(c.db(), p); };
+            }
+            if (posting == QLatin1String("bank")) {
+                const BankStampRequest rq{"NSE", "01", stampDay(), stampDay(), StampCompany::fixture("bank_nse.csv"), "BANK1", "STAMPCTL",
+                                          false, user};
+                const BankStampPlan p = planBankStamp(c.db(), rq);
+                return [&c, p] { postBankStamp(c.db(), p); };
+            }
+            const CustodianStampPlan p = planCustodianStamp(c.db(), {"NSE", stampDay(), stampDay().addDays(1), user});
+            return [&c, p] { postCustodianStamp(c.db(), p); };
+        };
+        const auto mine = plan(QStringLiteral("ADMIN"));
+        plan(QStringLiteral("ANITA"))();
+        const QStringList posted = c.ledger();
+        try {
+            mine();
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE %1 was posted for stamp duty by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                              "nothing was posted. Run it again.")
+                                   .arg(DateText::format(stampDay())));
+        }
+        QCOMPARE(c.ledger(), posted);
     }
 };
 

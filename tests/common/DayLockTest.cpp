@@ -159,6 +159,52 @@ private Q_SLOTS:
         // asked after ANITA's run: nothing overtook it
         RefuseIfTakenSince(taken, atQuestion + 1, DayRun::Bills, nse, kLockedDay);
     }
+
+    // A run whose question another run of the day's hold overtook is told
+    // what that run did, who ran it and when (a trade file imported since a
+    // member's closing was asked was "given closing trades"); a run that
+    // nobody overtook goes on.
+    void aRunOvertakenSinceItsQuestionIsToldWhatTheOtherDid_data()
+    {
+        QTest::addColumn<int>("taker");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the same run") << int(DayRun::Stamp) << int(DayRun::Stamp)
+                                      << "NSE 16-06-2025 was posted for stamp duty by OPER2 on 16-06-2025 at 18:05:00 since the question: "
+                                         "nothing was posted. Run it again.";
+        QTest::newRow("a trade file, since a member's closing")
+            << int(DayRun::TradeImport) << int(DayRun::PositionClosing)
+            << "NSE 16-06-2025 was imported by OPER2 on 16-06-2025 at 18:05:00 since the question: nothing was posted. Run it again.";
+        QTest::newRow("a margin file, since the margin posting")
+            << int(DayRun::MarginImport) << int(DayRun::Margin)
+            << "NSE 16-06-2025 was imported for margins by OPER2 on 16-06-2025 at 18:05:00 since the question: nothing was posted. "
+               "Run it again.";
+        QTest::newRow("nobody") << -1 << int(DayRun::Margin) << "";
+    }
+    void aRunOvertakenSinceItsQuestionIsToldWhatTheOtherDid()
+    {
+        QFETCH(int, taker);
+        QFETCH(int, asked);
+        QFETCH(QString, told);
+        TestDb t;
+        const db::ScopedClock clock(QDateTime(kLockedDay, QTime(18, 5)));
+        const QString nse = QStringLiteral("NSE");
+        const qint64 atQuestion = DayRunsSoFar(t.db(), DayRun(asked), nse, kLockedDay);
+        if (taker >= 0) {
+            db::Transaction other(t.db());
+            LockDay(t.db(), DayRun(taker), nse, kLockedDay, QStringLiteral("oper2"));
+            other.commit();
+        }
+        QCOMPARE(DaySoFar(t.db(), DayRun(asked), nse, kLockedDay).lastUser, taker >= 0 ? QStringLiteral("OPER2") : QString());
+        db::Transaction mine(t.db());
+        try {
+            RefuseIfTakenSince(TakeDay(t.db(), DayRun(asked), nse, kLockedDay, QStringLiteral("OPER1")), atQuestion, DayRun(asked), nse,
+                               kLockedDay);
+            QVERIFY2(told.isEmpty(), "not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), told);
+        }
+    }
 };
 
 KOVRA_TEST(DayLockTest)

@@ -453,7 +453,7 @@ private Q_SLOTS:
         if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
             w.grab().save(QDir(pictures).filePath(QStringLiteral("h88_delvpost.png")));
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
-        QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted by ADMIN"));
+        QCOMPARE(rec.last(), QStringLiteral("Delivery For This Date Previously Posted by ADMIN on 16-12-2026 at 10:30:00"));
         k.setChecked(QStringLiteral("Check1"), true);
         k.as<QPushButton>(QStringLiteral("Command1"))->click();
         QVERIFY(rec.last().startsWith(QLatin1String("Delivery Posting Successfully Deleted")));

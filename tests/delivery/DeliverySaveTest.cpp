@@ -370,8 +370,9 @@ private Q_SLOTS:
             QVERIFY2(!left.isEmpty(), t);
         }
         QCOMPARE(count(c, "CODELIVERY_LOG"), qint64(2));
+        // who deleted it is told (it named nobody)
         QCOMPARE(refusalOf([&] { planRemoval(c.db(), edited.controlNo, QStringLiteral("ADMIN")); }),
-                 QStringLiteral("The delivery is no longer saved"));
+                 QStringLiteral("The delivery is no longer saved (deleted by ADMIN on 16-12-2026 at 10:30:00)"));
         Q_UNUSED(second)
     }
 

@@ -416,8 +416,9 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("UPDATE {COTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRN_SLNO = ?"), {first.controlNo});
         QCOMPARE(refusalOf([&] { planAllocationRemoval(c.db(), first.controlNo, QStringLiteral("ADMIN")); }),
                  QStringLiteral("Transactions already Posted! Cancel MTM Posting to delete Transactions."));
+        // who deleted it is told (it named nobody)
         QCOMPARE(refusalOf([&] { planAllocationRemoval(c.db(), third, QStringLiteral("ADMIN")); }),
-                 QStringLiteral("The allocation is no longer saved: open the obligation again."));
+                 QStringLiteral("The allocation is no longer saved (deleted by ADMIN on 16-12-2026 at 10:30:00): open the obligation again."));
     }
 };
 

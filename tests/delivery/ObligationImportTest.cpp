@@ -190,12 +190,15 @@ private Q_SLOTS:
         const auto posting = [&](const char *exchange) {
             // the obligation posting's pay-out of the report date
             c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, VALUE_DATE, PARTY_CD, BILLNO, TRN_TYPE, NARR, EXCHANGE, DEBIT, CREDIT, "
-                                       "CONTROLNO) VALUES (?, ?, 'CLGBANK', 'DELVOBIL', 'P', 'DELV PAYOUT : N2026240', ?, 0, 5, 1)"),
-                        {QDate(2026, 12, 21), QDate(2026, 12, 16), QString::fromLatin1(exchange)});
+                                       "CONTROLNO, USERID, CHNGDATE, CHNGTIME) VALUES (?, ?, 'CLGBANK', 'DELVOBIL', 'P', 'DELV PAYOUT : N2026240', "
+                                       "?, 0, 5, 1, 'OPER2', ?, '11:25:49')"),
+                        {QDate(2026, 12, 21), QDate(2026, 12, 16), QString::fromLatin1(exchange), QDate(2026, 12, 21)});
         };
         posting("MCX");
         posting("NCDEX");
-        QCOMPARE(refusalOf(remove), QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First"));
+        // who posted it is told (nobody was)
+        QCOMPARE(refusalOf(remove), QStringLiteral("Delivery For This Date Is Posted, Please Delete Delevery Posting For That Date First "
+                                                   "(posted by OPER2 on 21-12-2026 at 11:25:49)"));
         c.db().exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = 'NCDEX'"));
         // a delivery entry's posted line of the date: its bill number is "Delv"
         c.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, TR_DATE, PARTY_CD, BILLNO, TRN_TYPE, NARR, EXCHANGE, DEBIT, CREDIT) "

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QTest::newRow("nothing allocated on the date") << "report=17-12-2026" << false
                                                        << "No delivery of NCDEX on 17-12-2026 is allocated to a client: nothing to post.";
         // it used to leave out who posted it
-        QTest::newRow("posted already") << "posted" << false << "Delivery For This Date Previously Posted by ADMIN";
+        QTest::newRow("posted already") << "posted" << false << "Delivery For This Date Previously Posted by ADMIN on 16-12-2026 at 10:30:00";
         QTest::newRow("an exchange without its clearing bank") << "bank" << false
                                                                << "The clearing bank account of NCDEX is not set in its exchange parameters";
         // The reversal of a day never posted used to say it had deleted the posting.
@@ -180,7 +180,8 @@ private Q_SLOTS:
     }
 
     // A plan made before another allocation of the day was saved is refused
-    // at the posting, under the day's hold, and posts nothing.
+    // at the posting, under the day's hold, naming who saved it, and posts
+    // nothing; a day posted since the question names its poster and when.
     void aPlanIsCheckedAgainUnderTheDaysHold()
     {
         PostingCompany c;
@@ -188,7 +189,8 @@ private Q_SLOTS:
         c.allocate("2026240", "101", "C002", true, "5", "");
         const QStringList before = c.everything();
         QCOMPARE(refusalOf([&] { postObligations(c.db(), plan); }),
-                 QStringLiteral("The allocations of 16-12-2026 changed meanwhile: start the posting again."));
+                 QStringLiteral("The allocations of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by ADMIN on "
+                                "16-12-2026 at 10:30:00 since the question: nothing was posted. Start the posting again."));
         QCOMPARE(c.everything(), before);
 
         // another operator posted the day since the question: who is named
@@ -198,7 +200,28 @@ private Q_SLOTS:
         theirs.loginUser = QStringLiteral("OPER2");
         postObligations(*other, planObligationPosting(*other, theirs));
         const QStringList posted = c.everything();
-        QCOMPARE(refusalOf([&] { postObligations(c.db(), mine); }), QStringLiteral("Delivery For This Date Previously Posted by OPER2"));
+        QCOMPARE(refusalOf([&] { postObligations(c.db(), mine); }), QStringLiteral("Delivery For This Date Previously Posted by OPER2 on 16-12-2026 at 10:30:00"));
+        QCOMPARE(c.everything(), posted);
+    }
+
+    // A reversal whose question another operator's posting overtook (taken
+    // back and posted again) is refused naming them, and takes nothing back;
+    // a day another took back before the question says who did.
+    void aReversalOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        PostingCompany c;
+        postObligations(c.db(), planObligationPosting(c.db(), c.request()));
+        const ObligationReversalPlan mine = planObligationReversal(c.db(), c.request());
+        ObligationPostingRequest theirs = c.request();
+        theirs.loginUser = QStringLiteral("OPER2");
+        reverseObligationPosting(c.db(), planObligationReversal(c.db(), theirs));
+        QCOMPARE(refusalOf([&] { planObligationReversal(c.db(), c.request()); }),
+                 QStringLiteral("No delivery posting of NCDEX on 16-12-2026 (taken back by OPER2 on 16-12-2026 at 10:30:00): nothing to delete."));
+        postObligations(c.db(), planObligationPosting(c.db(), theirs));
+        const QStringList posted = c.everything();
+        QCOMPARE(refusalOf([&] { reverseObligationPosting(c.db(), mine); }),
+                 QStringLiteral("The posting of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by OPER2 on 16-12-2026 "
+                                "at 10:30:00 since the question: nothing was posted. Start again."));
         QCOMPARE(c.everything(), posted);
     }
 

@@ -95,7 +95,8 @@ const QList<StepHolds> &stepHolds()
         {Step::Vouchers, "vouchers keyed one at a time", {}},
         {Step::VoucherCopy, "a payment copied", {held("NSE", "17-06-2025", "given voucher copies")}},
         {Step::VoucherImport, "the bank's sheet", {held("NSE", "17-06-2025", "given imported vouchers")}},
-        {Step::BankStatement, "the bank's statement", {held("NSE", "17-06-2025", "matched with the bank's statement")}},
+        {Step::BankStatement, "the bank's statement stored and a row saved as a voucher",
+         {held("HDFC01", "17-06-2025", "given the bank's statement"), held("NSE", "17-06-2025", "matched with the bank's statement")}},
         {Step::VoucherRelease, "the waiting vouchers released", times(2, held("NSE", "17-06-2025", "given voucher releases"))},
         {Step::Stamp, "NSE's stamp file and the stamp posting",
          {held("NSE", "16-06-2025", "imported for stamp duty"), held("NSE", "16-06-2025", "posted for stamp duty")}},
@@ -142,6 +143,14 @@ const QList<OtherRun> &otherRuns()
              market::applyPositionImport(t.db(), market::planPositionImport(t.db(), market::PositionFormat::Nse, r));
          },
          {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
+        {"a clearing position file's positions deleted",
+         [](test::TestDb &t) {
+             market::PositionRequest r;
+             r.date = QDate(2010, 2, 26);
+             const market::PositionScope scope = market::positionScope(market::PositionFormat::Nse, r);
+             market::deletePositions(t.db(), scope, market::positionsFound(t.db(), scope), QStringLiteral("op2"));
+         },
+         {held("NSE", "26-02-2010", "imported for clearing positions", "OP2")}},
         {"NSE's trades of a day deleted",
          [](test::TestDb &t) {
              t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, TRADESTATUS, CLIENTCODE, TRN_QTY) "
@@ -175,7 +184,23 @@ const QList<OtherRun> &otherRuns()
              r.loginUser = QStringLiteral("op2");
              trades::applyCommodityReverse(t.db(), trades::planCommodityReverse(t.db(), r));
          },
-         {held("MCX", "26-02-2010", "imported", "OP2")}},
+         {held("MCX", "26-02-2010", "given transferred trades", "OP2")}},
+        {"NSE's waiting trades of a day transferred",
+         [](test::TestDb &t) {
+             t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('BRK1', 'Broker'), ('C1', 'Client')"));
+             t->exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, "
+                                    "SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, UNIT, TRN_QTY, BUYSELLIND, TRADEPRICE, "
+                                    "NETPRICE, TRN_BROK, TRADESTATUS, TRADENO, MULTIPLIER) VALUES ('NSE', ?, ?, 'NSE', 'C1', 'FUTCUR', "
+                                    "'USDINR', ?, 'FUTCURUSDINR26FEB2010', 'FF', 0, 1, 1000, '1', 46, 46, 0, '11', 11, 1000)"),
+                     {QDate(2010, 2, 26), QDate(2010, 2, 26), QDate(2010, 2, 26)});
+             trades::ReverseRequest r;
+             r.dateText = QStringLiteral("26-02-2010");
+             r.brokerCode = QStringLiteral("BRK1");
+             r.exchange = QStringLiteral("NSE");
+             r.loginUser = QStringLiteral("op2");
+             trades::applyReverseTrades(t.db(), trades::planReverseTrades(t.db(), r), CompanySettings());
+         },
+         {held("NSE", "26-02-2010", "given transferred trades", "OP2")}},
         {"NCDEX's obligations of a day removed",
          [](test::TestDb &t) {
              delivery::removeObligations(t.db(), delivery::planObligationRemoval(t.db(), {QStringLiteral("NCDEX"), QStringLiteral("15-12-2026"),
@@ -218,7 +243,8 @@ const QList<OtherRun> &otherRuns()
          },
          times(2, held("NSE", "26-02-2010", "given closing prices", "OP2"))},
         {"MCX's prices deleted, with their copies under NSE",
-         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26), QStringLiteral("op2")); },
+         [](test::TestDb &t) { market::deleteDayPrices(t.db(), market::planPriceDeletion(t.db(), market::PriceFormat::Mcx, QDate(2010, 2, 26)),
+                                                             QStringLiteral("op2")); },
          {held("MCX", "26-02-2010", "given closing prices", "OP2"), held("NSE", "26-02-2010", "given closing prices", "OP2")}},
         {"a comma-separated voucher file, updated into vouchers",
          [](test::TestDb &t) {
@@ -326,10 +352,10 @@ const QList<AfterRun> &afterDayRuns()
              bank.bankAccount = GetClearingBank(db, bank.exchange);
              bank.controlAccount = QStringLiteral("STAMPDT");
              bank.user = kOp2;
-             charges::postBankStamp(db, bank, Decimal(125));
+             charges::postBankStamp(db, {bank, Decimal(125), DayRunsSoFar(db, DayRun::Stamp, bank.exchange, bank.tradeDate)});
              charges::deleteBankStamp(db, bank);
              const charges::CustodianStampRequest custodian{QStringLiteral("NSE"), kDay, kNextDay, kOp2};
-             charges::postCustodianStamp(db, custodian);
+             charges::postCustodianStamp(db, charges::planCustodianStamp(db, custodian));
              charges::cancelCustodianStamp(db, custodian);
              charges::cancelClientStamp(db, {kDay, QStringLiteral("NSE"), QStringLiteral("01"), QStringLiteral("STAMPDT"), kOp2});
          },
@@ -495,8 +521,10 @@ const QList<AfterRun> &afterDayRuns()
          [](db::Database &db, const QString &) {
              db.exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE) VALUES ('P9', 'Position Matching', 'OP2', '01111')"));
              const QString contra = Scenario().clients().last();
-             market::mergePositions(db, {kDay, QStringLiteral("NSE"), QStringLiteral("MCX"), contra, contra, QStringLiteral("OP2"), QStringLiteral("x")},
-                                    [](db::Database &, const QString &) { return true; });
+             const market::PasswordVerifier verify = [](db::Database &, const QString &) { return true; };
+             const market::MergeRequest r{kDay, QStringLiteral("NSE"), QStringLiteral("MCX"), contra, contra, QStringLiteral("OP2"),
+                                          QStringLiteral("x")};
+             market::mergePositions(db, market::checkMerge(db, r, verify), verify);
          },
          {held("MCX", "16-06-2025", "merged into another exchange", "OP2"), held("NSE", "16-06-2025", "merged into another exchange", "OP2")}},
     };
@@ -514,11 +542,12 @@ using namespace dayholdtest;
 // files held the day in nobody's name, called a posting). The runs no step
 // of the day takes are run after it (the custodial posting's hold could go
 // unseen; a member's position closing, the margin copy and the position
-// merger held nothing, and two operators' rows were both kept), and so are
-// the runs of the whole company (the FIFO run, the trade summary, the
-// compliance calculation). The penalty review's Update moved bills without
-// a hold, and a posting of the day's file in between left their ledger
-// lines on the old clients.
+// merger held nothing, and two operators' rows were both kept; so did the
+// waiting trades' transfer and the bank's statement), and so are the runs of
+// the whole company (the FIFO run, the trade summary, the compliance
+// calculation). The penalty review's Update moved bills without a hold, and
+// a posting of the day's file in between left their ledger lines on the old
+// clients.
 class DayHoldTest : public QObject {
     Q_OBJECT
 

@@ -214,7 +214,7 @@ void postDayStt(db::Database &db)
     const brokerage::SttPostRequest rq{exchange, day, brokerage::sttPostingDate(db, day, exchange), brokerage::sttNarration(day),
                                        GetClearingBank(db, exchange), QStringLiteral("OP1")};
     brokerage::checkSttPosting(db, rq);
-    if (brokerage::postStt(db, rq).clients == 0)
+    if (brokerage::postStt(db, brokerage::planSttPosting(db, rq)).clients == 0)
         fail(QStringLiteral("stt posting"), QStringLiteral("no client line"));
 }
 
@@ -561,8 +561,7 @@ void postDayStamp(db::Database &db)
     r.fileType = QStringLiteral("01");
     r.controlAccount = QStringLiteral("STAMPDT");
     r.user = QStringLiteral("OP1");
-    charges::checkClientStamp(db, r);
-    if (charges::postClientStamp(db, r).lines == 0)
+    if (charges::postClientStamp(db, charges::planClientStamp(db, r)).lines == 0)
         fail(QStringLiteral("stamp posting"), QStringLiteral("nothing posted"));
 }
 

@@ -177,8 +177,28 @@ int operate(const QStringList &args)
                 ++ops;
             }
         } else if (role == QLatin1String("margins")) {
-            for (int i = 0; i < size.marginPostings; ++i) {
-                runDay(*db, scenario, folder, Step::Margins, Step::Margins);
+            // a posting the other operator's import or posting overtook since
+            // its question is refused, naming them (the day's steps tell it
+            // as "refused: ..."): it is posted again
+            const auto overtaken = [&](const QString &text, int &again) {
+                if (!text.contains(QLatin1String(" since the question: nothing was posted.")) || ++again > 500)
+                    throw;
+                out << "overtaken " << text << '\n';
+            };
+            for (int i = 0, again = 0; i < size.marginPostings; ++i) {
+                try {
+                    runDay(*db, scenario, folder, Step::Margins, Step::Margins);
+                } catch (const std::exception &e) {
+                    overtaken(QString::fromUtf8(e.what()), again);
+                    for (bool posted = false; !posted;) {
+                        try {
+                            postMargins(*db);
+                            posted = true;
+                        } catch (const Refusal &e2) {
+                            overtaken(e2.text(), again);
+                        }
+                    }
+                }
                 ++ops;
             }
         } else if (role == QLatin1String("ledger")) {

@@ -265,6 +265,31 @@ private Q_SLOTS:
         QCOMPARE(got, clients);
     }
 
+    // A run whose question another operator's run overtook is refused,
+    // naming them and when, and leaves their table (it replaced it, perhaps
+    // for another exchange or period, in silence).
+    void aRunOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        FifoCompany c;
+        FifoCompany::Trade t;
+        t.date = c.d1;
+        t.qty = QStringLiteral("4");
+        c.trade(t);
+        const ProceedPlan mine = planProceed(c.db(), FifoCompany::request(c.d1, c.d2));
+        ProceedRequest theirs = FifoCompany::request(c.d1, c.d1);
+        theirs.user = QStringLiteral("anita");
+        c.proceed(theirs);
+        const QStringList classified = tableState(c.db());
+        try {
+            runProceed(c.db(), mine);
+            QFAIL("replaced the other run's table");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("The company was classified for FIFO by ANITA on 18-06-2025 at 10:00:00 since the question: "
+                                              "nothing was posted. Run it again."));
+        }
+        QCOMPARE(tableState(c.db()), classified);
+    }
+
     // A failure at any statement of the run leaves the table of the run
     // before, whole; the run then goes through.
     void aFailureAnywhereLeavesTheEarlierTable()

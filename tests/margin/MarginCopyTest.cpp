@@ -5,6 +5,7 @@
 #include "margin/MarginCopy.h"
 
 #include "core/Refusal.h"
+#include "db/Clock.h"
 
 #include <QTest>
 
@@ -80,9 +81,32 @@ private Q_SLOTS:
         QCOMPARE(c.snapshot("CUMARGIN"), before);
     }
 
+    // A day copied before is refused naming the copy, who made it and when
+    // (the refusal named nobody).
+    void aCopiedDayNamesItsCopy()
+    {
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {Holiday});
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 1)"),
+                  {From});
+        {
+            const db::ScopedClock clock(QDateTime(Holiday, QTime(11, 25, 49)));
+            copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday, QStringLiteral("anita"));
+        }
+        const QStringList before = c.snapshot("CUMARGIN");
+        try {
+            copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday, QStringLiteral("OP1"));
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Margin Entry Already Exists in Copy Margin Date ! (NSE 16-11-2026 was last given copied "
+                                              "margins by ANITA on 16-11-2026 at 11:25:49)"));
+        }
+        QCOMPARE(c.snapshot("CUMARGIN"), before);
+    }
+
     // Operators copying the day at once copy it once: the others wait for
-    // the holiday's margins and find them there (each copied them, on a
-    // server).
+    // the holiday's margins and find them there, told who copied them (each
+    // copied them, on a server; then every loser was told no name).
     void operatorsAtOnceCopyTheDayOnce()
     {
         for (const int operators : test::raceSizes()) {
@@ -97,6 +121,8 @@ private Q_SLOTS:
             QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
             const QStringList unexpected = race.unexpectedRefusals({QStringLiteral("Margin Entry Already Exists in Copy Margin Date !")});
             QVERIFY2(unexpected.isEmpty(), qPrintable(what + unexpected.join(QLatin1Char('\n'))));
+            const QStringList unnamed = race.refusalsNotNaming(QStringLiteral("OP%1").arg(race.poster()));
+            QVERIFY2(unnamed.isEmpty(), qPrintable(what + unnamed.join(QLatin1Char('\n'))));
             QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUMARGIN} WHERE WDATE = ?"), {Holiday}).toInt(), 2);
         }
     }

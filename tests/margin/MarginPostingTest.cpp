@@ -6,9 +6,12 @@
 #include "margin/MarginPosting.h"
 
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "db/DbError.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace kovra;
 using namespace kovra::margin;
@@ -216,6 +219,46 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, TR_DATE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND PARTY_CD = 'C001'"),
                         {day(15)}),
                  QStringList({"C001|0|1500|15-12-2026", "C001|1500|0|15-12-2026"}));
+    }
+
+    // A posting whose question another operator's posting of the day
+    // overtook refuses, naming them, and writes nothing (the second
+    // deleted and replaced the first's rows in silence).
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator_data()
+    {
+        QTest::addColumn<bool>("component");
+        QTest::newRow("the standard posting") << false;
+        QTest::newRow("the component posting") << true;
+    }
+    void aPostingOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        QFETCH(bool, component);
+        test::MarginCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        addMargin(c, {day(15), "C001", "MG13", "1500"});
+        std::function<void()> mine;
+        if (component) {
+            const ComponentPostingPlan p = planComponentPosting(c.db(), components(day(15), day(14)));
+            mine = [&c, p] { applyComponentPosting(c.db(), p); };
+            ComponentPostingRequest theirs = components(day(15), day(14));
+            theirs.basics.user = QStringLiteral("anita");
+            postComponents(c, theirs);
+        } else {
+            const MarginPostingPlan p = planMarginPosting(c.db(), standard(day(15), day(14)));
+            mine = [&c, p] { applyMarginPosting(c.db(), p); };
+            MarginPostingRequest theirs = standard(day(15), day(14));
+            theirs.basics.user = QStringLiteral("anita");
+            postStandard(c, theirs);
+        }
+        const QStringList posted = c.snapshot("PARTYTRN");
+        try {
+            mine();
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE 15-12-2026 was posted for margins by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                              "nothing was posted. Run it again."));
+        }
+        QCOMPARE(c.snapshot("PARTYTRN"), posted);
     }
 
     // The checks before a run, each with its words and its box; nothing written.

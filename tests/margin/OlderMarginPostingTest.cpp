@@ -7,6 +7,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "db/DbError.h"
 #include "ui/FormRegistry.h"
 
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::margin;
@@ -176,6 +179,44 @@ private Q_SLOTS:
         QCOMPARE(c.ledger().size(), 2);
         QCOMPARE(c.rows(QStringLiteral("SELECT DDATE, MARGPOST FROM {DAYTASK} WHERE DDATE = ?"), {Tue}), QStringList{"15-12-2026|-"});
         c.post(c.request(OlderMarginKind::Mg13, QStringLiteral("MCX"), Tue, Mon));
+        QCOMPARE(c.state(), posted);
+    }
+
+    // A day posted by another operator, before the question or since it,
+    // is refused naming them and when (both were "Margin Already Posted for
+    // this Date!", naming nobody).
+    void aDayPostedByAnotherIsRefusedNamingThem_data()
+    {
+        QTest::addColumn<bool>("sinceQuestion");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("before the question") << false
+                                             << "Margin Already Posted for this Date! (MCX 15-12-2026 was last posted for margins by ANITA "
+                                                "on 16-06-2025 at 11:25:49)";
+        QTest::newRow("since the question") << true
+                                            << "MCX 15-12-2026 was posted for margins by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                               "nothing was posted. Start the posting again.";
+    }
+    void aDayPostedByAnotherIsRefusedNamingThem()
+    {
+        QFETCH(bool, sinceQuestion);
+        QFETCH(QString, told);
+        Company c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        c.mg13(QStringLiteral("MCX"), Tue, QStringLiteral("C001"), {200, {}, {}, {}, {}, {}, {}});
+        const auto mine = c.request(OlderMarginKind::Mg13, QStringLiteral("MCX"), Tue, Mon);
+        auto theirs = mine;
+        theirs.user = QStringLiteral("ANITA");
+        std::optional<OlderPostingPlan> plan;
+        if (sinceQuestion)
+            plan = planOlderPosting(c.db(), mine);
+        c.post(theirs);
+        const QStringList posted = c.state();
+        try {
+            applyOlderPosting(c.db(), plan ? *plan : planOlderPosting(c.db(), mine));
+            QFAIL("posted twice");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), told);
+        }
         QCOMPARE(c.state(), posted);
     }
 

@@ -5,6 +5,7 @@
 #include "masters/ContractName.h"
 
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "db/DriverHandle.h"
 
 #include <QTest>
@@ -305,7 +306,7 @@ private Q_SLOTS:
                  46.3);
         // "Delete Previous Import": prices, symbol prices and copies go; NSE's own row stays.
         QVERIFY(deletesInsteadOfImport(PriceFormat::BseDaily, true));
-        deleteDayPrices(c.db(), PriceFormat::BseDaily, Day, QStringLiteral("OPER"));
+        deleteDayPrices(c.db(), planPriceDeletion(c.db(), PriceFormat::BseDaily, Day), QStringLiteral("OPER"));
         QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, CONTNAME FROM {CUDAILYPRICE}")), QStringList({"NSE|FUTCUREURINR29MAR2010"}));
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 0);
     }
@@ -413,6 +414,50 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 1);
     }
 
+    // An import or a deletion whose question another operator's run of the
+    // day's prices overtook refuses, naming them and when, and changes
+    // nothing (the second replaced or deleted the first's prices in silence);
+    // a run of NSE's prices overtakes MCX's, whose copies go under NSE.
+    void aPriceRunOvertakenSinceItsQuestionNamesTheOtherOperator_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("theirs"); // the exchange whose prices the other operator imported
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a reimport") << false << "MCX"
+                                    << "MCX 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                       "nothing was posted. Run it again.";
+        QTest::newRow("a reimport, NSE imported since") << false << "NSE"
+                                                        << "NSE 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since "
+                                                           "the question: nothing was posted. Run it again.";
+        QTest::newRow("a deletion") << true << "MCX"
+                                    << "MCX 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since the question: "
+                                       "nothing was posted. Run it again.";
+    }
+    void aPriceRunOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, theirs);
+        QFETCH(QString, told);
+        test::MarketCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        import(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
+        const PricePlan reimport = planPriceImport(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
+        QVERIFY(reimport.askReimport);
+        const PriceDeletion deletion = planPriceDeletion(c.db(), PriceFormat::Mcx, Day);
+        const bool mcx = theirs == QLatin1String("MCX");
+        PriceRequest other = mcx ? request("MCX", "mcx_bc.csv") : request("NSE", "ps03_nse.csv");
+        other.user = QStringLiteral("anita");
+        import(c.db(), mcx ? PriceFormat::Mcx : PriceFormat::Ps03Nse, other);
+        const QStringList before = c.rows(DailyRows, {Day}) + c.rows(SymbolRows, {Day});
+        try {
+            deleting ? void(deleteDayPrices(c.db(), deletion, QStringLiteral("OPER"))) : void(applyPriceImport(c.db(), reimport));
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), told);
+        }
+        QCOMPARE(c.rows(DailyRows, {Day}) + c.rows(SymbolRows, {Day}), before);
+    }
+
     void positionFilePrices()
     {
         test::MarketCompany c;
@@ -454,7 +499,7 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")),
                  QStringList({"FUTCOMPEPPER20MAR2010|15100", "FUTCOMRUBBER26FEB2010|9800"}));
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 1);
-        deleteDayPrices(c.db(), PriceFormat::Nmce, Day, QStringLiteral("OPER"));
+        deleteDayPrices(c.db(), planPriceDeletion(c.db(), PriceFormat::Nmce, Day), QStringLiteral("OPER"));
         QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
     }
 

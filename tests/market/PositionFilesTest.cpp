@@ -5,6 +5,7 @@
 #include "clients/CodeResolution.h"
 
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "report/Report.h"
 
 #include <QTest>
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(plan.linesRead, linesRead);
         // A second import of the day replaces the first.
         applyPositionImport(c.db(), plan);
-        QCOMPARE(applyPositionImport(c.db(), plan), int(rows.size()));
+        QCOMPARE(applyPositionImport(c.db(), planPositionImport(c.db(), PositionFormat(format), request(file, interest))), int(rows.size()));
         QCOMPARE(c.rows(Rows), rows);
     }
 
@@ -143,20 +144,53 @@ private Q_SLOTS:
         import(c.db(), PositionFormat::Ncl, request("ncl_ps03.csv", false));
         QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE EXCHANGE = 'NSE'")), 4);
         PositionRequest none = request(QString());
-        QVERIFY(positionsImported(c.db(), positionScope(PositionFormat::Nse, none)));
-        deletePositions(c.db(), positionScope(PositionFormat::Nse, none));
+        QVERIFY(positionsFound(c.db(), positionScope(PositionFormat::Nse, none)).imported);
+        deletePositions(c.db(), positionScope(PositionFormat::Nse, none), positionsFound(c.db(), positionScope(PositionFormat::Nse, none)),
+                        QStringLiteral("OPER"));
         QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE EXCHANGE = 'NSE'")), 1);
 
         const QString bseRows = QStringLiteral("SELECT CLEARING_CORP, CLIENTCD FROM {CUPOSITION} WHERE EXCHANGE = 'BSE'");
         import(c.db(), PositionFormat::Bse, request("bse_ps03.csv"));
-        QVERIFY(positionsImported(c.db(), positionScope(PositionFormat::Iccl, none)));
+        QVERIFY(positionsFound(c.db(), positionScope(PositionFormat::Iccl, none)).imported);
         import(c.db(), PositionFormat::Iccl, request("iccl_ps03.csv"));
         import(c.db(), PositionFormat::Iccl, request("iccl_ps03.csv"));
         QCOMPARE(c.rows(bseRows), QStringList({"ICCL|I001"}));
-        QVERIFY(positionsImported(c.db(), positionScope(PositionFormat::Bse, none)));
+        QVERIFY(positionsFound(c.db(), positionScope(PositionFormat::Bse, none)).imported);
         import(c.db(), PositionFormat::Bse, request("bse_ps03.csv"));
         QCOMPARE(c.rows(bseRows), QStringList({"BSE|B001"}));
         QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE EXCHANGE = 'NSE'")), 1);
+    }
+
+    // A re-import or a deletion whose question another operator's import of
+    // the day overtook refuses, naming them and when, and changes nothing
+    // (the second replaced the first's rows in silence; the deletion held no
+    // day).
+    void aRunOvertakenSinceItsQuestionNamesTheOtherOperator_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("a re-import") << false;
+        QTest::newRow("a deletion") << true;
+    }
+    void aRunOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        QFETCH(bool, deleting);
+        test::MarketCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(11, 25, 49)));
+        import(c.db(), PositionFormat::Nse, request("ps03_nse.csv"));
+        const PositionPlan mine = planPositionImport(c.db(), PositionFormat::Nse, request("ps03_nse.csv"));
+        QVERIFY(mine.found.imported);
+        PositionRequest theirs = request("ps03_nse.csv");
+        theirs.user = QStringLiteral("anita");
+        import(c.db(), PositionFormat::Nse, theirs);
+        const QStringList before = c.rows(Rows);
+        try {
+            deleting ? deletePositions(c.db(), mine.scope, mine.found, QStringLiteral("OPER")) : void(applyPositionImport(c.db(), mine));
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("NSE 26-02-2010 was imported for clearing positions by ANITA on 16-06-2025 at 11:25:49 since the "
+                                              "question: nothing was posted. Run it again."));
+        }
+        QCOMPARE(c.rows(Rows), before);
     }
 
     void clientCodesMappedByCompanySetting()

@@ -115,7 +115,9 @@ private Q_SLOTS:
     }
 
     // Futures carried forward move with fresh serials; open options are closed
-    // and reopened group by group; all in one transaction.
+    // and reopened group by group; all in one transaction. A second merger
+    // asked before the first ran is refused, naming who merged and when, and
+    // moves nothing (it went through, moving nothing, and said it was done).
     void mergerMovesPositionsWithFreshSerials()
     {
         test::MarketCompany c;
@@ -142,10 +144,14 @@ private Q_SLOTS:
         const QString all = QStringLiteral("SELECT EXCHANGE, CLIENTCODE, STRIKEPRICE, TRADESTATUS, TRN_QTY, UNIT, FILETYPE, EXCH_NEW "
                                            "FROM {CUTRNMAST} WHERE TRADE_DATE = ?");
         const QStringList before = c.rows(all, {Day});
+        c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('ANITA', 'Position Matching', '01111')"));
+        MergeRequest second = m;
+        second.userId = QStringLiteral("ANITA");
+        const MergePlan asked = checkMerge(c.db(), second, verify);
         for (int n = 1;; ++n) {
             c.db().failStatement(n);
             try {
-                mergePositions(c.db(), m, verify);
+                mergePositions(c.db(), checkMerge(c.db(), m, verify), verify);
                 c.db().failStatement(0);
                 break;
             } catch (const db::DbError &) {
@@ -157,6 +163,15 @@ private Q_SLOTS:
             "BSE|CT1|0|CF|2000|2|CL|NSE", "BSE|CT1|0|CL|-2000|-2|CL|NSE", "BSE|K01|0|CF|-1000|-1|CL|NSE",
             "BSE|K01|0|CL|1000|1|CL|NSE", "BSE|K01|46|CL|4000|4|CL|NSE",
             "NSE|CF1|0|CL|2000|2|-|-", "NSE|K01|0|CL|-1000|-1|-|-", "NSE|K01|46|CL|-4000|-4|CL|NSE"}));
+        const QStringList merged = c.rows(all, {Day});
+        try {
+            mergePositions(c.db(), asked, verify);
+            QFAIL("merged twice");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("BSE 26-02-2010 was merged into another exchange by OPER on 16-06-2025 at 10:30:00 since the "
+                                              "question: nothing was posted. Run it again."));
+        }
+        QCOMPARE(c.rows(all, {Day}), merged);
         // Every row the merger wrote has a serial of its own.
         QCOMPARE(c.count(QStringLiteral("{CUTRNMAST} WHERE TRN_SLNO IS NULL")), 0);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")).toInt(),

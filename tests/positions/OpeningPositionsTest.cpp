@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "positions/OpeningPositions.h"
 #include "positions/forms/PS03_OpnPos.h"
 #include "schema/Schema.h"
@@ -167,6 +168,28 @@ private Q_SLOTS:
         QVERIFY(openingTrades("MCX").isEmpty());
         QCOMPARE(positions("NCDEX") + openingTrades("NCDEX"), ncdex);
         QCOMPARE(refusalOf(clear), QString("No position rows of MCX 15-12-2026 to delete"));
+    }
+
+    // Two operators asked about the same day's file: the one who answers
+    // later is refused, told who loaded it and when (told nobody).
+    void aLoadOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(10, 30)));
+        const OpeningPlan mine = planOpeningPositions(db(), request("MCX", "MCX_OPEN_15122026.csv"));
+        OpeningRequest theirs = request("MCX", "MCX_OPEN_15122026.csv");
+        theirs.loginUser = "ANITA";
+        run(theirs);
+        const QStringList loaded = positions("MCX") + openingTrades("MCX");
+        QString told;
+        try {
+            applyOpeningPositions(db(), mine);
+        } catch (const Refusal &e) {
+            told = e.text();
+        }
+        QCOMPARE(told,
+                 QString("The positions of MCX 15-12-2026 changed meanwhile: MCX 15-12-2026 was imported by ANITA on 16-06-2025 at 10:30:00 "
+                         "since the question: nothing was posted. Import again."));
+        QCOMPARE(positions("MCX") + openingTrades("MCX"), loaded);
     }
 
     void badInputChangesNothing_data()

@@ -22,7 +22,7 @@ namespace kovra::test {
 
 QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
-    static const QRegularExpression held(QStringLiteral("^refused (([A-Z]+ \\d\\d-\\d\\d-\\d{4}|The company) "
+    static const QRegularExpression held(QStringLiteral("^refused (([A-Z0-9]+ \\d\\d-\\d\\d-\\d{4}|The company) "
                                                         "(is (still )?being .+ by .+|was .+ by .+ (since the question|meanwhile): nothing was posted\\..*)"
                                                         "|The company file is still being written by .+)$"));
     QStringList out;
@@ -33,6 +33,25 @@ QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
         if (std::none_of(allowed.begin(), allowed.end(), [&](const QString &a) { return text.startsWith(a); }))
             out << l;
     }
+    return out;
+}
+
+int RaceOutcome::poster() const
+{
+    if (posted() != 1)
+        return -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i] == QLatin1String("posted") || lines[i].startsWith(QLatin1String("posted ")))
+            return int(i);
+    return -1;
+}
+
+QStringList RaceOutcome::refusalsNotNaming(const QString &who) const
+{
+    QStringList out;
+    for (const QString &l : unexpectedRefusals({}))
+        if (!l.contains(QStringLiteral("by %1 on ").arg(who)))
+            out << l;
     return out;
 }
 

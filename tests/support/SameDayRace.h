@@ -36,10 +36,16 @@ struct RaceOutcome {
         }));
     }
     // The refusals that are neither "<EX> <date> is being ... by ..." (or
-    // "The company is being ... by ..."), nor "<EX> <date> was ... by ...
-    // since the question: nothing was posted.", nor one of `allowed` (texts
-    // the refusal begins with).
+    // "The company is being ... by ..."), nor a run overtaken by another
+    // that is named ("<EX> <date> was ... by ... since the question: nothing
+    // was posted."), nor one of `allowed` (texts the refusal begins with).
     QStringList unexpectedRefusals(const QStringList &allowed = {}) const;
+    // The number of the one operator whose run posted (in the order
+    // started); -1 when none did or more than one.
+    int poster() const;
+    // The refusals, other than those of a held or overtaken day, that do
+    // not name `who` as the operator whose posting stands ("by <who> on ...").
+    QStringList refusalsNotNaming(const QString &who) const;
 };
 RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators);
 

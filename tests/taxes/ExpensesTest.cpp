@@ -5,6 +5,8 @@
 #include "charges/Expenses.h"
 #include "core/Refusal.h"
 
+#include "db/Clock.h"
+
 #include <QTest>
 #include <QTextStream>
 
@@ -162,19 +164,21 @@ private Q_SLOTS:
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN}")).toInt(), 3);
     }
 
-    // A month is posted once; "Delete Only" removes the exchange's postings
-    // of its date, no other day's (it removed the whole month's), and the
-    // month can be posted again.
+    // A month is posted once, and its refusal names who posted it and when
+    // (it named nobody); "Delete Only" removes the exchange's postings of its
+    // date, no other day's (it removed the whole month's), and the month can
+    // be posted again.
     void aMonthIsPostedOnce()
     {
         ExpenseCompany c;
+        const db::ScopedClock clock(QDateTime(QDate(2025, 6, 16), QTime(10, 30)));
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
         for (const QDate &d : {QDate(2025, 6, 15), QDate(2025, 5, 16)})
             c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
                                      "VALUES ('NSE', 'G', 'EXP-01-X', ?, 'C1', 1)"),
                       {d});
         QCOMPARE(refusalOf([&] { postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")); }),
-                 QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025"));
+                 QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025 (by OP on 16-06-2025 at 10:30:00)"));
         QCOMPARE(c.lines(), 13);
         QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).message,
                  QStringLiteral("No expense posting of NSE on 20-05-2025: nothing deleted."));
@@ -187,7 +191,8 @@ private Q_SLOTS:
     }
 
     // Operators who post the same month at once: one posts it, the others
-    // wait and are refused as a posted month is (each used to post it).
+    // wait and are refused as a posted month is, told who posted it (each
+    // used to post it).
     void operatorsAtOncePostTheMonthOnce()
     {
         ExpenseCompany c;
@@ -200,6 +205,7 @@ private Q_SLOTS:
             QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
             QVERIFY2(race.unexpectedRefusals({QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025")}).isEmpty(),
                      qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.refusalsNotNaming(QStringLiteral("OP%1").arg(race.poster())).isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
             QCOMPARE(test::postedDay(c.db()), one);
         }
     }

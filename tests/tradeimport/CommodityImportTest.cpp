@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "tradeimport/CommodityImport.h"
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 #include "tradeimport/forms/tradeimp.h"
@@ -278,9 +279,10 @@ private Q_SLOTS:
     }
 
     // A plan made before another run of the day took the same trades is
-    // refused, naming who ran it (it named nobody).
+    // refused, naming who ran it and when (it named nobody).
     void planOverTakenIsRefusedNamingWhoImported()
     {
+        const db::ScopedClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         const CommodityPlan first = planCommodityImport(db(), request(file(dayFile())));
         CommodityImportRequest other = request(file(dayFile()));
         other.loginUser = "op2";
@@ -290,7 +292,7 @@ private Q_SLOTS:
             applyCommodityImport(db(), first);
             QFAIL("imported over the other run");
         } catch (const Refusal &e) {
-            QCOMPARE(e.text(), QString("Another import of MCX 15-12-2026 ran meanwhile, by OP2. Import the file again."));
+            QCOMPARE(e.text(), QString("Another import of MCX 15-12-2026 ran meanwhile, by OP2 on 15-12-2026 at 10:00:00. Import the file again."));
         }
         QCOMPARE(tables(), after);
     }

@@ -5,6 +5,7 @@
 #include "tradeimport/ImportRun.h"
 #include "trades/PositionClosing.h"
 #include "trades/ReverseTrades.h"
+#include "trades/TradeDeletion.h"
 #include "common/DataLocks.h"
 
 using namespace kovra;
@@ -139,9 +140,10 @@ private Q_SLOTS:
                  QStringList({"1001 C001 5", "1001 REV01 -5", "1002 C002 -3", "1002 REV02 3", "1003 BRK01 -2", "1003 C003 2"}));
         QCOMPARE(booked(d, QStringLiteral("BSE")), QStringList({"5001 C001 6", "5001 REV02 -6", "5002 BRK01 -2", "5002 C002 2"}));
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG IS NULL")), 0);
-        // Nothing waits any more: a second run says so.
+        // Nothing waits any more: a second run says so, and who transferred them.
         QCOMPARE(refusalOf([&] { planReverseTrades(d.db(), reverseRequest(QStringLiteral("NSE"))); }),
-                 QStringLiteral("Every trade of this date and exchange is transferred already."));
+                 QStringLiteral("Every trade of this date and exchange is transferred already (NSE 15-12-2026 was last given transferred "
+                                "trades by ADMIN on 15-12-2026 at 10:00:00)."));
     }
 
     // The checks look at the exchange's waiting legs only: another
@@ -276,12 +278,13 @@ private Q_SLOTS:
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")),
                  d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")));
         // A second run books nothing: the options are flat, and the future's
-        // carried-forward row is a closing row now.
+        // carried-forward row is a closing row now; it is told who closed
+        // them and when.
         const QString again = refusalOf([&] { planClosing(d.db(), r); });
         if (what == QLatin1String("full"))
-            QVERIFY2(again.startsWith(QStringLiteral("TM01 has no carried-forward rows")), qPrintable(again));
+            QCOMPARE(again, QStringLiteral("TM01 has no carried-forward rows on 16-12-2026: they were closed by ADMIN on 15-12-2026 at 10:00:00."));
         else
-            QCOMPARE(again, QStringLiteral("TM01 has no open position after 15-12-2026."));
+            QCOMPARE(again, QStringLiteral("TM01 has no open position after 15-12-2026: they were closed by ADMIN on 15-12-2026 at 10:00:00."));
     }
 
     void closingRefusesEmptyBoxes()
@@ -317,7 +320,9 @@ private Q_SLOTS:
         const QStringList once{"101 C001 500 Y 12.5 ", "101 REV01 -500 Y 0 101", "102 C002 -300 Y 12.5 ", "102 REV01 300 Y 0 102",
                                "103 C003 100  12.5 ", "104 C003 200  12.5 ", "105 C003 700 Y 12.5 "};
         QCOMPARE(commodityRows(d), once);
-        QCOMPARE(refusalOf([&] { planCommodityReverse(d.db(), r); }), QStringLiteral(" No Trades Found For This Date"));
+        QCOMPARE(refusalOf([&] { planCommodityReverse(d.db(), r); }),
+                 QStringLiteral(" No Trades Found For This Date (MCX 15-12-2026 was last given transferred trades by ADMIN on 15-12-2026 "
+                                "at 10:00:00)"));
 
         commodityTrade(d, 6, QStringLiteral("C001"), "100");
         QCOMPARE(applyCommodityReverse(d.db(), planCommodityReverse(d.db(), r)), qint64(1));
@@ -369,9 +374,101 @@ private Q_SLOTS:
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")), 4);
     }
 
+    // A closing whose question another run of the day's trades overtook
+    // refuses, naming that run, who ran it and when, and writes nothing
+    // (the refusal named nobody).
+    void aClosingOvertakenSinceItsQuestionNamesTheOtherRun_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("another operator's closing")
+            << "closing"
+            << "The positions of TM01 changed meanwhile: NSE 15-12-2026 was given closing trades by OP2 on 15-12-2026 at 10:00:00 since "
+               "the question: nothing was posted. Run the closing again.";
+        QTest::newRow("the last trade date's trades deleted")
+            << "deletion"
+            << "The positions of TM01 changed meanwhile: NSE 15-12-2026 was cleared of its trades by OP2 on 15-12-2026 at 10:00:00 since "
+               "the question: nothing was posted. Run the closing again.";
+    }
+    void aClosingOvertakenSinceItsQuestionNamesTheOtherRun()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, told);
+        TradesDay d;
+        const ClosingRequest r = closingDay(d);
+        const ClosingPlan mine = planClosing(d.db(), r);
+        if (other == QLatin1String("closing"))
+            applyClosing(d.db(), planClosing(d.db(), closingRequest(QStringLiteral("op2"))));
+        else
+            applyDeletion(d.db(), planDeletion(d.db(), {DateText::format(TradesDay::kDate), QStringLiteral("NSE"), QString(),
+                                                        false, QStringLiteral("op2")}));
+        const QStringList after = d.snapshot();
+        QCOMPARE(refusalOf([&] { applyClosing(d.db(), mine); }), told);
+        QCOMPARE(d.snapshot(), after);
+    }
+
+    // A transfer, a commodity reversal or a deletion of the day's trades
+    // whose question another operator's run of the day overtook refuses,
+    // naming them, and writes nothing (the waiting trades' transfer held no
+    // day and could transfer them twice; the others named nobody).
+    void aTradeRunOvertakenSinceItsQuestionNamesTheOtherRun_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the waiting trades' transfer")
+            << "transfer"
+            << "NSE 15-12-2026 was given transferred trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
+               "Transfer them again.";
+        QTest::newRow("the commodity trades' reversal")
+            << "reverse"
+            << "MCX 15-12-2026 was given transferred trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
+               "Proceed again.";
+        QTest::newRow("the day's trades deleted")
+            << "delete"
+            << "NSE 15-12-2026 was cleared of its trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
+               "Delete again.";
+    }
+    void aTradeRunOvertakenSinceItsQuestionNamesTheOtherRun()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, told);
+        TradesDay d;
+        std::function<std::function<void()>(const QString &)> plan;
+        if (run == QLatin1String("transfer")) {
+            import(d, QStringLiteral("NSE"), QStringLiteral("X_15122026_90871.TXT"));
+            plan = [&](const QString &user) {
+                ReverseRequest r = reverseRequest(QStringLiteral("NSE"));
+                r.loginUser = user;
+                const ReversePlan p = planReverseTrades(d.db(), r);
+                return std::function<void()>([&d, p] { applyReverseTrades(d.db(), p, CompanySettings()); });
+            };
+        } else if (run == QLatin1String("reverse")) {
+            commodityTrade(d, 1, QStringLiteral("C001"), "500");
+            plan = [&](const QString &user) {
+                ReverseRequest r = reverseRequest(QStringLiteral("MCX"));
+                r.brokerCode = QStringLiteral("REV01");
+                r.loginUser = user;
+                const CommodityReversePlan p = planCommodityReverse(d.db(), r);
+                return std::function<void()>([&d, p] { applyCommodityReverse(d.db(), p); });
+            };
+        } else {
+            closingDay(d);
+            plan = [&](const QString &user) {
+                const DeletionPlan p = planDeletion(d.db(), {DateText::format(TradesDay::kDate), QStringLiteral("NSE"), QString(), false, user});
+                return std::function<void()>([&d, p] { applyDeletion(d.db(), p); });
+            };
+        }
+        const auto mine = plan(QStringLiteral("ADMIN"));
+        plan(QStringLiteral("op2"))();
+        const QStringList after = d.snapshot() + commodityRows(d);
+        QCOMPARE(refusalOf(mine), told);
+        QCOMPARE(d.snapshot() + commodityRows(d), after);
+    }
+
     // Operators closing the member's positions at once close them once: the
-    // others wait for the day's trades and then find the positions closed
-    // (each closed them again, on a server).
+    // others wait for the day's trades and then find the positions closed,
+    // told who closed them (each closed them again, on a server; then the
+    // others were told no name).
     void operatorsAtOnceCloseThePositionsOnce()
     {
         for (const int operators : raceSizes()) {
@@ -385,6 +482,8 @@ private Q_SLOTS:
                                                                     QStringLiteral("TM01 has no carried-forward rows"),
                                                                     QStringLiteral("TM01 has no open position")});
             QVERIFY2(unexpected.isEmpty(), qPrintable(what + unexpected.join(QLatin1Char('\n'))));
+            const QStringList unnamed = race.refusalsNotNaming(QStringLiteral("OP%1").arg(race.poster()));
+            QVERIFY2(unnamed.isEmpty(), qPrintable(what + unnamed.join(QLatin1Char('\n'))));
             QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")), 4);
         }
     }

@@ -2,6 +2,7 @@
 #include "TradesFixture.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "trades/DealUpdate.h"
 #include "trades/ReverseCodes.h"
 #include "trades/TradeDeletion.h"
@@ -75,6 +76,10 @@ private Q_SLOTS:
         QTest::newRow("locked") << "locked" << "Data is Locked for this date! Contact ADMIN to Release Lock ";
         QTest::newRow("posted trade of another user") << "posted" << "Transactions are Posted! Posting must be Cancelled to delete! ";
         QTest::newRow("posted custodial trade") << "custodial" << "Transactions are Posted! Posting must be Cancelled to delete! ";
+        // the bill run that posted them named (it named nobody)
+        QTest::newRow("posted by a bill run") << "billed"
+                                              << "Transactions are Posted! Posting must be Cancelled to delete! (NSE 15-12-2026 was last "
+                                                 "billed by ANITA on 15-12-2026 at 10:00:00)";
         QTest::newRow("nothing to delete") << "nothing" << "No Transactions found to delete for : 15-12-2026 (NSE, User Id 999)";
     }
     void deletionRefusals()
@@ -93,6 +98,12 @@ private Q_SLOTS:
             t.userId = QStringLiteral("999"), t.posted = QStringLiteral("Y"), d.trade(t);
         else if (what == QLatin1String("custodial"))
             t.table = QStringLiteral("CUCTRNMAST"), t.posted = QStringLiteral("Y"), d.trade(t), r.custodial = true;
+        else if (what == QLatin1String("billed")) {
+            t.userId = QStringLiteral("999"), t.posted = QStringLiteral("Y"), d.trade(t);
+            db::Transaction bills(d.db());
+            LockDay(d.db(), DayRun::Bills, QStringLiteral("NSE"), TradesDay::kDate, QStringLiteral("anita"));
+            bills.commit();
+        }
         else
             r.userId = QStringLiteral("999");
         const QStringList before = d.snapshot();

@@ -5,6 +5,7 @@
 
 #include "billing/BillRun.h"
 #include "core/Messages.h"
+#include "core/Refusal.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "utilities/TradeSummary.h"
@@ -195,8 +196,29 @@ private Q_SLOTS:
         QCOMPARE(summary(c.db()).size(), 1);
     }
 
+    // A rebuild whose question another operator's rebuild overtook is
+    // refused naming them and when, and writes nothing (it rebuilt the
+    // summary again in silence).
+    void aRebuildOvertakenSinceItsQuestionNamesTheOtherOperator()
+    {
+        test::UtilityCompany c;
+        insert(c.db(), {"10", "80"});
+        const SummaryPlan mine = planSummaryRebuild(c.db());
+        rebuildSummary(c.db(), planSummaryRebuild(c.db()), QStringLiteral("anita"));
+        const QStringList rebuilt = summary(c.db());
+        try {
+            rebuildSummary(c.db(), mine, QStringLiteral("OP1"));
+            QFAIL("rebuilt twice");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("The company was given its trade summary by ANITA on 14-06-2024 at 10:00:00 since the question: "
+                                              "nothing was posted. Run it again."));
+        }
+        QCOMPARE(summary(c.db()), rebuilt);
+    }
+
     // Operators rebuilding the summary at once leave one summary: each
-    // rebuild waits for the one before it (each wrote its rows beside the
+    // rebuild waits for the one before it, and one overtaken since its
+    // question is told whose rebuild stands (each wrote its rows beside the
     // other's, on a server).
     void operatorsAtOnceLeaveOneSummary()
     {
@@ -209,7 +231,9 @@ private Q_SLOTS:
             const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("summaryOperator"), {}, operators);
             const QString what = QStringLiteral("%1 operators: ").arg(operators);
             QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
-            QVERIFY2(race.unexpectedRefusals().isEmpty(), qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals({QStringLiteral("The company was given its trade summary by OP")}).isEmpty(),
+                     qPrintable(what + race.lines.join(QLatin1Char('\n'))));
             QCOMPARE(summary(c.db()), one);
         }
     }

@@ -84,8 +84,8 @@ void STT_Post::Proceed()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    checkSttPosting(db, rq);
-    if (sttPosted(db, rq.tradeDate, rq.exchange)
+    const SttPostPlan plan = planSttPosting(db, rq);
+    if (plan.posted
         && !Messages::current().ask(QStringLiteral("STT already Posted!,Do you Want to RePost?\n"
                                                    "Yes: the posting is replaced by the STT records. No: it is kept."),
                                     QString()))
@@ -93,7 +93,7 @@ void STT_Post::Proceed()
     SttPostCount n;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        n = postStt(db, rq);
+        n = postStt(db, plan);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

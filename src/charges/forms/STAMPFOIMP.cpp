@@ -205,14 +205,13 @@ void STAMPFOIMP::POST()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    checkClientStamp(db, rq);
-    if (clientStampPosted(db, rq.tradeDate, rq.exchange, rq.fileType)
-        && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
+    const ClientStampPlan plan = planClientStamp(db, rq);
+    if (plan.posted && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
         return;
     PostingCount n;
     {
         WaitCursor wait;
-        n = postClientStamp(db, rq);
+        n = postClientStamp(db, plan);
     }
     Messages::current().information(clientStampPostedText(rq, n));
 }
@@ -250,14 +249,13 @@ void STAMPFOIMP::Proceed()
                                         QString());
         return;
     }
-    checkBankStamp(db, rq, false);
-    const Decimal amount = readBankStamp(rq);
-    if (!Messages::current().ask(QStringLiteral("Amount: %1 Posted ").arg(amount.toFixed(2)), QStringLiteral("Confirm"),
+    const BankStampPlan plan = planBankStamp(db, rq);
+    if (!Messages::current().ask(QStringLiteral("Amount: %1 Posted ").arg(plan.amount.toFixed(2)), QStringLiteral("Confirm"),
                                  Messages::Answers::OkCancel))
         return;
-    const PostingCount n = postBankStamp(db, rq, amount);
+    const PostingCount n = postBankStamp(db, plan);
     Messages::current().information(QStringLiteral("Bank stamp of %1 posted: %2, %3 on %4 and %5.")
-                                        .arg(DateText::format(rq.tradeDate), amount.toFixed(2), counted(n.lines, QStringLiteral("ledger line")),
+                                        .arg(DateText::format(rq.tradeDate), plan.amount.toFixed(2), counted(n.lines, QStringLiteral("ledger line")),
                                              rq.bankAccount, rq.controlAccount));
 }
 

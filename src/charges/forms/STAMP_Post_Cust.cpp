@@ -72,13 +72,13 @@ void STAMP_Post_Cust::Proceed()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    checkCustodianStamp(db, rq);
-    if (custodianStampPosted(db, rq) && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
+    const CustodianStampPlan plan = planCustodianStamp(db, rq);
+    if (plan.posted && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
         return;
     PostingCount n;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        n = postCustodianStamp(db, rq);
+        n = postCustodianStamp(db, plan);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -106,19 +106,21 @@ void PS03Imp::run(PositionFormat format)
         r.user = m_session.LoginUser;
         const PositionScope scope = positionScope(format, r);
         const bool deleting = m_kit.checked(QStringLiteral("Check1"));
-        if (positionsImported(db, scope)
+        // The file is read and checked before the question: its faults come first.
+        const PositionPlan plan = deleting ? PositionPlan() : planPositionImport(db, format, r);
+        const PositionsFound found = deleting ? positionsFound(db, scope) : plan.found;
+        if (found.imported
             && !Messages::current().ask(QStringLiteral("Position File Already Imported for this Date!\n")
                                             + (deleting ? QStringLiteral("Yes: the day's positions are deleted. No: they are kept.")
                                                         : QStringLiteral("Yes: the day's positions are replaced by the file's. "
                                                                          "No: they are kept and nothing is imported.")),
                                         QString()))
             return;
-        if (m_kit.checked(QStringLiteral("Check1"))) {
-            deletePositions(db, scope);
+        if (deleting) {
+            deletePositions(db, scope, found, m_session.LoginUser);
             Messages::current().information(QStringLiteral("Import Cancelled Successfully"));
             return;
         }
-        const PositionPlan plan = planPositionImport(db, format, r);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             applyPositionImport(db, plan);

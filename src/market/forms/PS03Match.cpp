@@ -208,11 +208,11 @@ void PS03Match::mergeExchanges()
         r.toContra = m_kit.text(QStringLiteral("TxtToExchContra"));
         r.userId = m_session.LoginUser;
         r.password = m_kit.as<QLineEdit>(QStringLiteral("Text10"))->text();
-        checkMerge(m_session.db(), r, m_verifier);
+        const MergePlan plan = checkMerge(m_session.db(), r, m_verifier);
         if (!Messages::current().ask(QStringLiteral("Are You Sure to do Position Merging! From %1 To %2").arg(r.from, r.to),
                                      QStringLiteral("Confirm")))
             return;
-        mergePositions(m_session.db(), r, m_verifier);
+        mergePositions(m_session.db(), plan, m_verifier);
         Messages::current().validation(QStringLiteral("Position Convertion Done!"));
     });
 }

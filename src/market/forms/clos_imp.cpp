@@ -172,14 +172,14 @@ void clos_imp::run(PriceFormat format)
         r.user = m_session.LoginUser;
         auto &db = m_session.db();
         if (deletesInsteadOfImport(format, r.deletePrevious)) {
-            const int existing = dayPriceCount(db, format, r.tradeDate);
-            if (existing == 0) {
+            const PriceDeletion deletion = planPriceDeletion(db, format, r.tradeDate);
+            if (deletion.prices == 0) {
                 Messages::current().information(nothingToDeleteText(format, r.tradeDate));
                 return;
             }
-            if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, existing), QStringLiteral("Confirm")))
+            if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, deletion.prices), QStringLiteral("Confirm")))
                 return;
-            const Notice n = deletedNotice(deleteDayPrices(db, format, r.tradeDate, m_session.LoginUser));
+            const Notice n = deletedNotice(deleteDayPrices(db, deletion, m_session.LoginUser));
             Messages::current().show(n.text, n.title, n.icon);
             return;
         }
