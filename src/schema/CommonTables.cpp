@@ -137,7 +137,7 @@ db::Catalogue commonAdditions()
              {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
     // Which of the runs sharing a day's row took it last, so that a run
     // refused for it names what that run did.
-    c.extend(QStringLiteral("DAYLOCK"), QStringLiteral("1.11"), {commontables::text("LASTKEY", 12)});
+    c.extend(QStringLiteral("DAYLOCK"), QStringLiteral("1.12"), {commontables::text("LASTKEY", 12)});
     return c;
 }
 
