@@ -628,8 +628,7 @@ bool givesSymbolPrice(SymbolPrices::Rows rows, const PriceRow &r)
     if (rows == Rows::None || r.expiry != r.wdate)
         return false;
     switch (rows) {
-    // SQLite's LIKE ignores the case of ASCII letters.
-    case Rows::Futures: return r.optionType.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    case Rows::Futures: return r.optionType.startsWith(QLatin1Char('F'));
     case Rows::ZeroStrike: return r.strike && r.strike->isZero();
     case Rows::ZeroOrNoStrike: return !r.strike || r.strike->isZero();
     case Rows::All: return true;
