@@ -101,6 +101,14 @@ inline std::vector<db::Engine> engines()
     return out;
 }
 
+// A run left out on purpose (an engine the process does not reach or was not
+// asked for): Google Benchmark has only its error to leave a run out with,
+// and scripts/bench counts every error but these, which begin "skipped: ".
+inline void skip(benchmark::State &state, const char *why)
+{
+    state.SkipWithError((std::string("skipped: ") + why).c_str());
+}
+
 // The engine of a process that runs on one: PostgreSQL when KOVRA_TEST_DB=postgres.
 inline db::Engine processEngine()
 {
@@ -122,11 +130,15 @@ inline void step(db::Engine e, const std::string &what, double value, double flo
 inline std::string name(const std::string &base, db::Engine e) { return base + "/" + engineName(e); }
 
 // The named tables as the program declares them (additions folded in), with
-// the common sequence.
+// every sequence of the program: a table's rows may draw their serial from
+// one of their own (the activity log's LOGSERIAL), which a run writing them
+// needs as much as the table.
 inline db::Catalogue declared(const QStringList &tables)
 {
     static const db::Catalogue full = schema::fullCatalogue();
-    db::Catalogue c = schema::foundationCatalogue();
+    db::Catalogue c;
+    for (const db::SequenceDecl &s : full.sequences)
+        c.add(s);
     for (const QString &t : tables)
         if (const db::TableDecl *d = full.table(t))
             c.add(*d);

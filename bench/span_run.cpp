@@ -126,11 +126,11 @@ void BM_SpanRun(benchmark::State &state)
 {
     const auto engine = state.range(0) == 0 ? db::Engine::Sqlite : db::Engine::Postgres;
     if (engine == db::Engine::Postgres && qEnvironmentVariable("KOVRA_TEST_DB") != QLatin1String("postgres")) {
-        state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
+        bench::skip(state, "no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
     if (!bench::wanted(engine)) {
-        state.SkipWithError("another engine's run");
+        bench::skip(state, "another engine's run");
         return;
     }
     bench::Company company(engine, schema::fullCatalogue());

@@ -836,7 +836,7 @@ double timeRead(db::Database &db, const SpanRead &r, const QString &table)
 void BM_DayPartitions(benchmark::State &state)
 {
     if (!onPostgres()) {
-        state.SkipWithError("day partitions are PostgreSQL's");
+        bench::skip(state, "day partitions are PostgreSQL's");
         return;
     }
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/TableDecl.h"
 #include "masters/ContractName.h"
+#include "schema/Schema.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -132,6 +133,7 @@ PriceRow contractRow(const Fields &f, const FileLine &l, const PriceRequest &r)
     row.wdate = r.tradeDate;
     row.expiry = f.date(4, "expiry date");
     row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+    row.symbolField = 3;
     return row;
 }
 
@@ -210,6 +212,7 @@ void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
         row.wdate = r.tradeDate;
         row.expiry = *expiry;
         row.contname = contract(d.left(6), d.mid(6, 6), row.expiry);
+        row.symbolField = 1;
         row.close = close;
         if (futures) {
             row.strike = Decimal();
@@ -256,6 +259,7 @@ void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
         row.wdate = r.tradeDate;
         row.expiry = f.date(11, "expiry date");
         row.contname = contract(f.trimmed(9), f.trimmed(10), row.expiry);
+        row.symbolField = 10;
         row.close = leadingValue(f.raw(33));
         if (nse) {
             row.strike = leadingValue(f.raw(12));
@@ -300,6 +304,7 @@ void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
         row.wdate = r.tradeDate;
         row.expiry = f.date(fExpiry, "expiry date");
         row.contname = contract(f.trimmed(fInstr), f.trimmed(fSymbol), row.expiry);
+        row.symbolField = fSymbol;
         QString option = f.trimmed(fOption);
         if (option.isEmpty() || (daily && option == QLatin1String("FF")))
             option = QStringLiteral("FX");
@@ -345,6 +350,7 @@ void planUseCsv(PricePlan &p, const PriceRequest &r)
         // The instrument's last three characters are its kind: the same
         // instrument type as the USE trades' (FUTCUR, OPTCUR), so that they are priced.
         row.contname = contract(masters::useInstrumentType(f.trimmed(6).right(3)), f.trimmed(7), row.expiry);
+        row.symbolField = 7;
         row.close = f.number(15, "closing price");
         const QString option = f.trimmed(10);
         row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
@@ -403,6 +409,7 @@ void planUseWorkbook(PricePlan &p, const PriceRequest &r)
         row.wdate = r.tradeDate;
         row.expiry = *expiry;
         row.contname = contract(masters::useInstrumentType(product.right(3)), product.left(3), row.expiry);
+        row.symbolField = 3;
         row.close = cellNumber(cell(5), &ok);
         if (!ok)
             throw refuse(QStringLiteral("column 5 (closing price) is not a number: \"%1\"").arg(cell(5).toString()));
@@ -445,6 +452,7 @@ void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
         row.wdate = r.tradeDate;
         row.expiry = f.date(7, "expiry date");
         row.contname = contract(f.trimmed(5), f.trimmed(6), row.expiry);
+        row.symbolField = 6;
         row.close = f.number(21, "closing price");
         if (f.raw(10).isEmpty()) {
             row.optionType = QStringLiteral("FX");
@@ -555,6 +563,7 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         row.wdate = r.tradeDate;
         row.expiry = *expiry;
         row.contname = contract(QStringLiteral("FUTCOM"), symbol, row.expiry);
+        row.symbolField = 4;
         row.close = f.number(8, "closing price");
         row.strike = Decimal();
         row.optionType = QStringLiteral("FF");
@@ -568,22 +577,116 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         p.shownCount = p.rows.last().line + 1;
 }
 
-// --- writing --------------------------------------------------------------------
+// --- the symbols' closing prices ------------------------------------------------
+
+// The day's rows of the contracts expiring on it give their symbols' closing
+// prices. Which rows each reader takes is said here once, for the statement
+// that copies them and for the check of the file's lines before anything is
+// written.
+struct SymbolPrices {
+    enum class Rows { None, Futures, ZeroStrike, ZeroOrNoStrike, All };
+    Rows rows = Rows::None;
+    QString table;
+    bool grouped = false; // one row per distinct price of a symbol
+};
+
+SymbolPrices symbolPricesOf(const PricePlan &p)
+{
+    using Rows = SymbolPrices::Rows;
+    const QString currency = QStringLiteral("CUSYMBOLCLOSPRICE");
+    switch (p.format) {
+    case PriceFormat::CnFile:
+        return p.symbolPriceFromAllExpiring ? SymbolPrices{Rows::All, currency, true} : SymbolPrices{Rows::Futures, currency};
+    case PriceFormat::Md:
+    case PriceFormat::CsvFut:
+    case PriceFormat::BseDaily:
+    case PriceFormat::BseSett: return {Rows::Futures, currency};
+    case PriceFormat::UseCsv: return {Rows::ZeroOrNoStrike, currency};
+    case PriceFormat::UseWorkbook: return {Rows::All, currency};
+    case PriceFormat::Mcx: return {Rows::ZeroStrike, currency};
+    // A file stopped part-way gives none.
+    case PriceFormat::Nmce: return p.stopped.isEmpty() ? SymbolPrices{Rows::All, QStringLiteral("COSYMBOLCLOSPRICE")} : SymbolPrices{};
+    case PriceFormat::CsvOpt:
+    case PriceFormat::Ps03Nse:
+    case PriceFormat::Ps03:
+    case PriceFormat::Ncdex: return {};
+    }
+    return {};
+}
 
 QString symbolPart() { return QStringLiteral("SUBSTR(CONTNAME, 7, LENGTH(CONTNAME) - 15)"); }
 
-void deriveSymbolPrices(Database &db, const QString &table, const QString &exchange, const QDate &date,
-                        const QString &condition, bool grouped = false)
+// The symbol of a contract's name as symbolPart() takes it: the name less its
+// instrument's six characters and its expiry's nine.
+QString symbolOfName(const QString &contname) { return contname.mid(6, qMax(0, contname.size() - 15)); }
+
+// Whether a row of the file gives its symbol's price, as the statement's
+// condition (symbolPriceCondition) takes its stored row.
+bool givesSymbolPrice(SymbolPrices::Rows rows, const PriceRow &r)
 {
+    using Rows = SymbolPrices::Rows;
+    if (rows == Rows::None || r.expiry != r.wdate)
+        return false;
+    switch (rows) {
+    case Rows::Futures: return r.optionType.startsWith(QLatin1Char('F'));
+    case Rows::ZeroStrike: return r.strike && r.strike->isZero();
+    case Rows::ZeroOrNoStrike: return !r.strike || r.strike->isZero();
+    case Rows::All: return true;
+    case Rows::None: break;
+    }
+    return false;
+}
+
+QString symbolPriceCondition(SymbolPrices::Rows rows)
+{
+    switch (rows) {
+    case SymbolPrices::Rows::Futures: return QStringLiteral(" AND OPTIONTYPE LIKE 'F%'");
+    case SymbolPrices::Rows::ZeroStrike: return QStringLiteral(" AND STRIKEPRICE = 0");
+    case SymbolPrices::Rows::ZeroOrNoStrike: return QStringLiteral(" AND (STRIKEPRICE = 0 OR STRIKEPRICE IS NULL)");
+    case SymbolPrices::Rows::All:
+    case SymbolPrices::Rows::None: break;
+    }
+    return QString();
+}
+
+// A symbol's price keeps as many characters of the symbol as its column: the
+// line of an expiring contract whose symbol is longer is refused by its
+// number before anything is written, as a line with any other field too
+// long (the server would refuse the whole import naming no line, SQLite keep
+// the symbol whole).
+void refuseSymbolsPastTheirColumn(const PricePlan &p, const QString &fileBox)
+{
+    const auto refuse = [&fileBox](qint64 line, int field, const QString &symbol, const QString &table) {
+        const int width = schema::column(table, QStringLiteral("SYMBOL")).length;
+        if (width > 0 && symbol.size() > width)
+            throw lineRefusal(line, QStringLiteral("field %1 (symbol) \"%2\" is longer than %3 characters").arg(field).arg(symbol).arg(width),
+                              fileBox);
+    };
+    const SymbolPrices s = symbolPricesOf(p);
+    for (const PriceRow &r : p.rows)
+        if (givesSymbolPrice(s.rows, r))
+            refuse(r.line, r.symbolField, symbolOfName(r.contname), s.table);
+    // NCDEX's settlement prices, of the symbol in field 3 of their lines.
+    for (const SymbolPriceRow &r : p.settlementRows)
+        refuse(r.line, 3, r.symbol, QStringLiteral("COSYMBOLCLOSPRICE"));
+}
+
+// --- writing --------------------------------------------------------------------
+
+// The symbols' prices of the day's expiring rows of the plan's exchange.
+void deriveSymbolPrices(Database &db, const PricePlan &p)
+{
+    const SymbolPrices s = symbolPricesOf(p);
+    if (s.rows == SymbolPrices::Rows::None)
+        return;
     QString sql = QStringLiteral("INSERT INTO {%1} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) SELECT WDATE, %2, CLOSPRICE, EXCHANGE "
                                  "FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND EXPIRYDATE = WDATE "
                                  "AND COPIED_FROM IS NULL")
-                      .arg(table, symbolPart());
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" AND ") + condition;
-    if (grouped)
+                      .arg(s.table, symbolPart())
+                  + symbolPriceCondition(s.rows);
+    if (s.grouped)
         sql += QStringLiteral(" GROUP BY WDATE, %1, CLOSPRICE, EXCHANGE").arg(symbolPart());
-    db.exec(sql, {date, exchange});
+    db.exec(sql, {p.tradeDate, p.exchange});
 }
 
 void deleteSymbolPrices(Database &db, const QString &table, const QString &exchange, const QDate &date)
@@ -792,6 +895,7 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     }
     if (p.rows.isEmpty())
         throw fileRefusal(QStringLiteral("The file holds no price to import"), request.fileBox);
+    refuseSymbolsPastTheirColumn(p, request.fileBox);
     switch (format) {
     case PriceFormat::UseCsv:
     case PriceFormat::UseWorkbook:
@@ -832,16 +936,13 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
         insertRows(db, p, progress);
-        if (p.format == PriceFormat::CnFile && p.symbolPriceFromAllExpiring)
-            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QString(), true);
-        else
-            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        deriveSymbolPrices(db, p);
         break;
     case PriceFormat::CsvFut:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'FUT%'"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
         insertRows(db, p, progress);
-        deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        deriveSymbolPrices(db, p);
         break;
     case PriceFormat::CsvOpt:
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'OPT%'"), {d, x});
@@ -857,7 +958,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
         deleteReplacedRows(db, p);
         insertRows(db, p, progress);
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
-        deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        deriveSymbolPrices(db, p);
         if (p.copyToNse)
             copyUnderNse(db, x, d);
         break;
@@ -868,12 +969,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
         insertRows(db, p, progress);
-        if (p.format == PriceFormat::UseCsv)
-            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("(STRIKEPRICE = 0 OR STRIKEPRICE IS NULL)"));
-        else if (p.format == PriceFormat::UseWorkbook)
-            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QString());
-        else
-            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("STRIKEPRICE = 0"));
+        deriveSymbolPrices(db, p);
         if (p.copyToNse)
             copyUnderNse(db, x, d);
         break;
@@ -897,8 +993,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
         insertRows(db, p, progress);
-        if (p.stopped.isEmpty())
-            deriveSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d, QString());
+        deriveSymbolPrices(db, p);
         break;
     }
     tx.commit();

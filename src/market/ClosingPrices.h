@@ -56,6 +56,7 @@ struct PriceRow {
     qint64 line = 0;
     QDate wdate;
     QString contname;
+    int symbolField = 0; // the field of the line the contract's symbol came from
     std::optional<Decimal> strike;
     std::optional<Decimal> close;
     QDate expiry;

@@ -539,6 +539,15 @@ void checkLegFits(const Leg &leg)
     fits(leg, leg.clientCode, QStringLiteral("client code"), 10);
     fits(leg, leg.reverseCode, QStringLiteral("reverse code"), 10);
     fits(leg, leg.instrumentType, QStringLiteral("instrument type"), 10);
+    // The trade table keeps a symbol and a contract name of any length, the
+    // contract master (a contract the day adds to it) and the bill's summary
+    // of the day's trades as many characters as they declare: a leg is
+    // refused here, by its line, rather than the server refusing the whole
+    // run naming none (and SQLite keeping them whole).
+    static const int symbolWidth = schema::column(QStringLiteral("CUCONTRACTS"), QStringLiteral("SYMBOL")).length;
+    static const int contractWidth = schema::column(QStringLiteral("CUCONTRACTS"), QStringLiteral("CONTNAME")).length;
+    fits(leg, leg.symbol, QStringLiteral("symbol"), symbolWidth);
+    fits(leg, leg.securityName, QStringLiteral("contract name"), contractWidth);
     fits(leg, leg.tradeStatus, QStringLiteral("trade status"), 10);
     fits(leg, leg.price, QStringLiteral("price"), 8);
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);

@@ -236,6 +236,81 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME FROM {CUDAILYPRICE}")), QStringList({"OLD"}));
     }
 
+    // An expiring contract gives its symbol's closing price, 25 characters
+    // at most: a longer symbol was cut by nobody, so that the server refused
+    // the whole import naming no line, and SQLite kept 30 characters in the
+    // column. Its line is refused as a line with any other field wrong; the
+    // same symbol on a line that gives no symbol's price is imported.
+    void symbolLongerThanItsPriceColumnIsRefusedByItsLine_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message"); // empty: imported
+        const QByteArray s("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
+        const auto refused = [](int line, int field) {
+            return QStringLiteral("Line %1 of the file: field %2 (symbol) \"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234\" is longer than 25 "
+                                  "characters.\nNothing was imported.")
+                .arg(line)
+                .arg(field);
+        };
+        const QByteArray cn = "26-02-2010,FUTCUR,USDINR,26-02-2010,,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.1\n";
+        QTest::newRow("NSE CN") << int(PriceFormat::CnFile) << "NSE" << "prices.txt"
+                                << (cn + "26-02-2010,FUTCUR," + s + ",26-02-2010,,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.2\n") << refused(2, 3);
+        QTest::newRow("NSE MD") << int(PriceFormat::Md) << "NSE" << "cd2602abc.txt"
+                                << ("x,FUTCUR," + s + ",26-02-2010,,,1,1,1,1,46.12,y\n") << refused(1, 3);
+        QTest::newRow("BSE MS/BC") << int(PriceFormat::BseDaily) << "BSE" << "prices.csv"
+                                   << ("26-02-2010,FUTCUR," + s + ",26-02-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.10\n") << refused(1, 3);
+        QTest::newRow("BSE SETT") << int(PriceFormat::BseSett) << "BSE" << "prices.csv"
+                                  << ("26-02-2010,S,FUTCUR,USDINR,26-02-2010,0,FF,46.15\n26-02-2010,S,FUTCUR," + s + ",26-02-2010,0,,72\n")
+                                  << refused(2, 4);
+        QTest::newRow("MCX") << int(PriceFormat::Mcx) << "MCX" << "prices.csv"
+                             << ("26FEB2010,b,c,d,FUTCUR," + s + ",26FEB2010,h,0,,1,1,1,1,1,1,1,1,1,1,46.13,v\n") << refused(1, 6);
+        QTest::newRow("USE") << int(PriceFormat::UseCsv) << "USE" << "prices.csv"
+                             << ("26-02-2010,a,b,SHORT,CF,CURFUT," + s + ",26 Feb 2010,,,1,1,1,1,46.11,z\n") << refused(1, 7);
+        QTest::newRow("NMCE") << int(PriceFormat::Nmce) << "NMCE" << "prices.txt"
+                              << ("NMCE\nClosing prices\nOn 26 FEB 2010 close\nA|B|C|" + s + "FEB2010|E|F|G|9800|I\n") << refused(4, 4);
+        QTest::newRow("NCDEX") << int(PriceFormat::Ncdex) << "NCDEX" << "prices.csv"
+                               << ("26-02-2010,FUTCOM," + s + ",26-FEB-2010,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2100,2105.5\n")
+                               << refused(1, 3);
+        QTest::newRow("NSE CN: an option gives no symbol's price")
+            << int(PriceFormat::CnFile) << "NSE" << "prices.txt"
+            << (cn + "26-02-2010,OPTCUR," + s + ",26-02-2010,46,CE,1,1,1,1,1,1,1,1,1,1,1,1,0.25\n") << QString();
+        QTest::newRow("BSE MS/BC: a future expiring later gives none")
+            << int(PriceFormat::BseDaily) << "BSE" << "prices.csv"
+            << ("26-02-2010,FUTCUR," + s + ",29-03-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.10\n") << QString();
+    }
+    void symbolLongerThanItsPriceColumnIsRefusedByItsLine()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, exchange);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('ABCDEFGHIJKLMNOPQRSTUVWXYZ1234', ?)"), {Day});
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXCHANGE) VALUES (?, 'OLD', 1, ?)"), {Day, exchange});
+        PriceRequest r = request(exchange, QString());
+        r.path = test::writeMarketFile(c.t.folder(), fileName, content);
+        const QString symbols = QStringLiteral("SELECT SYMBOL FROM {CUSYMBOLCLOSPRICE} UNION ALL SELECT SYMBOL FROM {COSYMBOLCLOSPRICE}");
+        if (message.isEmpty()) {
+            QVERIFY(import(c.db(), PriceFormat(format), r) > 0);
+            QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE CONTNAME LIKE '%ABCDEFGHIJKLMNOPQRSTUVWXYZ1234%'")), 1);
+            for (const QString &symbol : c.rows(symbols))
+                QVERIFY2(symbol.size() <= 25, qPrintable(symbol));
+            return;
+        }
+        try {
+            import(c.db(), PriceFormat(format), r);
+            QFAIL("the file was taken");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), message);
+        }
+        QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME FROM {CUDAILYPRICE}")), QStringList({"OLD"}));
+        QCOMPARE(c.rows(symbols), QStringList());
+    }
+
     void mdFileTakesItsDayFromItsName()
     {
         test::MarketCompany c;

@@ -721,6 +721,66 @@ private Q_SLOTS:
         QVERIFY(listed.size() < 5000); // the record is shown by its start
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
+    // The trade table keeps a symbol and a contract name of any length, the
+    // contract master (where the day adds a contract) and the bill's summary
+    // of the day 50 and 80 characters: a longer one failed the whole run on
+    // the server ("value too long for type character varying(50)", naming no
+    // line) and stood whole in SQLite's columns. Its line is refused as a
+    // line with any other field too long.
+    void symbolOrContractNamePastTheContractMasterIsRefusedByItsLine_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("field"); // from 0
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Trade.txt, a symbol") << "NSE" << int(FileType::TradeTxt) << "Trade_15122026.txt" << 1 << 3 << "symbol" << 50;
+        QTest::newRow("NOW file, a symbol") << "NSE" << int(FileType::NowFile) << "NSENOW_15122026.txt" << 2 << 2 << "symbol" << 50;
+        QTest::newRow("position file, a symbol") << "NSE" << int(FileType::PositionFile) << "PS03_15122026.csv" << 2 << 9 << "symbol" << 50;
+        QTest::newRow("Vantel Web, a contract name")
+            << "NSE" << int(FileType::VantelWeb) << "VANWEB_15122026.csv" << 2 << 12 << "contract name" << 80;
+    }
+    void symbolOrContractNamePastTheContractMasterIsRefusedByItsLine()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, type);
+        QFETCH(QString, fixture);
+        QFETCH(int, line);
+        QFETCH(int, field);
+        QFETCH(QString, what);
+        QFETCH(int, width);
+        TradeCompany c;
+        mcxCompany(c);
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        const int contracts = c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS}"));
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        QFile f(tradeFixture(fixture));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        QList<QByteArray> fields = lines.at(line - 1).split(',');
+        const QByteArray value(width + 1, 'S');
+        fields[field] = value;
+        lines[line - 1] = fields.join(',');
+        const ImportOutcome out = c.run(c.request(exchange, FileType(type), writeText(dir.path(), fixture, lines.join('\n'))));
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QString told = out.message;
+        if (!out.rejectFile.isEmpty()) {
+            QFile rejects(out.rejectFile);
+            QVERIFY(rejects.open(QIODevice::ReadOnly));
+            told += QString::fromLatin1(rejects.readAll());
+        }
+        const QString reason = QStringLiteral("Line %1: the %2 \"%3\" is longer than %4 characters")
+                                   .arg(line)
+                                   .arg(what, QString::fromLatin1(value))
+                                   .arg(width);
+        QVERIFY2(told.contains(reason), qPrintable(told.left(600)));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS}")), contracts);
+    }
 };
 
 KOVRA_TEST(ReadersTest)
