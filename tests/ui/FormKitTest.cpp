@@ -680,6 +680,12 @@ private Q_SLOTS:
                 // names meanwhile; an Enter that only took the offered name
                 // is followed by another
                 if (!typed) {
+                    // a slow run may show the picker before it is the active
+                    // window: the keys would reach the window behind it
+                    if (!dialog->isActiveWindow()) {
+                        dialog->activateWindow();
+                        return;
+                    }
                     name->setFocus();
                     name->clear();
                     QTest::keyClicks(name, picker == QLatin1String("folder") ? QDir(dir.path()).canonicalPath() : file);
