@@ -6,6 +6,8 @@
 #include "db/Database.h"
 #include "schema/MarginTables.h"
 
+#include <functional>
+
 namespace kovra::margin {
 
 using db::Database;
@@ -21,20 +23,23 @@ int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, 
     if (copyDate <= marginDate)
         throw Refusal(QStringLiteral("Copy Margin Date is less or equal to Margin Date!"), QStringLiteral("TxtMgnCopyDt"));
     // Rows there already refuse the copy, naming the run that last gave the
-    // copy date its margins (a copy or a margin file).
-    const auto refuseCopied = [&](const DayTaken &last) {
+    // copy date its margins (a copy or a margin file). Outside the hold the
+    // day's runs are read after the rows: a run that committed in between
+    // is then the one named.
+    const auto refuseCopied = [&](const std::function<DayTaken()> &last) {
         if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
             return;
         QString text = QStringLiteral("Margin Entry Already Exists in Copy Margin Date !");
-        if (const QString by = LastTakenText(DayRun::MarginCopy, exchange, copyDate, last); !by.isEmpty())
+        if (const QString by = LastTakenText(DayRun::MarginCopy, exchange, copyDate, last()); !by.isEmpty())
             text += QStringLiteral(" (") + by + QLatin1Char(')');
         throw Refusal(text, QStringLiteral("TxtMgnCopyDt"));
     };
-    refuseCopied(DaySoFar(db, DayRun::MarginCopy, exchange, copyDate));
+    refuseCopied([&] { return DaySoFar(db, DayRun::MarginCopy, exchange, copyDate); });
     db::Transaction tx(db);
     // The copy date's margins one run at a time: rows another operator
     // copied or imported there meanwhile refuse this copy as rows there do.
-    refuseCopied(TakeDay(db, DayRun::MarginCopy, exchange, copyDate, user));
+    const DayTaken taken = TakeDay(db, DayRun::MarginCopy, exchange, copyDate, user);
+    refuseCopied([&] { return taken; });
     // Every declared column, so that the copy follows the table as it grows.
     QStringList columns;
     for (const db::Column &c : schema::clientMarginColumns())
