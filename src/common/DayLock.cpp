@@ -276,6 +276,8 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
     });
     int waited = 0;
     qint64 runs = 0;
+    // The day's wait is told here, in its own words.
+    const db::Database::OwnLockWaits ownWaits(db);
     for (int attempt = 0;; ++attempt) {
         QElapsedTimer stepTime;
         stepTime.start();

@@ -9,6 +9,8 @@
 
 #include <QSqlError>
 
+#include "db/PostgresWait.h"
+
 #include <libpq-fe.h>
 
 #include <sys/socket.h>
@@ -507,7 +509,7 @@ private:
         }
         // The rest of a query the driver is still reading is dropped (by
         // PQexec), as when the driver itself runs another statement.
-        PGresult *r = PQexec(m_conn, m_sql.constData());
+        PGresult *r = execAwaiting(m_db, m_conn, m_sql.constData());
         const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
         if (!ok) {
             const DbError e = serverError(r, QStringLiteral("COPY did not start"));
@@ -515,9 +517,19 @@ private:
             // Whatever came back after the refusal.
             while (PGresult *more = PQgetResult(m_conn))
                 PQclear(more);
+            m_db.rethrowWaitFailure();
             throw e;
         }
         PQclear(r);
+        try {
+            m_db.rethrowWaitFailure();
+        } catch (...) {
+            // the operator stopped the run as the copy began: it is abandoned
+            if (PQputCopyEnd(m_conn, "stopped") == 1)
+                while (PGresult *more = PQgetResult(m_conn))
+                    PQclear(more);
+            throw;
+        }
         m_lines.clear();
         m_copied = 0;
         m_buf.clear();
@@ -583,13 +595,14 @@ private:
         std::optional<DbError> failure;
         qint64 line = m_lines.empty() ? m_line : m_lines.front().line;
         QString reason;
-        while (PGresult *r = PQgetResult(m_conn)) {
+        while (PGresult *r = awaitResult(m_db, m_conn)) {
             if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure) {
                 failure = serverError(r, QStringLiteral("COPY failed"));
                 reason = rejectReason(r, line);
             }
             PQclear(r);
         }
+        m_db.rethrowWaitFailure();
         if (!failure)
             return;
         if (failure->kind() == DbError::Kind::ConnectionLost)

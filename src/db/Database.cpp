@@ -11,11 +11,25 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QThread>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 
 namespace kovra::db {
+
+struct Database::StatementWait {
+    QString monitor;        // the connection that reads the server's locks; empty until needed
+    bool noMonitor = false; // it could not be opened: the waits are not told
+    qint64 process = 0;     // this session's server process
+    qint64 blockedMs = 0;   // how long the statement has waited for a lock so far
+    QElapsedTimer sinceStep;
+    bool told = false;
+    std::exception_ptr failure;
+    QElapsedTimer fileWait; // a company file's wait for its write lock, since its first try
+    qint64 nextTell = 0;    // when the window is told of it next
+};
 
 namespace {
 // Outer transactions open on every connection of the process.
@@ -144,6 +158,10 @@ Database::~Database()
     m_db = QSqlDatabase();
     if (!m_connectionName.isEmpty())
         QSqlDatabase::removeDatabase(m_connectionName);
+    if (m_wait && !m_wait->monitor.isEmpty()) {
+        QSqlDatabase::database(m_wait->monitor, false).close();
+        QSqlDatabase::removeDatabase(m_wait->monitor);
+    }
 }
 
 QString Database::schemaOf(const QString &owner) const
@@ -306,6 +324,8 @@ void Database::applyClock()
 
 QSqlQuery Database::run(const QString &text, const QVariantList &binds)
 {
+    refuseWhileTelling(text);
+    rethrowWaitFailure();
     endPendingWrite();
     // Applied between transactions: a rolled-back transaction would take a
     // PostgreSQL session setting back with it.
@@ -331,6 +351,7 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
             ok = q.exec();
         }
     }
+    rethrowWaitFailure();
     if (!ok)
         throw refused(DbError::fromSql(q.lastError(), sqlPreview(s)));
     return q;
@@ -346,6 +367,7 @@ DbError Database::refused(DbError e)
 
 QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
 {
+    refuseWhileTelling(sql);
     endPendingWrite();
     QSqlQuery q = runExpanded(sql, binds);
     const QVariant v = q.next() ? q.value(0) : QVariant();
@@ -406,6 +428,7 @@ bool Database::exists(const QString &sql, const QVariantList &binds)
 
 void Database::execScript(const QStringList &statements)
 {
+    refuseWhileTelling(statements.value(0));
     endPendingWrite();
     if (!m_dialect->runsScripts()) {
         for (const auto &s : statements)
@@ -439,11 +462,14 @@ Database::Prepared::Prepared(Database &db, const QString &sql)
 
 int Database::Prepared::exec(const QVariantList &binds)
 {
+    m_db.refuseWhileTelling(m_sql);
     m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
         m_q.bindValue(i, m_db.bindable(binds[i]));
-    if (!m_q.exec())
+    const bool ok = m_q.exec();
+    m_db.rethrowWaitFailure();
+    if (!ok)
         throw m_db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
     const int n = m_q.numRowsAffected();
     m_q.finish();
@@ -534,8 +560,6 @@ namespace {
 thread_local WaitWatch t_waitWatch;
 std::atomic<int> g_lockWait{30000};
 constexpr int WaitStepMs = 250;
-// The connection's own wait for the write lock (as opened).
-constexpr int WriteLockWaitMs = 30000;
 
 Refusal companyFileHeld()
 {
@@ -549,36 +573,212 @@ WaitWatch &threadWaitWatch() { return t_waitWatch; }
 int lockWait() { return g_lockWait.load(); }
 void setLockWait(int ms) { g_lockWait.store(ms); }
 
-void Database::beginOuter()
+
+namespace statement_wait {
+
+// What another session's name says of it, in the characters a message shows as they are.
+QString plainName(const QString &name)
 {
-    const WaitWatch watch = t_waitWatch;
+    QString out;
+    for (const QChar c : name.left(63))
+        if (c.isLetterOrNumber() || QStringLiteral(" ._:/-").contains(c))
+            out += c;
+    return out.trimmed();
+}
+
+struct Held {
+    QString what; // "the table CUBILL"
+    QString who;  // "role ravi (process 4242, psql)"
+    QString run;  // "ANITA's run", when a run of the program holds it
+    bool saving = false; // a master's save holds it (see HoldMaster)
+};
+
+Held heldOf(const QString &table, const QString &kind, const QString &role, qint64 process, const QString &application)
+{
+    Held h;
+    h.saving = kind == QLatin1String("advisory");
+    if (h.saving)
+        h.what = QStringLiteral("the record being saved");
+    else if (table.isEmpty())
+        h.what = QStringLiteral("the company's data");
+    else if (kind == QLatin1String("relation"))
+        h.what = QStringLiteral("the table ") + plainName(table);
+    else
+        h.what = QStringLiteral("a row of ") + plainName(table);
+    const QString app = plainName(application);
+    // A run of the program announces its operator while it holds its day.
+    if (app.startsWith(QLatin1String("kovra-day ")) && !app.section(QLatin1Char(' '), 4).isEmpty())
+        h.run = app.section(QLatin1Char(' '), 4) + QStringLiteral("'s run");
+    const QString process_ = QStringLiteral("process %1").arg(process);
+    if (!h.run.isEmpty())
+        h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(role), process_);
+    else if (app.isEmpty())
+        h.who = QStringLiteral("role %1 (%2)").arg(plainName(role), process_);
+    else
+        h.who = QStringLiteral("role %1 (%2, %3)").arg(plainName(role), process_, app);
+    return h;
+}
+
+QString gaveUpText(const Held &h)
+{
+    QString what = h.what;
+    what[0] = what[0].toUpper();
+    return QStringLiteral("%1 is still held by %2: nothing was %3. Run it again when %4 has ended.")
+        .arg(what, h.who, h.saving ? QStringLiteral("saved") : QStringLiteral("posted"),
+             h.run.isEmpty() ? QStringLiteral("that session") : h.run);
+}
+
+} // namespace statement_wait
+
+void Database::refuseWhileTelling(const QString &sql) const
+{
+    if (m_telling)
+        throw DbError(DbError::Kind::Busy,
+                      QStringLiteral("A run of this session waits for another session's lock: nothing else runs on its connection meanwhile"),
+                      QString(), sqlPreview(sql));
+}
+
+QString Database::lockWaitedFor()
+{
+    using namespace statement_wait;
+    StatementWait &w = *m_wait;
+    const QString sql = m_dialect->lockWaitQuery();
+    if (sql.isEmpty() || w.noMonitor)
+        return QString();
+    if (w.monitor.isEmpty()) {
+        // The statement's own connection is busy with it: another one looks.
+        w.process = m_dialect->serverProcess(*this);
+        const QString name = m_connectionName + QStringLiteral("-locks");
+        bool opened = false;
+        {
+            QSqlDatabase monitor = QSqlDatabase::cloneDatabase(m_db, name);
+            opened = monitor.open();
+        }
+        if (!opened) {
+            QSqlDatabase::removeDatabase(name);
+            w.noMonitor = true;
+            return QString();
+        }
+        w.monitor = name;
+    }
+    QSqlQuery q(QSqlDatabase::database(w.monitor, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return QString();
+    q.addBindValue(w.process);
+    if (!q.exec() || !q.next())
+        return QString();
+    const Held h = heldOf(q.value(3).toString(), q.value(4).toString(), q.value(1).toString(), q.value(0).toLongLong(),
+                          q.value(2).toString());
+    return h.what + QStringLiteral(" is held by ") + h.who + QLatin1Char('\n') + gaveUpText(h);
+}
+
+bool Database::statementWaits()
+{
+    if (m_ownWaits > 0 || m_upkeep > 0 || m_telling)
+        return true;
+    if (!m_wait)
+        m_wait = std::make_unique<StatementWait>();
+    StatementWait &w = *m_wait;
+    qint64 step = WaitStepMs;
+    if (w.sinceStep.isValid())
+        step = w.sinceStep.restart();
+    else
+        w.sinceStep.start();
     try {
-        // Told in steps: the window paints between them, and says what for.
-        if (watch && m_dialect->waitsAtBegin()) {
-            m_dialect->setBeginWait(*this, std::min(WaitStepMs, lockWait()));
-            const auto restore = qScopeGuard([this] { m_dialect->setBeginWait(*this, WriteLockWaitMs); });
-            bool told = false;
-            const auto waitEnds = qScopeGuard([&] {
-                if (told)
-                    watch(QString());
-            });
-            QElapsedTimer waited;
-            waited.start();
-            for (;;) {
-                try {
-                    exec(m_dialect->beginStatement());
-                    return;
-                } catch (const DbError &e) {
-                    if (e.kind() != DbError::Kind::Busy || waited.elapsed() >= lockWait())
-                        throw;
-                    told = true;
-                    watch(QStringLiteral("Waiting: the company file is being written by another operator's run"));
-                }
+        const QString held = lockWaitedFor();
+        if (held.isEmpty())
+            return true; // at work, not waiting
+        w.blockedMs += step;
+        if (w.blockedMs >= lockWait()) {
+            w.failure = std::make_exception_ptr(Refusal(held.section(QLatin1Char('\n'), 1), QString(), QStringLiteral("Validate")));
+            return false;
+        }
+        if (const WaitWatch watch = t_waitWatch) {
+            w.told = true;
+            const QScopedValueRollback<bool> telling(m_telling, true);
+            watch(QStringLiteral("Waiting: ") + held.section(QLatin1Char('\n'), 0, 0));
+        }
+        return true;
+    } catch (...) {
+        // the operator stopped the run meanwhile, or the window could not be told
+        w.failure = std::current_exception();
+        return false;
+    }
+}
+
+void Database::statementWaitEnded()
+{
+    if (!m_wait)
+        return;
+    StatementWait &w = *m_wait;
+    w.sinceStep.invalidate();
+    w.blockedMs = 0;
+    if (!std::exchange(w.told, false))
+        return;
+    if (const WaitWatch watch = t_waitWatch) {
+        try {
+            const QScopedValueRollback<bool> telling(m_telling, true);
+            watch(QString());
+        } catch (...) {
+            if (!w.failure)
+                w.failure = std::current_exception();
+        }
+    }
+}
+
+bool Database::companyFileWaits(int tries)
+{
+    if (!m_wait)
+        m_wait = std::make_unique<StatementWait>();
+    StatementWait &w = *m_wait;
+    if (tries == 0 || !w.fileWait.isValid()) {
+        w.fileWait.start();
+        w.nextTell = WaitStepMs;
+    }
+    const qint64 waited = w.fileWait.elapsed();
+    if (waited >= lockWait()) {
+        w.fileWait.invalidate();
+        if (!w.failure)
+            w.failure = std::make_exception_ptr(companyFileHeld());
+        return false;
+    }
+    if (waited >= w.nextTell && m_ownWaits == 0 && !m_telling) {
+        w.nextTell = waited + WaitStepMs;
+        if (const WaitWatch watch = t_waitWatch) {
+            w.told = true;
+            try {
+                const QScopedValueRollback<bool> telling(m_telling, true);
+                watch(QStringLiteral("Waiting: the company file is being written by another operator's run"));
+            } catch (...) {
+                w.fileWait.invalidate();
+                w.failure = std::current_exception();
+                return false;
             }
         }
+    }
+    QThread::msleep(10);
+    return true;
+}
+
+void Database::rethrowWaitFailure()
+{
+    if (m_wait && m_wait->fileWait.isValid()) {
+        // the company file's wait is over: the window says so
+        m_wait->fileWait.invalidate();
+        statementWaitEnded();
+    }
+    if (m_wait && m_wait->failure)
+        std::rethrow_exception(std::exchange(m_wait->failure, nullptr));
+}
+
+void Database::beginOuter()
+{
+    try {
+        // A company file waits here for its write lock, told to the window
+        // meanwhile (companyFileWaits).
         exec(m_dialect->beginStatement());
     } catch (const DbError &e) {
-        // Only a SQLite company waits at its start (for the file's write lock).
         if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
             throw companyFileHeld();
         throw;

@@ -232,6 +232,40 @@ public:
     // "<what> holds a NUL character ...": the one wording of that refusal.
     static QString nulText(const QString &what);
 
+    // A statement of this connection that has waited a step (a quarter of a
+    // second) or more for the server tells the connection so at every step.
+    // When it waits for a lock another session holds, the window of the run
+    // is told whom it waits for (see threadWaitWatch) and answers meanwhile;
+    // once it has waited as long as a day's wait (lockWait), or the operator
+    // stopped the run, the answer is false: the statement is cancelled, and
+    // rethrowWaitFailure throws what the wait came to (a refusal naming the
+    // holder, the operator's stop). statementWaitEnded follows the last step.
+    bool statementWaits();
+    void statementWaitEnded();
+    // Throws what a statement's wait came to, once the statement has ended;
+    // nothing when it came to nothing.
+    void rethrowWaitFailure();
+    // The engine's busy handler of a company file: another connection
+    // writes the file, and a statement of this one has tried `tries` times
+    // to lock it. Waits a moment and returns true to try again; false once
+    // it has waited as long as a day's wait, or the operator stopped the run
+    // (told to the window at every step, as statementWaits tells).
+    bool companyFileWaits(int tries);
+
+    // While it lives, the connection's statements wait for locks as the
+    // caller sets (a day's hold, taken in steps of its own): neither told
+    // nor ended by the connection.
+    class OwnLockWaits {
+    public:
+        explicit OwnLockWaits(Database &db) : m_db(db) { ++m_db.m_ownWaits; }
+        ~OwnLockWaits() { --m_db.m_ownWaits; }
+        OwnLockWaits(const OwnLockWaits &) = delete;
+        OwnLockWaits &operator=(const OwnLockWaits &) = delete;
+
+    private:
+        Database &m_db;
+    };
+
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
     class PendingWrite {
@@ -280,6 +314,13 @@ private:
     QString m_analyzer;
     QHash<QString, qint64> m_loaded; // table -> rows loaded in the open transaction
     int m_upkeep = 0; // inside the statistics' upkeep: statements neither counted nor failed
+    // A statement's wait for another session's lock (see statementWaits).
+    struct StatementWait;
+    std::unique_ptr<StatementWait> m_wait;
+    int m_ownWaits = 0;
+    bool m_telling = false; // the window is being told of a wait: no statement may run meanwhile
+    void refuseWhileTelling(const QString &sql) const;
+    QString lockWaitedFor();
 };
 
 // Runs `work`, which opens and ends a transaction of its own, once more when

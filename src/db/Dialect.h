@@ -80,10 +80,8 @@ public:
     virtual void prepareQuery(QSqlQuery &q) const = 0;
     // The statement that opens the outer transaction.
     virtual QString beginStatement() const = 0;
-    // That statement waits for the company's one write lock (SQLite), and
-    // from now on at most `ms` milliseconds.
+    // That statement waits for the company's one write lock (SQLite).
     virtual bool waitsAtBegin() const { return false; }
-    virtual void setBeginWait(Database &, int /*ms*/) const {}
     // Whether a work table of this session exists, and where its indexes go.
     virtual QString workTableExists() const = 0;   // one bound value: the upper-case name
     virtual QString workIndexSchema() const = 0;
@@ -330,6 +328,14 @@ public:
         QStringList tables;
     };
     virtual QList<LockHolder> lockHolders(Database &, const QString & /*schema*/) const { return {}; }
+    // Whom a statement of the session with process `pid` waits for now, as
+    // another session of the server reads it: one row of the holder's
+    // process, role and application name, the table waited for (upper case,
+    // empty for none) and the kind of lock; no row while it waits for no
+    // lock. Empty where the engine cannot tell (one bound value: the process).
+    virtual QString lockWaitQuery() const { return QString(); }
+    // The server's process of this session (0 where there is none).
+    virtual qint64 serverProcess(Database &) const { return 0; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.

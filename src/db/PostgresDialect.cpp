@@ -2,6 +2,7 @@
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 #include "db/PostgresStatement.h"
+#include "db/PostgresWait.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -121,10 +122,11 @@ public:
     {
         PGconn *conn = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
         // (PQexec first drops the rest of a result the driver is still reading.)
-        PGresult *r = PQexec(conn, script.toUtf8().constData());
+        PGresult *r = execAwaiting(db, conn, script.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             PQclear(r);
+            db.rethrowWaitFailure();
             return;
         }
         // Both texts are copied before the result is freed: they live in it.
@@ -132,6 +134,7 @@ public:
         const QString state = QString::fromLatin1(field ? field : "");
         const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
         PQclear(r);
+        db.rethrowWaitFailure();
         throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, state), script.left(400));
     }
 
@@ -731,6 +734,21 @@ public:
             out << LockHolder{q.text(0), q.integer(1), q.text(2).split(QStringLiteral(", "))};
         return out;
     }
+
+    QString lockWaitQuery() const override
+    {
+        // A wait for a row is a wait for the writer's transaction, beside
+        // the row's own lock on its table, which the waiter holds already.
+        return QStringLiteral(
+            "SELECT b.pid, b.usename, COALESCE(b.application_name, ''), COALESCE(upper(c.relname), ''), w.locktype "
+            "FROM pg_catalog.pg_locks w "
+            "LEFT JOIN pg_catalog.pg_locks t ON t.pid = w.pid AND t.locktype = 'tuple' AND t.granted "
+            "LEFT JOIN pg_catalog.pg_class c ON c.oid = COALESCE(w.relation, t.relation) "
+            "JOIN pg_catalog.pg_stat_activity b ON b.pid = ANY (pg_catalog.pg_blocking_pids(w.pid)) "
+            "WHERE w.pid = ? AND NOT w.granted ORDER BY b.pid LIMIT 1");
+    }
+
+    qint64 serverProcess(Database &db) const override { return PQbackendPID(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")); }
 
     // The session's application name, which every session may read, says
     // who holds the lock until the transaction ends (it is set locally).

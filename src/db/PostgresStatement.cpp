@@ -1,6 +1,7 @@
 #include "db/PostgresStatement.h"
 
 #include "db/Database.h"
+#include "db/PostgresWait.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -369,7 +370,7 @@ private:
     {
         if (!m_busy)
             return nullptr;
-        PGresult *r = PQgetResult(m_conn);
+        PGresult *r = m_db ? awaitResult(*m_db, m_conn) : PQgetResult(m_conn);
         if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE)
             finishStream();
         return r;

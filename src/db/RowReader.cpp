@@ -10,6 +10,8 @@
 
 #include "core/LineReader.h"
 
+#include "db/PostgresWait.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -363,7 +365,7 @@ public:
             PQclear(planned);
             const QByteArray declare = "DECLARE " + m_cursorName + " NO SCROLL CURSOR FOR " + numbered;
             PGresult *declared =
-                PQexecParams(m_conn, declare.constData(), int(n), nullptr, pointers.data(), lengths.data(), formats.data(), 0);
+                execParamsAwaiting(m_db, m_conn, declare.constData(), int(n), pointers.data(), lengths.data(), formats.data());
             failOn(declared, PGRES_COMMAND_OK);
             PQclear(declared);
             m_cursorOpen = true;
@@ -390,7 +392,7 @@ public:
             const QByteArray copy = "COPY (" + literal + ") TO STDOUT";
             if (!PQsendQuery(m_conn, copy.constData()))
                 throw connectionError();
-            PGresult *started = PQgetResult(m_conn);
+            PGresult *started = awaitResult(m_db, m_conn);
             if (!started || PQresultStatus(started) != PGRES_COPY_OUT) {
                 m_busy = true; // what is left of the statement is read in failOn
                 failOn(started, PGRES_COPY_OUT);
@@ -592,6 +594,7 @@ private:
         while (PGresult *more = PQgetResult(m_conn))
             PQclear(more);
         m_busy = false;
+        m_db.rethrowWaitFailure();
         throw e;
     }
     void throwPendingError()
@@ -608,7 +611,7 @@ private:
     // connection is free again. A failed statement throws then.
     PGresult *take()
     {
-        PGresult *r = PQgetResult(m_conn);
+        PGresult *r = awaitResult(m_db, m_conn);
         if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
             return r;
         finished();
@@ -620,6 +623,7 @@ private:
         PQclear(r);
         while (PGresult *more = PQgetResult(m_conn))
             PQclear(more);
+        m_db.rethrowWaitFailure();
         if (error)
             throw *error;
         return nullptr;

@@ -319,7 +319,6 @@ public:
     // instead of failing half-way.
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     bool waitsAtBegin() const override { return true; }
-    void setBeginWait(Database &db, int ms) const override { db.execUncounted(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); }
 
     QString workTableExists() const override
     {
@@ -824,6 +823,11 @@ public:
         sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
         addWholeNumberCollation(handle);
+        // Another connection writing the file is waited for in steps, the
+        // window told (in place of the driver's plain timeout).
+        sqlite3_busy_handler(
+            handle, [](void *connection, int tries) { return static_cast<Database *>(connection)->companyFileWaits(tries) ? 1 : 0; },
+            &db);
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));

@@ -63,6 +63,13 @@ QString plainCaption(const QString &caption)
     return c.trimmed();
 }
 
+// "Exit", "E&xit", "Exit(Esc)", "&Exit (Esc)", "EXIT": the button leaves the form.
+bool isExitCaption(const QString &caption)
+{
+    const QString plain = plainCaption(caption).toLower();
+    return plain == QLatin1String("exit") || plain.startsWith(QLatin1String("exit(")) || plain.startsWith(QLatin1String("exit ("));
+}
+
 } // namespace
 
 Field Field::text(const QString &name, const QString &caption, int maxLength)
@@ -470,6 +477,16 @@ QPushButton *FormKit::button(const Button &b)
     if (!handler) {
         handler = [this] { exit(); };
         m_exitButtons << p; // a way out, open while a run waits
+    } else if (isExitCaption(b.caption)) {
+        // An Exit of the form's own is a way out too: while a run waits it
+        // asks as Esc does; otherwise it does what the form says.
+        handler = [this, h = std::move(handler)] {
+            if (isWaiting())
+                exit();
+            else
+                h();
+        };
+        m_exitButtons << p;
     }
     if (b.discardsTyping)
         handler = [this, h = std::move(handler)] {
@@ -901,6 +918,9 @@ void FormKit::showDayWait(const QString &waiting)
         m_waitingFor.clear();
         m_dayWait->hide();
         m_dayWait->clear();
+        // What the operator gave in the wait's last moment is answered (a way
+        // out) or dropped now, not run once the run has ended.
+        WaitGate::processEvents(nullptr, {});
         for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
             if (b)
                 b->setEnabled(true);
@@ -1077,6 +1097,10 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::FocusOut: {
+        // A box left while a run waits (for a way out of the window) starts
+        // nothing: it would reach the run's open transaction.
+        if (WaitGate::active())
+            break;
         QWidget *box = w;
         if (auto *c = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr))
             box = c;

@@ -1,10 +1,12 @@
 #include "ui/WaitGate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QWindow>
 
 namespace kovra::ui {
 
@@ -60,6 +62,42 @@ bool menuOfAllowed(const QWidget *w)
     return false;
 }
 
+// The events of the window system that move the focus to where they land.
+bool isPress(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The widget of a top-level window that a pointer's event lands on.
+QWidget *widgetUnder(const QWindow *window, QEvent *event)
+{
+    QWidget *top = nullptr;
+    const QList<QWidget *> tops = QApplication::topLevelWidgets();
+    for (QWidget *t : tops)
+        if (t->windowHandle() == window) {
+            top = t;
+            break;
+        }
+    if (!top)
+        return nullptr;
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        return grabber;
+    QPointF at;
+    if (event->isPointerEvent() && !static_cast<QPointerEvent *>(event)->points().isEmpty())
+        at = static_cast<QPointerEvent *>(event)->points().constFirst().position();
+    QWidget *child = top->childAt(at.toPoint());
+    return child ? child : top;
+}
+
 } // namespace
 
 void WaitGate::processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits)
@@ -98,6 +136,17 @@ bool WaitGate::eventFilter(QObject *watched, QEvent *event)
 
 bool WaitGate::passes(QObject *target, QEvent *event) const
 {
+    if (const auto *window = qobject_cast<const QWindow *>(target)) {
+        // What the window system sends reaches the top-level window first,
+        // which hands it on to a widget. A press gives that widget the focus
+        // before the widget's own events are filtered, and a box losing the
+        // focus may run what its leaving starts: a press is judged here, by
+        // the widget under it; the rest is judged at the widget.
+        if (!isPress(event->type()))
+            return true;
+        QWidget *under = widgetUnder(window, event);
+        return under && passes(under, event);
+    }
     const auto *w = qobject_cast<QWidget *>(target);
     if (!w)
         return false; // a shortcut's action: no button's key while a run waits

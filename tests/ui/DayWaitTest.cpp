@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,31 @@ int billTheDay(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { LockDay(db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER2")); });
 }
+
+// Another session keeping the bills' table locked (as psql, a report or a
+// backup may), in another process.
+int lockTheBills(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN SHARE MODE")); });
+}
+
+// A run's window whose "Clear(F9)" empties the bills' table.
+struct ClearBills : QWidget {
+    ui::FormKit kit{this, QStringLiteral("Bill Clearing")};
+    db::Database &db;
+    int cleared = 0;
+    explicit ClearBills(db::Database &company) : db(company)
+    {
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Clear(F9)"), QKeySequence(Qt::Key_F9), [this] {
+                        db::Transaction tx(db);
+                        db.exec(QStringLiteral("DELETE FROM {CUBILL}"));
+                        tx.commit();
+                        ++cleared;
+                    }});
+        kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
+        kit.build();
+    }
+};
 
 // A run's window: "Generate(F9)" bills NSE's day as OPER1.
 struct BillRun : QWidget {
@@ -61,6 +87,7 @@ struct Paints : QObject {
 using namespace daywaittest;
 
 KOVRA_CHILD(billTheDay, billTheDay)
+KOVRA_CHILD(lockTheBills, lockTheBills)
 
 // A run that waits for a day another operator holds says so in its window,
 // with whom it waits for, and the window paints meanwhile (it stood still,
@@ -221,6 +248,91 @@ private Q_SLOTS:
             delete w;
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // A statement that waited for a table another session kept locked
+    // (LOCK TABLE from psql) stood still as one statement for as long as the
+    // lock was held: no word of whom it waited for, no limit, no repaint, and
+    // nothing said when it ended; what the operator did meanwhile ran after
+    // it. It waits as a day's wait does: told in the window with the
+    // holder's role and process, the window answering meanwhile, its ways
+    // out asking; given up after the day's wait, naming the holder, nothing
+    // of it written.
+    void aStatementWaitingForAnotherSessionsLockIsToldAndBounded_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the holder ends while it waits") << "let go";
+        QTest::newRow("the holder keeps it past the wait") << "give up";
+        QTest::newRow("the operator stops it") << "stop";
+        QTest::newRow("the operator lets it wait on") << "wait on";
+    }
+    void aStatementWaitingForAnotherSessionsLockIsToldAndBounded()
+    {
+        QFETCH(QString, end);
+        if (!TestDb::onPostgres())
+            QSKIP("a company file's tables are locked only with the file, whose wait is the day's");
+        TestDb t;
+        t->exec(QStringLiteral("INSERT INTO {CUBILL} (BILLNO, CLIENTID) VALUES ('B1', 'C1')"));
+        HoldingOperator other(t, QStringLiteral("lockTheBills"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        SetDayLockWait(end == QLatin1String("give up") ? 1500 : 30000);
+        ScopedRecorder rec;
+        rec.answers << (end == QLatin1String("stop"));
+        QPointer<ClearBills> w = new ClearBills(t.db());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *waiting = w->findChild<QLabel *>(QStringLiteral("DayWait"));
+        Paints paints;
+        w->installEventFilter(&paints);
+        QStringList seen;
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!w || !waiting->isVisible())
+                return;
+            seen << waiting->text();
+            w->update();
+            if (seen.size() == 3 && (end == QLatin1String("stop") || end == QLatin1String("wait on")))
+                QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::Key_Escape);
+            if (seen.size() == 6 && end != QLatin1String("give up"))
+                other.letGo();
+        });
+        look.start();
+        w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QRegularExpression told(QStringLiteral("^Waiting: the table CUBILL is held by role \\S+ \\(process \\d+(, [^)]*)?\\)$"));
+        QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+        for (const QString &text : std::as_const(seen))
+            QVERIFY2(told.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(paints.count >= 2, qPrintable(QString::number(paints.count)));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        const int bills = t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt();
+        if (end == QLatin1String("give up")) {
+            QCOMPARE(rec.texts().size(), 1);
+            QVERIFY2(QRegularExpression(QStringLiteral("^The table CUBILL is still held by role \\S+ \\(process \\d+(, [^)]*)?\\): "
+                                                       "nothing was posted\\. Run it again when that session has ended\\.$"))
+                         .match(rec.last())
+                         .hasMatch(),
+                     qPrintable(rec.last()));
+            QCOMPARE(w->cleared, 0);
+        } else if (end == QLatin1String("stop")) {
+            QCOMPARE(rec.texts().size(), 2);
+            QVERIFY2(rec.shown.first().text.startsWith(QStringLiteral("Bill Clearing is waiting: ") + seen.first().mid(9)),
+                     qPrintable(rec.shown.first().text));
+            QCOMPARE(rec.last(), QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(seen.first().mid(9)));
+            QVERIFY(!w);
+        } else {
+            QCOMPARE(rec.texts().size(), end == QLatin1String("wait on") ? 1 : 0);
+            QVERIFY(waiting->isHidden());
+            QCOMPARE(w->cleared, 1);
+        }
+        QCOMPARE(bills, end == QLatin1String("give up") || end == QLatin1String("stop") ? 1 : 0);
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+        delete w;
     }
 };
 

@@ -1,0 +1,441 @@
+#include "../billing/BillingFixture.h"
+#include "SameDayRace.h"
+#include "ShellFixture.h"
+#include "TestMain.h"
+
+#include "app/PasswordHash.h"
+#include "common/DayLock.h"
+#include "app/forms/Main.h"
+#include "core/Messages.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+using namespace kovra;
+using namespace kovra::test;
+
+// The program's windows under a real X server, driven by the input a person
+// gives: key presses and clicks that the X server sends (xdotool), which
+// reach the windows the way an operator's do, through the window system and
+// the top-level window, not handed to a widget. The parent starts its own
+// server and runs the windows in a child of its own on it.
+namespace realinputtest {
+
+// --- in the child, on the X server ---------------------------------------
+
+bool xdo(const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+
+void clickAt(const QPoint &global)
+{
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void click(const QWidget *w) { clickAt(w->mapToGlobal(w->rect().center())); }
+
+void press(const char *key) { xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(key)}); }
+
+// The close button of a window's frame in the work area.
+QPoint closeButtonOf(QMdiSubWindow *frame)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(frame);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = frame->windowFlags();
+    opt.titleBarState = int(frame->windowState());
+    opt.text = frame->windowTitle();
+    opt.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, frame));
+    const QRect r = frame->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, frame);
+    return frame->mapToGlobal(r.center());
+}
+
+// The message boxes on the screen.
+QList<QMessageBox *> boxesShown()
+{
+    QList<QMessageBox *> out;
+    const QList<QWidget *> tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops)
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+            out << b;
+    return out;
+}
+
+QMessageBox *boxSaying(const QString &start)
+{
+    const QList<QMessageBox *> boxes = boxesShown();
+    for (QMessageBox *b : boxes)
+        if (b->text().startsWith(start))
+            return b;
+    return nullptr;
+}
+
+// Steps the test takes as the windows come, each tried every tenth of a
+// second until it is done: the windows' own loops (a run's wait, a box's)
+// keep the steps going, so a step never waits for them.
+class Script : public QObject {
+public:
+    using Step = std::function<bool()>;
+    void add(const QString &name, Step step) { m_steps.append({name, std::move(step)}); }
+    void start()
+    {
+        m_stepTime.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start(100);
+    }
+    bool done() const { return m_at >= m_steps.size() || !m_failed.isEmpty(); }
+    QString failed() const { return m_failed; }
+
+private:
+    void tick()
+    {
+        if (done() || m_ticking)
+            return;
+        m_ticking = true;
+        if (m_steps[m_at].second()) {
+            ++m_at;
+            m_stepTime.restart();
+        } else if (m_stepTime.elapsed() > 40000) {
+            m_failed = QStringLiteral("no \"%1\" within 40 s").arg(m_steps[m_at].first);
+        }
+        m_ticking = false;
+        if (done())
+            m_timer.stop();
+    }
+    QList<QPair<QString, Step>> m_steps;
+    int m_at = 0;
+    QString m_failed;
+    QTimer m_timer;
+    QElapsedTimer m_stepTime;
+    bool m_ticking = false;
+};
+
+// A step that answers the box saying `start` as an operator does: once the
+// box is on the screen a moment, a click on its `button` (again if the first
+// did not take); done when the box has gone. `text` is what it said.
+Script::Step answer(const QString &start, QMessageBox::StandardButton button, QString *text)
+{
+    struct State {
+        QPointer<QMessageBox> box;
+        bool seen = false;
+        QElapsedTimer shown, clicked;
+    };
+    auto state = std::make_shared<State>();
+    return [start, button, text, state] {
+        if (!state->seen) {
+            QMessageBox *b = boxSaying(start);
+            if (!b || !b->windowHandle() || !b->windowHandle()->isExposed())
+                return false;
+            state->box = b;
+            state->seen = true;
+            *text = b->text();
+            state->shown.start();
+            return false;
+        }
+        if (!state->box || !state->box->isVisible())
+            return true;
+        if (state->shown.elapsed() < 300 || (state->clicked.isValid() && state->clicked.elapsed() < 1500))
+            return false;
+        QAbstractButton *b = state->box->button(button);
+        click(b ? b : state->box->buttons().value(0));
+        state->clicked.start();
+        return false;
+    };
+}
+
+// The small day of the bills' tests as a company the program logs into:
+// its administrator ADMIN and a company list in a program folder of its own.
+struct LoggedCompany {
+    SmallDay day;
+    QTemporaryDir home;
+    QByteArray oldHome = qgetenv("KOVRA_HOME");
+    LoggedCompany()
+    {
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        if (TestDb::onPostgres())
+            qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
+        db::Database &db = day.db();
+        db.exec(QStringLiteral("UPDATE {CUPARA} SET DEFAULTEXCHANGE = 'NSE', FOVERSION = 80"));
+        db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN) "
+                               "VALUES ('ADMIN', 'ADMIN NAME', ?, '00', '00', 'Y')"),
+                {app::hashPassword(QStringLiteral("ADMIN1A"))});
+        QFile list(home.filePath(QStringLiteral("dblist.dbl")));
+        if (list.open(QIODevice::WriteOnly | QIODevice::Text))
+            QTextStream(&list) << "Kovra Test Broking|"
+                               << (TestDb::onPostgres() ? QStringLiteral("postgres:///") + day.t.source().database : day.t.source().path)
+                               << '|' << day.t.owner() << '\n';
+    }
+    ~LoggedCompany()
+    {
+        qputenv("KOVRA_HOME", oldHome);
+        qunsetenv("KOVRA_DBACCOUNTUSER2");
+    }
+    int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
+};
+
+// Another operator billing NSE's day, in a process of its own.
+int billTheDay(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) {
+        LockDay(db, DayRun::Bills, QStringLiteral("NSE"), QDate(2025, 6, 16), QStringLiteral("OPER2"));
+    });
+}
+
+class RealInputChild : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Bill Posting waits for NSE's day, which another operator's run holds
+    // (a company file: the file). Each way out is taken as an operator takes
+    // it, and asks at once; Yes stops the run, says that nothing was posted
+    // and takes the way out; No lets the run wait on and post. Before, a key
+    // or click the window system sent while a run waited was swallowed at
+    // the top-level window, and an Exit button with a handler of its own
+    // was greyed: nothing asked, nothing happened until the wait ended.
+    void aWayOutOfAWaitAsksAndDoesWhatIsAnswered_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Esc, stopped") << "esc" << true;
+        QTest::newRow("Esc, waiting on") << "esc" << false;
+        QTest::newRow("the Exit button, stopped") << "exit" << true;
+        QTest::newRow("the frame's close button, stopped") << "close" << true;
+        QTest::newRow("LOG OUT, stopped") << "logout" << true;
+        QTest::newRow("LOG OUT, waiting on") << "logout" << false;
+        QTest::newRow("the main window's Exit, stopped") << "mainexit" << true;
+    }
+    void aWayOutOfAWaitAsksAndDoesWhatIsAnswered()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stop);
+        LoggedCompany c;
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        Driver d;
+        d.leaveCompanyList = false;
+        auto driver = d.install();
+        app::Main m;
+        m.setMachine(testMachine());
+        m.startUp();
+        m.resize(1200, 900);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(d.logins, 1);
+        d.leaveCompanyList = true; // a logout ends the program
+        m.openMenuItem(QStringLiteral("poscar"));
+        QMdiSubWindow *frame = nullptr;
+        for (QMdiSubWindow *f : m.findChildren<QMdiSubWindow *>())
+            if (f->findChild<QPushButton *>(QStringLiteral("Command4")) && f->isVisible())
+                frame = f;
+        QVERIFY(frame);
+        QPointer<QMdiSubWindow> framed(frame);
+        QTest::qWait(200);
+        // another operator's run holds the day once ADMIN is in (a company
+        // file's login writes)
+        HoldingOperator other(c.day.t, QStringLiteral("billTheDayElsewhere"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+
+        auto *waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
+        QVERIFY(waiting);
+        QString asked, told;
+        bool waitedOn = false;
+        QElapsedTimer since;
+        Script s;
+        s.add(QStringLiteral("Proceed clicked"), [&] {
+            click(frame->findChild<QPushButton *>(QStringLiteral("Command4")));
+            return true;
+        });
+        s.add(QStringLiteral("the run waits"), [&] { return waiting->isVisible(); });
+        s.add(QStringLiteral("the way out taken"), [&] {
+            if (way == QLatin1String("esc"))
+                press("Escape");
+            else if (way == QLatin1String("exit"))
+                click(frame->findChild<QPushButton *>(QStringLiteral("Command2")));
+            else if (way == QLatin1String("close"))
+                clickAt(closeButtonOf(frame));
+            else if (way == QLatin1String("logout"))
+                click(m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->widgetForAction(m.toolbarButton(8)));
+            else
+                clickAt(m.menuBar()->mapToGlobal(m.menuBar()->actionGeometry(m.findChild<QAction *>(QStringLiteral("exit"))).center()));
+            return true;
+        });
+        s.add(QStringLiteral("the question answered"), answer(QString(), stop ? QMessageBox::Yes : QMessageBox::No, &asked));
+        if (stop) {
+            s.add(QStringLiteral("the stop told and read"), answer(QStringLiteral("The run was stopped while it waited"), QMessageBox::Ok, &told));
+            s.add(QStringLiteral("the holder let go"), [&] {
+                other.letGo();
+                return true;
+            });
+        } else {
+            s.add(QStringLiteral("waiting on a second, nothing else asked"), [&] {
+                if (!since.isValid())
+                    since.start();
+                if (!boxesShown().isEmpty() || !waiting->isVisible())
+                    return true;
+                waitedOn = since.elapsed() > 1000;
+                return waitedOn;
+            });
+            s.add(QStringLiteral("the holder let go"), [&] {
+                other.letGo();
+                return true;
+            });
+            // the run goes on: its bills are posted and the day asked about
+            s.add(QStringLiteral("the run's own question"), answer(QString(), QMessageBox::No, &told));
+            s.add(QStringLiteral("the run ended"), [&] {
+                if (QMessageBox *b = boxesShown().value(0)) {
+                    QAbstractButton *no = b->button(QMessageBox::No);
+                    click(no ? no : b->buttons().value(0));
+                    QTest::qSleep(500);
+                    return false;
+                }
+                return framed && framed->findChild<QPushButton *>(QStringLiteral("Command4"))->isEnabled() && !waiting->isVisible();
+            });
+        }
+        s.start();
+        QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 180000));
+        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+
+        const QString held = TestDb::onPostgres() ? QStringLiteral("NSE 16-06-2025 is being billed by OPER2")
+                                                  : QStringLiteral("the company file is being written by another operator's run");
+        const bool leaving = way == QLatin1String("logout") || way == QLatin1String("mainexit");
+        if (leaving)
+            QCOMPARE(asked, QStringLiteral("A run of %1 is waiting: %2.\nStop it and %3? Yes: nothing of it is posted and %4. No: it goes "
+                                           "on waiting.")
+                                .arg(QStringLiteral("Bill Posting ( MTM+Expiry )"), held,
+                                     way == QLatin1String("logout") ? QStringLiteral("log out") : QStringLiteral("end the program"),
+                                     way == QLatin1String("logout") ? QStringLiteral("you are logged out")
+                                                                    : QStringLiteral("the program ends")));
+        else
+            QVERIFY2(asked.startsWith(QStringLiteral("Bill Posting ( MTM+Expiry ) is waiting: %1.\nStop its run and close the window?").arg(held)),
+                     qPrintable(asked));
+        if (stop) {
+            QCOMPARE(told, QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(held));
+            QCOMPARE(c.bills(), 0);
+            if (leaving)
+                QTRY_VERIFY2(m.programEnded(), "the operator was not logged out");
+            else
+                QTRY_VERIFY2(!framed, "the window did not close");
+        } else {
+            QVERIFY2(waitedOn, "the run did not wait on");
+            QVERIFY2(!told.isEmpty(), "the run did not go on");
+            QVERIFY(framed);
+            QVERIFY(!m.programEnded());
+        }
+    }
+};
+
+// --- in the parent ----------------------------------------------------------
+
+// An X server of the test's own: Xvfb on the first free display.
+class XServer {
+public:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_server.setProgram(xvfb);
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start();
+        if (!m_server.waitForStarted(10000))
+            return;
+        QByteArray said;
+        QDeadlineTimer deadline(30000);
+        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(500);
+            said += m_server.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int display = said.trimmed().toInt(&ok);
+        if (ok)
+            m_display = QStringLiteral(":%1").arg(display);
+    }
+    ~XServer()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+int realInput(const QStringList &args)
+{
+    RealInputChild child;
+    return QTest::qExec(&child, QStringList{QStringLiteral("realInput")} + args);
+}
+
+} // namespace realinputtest
+using namespace realinputtest;
+
+KOVRA_CHILD(realInput, realInput)
+KOVRA_CHILD(billTheDayElsewhere, billTheDay)
+
+class RealInputTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The windows as an operator uses them, under an X server of the test's
+    // own with real key presses and clicks.
+    void theWindowsAnswerRealInputWhileARunWaits()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed (scripts/setup installs it)");
+        XServer x;
+        if (x.display().isEmpty())
+            QSKIP("no X server could be started (Xvfb, which scripts/setup installs)");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("XAUTHORITY"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(600000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Totals: 9 passed, 0 failed")), qPrintable(output));
+    }
+};
+
+KOVRA_TEST(RealInputTest)
+#include "RealInputTest.moc"
