@@ -171,15 +171,16 @@ std::optional<schema::SignInCalls> refusalCalls(db::Database &db)
 
 } // namespace
 
-std::optional<SignInRefusal> signInRefusal(db::Database &db, const QString &loginName)
+QList<SignInRefusal> signInRefusals(db::Database &db, const QString &loginName)
 {
     const auto calls = refusalCalls(db);
     if (!calls)
-        return std::nullopt;
+        return {};
+    QList<SignInRefusal> out;
     auto q = db.query(calls->refusal, {loginName.trimmed().toUpper()});
-    if (!q.next())
-        return std::nullopt;
-    return SignInRefusal{q.value(0).toDateTime(), q.integer(1)};
+    while (q.next())
+        out.append({q.text(0), q.value(1).toDateTime(), q.integer(2)});
+    return out;
 }
 
 bool allowSignIn(db::Database &db, const QString &loginName)

@@ -215,11 +215,13 @@ void FrmCreateUser::showUser()
         m_userShown = userBoxes();
     }
     m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
-    const auto refused = d.loginName.isEmpty() ? std::nullopt : signInRefusal(m_session.db(), d.loginName);
-    m_kit.setText(QStringLiteral("Label9"), refused ? QStringLiteral("refused until %1 after %2 wrong passwords in a row")
-                                                          .arg(refused->until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))
-                                                          .arg(refused->misses)
-                                                    : QString());
+    QStringList refused;
+    for (const SignInRefusal &r : d.loginName.isEmpty() ? QList<SignInRefusal>() : signInRefusals(m_session.db(), d.loginName))
+        refused << QStringLiteral("refused until %1 after %2 wrong passwords in a row from the database role %3")
+                       .arg(r.until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))
+                       .arg(r.misses)
+                       .arg(r.role);
+    m_kit.setText(QStringLiteral("Label9"), refused.join(QStringLiteral("; ")));
     showUserLockDate();
 }
 
@@ -292,7 +294,7 @@ void FrmCreateUser::allowUserSignIn()
         if (user.isEmpty())
             throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
         schema::requireRightsKeeper(m_session.db());
-        if (!signInRefusal(m_session.db(), user))
+        if (signInRefusals(m_session.db(), user).isEmpty())
             throw Refusal(QStringLiteral("The sign-in of %1 is not refused.").arg(user.toUpper()));
         if (!Messages::current().ask(QStringLiteral("Allow %1 to sign in again at once?").arg(user.toUpper()), QStringLiteral("Confirm")))
             return;
