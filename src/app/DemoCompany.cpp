@@ -129,9 +129,13 @@ QString waitingText(const QList<db::Dialect::LockHolder> &holders)
         return QStringLiteral("Waiting for another session that holds the company's tables.");
     QStringList lines;
     for (const db::Dialect::LockHolder &h : holders)
-        lines << QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. "
-                                "Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%3);")
-                     .arg(h.role, h.tables.join(QStringLiteral(", ")), QString::number(h.process));
+        lines << (h.upgradeLock ? QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's "
+                                                 "upgrade, an advisory lock it keeps until it lets it go or ends. ")
+                                      .arg(h.role, QString::number(h.process))
+                                : QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. ")
+                                      .arg(h.role, h.tables.join(QStringLiteral(", "))))
+                     + QStringLiteral("Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%2);")
+                           .arg(h.role, QString::number(h.process));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -334,6 +334,30 @@ private Q_SLOTS:
         QCOMPARE(runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
     }
 
+    // The owner's command held up by an operator's idle session that took
+    // the advisory lock of the company's upgrade said only "Waiting for
+    // another session that holds the company's tables". Now it names the
+    // role and process, as for a table's lock, and goes on once it is let go.
+    void theOwnersCommandHeldByTheUpgradesLockNamesItsHolder()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto idle = c.as(c.anita);
+        idle->scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('kovra upgrade ' || ?))"), {c.owner.toLower()});
+        const qint64 pid = number(*idle, QStringLiteral("SELECT pg_backend_pid()"));
+        QStringList told;
+        QVERIFY(createCompany(c.spec, [&](const QString &waiting) {
+                    told << waiting;
+                    idle->scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+                }).contains(QLatin1String("ready")));
+        QCOMPARE(told, QStringList{QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's upgrade, "
+                                                  "an advisory lock it keeps until it lets it go or ends. Ask %1 to end it, or a database superuser "
+                                                  "to end the process: SELECT pg_terminate_backend(%2);")
+                                       .arg(c.anita)
+                                       .arg(pid)});
+    }
+
     // An operator's role set the quiet flag of the upgrade and changed the
     // client masters unlogged, and the trail took whatever user and clock
     // the session claimed, and rows written straight into it. Now the flag is
