@@ -7,6 +7,7 @@
 #include "app/MenuRights.h"
 #include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
+#include "app/Users.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
@@ -113,13 +114,22 @@ const char *const kNoPassword = "No password given for the administrator: set KO
 
 // The administrator's password asked for, when the company has none yet and
 // none was given; before the transaction that makes the administrator, so
-// that no lock waits on the one who types it.
+// that no lock waits on the one who types it. The password the
+// administrator is made with, given or typed, keeps the rule every password
+// of the user maintenance keeps.
 void askAdminPassword(db::Database &db, CompanySpec &spec)
 {
-    if (!spec.adminPassword.isEmpty() || !spec.askAdminPassword
-        || db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
         return;
-    spec.adminPassword = spec.askAdminPassword();
+    if (spec.adminPassword.isEmpty() && spec.askAdminPassword)
+        spec.adminPassword = spec.askAdminPassword();
+    if (spec.adminPassword.isEmpty())
+        return;
+    if (const auto refused = passwordRuleMessage(spec.adminPassword))
+        throw std::runtime_error(QStringLiteral("The administrator's password is not taken: %1 (%2). The administrator is not made; "
+                                                "run the command again with another password.")
+                                     .arg(*refused, passwordRuleHint())
+                                     .toStdString());
 }
 
 // What the owner's command waits for, as it tells it.
@@ -313,7 +323,7 @@ std::optional<int> runCommand(const QStringList &args)
             // never from the command line, where every user sees it while it runs
             if (::isatty(STDIN_FILENO))
                 spec.askAdminPassword = [] {
-                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
+                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN (%1): ").arg(passwordRuleHint()));
                 };
             return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
         });

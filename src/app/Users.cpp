@@ -241,6 +241,8 @@ PasswordChangeOutcome changeOwnPassword(db::Database &db, const QString &loginUs
         return PasswordChangeOutcome::Mismatch;
     if (newPassword.trimmed().isEmpty())
         return PasswordChangeOutcome::Empty;
+    if (const auto refused = passwordRuleMessage(newPassword))
+        throw Refusal(*refused, QStringLiteral("NewPass"));
     // A role signed in as another user (or as none) changes no row.
     db::Transaction tx(db);
     if (db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = {TODAY} WHERE upper(USERID) = ?"),

@@ -53,15 +53,21 @@ FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("FrmPasswordChange"));
     m_kit.section(QString(), 1);
     NewPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("NewPass"), QStringLiteral("New Password"), 20).password()));
+    // the rule the Save holds the password to, seen before the first try
+    m_kit.field(Field::label(QStringLiteral("Label1")));
     ConfPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("ConfPass"), QStringLiteral("Confirm Password"), 20).password()));
     Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { changePassword(); }));
     Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.build();
+    m_kit.setText(QStringLiteral("Label1"), passwordRuleHint());
+    // the rule beside it leaves the box room for what it takes
+    NewPass->setMinimumWidth(NewPass->fontMetrics().averageCharWidth() * 16);
 }
 
 void FrmPasswordChange::changePassword()
 {
-    m_kit.guarded([this] {
+    bool changed = false;
+    m_kit.guarded([this, &changed] {
         const auto outcome = changeOwnPassword(m_session.db(), m_session.LoginUser, NewPass->text(), ConfPass->text());
         switch (outcome) {
         case PasswordChangeOutcome::Mismatch:
@@ -72,11 +78,17 @@ void FrmPasswordChange::changePassword()
             break;
         case PasswordChangeOutcome::Changed:
             Messages::current().show(QStringLiteral("Password Change Successfully."), QString(), Messages::Icon::None);
+            changed = true;
             break;
         }
     });
     NewPass->clear();
     ConfPass->clear();
+    // the work is done: the window goes with it
+    if (changed) {
+        m_kit.markClean();
+        close();
+    }
 }
 
 // ---------------------------------------------------------------- user maintenance
