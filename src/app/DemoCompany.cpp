@@ -7,6 +7,7 @@
 #include "app/MenuRights.h"
 #include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
+#include "app/Users.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
@@ -113,13 +114,22 @@ const char *const kNoPassword = "No password given for the administrator: set KO
 
 // The administrator's password asked for, when the company has none yet and
 // none was given; before the transaction that makes the administrator, so
-// that no lock waits on the one who types it.
+// that no lock waits on the one who types it. The password the
+// administrator is made with, given or typed, keeps the rule every password
+// of the user maintenance keeps.
 void askAdminPassword(db::Database &db, CompanySpec &spec)
 {
-    if (!spec.adminPassword.isEmpty() || !spec.askAdminPassword
-        || db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
         return;
-    spec.adminPassword = spec.askAdminPassword();
+    if (spec.adminPassword.isEmpty() && spec.askAdminPassword)
+        spec.adminPassword = spec.askAdminPassword();
+    if (spec.adminPassword.isEmpty())
+        return;
+    if (const auto refused = passwordRuleMessage(spec.adminPassword))
+        throw std::runtime_error(QStringLiteral("The administrator's password is not taken: %1 (%2). The administrator is not made; "
+                                                "run the command again with another password.")
+                                     .arg(*refused, passwordRuleHint())
+                                     .toStdString());
 }
 
 // What the owner's command waits for, as it tells it.
@@ -129,9 +139,13 @@ QString waitingText(const QList<db::Dialect::LockHolder> &holders)
         return QStringLiteral("Waiting for another session that holds the company's tables.");
     QStringList lines;
     for (const db::Dialect::LockHolder &h : holders)
-        lines << QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. "
-                                "Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%3);")
-                     .arg(h.role, h.tables.join(QStringLiteral(", ")), QString::number(h.process));
+        lines << (h.upgradeLock ? QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's "
+                                                 "upgrade, an advisory lock it keeps until it lets it go or ends. ")
+                                      .arg(h.role, QString::number(h.process))
+                                : QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. ")
+                                      .arg(h.role, h.tables.join(QStringLiteral(", "))))
+                     + QStringLiteral("Ask %1 to end it, or a database superuser to end the process: SELECT pg_terminate_backend(%2);")
+                           .arg(h.role, QString::number(h.process));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -309,7 +323,7 @@ std::optional<int> runCommand(const QStringList &args)
             // never from the command line, where every user sees it while it runs
             if (::isatty(STDIN_FILENO))
                 spec.askAdminPassword = [] {
-                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN: "));
+                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN (%1): ").arg(passwordRuleHint()));
                 };
             return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
         });

@@ -231,13 +231,14 @@ PasswordCheck matchPassword(db::Database &db, const schema::CompanyAccess &acces
 
 } // namespace
 
-QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &admins, const QString &schema)
+QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &role, const QString &admins, const QString &schema)
 {
-    return QStringLiteral("The sign-in of %1 is refused until %2, after repeated wrong passwords.\n"
+    return QStringLiteral("The sign-in of %1 is refused until %2, after repeated wrong passwords from your database role %3 "
+                          "(the other roles' sign-in goes on).\n"
                           "Another administrator can allow it at once with \"Allow Sign-in\" under Utilities, Security, Create User; "
-                          "so can any database role of the group %3, the administrator's too, with:\n"
-                          "SELECT %4.kovra_allow_sign_in('%1');")
-        .arg(userId.toUpper(), until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), admins, schema);
+                          "so can any database role of the group %4, the administrator's too, with:\n"
+                          "SELECT %5.kovra_allow_sign_in('%1');")
+        .arg(userId.toUpper(), until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), role, admins, schema);
 }
 
 QString anotherSessionText(const QString &whose, const QString &role)
@@ -307,7 +308,7 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     if (check.end.refusedUntil.isValid()) {
         r.outcome = LoginOutcome::Refused;
         r.refusedUntil = check.end.refusedUntil;
-        r.refusal = signInRefusedText(userIdText, r.refusedUntil, access.admins, db.schemaOf(db.owner()));
+        r.refusal = signInRefusedText(userIdText, r.refusedUntil, access.role, access.admins, db.schemaOf(db.owner()));
         return r;
     }
     const std::optional<PasswordMatch> &match = check.match;

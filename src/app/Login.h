@@ -61,13 +61,13 @@ struct LoginResult {
     QString refusal;        // Refused, Busy: what the login says
 };
 
-// What the login says of a user whose sign-in is refused after wrong
-// passwords (LoginOutcome::Refused), with what lets the user in at once,
-// the administrator too, whom the program's own way cannot reach then:
-// another administrator's "Allow Sign-in", or the owner's routine called
-// from a database role of the administrators' group `admins` of the
-// company's schema `schema`.
-QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &admins, const QString &schema);
+// What the login says of a user whose sign-in from the database role `role`
+// is refused after wrong passwords from it (LoginOutcome::Refused), with
+// what lets the user in at once, the administrator too, whom the program's
+// own way cannot reach then: another administrator's "Allow Sign-in", or the
+// owner's routine called from a database role of the administrators' group
+// `admins` of the company's schema `schema`.
+QString signInRefusedText(const QString &userId, const QDateTime &until, const QString &role, const QString &admins, const QString &schema);
 // What it says when another session's try of the same user (`role`: that
 // session's database role, when the server tells) held the sign-in for the
 // whole wait (LoginOutcome::Busy), of `whose` password ("ADMIN").

@@ -171,15 +171,16 @@ std::optional<schema::SignInCalls> refusalCalls(db::Database &db)
 
 } // namespace
 
-std::optional<SignInRefusal> signInRefusal(db::Database &db, const QString &loginName)
+QList<SignInRefusal> signInRefusals(db::Database &db, const QString &loginName)
 {
     const auto calls = refusalCalls(db);
     if (!calls)
-        return std::nullopt;
+        return {};
+    QList<SignInRefusal> out;
     auto q = db.query(calls->refusal, {loginName.trimmed().toUpper()});
-    if (!q.next())
-        return std::nullopt;
-    return SignInRefusal{q.value(0).toDateTime(), q.integer(1)};
+    while (q.next())
+        out.append({q.text(0), q.value(1).toDateTime(), q.integer(2)});
+    return out;
 }
 
 bool allowSignIn(db::Database &db, const QString &loginName)
@@ -240,6 +241,8 @@ PasswordChangeOutcome changeOwnPassword(db::Database &db, const QString &loginUs
         return PasswordChangeOutcome::Mismatch;
     if (newPassword.trimmed().isEmpty())
         return PasswordChangeOutcome::Empty;
+    if (const auto refused = passwordRuleMessage(newPassword))
+        throw Refusal(*refused, QStringLiteral("NewPass"));
     // A role signed in as another user (or as none) changes no row.
     db::Transaction tx(db);
     if (db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, USER_LASTPASS_CHNGDATE = {TODAY} WHERE upper(USERID) = ?"),

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -56,17 +57,20 @@ void deleteUser(db::Database &db, const QString &loginName);
 QString machineMark(db::Database &db, const QString &loginName);
 void clearMachineMark(db::Database &db, const QString &loginName);
 
-// A user's sign-in refused after wrong passwords in a row (on a server, by
-// the owner's sign-in functions): until when, and how many. Nothing when it
-// is not refused, and for a session that may not see it (outside the
+// A user's sign-in refused after wrong passwords in a row from one database
+// role (on a server, by the owner's sign-in functions, which count the tries
+// of each role apart): the role, until when, and how many. None when it is
+// not refused, and for a session that may not see it (outside the
 // administrators' group, or a company that keeps no such count).
 struct SignInRefusal {
+    QString role;
     QDateTime until;
     qint64 misses = 0;
 };
-std::optional<SignInRefusal> signInRefusal(db::Database &db, const QString &loginName);
-// Lets the user sign in again at once, the count of wrong passwords begun
-// again (an administrator's); false when the sign-in was not refused.
+QList<SignInRefusal> signInRefusals(db::Database &db, const QString &loginName);
+// Lets the user sign in again at once from every role, the counts of wrong
+// passwords begun again (an administrator's); false when the sign-in was
+// refused from none.
 bool allowSignIn(db::Database &db, const QString &loginName);
 
 // The data-lock date of an exchange (invalid when null) and its change.

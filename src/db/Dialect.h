@@ -319,13 +319,16 @@ public:
     // or not (0: the server's own wait again).
     virtual void setSessionLockWait(Database &, int /*ms*/) const {}
     // The other sessions that hold a lock on a table of `schema` now (in a
-    // transaction of theirs): each one's database role, process and the
-    // tables (upper case), by process; empty where none does or the engine
-    // cannot tell.
+    // transaction of theirs), or the lock of its upgrade (lockSchema, which
+    // any session may take, in a transaction or for as long as it lasts):
+    // each one's database role, process and the tables (upper case), or
+    // `upgradeLock`, by process; empty where none does or the engine cannot
+    // tell.
     struct LockHolder {
         QString role;
         qint64 process = 0;
         QStringList tables;
+        bool upgradeLock = false;
     };
     virtual QList<LockHolder> lockHolders(Database &, const QString & /*schema*/) const { return {}; }
     // Whom a statement of the session with process `pid` waits for now, as

@@ -16,6 +16,9 @@ namespace kovra::db {
 
 namespace {
 
+// The name whose hash keys the lock of a schema's upgrade.
+QString upgradeLockName(const QString &schema) { return QStringLiteral("kovra upgrade ") + schema; }
+
 // A stored type as the server writes it (format_type): its kind and widths.
 struct PgType {
     enum Kind { Text, Numeric, SmallInt, Int, BigInt, Other } kind = Other;
@@ -184,7 +187,7 @@ public:
 
     Lookup lockSchema(const QString &schema) const override
     {
-        return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
+        return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(upgradeLockName(schema))}};
     }
 
     QString otherOwnerOf(Database &db, const QString &schema) const override
@@ -732,6 +735,16 @@ public:
                            {schema});
         while (q.next())
             out << LockHolder{q.text(0), q.integer(1), q.text(2).split(QStringLiteral(", "))};
+        // The upgrade's lock (lockSchema): its key's two halves as the server lists them.
+        Query u = db.query(QStringLiteral("SELECT a.usename, l.pid FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                                          "CROSS JOIN (SELECT CAST(hashtext(?) AS bigint) AS k) h "
+                                          "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() AND l.objsubid = 1 "
+                                          "AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database()) "
+                                          "AND CAST(l.classid AS bigint) = ((h.k >> 32) & 4294967295) AND CAST(l.objid AS bigint) = (h.k & 4294967295) "
+                                          "ORDER BY l.pid"),
+                           {QVariant(upgradeLockName(schema))});
+        while (u.next())
+            out << LockHolder{u.text(0), u.integer(1), {}, true};
         return out;
     }
 

@@ -78,9 +78,8 @@ server::Plan serverPlan(db::Database &db)
     // A step recorded there is not made again: a row another role added
     // would keep the owner's upgrade from making it.
     p.ownerWrittenTables = {QStringLiteral("UPDATION_STEPS")};
-    p.missesTable = QStringLiteral("SIGNIN_MISSES");
-    p.missesColumn = QStringLiteral("MISSES");
-    p.refusedColumn = QStringLiteral("REFUSED_UNTIL");
+    p.triesTable = QStringLiteral("SIGNIN_TRIES");
+    p.refusalsTable = QStringLiteral("SIGNIN_REFUSALS");
     p.users = QStringLiteral("USERFILE");
     p.userKey = QStringLiteral("USERID");
     static const db::Catalogue catalogue = fullCatalogue();
@@ -90,6 +89,7 @@ server::Plan serverPlan(db::Database &db)
     p.secretColumns = {QStringLiteral("PASSWRD"), QStringLiteral("PASSWRD1")};
     // The login's mark of the machine and the user's own password change.
     p.ownColumns = {QStringLiteral("MACHINEIP"), QStringLiteral("PASSWRD1"), QStringLiteral("USER_LASTPASS_CHNGDATE")};
+    p.clearPassword = QStringLiteral("PASSWRD");
     p.password = QStringLiteral("PASSWRD1");
     p.hashPrefix = QString::fromLatin1(kPasswordForm.prefix);
     p.hashPattern = storedPasswordPattern();

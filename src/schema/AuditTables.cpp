@@ -117,6 +117,9 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
     // The sign-in marks the row of each password tried once it is answered.
     c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.12"), {},
              {db::Index{QStringLiteral("USER_ACTIVITY_LOG_MISSES"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_MISS'")}});
+    // ... and counts the refusals of a minute in the row of the first.
+    c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.13"), {},
+             {db::Index{QStringLiteral("USER_ACTIVITY_LOG_REFUSALS"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_REFUSED'")}});
     const QList<QPair<QString, QString>> audited{{QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")},
                                                 {QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("PARTY_CD")}};
     for (const auto &[name, key] : audited) {

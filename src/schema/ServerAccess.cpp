@@ -42,8 +42,8 @@ QStringList routine(const Plan &p, const Routine &r)
     for (const QString &old : r.retired)
         out << QStringLiteral("DROP FUNCTION IF EXISTS %1.%2").arg(p.schema, old);
     out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2 RETURNS %3 LANGUAGE %4 %5 SECURITY DEFINER "
-                          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ %6 $kovra$")
-               .arg(p.schema, r.call, r.returns, r.language, r.volatility, r.body)
+                          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT %6 AS $kovra$ %7 $kovra$")
+               .arg(p.schema, r.call, r.returns, r.language, r.volatility, r.settings, r.body)
         << QStringLiteral("REVOKE ALL ON FUNCTION %1.%2 FROM PUBLIC").arg(p.schema, r.signature)
         << QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3").arg(p.schema, r.signature, r.grantees);
     return out;

@@ -40,11 +40,12 @@ struct Plan {
     // Read by both groups and written by the owner's sessions alone: what
     // the owner's runs trust (the upgrade's record of the steps it made).
     QStringList ownerWrittenTables;
-    // The owner's own: no group reads or writes it. The wrong passwords in
-    // a row of each user (by its user id in capitals, `userKey`) and until
-    // when its sign-in is refused; the owner's sign-in routines keep it.
-    QString missesTable;
-    QString missesColumn, refusedColumn;
+    // The owner's own: no group reads or writes them. The tries of each
+    // user (by its user id in capitals, `userKey`) from each database role,
+    // and the latest refusal row of each (ShellTables.cpp declares their
+    // columns); the owner's sign-in routines keep them.
+    QString triesTable;
+    QString refusalsTable;
     // The users' table (one of the rights tables): no group reads
     // `secretColumns`; an operator changes `ownColumns` of the row of the
     // user the session signed in as, and nothing else of it.
@@ -53,6 +54,8 @@ struct Plan {
     QStringList userColumns;
     QStringList secretColumns;
     QStringList ownColumns;
+    // The older column of passwords in clear, which keeps none now.
+    QString clearPassword;
     // The stored password column, the beginning of a stored form that
     // carries its settings before its last "$", the pattern (POSIX) of the
     // whole stored form the program writes with the company's rounds, the
@@ -77,6 +80,9 @@ struct Routine {
     // Signatures an earlier release gave it, dropped first: a call of the
     // name would otherwise find two.
     QStringList retired = {};
+    // Settings of its own while it runs ("SET name = value ..."), given
+    // back to the caller's when it returns.
+    QString settings = {};
 };
 // The statements that make it and give it to its grantees alone.
 QStringList routine(const Plan &p, const Routine &r);

@@ -47,7 +47,7 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
         out << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.appendOnlyTables), all);
     if (!p.ownerWrittenTables.isEmpty())
         out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.ownerWrittenTables), all);
-    out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(qualified(p, p.missesTable), all);
+    out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(tableList(p, {p.triesTable, p.refusalsTable}), all);
     // The users' table: every column but the secrets read, an operator's
     // own columns changed (row security below says whose), the rest kept by
     // the administrators.
@@ -74,21 +74,25 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
     return out;
 }
 
-// The users' rows: a password a role of the groups stores is the program's
-// form with the company's rounds, and a stored one is never taken away (a
-// user made without one cannot sign in until given one); the day it changed
-// is the server's; an operator's role changes only the row of the user its session
-// signed in as, an administrator's any, and every role reads them all (the
-// owner is bound by neither). Made after the sign-in's routines, which say
-// whom the session signed in as.
+// The users' rows: the older column of passwords in clear keeps none,
+// whoever writes it (the owner's conversion only empties it); a password a
+// role of the groups stores is the program's form with the company's
+// rounds, and a stored one is never taken away (a user made without one, a
+// row deleted and inserted again too, cannot sign in until given one); the
+// day it changed is the server's; an operator's role changes only the row
+// of the user its session signed in as, an administrator's any, and every
+// role reads them all (the owner is bound by neither). Made after the
+// sign-in's routines, which say whom the session signed in as.
 QStringList userRowRules(const db::Dialect &d, const Plan &p)
 {
     const QString s = p.schema, all = groupList(p), users = qualified(p, p.users);
-    for (const QString &n : {p.userKey, p.password, p.passwordChanged})
+    for (const QString &n : {p.userKey, p.password, p.passwordChanged, p.clearPassword})
         db::requireIdentifier(n);
     QStringList out;
     out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_password_form() RETURNS trigger LANGUAGE plpgsql "
                           "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ BEGIN "
+                          "IF NEW.%6 IS NOT NULL THEN RAISE EXCEPTION "
+                          "'%6 keeps no password: a password is stored only in %3, in the program''s own form' USING ERRCODE = 'check_violation'; END IF; "
                           "IF %2 THEN RETURN NEW; END IF; "
                           "IF (TG_OP = 'INSERT' AND NEW.%3 !~ %4) "
                           "OR (TG_OP = 'UPDATE' AND NEW.%3 IS DISTINCT FROM OLD.%3 AND (NEW.%3 IS NULL OR NEW.%3 !~ %4)) THEN RAISE EXCEPTION "
@@ -97,7 +101,7 @@ QStringList userRowRules(const db::Dialect &d, const Plan &p)
                           "ELSIF NEW.%3 IS DISTINCT FROM OLD.%3 THEN NEW.%5 := CURRENT_DATE; "
                           "ELSE NEW.%5 := OLD.%5; END IF; "
                           "RETURN NEW; END $kovra$")
-               .arg(s, d.ownersSession(s), p.password, quoted(p.hashPattern), p.passwordChanged)
+               .arg(s, d.ownersSession(s), p.password, quoted(p.hashPattern), p.passwordChanged, p.clearPassword)
         << QStringLiteral("CREATE OR REPLACE TRIGGER kovra_password_form BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW "
                           "EXECUTE FUNCTION %2.kovra_password_form()")
                .arg(users, s);

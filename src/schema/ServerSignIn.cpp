@@ -10,15 +10,20 @@
 // The sign-in of a role that may not read the users' stored passwords: the
 // owner's routines are given a password's stored form for one of a user's
 // settings and answer whose it is. Each try is first counted for the user it
-// is made for and written to the activity log as a miss, in the try's own
-// transaction; its answer, only in a later one, marks that row right or
-// wrong, and a wrong one waits a moment. So whatever the caller does with
-// the answer's transaction (rolls it back, cancels it, never asks), the try
-// stays counted and in the log. Tries of one user take turns, each waiting a
-// few seconds at most for another session's, then refused with a row naming
-// that session's role. A session signed in through them is known by a table
-// of the session's own that only the owner may write (so it ends with the
-// session).
+// is made for and the database role that makes it, and written to the
+// activity log as a miss, in the try's own transaction; its answer, only in
+// a later one, marks that row right or wrong, and a wrong one waits a
+// moment. So whatever the caller does with the answer's transaction (rolls
+// it back, cancels it, never asks), the try stays counted and in the log.
+// The wrong tries of one role refuse that role's further tries of the user
+// alone. Tries of one user from one role take turns on the row that counts
+// them, which no group may lock (the owner's table): a session of another
+// role, idle or holding a transaction open, delays none of them; a try waits
+// a few seconds at most for another session of its own role, then is
+// refused. A refused try writes its row at most once a minute per user and
+// role; the refusals within the minute are counted there. A session signed
+// in through them is known by a table of the session's own that only the
+// owner may write (so it ends with the session).
 namespace kovra::schema {
 
 namespace {
@@ -28,18 +33,23 @@ using server::Routine;
 
 // The names every routine is written from, and the pieces they share.
 struct Names {
-    QString s, all, users, misses, key, count, until, signedIn, tried;
-    // The users' turns: a lock of the session's transaction for each.
-    QString turnOf(const QString &key) const { return QStringLiteral("hashtext('%1 sign-in'), hashtext(%2)").arg(s, key); }
+    QString s, all, users, tries, refusals, key, role, signedIn, tried;
 };
 
-Names namesOf(const Plan &p)
+Names namesOf(const db::Dialect &d, const Plan &p)
 {
-    for (const QString &n : {p.userKey, p.password, p.missesColumn, p.refusedColumn})
+    for (const QString &n : {p.userKey, p.password})
         db::requireIdentifier(n);
     const auto temporary = [&](const char *suffix) { return QStringLiteral("pg_temp.%1_%2").arg(p.schema, QLatin1String(suffix)); };
-    return {p.schema, server::groupList(p), server::qualified(p, p.users), server::qualified(p, p.missesTable), p.userKey,
-            p.missesColumn, p.refusedColumn, temporary("signed_in"), temporary("signin_try")};
+    return {p.schema,
+            server::groupList(p),
+            server::qualified(p, p.users),
+            server::qualified(p, p.triesTable),
+            server::qualified(p, p.refusalsTable),
+            p.userKey,
+            d.sessionRoleExpr(),
+            temporary("signed_in"),
+            temporary("signin_try")};
 }
 
 // `text` with each @name@ replaced by its SQL.
@@ -61,37 +71,50 @@ QString settingsOf(const Plan &p, const QString &form)
 // Whom a try was of: the user, or the administrators whose settings it had.
 const QString kTriedBy = QStringLiteral("CASE WHEN login IS NULL THEN 'the administrators (' || array_to_string(kovra_keys, ', ') || ')' ELSE login END");
 
-// The database role of another session that holds the turn of one of `keys`.
-QString holderOf(const Names &n, const QString &keys)
+// The longest a statement of a routine that takes turns waits for a row
+// another session holds: the sign-in's turn wait.
+QString turnWaitSetting() { return QStringLiteral("SET lock_timeout = '%1ms'").arg(kSignInLimits.turnWaitMs); }
+
+// Inside a routine with turnWaitSetting: the next statements wait for a
+// held row until kovra_deadline at most (a moment, once it has passed).
+const QString kWaitToDeadline =
+    QStringLiteral("PERFORM set_config('lock_timeout', CAST(greatest(1, ceil(1000 * extract(epoch FROM kovra_deadline - clock_timestamp()))) AS integer) "
+                   "|| 'ms', true); ");
+
+// Whether a row of the tries (alias t) was counted since the latest lift
+// of its user's sign-in, by any role.
+QString countedSinceLift(const Names &n)
 {
-    return fill(QStringLiteral("(SELECT CAST(a.usename AS text) FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-                               "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() AND l.objsubid = 2 "
-                               "AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database()) "
-                               "AND CAST(l.classid AS bigint) = (CAST(hashtext('@s@ sign-in') AS bigint) & 4294967295) "
-                               "AND CAST(l.objid AS bigint) IN (SELECT CAST(hashtext(k) AS bigint) & 4294967295 FROM unnest(@keys@) AS k) "
-                               "ORDER BY l.pid LIMIT 1)"),
-                {{"s", n.s}, {"keys", keys}});
+    return QStringLiteral("t.COUNTED_AT > COALESCE((SELECT max(a.ALLOWED_AT) FROM %1 a WHERE a.USERID = t.USERID), CAST('-infinity' AS timestamp))")
+        .arg(n.tries);
 }
 
-// Takes the turns of the users of kovra_keys, in their order (two sessions
-// never wait for each other in a ring), within `waitMs` in all (at most the
-// sign-in's turn wait); when one stays another session's, kovra_by is that
-// session's role and `onBusy` runs.
+const QString kTurnVariables = QStringLiteral("kovra_deadline timestamptz; kovra_key text; kovra_by text; ");
+
+// Takes the turns of the users of kovra_keys for this session's role, in
+// their order (two sessions never wait for each other in a ring): each one's
+// row of the tries, made when missing and locked to the end of the
+// transaction, within `waitMs` in all (at most the sign-in's turn wait).
+// Only a session of the same role can hold such a row; when one does for the
+// whole wait, kovra_by is that role and `onBusy` runs. A row that is free, or
+// this transaction's already, is taken at once, without a waiting step.
 QString takeTurns(const Names &n, const QString &waitMs, const QString &onBusy)
 {
     return fill(QStringLiteral("kovra_deadline := clock_timestamp() + greatest(least(COALESCE(@wait@, @most@), @most@), 0) * interval '1 millisecond'; "
                                "FOREACH kovra_key IN ARRAY kovra_keys LOOP "
-                               "WHILE NOT pg_try_advisory_xact_lock(@turn@) LOOP "
-                               "IF clock_timestamp() >= kovra_deadline THEN kovra_by := @holder@; @busy@ END IF; "
-                               "PERFORM pg_sleep(0.02); END LOOP; END LOOP; "),
+                               "PERFORM 1 FROM @tries@ WHERE USERID = kovra_key AND DB_ROLE = kovra_role FOR UPDATE SKIP LOCKED; "
+                               "IF NOT FOUND THEN BEGIN @towait@"
+                               "INSERT INTO @tries@ (USERID, DB_ROLE, MISSES) VALUES (kovra_key, kovra_role, 0) ON CONFLICT (USERID, DB_ROLE) DO NOTHING; "
+                               "PERFORM 1 FROM @tries@ WHERE USERID = kovra_key AND DB_ROLE = kovra_role FOR UPDATE; "
+                               "EXCEPTION WHEN lock_not_available THEN kovra_by := kovra_role; @busy@ END; "
+                               "PERFORM set_config('lock_timeout', '@most@ms', true); END IF; END LOOP; "),
                 {{"wait", waitMs},
                  {"most", QString::number(kSignInLimits.turnWaitMs)},
-                 {"turn", n.turnOf(QStringLiteral("kovra_key"))},
-                 {"holder", holderOf(n, QStringLiteral("ARRAY[kovra_key]"))},
+                 {"towait", kWaitToDeadline},
+                 {"tries", n.tries},
                  {"busy", onBusy}});
 }
 
-const QString kTurnVariables = QStringLiteral("kovra_deadline timestamptz; kovra_key text; kovra_by text; ");
 // Another session's try of the user, as a refusal says it.
 const QString kAnotherSession =
     QStringLiteral("format('another session is trying the password of %s%s', %1, COALESCE(' (database role ' || kovra_by || ')', ''))").arg(kTriedBy);
@@ -100,6 +123,60 @@ const QString kAnotherSession =
 QString answerBusy(const Names &n)
 {
     return takeTurns(n, QStringLiteral("NULL"), QStringLiteral("RAISE EXCEPTION '%', %1 USING ERRCODE = 'lock_not_available';").arg(kAnotherSession));
+}
+
+const QString kRefusalVariables =
+    QStringLiteral("kovra_why text; kovra_whose text; kovra_rlog bigint; kovra_rwhy text; kovra_rsince timestamp; kovra_rtimes bigint; "
+                   "kovra_rheld boolean; ");
+
+// A refused try, `why` its text: the row of the latest refusal of the same
+// user, role and text counts it while that row is less than a minute old;
+// else a row of its own is written. When another session of the role keeps a
+// refusal of its own open, that one's row stands for this try too. A flood
+// in one transaction takes the row it holds already, without a waiting step.
+QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QString &why)
+{
+    const QString log = server::qualified(p, p.activityLog.table);
+    const QString row = server::activityRow(d, p, QStringLiteral("'LOGIN_REFUSED'"), QStringLiteral("kovra_why"), QStringLiteral("kovra_rlog"));
+    return fill(QStringLiteral("kovra_why := @why@; kovra_whose := left(@whose@, 200); kovra_rheld := false; "
+                               "SELECT LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes FROM @refusals@ "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE SKIP LOCKED; "
+                               "IF NOT FOUND THEN BEGIN PERFORM set_config('lock_timeout', '@wait@ms', true); "
+                               "INSERT INTO @refusals@ (TRIED, DB_ROLE, REFUSALS) VALUES (kovra_whose, kovra_role, 0) ON CONFLICT (TRIED, DB_ROLE) DO NOTHING; "
+                               "SELECT LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes FROM @refusals@ "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE; "
+                               "EXCEPTION WHEN lock_not_available THEN kovra_rheld := true; END; "
+                               "PERFORM set_config('lock_timeout', '@most@ms', true); END IF; "
+                               "IF kovra_rheld THEN NULL; "
+                               "ELSIF kovra_rwhy = kovra_why AND kovra_rsince > LOCALTIMESTAMP(0) - interval '1 minute' THEN "
+                               "UPDATE @refusals@ SET REFUSALS = REFUSALS + 1 WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; "
+                               "UPDATE @log@ SET LOG_DESC = kovra_why || format(', refused %s times since %s', "
+                               "to_char(kovra_rtimes + 1, 'FM999,999,999,999,990'), to_char(kovra_rsince, 'HH24:MI:SS')) "
+                               "WHERE LOG_ID = kovra_rlog AND LOG_TOPIC = 'LOGIN_REFUSED'; "
+                               "ELSE @row@; "
+                               "UPDATE @refusals@ SET LOG_ID = kovra_rlog, REFUSAL = kovra_why, REFUSED_SINCE = LOCALTIMESTAMP(0), REFUSALS = 1 "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; END IF; "),
+                {{"why", why},
+                 {"whose", kTriedBy},
+                 {"wait", QString::number(kSignInLimits.refusalRowWaitMs)},
+                 {"most", QString::number(kSignInLimits.turnWaitMs)},
+                 {"refusals", n.refusals},
+                 {"log", log},
+                 {"row", row}});
+}
+
+// The users a try or a look is of: the user `login`, when there is one, or
+// the administrators (null); of these, with `matching`, only those whose
+// stored password has the settings of the stored form `candidate`.
+QString usersOf(const Plan &p, const Names &n, bool matching)
+{
+    return fill(QStringLiteral("ARRAY(SELECT DISTINCT upper(@K@) FROM @users@ WHERE CASE WHEN login IS NULL THEN @adminrow@@matches@ "
+                               "ELSE upper(@K@) = login END ORDER BY 1)"),
+                {{"K", n.key},
+                 {"users", n.users},
+                 {"adminrow", p.administratorRow},
+                 {"matches", matching ? QStringLiteral(" AND %1 = %2").arg(settingsOf(p, p.password), settingsOf(p, QStringLiteral("candidate")))
+                                      : QString()}});
 }
 
 Routine settingsRoutine(const Plan &p, const Names &n)
@@ -120,57 +197,69 @@ Routine signedInRoutine(const Names &n)
             n.all};
 }
 
+// Whether another session (of the caller's own role: no other takes these
+// turns) holds the turn of one of the users now: each row looked at with a
+// moment's wait and let go again at once.
 Routine triedByRoutine(const Plan &p, const Names &n)
 {
     return {QStringLiteral("kovra_password_tried_by(text)"), QStringLiteral("kovra_password_tried_by(login text)"), QStringLiteral("text"),
-            QStringLiteral("sql"), QStringLiteral("VOLATILE"),
-            QStringLiteral("SELECT %1").arg(holderOf(n, QStringLiteral("CASE WHEN login IS NULL THEN ARRAY(SELECT DISTINCT upper(%1) FROM %2 WHERE %3) "
-                                                                       "ELSE ARRAY[login] END")
-                                                            .arg(n.key, n.users, p.administratorRow))),
-            n.all};
+            QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
+            fill(QStringLiteral("DECLARE kovra_keys text[] := @users@; kovra_key text; kovra_role text := @role@; BEGIN "
+                                "FOREACH kovra_key IN ARRAY kovra_keys LOOP BEGIN "
+                                "PERFORM set_config('lock_timeout', '1ms', true); "
+                                "INSERT INTO @tries@ (USERID, DB_ROLE, MISSES) VALUES (kovra_key, kovra_role, 0) ON CONFLICT (USERID, DB_ROLE) DO NOTHING; "
+                                "PERFORM 1 FROM @tries@ WHERE USERID = kovra_key AND DB_ROLE = kovra_role FOR UPDATE; "
+                                "RAISE EXCEPTION 'free' USING ERRCODE = 'P0001'; "
+                                "EXCEPTION WHEN lock_not_available THEN RETURN kovra_role; WHEN raise_exception THEN NULL; END; END LOOP; "
+                                "RETURN NULL; END"),
+                 {{"users", usersOf(p, n, false)}, {"role", n.role}, {"tries", n.tries}}),
+            n.all,
+            {},
+            turnWaitSetting()};
 }
 
-// The try: refused while the user's sign-in is, else counted as a miss and
-// written to the log as one until its answer says otherwise, and kept for
-// that answer, which only a later transaction gets.
+// The try: of a user there is, or of the administrators with those
+// settings; refused while the sign-in from this role is, else counted as a
+// miss and written to the log as one until its answer says otherwise, and
+// kept for that answer, which only a later transaction gets.
 Routine attemptRoutine(const db::Dialect &d, const Plan &p, const Names &n)
 {
-    const QString busy = server::activityRow(
-        d, p, QStringLiteral("'LOGIN_REFUSED'"),
-        QStringLiteral("format('Sign-in of %s refused: %s', @by@, @another@)"));
-    const QString refused = server::activityRow(
-        d, p, QStringLiteral("'LOGIN_REFUSED'"),
-        QStringLiteral("format('Sign-in of %s refused until %s after wrong passwords', @by@, to_char(kovra_until, 'DD-MM-YYYY HH24:MI:SS'))"));
+    const QString busy = refusalRow(d, p, n, QStringLiteral("format('Sign-in of %s refused: %s', @by@, @another@)"));
+    const QString refused = refusalRow(
+        d, p, n, QStringLiteral("format('Sign-in of %s refused until %s after wrong passwords', @by@, to_char(kovra_until, 'DD-MM-YYYY HH24:MI:SS'))"));
     const QString tried = server::activityRow(
         d, p, QStringLiteral("'LOGIN_MISS'"), QStringLiteral("format('Password of %s tried, its answer not kept (%s in a row)', @by@, kovra_misses)"),
         QStringLiteral("kovra_log"));
     const QString body = QStringLiteral(
         "DECLARE kovra_now timestamp(0) := LOCALTIMESTAMP(0); kovra_keys text[]; kovra_until timestamp(0); kovra_misses bigint; kovra_log bigint; "
-        "@turnvars@BEGIN "
+        "kovra_role text := @role@; @turnvars@@refusalvars@BEGIN "
         "IF to_regclass('@tried@') IS NULL THEN CREATE TEMPORARY TABLE @s@_signin_try "
         "(try_login text, try_form text, try_xact xid8, try_users text[], try_log bigint); "
         "ELSIF NOT @ours@ THEN RAISE EXCEPTION 'this session''s password try is not the company''s own'; END IF; "
         // a try never answered stays what its row says: a miss
         "DELETE FROM @tried@; "
         "IF COALESCE(candidate, '') = '' THEN RETURN NEXT; RETURN; END IF; "
-        "kovra_keys := ARRAY(SELECT DISTINCT upper(@K@) FROM @users@ WHERE CASE WHEN login IS NULL THEN @adminrow@ AND @stored@ = @typed@ "
-        "ELSE upper(@K@) = login END ORDER BY 1); "
+        "kovra_keys := @keys@; "
+        "IF cardinality(kovra_keys) = 0 THEN RAISE EXCEPTION '%', CASE WHEN login IS NULL THEN "
+        "'no administrator''s password has the settings of this form' ELSE format('%s is no user of the company', login) END; END IF; "
         "@turns@"
-        "INSERT INTO @misses@ (@K@, @M@) SELECT k, 0 FROM unnest(kovra_keys) AS k ON CONFLICT (@K@) DO NOTHING; "
-        "SELECT max(@R@) INTO kovra_until FROM @misses@ WHERE @K@ = ANY (kovra_keys) AND @R@ > kovra_now; "
-        "IF kovra_until IS NOT NULL THEN @refused@; kovra_refused_until := kovra_until; RETURN NEXT; RETURN; END IF; "
-        "UPDATE @misses@ SET @M@ = @M@ + 1, @R@ = CASE WHEN @M@ + 1 >= @allowed@ THEN kovra_now + interval '@minutes@ minutes' END "
-        "WHERE @K@ = ANY (kovra_keys); "
-        "SELECT COALESCE(max(@M@), 0) INTO kovra_misses FROM @misses@ WHERE @K@ = ANY (kovra_keys); "
+        // a lift since the misses were counted begins them again
+        "UPDATE @tries@ t SET MISSES = 0, REFUSED_UNTIL = NULL WHERE t.USERID = ANY (kovra_keys) AND t.DB_ROLE = kovra_role "
+        "AND NOT COALESCE(@sincelift@, false); "
+        "SELECT max(REFUSED_UNTIL) INTO kovra_until FROM @tries@ WHERE USERID = ANY (kovra_keys) AND DB_ROLE = kovra_role AND REFUSED_UNTIL > kovra_now; "
+        "IF kovra_until IS NOT NULL THEN @refused@kovra_refused_until := kovra_until; RETURN NEXT; RETURN; END IF; "
+        "UPDATE @tries@ SET MISSES = MISSES + 1, REFUSED_UNTIL = CASE WHEN MISSES + 1 >= @allowed@ THEN kovra_now + interval '@minutes@ minutes' END, "
+        "COUNTED_AT = CAST(clock_timestamp() AS timestamp) WHERE USERID = ANY (kovra_keys) AND DB_ROLE = kovra_role; "
+        "SELECT COALESCE(max(MISSES), 0) INTO kovra_misses FROM @tries@ WHERE USERID = ANY (kovra_keys) AND DB_ROLE = kovra_role; "
         "@logged@; "
         "INSERT INTO @tried@ VALUES (login, candidate, pg_current_xact_id(), kovra_keys, kovra_log); "
         "RETURN NEXT; END");
-    const QString turns = takeTurns(n, QStringLiteral("wait_ms"),
-                                    busy + QStringLiteral("; kovra_tried_by := COALESCE(kovra_by, ''); RETURN NEXT; RETURN;"));
+    const QString turns = takeTurns(n, QStringLiteral("wait_ms"), busy + QStringLiteral("kovra_tried_by := COALESCE(kovra_by, ''); RETURN NEXT; RETURN;"));
     return {QStringLiteral("kovra_password_attempt(text, text, integer)"),
             QStringLiteral("kovra_password_attempt(login text, candidate text, wait_ms integer DEFAULT %1)").arg(kSignInLimits.turnWaitMs),
             QStringLiteral("TABLE (kovra_refused_until timestamp, kovra_tried_by text)"), QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
             fill(body, {{"turnvars", kTurnVariables},
+                        {"refusalvars", kRefusalVariables},
                         {"turns", turns},
                         {"refused", refused},
                         {"logged", tried},
@@ -179,25 +268,22 @@ Routine attemptRoutine(const db::Dialect &d, const Plan &p, const Names &n)
                         {"tried", n.tried},
                         {"ours", server::sessionTableIsOurs(n.tried)},
                         {"s", n.s},
-                        {"users", n.users},
-                        {"adminrow", p.administratorRow},
-                        {"stored", settingsOf(p, p.password)},
-                        {"typed", settingsOf(p, QStringLiteral("candidate"))},
-                        {"misses", n.misses},
-                        {"K", n.key},
-                        {"M", n.count},
-                        {"R", n.until},
+                        {"role", n.role},
+                        {"keys", usersOf(p, n, true)},
+                        {"tries", n.tries},
+                        {"sincelift", countedSinceLift(n)},
                         {"allowed", QString::number(kSignInLimits.missesAllowed)},
                         {"minutes", QString::number(kSignInLimits.refusalMinutes)}}),
             n.all,
-            {QStringLiteral("kovra_password_attempt(text, text)")}};
+            {QStringLiteral("kovra_password_attempt(text, text)")},
+            turnWaitSetting()};
 }
 
 // What both answers do with the try they answer: take it (only one this
 // session made and committed before, of the user, null: the
 // administrators, and the stored form asked about), and then, right, the
-// count begun again and the try's row marked so; wrong, a moment's wait and
-// the row marked wrong.
+// count of this role begun again and the try's row marked so; wrong, a
+// moment's wait and the row marked wrong.
 struct Answer {
     QString committedTry, right, wrong;
 };
@@ -214,20 +300,16 @@ Answer answerOf(const Plan &p, const Names &n)
                                          "DELETE FROM @tried@; "),
                           {{"tried", n.tried}, {"ours", server::sessionTableIsOurs(n.tried)}, {"s", n.s}});
     a.right = answerBusy(n)
-        + fill(QStringLiteral("UPDATE @misses@ SET @M@ = 0, @R@ = NULL WHERE @K@ = ANY (kovra_keys); "
+        + fill(QStringLiteral("UPDATE @tries@ SET MISSES = 0, REFUSED_UNTIL = NULL, COUNTED_AT = CAST(clock_timestamp() AS timestamp) "
+                              "WHERE USERID = ANY (kovra_keys) AND DB_ROLE = kovra_role; "
                               "UPDATE @log@ SET LOG_TOPIC = 'LOGIN_PASSED', LOG_DESC = format('Right password for %s', @by@) "
                               "WHERE LOG_ID = kovra_log AND LOG_TOPIC = 'LOGIN_MISS'; "),
-               {{"misses", n.misses}, {"M", n.count}, {"R", n.until}, {"K", n.key}, {"log", log}, {"by", kTriedBy}});
+               {{"tries", n.tries}, {"log", log}, {"by", kTriedBy}});
     a.wrong = fill(QStringLiteral("PERFORM pg_sleep(@wait@); "
                                   "UPDATE @log@ SET LOG_DESC = format('Wrong password for %s (%s in a row)', @by@, "
-                                  "COALESCE((SELECT max(@M@) FROM @misses@ WHERE @K@ = ANY (kovra_keys)), 0)) "
+                                  "COALESCE((SELECT max(MISSES) FROM @tries@ WHERE USERID = ANY (kovra_keys) AND DB_ROLE = kovra_role), 0)) "
                                   "WHERE LOG_ID = kovra_log AND LOG_TOPIC = 'LOGIN_MISS'; "),
-                   {{"wait", QString::number(double(kSignInLimits.missWaitMs) / 1000.0)},
-                    {"log", log},
-                    {"by", kTriedBy},
-                    {"M", n.count},
-                    {"misses", n.misses},
-                    {"K", n.key}});
+                   {{"wait", QString::number(double(kSignInLimits.missWaitMs) / 1000.0)}, {"log", log}, {"by", kTriedBy}, {"tries", n.tries}});
     return a;
 }
 
@@ -236,7 +318,7 @@ QList<Routine> answerRoutines(const Plan &p, const Names &n)
     const Answer a = answerOf(p, n);
     const QString prefix = server::quoted(p.hashPrefix + QLatin1Char('%'));
     const QString matches = QStringLiteral("candidate <> '' AND (%1 = candidate OR (NOT (%1 LIKE %2) AND upper(%1) = candidate))").arg(p.password, prefix);
-    const QString vars = QStringLiteral("kovra_keys text[]; kovra_log bigint; ") + kTurnVariables;
+    const QString vars = QStringLiteral("kovra_keys text[]; kovra_log bigint; kovra_role text := %1; ").arg(n.role) + kTurnVariables;
     QList<Routine> out;
     out << Routine{QStringLiteral("kovra_sign_in(text, text)"), QStringLiteral("kovra_sign_in(login text, candidate text)"), QStringLiteral("text"),
                    QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
@@ -260,7 +342,9 @@ QList<Routine> answerRoutines(const Plan &p, const Names &n)
                          {"matches", matches},
                          {"right", a.right},
                          {"wrong", a.wrong}}),
-                   n.all};
+                   n.all,
+                   {},
+                   turnWaitSetting()};
     out << Routine{QStringLiteral("kovra_administrator_password(text)"), QStringLiteral("kovra_administrator_password(candidate text)"),
                    QStringLiteral("boolean"), QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
                    fill(QStringLiteral("DECLARE login text; @vars@BEGIN "
@@ -275,12 +359,17 @@ QList<Routine> answerRoutines(const Plan &p, const Names &n)
                          {"matches", matches},
                          {"right", a.right},
                          {"wrong", a.wrong}}),
-                   n.all};
+                   n.all,
+                   {},
+                   turnWaitSetting()};
     return out;
 }
 
-// An administrator's: a refusal seen, and lifted (its row naming the
-// administrator and their role).
+// An administrator's: the refusals of a user's sign-in seen, one for each
+// role whose wrong tries refuse it, and lifted for every role at once (its
+// row naming the administrator and their role). A lift marks the time on
+// the lifting role's own row, which every role's next try reads: it waits
+// on no other role's try.
 QList<Routine> keeperRoutines(const db::Dialect &d, const Plan &p, const Names &n)
 {
     if (p.admins.isEmpty())
@@ -288,23 +377,31 @@ QList<Routine> keeperRoutines(const db::Dialect &d, const Plan &p, const Names &
     const QString allowed = server::activityRow(d, p, QStringLiteral("'LOGIN_ALLOWED'"), QStringLiteral("format('Sign-in of %s allowed again', login)"));
     QList<Routine> out;
     out << Routine{QStringLiteral("kovra_sign_in_refusal(text)"), QStringLiteral("kovra_sign_in_refusal(login text)"),
-                   QStringLiteral("TABLE (refused_until timestamp, misses_in_a_row bigint)"), QStringLiteral("sql"), QStringLiteral("STABLE"),
-                   QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = login AND %1 > LOCALTIMESTAMP(0)").arg(n.until, n.count, n.misses, n.key), p.admins};
+                   QStringLiteral("TABLE (db_role text, refused_until timestamp, misses_in_a_row bigint)"), QStringLiteral("sql"),
+                   QStringLiteral("STABLE"),
+                   QStringLiteral("SELECT CAST(t.DB_ROLE AS text), t.REFUSED_UNTIL, t.MISSES FROM %1 t WHERE t.USERID = login "
+                                  "AND t.REFUSED_UNTIL > LOCALTIMESTAMP(0) AND %2 ORDER BY t.DB_ROLE")
+                       .arg(n.tries, countedSinceLift(n)),
+                   p.admins};
     out << Routine{QStringLiteral("kovra_allow_sign_in(text)"), QStringLiteral("kovra_allow_sign_in(login text)"), QStringLiteral("boolean"),
                    QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-                   fill(QStringLiteral("DECLARE refused boolean; kovra_keys text[] := ARRAY[login]; @vars@BEGIN "
-                                       "@turns@"
-                                       "SELECT @R@ > LOCALTIMESTAMP(0) INTO refused FROM @misses@ WHERE @K@ = login; "
-                                       "DELETE FROM @misses@ WHERE @K@ = login; "
+                   fill(QStringLiteral("DECLARE refused boolean; kovra_keys text[] := ARRAY[login]; kovra_role text := @role@; kovra_by text; BEGIN "
+                                       "SELECT bool_or(t.REFUSED_UNTIL > LOCALTIMESTAMP(0) AND @sincelift@) INTO refused FROM @tries@ t WHERE t.USERID = login; "
+                                       "BEGIN INSERT INTO @tries@ (USERID, DB_ROLE, MISSES, ALLOWED_AT) "
+                                       "VALUES (login, kovra_role, 0, CAST(clock_timestamp() AS timestamp)) "
+                                       "ON CONFLICT (USERID, DB_ROLE) DO UPDATE SET ALLOWED_AT = EXCLUDED.ALLOWED_AT; "
+                                       "EXCEPTION WHEN lock_not_available THEN kovra_by := kovra_role; "
+                                       "RAISE EXCEPTION '%', @another@ USING ERRCODE = 'lock_not_available'; END; "
                                        "IF refused THEN @allowed@; END IF; "
                                        "RETURN COALESCE(refused, false); END"),
-                        {{"vars", kTurnVariables},
-                         {"turns", answerBusy(n)},
-                         {"R", n.until},
-                         {"misses", n.misses},
-                         {"K", n.key},
+                        {{"role", n.role},
+                         {"sincelift", countedSinceLift(n)},
+                         {"tries", n.tries},
+                         {"another", kAnotherSession},
                          {"allowed", allowed}}),
-                   p.admins};
+                   p.admins,
+                   {},
+                   turnWaitSetting()};
     return out;
 }
 
@@ -314,11 +411,15 @@ namespace server {
 
 QStringList signInRoutines(const db::Dialect &d, const Plan &p)
 {
-    const Names n = namesOf(p);
+    const Names n = namesOf(d, p);
     QList<Routine> all{settingsRoutine(p, n), signedInRoutine(n), triedByRoutine(p, n), attemptRoutine(d, p, n)};
     all += answerRoutines(p, n);
     all += keeperRoutines(d, p, n);
-    QStringList out;
+    // The refusals' look names the role of each since this release: an
+    // earlier one's, of another result, goes first.
+    QStringList out{QStringLiteral("DO $kovra$ BEGIN IF pg_get_function_result(to_regprocedure('%1.kovra_sign_in_refusal(text)')) NOT LIKE '%db_role%' "
+                                   "THEN DROP FUNCTION %1.kovra_sign_in_refusal(text); END IF; END $kovra$")
+                        .arg(p.schema)};
     for (const Routine &r : std::as_const(all))
         out += routine(p, r);
     return out;
@@ -341,7 +442,7 @@ SignInCalls signInCalls(db::Database &db)
     c.triedBy = QStringLiteral("SELECT %1.kovra_password_tried_by(?)").arg(schema);
     c.signIn = QStringLiteral("SELECT %1.kovra_sign_in(?, ?)").arg(schema);
     c.administrator = QStringLiteral("SELECT %1.kovra_administrator_password(?)").arg(schema);
-    c.refusal = QStringLiteral("SELECT refused_until, misses_in_a_row FROM %1.kovra_sign_in_refusal(?)").arg(schema);
+    c.refusal = QStringLiteral("SELECT db_role, refused_until, misses_in_a_row FROM %1.kovra_sign_in_refusal(?)").arg(schema);
     c.allow = QStringLiteral("SELECT %1.kovra_allow_sign_in(?)").arg(schema);
     c.ready = {QStringLiteral("SELECT 1 WHERE %1 AND %1 AND %1 AND %1").arg(executable),
                {callable("kovra_password_attempt(text, text, integer)"), callable("kovra_password_tried_by(text)"),

@@ -65,16 +65,37 @@ TableDecl sessionInfo()
     return t;
 }
 
-// The wrong passwords in a row of each user and until when the user's
-// sign-in is refused, as the owner's sign-in functions on a server keep
-// them (schema::grantGroups): the owner's alone, no group of the company
-// reads or writes it.
-TableDecl signInMisses()
+// The tries of each user's password from each database role, as the
+// owner's sign-in functions on a server keep them (schema::grantGroups):
+// the wrong passwords in a row, until when the user's sign-in from that role
+// is refused, when they were last counted, and when that role last let the
+// user sign in again (a lift, which begins every role's count again). A try
+// holds its row until its transaction ends, so a session keeps no other
+// role's try waiting. The owner's alone: no group of the company reads or
+// writes it.
+TableDecl signInTries()
 {
     TableDecl t;
-    t.name = QStringLiteral("SIGNIN_MISSES");
-    t.columns = {Column::text(QStringLiteral("USERID"), 20, true), whole("MISSES"), Column::timestamp(QStringLiteral("REFUSED_UNTIL"))};
-    t.primaryKey = {QStringLiteral("USERID")};
+    t.name = QStringLiteral("SIGNIN_TRIES");
+    t.columns = {Column::text(QStringLiteral("USERID"), 20, true), Column::text(QStringLiteral("DB_ROLE"), 63, true), whole("MISSES"),
+                 Column::timestamp(QStringLiteral("REFUSED_UNTIL")), Column::timestamp(QStringLiteral("COUNTED_AT")),
+                 Column::timestamp(QStringLiteral("ALLOWED_AT"))};
+    t.primaryKey = {QStringLiteral("USERID"), QStringLiteral("DB_ROLE")};
+    return t;
+}
+
+// The latest row of the activity log that refused tries of a user (TRIED:
+// the user, or the administrators the try was of) from a database role, as
+// the owner's sign-in functions keep it: the row's text, when it was
+// written and how many refusals it stands for (a refusal within a minute of
+// it counts there instead of writing a row). The owner's alone.
+TableDecl signInRefusals()
+{
+    TableDecl t;
+    t.name = QStringLiteral("SIGNIN_REFUSALS");
+    t.columns = {Column::text(QStringLiteral("TRIED"), 200, true), Column::text(QStringLiteral("DB_ROLE"), 63, true), whole("LOG_ID"),
+                 txt("REFUSAL", 400), Column::timestamp(QStringLiteral("REFUSED_SINCE")), whole("REFUSALS")};
+    t.primaryKey = {QStringLiteral("TRIED"), QStringLiteral("DB_ROLE")};
     return t;
 }
 
@@ -122,7 +143,7 @@ db::Catalogue shellCatalogue()
 {
     using namespace shelltables;
     db::Catalogue c;
-    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInMisses());
+    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());

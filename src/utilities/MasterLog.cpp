@@ -57,12 +57,12 @@ QList<MasterLogEntry> masterLogEntries(db::Database &db, const MasterLogFilter &
     }
     QList<MasterLogEntry> out;
     auto q = db.query(QStringLiteral("SELECT m.LOG_ID, m.LOG_USER, m.LOG_IP, m.LOG_ACTION, m.LOG_DATE, m.LOG_APP, m.CLIENT_CODE, "
-                                     "m.LOG_TABLE_NAME FROM {MASTER_LOG} m")
+                                     "m.LOG_TABLE_NAME, m.DB_ROLE, m.CLIENT_ADDR FROM {MASTER_LOG} m")
                           + where + QStringLiteral(" ORDER BY m.LOG_ID"),
                       binds);
     while (q.next())
         out.append({q.integer(0), q.text(1), q.text(2), q.text(3), db::Query::toTimestamp(q.value(4)), q.text(5), q.text(6),
-                    q.text(7)});
+                    q.text(7), q.text(8), q.text(9)});
     return out;
 }
 

@@ -27,6 +27,10 @@ struct MasterLogEntry {
     QString user, machine, action;
     QDateTime at;
     QString program, client, table;
+    // The database login that made the change and the address the server
+    // saw it from ("local": its socket), as the server recorded them;
+    // empty on a company file.
+    QString role, address;
 };
 
 struct MasterLogLine {

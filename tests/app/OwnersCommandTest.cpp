@@ -69,19 +69,27 @@ struct Terminal {
 // KOVRA_ADMIN_PASSWORD, which a set-up put on the command line, where every
 // user of the machine sees it while the command runs. Without it in the
 // environment the command asks for it on its terminal, twice, neither
-// showing it nor taking it from the command line.
+// showing it nor taking it from the command line. It took any password
+// for the administrator; now it says the rule every password of the user
+// maintenance keeps, and holds the password to it.
 class OwnersCommandTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theOwnersCommandAsksTheAdministratorsPassword_data()
     {
+        QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<QByteArray>("again");
         QTest::addColumn<QString>("refusal"); // empty: ADMIN made with the password
-        QTest::newRow("typed twice alike") << QByteArray("Secret1") << "";
-        QTest::newRow("typed differently") << QByteArray("Secret2") << "kovra: The two passwords typed differ";
+        QTest::newRow("typed twice alike") << QByteArray("Secret1") << QByteArray("Secret1") << "";
+        QTest::newRow("typed differently") << QByteArray("Secret1") << QByteArray("Secret2") << "kovra: The two passwords typed differ";
+        QTest::newRow("too short for the rule") << QByteArray("Sec1") << QByteArray("Sec1")
+                                                << "kovra: The administrator's password is not taken: Password Length must be greater than 5 and less than 8";
+        QTest::newRow("without a digit") << QByteArray("Secrets") << QByteArray("Secrets")
+                                         << "kovra: The administrator's password is not taken: Password must be AlphaNumeric";
     }
     void theOwnersCommandAsksTheAdministratorsPassword()
     {
+        QFETCH(QByteArray, typed);
         QFETCH(QByteArray, again);
         QFETCH(QString, refusal);
         Terminal t;
@@ -102,14 +110,15 @@ private Q_SLOTS:
         p.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("programCommand"), QStringLiteral("--create-company"),
                                    QStringLiteral("Kovra Demo Company"), QStringLiteral("demo.db"), QStringLiteral("DEMO")});
         QByteArray shown;
-        QVERIFY2(t.readUntil(shown, "Password for the administrator ADMIN: "), shown.constData());
-        t.type("Secret1\n");
+        QVERIFY2(t.readUntil(shown, "Password for the administrator ADMIN (6 or 7 characters, with a digit and a capital letter (A-Z)): "),
+                 shown.constData());
+        t.type(typed + '\n');
         QVERIFY2(t.readUntil(shown, "The same again: "), shown.constData());
         t.type(again + '\n');
         QVERIFY(p.waitForFinished(60000));
         const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
         t.drain(shown);
-        QVERIFY2(!shown.contains("Secret"), shown.constData()); // never on the screen
+        QVERIFY2(!shown.contains("Secre") && !shown.contains(typed), shown.constData()); // never on the screen
         if (!refusal.isEmpty()) {
             QCOMPARE(p.exitCode(), 1);
             QVERIFY2(said.contains(refusal), qPrintable(said));

@@ -759,6 +759,9 @@ private Q_SLOTS:
         s.con3 = f.t.openAnother();
         s.LoginUser = QStringLiteral("OPER");
         FrmPasswordChange form(s);
+        form.show();
+        // The rule the save holds it to stands beside the box.
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), passwordRuleHint());
         const QString before = f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString();
         form.NewPass->setText(QStringLiteral("SECRET9"));
         form.ConfPass->setText(QStringLiteral("secret9"));
@@ -769,11 +772,24 @@ private Q_SLOTS:
         form.changePassword();
         QCOMPARE(rec.last(), QStringLiteral("Password can not be blank."));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString(), before);
-        form.NewPass->setText(QStringLiteral("secret9"));
-        form.ConfPass->setText(QStringLiteral("secret9"));
+        // A password outside the rule was stored as typed; now it is held
+        // to the user maintenance's rule, and the window stays for another.
+        for (const char *typed : {"secret9", "SECRETS", "SEC9"}) {
+            form.NewPass->setText(QString::fromLatin1(typed));
+            form.ConfPass->setText(QString::fromLatin1(typed));
+            form.changePassword();
+            QCOMPARE(rec.last(), *passwordRuleMessage(QString::fromLatin1(typed)));
+            QVERIFY(form.isVisible());
+        }
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString(), before);
+        if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+            form.grab().save(QDir(pictures).filePath(QStringLiteral("frmpasswordchange.png")));
+        // It stayed open after a change; now it closes once the change is told.
+        form.NewPass->setText(QStringLiteral("SECRET9"));
+        form.ConfPass->setText(QStringLiteral("SECRET9"));
         form.changePassword();
         QCOMPARE(rec.last(), QStringLiteral("Password Change Successfully."));
-        // the login turns typed letters into capitals and matches
+        QVERIFY(!form.isVisible());
         QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("SECRET9"), test::testMachine()).outcome,
                  LoginOutcome::Ok);
     }

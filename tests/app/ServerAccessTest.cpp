@@ -63,9 +63,10 @@ private Q_SLOTS:
     // An operator's role read a user's salt and rounds, hashed guesses
     // itself and had each checked by the owner's functions, unseen and
     // without end (7,700 a second; the set-up's administrator password in
-    // 4 s). Now each check is counted for the user it is made for: a few
-    // are answered, every later one is refused without being checked, each
-    // leaves a row in the trail, the login itself says until when, and an
+    // 4 s). Now each check is counted for the user it is made for and the
+    // role that makes it: a few are answered, every later one is refused
+    // without being checked, the trail holds a row of each answered one and
+    // one counting the refusals, the login itself says until when, and an
     // administrator, not an operator, lets the user sign in again.
     void fourHundredWrongGuessesAreAnsweredAFewTimesAndEachIsLogged_data()
     {
@@ -100,14 +101,18 @@ private Q_SLOTS:
             return number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = ?"), {QString::fromLatin1(topic)});
         };
         QCOMPARE(rows("LOGIN_MISS"), qint64(allowed));
-        QCOMPARE(rows("LOGIN_REFUSED"), qint64(refused));
+        QCOMPARE(rows("LOGIN_REFUSED"), 1);
+        QVERIFY(owner->scalar(QStringLiteral("SELECT LOG_DESC FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED'"))
+                    .toString()
+                    .contains(QStringLiteral(" after wrong passwords, refused %1 times since ").arg(refused)));
         QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_DESC LIKE ? AND DB_ROLE = ?"),
                         {QStringLiteral("%ADMIN%"), c.anita}),
-                 qint64(400));
+                 qint64(allowed + 1));
 
         // The count is the user's, whatever function checks: even the right
-        // password is refused now, and the login says until when.
-        const QDateTime until = owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")).toDateTime();
+        // password is refused now from that role, and the login says until when.
+        const QDateTime until =
+            owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_TRIES} WHERE USERID = 'ADMIN' AND DB_ROLE = ?"), {c.anita}).toDateTime();
         QVERIFY(until > serverNow(*owner));
         const LoginResult r = runLogin(*op, QStringLiteral("ADMIN"), QStringLiteral("SERVE1A"), test::testMachine());
         QCOMPARE(r.outcome, LoginOutcome::Refused);
@@ -122,14 +127,15 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Refusal, administratorPasswordMatches(*op, QStringLiteral("SERVE1A")));
 
         // An operator neither sees nor lifts it; an administrator does both.
-        QVERIFY(!signInRefusal(*op, QStringLiteral("ADMIN")));
+        QVERIFY(signInRefusals(*op, QStringLiteral("ADMIN")).isEmpty());
         QVERIFY_THROWS_EXCEPTION(Refusal, allowSignIn(*op, QStringLiteral("ADMIN")));
         QVERIFY(!refusal(*op, QStringLiteral("SELECT %1.kovra_allow_sign_in('ADMIN')").arg(c.owner.toLower())).isEmpty());
         auto keeper = c.as(c.ravi);
-        const auto seen = signInRefusal(*keeper, QStringLiteral("ADMIN"));
-        QVERIFY(seen);
-        QCOMPARE(seen->until, until);
-        QCOMPARE(seen->misses, qint64(allowed));
+        const QList<SignInRefusal> seen = signInRefusals(*keeper, QStringLiteral("ADMIN"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().role, c.anita);
+        QCOMPARE(seen.first().until, until);
+        QCOMPARE(seen.first().misses, qint64(allowed));
         QVERIFY(keeper->scalar(letIn).toBool());
         QVERIFY(!allowSignIn(*keeper, QStringLiteral("ADMIN")));
         QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_ALLOWED' AND DB_ROLE = ?"), {c.ravi}), 1);
@@ -149,7 +155,7 @@ private Q_SLOTS:
         const schema::SignInCalls calls = schema::signInCalls(*op);
         const QString admin = QStringLiteral("ADMIN"), settings = op->texts(calls.settings, {admin}).value(0);
         const QString wrong = storedFormFor(QStringLiteral("WRONG1A"), settings), right = storedFormFor(QStringLiteral("SERVE1A"), settings);
-        const auto misses = [&] { return number(*owner, QStringLiteral("SELECT COALESCE(MAX(MISSES), 0) FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")); };
+        const auto misses = [&] { return number(*owner, QStringLiteral("SELECT COALESCE(MAX(MISSES), 0) FROM {SIGNIN_TRIES} WHERE USERID = 'ADMIN'")); };
 
         QVERIFY(op->scalar(calls.attempt, {admin, wrong}).isNull());
         QVERIFY(op->scalar(calls.signIn, {admin, wrong}).isNull());
@@ -209,7 +215,7 @@ private Q_SLOTS:
                               QStringLiteral("Password of ADMIN tried, its answer not kept (2 in a row) / ") + c.anita,
                               QStringLiteral("Password of ADMIN tried, its answer not kept (3 in a row) / ") + c.anita,
                               QStringLiteral("Password of ADMIN tried, its answer not kept (4 in a row) / ") + c.anita}));
-        QCOMPARE(number(*owner, QStringLiteral("SELECT MISSES FROM {SIGNIN_MISSES} WHERE USERID = 'ADMIN'")), 4);
+        QCOMPARE(number(*owner, QStringLiteral("SELECT MISSES FROM {SIGNIN_TRIES} WHERE USERID = 'ADMIN'")), 4);
         // An answer kept marks its row, right or wrong.
         auto op = c.as(c.anita);
         QCOMPARE(runLogin(*op, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
@@ -222,19 +228,23 @@ private Q_SLOTS:
     // One operator's session that began a try of ADMIN's password and kept
     // its transaction open made every sign-in of ADMIN wait until it ended
     // (43 s in psql; the login window froze, EXIT dead), and the owner's
-    // command waited on it without a word. Now another try waits a few
-    // seconds at most and is refused with a row naming that session's role,
-    // the login window paints and takes EXIT meanwhile, lifting a refusal is
-    // refused the same way, and the owner's command says whom it waits for
-    // and goes on once that session ends.
-    void aTryHeldOpenKeepsOtherSignInsWaitingAFewSecondsAtMost()
+    // command waited on it without a word; then every role's sign-in of
+    // ADMIN and every lift waited 3 s and was refused. Now it holds up only
+    // its own role's further tries: the other roles sign in and lift at
+    // once; a try of its own role waits a few seconds at most and is refused
+    // with a row naming the role, the login window paints and takes EXIT
+    // meanwhile, a lift from a role whose own try is held open is refused
+    // the same way, and the owner's command says whom it waits for and goes
+    // on once that session ends.
+    void aTryHeldOpenKeepsOnlyItsOwnRolesTriesWaitingAFewSecondsAtMost()
     {
         GroupedCompany c;
         if (!c.ready)
             QSKIP(kSkip);
-        auto owner = c.as(QString::fromUtf8(c.ownerRole)), holder = c.as(c.anita), waiter = c.as(c.ravi);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), holder = c.as(c.anita), waiter = c.as(c.anita), keeper = c.as(c.ravi);
         // A try that waited for the holder would end here, not hang the test.
-        waiter->exec(QStringLiteral("SET statement_timeout = 20000"));
+        for (db::Database *db : {waiter.get(), keeper.get()})
+            db->exec(QStringLiteral("SET statement_timeout = 20000"));
         const schema::SignInCalls calls = schema::signInCalls(*holder);
         const QString admin = QStringLiteral("ADMIN"), settings = holder->texts(calls.settings, {admin}).value(0);
         holder->begin();
@@ -244,6 +254,11 @@ private Q_SLOTS:
         QElapsedTimer t;
 
         t.start();
+        QCOMPARE(runLogin(*keeper, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        QCOMPARE(allowSignIn(*keeper, admin), false);
+        QVERIFY2(t.elapsed() < schema::kSignInLimits.turnWaitMs / 2, qPrintable(QString::number(t.elapsed())));
+
+        t.restart();
         const LoginResult r = runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine());
         QCOMPARE(r.outcome, LoginOutcome::Busy);
         QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
@@ -255,24 +270,36 @@ private Q_SLOTS:
         QVERIFY(q.isNull(0));
         QCOMPARE(q.text(1), c.anita);
         QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_DESC || ' / ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED' ORDER BY LOG_ID")),
-                 QStringList(2, QStringLiteral("Sign-in of ADMIN refused: %1 / %2").arg(another, c.ravi)));
-        t.restart();
-        try {
-            allowSignIn(*waiter, admin);
-            QFAIL("a refusal was lifted while another session's try held the user");
-        } catch (const Refusal &e) {
-            QVERIFY2(e.text().startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.anita)),
-                     qPrintable(e.text()));
+        const QStringList refused =
+            owner->texts(QStringLiteral("SELECT LOG_DESC || ' / ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED' ORDER BY LOG_ID"));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(QStringLiteral("Sign-in of ADMIN refused: %1, refused 2 times since ").arg(another))
+                     && refused.first().endsWith(QStringLiteral(" / ") + c.anita),
+                 qPrintable(refused.first()));
+
+        // An administrator's own try held open keeps that role's lift waiting a few seconds at most.
+        {
+            auto held = c.as(c.ravi);
+            held->begin();
+            QVERIFY(held->scalar(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS3A"), settings)}).isNull());
+            t.restart();
+            try {
+                allowSignIn(*keeper, admin);
+                QFAIL("a refusal was lifted while a try of the same role held the user");
+            } catch (const Refusal &e) {
+                QVERIFY2(e.text().startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.ravi)),
+                         qPrintable(e.text()));
+            }
+            QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
+            held->rollback();
         }
-        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
 
         // The login window says what it waits for and takes EXIT.
         {
             ScopedRecorder rec;
             Main m;
             m.setMachine(test::testMachine());
-            m.session().con3 = c.as(c.ravi);
+            m.session().con3 = c.as(c.anita);
             login form(m);
             form.Text1->setText(admin);
             form.Text2->setText(QStringLiteral("SERVE1A"));
@@ -305,6 +332,30 @@ private Q_SLOTS:
                      && told.first().contains(QLatin1String("USERFILE")),
                  qPrintable(told.first()));
         QCOMPARE(runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+    }
+
+    // The owner's command held up by an operator's idle session that took
+    // the advisory lock of the company's upgrade said only "Waiting for
+    // another session that holds the company's tables". Now it names the
+    // role and process, as for a table's lock, and goes on once it is let go.
+    void theOwnersCommandHeldByTheUpgradesLockNamesItsHolder()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto idle = c.as(c.anita);
+        idle->scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('kovra upgrade ' || ?))"), {c.owner.toLower()});
+        const qint64 pid = number(*idle, QStringLiteral("SELECT pg_backend_pid()"));
+        QStringList told;
+        QVERIFY(createCompany(c.spec, [&](const QString &waiting) {
+                    told << waiting;
+                    idle->scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+                }).contains(QLatin1String("ready")));
+        QCOMPARE(told, QStringList{QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's upgrade, "
+                                                  "an advisory lock it keeps until it lets it go or ends. Ask %1 to end it, or a database superuser "
+                                                  "to end the process: SELECT pg_terminate_backend(%2);")
+                                       .arg(c.anita)
+                                       .arg(pid)});
     }
 
     // An operator's role set the quiet flag of the upgrade and changed the
@@ -422,8 +473,11 @@ private Q_SLOTS:
             {"a step of the upgrade marked made",
              QStringLiteral("INSERT INTO {UPDATION_STEPS} (STEP_NO, STEP_TEXT, ROWS_CHANGED) VALUES (9999, 'X', 0)"), false},
             {"the upgrade's steps forgotten", QStringLiteral("DELETE FROM {UPDATION_STEPS}"), false},
-            {"the count of wrong passwords read", QStringLiteral("SELECT * FROM {SIGNIN_MISSES}"), false},
-            {"the count of wrong passwords begun again", QStringLiteral("DELETE FROM {SIGNIN_MISSES}"), false},
+            {"the count of wrong passwords read", QStringLiteral("SELECT * FROM {SIGNIN_TRIES}"), false},
+            {"the count of wrong passwords begun again", QStringLiteral("DELETE FROM {SIGNIN_TRIES}"), false},
+            {"a user's turn of the sign-in locked", QStringLiteral("SELECT * FROM {SIGNIN_TRIES} FOR UPDATE"), false},
+            {"the turns of the sign-in locked", QStringLiteral("DO $$ BEGIN LOCK TABLE {SIGNIN_TRIES}; END $$"), false},
+            {"the refusals' rows locked", QStringLiteral("DO $$ BEGIN LOCK TABLE {SIGNIN_REFUSALS} IN SHARE MODE; END $$"), false},
             {"numbers drawn", QStringLiteral("SELECT nextval('SCHEMA.sysdbsequence'), nextval('SCHEMA.logserial')"), true},
             {"a change log added to", QStringLiteral("INSERT INTO {SCHEMEMST_LOG} (CLIENTCD, SCHEME, STATUS) VALUES ('C1', 'S1', 'ADD')"), true},
             {"the mail log's rows removed by its window", QStringLiteral("DELETE FROM {DIGITAL_LOGFILE} WHERE CODE = 'NONE'"), true},
@@ -481,6 +535,41 @@ private Q_SLOTS:
         // the owner's own conversion of older forms is the owner's
         QCOMPARE(owner->exec(set, {QStringLiteral("OLDFORM"), chosen}), 1);
         QCOMPARE(changed(), chosen);
+    }
+
+    // An administrators' role stored a password in clear in the old PASSWRD
+    // column (the owner's command then took it for the user's password) and
+    // took a stored password away by deleting the user's row and inserting
+    // it again. Now the old column keeps no password, whoever writes it, and
+    // a row made without a password in psql signs no one in, with any
+    // password or none, until its first password is set the program's way.
+    void theOldPasswordColumnKeepsNoneAndARowMadeWithoutOneSignsNoOneIn()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        addAnita(*keeper);
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        for (db::Database *db : {op.get(), keeper.get(), owner.get()})
+            QVERIFY2(!refusal(*db, QStringLiteral("UPDATE {USERFILE} SET PASSWRD = 'KNOWN1A' WHERE USERID = 'ANITA'")).isEmpty(),
+                     qPrintable(db->scalar(QStringLiteral("SELECT current_user")).toString()));
+        QCOMPARE(keeper->exec(QStringLiteral("DELETE FROM {USERFILE} WHERE USERID = 'ANITA'")), 1);
+        const QString insert = QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID, RECORDID1) VALUES ('ANITA', 'Anita', ?, '01', '01')");
+        QVERIFY2(refusal(*keeper, insert, {QStringLiteral("KNOWN1A")}).contains(QLatin1String("PASSWRD keeps no password")),
+                 qPrintable(refusal(*keeper, insert, {QStringLiteral("KNOWN1A")})));
+        QCOMPARE(keeper->exec(insert, {QVariant()}), 1);
+        // the owner's command again, which converts what the old column holds
+        QVERIFY(createCompany(c.spec).contains(QLatin1String("ready")));
+        for (db::Database *db : {op.get(), owner.get()})
+            for (const QString &typed : {QStringLiteral("KNOWN1A"), QStringLiteral("ANITA1A"), QString()})
+                QCOMPARE(runLogin(*db, QStringLiteral("ANITA"), typed, test::testMachine()).outcome, LoginOutcome::Invalid);
+        UserDetail anita;
+        anita.loginName = QStringLiteral("ANITA");
+        anita.userName = QStringLiteral("Anita");
+        anita.password = QStringLiteral("FIRST1A");
+        QCOMPARE(saveUser(*keeper, anita), SaveUserOutcome::Updated);
+        QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("FIRST1A"), test::testMachine()).outcome, LoginOutcome::Ok);
     }
 
     // A role outside both groups connected, read the whole catalogue (the
@@ -583,9 +672,10 @@ private Q_SLOTS:
         if (!c.ready)
             QSKIP(kSkip);
         auto owner = c.as(QString::fromUtf8(c.ownerRole));
-        owner->exec(QStringLiteral("INSERT INTO {SIGNIN_MISSES} (USERID, MISSES, REFUSED_UNTIL) "
-                                   "VALUES ('ADMIN', 7, LOCALTIMESTAMP(0) + interval '10 minutes')"));
-        const QDateTime until = owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_MISSES}")).toDateTime();
+        owner->exec(QStringLiteral("INSERT INTO {SIGNIN_TRIES} (USERID, DB_ROLE, MISSES, REFUSED_UNTIL, COUNTED_AT) "
+                                   "VALUES ('ADMIN', ?, 7, LOCALTIMESTAMP(0) + interval '10 minutes', LOCALTIMESTAMP)"),
+                    {c.anita});
+        const QDateTime until = owner->scalar(QStringLiteral("SELECT REFUSED_UNTIL FROM {SIGNIN_TRIES}")).toDateTime();
         ScopedRecorder rec;
         {
             Session s;
@@ -603,18 +693,19 @@ private Q_SLOTS:
         form.TxtLogonName->setText(QStringLiteral("admin"));
         form.showUser();
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label9"))->text(),
-                 QStringLiteral("refused until %1 after 7 wrong passwords in a row").arg(until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))));
+                 QStringLiteral("refused until %1 after 7 wrong passwords in a row from the database role %2")
+                     .arg(until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), c.anita));
         if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
             form.grab().save(QDir(pictures).filePath(QStringLiteral("frmcreateuser_refused.png")));
         rec.answers = {false};
         form.allowUserSignIn();
-        QVERIFY(signInRefusal(*owner, QStringLiteral("ADMIN")));
+        QCOMPARE(signInRefusals(*owner, QStringLiteral("ADMIN")).size(), 1);
         form.allowUserSignIn();
         QCOMPARE(rec.texts().mid(rec.texts().size() - 3),
                  (QStringList{QStringLiteral("Allow ADMIN to sign in again at once?"), QStringLiteral("Allow ADMIN to sign in again at once?"),
                               QStringLiteral("Sign-in allowed")}));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label9"))->text(), QString());
-        QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {SIGNIN_MISSES}")), 0);
+        QVERIFY(signInRefusals(*owner, QStringLiteral("ADMIN")).isEmpty());
         form.allowUserSignIn();
         QCOMPARE(rec.last(), QStringLiteral("The sign-in of ADMIN is not refused."));
     }

@@ -56,6 +56,14 @@ void changeClients(db::Database &db)
     }
 }
 
+// The last two cells of an entry: the database role and the client's
+// address the server recorded (none on a company file).
+QString stampsOf(db::Database &db)
+{
+    return QLatin1Char('|') + db.scalar(QStringLiteral("SELECT {SESSION_ROLE}")).toString() + QLatin1Char('|')
+        + db.scalar(QStringLiteral("SELECT {CLIENT_ADDRESS}")).toString();
+}
+
 std::unique_ptr<utilities::Master_log> openMasterLog(test::UtilityCompany &c)
 {
     QWidget *w = ui::formFor(QStringLiteral("m_masterlog"))(c.session, nullptr);
@@ -76,11 +84,12 @@ private Q_SLOTS:
         QCOMPARE(comboItems(*form, "Combo2"), QStringList{"All"});
         QCOMPARE(form->kit().text(QStringLiteral("Combo3")), QStringLiteral("Update"));
         const QStringList entries = shown(form->entries());
+        const QString stamps = stampsOf(c.db());
         QCOMPARE(entries.size(), 4);
-        QVERIFY2(entries[0].endsWith(QLatin1String("|CLERK|desk7|U|14-06-2024 00:00:01|kovra|C1|CUPARTYMST")), qPrintable(entries[0]));
-        QVERIFY2(entries[1].endsWith(QLatin1String("|U|14-06-2024 23:59:59|kovra|C1|CUPARTYMST")), qPrintable(entries[1]));
-        QVERIFY2(entries[2].endsWith(QLatin1String("|U|14-06-2024 23:59:59|kovra|C1|CUPARTYMST_FIXES")), qPrintable(entries[2]));
-        QCOMPARE(entries[3], QStringLiteral("|||||||"));
+        QVERIFY2(entries[0].endsWith(QLatin1String("|CLERK|desk7|U|14-06-2024 00:00:01|kovra|C1|CUPARTYMST") + stamps), qPrintable(entries[0]));
+        QVERIFY2(entries[1].endsWith(QLatin1String("|U|14-06-2024 23:59:59|kovra|C1|CUPARTYMST") + stamps), qPrintable(entries[1]));
+        QVERIFY2(entries[2].endsWith(QLatin1String("|U|14-06-2024 23:59:59|kovra|C1|CUPARTYMST_FIXES") + stamps), qPrintable(entries[2]));
+        QCOMPARE(entries[3], QStringLiteral("|||||||||"));
         QVERIFY(rec.shown.isEmpty());
     }
 
@@ -119,13 +128,13 @@ private Q_SLOTS:
         form->tabledata1();
         const QStringList entries = shown(form->entries());
         QCOMPARE(entries.size(), 4);
-        QVERIFY(entries[0].endsWith(QLatin1String("|I|13-06-2024 15:00:00|kovra|C1|CUPARTYMST")));
-        QVERIFY(entries[2].endsWith(QLatin1String("|I|14-06-2024 00:00:01|kovra|C1|CUPARTYMST_FIXES")));
+        QVERIFY(entries[0].endsWith(QLatin1String("|I|13-06-2024 15:00:00|kovra|C1|CUPARTYMST") + stampsOf(c.db())));
+        QVERIFY(entries[2].endsWith(QLatin1String("|I|14-06-2024 00:00:01|kovra|C1|CUPARTYMST_FIXES") + stampsOf(c.db())));
         form->showEntryLines(1, 1);
         QCOMPARE(shown(form->lines()), QStringList{"|||"});
         form->kit().setDate(QStringLiteral("DTP1"), QDate(2024, 6, 15));
         form->tabledata1();
-        QCOMPARE(shown(form->entries()), QStringList{"|||||||"});
+        QCOMPARE(shown(form->entries()), QStringList{"|||||||||"});
     }
 };
 

@@ -53,15 +53,21 @@ FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("FrmPasswordChange"));
     m_kit.section(QString(), 1);
     NewPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("NewPass"), QStringLiteral("New Password"), 20).password()));
+    // the rule the Save holds the password to, seen before the first try
+    m_kit.field(Field::label(QStringLiteral("Label1")));
     ConfPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("ConfPass"), QStringLiteral("Confirm Password"), 20).password()));
     Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { changePassword(); }));
     Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.build();
+    m_kit.setText(QStringLiteral("Label1"), passwordRuleHint());
+    // the rule beside it leaves the box room for what it takes
+    NewPass->setMinimumWidth(NewPass->fontMetrics().averageCharWidth() * 16);
 }
 
 void FrmPasswordChange::changePassword()
 {
-    m_kit.guarded([this] {
+    bool changed = false;
+    m_kit.guarded([this, &changed] {
         const auto outcome = changeOwnPassword(m_session.db(), m_session.LoginUser, NewPass->text(), ConfPass->text());
         switch (outcome) {
         case PasswordChangeOutcome::Mismatch:
@@ -72,11 +78,17 @@ void FrmPasswordChange::changePassword()
             break;
         case PasswordChangeOutcome::Changed:
             Messages::current().show(QStringLiteral("Password Change Successfully."), QString(), Messages::Icon::None);
+            changed = true;
             break;
         }
     });
     NewPass->clear();
     ConfPass->clear();
+    // the work is done: the window goes with it
+    if (changed) {
+        m_kit.markClean();
+        close();
+    }
 }
 
 // ---------------------------------------------------------------- user maintenance
@@ -215,11 +227,13 @@ void FrmCreateUser::showUser()
         m_userShown = userBoxes();
     }
     m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
-    const auto refused = d.loginName.isEmpty() ? std::nullopt : signInRefusal(m_session.db(), d.loginName);
-    m_kit.setText(QStringLiteral("Label9"), refused ? QStringLiteral("refused until %1 after %2 wrong passwords in a row")
-                                                          .arg(refused->until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))
-                                                          .arg(refused->misses)
-                                                    : QString());
+    QStringList refused;
+    for (const SignInRefusal &r : d.loginName.isEmpty() ? QList<SignInRefusal>() : signInRefusals(m_session.db(), d.loginName))
+        refused << QStringLiteral("refused until %1 after %2 wrong passwords in a row from the database role %3")
+                       .arg(r.until.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")))
+                       .arg(r.misses)
+                       .arg(r.role);
+    m_kit.setText(QStringLiteral("Label9"), refused.join(QStringLiteral("; ")));
     showUserLockDate();
 }
 
@@ -292,7 +306,7 @@ void FrmCreateUser::allowUserSignIn()
         if (user.isEmpty())
             throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
         schema::requireRightsKeeper(m_session.db());
-        if (!signInRefusal(m_session.db(), user))
+        if (signInRefusals(m_session.db(), user).isEmpty())
             throw Refusal(QStringLiteral("The sign-in of %1 is not refused.").arg(user.toUpper()));
         if (!Messages::current().ask(QStringLiteral("Allow %1 to sign in again at once?").arg(user.toUpper()), QStringLiteral("Confirm")))
             return;

@@ -57,7 +57,7 @@ Master_log::Master_log(Session &session, QWidget *parent)
     m_entries = makeGrid(this, QStringLiteral("Grid1"),
                          {QStringLiteral("Log Id"), QStringLiteral("Log User"), QStringLiteral("Log IP"), QStringLiteral("Log Action"),
                           QStringLiteral("Log Date"), QStringLiteral("Log App"), QStringLiteral("Client Code"),
-                          QStringLiteral("Table Name")});
+                          QStringLiteral("Table Name"), QStringLiteral("DB Role"), QStringLiteral("Client Address")});
     m_entries->setMinimumSize(900, 260);
     m_kit.widget(m_entries, 6);
     auto *label = new QLabel(QStringLiteral("Log Detail"), this);
@@ -121,7 +121,7 @@ void Master_log::tabledata1()
     for (const MasterLogEntry &e : masterLogEntries(m_session.db(), f))
         rows << QStringList{QString::number(e.id), e.user, e.machine, e.action,
                             e.at.isValid() ? e.at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : QString(),
-                            e.program, e.client, e.table};
+                            e.program, e.client, e.table, e.role, e.address};
     masterlogform::fill(m_entries, rows);
 }
 
