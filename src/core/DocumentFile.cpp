@@ -470,9 +470,12 @@ void makeDocumentsFolderIfMissing(const QString &folder)
 {
     if (folder.trimmed().isEmpty() || QFileInfo(folder).isDir())
         return;
-    const QString documents = documentsFolder();
-    if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(documents))
+    const QString documents = QDir::cleanPath(documentsFolder());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (path == documents)
         makeDocumentFolder(documents);
+    else if (QFileInfo(path).path() == documents && pathPartProblem(QFileInfo(path).fileName()).isEmpty())
+        makeDocumentFolder(documents, {QFileInfo(path).fileName()});
 }
 
 QString documentPath(const QString &root, const QStringList &folders, const QString &fileName)

@@ -123,12 +123,16 @@ void makeOwnersFolder(const QString &path)
     }
 }
 
-void makeSharedRunFolders(const QString &folder)
+void makeSharedRunFolders(const QString &folder, const QString &company)
 {
     if (!sharedThroughGroup(folder))
         return;
-    for (const QString &name : {RejectListFolder, PenaltyLetterFolder})
-        makeOwnersFolder(QDir(folder).filePath(name));
+    for (const QString &name : {RejectListFolder, PenaltyLetterFolder}) {
+        const QString shared = QDir(folder).filePath(name);
+        makeOwnersFolder(shared);
+        if (!company.isEmpty())
+            makeOwnersFolder(companyFolder(shared, company));
+    }
 }
 
 QString workFolder() { return ownFolder(programFolder()); }
@@ -141,10 +145,40 @@ QString documentsFolder()
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-QString exportFolder(const QString &company)
+QString companyFolderName(const QString &listedName, const QString &owner)
 {
-    const QString folder = Settings::value(QStringLiteral("ExportFolder"), company);
-    return folder.isEmpty() ? documentsFolder() : folder;
+    QString name;
+    for (const QChar c : listedName.trimmed())
+        name += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control || c.unicode() == 0)
+                    ? QLatin1Char('_')
+                    : c;
+    name.replace(QLatin1String(".."), QLatin1String("_"));
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    // a name a file system takes whole (255 bytes)
+    while (QFile::encodeName(name).size() > 200)
+        name.chop(1);
+    name = name.trimmed();
+    if (!pathPartProblem(name).isEmpty() || name.isEmpty())
+        name = pathPartProblem(owner.trimmed()).isEmpty() ? owner.trimmed() : QString();
+    return name;
+}
+
+QString companyFolder(const QString &folder, const QString &company)
+{
+    return company.isEmpty() ? folder : QDir(folder).filePath(checkedPathPart(company, QStringLiteral("company's folder")));
+}
+
+QString exportFolder(const QString &settings, const QString &company)
+{
+    const QString folder = Settings::value(QStringLiteral("ExportFolder"), settings);
+    return folder.isEmpty() ? companyFolder(documentsFolder(), company) : folder;
+}
+
+QString companyWorkFolder(const QString &company)
+{
+    const QString work = workFolder();
+    return company.isEmpty() ? work : makeDocumentFolder(work, {checkedPathPart(company, QStringLiteral("company's folder"))});
 }
 
 } // namespace kovra

@@ -88,23 +88,29 @@ int tryToChange(const QStringList &args)
 }
 
 // Where a run of the operator puts its files of a day, in the program folder
-// of KOVRA_HOME: its argument names the run. Prints the path, or the refusal.
+// of KOVRA_HOME: its arguments name the run and the company as the company
+// list names it. Prints the path, or the refusal.
 int dayFileOf(const QStringList &args)
 {
     const QDate day(2025, 6, 16);
+    // the company's own folder in the operator's work folder, as a session has it
+    const QString company = companyFolderName(args.value(1), QStringLiteral("DEMO"));
+    const auto work = [company] { return companyWorkFolder(company); };
     const QHash<QString, std::function<QString()>> runs = {
-        {QStringLiteral("bills"), [] { return billing::DailyBillPdfFile(QStringLiteral("16-06-2025"), QStringLiteral("C0001")); }},
-        {QStringLiteral("fifo"), [&] { return fifo::fifoCsvPath(programFolder(), day, fifo::ReportKind::Intraday, QStringLiteral("ALL")); }},
+        {QStringLiteral("bills"), [&] { return billing::DailyBillPdfFile(work(), QStringLiteral("16-06-2025"), QStringLiteral("C0001")); }},
+        {QStringLiteral("fifo"), [&] { return fifo::fifoCsvPath(work(), day, fifo::ReportKind::Intraday, QStringLiteral("ALL")); }},
         {QStringLiteral("statements"),
          [&] {
              accounts::StatementArgs a;
              a.from = a.to = day;
-             const QString path = accounts::statementFile(a, accounts::StatementFiles{}, QStringLiteral("C0001"));
+             accounts::StatementFiles files;
+             files.workFolder = work();
+             const QString path = accounts::statementFile(a, files, QStringLiteral("C0001"));
              makeDocumentFolder(QFileInfo(path).path());
              return path;
          }},
         {QStringLiteral("mail uploads"),
-         [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day)); }},
+         [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day, work())); }},
     };
     try {
         std::fputs(qPrintable(runs.value(args.value(0))()), stderr);
@@ -197,7 +203,10 @@ private Q_SLOTS:
         QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
         QString said;
         QVERIFY2(ownersCommandAs(kOwner, &said) == 0, qPrintable(said));
-        for (const QString &name : {RejectListFolder, PenaltyLetterFolder, QStringLiteral("day-16062025")}) {
+        // and in each shared folder the company's own, apart from another company's lists and letters
+        for (const QString &name : QStringList{RejectListFolder, PenaltyLetterFolder, QStringLiteral("day-16062025"),
+                                               RejectListFolder + QStringLiteral("/Kovra Demo Company"),
+                                               PenaltyLetterFolder + QStringLiteral("/Kovra Demo Company")}) {
             const QString folder = m_shared + QLatin1Char('/') + name;
             QCOMPARE(ownerOf(folder), kOwner);
             QCOMPARE(test::modeOf(folder), 03770u);
@@ -259,16 +268,19 @@ private Q_SLOTS:
     // by whichever operator ran first, whose it was: another operator who
     // had made it first took the others' files. In a shared program folder
     // they go into the operator's own folder there, whatever another made.
-    void aRunsFoldersOfADayAreTheOperatorsOwn_data()
+    // And one operator's runs of two companies wrote the same day folder,
+    // a client's bill of the second company replacing the first's, which its
+    // mail run then sent: each company's go into a folder of its own there.
+    void aRunsFoldersOfADayAreTheOperatorsOwnAndTheCompanys_data()
     {
         QTest::addColumn<QString>("run");
-        QTest::addColumn<QString>("below"); // the operator's own folder
+        QTest::addColumn<QString>("below"); // the company's folder in the operator's own folder
         QTest::newRow("bills") << "bills" << "/16062025/DailyBill_16062025_C0001.pdf";
         QTest::newRow("fifo") << "fifo" << "/CURJDFLAG/16062025/FIFOReport_Intraday_ALL.csv";
         QTest::newRow("statements") << "statements" << "/16062025/Finlgr_16062025_C0001.txt";
         QTest::newRow("mail uploads") << "mail uploads" << "/NetPosition/16062025";
     }
-    void aRunsFoldersOfADayAreTheOperatorsOwn()
+    void aRunsFoldersOfADayAreTheOperatorsOwnAndTheCompanys()
     {
         QFETCH(QString, run);
         QFETCH(QString, below);
@@ -278,12 +290,15 @@ private Q_SLOTS:
             QCOMPARE(::chown(QFile::encodeName(planted).constData(), kSecond, kGroup), 0);
             QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 03770), 0);
         }
-        QString said;
-        const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("dayFileOf"), run}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared});
-        QVERIFY2(rc == 0, qPrintable(said));
         const QString own = m_shared + QLatin1Char('/') + loginOf(kFirst);
-        QCOMPARE(said, own + below);
-        QCOMPARE(ownerOf(QFileInfo(said).path()), kFirst);
+        for (const QString &company : {QStringLiteral("Kovra Demo Company"), QStringLiteral("Kovra Second/Company")}) {
+            QString said;
+            const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("dayFileOf"), run, company}, &said,
+                                            {QStringLiteral("KOVRA_HOME=") + m_shared});
+            QVERIFY2(rc == 0, qPrintable(said));
+            QCOMPARE(said, own + QLatin1Char('/') + QString(company).replace(QLatin1Char('/'), QLatin1Char('_')) + below);
+            QCOMPARE(ownerOf(QFileInfo(said).path()), kFirst);
+        }
     }
 
     // Each operator's db.ini is their own, in their own folder of the shared
