@@ -70,7 +70,7 @@ QString ownFolder(const QString &folder)
         throw DocumentError(QStringLiteral("The folder %1 for your own files cannot be made: %2")
                                 .arg(own, QString::fromLocal8Bit(std::strerror(error))));
     }
-    struct stat o {};
+    struct stat o {}, shared {};
     const auto refuse = [&](const QString &why) {
         return DocumentError(QStringLiteral("The folder %1 for your own files cannot be used: %2").arg(own, why));
     };
@@ -78,10 +78,20 @@ QString ownFolder(const QString &folder)
         const int error = errno;
         throw refuse(QString::fromLocal8Bit(std::strerror(error)));
     }
-    if (!S_ISDIR(o.st_mode))
-        throw refuse(QStringLiteral("it is not a folder"));
-    if (o.st_uid != me)
-        throw refuse(QStringLiteral("it belongs to another user"));
+    // Who may take what stands there away: its owner, and in a sticky
+    // folder only root and the folder's owner besides.
+    const bool found = ::stat(QFile::encodeName(folder).constData(), &shared) == 0;
+    const QString keepers = found && shared.st_uid != o.st_uid ? folderKeepers(shared.st_uid, folder) : QStringLiteral("root");
+    const QString owner = userName(o.st_uid);
+    if (!S_ISDIR(o.st_mode) || o.st_uid != me) {
+        const QString what = !S_ISDIR(o.st_mode) ? QStringLiteral("it is not a folder but a %1 of %2").arg(S_ISLNK(o.st_mode) ? "link" : "file", owner)
+                                                 : QStringLiteral("it belongs to %1").arg(owner);
+        const QString who = o.st_uid == me      ? QStringLiteral("Move it aside")
+                            : keepers == QLatin1String("root") ? QStringLiteral("Ask %1 or root to move it aside").arg(owner)
+                                                 : QStringLiteral("Ask %1, %2, to move it aside").arg(owner, keepers);
+        throw refuse(QStringLiteral("%1. %2 (mv %3 %3.%4); the program then makes the folder again for you alone.")
+                         .arg(what, who, own, o.st_uid == me ? QStringLiteral("old") : owner));
+    }
     if (o.st_mode & (S_IWGRP | S_IWOTH))
         throw refuse(QStringLiteral("others may write in it (mode %1); let its owner alone write it (chmod go-w %2)")
                          .arg(o.st_mode & 07777, 4, 8, QLatin1Char('0'))

@@ -23,7 +23,8 @@ bool isOwnFolder(const QString &folder);
 // lets no operator replace a file of another, the operator's own folder in
 // it, named by the login and made on first use for the operator alone
 // (0700). Throws DocumentError when that folder cannot be made, or is a link,
-// another's, or one that others may write.
+// another's, or one that others may write: the text names the folder, whose
+// it is and the mend (who may move it aside, and how).
 QString ownFolder(const QString &folder);
 // The folders of the program folder that every operator's runs write in:
 // the trade import's reject lists and the penalty letters. In a program

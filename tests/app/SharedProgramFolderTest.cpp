@@ -1,3 +1,5 @@
+#include "ShellFixture.h"
+#include "TestDb.h"
 #include "TestMain.h"
 
 #include "accounts/Statements.h"
@@ -57,6 +59,23 @@ int startUpToTheLogin(const QStringList &)
         said << QStringLiteral("login: ") + QString::fromUtf8(e.what());
     }
     std::fputs(qPrintable(said.join(QLatin1Char('\n'))), stderr);
+    return 0;
+}
+
+// A child that opens the login window of a company file of its own in the
+// program folder of KOVRA_HOME, as it does after the company's selection,
+// and prints what the window said, a line each.
+int openTheLogin(const QStringList &)
+{
+    const QByteArray shared = qgetenv("KOVRA_HOME");
+    test::ShellFixture f;
+    qputenv("KOVRA_HOME", shared);
+    ScopedRecorder rec;
+    Main m;
+    m.session().con3 = f.t.openAnother();
+    login form(m, nullptr);
+    form.tryAutoLogin();
+    std::fputs(qPrintable(rec.texts().join(QLatin1Char('\n'))), stderr);
     return 0;
 }
 
@@ -137,6 +156,7 @@ QString loginOf(unsigned uid)
 
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
 KOVRA_CHILD(programCommand, programCommand)
+KOVRA_CHILD(openTheLogin, openTheLogin)
 KOVRA_CHILD(tryToChange, tryToChange)
 KOVRA_CHILD(dayFileOf, dayFileOf)
 
@@ -322,6 +342,31 @@ private Q_SLOTS:
         // the first one's own habit still works for them
         said = startAs(kFirst);
         QVERIFY2(said.contains(QStringLiteral("login: KIRAN")), qPrintable(said.join(u'\n')));
+    }
+
+    // With another's folder where the operator's own is to be, the login said
+    // nothing and the first run that wrote said only "... cannot be used: it
+    // belongs to another user". The login window says it as it opens, naming
+    // the folder, its owner and the mend; so does every run that would use it.
+    void anOwnFolderOfAnothersIsToldAtTheLogin()
+    {
+        if (test::TestDb::onPostgres())
+            QSKIP("the login's child opens a company file of its own");
+        const QString own = m_shared + QLatin1Char('/') + loginOf(kFirst);
+        QVERIFY(QDir().mkdir(own));
+        QCOMPARE(::chown(QFile::encodeName(own).constData(), kSecond, kGroup), 0);
+        const QString problem = QStringLiteral("The folder %1 for your own files cannot be used: it belongs to %2. Ask %2 or root to "
+                                               "move it aside (mv %1 %1.%2); the program then makes the folder again for you alone.")
+                                    .arg(own, loginOf(kSecond));
+        QString said;
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("openTheLogin")}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared}), 0);
+        QCOMPARE(said, login::ownFolderUnusableText(problem));
+        QVERIFY2(startAs(kFirst).contains(QStringLiteral("login: ") + problem), qPrintable(startAs(kFirst).join(u'\n')));
+        // once moved aside the program makes it again, the operator's alone
+        QVERIFY(QDir().rename(own, own + QStringLiteral(".aside")));
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("openTheLogin")}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared}), 0);
+        QCOMPARE(said, QString());
+        QCOMPARE(ownerOf(own), kFirst);
     }
 
     // The settings file and the company list are used only when root or the

@@ -78,7 +78,8 @@ private Q_SLOTS:
         QTest::newRow("the operator's folder") << "own" << "";
         QTest::newRow("a link to a folder of the operator's") << "link" << "cannot be used: it is not a folder";
         QTest::newRow("a file") << "file" << "cannot be used: it is not a folder";
-        QTest::newRow("a folder of another user") << "another's" << "cannot be used: it belongs to another user";
+        QTest::newRow("a folder of another user") << "another's"
+                                                  << "cannot be used: it belongs to nobody. Ask nobody or root to move it aside (mv ";
         QTest::newRow("a folder the group may write") << "group-written"
                                                       << "cannot be used: others may write in it (mode 2770); let its owner alone write it";
     }
