@@ -496,6 +496,9 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     m_folder = folder;
     refuseForeignFolder(folder);
+    // nor in one where another could take the document's name from it
+    if (const QString problem = unstickyFolderProblem(path, folder); !problem.isEmpty())
+        throw DocumentError(problem);
     if (auto held = heldByAnother(path, folder))
         throw *held;
     const DocumentAccess access = DocumentAccess::current();

@@ -82,7 +82,9 @@ class DocumentFile {
 public:
     // The folder of `path` must exist. Throws DocumentError, also when a
     // file of another user has the name in a sticky folder, where only its
-    // owner may replace it.
+    // owner may replace it, and when the folder lets others write in it
+    // without the sticky bit (unstickyFolderProblem), where any of them
+    // could put another file under the document's name.
     explicit DocumentFile(const QString &path);
     ~DocumentFile();
     DocumentFile(const DocumentFile &) = delete;

@@ -127,6 +127,17 @@ void makeOwnersFolder(const QString &path)
                                            "files the operators' runs put in it. Move it aside (as root: mv %1 %1.%2) and "
                                            "run this command again.")
                                 .arg(path, userName(st.st_uid), userName(me)));
+    // Root's own folder is root's to mend: one that its group or everyone
+    // may write without the sticky bit would let any operator remove or
+    // replace the others' files.
+    if (st.st_uid != me && !(st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+        throw DocumentError(QStringLiteral("The folder %1 lets %2 remove and replace the files the operators' runs put in it: it is "
+                                           "root's, and %3 may write there without the sticky bit (mode %4). As root: chmod +t %1, "
+                                           "then run this command again.")
+                                .arg(path,
+                                     (st.st_mode & S_IWOTH) ? QStringLiteral("every user") : QStringLiteral("the members of its group"),
+                                     (st.st_mode & S_IWOTH) ? QStringLiteral("everyone") : QStringLiteral("its group"))
+                                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
     if (shared && st.st_uid == me && ::chmod(name.constData(), 03770) != 0) {
         const int error = errno;
         throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));

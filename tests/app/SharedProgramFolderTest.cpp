@@ -79,6 +79,19 @@ int openTheLogin(const QStringList &)
     return 0;
 }
 
+// A child that writes a document at the path of its argument through the
+// document writer, as a run writes its reject list; prints "written" or why not.
+int writeADocument(const QStringList &args)
+{
+    try {
+        writeDocument(args.value(0), "C0001,1,LISTED\n");
+        std::fputs("written", stderr);
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+    }
+    return 0;
+}
+
 // The program's command of its arguments ("--create-company" ...), as the
 // program runs it, in the program folder of KOVRA_HOME.
 int programCommand(const QStringList &args) { return app::runCommand(QStringList{QStringLiteral("kovra")} + args).value_or(2); }
@@ -157,6 +170,7 @@ QString loginOf(unsigned uid)
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
 KOVRA_CHILD(programCommand, programCommand)
 KOVRA_CHILD(openTheLogin, openTheLogin)
+KOVRA_CHILD(writeADocument, writeADocument)
 KOVRA_CHILD(tryToChange, tryToChange)
 KOVRA_CHILD(dayFileOf, dayFileOf)
 
@@ -280,6 +294,62 @@ private Q_SLOTS:
         QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
         QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/demo.db")));
+    }
+
+    // With the runs' shared folder at 2770 (the group may write, no sticky
+    // bit: a mode root may give the owner's folder or one of its own), one
+    // operator's reject list was written there, and another operator moved
+    // it aside and put a forged file under its name: the writer checked who
+    // owned the folders on the way, not whether the last one let others
+    // remove and replace files. Such a folder is refused, naming it, its
+    // mode and the mend, as for the settings file; the owner's command mends
+    // the folders it made, and names one of root's instead of making the
+    // company.
+    void aSharedFolderWithoutTheStickyBitIsRefused_data()
+    {
+        QTest::addColumn<bool>("roots"); // the folder root's, else the owner's
+        QTest::newRow("the owner's") << false;
+        QTest::newRow("root's") << true;
+    }
+    void aSharedFolderWithoutTheStickyBitIsRefused()
+    {
+        QFETCH(bool, roots);
+        QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
+        const QString rejects = m_shared + QLatin1Char('/') + RejectListFolder;
+        QVERIFY(QDir().mkdir(rejects));
+        QCOMPARE(::chown(QFile::encodeName(rejects).constData(), roots ? 0 : kOwner, kGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(rejects).constData(), 02770), 0);
+        const QString listed = rejects + QStringLiteral("/NSE_NSE_16062025_X_16062025_41207.TXT.bad");
+        QString said;
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("writeADocument"), listed}, &said), 0);
+        const QString refusal = QStringLiteral("%1 can be removed and replaced by the members of its group: its folder %2 lets them "
+                                               "write there without the sticky bit (mode 2770). Set the folder's sticky bit (chmod +t %2).")
+                                    .arg(listed, rejects);
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(listed));
+        QVERIFY(QDir(rejects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+        // the owner's command mends the owner's folder, and names root's
+        QCOMPARE(ownersCommandAs(kOwner, &said), roots ? 1 : 0);
+        if (roots) {
+            QVERIFY2(said.contains(QStringLiteral("The folder %1 lets the members of its group remove and replace the files the "
+                                                  "operators' runs put in it: it is root's, and its group may write there without "
+                                                  "the sticky bit (mode 2770). As root: chmod +t %1, then run this command again.")
+                                       .arg(rejects)),
+                     qPrintable(said));
+            QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+            QCOMPARE(test::modeOf(rejects), 02770u);
+            return;
+        }
+        QVERIFY(QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+        QCOMPARE(test::modeOf(rejects), 03770u);
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("writeADocument"), listed}, &said), 0);
+        QCOMPARE(said, QStringLiteral("written"));
+        QCOMPARE(ownerOf(listed), kFirst);
+        // and the other operator can no longer move it aside and plant another
+        QCOMPARE(test::runChildAs(kSecond, kGroup, {QStringLiteral("tryToChange"), listed}, &said), 0);
+        QCOMPARE(said.split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("append: refused"), QStringLiteral("replace: refused"), QStringLiteral("remove: refused")}));
     }
 
     // The files a run makes in folders of a day (the bills' and net
