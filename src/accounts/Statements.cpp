@@ -472,7 +472,7 @@ struct StatementPlace {
 StatementPlace statementPlace(const StatementArgs &a, const StatementFiles &f, const QString &client)
 {
     StatementPlace p;
-    p.root = f.exportPath.trimmed().isEmpty() ? workFolder() : f.exportPath.trimmed();
+    p.root = !f.exportPath.trimmed().isEmpty() ? f.exportPath.trimmed() : !f.workFolder.isEmpty() ? f.workFolder : workFolder();
     const QString d = a.to.toString(QStringLiteral("ddMMyyyy"));
     p.folders << d;
     if (f.clientFolders)

@@ -48,7 +48,8 @@ BuiltQuery orderedStatementQuery(const BuiltQuery &query, const QString &orderBy
 // --- statement files and mail -------------------------------------------------------
 
 struct StatementFiles {
-    QString exportPath;          // empty: the program folder (the operator's own folder there when it is shared)
+    QString exportPath;          // empty: `workFolder`
+    QString workFolder;          // the company's (Session::workFolder); empty: the operator's own work folder
     bool pdf = false;            // "Export In PDF"
     bool clientFolders = false;  // "ClientWise Folder"
     bool alternateNaming = false; // the alternate PDF naming

@@ -264,6 +264,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
     session.user = owner;
     session.SchemaUser = owner;
     session.comdb = entry.source;
+    session.CompanyFolder = companyFolderName(entry.name, owner);
     session.NewBillSys = newBillSys;
     session.AppVersion = AppVersion();
     if (d.hasCompanyRow) {

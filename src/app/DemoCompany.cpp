@@ -170,7 +170,7 @@ QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
     if (const QString problem = sharedFileProblem(dir.filePath(QStringLiteral("dblist.dbl"))); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
     // nor while a folder the operators' runs share is another's
-    makeSharedRunFolders(dir.absolutePath());
+    makeSharedRunFolders(dir.absolutePath(), companyFolderName(spec.name, spec.owner));
     const QString dayFolder =
         spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
                      : QString();

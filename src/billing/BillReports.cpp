@@ -357,18 +357,18 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
     return result;
 }
 
-QString DailyBillTextFile(const QString &dateText, const QString &client)
+QString DailyBillTextFile(const QString &folder, const QString &dateText, const QString &client)
 {
     checkedPathPart(client, QStringLiteral("client code"));
-    return documentPath(workFolder(), {}, QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
+    return documentPath(folder, {}, QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
 }
 
-QString DailyBillPdfFile(const QString &dateText, const QString &client)
+QString DailyBillPdfFile(const QString &folder, const QString &dateText, const QString &client)
 {
     checkedPathPart(client, QStringLiteral("client code"));
     QString digits = dateText;
     digits.remove(QLatin1Char('-'));
-    return documentPath(workFolder(), {digits}, QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
+    return documentPath(folder, {digits}, QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
 }
 
 QList<QDate> ExpiryDates(db::Database &db)
@@ -522,13 +522,14 @@ QStringList InvoiceClients(db::Database &db, const InvoiceCriteria &c)
     return out;
 }
 
-QString InvoicePdfFile(const QString &client)
+QString InvoicePdfFile(const QString &folder, const QString &client)
 {
     checkedPathPart(client, QStringLiteral("client code"));
-    return documentPath(workFolder(), {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
+    return documentPath(folder, {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
 }
 
-InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, const std::function<void(const QString &)> &beforeEach)
+InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, const QString &folder,
+                             const std::function<void(const QString &)> &beforeEach)
 {
     InvoiceLayout();  // the layout file first: nothing is written without it
     InvoiceExport out;
@@ -541,7 +542,7 @@ InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, 
         if (beforeEach)
             beforeEach(client);
         one.client = client;
-        InvoiceReport(db, one)->exportPdf(InvoicePdfFile(client));
+        InvoiceReport(db, one)->exportPdf(InvoicePdfFile(folder, client));
         out.written << client;
     }
     return out;

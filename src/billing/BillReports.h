@@ -91,12 +91,12 @@ struct BillMailResult {
 };
 BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipients, const BillMailing &mailing);
 
-// The mail text file of a client's daily bill, in the program folder (the
-// operator's own folder there when it is shared: workFolder()).
-QString DailyBillTextFile(const QString &dateText, const QString &client);
+// The mail text file of a client's daily bill, in `folder`: the company's
+// own in the operator's work folder (Session::workFolder).
+QString DailyBillTextFile(const QString &folder, const QString &dateText, const QString &client);
 // The PDF of a client's daily bill, in the folder of the date's digits, made
 // where the text file goes.
-QString DailyBillPdfFile(const QString &dateText, const QString &client);
+QString DailyBillPdfFile(const QString &folder, const QString &dateText, const QString &client);
 
 // Every expiry date of the contract master, newest first.
 QList<QDate> ExpiryDates(db::Database &db);
@@ -120,8 +120,8 @@ std::shared_ptr<report::Report> InvoiceReport(db::Database &db, const InvoiceCri
 // The clients the export writes an invoice for: billed on the date, of a
 // branch and account group that take invoices, with GST on the date.
 QStringList InvoiceClients(db::Database &db, const InvoiceCriteria &criteria);
-// The exported invoice of a client, in the program folder.
-QString InvoicePdfFile(const QString &client);
+// The exported invoice of a client, in `folder` (Session::workFolder).
+QString InvoicePdfFile(const QString &folder, const QString &client);
 
 struct InvoiceExport {
     QStringList written;             // the clients whose invoice was written
@@ -130,7 +130,7 @@ struct InvoiceExport {
 // Writes the invoice of each of InvoiceClients(); `beforeEach` is told each
 // client first. A client whose code cannot name a file is named in the
 // problems and the others still get theirs.
-InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria,
+InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, const QString &folder,
                              const std::function<void(const QString &client)> &beforeEach = {});
 
 } // namespace kovra::billing

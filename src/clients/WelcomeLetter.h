@@ -42,7 +42,8 @@ QString welcomeMailBody(db::Database &db);
 
 struct WelcomeRequest {
     ProfileChoice choice;
-    QString programFolder; // the PDFs go into ownFolder(it), in a folder named by the first day (ddmmyyyy)
+    QString programFolder; // the company's work folder (Session::workFolder), else the program folder (its
+                           // operator's own folder: ownFolder); the PDFs go in a folder named by the first day (ddmmyyyy)
     QString userId;        // written into the log
 };
 

@@ -112,15 +112,17 @@ qint64 NextGstBillNos(Database &db, const QString &prefix, const QString &stateC
     return db::Query::toInteger(v) - count + 1;
 }
 
-qint64 NextUccFileNo(Database &db, const QDate &day)
+qint64 NextUccFileNo(Database &db, const QDate &day, qint64 atLeast)
 {
     requireValidDate(day);
+    if (atLeast >= 99)
+        atLeast = 99; // refused below as the day's hundredth
     // The update leaves a day at 99 as it is and returns nothing.
-    const QString sql = QStringLiteral("INSERT INTO {UCCHISTORY} AS u (FILEDATE, FILENO) VALUES (%1, 1) "
-                                       "ON CONFLICT (FILEDATE) DO UPDATE SET FILENO = COALESCE(u.FILENO, 0) + 1 "
-                                       "WHERE COALESCE(u.FILENO, 0) < 99 RETURNING FILENO")
+    const QString sql = QStringLiteral("INSERT INTO {UCCHISTORY} AS u (FILEDATE, FILENO) SELECT %1, ? + 1 WHERE ? < 99 "
+                                       "ON CONFLICT (FILEDATE) DO UPDATE SET FILENO = greatest(COALESCE(u.FILENO, 0), ?) + 1 "
+                                       "WHERE greatest(COALESCE(u.FILENO, 0), ?) < 99 RETURNING FILENO")
                             .arg(db.dialect().dateParam());
-    const QVariant v = db.scalar(sql, {day});
+    const QVariant v = db.scalar(sql, {day, atLeast, atLeast, atLeast, atLeast});
     if (v.isNull())
         throw Refusal(QStringLiteral("99 UCC files have already been numbered on %1: the day's file number cannot pass 99. "
                                      "Export again tomorrow.")

@@ -34,10 +34,11 @@ qint64 NextGstBillNos(db::Database &db, const QString &prefix, const QString &st
 
 // The NSE client registration files of a day, whichever of the two NSE
 // windows writes them, share one counter (UCCHISTORY). The next file number
-// of the day, drawn in one statement: a day numbers 99 files at most, and the
+// of the day, drawn in one statement, above `atLeast` too (the highest file of
+// the day in the folder it goes to): a day numbers 99 files at most, and the
 // hundredth is refused. Numbers are unique, not gapless: a file that could not
 // be written leaves its number unused.
-qint64 NextUccFileNo(db::Database &db, const QDate &day);
+qint64 NextUccFileNo(db::Database &db, const QDate &day, qint64 atLeast = 0);
 // How many files the day has numbered so far (the next is one more).
 qint64 UccFilesOfDay(db::Database &db, const QDate &day);
 

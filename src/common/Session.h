@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProgramFolder.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ struct Session {
     QString CompanyName;
     QString CompAdd1, CompAdd2, CompAdd3, CompAdd4;
     QString CompPrefix;   // first three characters of the company name
+    QString CompanyFolder; // the company's own folder's name (companyFolderName)
     QDate FinYrFrom, FinYrTo;
     QString NewBillSys;
     QString AppVersion;
@@ -42,6 +44,12 @@ struct Session {
     QString exchange;
 
     db::Database &db() { return *con3; }
+
+    // Where the windows propose what they write for the operator, and where
+    // the runs put what they write without proposing a place: the
+    // company's own folders (exportFolder, companyWorkFolder).
+    QString exportFolder() const { return kovra::exportFolder(CompPrefix, CompanyFolder); }
+    QString workFolder() const { return companyWorkFolder(CompanyFolder); }
 };
 
 } // namespace kovra

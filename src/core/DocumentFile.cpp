@@ -470,9 +470,12 @@ void makeDocumentsFolderIfMissing(const QString &folder)
 {
     if (folder.trimmed().isEmpty() || QFileInfo(folder).isDir())
         return;
-    const QString documents = documentsFolder();
-    if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(documents))
+    const QString documents = QDir::cleanPath(documentsFolder());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (path == documents)
         makeDocumentFolder(documents);
+    else if (QFileInfo(path).path() == documents && pathPartProblem(QFileInfo(path).fileName()).isEmpty())
+        makeDocumentFolder(documents, {QFileInfo(path).fileName()});
 }
 
 QString documentPath(const QString &root, const QStringList &folders, const QString &fileName)
@@ -493,6 +496,9 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     m_folder = folder;
     refuseForeignFolder(folder);
+    // nor in one where another could take the document's name from it
+    if (const QString problem = unstickyFolderProblem(path, folder); !problem.isEmpty())
+        throw DocumentError(problem);
     if (auto held = heldByAnother(path, folder))
         throw *held;
     const DocumentAccess access = DocumentAccess::current();

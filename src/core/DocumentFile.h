@@ -58,10 +58,11 @@ QString checkedPathPart(const QString &part, const QString &what);
 // a folder cannot be made.
 QString makeDocumentFolder(const QString &root, const QStringList &parts = {});
 
-// Makes the operator's own documents folder (as makeDocumentFolder makes a
-// folder) when `folder` is that folder and it is missing: a fresh login has
-// none, and every export, print and save dialog proposes it. Any other
-// folder is left as it is. Throws DocumentError when it cannot be made.
+// Makes the operator's own documents folder, or a company's own folder in it
+// (as makeDocumentFolder makes a folder), when `folder` is one of them and
+// it is missing: a fresh login has none, and every export, print and save
+// dialog proposes the company's. Any other folder is left as it is. Throws
+// DocumentError when it cannot be made.
 void makeDocumentsFolderIfMissing(const QString &folder);
 
 // The path of a document `fileName` in the folder `root`/`folders...`, made
@@ -81,7 +82,9 @@ class DocumentFile {
 public:
     // The folder of `path` must exist. Throws DocumentError, also when a
     // file of another user has the name in a sticky folder, where only its
-    // owner may replace it.
+    // owner may replace it, and when the folder lets others write in it
+    // without the sticky bit (unstickyFolderProblem), where any of them
+    // could put another file under the document's name.
     explicit DocumentFile(const QString &path);
     ~DocumentFile();
     DocumentFile(const DocumentFile &) = delete;

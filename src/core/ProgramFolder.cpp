@@ -70,7 +70,7 @@ QString ownFolder(const QString &folder)
         throw DocumentError(QStringLiteral("The folder %1 for your own files cannot be made: %2")
                                 .arg(own, QString::fromLocal8Bit(std::strerror(error))));
     }
-    struct stat o {};
+    struct stat o {}, shared {};
     const auto refuse = [&](const QString &why) {
         return DocumentError(QStringLiteral("The folder %1 for your own files cannot be used: %2").arg(own, why));
     };
@@ -78,10 +78,20 @@ QString ownFolder(const QString &folder)
         const int error = errno;
         throw refuse(QString::fromLocal8Bit(std::strerror(error)));
     }
-    if (!S_ISDIR(o.st_mode))
-        throw refuse(QStringLiteral("it is not a folder"));
-    if (o.st_uid != me)
-        throw refuse(QStringLiteral("it belongs to another user"));
+    // Who may take what stands there away: its owner, and in a sticky
+    // folder only root and the folder's owner besides.
+    const bool found = ::stat(QFile::encodeName(folder).constData(), &shared) == 0;
+    const QString keepers = found && shared.st_uid != o.st_uid ? folderKeepers(shared.st_uid, folder) : QStringLiteral("root");
+    const QString owner = userName(o.st_uid);
+    if (!S_ISDIR(o.st_mode) || o.st_uid != me) {
+        const QString what = !S_ISDIR(o.st_mode) ? QStringLiteral("it is not a folder but a %1 of %2").arg(S_ISLNK(o.st_mode) ? "link" : "file", owner)
+                                                 : QStringLiteral("it belongs to %1").arg(owner);
+        const QString who = o.st_uid == me      ? QStringLiteral("Move it aside")
+                            : keepers == QLatin1String("root") ? QStringLiteral("Ask %1 or root to move it aside").arg(owner)
+                                                 : QStringLiteral("Ask %1, %2, to move it aside").arg(owner, keepers);
+        throw refuse(QStringLiteral("%1. %2 (mv %3 %3.%4); the program then makes the folder again for you alone.")
+                         .arg(what, who, own, o.st_uid == me ? QStringLiteral("old") : owner));
+    }
     if (o.st_mode & (S_IWGRP | S_IWOTH))
         throw refuse(QStringLiteral("others may write in it (mode %1); let its owner alone write it (chmod go-w %2)")
                          .arg(o.st_mode & 07777, 4, 8, QLatin1Char('0'))
@@ -117,18 +127,33 @@ void makeOwnersFolder(const QString &path)
                                            "files the operators' runs put in it. Move it aside (as root: mv %1 %1.%2) and "
                                            "run this command again.")
                                 .arg(path, userName(st.st_uid), userName(me)));
+    // Root's own folder is root's to mend: one that its group or everyone
+    // may write without the sticky bit would let any operator remove or
+    // replace the others' files.
+    if (st.st_uid != me && !(st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+        throw DocumentError(QStringLiteral("The folder %1 lets %2 remove and replace the files the operators' runs put in it: it is "
+                                           "root's, and %3 may write there without the sticky bit (mode %4). As root: chmod +t %1, "
+                                           "then run this command again.")
+                                .arg(path,
+                                     (st.st_mode & S_IWOTH) ? QStringLiteral("every user") : QStringLiteral("the members of its group"),
+                                     (st.st_mode & S_IWOTH) ? QStringLiteral("everyone") : QStringLiteral("its group"))
+                                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
     if (shared && st.st_uid == me && ::chmod(name.constData(), 03770) != 0) {
         const int error = errno;
         throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 
-void makeSharedRunFolders(const QString &folder)
+void makeSharedRunFolders(const QString &folder, const QString &company)
 {
     if (!sharedThroughGroup(folder))
         return;
-    for (const QString &name : {RejectListFolder, PenaltyLetterFolder})
-        makeOwnersFolder(QDir(folder).filePath(name));
+    for (const QString &name : {RejectListFolder, PenaltyLetterFolder}) {
+        const QString shared = QDir(folder).filePath(name);
+        makeOwnersFolder(shared);
+        if (!company.isEmpty())
+            makeOwnersFolder(companyFolder(shared, company));
+    }
 }
 
 QString workFolder() { return ownFolder(programFolder()); }
@@ -141,10 +166,40 @@ QString documentsFolder()
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-QString exportFolder(const QString &company)
+QString companyFolderName(const QString &listedName, const QString &owner)
 {
-    const QString folder = Settings::value(QStringLiteral("ExportFolder"), company);
-    return folder.isEmpty() ? documentsFolder() : folder;
+    QString name;
+    for (const QChar c : listedName.trimmed())
+        name += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control || c.unicode() == 0)
+                    ? QLatin1Char('_')
+                    : c;
+    name.replace(QLatin1String(".."), QLatin1String("_"));
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    // a name a file system takes whole (255 bytes)
+    while (QFile::encodeName(name).size() > 200)
+        name.chop(1);
+    name = name.trimmed();
+    if (!pathPartProblem(name).isEmpty() || name.isEmpty())
+        name = pathPartProblem(owner.trimmed()).isEmpty() ? owner.trimmed() : QString();
+    return name;
+}
+
+QString companyFolder(const QString &folder, const QString &company)
+{
+    return company.isEmpty() ? folder : QDir(folder).filePath(checkedPathPart(company, QStringLiteral("company's folder")));
+}
+
+QString exportFolder(const QString &settings, const QString &company)
+{
+    const QString folder = Settings::value(QStringLiteral("ExportFolder"), settings);
+    return folder.isEmpty() ? companyFolder(documentsFolder(), company) : folder;
+}
+
+QString companyWorkFolder(const QString &company)
+{
+    const QString work = workFolder();
+    return company.isEmpty() ? work : makeDocumentFolder(work, {checkedPathPart(company, QStringLiteral("company's folder"))});
 }
 
 } // namespace kovra

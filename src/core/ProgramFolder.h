@@ -23,7 +23,8 @@ bool isOwnFolder(const QString &folder);
 // lets no operator replace a file of another, the operator's own folder in
 // it, named by the login and made on first use for the operator alone
 // (0700). Throws DocumentError when that folder cannot be made, or is a link,
-// another's, or one that others may write.
+// another's, or one that others may write: the text names the folder, whose
+// it is and the mend (who may move it aside, and how).
 QString ownFolder(const QString &folder);
 // The folders of the program folder that every operator's runs write in:
 // the trade import's reject lists and the penalty letters. In a program
@@ -42,9 +43,11 @@ inline const QString PenaltyLetterFolder = QStringLiteral("CURPENALTY");
 // name belongs to another user than root and the one running the command,
 // naming it, its owner and the mend, or when it cannot be made.
 void makeOwnersFolder(const QString &path);
-// makeOwnersFolder() for each folder the runs share, when `folder` is shared
+// makeOwnersFolder() for each folder the runs share, and in each the folder
+// of the company `company` (companyFolderName; none when empty), which
+// keeps its files apart from another company's, when `folder` is shared
 // through a group; nothing otherwise (the runs make them as they need them).
-void makeSharedRunFolders(const QString &folder);
+void makeSharedRunFolders(const QString &folder, const QString &company);
 
 // ownFolder(programFolder()): where the print batches run, and a file of it.
 QString workFolder();
@@ -55,10 +58,31 @@ QString workFile(const QString &name);
 // each other's files.
 QString documentsFolder();
 
+// The name of a company's own folder, in the documents folder and in the
+// operator's work folder, so that the documents of two companies never meet:
+// the company's name as the company list gives it, a character that cannot
+// be part of a folder's name ("/", "\\", a control character, a leading dot,
+// "..") written as "_"; `owner` (the company's schema owner) when the name
+// has nothing left.
+QString companyFolderName(const QString &listedName, const QString &owner);
+
+// `folder`/`company`: the company's own folder in `folder`; `folder` itself
+// when no company is named (a tool that opens no company).
+QString companyFolder(const QString &folder, const QString &company);
+
 // Where every window proposes the files it writes for the operator (exports,
 // the UCC files, the HTML notes, workbooks, reports' text files): the setting
-// ExportFolder (the company's section, named by its first three letters, else
-// [general], or KOVRA_EXPORTFOLDER), else the operator's documents folder.
-QString exportFolder(const QString &company);
+// ExportFolder (the company's section, named by `settings`, the first three
+// letters of its name, else [general], or KOVRA_EXPORTFOLDER) as it stands,
+// else the company's own folder (`company`, companyFolderName) in the
+// operator's documents folder.
+QString exportFolder(const QString &settings, const QString &company);
+
+// Where the runs put the folders of a day and the clients' files they make
+// without proposing a place (bills, statements, net positions, letters, the
+// copies made for mailing): the company's own folder (`company`,
+// companyFolderName) in workFolder(), made on first use as the documents'
+// folders are (makeDocumentFolder). Throws DocumentError as they do.
+QString companyWorkFolder(const QString &company);
 
 } // namespace kovra

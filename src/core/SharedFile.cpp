@@ -43,14 +43,7 @@ QString folderProblem(const QString &file, uid_t entryOwner, const QString &fold
                               "give it to %3 (chown %5 %1).")
             .arg(file, userName(entryOwner), trusted, folder, userName(d.st_uid));
     }
-    if (d.st_mode & S_ISVTX)
-        return QString();
-    const char *who = (d.st_mode & S_IWOTH) ? "every user" : (d.st_mode & S_IWGRP) ? "the members of its group" : nullptr;
-    if (!who)
-        return QString();
-    return QStringLiteral("%1 can be removed and replaced by %2: its folder %3 lets them write there without the sticky bit "
-                          "(%4). Set the folder's sticky bit (chmod +t %3).")
-        .arg(file, QLatin1String(who), folder, modeText(d.st_mode));
+    return unstickyFolderProblem(file, folder);
 }
 
 bool othersMayWrite(const struct stat &folder) { return folder.st_mode & (S_IWGRP | S_IWOTH); }
@@ -80,6 +73,19 @@ QString foreignEntryProblem(const QString &path, const QString &parent, const st
 }
 
 } // namespace
+
+QString unstickyFolderProblem(const QString &file, const QString &folder)
+{
+    struct stat d {};
+    if (::stat(QFile::encodeName(folder).constData(), &d) != 0 || (d.st_mode & S_ISVTX))
+        return QString();
+    const char *who = (d.st_mode & S_IWOTH) ? "every user" : (d.st_mode & S_IWGRP) ? "the members of its group" : nullptr;
+    if (!who)
+        return QString();
+    return QStringLiteral("%1 can be removed and replaced by %2: its folder %3 lets them write there without the sticky bit "
+                          "(%4). Set the folder's sticky bit (chmod +t %3).")
+        .arg(file, QLatin1String(who), folder, modeText(d.st_mode));
+}
 
 QString folderKeepers(unsigned folderOwner, const QString &folder)
 {

@@ -16,6 +16,13 @@ namespace kovra {
 // followed: the link and its target are each looked at in their folder.
 QString sharedFileProblem(const QString &path);
 
+// Why a file put in `folder` would not stay its writer's: the folder lets its
+// group or every user write in it without the sticky bit, so that any of
+// them may remove or rename the file and put another under its name. The
+// text names `file`, the folder, who may, its mode and the mend (chmod +t);
+// empty for a sticky folder, one only its owner writes, or none.
+QString unstickyFolderProblem(const QString &file, const QString &folder);
+
 // Who besides the operator, root and a folder's owner could remove or
 // replace the files the operator puts in `folder` (a folder that exists):
 // it, or a folder above it, lies in a folder that others may write and

@@ -153,10 +153,19 @@ QString nseFileName(const QDate &day, qint64 number)
         + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
+qint64 nseFilesInFolder(const QString &folder, const QDate &day)
+{
+    const QString stem = nseFileName(day, 0).chopped(2);
+    qint64 highest = 0;
+    for (const QString &name : QDir(folder).entryList({stem + QStringLiteral("??")}, QDir::Files | QDir::System))
+        highest = std::max(highest, name.mid(stem.size()).toLongLong());
+    return highest;
+}
+
 QString nseProposedPath(Database &db, const QString &folder)
 {
     const QDate day = db::Clock::today(db);
-    return QDir(folder).filePath(nseFileName(day, UccFilesOfDay(db, day) + 1));
+    return QDir(folder).filePath(nseFileName(day, std::max(UccFilesOfDay(db, day), nseFilesInFolder(folder, day)) + 1));
 }
 
 QList<Record> nseClients(Database &db, const NseChoice &c)
@@ -215,7 +224,8 @@ UccWritten writeNseFile(Database &db, const NseChoice &choice, const QString &pa
     w.exchange = QStringLiteral("NSE");
     w.marks = choice.incremental;
     w.day = db::Clock::today(db);
-    const qint64 number = NextUccFileNo(db, w.day);
+    // never the name of a file of the day already in the folder
+    const qint64 number = NextUccFileNo(db, w.day, nseFilesInFolder(folder, w.day));
     w.number = QString::number(number);
     w.path = QDir(folder).filePath(nseFileName(w.day, number));
 

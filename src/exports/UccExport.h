@@ -68,6 +68,11 @@ struct UccWritten {
 // --- the NSE windows ----------------------------------------------------------
 // "UCI_", the day as yyyymmdd, ".T" and the day's number in two digits at least.
 QString nseFileName(const QDate &day, qint64 number);
+// The highest number of the day's files in `folder` (0: none), which the
+// next file's number passes, so that a file of the day there (another
+// company's, or one written before the count was begun again) is never
+// replaced.
+qint64 nseFilesInFolder(const QString &folder, const QDate &day);
 // The name the next file of the day would get, in `folder`.
 QString nseProposedPath(db::Database &db, const QString &folder);
 // The clients the choice selects, in client-code order.

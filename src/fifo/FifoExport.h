@@ -52,7 +52,7 @@ ClientwiseOutcome exportClientwise(db::Database &db, ReportKind kind, const Repo
 
 // What the mailing is told besides the report.
 struct FifoMailing {
-    QString root;           // the program folder
+    QString root;           // the company's work folder (Session::workFolder)
     QDate day;              // today, the server's
     QString sender;         // the login id logged
     QString exchange;

@@ -113,23 +113,23 @@ const DocumentType *documentType(const QString &name)
 
 QString dateFolderName(const QDate &date) { return date.toString(QStringLiteral("ddMMyyyy")); }
 
-QString uploadRootFor(const QString &type, const QString &uploadPath)
+QString uploadRootFor(const QString &type, const QString &uploadPath, const QString &companyWork)
 {
     const Collector *c = collectorFor(type);
-    return (!c || c->companyUpload) ? uploadPath : workFolder();
+    return (!c || c->companyUpload) ? uploadPath : companyWork.isEmpty() ? workFolder() : companyWork;
 }
 
-QString uploadFolder(const QString &type, const QString &uploadPath, const QDate &date)
+QString uploadFolder(const QString &type, const QString &uploadPath, const QDate &date, const QString &companyWork)
 {
-    return QDir(uploadRootFor(type, uploadPath)).filePath(type + QLatin1Char('/') + dateFolderName(date));
+    return QDir(uploadRootFor(type, uploadPath, companyWork)).filePath(type + QLatin1Char('/') + dateFolderName(date));
 }
 
-QString companyUploadPath(db::Database &db)
+QString companyUploadPath(db::Database &db, const QString &companyWork)
 {
     auto q = db.query(QStringLiteral("SELECT UPLOAD_PATH FROM {MSGSETUP}"));
     if (q.next())
         return q.text(0);
-    return workFolder();
+    return companyWork.isEmpty() ? workFolder() : companyWork;
 }
 
 QString Collection::message() const
@@ -166,7 +166,7 @@ Collection collectDocuments(db::Database &db, const CollectRequest &r, const std
     const QString day = dateFolderName(date);
     const QString dataFolder = QDir::cleanPath(r.dataFolder.trimmed());
     // the copies mailed to clients: owner-only folders and files
-    const QString target = makeDocumentFolder(uploadRootFor(r.documentType, r.uploadPath), {r.documentType, day});
+    const QString target = makeDocumentFolder(uploadRootFor(r.documentType, r.uploadPath, r.workFolder), {r.documentType, day});
 
     Collection result;
     const Collector *collector = collectorFor(r.documentType);

@@ -32,14 +32,14 @@ QString dateFolderName(const QDate &date);
 // The folder a type's documents are copied to before they are mailed: the
 // upload root, the type, the date folder. Contract notes (ordinary and
 // custodian) and margin statements go under the company's upload folder,
-// the other types under the program folder (the operator's own folder there
-// when it is shared: workFolder()).
-QString uploadRootFor(const QString &documentType, const QString &uploadPath);
-QString uploadFolder(const QString &documentType, const QString &uploadPath, const QDate &date);
+// the other types under the company's work folder (`workFolder`:
+// Session::workFolder; empty: the operator's own work folder, workFolder()).
+QString uploadRootFor(const QString &documentType, const QString &uploadPath, const QString &workFolder);
+QString uploadFolder(const QString &documentType, const QString &uploadPath, const QDate &date, const QString &workFolder);
 
 // The company's upload folder: UPLOAD_PATH of the mail settings, else the
-// program folder (workFolder()).
-QString companyUploadPath(db::Database &db);
+// company's work folder (as uploadRootFor).
+QString companyUploadPath(db::Database &db, const QString &workFolder);
 
 // What "Get Data" is given.
 struct CollectRequest {
@@ -52,6 +52,7 @@ struct CollectRequest {
     QString exchange;
     QString uploadPath;    // the company's upload folder
     QString userId;        // written into the upload log
+    QString workFolder;    // the company's work folder (Session::workFolder)
 };
 
 struct CollectedDocument {

@@ -116,10 +116,10 @@ bool linkAnswers(db::Database &db, const SegmentLink &link, const QString &table
     return link.configured() && schemaHasTable(db, link.linkName, table);
 }
 
-QString marginFolder(db::Database &db, const QString &exchange, const QString &company)
+QString marginFolder(db::Database &db, const QString &exchange, const QString &exportFolder)
 {
     const QString folder = db.scalar(QStringLiteral("SELECT FOLDERS FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString().trimmed();
-    return folder.isEmpty() ? exportFolder(company) : folder;
+    return folder.isEmpty() ? exportFolder : folder;
 }
 
 QString exportFileName(const QString &exchange, const QString &folder, const QString &memberId, const QDate &date)

@@ -62,8 +62,8 @@ SegmentLinks readSegmentLinks(db::Database &db, QStringList *notes = nullptr);
 bool linkAnswers(db::Database &db, const SegmentLink &link, const QString &table);
 
 // The folder of an exchange's margin files: FOLDERS of its parameter row when
-// not blank, else the company's export folder (core/ProgramFolder.h).
-QString marginFolder(db::Database &db, const QString &exchange, const QString &company);
+// not blank, else the company's export folder (`exportFolder`: Session::exportFolder).
+QString marginFolder(db::Database &db, const QString &exchange, const QString &exportFolder);
 // The name of the exchange's client margin reporting file in `folder`:
 //   NSE  X_MRG_TM_<ddmmyyyy>_01.csv
 //   BSE  BFX_MGTM<member id>.M01

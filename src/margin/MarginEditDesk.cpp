@@ -44,9 +44,9 @@ MarginScope deskScope(DepositDesk desk, const QDate &date, const QString &exchan
     return mcx(desk) ? mseiScope(date) : MarginScope{date, exchange, fileType, interestFutures};
 }
 
-QString deskReportingFileName(db::Database &db, DepositDesk desk, const QString &exchange, const QDate &date, const QString &company)
+QString deskReportingFileName(db::Database &db, DepositDesk desk, const QString &exchange, const QDate &date, const QString &exportFolder)
 {
-    const QString folder = marginFolder(db, exchange, company);
+    const QString folder = marginFolder(db, exchange, exportFolder);
     if (mcx(desk))
         return QDir::toNativeSeparators(mseiMarginFileName(folder, date));
     return exportFileName(exchange, folder, GetTradingMemberId(db, exchange), date);

@@ -32,7 +32,7 @@ MarginScope deskScope(DepositDesk desk, const QDate &date, const QString &exchan
                       bool interestFutures);
 
 // The client margin reporting file of the day, in the exchange's folder.
-QString deskReportingFileName(db::Database &db, DepositDesk desk, const QString &exchange, const QDate &date, const QString &company);
+QString deskReportingFileName(db::Database &db, DepositDesk desk, const QString &exchange, const QDate &date, const QString &exportFolder);
 
 // "Show(F8)": the rows of the scope. On the NSE/BSE/USE desk "Total Init
 // Margin" adds the special margins when the company's setting

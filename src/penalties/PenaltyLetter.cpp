@@ -57,22 +57,26 @@ report::ReportLayout penaltyLetterLayout(const QString &programFolder, const QSt
     return l;
 }
 
-QString penaltyLetterPath(const QString &programFolder, const QString &code, const QDate &tradeDate, const QString &exchange)
+QString penaltyLetterPath(const QString &programFolder, const QString &company, const QString &code, const QDate &tradeDate,
+                          const QString &exchange)
 {
     const QString name = QStringLiteral("DavPenalty_") + checkedPathPart(code, QStringLiteral("client code")) + QLatin1Char('_') +
                          tradeDate.toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('_') +
                          checkedPathPart(exchange, QStringLiteral("exchange")) + QStringLiteral(".pdf");
-    return documentPath(programFolder, {PenaltyLetterFolder}, name);
+    QStringList folders{PenaltyLetterFolder};
+    if (!company.isEmpty())
+        folders << company;
+    return documentPath(programFolder, folders, name);
 }
 
 QString exportPenaltyLetter(db::Database &db, const LetterChoice &c, const QString &code, const QString &programFolder,
-                            const QString &companyName)
+                            const QString &company, const QString &companyName)
 {
     report::ReportTable rows = penaltyLetterRows(db, c, code);
     if (rows.isEmpty())
         throw DocumentError(QStringLiteral("%1 has no penalty of %2 on %3: no letter was written.")
                                 .arg(code, c.exchange, c.tradeDate.toString(QStringLiteral("dd-MM-yyyy"))));
-    const QString path = penaltyLetterPath(programFolder, code, c.tradeDate, c.exchange);
+    const QString path = penaltyLetterPath(programFolder, company, code, c.tradeDate, c.exchange);
     report::Report(penaltyLetterLayout(programFolder, companyName), std::move(rows)).exportPdf(path);
     return path;
 }
@@ -133,7 +137,7 @@ LetterMailResult mailPenaltyLetters(db::Database &db, const LetterMailRequest &r
     for (const Recipient &to : recipients) {
         QString path;
         try {
-            path = exportPenaltyLetter(db, r.choice, to.code, r.programFolder, r.companyName);
+            path = exportPenaltyLetter(db, r.choice, to.code, r.programFolder, r.company, r.companyName);
         } catch (const DocumentError &e) {
             ++result.notBuilt;
             result.problems << to.code + QStringLiteral(": ") + e.text();

@@ -32,15 +32,17 @@ report::ReportTable penaltyLetterRows(db::Database &db, const LetterChoice &c, c
 // there, else the built-in one.
 report::ReportLayout penaltyLetterLayout(const QString &programFolder, const QString &companyName);
 
-// The client's letter file: CURPENALTY\DavPenalty_<code>_<ddmmyyyy>_<exchange>.pdf
-// under the program folder, every part checked as a path part.
-QString penaltyLetterPath(const QString &programFolder, const QString &code, const QDate &tradeDate, const QString &exchange);
+// The client's letter file: CURPENALTY/<company>/DavPenalty_<code>_<ddmmyyyy>_<exchange>.pdf
+// under the program folder, `company` the company's own folder's name
+// (Session::CompanyFolder; empty: none), every part checked as a path part.
+QString penaltyLetterPath(const QString &programFolder, const QString &company, const QString &code, const QDate &tradeDate,
+                          const QString &exchange);
 
 // Writes one client's letter, built from that client's rows alone, through
 // the document writer; returns its path. Throws DocumentError when the
 // client has no letter row or the file cannot be written.
 QString exportPenaltyLetter(db::Database &db, const LetterChoice &c, const QString &code, const QString &programFolder,
-                            const QString &companyName);
+                            const QString &company, const QString &companyName);
 
 inline const QString PenaltyDocType = QStringLiteral("PENALTY");
 
@@ -51,6 +53,7 @@ struct LetterMailRequest {
     QString certificateEntry; // "Digital Id": key "|" name
     QString sender;           // the login user, written into the log
     QString programFolder;
+    QString company;          // the company's own folder's name (Session::CompanyFolder)
 };
 
 struct LetterMailResult {

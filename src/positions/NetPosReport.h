@@ -14,6 +14,7 @@ struct NetPosCompanyInfo {
     QString name;        // CompanyName
     QString key;         // the company's settings section (CompPrefix)
     QString folder;      // the program folder, where comnetpos.rpt may be
+    QString workFolder = {}; // where its files and day folders go (Session::workFolder); empty: `folder`
 };
 
 // The company variant with the layout COMNETPOS_O (setting NetPosLayoutOFirms,

@@ -18,10 +18,13 @@ namespace kovra::positions {
 
 namespace netposfiles {
 
-// Where the net positions' files and their day folders go: the program
-// folder, or the operator's own folder there when it is shared (ownFolder).
+// Where the net positions' files and their day folders go: the company's
+// own work folder, else the program folder (the operator's own folder there
+// when it is shared: ownFolder).
 QString folderOf(const NetPosCompanyInfo &company)
 {
+    if (!company.workFolder.isEmpty())
+        return company.workFolder;
     return ownFolder(company.folder.isEmpty() ? QDir::currentPath() : company.folder);
 }
 

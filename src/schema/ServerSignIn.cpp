@@ -330,9 +330,12 @@ QList<Routine> answerRoutines(const Plan &p, const Names &n)
                                        "@try@"
                                        "SELECT @K@ INTO who FROM @users@ WHERE upper(@K@) = login AND @matches@ ORDER BY @K@ LIMIT 1; "
                                        "IF who IS NOT NULL THEN @right@INSERT INTO @signedin@ (userid) VALUES (upper(who)); "
+                                       // the try's row, written before anyone signed in, names the user now
+                                       "UPDATE @log@ SET LOG_USER = upper(who) WHERE LOG_ID = kovra_log AND LOG_TOPIC = 'LOGIN_PASSED'; "
                                        "ELSE @wrong@END IF; "
                                        "RETURN who; END"),
                         {{"vars", vars},
+                         {"log", server::qualified(p, p.activityLog.table)},
                          {"signedin", n.signedIn},
                          {"s", n.s},
                          {"ours", server::sessionTableIsOurs(n.signedIn)},

@@ -72,6 +72,7 @@ struct ImportRequest {
     QString memberId;           // Text6
     QString custodianCodes;     // Text7
     QString loginUser;
+    QString company;            // the company's own folder's name (Session::CompanyFolder): its reject lists' folder
     bool quiet = false;         // the unattended import: no question, never commits a refusal
 };
 

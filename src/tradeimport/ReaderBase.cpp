@@ -167,7 +167,7 @@ namespace readerbase_detail {
 // run again over the same file replaces its earlier list.
 class RejectFile {
 public:
-    RejectFile(const QString &reader, const ImportRequest &req)
+    RejectFile(const QString &reader, const ImportRequest &req) : m_company(req.company)
     {
         const QString file = QFileInfo(req.fileName).fileName();
         m_name = QStringLiteral("%1_%2_%3").arg(reader, req.exchange, req.tradeDate.toString(QStringLiteral("ddMMyyyy")));
@@ -193,7 +193,10 @@ public:
     QString write(QString &problem)
     {
         try {
-            const QString folder = makeDocumentFolder(programFolder(), {RejectListFolder});
+            QStringList folders{RejectListFolder};
+            if (!m_company.isEmpty())
+                folders << m_company; // a company's lists apart from another's of the same file
+            const QString folder = makeDocumentFolder(programFolder(), folders);
             const QString path = QDir(folder).filePath(m_name + QStringLiteral(".bad"));
             DocumentFile f(path);
             for (const QString &l : m_lines)
@@ -207,6 +210,7 @@ public:
     }
 
 private:
+    QString m_company;
     QString m_name;
     QStringList m_lines;
     qint64 m_count = 0;

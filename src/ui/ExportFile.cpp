@@ -13,11 +13,20 @@ SaveFileChooser &chooser()
     static SaveFileChooser c;
     return c;
 }
+std::function<QString()> &openCompanyFolder()
+{
+    static std::function<QString()> f;
+    return f;
+}
 } // namespace
+
+void setOpenCompanyExportFolder(std::function<QString()> folder) { openCompanyFolder() = std::move(folder); }
 
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter, const QString &folder)
 {
-    const QDir in(folder.isEmpty() ? exportFolder(QString()) : folder);
+    const QDir in(!folder.isEmpty()       ? folder
+                  : openCompanyFolder() ? openCompanyFolder()()
+                                        : exportFolder(QString(), QString()));
     const QString proposal = suggested.isEmpty() ? in.path() + QLatin1Char('/')
                            : QDir::isRelativePath(suggested) ? in.filePath(suggested)
                                                               : suggested;

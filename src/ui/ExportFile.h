@@ -10,13 +10,19 @@ namespace kovra::ui {
 
 // Asks the operator where to save an export (a save dialog); empty when the
 // operator cancels. A suggested name without a folder is proposed in `folder`,
-// by default the export folder (core/ProgramFolder.h) of the [general]
-// settings; a window of a company passes the company's. Tests install their
-// own chooser so that no dialog opens; it gets the proposal with its folder.
+// by default the export folder of the company the program has open
+// (setOpenCompanyExportFolder), else of the [general] settings
+// (core/ProgramFolder.h). Tests install their own chooser so that no dialog
+// opens; it gets the proposal with its folder.
 using SaveFileChooser =
     std::function<QString(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)>;
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter,
                        const QString &folder = QString());
+
+// The export folder of the company the program has open, for the exports of
+// a grid or a report's viewer, which know no company: the main window sets
+// it once a company is chosen (empty: none).
+void setOpenCompanyExportFolder(std::function<QString()> folder);
 
 class ScopedSaveFileChooser {
 public:

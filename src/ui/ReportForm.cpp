@@ -21,12 +21,12 @@
 namespace kovra::ui {
 
 ReportForm::ReportForm(Session &session, const QString &caption, QWidget *parent, Buttons buttons)
-    : ReportForm(session.db(), caption, parent, buttons, session.CompPrefix)
+    : ReportForm(session.db(), caption, parent, buttons, session.exportFolder())
 {
 }
 
-ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent, Buttons buttons, const QString &company)
-    : QWidget(parent), m_db(db), m_company(company), m_kit(this, caption)
+ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent, Buttons buttons, const QString &exportFolder)
+    : QWidget(parent), m_db(db), m_exportFolder(exportFolder), m_kit(this, caption)
 {
     m_kit.section(QString(), 2, QStringLiteral("Criteria"));
     m_kit.exitsWithoutAsking(Holds::Criteria);
@@ -125,18 +125,20 @@ bool ReportForm::viewReport(std::function<void()> afterClose)
 
 QString ReportForm::writeText(report::Report &report)
 {
-    m_lastText = writeRunText(m_db, report, m_company);
+    m_lastText = writeRunText(m_db, report, m_exportFolder);
     return m_lastText;
 }
 
-QString runTextPath(db::Database &db, const QString &name, const QString &company)
+QString runTextPath(db::Database &db, const QString &name, const QString &exportFolder)
 {
-    return runTextFile(makeDocumentFolder(exportFolder(company)), name, db::Clock::now(db));
+    return runTextFile(makeDocumentFolder(exportFolder.isEmpty() ? kovra::exportFolder(QString(), QString()) : exportFolder), name,
+                       db::Clock::now(db));
 }
 
-QString writeRunText(db::Database &db, report::Report &report, const QString &company)
+QString writeRunText(db::Database &db, report::Report &report, const QString &exportFolder)
 {
-    const QString path = runTextPath(db, report.layout().name.isEmpty() ? QStringLiteral("report") : report.layout().name, company);
+    const QString path =
+        runTextPath(db, report.layout().name.isEmpty() ? QStringLiteral("report") : report.layout().name, exportFolder);
     // The text print's page: 60 lines, whatever the layout keeps for its own print.
     report.layout().linesPerPage = 60;
     report.writeText(path);
@@ -203,7 +205,7 @@ void ReportForm::exportReport()
 {
     try {
         if (auto report = build())
-            ExportReport(this, *report, QStringLiteral(".xlsx"), exportFolder(m_company));
+            ExportReport(this, *report, QStringLiteral(".xlsx"), m_exportFolder);
     } catch (const report::Cancelled &) {
     } catch (const Refusal &r) {
         m_kit.refuse(r);

@@ -78,9 +78,10 @@ public:
     enum class Buttons { Standard, Own };
     // A report of the session's company (whose export folder it proposes).
     ReportForm(Session &session, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard);
-    // A report of a database alone: the [general] export folder.
+    // A report of a database alone: `exportFolder`, else the export folder
+    // of the company the program has open (chooseSaveFile).
     ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr, Buttons buttons = Buttons::Standard,
-               const QString &company = QString());
+               const QString &exportFolder = QString());
 
     using Prepare = std::function<std::optional<report::ReportLayout>()>;
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
@@ -147,7 +148,7 @@ private:
     QString writeText(report::Report &report);
 
     db::Database &m_db;
-    QString m_company; // the session's company, whose export folder is proposed
+    QString m_exportFolder; // the session's company's, proposed; empty: the open company's
     Prepare m_prepare;
     QString m_batch = QStringLiteral("print");
     FormKit m_kit;
@@ -164,10 +165,10 @@ private:
 // `folder`, with "-2", "-3" ... when a file of that name is there already.
 // The name is checked as a path part.
 QString runTextFile(const QString &folder, const QString &name, const QDateTime &at);
-// That file in the export folder of `company` (core/ProgramFolder.h), at the clock's time.
-QString runTextPath(db::Database &db, const QString &name, const QString &company);
+// That file in `exportFolder` (a session's, Session::exportFolder), at the clock's time.
+QString runTextPath(db::Database &db, const QString &name, const QString &exportFolder);
 // The older forms' text export: the report as paginated text, 60 lines a
 // page, in a file of this run's own (runTextPath, after the layout's name).
-QString writeRunText(db::Database &db, report::Report &report, const QString &company);
+QString writeRunText(db::Database &db, report::Report &report, const QString &exportFolder);
 
 } // namespace kovra::ui

@@ -428,6 +428,12 @@ private Q_SLOTS:
                  QStringList{c.anita + from});
         QCOMPARE(owner->texts(QStringLiteral("SELECT DB_ROLE || ' ' || CLIENT_ADDR FROM {SESSION_INFO} ORDER BY ACTION")),
                  QStringList(2, c.anita + from));
+        // The login's own row named "SQL", written before the password was
+        // answered: once it is, it names the user signed in, as the session's
+        // rows do; a try not answered right names no one.
+        QCOMPARE(owner->texts(QStringLiteral("SELECT LOG_TOPIC || ' ' || LOG_USER FROM {USER_ACTIVITY_LOG} "
+                                             "WHERE LOG_TOPIC LIKE 'LOGIN%' ORDER BY LOG_ID")),
+                 (QStringList{QStringLiteral("LOGIN_PASSED ANITA"), QStringLiteral("LOGIN_MISS ANITA")}));
 
         // The owner's session keeps the updation's own changes out, as ever.
         const qint64 logged = number(*owner, QStringLiteral("SELECT COUNT(*) FROM {MASTER_LOG}"));

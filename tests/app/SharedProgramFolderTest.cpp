@@ -1,3 +1,5 @@
+#include "ShellFixture.h"
+#include "TestDb.h"
 #include "TestMain.h"
 
 #include "accounts/Statements.h"
@@ -60,6 +62,36 @@ int startUpToTheLogin(const QStringList &)
     return 0;
 }
 
+// A child that opens the login window of a company file of its own in the
+// program folder of KOVRA_HOME, as it does after the company's selection,
+// and prints what the window said, a line each.
+int openTheLogin(const QStringList &)
+{
+    const QByteArray shared = qgetenv("KOVRA_HOME");
+    test::ShellFixture f;
+    qputenv("KOVRA_HOME", shared);
+    ScopedRecorder rec;
+    Main m;
+    m.session().con3 = f.t.openAnother();
+    login form(m, nullptr);
+    form.tryAutoLogin();
+    std::fputs(qPrintable(rec.texts().join(QLatin1Char('\n'))), stderr);
+    return 0;
+}
+
+// A child that writes a document at the path of its argument through the
+// document writer, as a run writes its reject list; prints "written" or why not.
+int writeADocument(const QStringList &args)
+{
+    try {
+        writeDocument(args.value(0), "C0001,1,LISTED\n");
+        std::fputs("written", stderr);
+    } catch (const std::exception &e) {
+        std::fputs(e.what(), stderr);
+    }
+    return 0;
+}
+
 // The program's command of its arguments ("--create-company" ...), as the
 // program runs it, in the program folder of KOVRA_HOME.
 int programCommand(const QStringList &args) { return app::runCommand(QStringList{QStringLiteral("kovra")} + args).value_or(2); }
@@ -88,23 +120,29 @@ int tryToChange(const QStringList &args)
 }
 
 // Where a run of the operator puts its files of a day, in the program folder
-// of KOVRA_HOME: its argument names the run. Prints the path, or the refusal.
+// of KOVRA_HOME: its arguments name the run and the company as the company
+// list names it. Prints the path, or the refusal.
 int dayFileOf(const QStringList &args)
 {
     const QDate day(2025, 6, 16);
+    // the company's own folder in the operator's work folder, as a session has it
+    const QString company = companyFolderName(args.value(1), QStringLiteral("DEMO"));
+    const auto work = [company] { return companyWorkFolder(company); };
     const QHash<QString, std::function<QString()>> runs = {
-        {QStringLiteral("bills"), [] { return billing::DailyBillPdfFile(QStringLiteral("16-06-2025"), QStringLiteral("C0001")); }},
-        {QStringLiteral("fifo"), [&] { return fifo::fifoCsvPath(programFolder(), day, fifo::ReportKind::Intraday, QStringLiteral("ALL")); }},
+        {QStringLiteral("bills"), [&] { return billing::DailyBillPdfFile(work(), QStringLiteral("16-06-2025"), QStringLiteral("C0001")); }},
+        {QStringLiteral("fifo"), [&] { return fifo::fifoCsvPath(work(), day, fifo::ReportKind::Intraday, QStringLiteral("ALL")); }},
         {QStringLiteral("statements"),
          [&] {
              accounts::StatementArgs a;
              a.from = a.to = day;
-             const QString path = accounts::statementFile(a, accounts::StatementFiles{}, QStringLiteral("C0001"));
+             accounts::StatementFiles files;
+             files.workFolder = work();
+             const QString path = accounts::statementFile(a, files, QStringLiteral("C0001"));
              makeDocumentFolder(QFileInfo(path).path());
              return path;
          }},
         {QStringLiteral("mail uploads"),
-         [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day)); }},
+         [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day, work())); }},
     };
     try {
         std::fputs(qPrintable(runs.value(args.value(0))()), stderr);
@@ -131,6 +169,8 @@ QString loginOf(unsigned uid)
 
 KOVRA_CHILD(startUpToTheLogin, startUpToTheLogin)
 KOVRA_CHILD(programCommand, programCommand)
+KOVRA_CHILD(openTheLogin, openTheLogin)
+KOVRA_CHILD(writeADocument, writeADocument)
 KOVRA_CHILD(tryToChange, tryToChange)
 KOVRA_CHILD(dayFileOf, dayFileOf)
 
@@ -197,7 +237,10 @@ private Q_SLOTS:
         QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
         QString said;
         QVERIFY2(ownersCommandAs(kOwner, &said) == 0, qPrintable(said));
-        for (const QString &name : {RejectListFolder, PenaltyLetterFolder, QStringLiteral("day-16062025")}) {
+        // and in each shared folder the company's own, apart from another company's lists and letters
+        for (const QString &name : QStringList{RejectListFolder, PenaltyLetterFolder, QStringLiteral("day-16062025"),
+                                               RejectListFolder + QStringLiteral("/Kovra Demo Company"),
+                                               PenaltyLetterFolder + QStringLiteral("/Kovra Demo Company")}) {
             const QString folder = m_shared + QLatin1Char('/') + name;
             QCOMPARE(ownerOf(folder), kOwner);
             QCOMPARE(test::modeOf(folder), 03770u);
@@ -253,22 +296,81 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/demo.db")));
     }
 
+    // With the runs' shared folder at 2770 (the group may write, no sticky
+    // bit: a mode root may give the owner's folder or one of its own), one
+    // operator's reject list was written there, and another operator moved
+    // it aside and put a forged file under its name: the writer checked who
+    // owned the folders on the way, not whether the last one let others
+    // remove and replace files. Such a folder is refused, naming it, its
+    // mode and the mend, as for the settings file; the owner's command mends
+    // the folders it made, and names one of root's instead of making the
+    // company.
+    void aSharedFolderWithoutTheStickyBitIsRefused_data()
+    {
+        QTest::addColumn<bool>("roots"); // the folder root's, else the owner's
+        QTest::newRow("the owner's") << false;
+        QTest::newRow("root's") << true;
+    }
+    void aSharedFolderWithoutTheStickyBitIsRefused()
+    {
+        QFETCH(bool, roots);
+        QCOMPARE(::chown(QFile::encodeName(m_shared).constData(), kOwner, kGroup), 0);
+        const QString rejects = m_shared + QLatin1Char('/') + RejectListFolder;
+        QVERIFY(QDir().mkdir(rejects));
+        QCOMPARE(::chown(QFile::encodeName(rejects).constData(), roots ? 0 : kOwner, kGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(rejects).constData(), 02770), 0);
+        const QString listed = rejects + QStringLiteral("/NSE_NSE_16062025_X_16062025_41207.TXT.bad");
+        QString said;
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("writeADocument"), listed}, &said), 0);
+        const QString refusal = QStringLiteral("%1 can be removed and replaced by the members of its group: its folder %2 lets them "
+                                               "write there without the sticky bit (mode 2770). Set the folder's sticky bit (chmod +t %2).")
+                                    .arg(listed, rejects);
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(listed));
+        QVERIFY(QDir(rejects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+        // the owner's command mends the owner's folder, and names root's
+        QCOMPARE(ownersCommandAs(kOwner, &said), roots ? 1 : 0);
+        if (roots) {
+            QVERIFY2(said.contains(QStringLiteral("The folder %1 lets the members of its group remove and replace the files the "
+                                                  "operators' runs put in it: it is root's, and its group may write there without "
+                                                  "the sticky bit (mode 2770). As root: chmod +t %1, then run this command again.")
+                                       .arg(rejects)),
+                     qPrintable(said));
+            QVERIFY(!QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+            QCOMPARE(test::modeOf(rejects), 02770u);
+            return;
+        }
+        QVERIFY(QFileInfo::exists(m_shared + QStringLiteral("/dblist.dbl")));
+        QCOMPARE(test::modeOf(rejects), 03770u);
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("writeADocument"), listed}, &said), 0);
+        QCOMPARE(said, QStringLiteral("written"));
+        QCOMPARE(ownerOf(listed), kFirst);
+        // and the other operator can no longer move it aside and plant another
+        QCOMPARE(test::runChildAs(kSecond, kGroup, {QStringLiteral("tryToChange"), listed}, &said), 0);
+        QCOMPARE(said.split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("append: refused"), QStringLiteral("replace: refused"), QStringLiteral("remove: refused")}));
+    }
+
     // The files a run makes in folders of a day (the bills' and net
     // positions' PDFs, the statements, the FIFO reports, the copies uploaded
     // for mailing) went into a folder of the day in the program folder, made
     // by whichever operator ran first, whose it was: another operator who
     // had made it first took the others' files. In a shared program folder
     // they go into the operator's own folder there, whatever another made.
-    void aRunsFoldersOfADayAreTheOperatorsOwn_data()
+    // And one operator's runs of two companies wrote the same day folder,
+    // a client's bill of the second company replacing the first's, which its
+    // mail run then sent: each company's go into a folder of its own there.
+    void aRunsFoldersOfADayAreTheOperatorsOwnAndTheCompanys_data()
     {
         QTest::addColumn<QString>("run");
-        QTest::addColumn<QString>("below"); // the operator's own folder
+        QTest::addColumn<QString>("below"); // the company's folder in the operator's own folder
         QTest::newRow("bills") << "bills" << "/16062025/DailyBill_16062025_C0001.pdf";
         QTest::newRow("fifo") << "fifo" << "/CURJDFLAG/16062025/FIFOReport_Intraday_ALL.csv";
         QTest::newRow("statements") << "statements" << "/16062025/Finlgr_16062025_C0001.txt";
         QTest::newRow("mail uploads") << "mail uploads" << "/NetPosition/16062025";
     }
-    void aRunsFoldersOfADayAreTheOperatorsOwn()
+    void aRunsFoldersOfADayAreTheOperatorsOwnAndTheCompanys()
     {
         QFETCH(QString, run);
         QFETCH(QString, below);
@@ -278,12 +380,15 @@ private Q_SLOTS:
             QCOMPARE(::chown(QFile::encodeName(planted).constData(), kSecond, kGroup), 0);
             QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 03770), 0);
         }
-        QString said;
-        const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("dayFileOf"), run}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared});
-        QVERIFY2(rc == 0, qPrintable(said));
         const QString own = m_shared + QLatin1Char('/') + loginOf(kFirst);
-        QCOMPARE(said, own + below);
-        QCOMPARE(ownerOf(QFileInfo(said).path()), kFirst);
+        for (const QString &company : {QStringLiteral("Kovra Demo Company"), QStringLiteral("Kovra Second/Company")}) {
+            QString said;
+            const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("dayFileOf"), run, company}, &said,
+                                            {QStringLiteral("KOVRA_HOME=") + m_shared});
+            QVERIFY2(rc == 0, qPrintable(said));
+            QCOMPARE(said, own + QLatin1Char('/') + QString(company).replace(QLatin1Char('/'), QLatin1Char('_')) + below);
+            QCOMPARE(ownerOf(QFileInfo(said).path()), kFirst);
+        }
     }
 
     // Each operator's db.ini is their own, in their own folder of the shared
@@ -307,6 +412,31 @@ private Q_SLOTS:
         // the first one's own habit still works for them
         said = startAs(kFirst);
         QVERIFY2(said.contains(QStringLiteral("login: KIRAN")), qPrintable(said.join(u'\n')));
+    }
+
+    // With another's folder where the operator's own is to be, the login said
+    // nothing and the first run that wrote said only "... cannot be used: it
+    // belongs to another user". The login window says it as it opens, naming
+    // the folder, its owner and the mend; so does every run that would use it.
+    void anOwnFolderOfAnothersIsToldAtTheLogin()
+    {
+        if (test::TestDb::onPostgres())
+            QSKIP("the login's child opens a company file of its own");
+        const QString own = m_shared + QLatin1Char('/') + loginOf(kFirst);
+        QVERIFY(QDir().mkdir(own));
+        QCOMPARE(::chown(QFile::encodeName(own).constData(), kSecond, kGroup), 0);
+        const QString problem = QStringLiteral("The folder %1 for your own files cannot be used: it belongs to %2. Ask %2 or root to "
+                                               "move it aside (mv %1 %1.%2); the program then makes the folder again for you alone.")
+                                    .arg(own, loginOf(kSecond));
+        QString said;
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("openTheLogin")}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared}), 0);
+        QCOMPARE(said, login::ownFolderUnusableText(problem));
+        QVERIFY2(startAs(kFirst).contains(QStringLiteral("login: ") + problem), qPrintable(startAs(kFirst).join(u'\n')));
+        // once moved aside the program makes it again, the operator's alone
+        QVERIFY(QDir().rename(own, own + QStringLiteral(".aside")));
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("openTheLogin")}, &said, {QStringLiteral("KOVRA_HOME=") + m_shared}), 0);
+        QCOMPARE(said, QString());
+        QCOMPARE(ownerOf(own), kFirst);
     }
 
     // The settings file and the company list are used only when root or the

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "billing/BillReports.h"
+#include "core/ProgramFolder.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         BilledDay d;
-        const QString pdf = InvoicePdfFile(QStringLiteral("A001"));
+        const QString pdf = InvoicePdfFile(workFolder(), QStringLiteral("A001"));
         InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QStringLiteral("A001")})->exportPdf(pdf);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -216,14 +217,14 @@ private Q_SLOTS:
                                 "UPDATE {CUBILL} SET CLIENTID = 'A/01' WHERE CLIENTID = 'A001'"})
             d.t->exec(QString::fromLatin1(sql));
         QStringList told;
-        const InvoiceExport done = ExportInvoices(d.db(), {QStringLiteral("NSE"), d.day, QString()},
+        const InvoiceExport done = ExportInvoices(d.db(), {QStringLiteral("NSE"), d.day, QString()}, workFolder(),
                                                   [&](const QString &client) { told << client; });
         QCOMPARE(done.written, (QStringList{QStringLiteral("B002"), QStringLiteral("C003")}));
         QCOMPARE(told, done.written);
         QCOMPARE(done.problems.size(), 1);
         QVERIFY2(done.problems.first().startsWith(QLatin1String("A/01: ")), qPrintable(done.problems.first()));
         for (const QString &client : done.written)
-            QVERIFY(QFileInfo(InvoicePdfFile(client)).size() > 0);
+            QVERIFY(QFileInfo(InvoicePdfFile(workFolder(), client)).size() > 0);
     }
 
     // A mailing to a local server: one log row per client, the file removed
@@ -263,7 +264,7 @@ private Q_SLOTS:
             one.clientFrom = one.clientTo = client;
             return BillReport(d.db(), DailyBillQuery(one), QStringLiteral("Daily MTM Bills"));
         };
-        m.fileFor = [](const QString &client) { return DailyBillTextFile(QStringLiteral("24-06-2025"), client); };
+        m.fileFor = [](const QString &client) { return DailyBillTextFile(workFolder(), QStringLiteral("24-06-2025"), client); };
         m.subjectFor = [](const QString &client) -> QString { return QStringLiteral("Daily MTM Bill ( 24-06-2025 ) of Currency Segment -") + client; };
         const BillMailResult result = MailBills(d.db(), to, m);
         QCOMPARE(result.message(QStringLiteral("MTM Bills Emailed to Clients Successfully")),
@@ -275,13 +276,13 @@ private Q_SLOTS:
         QCOMPARE(log, (QStringList{QStringLiteral("A001 a001@clients.test DAILY_BILL SEND"),
                                    QStringLiteral("B002 b002@clients.test DAILY_BILL SEND")}));
         QCOMPARE(QDir(inbox).entryList({QStringLiteral("mail*.env")}, QDir::Files).size(), 2);
-        QVERIFY(!QFile::exists(DailyBillTextFile(QStringLiteral("24-06-2025"), QStringLiteral("A001"))));
+        QVERIFY(!QFile::exists(DailyBillTextFile(workFolder(), QStringLiteral("24-06-2025"), QStringLiteral("A001"))));
         // A server that is gone: the bill is logged as not sent and its file stays.
         smtp.stop();
         const BillMailResult failed = MailBills(d.db(), {to.first()}, m);
         QCOMPARE(failed.failed, 1);
         QVERIFY(failed.message(QStringLiteral("MTM Bills Emailed to Clients Successfully")).startsWith(QLatin1String("Not every bill was mailed.")));
-        QVERIFY(QFile::exists(DailyBillTextFile(QStringLiteral("24-06-2025"), QStringLiteral("A001"))));
+        QVERIFY(QFile::exists(DailyBillTextFile(workFolder(), QStringLiteral("24-06-2025"), QStringLiteral("A001"))));
         QVERIFY(d.t->scalar(QStringLiteral("SELECT STATUS FROM {DIGITAL_LOGFILE} ORDER BY LOG_ID DESC")).toString().startsWith(QLatin1String("NOT SENT")));
         // A code that cannot name a file stops that client's bill alone, the client named.
         const BillMailResult badCode = MailBills(d.db(), {{QStringLiteral("../X"), QStringLiteral("x@clients.test")}}, m);

@@ -45,6 +45,28 @@ private Q_SLOTS:
         qunsetenv("KOVRA_HOME");
     }
 
+    // Each company's documents go into a folder of its own, named after the
+    // company as the list names it: a name that could not be one part of a
+    // path is made one, and a name with nothing left falls back on the owner.
+    void aCompanysFolderName_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("as it stands") << "Kovra Demo Company" << "Kovra Demo Company";
+        QTest::newRow("a separator") << "Kovra A/B\\C" << "Kovra A_B_C";
+        QTest::newRow("a leading dot and two dots") << ".Kovra..Co" << "_Kovra_Co";
+        QTest::newRow("a control character, blanks around") << "  Kovra\tCo " << "Kovra_Co";
+        QTest::newRow("nothing: the owner") << "   " << "DEMO";
+    }
+    void aCompanysFolderName()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, folder);
+        QCOMPARE(companyFolderName(listed, QStringLiteral("DEMO")), folder);
+        QVERIFY(pathPartProblem(folder).isEmpty());
+        QCOMPARE(companyFolder(QStringLiteral("/home/anita/Documents"), folder), QStringLiteral("/home/anita/Documents/") + folder);
+    }
+
     // What already stands under the login's name in the shared folder is
     // used only when it is the operator's own folder that no one else may
     // write: else another could read or plant the operator's files there.
@@ -56,7 +78,8 @@ private Q_SLOTS:
         QTest::newRow("the operator's folder") << "own" << "";
         QTest::newRow("a link to a folder of the operator's") << "link" << "cannot be used: it is not a folder";
         QTest::newRow("a file") << "file" << "cannot be used: it is not a folder";
-        QTest::newRow("a folder of another user") << "another's" << "cannot be used: it belongs to another user";
+        QTest::newRow("a folder of another user") << "another's"
+                                                  << "cannot be used: it belongs to nobody. Ask nobody or root to move it aside (mv ";
         QTest::newRow("a folder the group may write") << "group-written"
                                                       << "cannot be used: others may write in it (mode 2770); let its owner alone write it";
     }

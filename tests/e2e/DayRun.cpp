@@ -622,7 +622,7 @@ void writePenaltyLetters(db::Database &db, const QString &folder)
         fail(QStringLiteral("penalty letters"), QStringLiteral("no client has a penalty letter"));
     const int code = int(rows.indexOf(QStringLiteral("PAR_CODE")));
     for (const QVariantList &row : rows.rows) {
-        const QString path = penalties::exportPenaltyLetter(db, c, row.value(code).toString(), folder, kCompany);
+        const QString path = penalties::exportPenaltyLetter(db, c, row.value(code).toString(), folder, QString(), kCompany);
         if (!QFile::exists(path))
             fail(QStringLiteral("penalty letters"), QStringLiteral("no letter at ") + path);
     }
@@ -925,7 +925,7 @@ QStringList mailNotes(db::Database &db, const QString &folder, const QString &co
         c.dateText = day;
         c.dataFolder = contractnotes::DayFolder(notesFolder(folder, exchange), Scenario::tradeDate());
         c.exchange = exchange;
-        c.uploadPath = mail::companyUploadPath(db);
+        c.uploadPath = mail::companyUploadPath(db, QString());
         c.userId = QStringLiteral("OP1");
         const mail::Collection collected = mail::collectDocuments(db, c);
         mail::MailRunRequest r;

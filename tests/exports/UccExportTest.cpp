@@ -464,6 +464,38 @@ private Q_SLOTS:
         QCOMPARE(UccFilesOfDay(db, kMorning.date()), qint64(10));
     }
 
+    // A second company of the same operator numbered its first file of the
+    // day .T01 as the first company had, in the same folder, and replaced
+    // that file. Each company now proposes its own folder, and a file's
+    // number passes the day's files already in the folder it goes to, so
+    // that none is replaced (nor a file of a count begun again).
+    void aFileOfTheDayInTheFolderIsNeverReplaced()
+    {
+        Company c;
+        auto &db = c.db();
+        addClient(db, QStringLiteral("C001"));
+        NseChoice full;
+        full.incremental = false;
+        QVERIFY(QDir().mkpath(c.folder()));
+        const QByteArray other = "another company's file\n";
+        for (const char *name : {"UCI_20260327.T01", "UCI_20260327.T03", "UCI_20260326.T07"}) {
+            QFile f(QDir(c.folder()).filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(other) == other.size());
+        }
+        QCOMPARE(QFileInfo(nseProposedPath(db, c.folder())).fileName(), QStringLiteral("UCI_20260327.T04"));
+        QCOMPARE(QFileInfo(writeNseFile(db, full, c.nsePath()).path).fileName(), QStringLiteral("UCI_20260327.T04"));
+        QCOMPARE(fileBytes(QDir(c.folder()).filePath(QStringLiteral("UCI_20260327.T01"))), other);
+        QCOMPARE(UccFilesOfDay(db, kMorning.date()), qint64(4));
+        // the day's count ahead of the folder's still wins
+        db.exec(QStringLiteral("UPDATE {UCCHISTORY} SET FILENO = 9"));
+        QCOMPARE(QFileInfo(writeNseFile(db, full, c.nsePath()).path).fileName(), QStringLiteral("UCI_20260327.T10"));
+        // a folder holding the day's 99th leaves no number
+        QFile last(QDir(c.folder()).filePath(QStringLiteral("UCI_20260327.T99")));
+        QVERIFY(last.open(QIODevice::WriteOnly));
+        last.close();
+        QVERIFY_THROWS_EXCEPTION(Refusal, writeNseFile(db, full, c.nsePath()));
+    }
+
     // The day's batches: the window offers the next, a Yes records it, and a
     // file answered No still keeps its number, so that the next file of the
     // day never takes its name (its batch used to stay "01" for ever).

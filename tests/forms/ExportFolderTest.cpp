@@ -120,6 +120,40 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(unset.cbegin(), unset.cend()), QSet<QString>{documents});
     }
 
+    // The HTML notes and the UCC file of a second company of the same
+    // operator went to the same documents folder as the first's and replaced
+    // its files of the same names. Without ExportFolder each company's
+    // windows propose a folder of its own in the documents folder, made (the
+    // operator's alone) when its first file is written.
+    void eachCompanyProposesAFolderOfItsOwn()
+    {
+        QTemporaryDir login, program;
+        ScopedEnvironment env{{"HOME", login.path()}, {"KOVRA_HOME", program.path()}, {"KOVRA_EXPORTFOLDER", QString()}};
+        qunsetenv("KOVRA_EXPORTFOLDER");
+        const QString documents = documentsFolder();
+        QStringList proposed;
+        for (const QString &name : {QStringLiteral("Kovra Demo Company"), QStringLiteral("Kovra Second Company")}) {
+            Company c;
+            c.session.CompanyFolder = companyFolderName(name, c.session.user);
+            for (const char *form : {"m_htmlCont", "M_UCCEXPORT"}) {
+                ScopedRecorder rec;
+                std::unique_ptr<QWidget> w(ui::formFor(QLatin1String(form))(c.session, nullptr));
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                const QString box = QLatin1String(form) == QLatin1String("m_htmlCont") ? QStringLiteral("Text4") : QStringLiteral("Dir1");
+                proposed << QDir::fromNativeSeparators(w->findChild<QLineEdit *>(box)->text());
+            }
+            QCOMPARE(proposed.mid(proposed.size() - 2), QStringList(2, QDir(documents).filePath(name)));
+            ScopedRecorder rec;
+            std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_useridexp"))(c.session, nullptr));
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+            QVERIFY2(QFile::exists(QDir(documents).filePath(name + QStringLiteral("/UserID_16062025.txt"))),
+                     qPrintable(rec.texts().join(QLatin1Char('\n'))));
+            QCOMPARE(test::modeOf(QDir(documents).filePath(name)), 0700u);
+        }
+        QCOMPARE(QSet<QString>(proposed.cbegin(), proposed.cend()).size(), 2);
+    }
+
     // A fresh login has no documents folder: the ledger's Export(F7) refused
     // "The folder of ~/Documents/report.txt does not exist", where the notes
     // and the trial balance made it, and the exports that check their folder

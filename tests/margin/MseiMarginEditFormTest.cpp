@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folders");
         QTest::addColumn<QString>("folder");
         QTest::newRow("exchange's folder") << "/srv/margin" << "/srv/margin";
-        QTest::newRow("blank folder: the export folder") << "   " << exportFolder(QString());
+        QTest::newRow("blank folder: the export folder") << "   " << exportFolder(QString(), QString());
     }
     void opensOnMcxAndItsReportingFile()
     {

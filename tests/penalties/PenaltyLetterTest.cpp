@@ -134,7 +134,7 @@ private Q_SLOTS:
         const report::ReportTable b2 = penaltyLetterRows(c.t.db(), all, QStringLiteral("B2"));
         QCOMPARE(b2.rows.size(), 1);
         QCOMPARE(Decimal::fromVariant(b2.rows.first().at(5)), dec("100.50"));
-        const QString path = exportPenaltyLetter(c.t.db(), all, QStringLiteral("B2"), c.home.path(), QStringLiteral("Broker Firm Ltd"));
+        const QString path = exportPenaltyLetter(c.t.db(), all, QStringLiteral("B2"), c.home.path(), QString(), QStringLiteral("Broker Firm Ltd"));
         QCOMPARE(path, QDir(c.home.path()).filePath(QStringLiteral("CURPENALTY/DavPenalty_B2_03012025_NSE.pdf")));
         QVERIFY(test::readBytes(path).startsWith("%PDF"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))

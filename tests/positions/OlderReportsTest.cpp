@@ -285,7 +285,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inbox.filePath(QStringLiteral("mail2.env"))), 20000);
         QVERIFY(!QFile::exists(inbox.filePath(QStringLiteral("mail3.env"))));
         // in the export folder (the documents folder unless ExportFolder is set)
-        const QString folder = QDir(exportFolder(QString())).filePath(QStringLiteral("Confirmations"));
+        const QString folder = QDir(exportFolder(QString(), QString())).filePath(QStringLiteral("Confirmations"));
         compareGolden(ReportDay::read(QDir(folder).filePath(QStringLiteral("COCONF_C001_15042024.txt"))), QStringLiteral("coconf_C001.txt"));
         compareGolden(ReportDay::read(QDir(folder).filePath(QStringLiteral("COCONF_C002_15042024.txt"))), QStringLiteral("coconf_C002.txt"));
         const QStringList attachments = QDir(inbox.path()).entryList({QStringLiteral("*.att.*")}, QDir::Files);

@@ -337,7 +337,7 @@ void BankReconFrm::exportWorkbook()
     const BankStatementArgs a = statementArgs();
     const auto report = bankStatementReport(a, bankStatement(m_session.db(), a));
     const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("BankRecon.xlsx"),
-                                            QStringLiteral("Excel Workbook (*.xlsx)"), exportFolder(m_session.CompPrefix));
+                                            QStringLiteral("Excel Workbook (*.xlsx)"), m_session.exportFolder());
     if (path.isEmpty())
         return;
     report->exportXlsx(path);

@@ -93,7 +93,7 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
     k.setDate(QStringLiteral("Text3"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text4"), session.FinYrTo);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
-    k.setText(QStringLiteral("Text5"), exportFolder(session.CompPrefix));
+    k.setText(QStringLiteral("Text5"), session.exportFolder());
     k.onLeave(QStringLiteral("Text1"), [this] { m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1"))); });
     m_send = [&db = session.db(), company = session.CompPrefix](const MailMessage &m) { SendMail(ReadMailSettings(db, company), m); };
     resize(900, 420);
@@ -121,6 +121,7 @@ StatementFiles COFINLED::files() const
 {
     StatementFiles f;
     f.exportPath = m_kit.text(QStringLiteral("Text5"));
+    f.workFolder = m_session.workFolder();
     f.pdf = m_kit.checked(QStringLiteral("Check3"));
     f.clientFolders = m_kit.checked(QStringLiteral("Check5"));
     f.alternateNaming = m_kit.checked(QStringLiteral("Check6"));

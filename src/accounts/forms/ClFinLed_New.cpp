@@ -172,7 +172,7 @@ void ClFinLed_New::load()
     m_grid->setColumnWidth(2, 170);
     for (const char *box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text15", "Text8", "Text9", "Text10"})
         m_kit.setText(QString::fromLatin1(box), QString());
-    m_kit.setText(QStringLiteral("Text13"), QDir(exportFolder(m_session.CompPrefix)).filePath(QStringLiteral("report.txt")));
+    m_kit.setText(QStringLiteral("Text13"), QDir(m_session.exportFolder()).filePath(QStringLiteral("report.txt")));
     m_ledger = ClientLedger{};
     m_shown.reset();
 }
@@ -329,7 +329,7 @@ void ClFinLed_New::exportFile()
 void ClFinLed_New::exportToExcel()
 {
     const ClientLedgerArgs a = m_shown.value_or(args());
-    const QString file = QDir(exportFolder(m_session.CompPrefix)).filePath(checkedPathPart(a.code, QStringLiteral("client code")) + QStringLiteral("_FinLedger.xlsx"));
+    const QString file = QDir(m_session.exportFolder()).filePath(checkedPathPart(a.code, QStringLiteral("client code")) + QStringLiteral("_FinLedger.xlsx"));
     writeLedgerWorkbook(file, m_ledger, a, m_session.CompanyName, m_kit.text(QStringLiteral("Text2")));
     Messages::current().information(QStringLiteral("File Export to ") + file);
     ui::OpenAndExporeFile(file);

@@ -488,7 +488,7 @@ QSize FRmTrialNet::sizeHint() const { return QDialog::sizeHint().expandedTo(QSiz
 QString FRmTrialNet::exportWorkbook()
 {
     // in the export folder (by default the operator's own: another operator's export never replaces it)
-    const QString file = QDir(makeDocumentFolder(exportFolder(m_session.CompPrefix))).filePath(QStringLiteral("TrialDetail.xlsx"));
+    const QString file = QDir(makeDocumentFolder(m_session.exportFolder())).filePath(QStringLiteral("TrialDetail.xlsx"));
     writeTrialWorkbook(file, m_session.CompanyName, title(), m_rows);
     return file;
 }

@@ -147,7 +147,7 @@ QString Vou_Log::generatetxt()
 {
     if (!m_kit.checked(QStringLiteral("Check2")))
         return QString();
-    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, workFolder());
+    const QString path = writeSebiRegisterFile(m_session.db(), args(), m_session.CompanyName, m_session.workFolder());
     ui::OpenAndExporeFile(path);
     return path;
 }

@@ -4,6 +4,7 @@
 #include "app/forms/AboutForms.h"
 #include "app/forms/Main.h"
 #include "common/ShowError.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -64,14 +65,21 @@ void login::showEvent(QShowEvent *e)
 
 QString login::autoLoginFile() { return workFile(QStringLiteral("db.ini")); }
 
+QString login::ownFolderUnusableText(const QString &problem)
+{
+    return problem + QStringLiteral("\nUntil then no login is filled in from your db.ini, and the print and every run that writes "
+                                    "its files there refuse.");
+}
+
 void login::tryAutoLogin()
 {
     m_activated = true;
     std::optional<AutoLogin> auto_;
     try {
         auto_ = readDbIni(autoLoginFile());
-    } catch (const std::exception &e) {
-        ShowError(e); // the operator's own folder cannot be used: no automatic login
+    } catch (const DocumentError &e) {
+        // said now, not at the first run that writes there
+        Messages::current().show(ownFolderUnusableText(e.text()), QStringLiteral("Login"), Messages::Icon::Warning);
         return;
     }
     if (!auto_)

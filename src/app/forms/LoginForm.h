@@ -31,6 +31,9 @@ public:
     // operators, the one of their own folder there (workFile), so that no
     // operator fills another's login.
     static QString autoLoginFile();
+    // What the login says when the operator's own folder there cannot be
+    // used (`problem`: the folder, whose it is and the mend).
+    static QString ownFolderUnusableText(const QString &problem);
     // The login that autoLoginFile() names (run on the first activation).
     void tryAutoLogin();
     // Runs the login; while another session holds the user's sign-in it

@@ -12,6 +12,7 @@
 #include "db/Clock.h"
 #include "masters/GstSetup.h"
 #include "schema/Schema.h"
+#include "ui/ExportFile.h"
 #include "ui/FormKit.h"
 #include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
@@ -143,6 +144,7 @@ Main::~Main()
 {
     TradeTimer.stop();
     Timer2.stop();
+    ui::setOpenCompanyExportFolder({});
 }
 
 void Main::buildMenus()
@@ -320,6 +322,8 @@ void Main::applyCompany(const CompanyDress &d)
         }
     }
     m_session.exchange = m_combo->currentText();
+    // the grids' and viewers' exports propose the company's folder too
+    ui::setOpenCompanyExportFolder([this] { return m_session.exportFolder(); });
     m_showOptionMtm = d.showOptionMtmPosting;
     showNotice({d.noticePanel, d.noticeLabel});
     TradeTimer.start();

@@ -200,6 +200,7 @@ void cmtmbills::mail(bool pdf)
     const DailyBillCriteria base = criteria();
     const QList<BillRecipient> recipients = DailyBillRecipients(m_session.db(), base);
     const QString dateText = base.from.toString(QStringLiteral("dd-MM-yyyy"));
+    const QString folder = m_session.workFolder();
     BillMailing m;
     m.docType = pdf ? QStringLiteral("DAILY_BILL_PDF") : QStringLiteral("DAILY_BILL");
     m.exchange = base.exchange;
@@ -211,7 +212,7 @@ void cmtmbills::mail(bool pdf)
         one.clientFrom = one.clientTo = client;
         return bills(one);
     };
-    m.fileFor = [&](const QString &client) { return pdf ? DailyBillPdfFile(dateText, client) : DailyBillTextFile(dateText, client); };
+    m.fileFor = [&](const QString &client) { return pdf ? DailyBillPdfFile(folder, dateText, client) : DailyBillTextFile(folder, dateText, client); };
     m.subjectFor = [&](const QString &client) {
         return pdf ? QStringLiteral("Daily MTM Bill of %1 Segment-%2").arg(base.exchange, client)
                    : QStringLiteral("Daily MTM Bill ( %1 ) of Currency Segment -%2").arg(dateText, client);
@@ -241,7 +242,7 @@ void cmtmbills::exportInvoices()
                             m_kit.text(QStringLiteral("Text12"))};
     if (!c.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text10"));
-    const InvoiceExport done = ExportInvoices(m_session.db(), c, [&](const QString &client) { m_kit.setText(QStringLiteral("Text12"), client); });
+    const InvoiceExport done = ExportInvoices(m_session.db(), c, m_session.workFolder(), [&](const QString &client) { m_kit.setText(QStringLiteral("Text12"), client); });
     QString text = done.problems.isEmpty() && !done.written.isEmpty() ? QStringLiteral("Bills Invoice Exported Successfully\n") : QString();
     text += QStringLiteral("%1 invoices written").arg(done.written.size());
     if (!done.problems.isEmpty())
@@ -357,7 +358,7 @@ void cmtmexp::mailBills()
         return expiryBills(m_session, one);
     };
     m.fileFor = [&](const QString &client) {
-        return documentPath(workFolder(), {}, stem + QLatin1Char('_') + checkedPathPart(client, QStringLiteral("client code"))
+        return documentPath(m_session.workFolder(), {}, stem + QLatin1Char('_') + checkedPathPart(client, QStringLiteral("client code"))
                                                      + QStringLiteral(".txt"));
     };
     m.subjectFor = [&](const QString &client) { return stem + QLatin1Char('-') + client; };

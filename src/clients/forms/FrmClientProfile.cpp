@@ -60,7 +60,7 @@ void FrmClientProfile::mailWelcomeLetters()
 {
     WelcomeRequest r{{kit().text(QStringLiteral("Combo1")), kit().date(QStringLiteral("Text1")), kit().date(QStringLiteral("Text2")),
                       kit().text(QStringLiteral("Text3")), kit().text(QStringLiteral("Text4"))},
-                     programFolder(),
+                     m_session.workFolder(),
                      m_session.LoginUser};
     const MailSettings smtp = ReadMailSettings(m_session.db(), m_session.user);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -210,7 +210,7 @@ void Contfo_Cust::propose()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));
     const QDate date = m_kit.date(QStringLiteral("Text2"));
-    m_kit.setText(QStringLiteral("Text4"), CustodianCsvPath(exportFolder(m_session.CompPrefix), exchange, date));
+    m_kit.setText(QStringLiteral("Text4"), CustodianCsvPath(m_session.exportFolder(), exchange, date));
     m_kit.setText(QStringLiteral("Text3"), QString::number(NextCustodianSerial(m_session.db(), exchange, date)));
 }
 

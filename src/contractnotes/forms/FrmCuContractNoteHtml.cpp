@@ -137,7 +137,7 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
     m_kit.guarded([&] {
         // The notes go to the export folder (by default the operator's own
         // documents folder), never into the exchange's import folder of the parameters.
-        m_kit.setText(QStringLiteral("Text4"), exportFolder(m_session.CompPrefix));
+        m_kit.setText(QStringLiteral("Text4"), m_session.exportFolder());
         m_logoUrl = GetCompanyLogoUrl(db);
         m_last14->setText(LastContractNoteText(db, m_exchange));
         const QDate today = proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo);

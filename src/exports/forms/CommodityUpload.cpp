@@ -38,7 +38,7 @@ frmodinexpCOM::frmodinexpCOM(Session &session, QWidget *parent)
     k.build();
     k.as<QLineEdit>(QStringLiteral("Text1"))->setMinimumWidth(360);
     k.guarded([this] {
-        m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(exportFolder(m_session.CompPrefix))
+        m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(m_session.exportFolder())
                                                                             .filePath(QStringLiteral("Upload_client.txt"))));
     });
     k.setChecked(QStringLiteral("Check1"), true);

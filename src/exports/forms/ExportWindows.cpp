@@ -86,7 +86,7 @@ expcf::expcf(Session &session, QWidget *parent)
     k.setDate(QStringLiteral("Text1"), proposedDate(session));
     // The file of the chosen exchange in the company's export folder; the operator may pick another.
     const auto proposeFile = [this] {
-        m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(QDir(exportFolder(m_session.CompPrefix))
+        m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(QDir(m_session.exportFolder())
                                                                              .filePath(m_kit.text(QStringLiteral("Combo1")) + QStringLiteral("Client.csv"))));
     };
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, proposeFile);
@@ -169,7 +169,7 @@ TradeExp::TradeExp(Session &session, QWidget *parent)
 void TradeExp::proposeFile()
 {
     m_kit.setText(QStringLiteral("Text4"),
-                  QDir::toNativeSeparators(defaultTradeFilePath(exportFolder(m_session.CompPrefix), m_kit.text(QStringLiteral("Combo1")),
+                  QDir::toNativeSeparators(defaultTradeFilePath(m_session.exportFolder(), m_kit.text(QStringLiteral("Combo1")),
                                                                 m_kit.date(QStringLiteral("DTP1")))));
 }
 
@@ -220,7 +220,7 @@ void TradeExp::exportTrades()
 
 PositionExp::PositionExp(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Position Export for Kovra(Dravik)")),
-      m_folder(exportFolder(session.CompPrefix))
+      m_folder(session.exportFolder())
 {
     setObjectName(QStringLiteral("PositionExp"));
     auto &k = m_kit;
@@ -344,7 +344,7 @@ clupload::clupload(Session &session, QWidget *parent)
     // range of the window, not a day proposed from the clock.
     k.setDate(QStringLiteral("Text1"), QDate(2010, 4, 1));
     k.setDate(QStringLiteral("Text2"), QDate(2011, 3, 31));
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(session.exportFolder())
                                                                      .filePath(QStringLiteral("Upload_Client.txt"))));
     k.setText(QStringLiteral("Combo1"), session.exchange);
     k.setDate(QStringLiteral("Text4"), proposedDate(session));
@@ -360,7 +360,7 @@ clupload::clupload(Session &session, QWidget *parent)
 void clupload::nameFiles()
 {
     const QString day = m_kit.date(QStringLiteral("Text4")).toString(QStringLiteral("dd-MM-yyyy"));
-    const QDir folder(exportFolder(m_session.CompPrefix));
+    const QDir folder(m_session.exportFolder());
     m_kit.setText(QStringLiteral("Text6"), QDir::toNativeSeparators(folder.filePath(
                                                QStringLiteral("Position_%1_%2.txt").arg(m_kit.text(QStringLiteral("Combo1")), day))));
     m_kit.setText(QStringLiteral("Text7"), QDir::toNativeSeparators(folder.filePath(
@@ -432,7 +432,7 @@ frmomniexp::frmomniexp(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command10"), QStringLiteral("Export"), {}, [this] { exportList(); }});
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(session.exportFolder())
                                                                      .filePath(QStringLiteral("OMNI_Client_Enable_List.txt"))));
     resize(560, 140);
 }
@@ -470,7 +470,7 @@ DepositExp::DepositExp(Session &session, QWidget *parent)
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today.addDays(-1));
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(session.exportFolder())
                                                                      .filePath(QStringLiteral("Fin_Exp") + today.toString(QStringLiteral("ddMMyyyy")))));
     const QStringList segments = odinSegmentCodes(session.CompPrefix);
     k.setText(QStringLiteral("Text4"), segments.value(0));
@@ -510,7 +510,7 @@ MasterExportWindow::MasterExportWindow(Kind kind, Session &session, QWidget *par
     k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix))
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(session.exportFolder())
                                                                      .filePath((users ? QStringLiteral("UserID_") : QStringLiteral("Client_"))
                                                                                + proposedDate(session).toString(QStringLiteral("ddMMyyyy")))));
     resize(560, 140);
@@ -556,7 +556,7 @@ FinExport::FinExport(Session &session, QWidget *parent)
 void FinExport::proposePath()
 {
     const QDate d = m_kit.date(QStringLiteral("DTPicker1"));
-    m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(exportFolder(m_session.CompPrefix))
+    m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(m_session.exportFolder())
                                                                         .filePath(QStringLiteral("Fin_Exp") + d.toString(QStringLiteral("ddMMyyyy")))));
 }
 
@@ -591,7 +591,7 @@ clnt_export::clnt_export(Session &session, QWidget *parent)
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
-    k.setText(QStringLiteral("Text2"), QDir::toNativeSeparators(QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("PartyMaster.txt"))));
+    k.setText(QStringLiteral("Text2"), QDir::toNativeSeparators(QDir(session.exportFolder()).filePath(QStringLiteral("PartyMaster.txt"))));
     resize(520, 180);
 }
 
@@ -658,7 +658,7 @@ BatchExport_Client::BatchExport_Client(Session &session, QWidget *parent)
     k.build();
     k.setText(QStringLiteral("Combo2"), session.exchange);
     k.setText(QStringLiteral("Combo1"), ownBranch ? scope.branch : QStringLiteral("All"));
-    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(exportFolder(session.CompPrefix)));
+    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(session.exportFolder()));
     k.setDate(QStringLiteral("Text7"), proposedDate(session));
     k.setChecked(QStringLiteral("Check4"), true);
     k.onLeave(QStringLiteral("Text3"), [this] { checkClient(QStringLiteral("Text3")); });

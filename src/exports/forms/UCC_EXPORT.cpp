@@ -69,7 +69,7 @@ UCC_EXPORT::UCC_EXPORT(Session &session, bool newLayout, QWidget *parent)
     k.onLeave(QStringLiteral("Text3"), [this] { m_kit.setText(QStringLiteral("Text4"), m_kit.text(QStringLiteral("Text3"))); });
     k.onLeave(QStringLiteral("Text6"), [this] { m_kit.setText(QStringLiteral("Text7"), m_kit.text(QStringLiteral("Text6"))); });
     k.onLeave(QStringLiteral("Dir1"), [this] { GETFILENAME(); });
-    k.setText(QStringLiteral("Dir1"), exportFolder(session.CompPrefix));
+    k.setText(QStringLiteral("Dir1"), session.exportFolder());
     if (newLayout) {
         // Light pink, so that the operator tells the newer layout's window at a glance.
         setStyleSheet(QStringLiteral("QGroupBox, QRadioButton, QCheckBox, QLabel { background-color: #FFE4EC; }"));

@@ -74,7 +74,7 @@ UccBatchWindow::UccBatchWindow(Session &session, UccWindow window, QWidget *pare
 
     if (window == UccWindow::Mcx)
         k.setChecked(QStringLiteral("Check1"), true);
-    k.setText(QStringLiteral("Text3"), exportFolder(session.CompPrefix));
+    k.setText(QStringLiteral("Text3"), session.exportFolder());
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text2"), today);

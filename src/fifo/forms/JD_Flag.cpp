@@ -279,13 +279,13 @@ void JD_Flag::exportCsv()
     const QDate today = db.serverDate();
     if (!reportBox || m_exportAll->isChecked()) {
         // The grid as shown, under the name of the report it holds.
-        const QString path = fifoCsvPath(programFolder(), today, m_kind, QStringLiteral("ALL"));
+        const QString path = fifoCsvPath(m_session.workFolder(), today, m_kind, QStringLiteral("ALL"));
         writeSheetCsv(path, m_grid);
         Messages::current().information(QStringLiteral("File Exported Successfully\n") + path);
         return;
     }
     const ClientwiseOutcome out =
-        exportClientwise(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), programFolder(), today);
+        exportClientwise(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), m_session.workFolder(), today);
     Messages::current().information(out.message(), QStringLiteral("Alert"));
 }
 
@@ -295,7 +295,7 @@ void JD_Flag::mailStatements()
         return;
     db::Database &db = m_session.db();
     FifoMailing m;
-    m.root = programFolder();
+    m.root = m_session.workFolder();
     m.day = db.serverDate();
     m.sender = m_session.LoginId;
     m.exchange = m_kit.text(QStringLiteral("Combo3"));

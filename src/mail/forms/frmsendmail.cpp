@@ -128,12 +128,12 @@ void frmsendmail::fillDefaults()
     m_kit.setDate(QStringLiteral("Text3"), proposedDate(m_session));
     m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0"));
     m_kit.setText(QStringLiteral("Text6"), QStringLiteral("Z"));
-    m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(workFolder())); // where the runs' day folders are
+    m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(m_session.workFolder())); // where the runs' day folders are
     Get_Digital();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo4"));
     exchange->setCurrentIndex(exchange->count() ? 0 : -1);
     m_outlook->setChecked(true);
-    m_uploadPath = companyUploadPath(db);
+    m_uploadPath = companyUploadPath(db, m_session.workFolder());
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->setCurrentIndex(0);
     showTypeSettings();
 }
@@ -235,6 +235,7 @@ void frmsendmail::collectMailData()
         r.codeTo = m_kit.text(QStringLiteral("Text6"));
         r.exchange = m_kit.text(QStringLiteral("Combo4"));
         r.uploadPath = m_uploadPath;
+        r.workFolder = m_session.workFolder();
         r.userId = m_session.LoginUser;
         checkCollectRequest(r);
 

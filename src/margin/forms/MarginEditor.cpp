@@ -246,8 +246,8 @@ void MarginEditor::applyMarginDate()
     if (!m_layout.t1Box.isEmpty())
         m_kit.setDate(m_layout.t1Box, fundsT1Date(db, date));
     if (!m_layout.folderBox.isEmpty())
-        m_kit.setText(m_layout.folderBox, marginFolder(db, exchange, m_session.CompPrefix));
-    m_kit.setText(QStringLiteral("Text5"), deskReportingFileName(db, m_layout.desk, exchange, date, m_session.CompPrefix));
+        m_kit.setText(m_layout.folderBox, marginFolder(db, exchange, m_session.exportFolder()));
+    m_kit.setText(QStringLiteral("Text5"), deskReportingFileName(db, m_layout.desk, exchange, date, m_session.exportFolder()));
     m_rateDate = previousRateDate(db, date);
     applyAsOnDate();
     if (m_layout.elmFollowsTheDay)
@@ -520,7 +520,7 @@ StatementRequest MarginEditor::reportRequest() const
         throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
     r.mcxDesk = m_layout.desk == DepositDesk::Mcx;
     // Without a folder box the statements' day folders are under the export folder.
-    r.exportFolder = m_layout.folderBox.isEmpty() ? exportFolder(m_session.CompPrefix) : m_kit.text(m_layout.folderBox).trimmed();
+    r.exportFolder = m_layout.folderBox.isEmpty() ? m_session.exportFolder() : m_kit.text(m_layout.folderBox).trimmed();
     r.shortOnly = m_kit.checked(QStringLiteral("Check4"));
     r.clientFolders = ticked(m_layout.clientFoldersBox);
     r.kind = MarginReportKind(std::max<qsizetype>(0, MarginReportKinds.indexOf(m_kit.text(QStringLiteral("Option1")))));

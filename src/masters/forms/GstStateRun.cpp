@@ -16,7 +16,7 @@ void runGstStateSetup(Session &session)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     GstStateSetupResult r;
     try {
-        r = setupGstStates(session.db(), workFolder());
+        r = setupGstStates(session.db(), session.workFolder());
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
         throw;

@@ -271,7 +271,7 @@ RMmst::RMmst(Session &session, QWidget *parent) : QDialog(parent), m_session(ses
     m_kit.button(Button::exit(QStringLiteral("cmdExit")));
     m_kit.button({QStringLiteral("cmdExport"), QStringLiteral("Export"), {}, [this] {
                       const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("RMMASTER.xlsx"), ui::gridExportFilter(),
-                                                                          exportFolder(m_session.CompPrefix));
+                                                                          m_session.exportFolder());
                       if (path.isEmpty())
                           return;
                       m_list->exportXlsx(path);

@@ -106,6 +106,7 @@ void Penality_Log::mailLetters()
     r.certificateEntry = m_kit.text(QStringLiteral("Combo2"));
     r.sender = m_session.LoginUser;
     r.programFolder = programFolder();
+    r.company = m_session.CompanyFolder;
     // The letters are signed: the store and a certificate in it are needed now.
     mail::CertificateStore store;
     try {

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 
+#include <QDir>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -137,7 +138,7 @@ void Comb_Netpos::showSheet()
 
 QString Comb_Netpos::exportWorkbook()
 {
-    const QString file = workFile(netPosGridFileName(m_args.from));
+    const QString file = QDir(m_session.workFolder()).filePath(netPosGridFileName(m_args.from));
     writeNetPosSheet(file, m_sheet);
     return file;
 }

@@ -352,7 +352,7 @@ NetPosArgs Conetpos_ActQty::args() const
 
 NetPosCompanyInfo Conetpos_ActQty::company() const
 {
-    return {m_session.CompanyName, m_session.CompPrefix, programFolder()};
+    return {m_session.CompanyName, m_session.CompPrefix, programFolder(), m_session.workFolder()};
 }
 
 NetPosOutput Conetpos_ActQty::output() const

@@ -216,7 +216,7 @@ QString conetpos_act::writeReport()
     const ActualBasisArgs a = args();
     checkActualBasisArgs(m_session.db(), a);
     const ActualBasisReport r = actualBasis(m_session.db(), a, m_session.CompPrefix);
-    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")), m_session.CompPrefix);
+    const QString path = ui::runTextPath(m_session.db(), QStringLiteral("ActualBasis-") + checkedPathPart(a.client, QStringLiteral("client code")), m_session.exportFolder());
     writeActualBasisReport(path, r);
     return path;
 }
@@ -397,7 +397,7 @@ FrmOrdtrdper::FrmOrdtrdper(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setDate(QStringLiteral("DTP1"), proposedDate(session));
     k.setText(QStringLiteral("Text1"), QStringLiteral("0"));
-    k.setText(QStringLiteral("Text2"), QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("TradePer.xlsx")));
+    k.setText(QStringLiteral("Text2"), QDir(session.exportFolder()).filePath(QStringLiteral("TradePer.xlsx")));
     k.onLeave(QStringLiteral("Text1"), [this] { percentLeft(); });
     fillHeadings({QStringLiteral("User ID"), QStringLiteral("No Of Orders"), QStringLiteral("No Of Trades"),
                   QStringLiteral("Trade Per %"), QStringLiteral("No Of CTCL")});
@@ -484,7 +484,7 @@ void FrmOrdtrdper::print()
     }
     ui::selectDotMatrixPrinter(l);
     report::Report rep(l, t);
-    m_printed = ui::writeRunText(m_session.db(), rep, m_session.CompPrefix);
+    m_printed = ui::writeRunText(m_session.db(), rep, m_session.exportFolder());
     ui::printTextFile(report::printerFor(rep.layout()), m_printed);
 }
 

@@ -287,7 +287,7 @@ void COCONF1::email()
         send = [settings](const MailMessage &m) { SendMail(settings, m); };
     }
     const QList<CoConfClient> clients = coConfMailClients(db, a);
-    const QString folder = makeDocumentFolder(exportFolder(m_session.CompPrefix), {QStringLiteral("Confirmations")});
+    const QString folder = makeDocumentFolder(m_session.exportFolder(), {QStringLiteral("Confirmations")});
     const CoConfMailResult r = mailCoConfirmations(db, a, folder, clients, send, m_session.LoginUser);
     Messages::current().show(r.message(), QStringLiteral("Message"),
                              r.failed || r.noAddress ? Messages::Icon::Warning : Messages::Icon::Information);
@@ -349,7 +349,7 @@ void frmcontlog::print()
     viewReport([this] {
         if (!lastReport())
             return;
-        const QString path = ui::writeRunText(m_session.db(), *lastReport(), m_session.CompPrefix);
+        const QString path = ui::writeRunText(m_session.db(), *lastReport(), m_session.exportFolder());
         ui::printTextFile(report::printerFor(lastReport()->layout()), path);
     });
 }
@@ -483,7 +483,7 @@ SymbolPositionForm::SymbolPositionForm(Session &session, Twin twin, QWidget *par
     const QDate today = proposedDate(session);
     k.setDate(QStringLiteral("Text1"), today);
     k.setText(QStringLiteral("Text4"),
-              QDir(exportFolder(session.CompPrefix)).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
+              QDir(session.exportFolder()).filePath(QStringLiteral("NET") + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx")));
     k.setEnabled(QStringLiteral("Command2"), false);
 }
 

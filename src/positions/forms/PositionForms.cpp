@@ -241,7 +241,7 @@ void conetpos::email()
     if (to.isEmpty())
         throw Refusal(QStringLiteral("No Client Found!"));
     const MailSettings settings = ReadMailSettings(db, m_session.CompPrefix);
-    const OlderMailResult r = mailOlderNetPositions(db, a, m_session.CompanyName, workFolder(), to,
+    const OlderMailResult r = mailOlderNetPositions(db, a, m_session.CompanyName, m_session.workFolder(), to,
                                                     [&](const MailMessage &m) { SendMail(settings, m); }, m_session.LoginUser);
     if (r.failed == 0) {
         Messages::current().information(QStringLiteral("Net Position Report Emailed to Clients Successfully"));
@@ -511,7 +511,7 @@ QString frmnetpossum::exportGrid()
 {
     if (m_rows.isEmpty())
         throw Refusal(QStringLiteral("The grid holds no rows: press Show first."), QStringLiteral("Command1"));
-    return writeNetPosSummary(workFolder(), summaryHeadings(m_netLayout), m_rows, hiddenColumns(), db::Clock::now(m_session.db()));
+    return writeNetPosSummary(m_session.workFolder(), summaryHeadings(m_netLayout), m_rows, hiddenColumns(), db::Clock::now(m_session.db()));
 }
 
 } // namespace kovra::positions

@@ -134,7 +134,7 @@ void frmportfolio::email()
     if (to.isEmpty())
         throw Refusal(QStringLiteral("No Client Found!"));
     const MailSettings settings = ReadMailSettings(m_session.db(), m_session.CompPrefix);
-    m_lastRun = mailPortfolios(m_session.db(), a, m_session.CompanyName, workFolder(), to,
+    m_lastRun = mailPortfolios(m_session.db(), a, m_session.CompanyName, m_session.workFolder(), to,
                                [&](const MailMessage &m) { SendMail(settings, m); }, m_session.LoginUser);
     m_kit.setText(QStringLiteral("Text6"), QString());
     m_kit.setText(QStringLiteral("Text4"), QString());

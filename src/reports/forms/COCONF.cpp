@@ -211,7 +211,7 @@ void COCONF::printConfirmation()
 
 QString COCONF::datedFolder() const
 {
-    return makeDocumentFolder(workFolder(), {positions::fileDate(db::Clock::today(m_session.db()))});
+    return makeDocumentFolder(m_session.workFolder(), {positions::fileDate(db::Clock::today(m_session.db()))});
 }
 
 QStringList COCONF::exportConfirmationFiles()

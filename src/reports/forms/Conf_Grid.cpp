@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "reports/ConfGrid.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -50,7 +51,7 @@ QString Conf_Grid::exportGrid()
 {
     if (!m_args.from.isValid())
         throw Refusal(QStringLiteral("The grid has no confirmation to export."));
-    const QString file = workFile(confGridFileName(m_args.from));
+    const QString file = QDir(m_session.workFolder()).filePath(confGridFileName(m_args.from));
     writeConfGridCsv(file, m_sheet);
     return file;
 }

@@ -317,6 +317,7 @@ ImportRequest FrmFAndOTradeImport::request() const
     r.tradeDate = m_kit.date(QStringLiteral("Text1"));
     r.fileType = fileType();
     r.fileName = m_kit.text(QStringLiteral("TxtFileName"));
+    r.company = m_session.CompanyFolder;
     r.shortNameBasis = m_kit.text(QStringLiteral("Combo2")) == QLatin1String("Short Name");
     r.ignoreSpread = m_kit.checked(QStringLiteral("Check5"));
     r.speedy = m_kit.checked(QStringLiteral("Check3"));

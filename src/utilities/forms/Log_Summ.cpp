@@ -290,7 +290,7 @@ void Log_Summ::drillFromClientLog(int row, int col)
 void Log_Summ::exportList(ui::Grid *list)
 {
     QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("CodeSummary.xlsx"),
-                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"), exportFolder(m_session.CompPrefix));
+                                      QStringLiteral("Excel Files (*.xlsx);;All Files (*)"), m_session.exportFolder());
     if (path.isEmpty()) {
         Messages::current().information(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"));
         return;
