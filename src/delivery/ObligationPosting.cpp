@@ -228,7 +228,7 @@ ObligationPostingResult postObligations(db::Database &db, const ObligationPostin
     if (!sameGroups(readGroups(db, p.report, r.exchange), p.groups))
         throw Refusal(QStringLiteral("The allocations of %1 changed meanwhile").arg(DateText::format(p.report))
                           + (taken.runsBefore > p.dayRuns
-                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start the posting again."))
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Look at the allocations first; start the posting again only if it is still wanted."))
                                  : QStringLiteral(": start the posting again.")),
                       QStringLiteral("Text1"));
     ObligationPostingResult res;
@@ -294,7 +294,8 @@ ObligationReversalResult reverseObligationPosting(db::Database &db, const Obliga
     if (postingsOf(db, r.exchange, p.report) != p.postings)
         throw Refusal(QStringLiteral("The posting of %1 changed meanwhile").arg(DateText::format(p.report))
                           + (taken.runsBefore > p.dayRuns
-                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start again."))
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken,
+                                                                 QStringLiteral("Look at the posting first; start again only to take it back."))
                                  : QStringLiteral(": start again.")),
                       QStringLiteral("Text1"));
     ObligationReversalResult res;

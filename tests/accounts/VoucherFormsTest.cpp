@@ -208,7 +208,7 @@ private Q_SLOTS:
             p.pickRow(0);
             rec.clear();
             child<QPushButton>(p, "Command3")->click();
-            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QVERIFY2(rec.texts() == QStringList{QStringLiteral("report.txt sent to the printer by print.sh")}, qPrintable(rec.texts().join(QLatin1Char('|'))));
             QFile out(home.filePath(QStringLiteral("report.txt")));
             QVERIFY(out.open(QIODevice::ReadOnly));
             const QString text = QString::fromLatin1(out.readAll());
@@ -332,7 +332,7 @@ private Q_SLOTS:
             rec.clear();
             child<QPushButton>(p, "Command3")->click();
             qunsetenv("KOVRA_HOME");
-            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QVERIFY2(rec.texts() == QStringList{QStringLiteral("report.txt sent to the printer by print.sh")}, qPrintable(rec.texts().join(QLatin1Char('|'))));
             QFile out(home.filePath(QStringLiteral("report.txt")));
             QVERIFY(out.open(QIODevice::ReadOnly));
             const QString text = QString::fromLatin1(out.readAll());

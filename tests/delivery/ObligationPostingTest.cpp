@@ -190,7 +190,8 @@ private Q_SLOTS:
         const QStringList before = c.everything();
         QCOMPARE(refusalOf([&] { postObligations(c.db(), plan); }),
                  QStringLiteral("The allocations of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by ADMIN on "
-                                "16-12-2026 at 10:30:00 since the question: nothing was posted. Start the posting again."));
+                                "16-12-2026 at 10:30:00 since the question: nothing was posted. Look at the allocations first; start the posting again "
+                                "only if it is still wanted."));
         QCOMPARE(c.everything(), before);
 
         // another operator posted the day since the question: who is named
@@ -221,7 +222,7 @@ private Q_SLOTS:
         const QStringList posted = c.everything();
         QCOMPARE(refusalOf([&] { reverseObligationPosting(c.db(), mine); }),
                  QStringLiteral("The posting of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by OPER2 on 16-12-2026 "
-                                "at 10:30:00 since the question: nothing was posted. Start again."));
+                                "at 10:30:00 since the question: nothing was posted. Look at the posting first; start again only to take it back."));
         QCOMPARE(c.everything(), posted);
     }
 
