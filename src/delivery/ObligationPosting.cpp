@@ -194,8 +194,10 @@ ObligationPostingPlan planObligationPosting(db::Database &db, const ObligationPo
     const ExchangeAccounts a = exchangeAccounts(db, p.request.exchange);
     p.bank = requireAccount(a.clearingBank, QStringLiteral("clearing bank account"), p.request.exchange);
     p.clearingMember = requireAccount(a.clearingMember, QStringLiteral("clearing member"), p.request.exchange);
-    refusePosted(db, p.request.exchange, p.report);
+    // The allocations are read before the day is looked at for a posting:
+    // a posting committed in between took them, and is named.
     p.groups = readGroups(db, p.report, p.request.exchange);
+    refusePosted(db, p.request.exchange, p.report);
     for (const PayoutGroup &g : std::as_const(p.groups))
         p.allocations += g.allocations;
     if (p.groups.isEmpty())
