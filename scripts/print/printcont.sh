@@ -4,4 +4,4 @@
 # form, line by line, so it goes to the printer as it is (raw), with no
 # margin or font of the system's. Add "-d PRINTER" to name the printer that
 # holds the stationery.
-exec lp -s -o raw -- report.txt
+exec lp -o raw -- report.txt

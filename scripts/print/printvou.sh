@@ -3,4 +3,4 @@
 # print their vouchers apart: report.txt, written in this folder by the
 # program, to the system's default printer at 12 characters an inch; add
 # "-d PRINTER" to name the printer of the vouchers.
-exec lp -s -o cpi=12 -o lpi=6 -- report.txt
+exec lp -o cpi=12 -o lpi=6 -- report.txt

@@ -207,16 +207,19 @@ QString createInterestCycle(Database &db, const QDate &from, const QDate &to)
     // The cycles held and read inside the add: another operator's cycle of
     // the same days added a moment ago refuses this one, and two cycles never
     // take one number.
+    const QString covering = QStringLiteral("SELECT 1 FROM {INTCYCLE} WHERE PERIODFROM <= %1 AND PERIODTO >= %1").arg(dp);
+    const QString enclosed = QStringLiteral("SELECT CYCLENO FROM {INTCYCLE} WHERE PERIODFROM >= %1 AND PERIODTO <= %1 ORDER BY CYCLENO").arg(dp);
+    // as committed before the hold: a cycle found only under it was added meanwhile
+    const bool before = db.exists(covering, {from, from}) || db.exists(covering, {to, to}) || db.exists(enclosed, {from, to});
     db::Transaction tx(db);
     HoldMaster(db, QStringLiteral("INTCYCLE"), {});
     for (const QDate &d : {from, to})
-        if (db.exists(QStringLiteral("SELECT 1 FROM {INTCYCLE} WHERE PERIODFROM <= %1 AND PERIODTO >= %1").arg(dp), {d, d}))
-            throw refuse(QStringLiteral("This cycle is already created."), d == from ? "Text1" : "Text2");
+        if (db.exists(covering, {d, d}))
+            throw refuse(SavedMeanwhileText(QStringLiteral("This cycle is already created."), before), d == from ? "Text1" : "Text2");
     {
-        auto q = db.query(QStringLiteral("SELECT CYCLENO FROM {INTCYCLE} WHERE PERIODFROM >= %1 AND PERIODTO <= %1 ORDER BY CYCLENO").arg(dp),
-                          {from, to});
+        auto q = db.query(enclosed, {from, to});
         if (q.next())
-            throw refuse(QStringLiteral("The period encloses the interest cycle %1.").arg(q.text(0)), "Text1");
+            throw refuse(SavedMeanwhileText(QStringLiteral("The period encloses the interest cycle %1.").arg(q.text(0)), before), "Text1");
     }
     const qint64 last = db.scalar(QStringLiteral("SELECT MAX(CAST(CYCLENO AS INTEGER)) FROM {INTCYCLE}")).toLongLong();
     const QString number = QString::number(last + 1).rightJustified(4, QLatin1Char('0'));

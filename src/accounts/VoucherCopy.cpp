@@ -100,7 +100,7 @@ CopyResult applyCopy(Database &db, const VoucherContext &ctx, const CopyPlan &p)
     // Another operator's copy to the new date since the question stands (two
     // operators answering Yes copied the voucher twice).
     RefuseIfTakenSince(TakeDay(db, DayRun::VoucherCopy, p.exchange, p.newDate, user), p.dayRuns, DayRun::VoucherCopy, p.exchange, p.newDate,
-                       QStringLiteral("Copy it again if it is still wanted."));
+                       QStringLiteral("Look at the day's copies first; copy it again only if it is still wanted."));
     // The voucher must still be the one the plan saw.
     auto q = db.query(kSourceRows.arg(vt("VOUFILE")), {p.oldDate, p.voucherNo});
     const qint64 rows = q.next() ? q.integer(0) : 0;

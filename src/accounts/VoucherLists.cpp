@@ -229,20 +229,27 @@ ReleaseAllResult releaseAllVouchers(Database &db, const VoucherContext &ctx, con
             // each voucher whole, in a transaction of its own
             db::Transaction tx(db);
             // taking the rows; whoever released them first leaves nothing to take
-            if (db.exec(QStringLiteral("UPDATE %1 SET ROWVERSION = COALESCE(ROWVERSION, 0) + 1 WHERE CONTROLNO = ? "
-                                       "AND EXCHANGE = ? AND VOUNO = 'UnPosted' AND %2")
-                            .arg(vt("VOUFILE"), kNotCancelled.arg(QString())),
-                        {controlNo, rowExchange})
-                == 0)
+            const int taken = db.exec(QStringLiteral("UPDATE %1 SET ROWVERSION = COALESCE(ROWVERSION, 0) + 1 WHERE CONTROLNO = ? "
+                                                     "AND EXCHANGE = ? AND VOUNO = 'UnPosted' AND %2")
+                                          .arg(vt("VOUFILE"), kNotCancelled.arg(QString())),
+                                      {controlNo, rowExchange});
+            if (taken == 0)
                 continue;
             const QString number = post(db, ctx, exchange, date, type, rowExchange, controlNo, series);
             tx.commit();
             result.numbers << number;
+            result.lines += taken;
         }
     } catch (const std::exception &e) {
         result.failure = QString::fromUtf8(e.what());
     }
     return result;
+}
+
+QString releasedText(const QStringList &numbers, int lines)
+{
+    const QString which = numbers.size() > 5 ? numbers.first() + QStringLiteral(" to ") + numbers.last() : numbers.join(QStringLiteral(", "));
+    return QStringLiteral("Voucher Released Successfully\n%1 voucher(s) of %2 line(s) released: %3").arg(numbers.size()).arg(lines).arg(which);
 }
 
 void cancelVoucher(Database &db, const VoucherContext &ctx, const QString &exchange, const ReleaseSelection &sel)

@@ -56,8 +56,13 @@ QString releaseVoucher(db::Database &db, const VoucherContext &ctx, const QStrin
 
 struct ReleaseAllResult {
     QStringList numbers;  // in the order released
+    int lines = 0;        // the voucher lines they had
     QString failure;      // the error that stopped the run; empty when every voucher was released
 };
+// "Voucher Released Successfully" with the vouchers' numbers and counts:
+// "...\n2 voucher(s) of 4 line(s) released: BPV1-0504, JV1-0504" (more than
+// five numbered from the first to the last: "BPV1-0504 to BPV9-0504").
+QString releasedText(const QStringList &numbers, int lines);
 // Releases every voucher with a line among `keys`, each once, each in its own
 // transaction, with its stored date; a voucher no longer unposted is passed by.
 ReleaseAllResult releaseAllVouchers(db::Database &db, const VoucherContext &ctx, const QString &exchange,

@@ -56,6 +56,20 @@ qint64 countLines(Database &db, const VoucherReleasePlan &p)
     return n;
 }
 
+// Who released the days last, for a refusal of vouchers found released
+// already: " (NSE 05-04-2024 was last given voucher releases by OPER2 on
+// 05-04-2024 at 16:30:05)"; empty when no release is known.
+QString releasedBy(Database &db, const QList<QPair<QString, QDate>> &days)
+{
+    QStringList said;
+    for (const auto &[exchange, date] : days) {
+        const DayTaken last = DaySoFar(db, DayRun::VoucherRelease, exchange, date);
+        if (last.lastWas(DayRun::VoucherRelease))
+            said << LastTakenText(DayRun::VoucherRelease, exchange, date, last);
+    }
+    return said.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(said.join(QStringLiteral("; ")));
+}
+
 void collectDays(Database &db, VoucherReleasePlan &p)
 {
     QSet<QPair<QString, QDate>> days;
@@ -145,8 +159,21 @@ VoucherReleasePlan planTickedRelease(Database &db, const QList<qint64> &lineKeys
             }
         }
     }
-    if (p.vouchers.isEmpty())
-        throw Refusal(QStringLiteral("The ticked vouchers are released already: press Show."), QStringLiteral("Command1"));
+    if (p.vouchers.isEmpty()) {
+        // whoever released them: the days of the ticked lines' vouchers
+        QList<QPair<QString, QDate>> days;
+        QVariantList binds;
+        for (qint64 k : lineKeys.mid(0, kListChunk))
+            binds << k;
+        for (auto q = db.query(QStringLiteral("SELECT DISTINCT v.EXCHANGE, v.VOUDATE FROM {VOUFILE} v WHERE v.VOUFILE_ID IN (%1) "
+                                              "ORDER BY v.EXCHANGE, v.VOUDATE")
+                                   .arg(placeholders(binds.size())),
+                               binds);
+             q.next();)
+            days << qMakePair(q.text(0), q.date(1));
+        throw Refusal(QStringLiteral("The ticked vouchers are released already%1: press Show.").arg(releasedBy(db, days)),
+                      QStringLiteral("Command1"));
+    }
     collectDays(db, p);
     p.lines = countLines(db, p);
     return p;
@@ -167,12 +194,16 @@ VoucherReleasePlan planDayRelease(Database &db, const QString &exchange, const Q
     p.exchange = exchange;
     p.day = *day;
     p.type = type;
+    // The day's releases are counted before its vouchers are read: a release
+    // committed in between is then one the release finds since, and names.
+    p.days = {qMakePair(exchange, *day)};
+    p.releasesSoFar = {DayRunsSoFar(db, DayRun::VoucherRelease, exchange, *day)};
     // the vouchers and their lines counted in one read
     p.vouchers = UnpostedVouchers(db, *day, type, exchange, &p.lines);
     if (p.vouchers.isEmpty())
-        throw Refusal(QStringLiteral("No %1 voucher of %2 waits for release on %3.").arg(type, exchange, dateText.trimmed()),
+        throw Refusal(QStringLiteral("No %1 voucher of %2 waits for release on %3%4.")
+                          .arg(type, exchange, dateText.trimmed(), releasedBy(db, p.days)),
                       QStringLiteral("Text1"));
-    collectDays(db, p);
     return p;
 }
 

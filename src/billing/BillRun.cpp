@@ -498,7 +498,8 @@ void takeBillDay(db::Database &db, const BillRunRequest &r, const std::optional<
     }
     const DayTaken taken = TakeDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
     if (asked)
-        RefuseIfTakenSince(taken, *asked, DayRun::Bills, r.exchange, r.tradeDate);
+        RefuseIfTakenSince(taken, *asked, DayRun::Bills, r.exchange, r.tradeDate,
+                           QStringLiteral("Look at the day's bills first; run it again only to replace them."));
     if (runsFound)
         *runsFound = taken.runsBefore;
 }
@@ -645,6 +646,17 @@ QString postingMoveText(db::Database &db, const QString &exchange, const QDate &
     if (daily == dates.postingDate)
         return QString();
     return QStringLiteral("Expiry bills post one working day after the daily bills (%1)").arg(billrun_detail::dateText(daily));
+}
+
+QString KeptText(const DayOutcome &o, const BillRunRequest &r)
+{
+    const QString day = r.exchange + QLatin1Char(' ') + billrun_detail::dateText(o.date);
+    if (o.bills == 0)
+        return QStringLiteral("%1 is recorded as billed for %2: no bill was posted.").arg(day, r.billType);
+    // A day is kept only balanced (workDay), so its trial difference is 0.
+    return QStringLiteral("Bills Posted Successfully\n%1 %2 %3 of %4 kept, posted on %5, net amount %6; the day is recorded as billed.")
+        .arg(QString::number(o.bills), r.billType, o.bills == 1 ? QStringLiteral("bill") : QStringLiteral("bills"), day,
+             billrun_detail::dateText(r.postingDate), o.netAmount.toFixed(2));
 }
 
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)

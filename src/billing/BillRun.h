@@ -143,5 +143,10 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
 // The text that sums up a range run: per date what posted and what failed;
 // the success message only when every date posted.
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly);
+// What a day the operator confirmed kept, told once it is committed: "Bills
+// Posted Successfully\n3 DLYMTM bills of NSE 16-06-2025 kept, posted on
+// 17-06-2025, net amount 1234.50; the day is recorded as billed." (a day
+// without bills: recorded as billed, no bill).
+QString KeptText(const DayOutcome &outcome, const BillRunRequest &request);
 
 } // namespace kovra::billing

@@ -1,5 +1,6 @@
 #include "billing/PledgeCharges.h"
 
+#include "common/PostedBy.h"
 #include "billing/BillRun.h"
 #include "charges/TaxMasters.h"
 #include "common/DataLocks.h"
@@ -549,7 +550,7 @@ QString narration(const ChargePosting &p)
 
 // Removes the posting day's charge bills of the type (and their records);
 // returns the bills removed.
-int removeEarlier(db::Database &db, const ChargePosting &p, const QString &code)
+int removeEarlier(db::Database &db, const ChargePosting &p, const QString &code, QString *whose)
 {
     QVariantList binds{p.postingDate};
     QString where = QStringLiteral(" WHERE WDATE = ?");
@@ -574,6 +575,8 @@ int removeEarlier(db::Database &db, const ChargePosting &p, const QString &code)
         binds << p.client << p.client;
     }
     const int bills = int(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM {PARTYTRN}") + ledger, binds).toLongLong());
+    if (bills > 0)
+        *whose = PostersOf(db, ledger.mid(QStringLiteral(" WHERE ").size()), binds);
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN}") + ledger, binds);
     return bills;
 }
@@ -845,9 +848,13 @@ QString chargesDoneText(const ChargePosting &p, const ChargePostingOutcome &out)
                            : QStringLiteral("No charge bills of %1 to delete.").arg(chargeDayText(p.postingDate));
     if (out.bills == 0)
         return QStringLiteral("No charge above 1.00: nothing was posted.") +
-               (out.removed ? QStringLiteral(" %1 of the day removed.").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
+               (out.removed ? QStringLiteral(" %1 of the day removed%2.")
+                                  .arg(counted(out.removed, QStringLiteral("earlier bill")), PostedByNote(out.removedBy))
+                            : QString());
     return QStringLiteral("Posted Successfully\n%1 posted").arg(counted(out.bills, QStringLiteral("charge bill"))) +
-           (out.removed ? QStringLiteral(", %1 replaced").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
+           (out.removed
+                ? QStringLiteral(", %1 replaced%2").arg(counted(out.removed, QStringLiteral("earlier bill")), PostedByNote(out.removedBy))
+                : QString());
 }
 
 } // namespace
@@ -866,12 +873,12 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     const DayRun run = chargeRunOf(p.typeText);
     if (!p.deleteOnly && p.shownFor.isValid() && p.shownFor == p.postingDate) {
         const DayTaken taken = TakeDay(db, run, p.exchange, p.postingDate, p.user);
-        RefuseIfTakenSince(taken, p.postingsAtShow, run, p.exchange, p.postingDate, QStringLiteral("Show the charges and post again."));
+        RefuseIfTakenSince(taken, p.postingsAtShow, run, p.exchange, p.postingDate, QStringLiteral("Show the charges to look at them first; post again only to replace them."));
         out.dayPostings = taken.runsBefore + 1;
     } else {
         out.dayPostings = LockDay(db, run, p.exchange, p.postingDate, p.user);
     }
-    out.removed = removeEarlier(db, p, code);
+    out.removed = removeEarlier(db, p, code, &out.removedBy);
     if (!p.deleteOnly) {
         ChargeLineContext ctx;
         ctx.code = code;

@@ -120,6 +120,7 @@ struct ChargePosting {
 };
 struct ChargePostingOutcome {
     int removed = 0;                   // earlier charge bills of the day removed
+    QString removedBy;                 // whose they were, and when (PostersOf)
     int bills = 0;
     qint64 dayPostings = 0;            // the posting day's postings of the charge, this one counted
     QString message;

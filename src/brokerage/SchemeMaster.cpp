@@ -3,9 +3,12 @@
 
 #include "common/Lookups.h"
 #include "common/MasterHold.h"
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+
+#include <QTime>
 
 namespace kovra::brokerage {
 
@@ -23,6 +26,16 @@ void log(db::Database &db, const QString &client, const QString &scheme, const P
                            "MACHINEIP, SCHEDULE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {client, scheme, p.from, p.to, stamp.user, status, now.date(), now.time().toString(QStringLiteral("HH:mm:ss")),
              stamp.machineIp, schedule});
+}
+
+// Who saved the client's latest set and when, as the sets' log has it.
+QString lastSavedBy(db::Database &db, const QString &client)
+{
+    auto q = db.query(QStringLiteral("SELECT USERID, CHNGDATE, CHNGTIME FROM {SCHEMEMST_LOG} WHERE CLIENTCD = ? AND STATUS = 'ADD' "
+                                     "AND DATEFR = (SELECT MAX(DATEFR) FROM {SCHEMEMST} WHERE CLIENTCD = ?) "
+                                     "ORDER BY CHNGDATE DESC, CHNGTIME DESC, USERID LIMIT 1"),
+                      {client, client});
+    return q.next() ? DateText::whoAndWhen(q.text(0), q.date(1), QTime::fromString(q.text(2), QStringLiteral("HH:mm:ss"))) : QString();
 }
 
 void requireClient(db::Database &db, const QString &client)
@@ -110,16 +123,37 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
     if (ticked.contains(QStringLiteral("OB")) && ticked.contains(QStringLiteral("LOT")))
         throw Refusal(QStringLiteral("Both OB and LOT are Selected! Select Any One For Given Client"), QStringLiteral("fp"),
                       QStringLiteral("Validate"), Messages::Icon::Critical);
+    // As committed before the hold: a refusal found only under it is of
+    // another operator's set saved meanwhile. Either names who saved the
+    // latest set, from the sets' log.
+    const auto named = [&](const Refusal &r, bool foundBefore) {
+        const bool latest = r.text() == QLatin1String("Latest Date Range Must Be Selected");
+        return latest || !foundBefore ? Refusal(SavedMeanwhileText(r.text(), foundBefore, latest ? lastSavedBy(db, client) : QString()),
+                                                r.field(), r.title(), r.icon())
+                                      : r;
+    };
+    try {
+        savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
+    } catch (const Refusal &r) {
+        throw named(r, true);
+    }
+    const bool heldBefore = !loadSchemeSet(db, client, chosen).isEmpty();
     db::Transaction tx(db);
     // The client's sets held, and looked at inside the save: another
     // operator's set saved a moment ago is replaced whole or refused, never doubled.
     HoldMaster(db, QStringLiteral("SCHEMEMST"), {client});
-    const Period target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
+    Period target;
+    try {
+        target = savedPeriod(chosen, newStart, kOpenEnd, [&] { return latestEnd(db, client); });
+    } catch (const Refusal &r) {
+        throw named(r, false);
+    }
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
     // A set chosen from the list that is no longer stored was closed or
     // replaced meanwhile: saving it would add a set beside the new one.
     if (held.isEmpty() && latestEnd(db, client).isValid())
-        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !heldBefore, lastSavedBy(db, client)),
+                      QStringLiteral("Combo5"), QStringLiteral("Error"));
     // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.
     if (!newStart)
         db.exec(QStringLiteral("DELETE FROM {SCHEMEMST} WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"), {client, chosen.from, chosen.to});

@@ -1,5 +1,6 @@
 #include "brokerage/SttPosting.h"
 
+#include "common/PostedBy.h"
 #include "brokerage/SttCalculation.h"
 #include "charges/BillRecord.h"
 #include "charges/WorkingDays.h"
@@ -122,8 +123,10 @@ SttPostCount postStt(db::Database &db, const SttPostPlan &plan)
     checkSttPosting(db, rq);
     SttPostCount n;
     db::Transaction tx(db);
-    RefuseIfTakenSince(TakeDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stt, rq.exchange, rq.tradeDate);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stt, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stt, rq.exchange, rq.tradeDate,
+                       QStringLiteral("Look at the day's STT posting first; post again only to replace it."));
     checkClientCodes(db, rq); // the records may have changed before the hold
+    n.removedBy = PostersOf(db, Posting, {rq.tradeDate, rq.exchange});
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + Posting, {rq.tradeDate, rq.exchange});
     QList<Line> lines;
     {

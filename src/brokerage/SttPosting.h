@@ -27,6 +27,7 @@ struct SttPostCount {
     int clients = 0;  // client lines written
     int lines = 0;    // all lines written
     int removed = 0;  // lines of the earlier posting taken away
+    QString removedBy; // whose they were, and when (PostersOf)
     Decimal net;      // the clients' total: the bank line's side
 };
 

@@ -239,29 +239,36 @@ QString saveSchedule(db::Database &db, const QList<ScheduleRow> &rows)
         clients.insert(client);
     }
     int added = 0, changed = 0, deleted = 0;
+    QStringList held = clients.values();
+    held.sort();
+    // A head scheduled twice over the stored rows the save leaves as they are.
+    const auto overlap = [&]() -> QString {
+        QList<QPair<QString, Period>> others; // client|head and period of stored rows left as they are
+        for (const QString &client : held)
+            for (const ScheduleRow &s : scheduleRows(db, client))
+                if (!touched.contains(s.id))
+                    others.append({s.client + QLatin1Char('|') + s.head,
+                                   {QDate::fromString(s.from, kDayFormat), QDate::fromString(s.to, kDayFormat)}});
+        for (const Checked &c : kept)
+            others.append({c.row->client.trimmed() + QLatin1Char('|') + c.row->head, {c.from, c.to}});
+        for (int i = 0; i < others.size(); ++i)
+            for (int j = i + 1; j < others.size(); ++j)
+                if (others[i].first == others[j].first && others[i].second.from <= others[j].second.to
+                    && others[j].second.from <= others[i].second.to)
+                    return QStringLiteral("%1 is scheduled twice over %2 and %3: the periods of one head may not overlap!")
+                        .arg(QString(others[i].first).replace(QLatin1Char('|'), QLatin1Char(' ')), others[i].second.text(),
+                             others[j].second.text());
+        return QString();
+    };
+    // as committed before the hold: an overlap found only under it was saved meanwhile
+    const bool overlapBefore = !overlap().isEmpty();
     db::Transaction tx(db);
     // The clients' schedules held, in one order, and read inside the save:
     // another operator's rows saved a moment ago are checked against too.
-    QStringList held = clients.values();
-    held.sort();
     for (const QString &client : held)
         HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
-    QList<QPair<QString, Period>> others; // client|head and period of stored rows left as they are
-    for (const QString &client : held)
-        for (const ScheduleRow &s : scheduleRows(db, client))
-            if (!touched.contains(s.id))
-                others.append({s.client + QLatin1Char('|') + s.head,
-                               {QDate::fromString(s.from, kDayFormat), QDate::fromString(s.to, kDayFormat)}});
-    for (const Checked &c : kept)
-        others.append({c.row->client.trimmed() + QLatin1Char('|') + c.row->head, {c.from, c.to}});
-    for (int i = 0; i < others.size(); ++i)
-        for (int j = i + 1; j < others.size(); ++j)
-            if (others[i].first == others[j].first && others[i].second.from <= others[j].second.to
-                && others[j].second.from <= others[i].second.to)
-                throw Refusal(QStringLiteral("%1 is scheduled twice over %2 and %3: the periods of one head may not overlap!")
-                                  .arg(QString(others[i].first).replace(QLatin1Char('|'), QLatin1Char(' ')),
-                                       others[i].second.text(), others[j].second.text()),
-                              QStringLiteral("Grid1"));
+    if (const QString twice = overlap(); !twice.isEmpty())
+        throw Refusal(SavedMeanwhileText(twice, overlapBefore), QStringLiteral("Grid1"));
 
     for (const ScheduleRow &r : rows)
         if (r.remove && r.id != 0)
@@ -309,15 +316,18 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text9"));
     if (newStart <= chosenFrom || newStart > kOpenEnd)
         throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    const QString latestFrom = QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?");
+    // as committed before the hold: a later period found only under it was opened meanwhile
+    const bool latestBefore = db::Query::toDate(db.scalar(latestFrom, {client})) == chosenFrom;
     db::Transaction tx(db);
     // The client's schedule held and its latest period read inside: a period
     // another operator opened a moment ago makes the chosen one not the latest.
     HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
-    const QVariant latest = db.scalar(QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?"), {client});
+    const QVariant latest = db.scalar(latestFrom, {client});
     if (latest.isNull())
         throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
     if (db::Query::toDate(latest) != chosenFrom)
-        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore), QStringLiteral("Combo5"));
     const QVariantList chosen{client, chosenFrom, chosenTo};
     const bool zero = zeroCharges == QLatin1String("Y"), keep = zeroCharges == QLatin1String("N");
     const QString charges = zero ? QStringLiteral("0") : QStringLiteral("CHARGES");
@@ -328,7 +338,7 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
                                    .arg(charges, flag),
                                QVariantList{newStart, kOpenEnd} << chosen);
     if (copied == 0)
-        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore), QStringLiteral("Combo5"));
     db.exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET DATETO = ? WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
             QVariantList{newStart.addDays(-1)} << chosen);
     tx.commit();

@@ -141,6 +141,9 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
 {
     if (chosen.isNull())
         throw Refusal(QStringLiteral("Date Range is Missing!"));
+    // As committed before the hold: a period gone only under it went meanwhile.
+    const QList<Period> before = list();
+    const bool refusedBefore = !before.contains(chosen) && !before.isEmpty();
     // The key's periods held, and listed inside the save: another operator's
     // period of the key saved a moment ago is seen.
     db::Transaction tx(m_db);
@@ -150,8 +153,9 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
         // Only a key without rows takes a row for a period the list did not
         // offer: anywhere else it would overlap a period or leave a gap.
         if (!periods.isEmpty())
-            throw Refusal(QStringLiteral("The date range %1 of %2 is no longer stored (now %3)! Refresh and choose again.")
-                              .arg(chosen.text(), m_keyText, periods.last().text()));
+            throw Refusal(SavedMeanwhileText(QStringLiteral("The date range %1 of %2 is no longer stored (now %3)! Refresh and choose again.")
+                                                 .arg(chosen.text(), m_keyText, periods.last().text()),
+                                             refusedBefore));
         insert(chosen, values);
         tx.commit();
         return Saved::Added;
@@ -180,10 +184,18 @@ void RatePeriods::saveNew(const Period &chosen, const QDate &newStart, const QLi
         throw Refusal(QStringLiteral("Invalid Date!"));
     if (newStart <= chosen.from || newStart > kOpenEnd)
         throw Refusal(QStringLiteral("Invalid Date Entered!"));
+    // As committed before the hold: a later period found only under it was saved meanwhile.
+    const bool latestBefore = chosen == latest();
     db::Transaction tx(m_db);
     hold();
     // The period chosen after "N" may have changed: only the latest is closed.
-    requireLatest(chosen, QStringLiteral("Validate"));
+    try {
+        requireLatest(chosen, QStringLiteral("Validate"));
+    } catch (const Refusal &r) {
+        if (latestBefore)
+            throw SavedMeanwhile(r);
+        throw;
+    }
     const QList<Period> periods = list();
     for (const Period &p : periods)
         if (!(p == chosen) && p.to >= newStart)

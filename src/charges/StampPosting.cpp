@@ -1,4 +1,5 @@
 #include "charges/StampPosting.h"
+#include "common/PostedBy.h"
 #include "common/Lookups.h"
 
 #include "charges/BillRecord.h"
@@ -134,6 +135,8 @@ const QString BankBillNo = QStringLiteral("CDSSTAMP-BANK");
 const QString BankPosting = QStringLiteral("TR_DATE = ? AND TRN_TYPE = 'F' AND BILLNO = 'CDSSTAMP-BANK' AND EXCHANGE = ? "
                                            "AND COALESCE(MARGINFLAG, '1') = ?");
 const QString CustodianPosting = QStringLiteral("VALUE_DATE = ? AND EXCHANGE = ? AND BILLNO LIKE 'CSTAMP%'");
+// An overtaken stamp posting's advice: the other's posting stands until replaced.
+const QString kStampAgain = QStringLiteral("Look at the day's stamp posting first; post again only to replace it.");
 
 struct BankLayout {
     int line;
@@ -191,7 +194,9 @@ PostingCount postClientStamp(Database &db, const ClientStampPlan &plan)
     PostingCount n;
     db::Transaction tx(db);
     // Another stamp run of the day since the question is named: its posting stands.
-    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange,
+                       rq.tradeDate, kStampAgain);
+    n.removedBy = PostersOf(db, ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     auto q = db.query(QStringLiteral("SELECT CLIENTCODE, STATECODE, SUM(CASE WHEN TOTALSTAMP > 0 THEN TOTALSTAMP ELSE 0 END), "
                                      "SUM(CASE WHEN TOTALSTAMP < 0 THEN -TOTALSTAMP ELSE 0 END) FROM {CUSTAMPFILE} "
@@ -264,9 +269,15 @@ QString clientStampPostedText(const ClientStampRequest &rq, const PostingCount &
             .arg(DateText::format(rq.tradeDate), rq.exchange, rq.fileType);
     QString text = QStringLiteral("STAMP Posted Successfully\n%1, %2")
                        .arg(counted(n.clients, QStringLiteral("client")), counted(n.lines, QStringLiteral("ledger line")));
-    if (n.removed > 0)
-        text += QStringLiteral(" (%1 of the earlier posting replaced)").arg(counted(n.removed, QStringLiteral("line")));
-    return text;
+    return text + EarlierStampText(n);
+}
+
+QString EarlierStampText(const PostingCount &n)
+{
+    if (n.removed == 0)
+        return QString();
+    return QStringLiteral(" (%1 of the earlier posting replaced%2)")
+        .arg(counted(n.removed, QStringLiteral("line")), n.removedBy.isEmpty() ? QString() : QStringLiteral(", posted by ") + n.removedBy);
 }
 
 // --- the bank stamp ---
@@ -349,7 +360,9 @@ PostingCount postBankStamp(Database &db, const BankStampPlan &plan)
                       QStringLiteral("Text9"));
     PostingCount n;
     db::Transaction tx(db);
-    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange,
+                       rq.tradeDate, kStampAgain);
+    n.removedBy = PostersOf(db, BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     StampLine bank;
     bank.party = rq.bankAccount;
@@ -492,7 +505,9 @@ PostingCount postCustodianStamp(Database &db, const CustodianStampPlan &plan)
     const QString narr = QStringLiteral("STAMP DUTY-(%1)").arg(DateText::format(rq.tradeDate));
     PostingCount n;
     db::Transaction tx(db);
-    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange, rq.tradeDate);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange,
+                       rq.tradeDate, kStampAgain);
+    n.removedBy = PostersOf(db, CustodianPosting, {rq.tradeDate, rq.exchange});
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
     auto q = db.query(QStringLiteral("SELECT DISTINCT T.CLIENTCODE, F.STAMPDUTYAPPLIED FROM {CUCTRNMAST} T "
                                      "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = T.CLIENTCODE AND F.EXCHANGE = T.EXCHANGE "

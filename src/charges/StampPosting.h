@@ -32,6 +32,7 @@ struct PostingCount {
     int clients = 0;
     int lines = 0;
     int removed = 0; // lines of the earlier posting taken away
+    QString removedBy; // whose they were, and when (PostersOf)
     int listed = 0;  // custodian: clients considered
 };
 
@@ -55,6 +56,9 @@ PostingCount postClientStamp(db::Database &db, const ClientStampPlan &plan);
 int cancelClientStamp(db::Database &db, const ClientStampRequest &rq);
 // What the operator is told after a posting.
 QString clientStampPostedText(const ClientStampRequest &rq, const PostingCount &n);
+// " (14 lines of the earlier posting replaced, posted by ANITA on ... at
+// ...)" after a stamp posting's "done" text; empty when none was replaced.
+QString EarlierStampText(const PostingCount &n);
 
 // --- the day's bank stamp from the bank stamp file ---
 

@@ -166,15 +166,18 @@ void SaveStaxRate(db::Database &db, const QString &exchange, const QString &taxT
         throw Refusal(QStringLiteral("Invalid Date Entered!"));
     if (percent < Decimal() || percent > Decimal(100))
         throw Refusal(QStringLiteral("Service Tax % is Missing!"));
+    const QString overlapping = QStringLiteral("SELECT DATEFROM, DATETO FROM {STAXMST} WHERE EXCHANGE = ? AND TAXTYPE = ? "
+                                               "AND DATEFROM <= ? AND DATETO >= ?");
+    // as committed before the hold: an overlap found only under it was saved meanwhile
+    const bool before = db.exists(overlapping, {exchange, taxType, to, from});
     db::Transaction tx(db);
     HoldMaster(db, QStringLiteral("STAXMST"), {exchange, taxType});
-    db::Query q = db.query(QStringLiteral("SELECT DATEFROM, DATETO FROM {STAXMST} WHERE EXCHANGE = ? AND TAXTYPE = ? "
-                                          "AND DATEFROM <= ? AND DATETO >= ?"),
-                           {exchange, taxType, to, from});
+    db::Query q = db.query(overlapping, {exchange, taxType, to, from});
     if (q.next())
-        throw Refusal(QStringLiteral("The period overlaps the %1 rate of %2 to %3! Close that period first.")
-                          .arg(taxType, q.date(0).toString(QStringLiteral("dd-MM-yyyy")),
-                               q.date(1).toString(QStringLiteral("dd-MM-yyyy"))));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("The period overlaps the %1 rate of %2 to %3! Close that period first.")
+                                             .arg(taxType, q.date(0).toString(QStringLiteral("dd-MM-yyyy")),
+                                                  q.date(1).toString(QStringLiteral("dd-MM-yyyy"))),
+                                         before));
     db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES (?, ?, ?, ?, ?)"),
             {exchange, taxType, from, to, percent.toVariant()});
     tx.commit();

@@ -86,14 +86,19 @@ struct DayTaken {
 // day in between (runsBefore beyond what it read), and who.
 DayTaken TakeDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
 
+// What an overtaken run may do, said after "nothing was posted."
+inline const QString kLookFirst = QStringLiteral("Look at what that run did first; run it again only to replace it.");
+
 // A run that asked its question with `runsAtQuestion` runs of the day so
 // far (DayRunsSoFar before the question, or runsBefore of the working it
 // showed) and then took the day with `taken`: when another run took the day
 // in between, its answer is stale and the run is refused, naming whose run
 // stands: "NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49
 // since the question: nothing was posted. <again>" (a Refusal).
+// `again` says what the operator may do without undoing the other's work:
+// look at it first, run again only to replace it.
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
-                        const QString &again = QStringLiteral("Run it again."));
+                        const QString &again = kLookFirst);
 // The refusal's text, naming what the last run did (a run sharing the
 // day's hold with `run` may have taken it).
 QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &again);
@@ -102,7 +107,7 @@ QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, co
 // transaction: "NSE 16-06-2025 was posted for penalties by ANITA on
 // 16-06-2025 at 11:25:49 meanwhile: nothing was posted. <again>".
 void RefuseIfTakenMeanwhile(const DayTaken &taken, qint64 runsAtStart, DayRun run, const QString &exchange, const QDate &day,
-                            const QString &again = QStringLiteral("Run it again."));
+                            const QString &again = kLookFirst);
 
 // The day as the runs so far left it (as committed), without taking it: for
 // a refusal of what another run wrote to name who and when.
@@ -141,7 +146,7 @@ qint64 LockCompany(db::Database &db, DayRun run, const QString &user);
 qint64 CompanyRunsSoFar(db::Database &db, DayRun run);
 DayTaken TakeCompany(db::Database &db, DayRun run, const QString &user);
 void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run,
-                               const QString &again = QStringLiteral("Run it again."));
+                               const QString &again = kLookFirst);
 
 // What a waiting run is told of the day's holder: "NSE 16-06-2025 is being
 // billed by OPER2".

@@ -42,6 +42,18 @@ QString SavedByText(const QString &text, const QString &user, const QDate &date,
     return text + QStringLiteral(" (saved by ") + DateText::whoAndWhen(user, date, time) + QLatin1Char(')');
 }
 
+QString SavedMeanwhileText(const QString &text, bool foundBefore, const QString &who)
+{
+    if (!who.isEmpty())
+        return text + QStringLiteral(" (saved by ") + who + QLatin1Char(')');
+    return foundBefore ? text : text + QStringLiteral(" (saved by another operator meanwhile)");
+}
+
+Refusal SavedMeanwhile(const Refusal &r, const QString &who)
+{
+    return Refusal(SavedMeanwhileText(r.text(), false, who), r.field(), r.title(), r.icon());
+}
+
 void WatchMasterHolds(MasterHoldWatch watch) { masterhold_detail::g_watch = std::move(watch); }
 
 } // namespace kovra

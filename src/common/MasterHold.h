@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Refusal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -26,6 +28,17 @@ void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
 // who saved it and when ("... (saved by OP7 on 16-06-2025 at 10:30:00)").
 QString SavedByText(const QString &text, const QString &user, const QDateTime &at);
 QString SavedByText(const QString &text, const QString &user, const QDate &date, const QTime &time);
+
+// The same for a save that found its row (or the refusal's cause) only once
+// it held the row's key: another operator saved it while this save waited.
+// Named where the table keeps who saved it (`who`, as DateText::whoAndWhen
+// gives it), else "(saved by another operator meanwhile)"; `foundBefore`
+// (the save's own check before its transaction already refused) keeps the
+// text alone, unless `who` is known.
+QString SavedMeanwhileText(const QString &text, bool foundBefore, const QString &who = QString());
+// A save's check that passed before its transaction and refuses under the
+// hold: the same refusal, saved meanwhile.
+Refusal SavedMeanwhile(const Refusal &refusal, const QString &who = QString());
 
 // Tests: told of each master key a save holds, as "TABLE key|key" ("TABLE"
 // for the whole table).

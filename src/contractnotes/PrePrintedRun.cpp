@@ -320,7 +320,7 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
     return int(heads.size());
 }
 
-int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
+int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r, QString *printed)
 {
     checkPrePrintedRequest(r);
     if (report::printBatchFile(kBatch).isEmpty())
@@ -353,8 +353,11 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
         refuse(QStringLiteral("There is no contract note on %1 from %2 to %3 for the clients chosen. Nothing was printed.")
                    .arg(r.exchange, noteDateText(r.from), noteDateText(r.to)));
     file.commit();
-    if (!report::startPrintBatch(kBatch))
-        refuse(report::missingBatchMessage(kBatch));
+    const report::PrintOutcome sent = report::printThroughBatch(kBatch);
+    if (!sent.sent)
+        refuse(sent.text);
+    if (printed)
+        *printed = sent.text;
     return count;
 }
 

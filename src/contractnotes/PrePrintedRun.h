@@ -42,9 +42,12 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
 // The run of View: checks the request and that the print batch PRINTCONT.sh
 // is in the program folder, writes report.txt of workFolder() whole
 // (Latin-1, CR LF, through the document writer: an earlier report.txt stays
-// as it was when anything fails) and starts the batch without waiting for
-// it. Refuses an empty selection. Returns the number of notes.
-int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request);
+// as it was when anything fails) and runs the batch (report::printThroughBatch):
+// refused with what the batch said when it failed; `printed` gets what it
+// said when it sent the notes. Refuses an empty selection. Returns the number
+// of notes.
+int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request,
+                       QString *printed = nullptr);
 
 // The message of a run that printed.
 inline constexpr const char *kPrePrintedDone = "Contract Notes  Genrated";

@@ -194,8 +194,10 @@ ObligationPostingPlan planObligationPosting(db::Database &db, const ObligationPo
     const ExchangeAccounts a = exchangeAccounts(db, p.request.exchange);
     p.bank = requireAccount(a.clearingBank, QStringLiteral("clearing bank account"), p.request.exchange);
     p.clearingMember = requireAccount(a.clearingMember, QStringLiteral("clearing member"), p.request.exchange);
-    refusePosted(db, p.request.exchange, p.report);
+    // The allocations are read before the day is looked at for a posting:
+    // a posting committed in between took them, and is named.
     p.groups = readGroups(db, p.report, p.request.exchange);
+    refusePosted(db, p.request.exchange, p.report);
     for (const PayoutGroup &g : std::as_const(p.groups))
         p.allocations += g.allocations;
     if (p.groups.isEmpty())
@@ -228,7 +230,7 @@ ObligationPostingResult postObligations(db::Database &db, const ObligationPostin
     if (!sameGroups(readGroups(db, p.report, r.exchange), p.groups))
         throw Refusal(QStringLiteral("The allocations of %1 changed meanwhile").arg(DateText::format(p.report))
                           + (taken.runsBefore > p.dayRuns
-                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start the posting again."))
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Look at the allocations first; start the posting again only if it is still wanted."))
                                  : QStringLiteral(": start the posting again.")),
                       QStringLiteral("Text1"));
     ObligationPostingResult res;
@@ -294,7 +296,8 @@ ObligationReversalResult reverseObligationPosting(db::Database &db, const Obliga
     if (postingsOf(db, r.exchange, p.report) != p.postings)
         throw Refusal(QStringLiteral("The posting of %1 changed meanwhile").arg(DateText::format(p.report))
                           + (taken.runsBefore > p.dayRuns
-                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken, QStringLiteral("Start again."))
+                                 ? QStringLiteral(": ") + TakenSinceText(DayRun::Delivery, r.exchange, p.report, taken,
+                                                                 QStringLiteral("Look at the posting first; start again only to take it back."))
                                  : QStringLiteral(": start again.")),
                       QStringLiteral("Text1"));
     ObligationReversalResult res;

@@ -345,7 +345,8 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     // The company's one work table: a second run waits here until this one
     // ends, and is told who runs it once the wait is long; one that ended
     // since the question stands, and this run is refused naming it.
-    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::Fifo, r.user), p.companyRuns, DayRun::Fifo);
+    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::Fifo, r.user), p.companyRuns, DayRun::Fifo,
+                              QStringLiteral("Look at the FIFO classification first; run it again only to replace it."));
     res.runNo = db.nextSequence();
     // The company's one run row, of the run that left the table.
     db.exec(QStringLiteral("INSERT INTO {CUFIFORUN} (KEYNO, RUN_NO, EXCHANGE, MODE, DATE_FROM, DATE_TO, EXPIRY_FROM, BF_DATE, USERID, "

@@ -3,9 +3,11 @@
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Numbering.h"
+#include "common/PostedBy.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Clock.h"
 #include "db/Dialect.h"
 
 #include <QLocale>
@@ -125,15 +127,22 @@ void refuseEntriesSinceQuestion(db::Database &db, const PostingPlan &p, const Da
         if (!posters.contains(who))
             posters << who;
     }
+    // The entries carry no stamp of their own: when is the last run of the
+    // cycle's hold, said where that run was one of theirs.
+    const QString when = taken.lastRun.isValid() && (appeared == 0 || posters.contains(taken.lastUser))
+                             ? QStringLiteral(" on %1 at %2").arg(DateText::format(taken.lastRun.date()),
+                                                                  taken.lastRun.time().toString(QStringLiteral("HH:mm:ss")))
+                             : QString();
     if (appeared > 0)
-        throw Refusal(QStringLiteral("%1 posted %2 of interest cycle %3 for %4 since the question: nothing was posted. "
-                                     "Post again to replace them.")
-                          .arg(posters.join(QStringLiteral(", ")), entriesText(appeared), p.cycle.number, p.calc.exchange),
+        throw Refusal(QStringLiteral("%1 posted %2 of interest cycle %3 for %4%5 since the question: nothing was posted. "
+                                     "Look at them first; post again only to replace them.")
+                          .arg(posters.join(QStringLiteral(", ")), entriesText(appeared), p.cycle.number, p.calc.exchange, when),
                       QString(), QStringLiteral("Validate"));
     if (still != qint64(p.earlierControls.size()))
-        throw Refusal(QStringLiteral("%1 deleted %2 of interest cycle %3 for %4 since the question: nothing was posted. Post again.")
+        throw Refusal(QStringLiteral("%1 deleted %2 of interest cycle %3 for %4%5 since the question: nothing was posted. "
+                                     "Look at the cycle first; post again only if it is still wanted.")
                           .arg(taken.lastUser.isEmpty() ? QStringLiteral("Another operator") : taken.lastUser,
-                               entriesText(qint64(p.earlierControls.size()) - still), p.cycle.number, p.calc.exchange),
+                               entriesText(qint64(p.earlierControls.size()) - still), p.cycle.number, p.calc.exchange, when),
                       QString(), QStringLiteral("Validate"));
 }
 
@@ -291,7 +300,11 @@ qint64 writeEntries(db::Database &db, const PostingPlan &p)
                        QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("SETTNO"), QStringLiteral("TRNSLNO"),
                        QStringLiteral("POSTED"), QStringLiteral("USERID"), QStringLiteral("CONTROLNO"), QStringLiteral("SBILLNO"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("DEALING_STATECD"),
-                       QStringLiteral("CLIENT_STATECD"), QStringLiteral("GSTNO"), QStringLiteral("GSTBILLNO"), QStringLiteral("SEGMENT")});
+                       QStringLiteral("CLIENT_STATECD"), QStringLiteral("GSTNO"), QStringLiteral("GSTBILLNO"), QStringLiteral("SEGMENT"),
+                       QStringLiteral("CHNGDATE"), QStringLiteral("CHNGTIME")});
+    // Stamped, so that a posting that replaces them can say whose they were and when.
+    const QDate today = db::Clock::today(db);
+    const QString now = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
     qint64 row = 0;
     for (int e = 0; e < p.groups.size(); ++e) {
         const PostingGroup &g = p.groups[e];
@@ -332,6 +345,8 @@ qint64 writeEntries(db::Database &db, const PostingPlan &p)
             load.integer(serial);
             load.text(gstBillNo(g.dealingState, p.postingDate, serial));
             load.text(segment);
+            load.date(today);
+            load.text(now);
         };
         line(g.code, narration, g.total(), 1, false, false);
         for (const Contra &c : contrasOf(p, g))
@@ -469,6 +484,11 @@ PostingResult applyPosting(db::Database &db, const PostingPlan &plan)
     if (now.from != plan.cycle.from || now.to != plan.cycle.to)
         throw Refusal(QStringLiteral("Interest cycle %1 changed meanwhile: post again.").arg(plan.cycle.number));
     refuseEntriesSinceQuestion(db, plan, taken);
+    {
+        QVariantList b;
+        const QString lines = clientLines(scopeOf(plan), QStringLiteral("t"), b);
+        r.replacedBy = PostersOf(db, lines, b);
+    }
     const EntryCount earlier = deleteEntries(db, scopeOf(plan));
     refuseLockedEntries(db, earlier, plan.calc.user, plan.calc.exchange);
     r.replaced = earlier.entries;
@@ -497,12 +517,13 @@ QString postingDone(const PostingPlan &p, const PostingResult &r)
 {
     // The posting re-checked the plan's sum, so its parts are the plan's.
     return QStringLiteral("Interest Posted Successfully.\nCycle %1 on %2: %3 entries (%4 ledger lines), %5; %6 earlier entries "
-                          "replaced.")
+                          "replaced%7.")
         .arg(p.cycle.number, DateText::format(p.postingDate))
         .arg(r.entries)
         .arg(r.lines)
         .arg(postedParts(p))
-        .arg(r.replaced);
+        .arg(r.replaced)
+        .arg(r.replaced ? PostedByNote(r.replacedBy) : QString());
 }
 
 DeletionPlan planDeletion(db::Database &db, const CycleScope &scope, const QString &user)

@@ -69,6 +69,7 @@ QString postingQuestion(const PostingPlan &plan);
 struct PostingResult {
     qint64 run = 0;        // the run the entries were posted from
     qint64 replaced = 0;   // earlier entries of the scope removed
+    QString replacedBy;    // whose they were, and when (PostersOf)
     qint64 entries = 0;
     qint64 lines = 0;
     Decimal interest;      // the client lines' sum, signed as the balances

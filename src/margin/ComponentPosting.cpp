@@ -372,7 +372,8 @@ void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
     db::Transaction tx(db);
     // Another operator's posting of the day ends first; one since the
     // question stands, and this one is refused.
-    RefuseIfTakenSince(TakeDay(db, DayRun::Margin, b.exchange, b.marginDate, b.user), p.dayRuns, DayRun::Margin, b.exchange, b.marginDate);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Margin, b.exchange, b.marginDate, b.user), p.dayRuns, DayRun::Margin, b.exchange, b.marginDate,
+                       QStringLiteral("Look at the day's margin posting first; post again only to replace it."));
     // Found through the value date, never by walking every margin row of every day (see MarginPosting).
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' "
                            "AND TRN_FLAG IS NULL AND MTYPE IN ")

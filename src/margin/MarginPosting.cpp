@@ -312,7 +312,7 @@ void applyMarginPosting(Database &db, const MarginPostingPlan &p)
     // Another operator's posting of the day ends first; one since the
     // question stands, and this one is refused.
     RefuseIfTakenSince(TakeDay(db, DayRun::Margin, r.basics.exchange, r.basics.marginDate, r.basics.user), p.dayRuns, DayRun::Margin,
-                       r.basics.exchange, r.basics.marginDate);
+                       r.basics.exchange, r.basics.marginDate, QStringLiteral("Look at the day's margin posting first; post again only to replace it."));
     QVariantList binds;
     const QString where = earlierRunCondition(r, F, binds);
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);

@@ -288,7 +288,7 @@ void applyOlderPosting(db::Database &db, const OlderPostingPlan &plan)
     db::Transaction tx(db);
     // A run of the day's margins since the question is named: its posting stands.
     RefuseIfTakenSince(TakeDay(db, DayRun::Margin, r.exchange, r.postingDate, r.user), plan.dayRuns, DayRun::Margin, r.exchange,
-                       r.postingDate, QStringLiteral("Start the posting again."));
+                       r.postingDate, QStringLiteral("Look at the day's margin posting first; start the posting again only to replace it."));
     OlderPostingPlan now;
     now.request = r;
     readDay(db, now);

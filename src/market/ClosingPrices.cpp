@@ -913,11 +913,12 @@ namespace {
 // there (NSE last, so that no two runs wait for each other in a ring).
 // The runs seen at the question refuse the run when another came since.
 void holdPriceDay(Database &db, const QString &exchange, const QDate &day, bool copiesUnderNse, const QString &user, qint64 dayRuns,
-                  qint64 nseRuns)
+                  qint64 nseRuns, const QString &again)
 {
-    RefuseIfTakenSince(TakeDay(db, DayRun::Prices, exchange, day, user), dayRuns, DayRun::Prices, exchange, day);
+    RefuseIfTakenSince(TakeDay(db, DayRun::Prices, exchange, day, user), dayRuns, DayRun::Prices, exchange, day, again);
     if (copiesUnderNse && exchange != QLatin1String("NSE"))
-        RefuseIfTakenSince(TakeDay(db, DayRun::Prices, QStringLiteral("NSE"), day, user), nseRuns, DayRun::Prices, QStringLiteral("NSE"), day);
+        RefuseIfTakenSince(TakeDay(db, DayRun::Prices, QStringLiteral("NSE"), day, user), nseRuns, DayRun::Prices, QStringLiteral("NSE"), day,
+                           again);
 }
 
 } // namespace
@@ -929,7 +930,8 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
     if (replacesItsContracts(p.format))
         db.createWorkTable(fileKeysTable(), Database::WorkIndexes::AfterFill);
     db::Transaction tx(db);
-    holdPriceDay(db, x, d, p.copyToNse, p.user, p.dayRuns, p.nseRuns);
+    holdPriceDay(db, x, d, p.copyToNse, p.user, p.dayRuns, p.nseRuns,
+                 QStringLiteral("Look at the day's closing prices first; import again only to replace them."));
     switch (p.format) {
     case PriceFormat::CnFile:
     case PriceFormat::Md:
@@ -1036,7 +1038,8 @@ int deleteDayPrices(Database &db, const PriceDeletion &plan, const QString &user
     const QString x = exchangeOf(format, QString());
     const bool commodity = format == PriceFormat::Ncdex || format == PriceFormat::Nmce;
     db::Transaction tx(db);
-    holdPriceDay(db, x, tradeDate, true, user, plan.dayRuns, plan.nseRuns);
+    holdPriceDay(db, x, tradeDate, true, user, plan.dayRuns, plan.nseRuns,
+                 QStringLiteral("Look at the day's closing prices first; delete again only to remove them."));
     const int deleted = db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
     deleteSymbolPrices(db, commodity ? QStringLiteral("COSYMBOLCLOSPRICE") : QStringLiteral("CUSYMBOLCLOSPRICE"), x, tradeDate);
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {tradeDate, x});

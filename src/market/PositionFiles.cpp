@@ -158,7 +158,7 @@ void deletePositions(Database &db, const PositionScope &scope, const PositionsFo
     const QString where = scopeSql(scope, binds);
     db::Transaction tx(db);
     RefuseIfTakenSince(TakeDay(db, DayRun::Positions, scope.exchange, scope.date, user), found.dayRuns, DayRun::Positions, scope.exchange,
-                       scope.date);
+                       scope.date, QStringLiteral("Look at the day's positions first; delete again only to remove them."));
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     tx.commit();
 }
@@ -306,7 +306,7 @@ int applyPositionImport(Database &db, const PositionPlan &p)
     // One import of the exchange's day at a time: another operator's ends
     // first, and one since the question stands.
     RefuseIfTakenSince(TakeDay(db, DayRun::Positions, p.scope.exchange, p.scope.date, p.user), p.found.dayRuns, DayRun::Positions,
-                       p.scope.exchange, p.scope.date);
+                       p.scope.exchange, p.scope.date, QStringLiteral("Look at the day's positions first; import again only to replace them."));
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     db::BulkLoad load(db, QStringLiteral("CUPOSITION"), p.columns);
     for (int i = 0; i < p.rows.size(); ++i) {

@@ -184,7 +184,8 @@ MergeResult mergePositions(Database &db, const MergePlan &plan, const PasswordVe
     // merger since the question is told who moved them.
     for (const QString &x : {std::min(r.from, r.to), std::max(r.from, r.to)})
         RefuseIfTakenSince(TakeDay(db, DayRun::PositionMerge, x, r.date, r.userId), x == r.from ? plan.fromRuns : plan.toRuns,
-                           DayRun::PositionMerge, x, r.date);
+                           DayRun::PositionMerge, x, r.date,
+                           QStringLiteral("Look at the positions of both exchanges first; merge again only what is still to move."));
     // Futures: the day's carried-forward rows become carried-forward rows of the
     // other exchange, with a closing pair there, and are closed on their own.
     QHash<QString, Expr> cf{{QStringLiteral("CLIENTCODE"),

@@ -46,11 +46,14 @@ QString typedDescription(const QString &typed)
 
 // Inside the add's transaction: the name held, and refused when the chart
 // has it already (another operator may have added it a moment ago).
-void refuseNameInChart(Database &db, const QString &description)
+const QString kNameInChart = QStringLiteral("SELECT 1 FROM {GROUPMAST} WHERE UPPER(GROUPDES) = UPPER(?)");
+
+void refuseNameInChart(Database &db, const QString &description, bool foundBefore)
 {
     HoldMaster(db, QStringLiteral("GROUPMAST"), {description.toUpper()});
-    if (db.exists(QStringLiteral("SELECT 1 FROM {GROUPMAST} WHERE UPPER(GROUPDES) = UPPER(?)"), {description}))
-        throw Refusal(QStringLiteral("The group \"%1\" already exists").arg(description), QStringLiteral("Text2"));
+    if (db.exists(kNameInChart, {description}))
+        throw Refusal(SavedMeanwhileText(QStringLiteral("The group \"%1\" already exists").arg(description), foundBefore),
+                      QStringLiteral("Text2"));
 }
 
 } // namespace
@@ -106,8 +109,10 @@ QList<MainGroup> groupTree(Database &db, bool subGroupsByNumber)
 qint64 addMainGroup(Database &db, const QString &typed)
 {
     const QString description = typedDescription(typed);
+    // as committed before the hold: a name found only under it came meanwhile
+    const bool before = db.exists(kNameInChart, {description});
     db::Transaction tx(db);
-    refuseNameInChart(db, description);
+    refuseNameInChart(db, description, before);
     const qint64 number = drawGroupNumber(db, QStringLiteral("GROUPMAST"),
                                           QStringLiteral("(SELECT COALESCE(MAX(GROUPCD), 0) FROM {GROUPMAST})"), {});
     db.exec(QStringLiteral("INSERT INTO {GROUPMAST} (GROUPCD, SUBGROUP, GROUPDES) VALUES (?, NULL, ?)"), {number, description});
@@ -136,8 +141,10 @@ qint64 addSubGroup(Database &db, const QString &selected, const QString &typed)
     const QString counter = QStringLiteral("GRP%1").arg(main);
     if (counter.size() > 10)
         throw Refusal(QStringLiteral("The main group number %1 is too large for sub groups").arg(main));
+    // as committed before the hold: a name found only under it came meanwhile
+    const bool before = db.exists(kNameInChart, {description});
     db::Transaction tx(db);
-    refuseNameInChart(db, description);
+    refuseNameInChart(db, description, before);
     const qint64 sub = drawGroupNumber(db, counter,
                                        QStringLiteral("(SELECT COALESCE(MAX(SUBGROUP), 0) FROM {GROUPMAST} WHERE GROUPCD = ?)"),
                                        {main});

@@ -1,5 +1,6 @@
 #include "masters/AccountHeads.h"
 #include "masters/MasterRows.h"
+#include "masters/ClientSave.h"
 
 #include "common/MasterHold.h"
 #include "common/OpeningBalance.h"
@@ -31,10 +32,14 @@ std::optional<QString> storedGroup(Database &db, const QString &code)
     return q.text(0);
 }
 
-void refuseClient(const std::optional<QString> &group, const QString &code)
+// A save names who made the client (`db`); `foundBefore`: the save's look
+// before its transaction found the client already, one found only under
+// the hold was saved meanwhile.
+void refuseClient(const std::optional<QString> &group, const QString &code, Database *db = nullptr, bool foundBefore = true)
 {
     if (group && *group == kClientGroup)
-        throw headRefusal(QStringLiteral("\"%1\" is a client's code: clients are kept in the client master").arg(code),
+        throw headRefusal(SavedMeanwhileText(QStringLiteral("\"%1\" is a client's code: clients are kept in the client master").arg(code),
+                                             foundBefore, db ? ClientSave::CodeMadeBy(*db, code) : QString()),
                           QStringLiteral("Text1"));
 }
 
@@ -94,10 +99,11 @@ HeadSaved saveHead(Database &db, const AccountHead &h, const QString &exchange, 
         throw headRefusal(QStringLiteral("Please  Specify A/c Type"), QStringLiteral("Combo1"));
     // The head held, and read inside the save: another operator may have made
     // the same code a moment ago, which this save then changes.
+    const auto before = storedGroup(db, h.code);
     db::Transaction tx(db);
     HoldMaster(db, QStringLiteral("CUPARTYMST"), {h.code});
     const auto group = storedGroup(db, h.code);
-    refuseClient(group, h.code);
+    refuseClient(group, h.code, &db, before && *before == kClientGroup);
     const Decimal stored = Decimal::fromVariant(db.scalar(
         QStringLiteral("SELECT OPBAL FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = ? AND EXCHANGE = ?"), {h.code, exchange}));
     // The right follows the group the head has, not the one typed for it.

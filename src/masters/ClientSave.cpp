@@ -92,13 +92,19 @@ void upsertRow(db::Database &db, const QString &table, const QStringList &keyCol
 Refusal codeTaken(db::Database &db, const QString &code)
 {
     const QString text = QStringLiteral("Client Code Already Exists!");
-    auto q = db.query(QStringLiteral("SELECT LOG_USER, LOG_DATE FROM {MASTER_LOG} WHERE LOG_TABLE_NAME = 'CUPARTYMST' "
-                                     "AND LOG_ACTION = 'I' AND CLIENT_CODE = ? ORDER BY LOG_DATE DESC, LOG_ID DESC LIMIT 1"),
-                      {code});
-    return Refusal(q.next() ? SavedByText(text, q.text(0), q.timestamp(1)) : text, QStringLiteral("PAR_CODE"));
+    const QString who = CodeMadeBy(db, code);
+    return Refusal(who.isEmpty() ? text : text + QStringLiteral(" (saved by ") + who + QLatin1Char(')'), QStringLiteral("PAR_CODE"));
 }
 
 } // namespace clientsave
+
+QString CodeMadeBy(db::Database &db, const QString &code)
+{
+    auto q = db.query(QStringLiteral("SELECT LOG_USER, LOG_DATE FROM {MASTER_LOG} WHERE LOG_TABLE_NAME = 'CUPARTYMST' "
+                                     "AND LOG_ACTION = 'I' AND CLIENT_CODE = ? ORDER BY LOG_DATE DESC, LOG_ID DESC LIMIT 1"),
+                      {code});
+    return q.next() ? DateText::whoAndWhen(q.text(0), q.timestamp(1)) : QString();
+}
 
 using namespace clientsave;
 

@@ -47,6 +47,9 @@ ClientEntry read(const ClientForm &form);
 // Another client (not a margin head) holding the entry's PAN; empty when none.
 // The form asks the operator whether to go on.
 QString panHolder(db::Database &db, const ClientEntry &entry);
+// Who made the code's row and when, as the master log has it ("OP7 on
+// 16-06-2025 at 10:30:00"); empty when the log has no such entry.
+QString CodeMadeBy(db::Database &db, const QString &code);
 
 // Every refusal, before any transaction opens: the name, the reason for
 // disabling, the introducer, the short code, the branch, a new client's code

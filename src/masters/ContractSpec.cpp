@@ -36,12 +36,15 @@ void saveContract(Database &db, const ContractEntry &e)
         throw Refusal(QStringLiteral("Invalid Multiplier!"), QStringLiteral("MKTLOT"));
     const QDate expiry = contract_spec::expiryOf(e);
     const QString name = contractName(e.instrumentType, e.symbol, expiry);
-    const Refusal stored(QStringLiteral("Contract Master Can't be Edited"));
+    const QString found = QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE INSTRUMENT_TYPE = ? AND SYMBOL = ? AND EXPIRYDATE = ? "
+                                         "AND EXCHANGE = ?");
+    const QVariantList binds{e.instrumentType, e.symbol, expiry, e.exchange};
+    // as committed before the hold: a contract found only under it came meanwhile
+    const bool before = db.exists(found, binds);
+    const Refusal stored(SavedMeanwhileText(QStringLiteral("Contract Master Can't be Edited"), before));
     db::Transaction tx(db);
     HoldMaster(db, QStringLiteral("CUCONTRACTS"), {e.exchange, name});
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE INSTRUMENT_TYPE = ? AND SYMBOL = ? AND EXPIRYDATE = ? "
-                                 "AND EXCHANGE = ?"),
-                  {e.instrumentType, e.symbol, expiry, e.exchange}))
+    if (db.exists(found, binds))
         throw stored;
     try {
         db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, MKTLOT, "

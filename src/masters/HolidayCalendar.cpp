@@ -39,10 +39,13 @@ void saveHoliday(Database &db, const QDate &date, const QString &reason, const Q
         throw Refusal(QStringLiteral("Reason for Holiday is Missing!"), QStringLiteral("REASON"));
     QVariantList binds{date};
     const QString filter = holidayExchangeFilter(exchange, binds);
+    const QString found = QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?") + filter;
+    // as committed before the hold: a holiday found only under it came meanwhile
+    const bool before = db.exists(found, binds);
     db::Transaction tx(db);
     HoldMaster(db, QStringLiteral("HOLIDAY"), {date});
-    if (db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?") + filter, binds))
-        throw Refusal(QStringLiteral("Update not allowed ! Delete First to change!"));
+    if (db.exists(found, binds))
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Update not allowed ! Delete First to change!"), before));
     QStringList targets;
     if (exchange == kAllExchanges) {
         for (const QString &e : exchanges)

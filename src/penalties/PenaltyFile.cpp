@@ -1,5 +1,6 @@
 #include "penalties/PenaltyFile.h"
 
+#include "common/PostedBy.h"
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
 #include "common/DataLocks.h"
@@ -675,7 +676,8 @@ QString postedText(const PenaltyFileRequest &r, const PenaltyFileOutcome &out)
                           .arg(counted(out.records, QStringLiteral("record")), counted(out.ledgerLines, QStringLiteral("ledger line")),
                                out.withGst ? QStringLiteral(" with GST") : QStringLiteral(" without GST"));
     if (out.removedLines || out.removedRows)
-        message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
+        message += QStringLiteral("\nThe earlier posting's %1 replaced%2.")
+                       .arg(counted(out.removedLines, QStringLiteral("line")), PostedByNote(out.removedBy));
     if (r.reverseProvisional)
         message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
     if (!out.skipped.isEmpty())
@@ -697,12 +699,14 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // posting's rows go once the days they were posted on are seen open.
     const DayTaken taken = TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, plan.user);
     RefuseIfTakenMeanwhile(taken, plan.runsSoFar, DayRun::Penalty, r.exchange, r.tradeDate,
-                       r.deleteOnly ? QStringLiteral("Delete again to remove it.") : QStringLiteral("Post again to replace it."));
+                       r.deleteOnly ? QStringLiteral("Look at the day's penalty posting first; delete again only to remove it.")
+                                    : QStringLiteral("Look at the day's penalty posting first; post again only to replace it."));
     checkEarlierRunOpen(db, r, plan.user, plan.para.yearFrom, plan.para.yearTo);
     // A record posted again keeps its invoice's number.
     QHash<QPair<QString, QString>, QList<qint64>> kept;
     if (plan.withGst && !r.deleteOnly)
         kept = earlierInvoices(db, r);
+    out.removedBy = PostersOf(db, kEarlierLines, {r.tradeDate, r.exchange, QString::number(r.fileType)});
     out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
     out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines,
                                {r.tradeDate, r.exchange, QString::number(r.fileType)});

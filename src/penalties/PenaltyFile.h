@@ -67,6 +67,7 @@ struct PenaltyFileOutcome {
     qint64 ledgerLines = 0;   // ledger lines written
     qint64 penaltyRows = 0;   // PENALTY_TB rows written
     qint64 removedLines = 0;  // ledger lines of the earlier run removed
+    QString removedBy;        // whose they were, and when (PostersOf)
     qint64 removedRows = 0;   // PENALTY_TB rows of the earlier run removed
     qint64 reversalLines = 0; // lines of the provisional reversal
     bool withGst = false;

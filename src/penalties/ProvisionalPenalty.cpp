@@ -381,7 +381,8 @@ ProvisionalResult applyProvisionalPenalty(Database &db, const ProvisionalPlan &p
     // this run was asked for stands: it is not replaced unseen.
     const DayTaken taken = TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
     RefuseIfTakenMeanwhile(taken, p.runsSoFar, DayRun::Penalty, r.exchange, r.tradeDate,
-                       r.deleteOnly ? QStringLiteral("Delete again to remove it.") : QStringLiteral("Proceed again to replace it."));
+                       r.deleteOnly ? QStringLiteral("Look at the day's provisional penalties first; delete again only to remove them.")
+                                    : QStringLiteral("Look at the day's provisional penalties first; proceed again only to replace them."));
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});
     if (!r.deleteOnly && !p.lines.isEmpty()) {

@@ -72,7 +72,7 @@ ProvisionalReversalResult runProvisionalReversal(db::Database &db, const Provisi
     // Another operator's penalty run of the day that ended since the checks
     // stands: the reversal is refused, naming them.
     RefuseIfTakenMeanwhile(TakeDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user), runsSoFar, DayRun::Penalty, r.exchange,
-                       r.tradeDate, QStringLiteral("Post again to reverse them."));
+                       r.tradeDate, QStringLiteral("Look at the day's provisional penalties first; post again only to reverse them."));
     const ProvisionalReversalResult result = reverseProvisionalPenalties(db, r);
     tx.commit();
     return result;

@@ -255,7 +255,7 @@ OpeningResult applyOpeningPositions(db::Database &db, const OpeningPlan &plan)
         || again.pairs.size() != plan.pairs.size())
         throw Refusal(taken.runsBefore > plan.dayRuns
                           ? QStringLiteral("The positions of %1 %2 changed meanwhile: ").arg(r.exchange, DateText::format(r.date))
-                                + TakenSinceText(DayRun::TradeImport, r.exchange, r.date, taken, QStringLiteral("Import again."))
+                                + TakenSinceText(DayRun::TradeImport, r.exchange, r.date, taken, QStringLiteral("Look at the day's positions first; import again only to replace them."))
                           : QStringLiteral("The positions of %1 %2 changed meanwhile. Import again.").arg(r.exchange, DateText::format(r.date)));
     OpeningResult result;
     result.deletedRows = db.exec(QStringLiteral("DELETE FROM {POS_OPN} WHERE PDATE = ? AND EXCHANGE = ?"), {r.date, r.exchange});

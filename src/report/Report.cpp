@@ -113,7 +113,7 @@ void Report::writeText(const QString &path, const Progress &progress) const
 bool Report::printText(const QString &batch, const Progress &progress) const
 {
     writeText(workFile(QStringLiteral("report.txt")), progress);
-    return startPrintBatch(batch);
+    return runPrintBatch(batch);
 }
 
 namespace {

@@ -6,12 +6,17 @@
 #include "core/Refusal.h"
 #include "core/SharedFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace kovra::report {
 
@@ -246,25 +251,99 @@ QString printBatchFile(const QString &name)
     return QString();
 }
 
-bool startPrintBatch(const QString &name)
+namespace {
+
+int g_printBatchWait = 30000;
+
+// The last line a batch wrote, cut to what a message can show.
+QString lastLineOf(QFile &output)
 {
+    if (!output.seek(0))
+        return QString();
+    const QStringList lines = QString::fromLocal8Bit(output.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines[i].trimmed();
+        if (!line.isEmpty())
+            return line.size() > 200 ? line.left(200) + QStringLiteral("...") : line;
+    }
+    return QString();
+}
+
+} // namespace
+
+void setPrintBatchWait(int ms) { g_printBatchWait = ms; }
+
+PrintOutcome printThroughBatch(const QString &name)
+{
+    PrintOutcome out;
     const QString script = printBatchFile(name);
     if (script.isEmpty()) {
-        Messages::current().information(missingBatchMessage(name));
-        return false;
+        out.text = missingBatchMessage(name);
+        return out;
     }
-    // The batch runs on its own; the program does not wait for the printer.
-    QProcess p;
-    p.setProgram(QStringLiteral("/bin/sh"));
-    p.setArguments({script});
+    const QString shown = QFileInfo(script).fileName();
+    // What the batch says goes to a file of its own, never a pipe: a batch
+    // still running when the wait ends goes on without filling one.
+    QTemporaryFile output(QDir::temp().filePath(QStringLiteral("kovra-print-XXXXXX.log")));
+    if (!output.open())
+        throw std::runtime_error(QStringLiteral("Cannot make a file for what %1 says: %2").arg(shown, output.errorString()).toStdString());
+    auto *p = new QProcess;
+    p->setProgram(QStringLiteral("/bin/sh"));
+    p->setArguments({script});
     // in the folder of the report.txt just written (the operator's own in a shared program folder)
-    p.setWorkingDirectory(workFolder());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (!p.startDetached())
-        throw std::runtime_error(QStringLiteral("Cannot start %1.").arg(script).toStdString());
-    return true;
+    p->setWorkingDirectory(workFolder());
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(output.fileName(), QIODevice::Append);
+    p->setStandardErrorFile(output.fileName(), QIODevice::Append);
+    p->start();
+    if (!p->waitForStarted()) {
+        const QString why = p->errorString();
+        delete p;
+        throw std::runtime_error(QStringLiteral("Cannot start %1: %2").arg(script, why).toStdString());
+    }
+    // The windows paint while the batch spools the file (lp ends at once).
+    QElapsedTimer waited;
+    waited.start();
+    while (!p->waitForFinished(100)) {
+        if (p->state() == QProcess::NotRunning)
+            break;
+        if (waited.elapsed() >= g_printBatchWait) {
+            // Left to end on its own: a QProcess destroyed kills its program.
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            out.text = QStringLiteral("The print batch %1 has not ended after %2 seconds: it goes on by itself, and whether "
+                                      "report.txt was printed is not known.")
+                           .arg(shown, QString::number(g_printBatchWait / 1000.0, 'g', 3));
+            return out;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const std::unique_ptr<QProcess> done(p);
+    const QString said = lastLineOf(output);
+    if (done->exitStatus() != QProcess::NormalExit) {
+        out.text = QStringLiteral("The print batch %1 was stopped before it ended%2: report.txt may not have been printed.")
+                       .arg(shown, said.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(said));
+        return out;
+    }
+    if (done->exitCode() != 0) {
+        out.text = QStringLiteral("The print batch %1 failed (exit status %2): %3\nreport.txt was not printed.")
+                       .arg(shown)
+                       .arg(done->exitCode())
+                       .arg(said.isEmpty() ? QStringLiteral("it said nothing.") : said);
+        return out;
+    }
+    out.sent = true;
+    out.text = QStringLiteral("report.txt sent to the printer by %1%2").arg(shown, said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+    return out;
+}
+
+bool runPrintBatch(const QString &name)
+{
+    const PrintOutcome out = printThroughBatch(name);
+    // A missing batch keeps its own plain message; a failed one is a warning.
+    const bool missing = !out.sent && out.text == missingBatchMessage(name);
+    Messages::current().show(out.text, QStringLiteral("Message"),
+                             out.sent || missing ? Messages::Icon::Information : Messages::Icon::Warning);
+    return out.sent;
 }
 
 } // namespace kovra::report

@@ -27,10 +27,25 @@ void writeReportFile(const QString &text);
 // (sharedFileProblem). The name must be a plain file name
 // (std::invalid_argument).
 QString printBatchFile(const QString &name);
-// Starts printBatchFile(NAME) in workFolder() (where report.txt is) without
-// waiting for it. When the file is missing the operator is told
-// "<Name>.sh File is Missing in Program Folder!" and false is returned.
-bool startPrintBatch(const QString &name);
+// What became of a print: sent, or why not, in the operator's words.
+struct PrintOutcome {
+    bool sent = false;
+    QString text;
+};
+// Every print that runs a batch runs it here: printBatchFile(NAME) in
+// workFolder() (where report.txt is), waited for at most 30 seconds (the
+// windows painting meanwhile). Sent: "report.txt sent to the printer by
+// print.sh" (with the batch's last line, if it said something); a batch that
+// failed is told with its exit status and last line, a missing one with
+// "<Name>.sh File is Missing in Program Folder!", and one still running
+// when the wait ends is left to go on by itself. Throws when the batch
+// cannot be started.
+PrintOutcome printThroughBatch(const QString &name);
+// printThroughBatch, its outcome shown to the operator (title "Message");
+// true when the report was sent.
+bool runPrintBatch(const QString &name);
+// How long a print waits for its batch, in milliseconds; tests shorten it.
+void setPrintBatchWait(int ms);
 // The message for a missing batch file.
 QString missingBatchMessage(const QString &name);
 

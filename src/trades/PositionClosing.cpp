@@ -193,7 +193,7 @@ ClosingResult applyClosing(db::Database &db, const ClosingPlan &p)
         for (const QString &x : std::as_const(exchanges)) {
             const DayTaken taken = TakeDay(db, DayRun::PositionClosing, x, d, p.loginUser);
             if (changedBy.isEmpty() && taken.runsBefore > p.dayRuns.value(dayKey(x, d)))
-                changedBy = TakenSinceText(DayRun::PositionClosing, x, d, taken, QStringLiteral("Run the closing again."));
+                changedBy = TakenSinceText(DayRun::PositionClosing, x, d, taken, QStringLiteral("Look at the member's positions first; run the closing again only for those still open."));
         }
         if (p.lastDate == p.rateDate)
             break;

@@ -93,7 +93,7 @@ tradeimport::TransferResult applyReverseTrades(db::Database &db, const ReversePl
     // an import of the day since the question is named, and the legs must
     // still be those it counted.
     RefuseIfTakenSince(TakeDay(db, DayRun::TradeTransfer, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeTransfer, p.exchange,
-                       p.date, QStringLiteral("Transfer them again."));
+                       p.date, QStringLiteral("Look at the day's trades first; transfer again only what still waits."));
     if (waitingLegs(db, p.exchange, p.date) != p.waiting)
         throw Refusal(QStringLiteral("The waiting trades of %1 %2 changed meanwhile: transfer them again.").arg(p.exchange, DateText::format(p.date)),
                       QStringLiteral("Text2"));
@@ -158,7 +158,7 @@ qint64 applyCommodityReverse(db::Database &db, const CommodityReversePlan &p)
 {
     db::Transaction t(db);
     RefuseIfTakenSince(TakeDay(db, DayRun::TradeTransfer, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeTransfer, p.exchange,
-                       p.date, QStringLiteral("Proceed again."));
+                       p.date, QStringLiteral("Look at the day's trades first; proceed again only if they are still to be reversed."));
     if (commoditySources(db, p.date, p.exchange) != p.trades)
         throw Refusal(QStringLiteral("The trades of %1 %2 changed meanwhile. Proceed again.").arg(p.exchange, DateText::format(p.date)));
     // Each copy is marked as it is made and carries its source's serial.

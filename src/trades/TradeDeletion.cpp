@@ -106,7 +106,7 @@ DeletionResult applyDeletion(db::Database &db, const DeletionPlan &p)
     // must still be as the question saw it: a bill posted or the day locked
     // meanwhile keeps its trades.
     RefuseIfTakenSince(TakeDay(db, DayRun::TradeDeletion, p.exchange, p.date, p.loginUser), p.dayRuns, DayRun::TradeDeletion, p.exchange,
-                       p.date, QStringLiteral("Delete again."));
+                       p.date, QStringLiteral("Look at the day's trades first; delete again only to remove them."));
     if (IsTradeLocked(db, p.date, p.loginUser, p.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
     refusePosted(db, p);

@@ -49,7 +49,8 @@ SummaryResult rebuildSummary(db::Database &db, const SummaryPlan &p, const QStri
     db::Transaction t(db);
     // A second rebuild waits for this one; one that ended since the question
     // stands, and this one is refused naming it.
-    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::TradeSummary, user), p.rebuilds, DayRun::TradeSummary);
+    RefuseIfCompanyTakenSince(TakeCompany(db, DayRun::TradeSummary, user), p.rebuilds, DayRun::TradeSummary,
+                              QStringLiteral("Look at the trade summary first; rebuild it again only to replace it."));
     r.trades = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")).toLongLong();
     r.removed = db.exec(QStringLiteral("DELETE FROM {CUTRNMAST_SUMM}"));
     r.written = db.exec(

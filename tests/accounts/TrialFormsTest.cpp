@@ -403,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(c.file("PCR.xlsx")));
         rec.clear();
         tchild<QPushButton>(f, "Command4")->click();
-        QVERIFY(rec.texts().isEmpty());
+        QVERIFY2(rec.texts().size() == 1 && rec.last().startsWith(QStringLiteral("report.txt sent to the printer by ")), qPrintable(rec.last()));
         QVERIFY(c.readFile("report.txt").contains(QStringLiteral("Payment Control Report")));
         // a client code nobody has
         f.kit().setText(QStringLiteral("Text2"), QStringLiteral("NOPE"));

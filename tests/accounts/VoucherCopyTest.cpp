@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::newRow("a voucher") << false
                                    << "MCX 03-05-2024 was given voucher copies by MEERA on 10-06-2024 at 11:30:00 since the question: nothing "
-                                      "was posted. Copy it again if it is still wanted.";
+                                      "was posted. Look at the day's copies first; copy it again only if it is still wanted.";
         QTest::newRow("a journal line") << true
                                         << "The line of C001 in JV1-0504 was copied or changed meanwhile (MCX 05-04-2024 was last given "
                                            "voucher copies by MEERA on 10-06-2024 at 11:30:00): press \"Show\" again.";

@@ -163,7 +163,8 @@ private Q_SLOTS:
             QCOMPARE(r.kit().text(QStringLiteral("Text2")), QStringLiteral("HDFC01"));
             rec.clear();
             child<QPushButton>(r, "Command3")->click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Voucher Released Successfully")});
+            // the voucher's number and counts, where the window said only "Voucher Released Successfully"
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Voucher Released Successfully\n1 voucher(s) of 2 line(s) released: BPV1-0504")});
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(r.grid()->cellText(1, 3), QString()); // listed no more
         }
@@ -208,7 +209,7 @@ private Q_SLOTS:
             p.pickRow(0);
             rec.clear();
             child<QPushButton>(p, "Command3")->click();
-            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QVERIFY2(rec.texts() == QStringList{QStringLiteral("report.txt sent to the printer by print.sh")}, qPrintable(rec.texts().join(QLatin1Char('|'))));
             QFile out(home.filePath(QStringLiteral("report.txt")));
             QVERIFY(out.open(QIODevice::ReadOnly));
             const QString text = QString::fromLatin1(out.readAll());
@@ -289,7 +290,7 @@ private Q_SLOTS:
             child<QPushButton>(r, "Command1")->click();
             rec.clear();
             child<QPushButton>(r, "Command6")->click();
-            QCOMPARE(rec.texts().last(), QStringLiteral("Voucher Released Successfully"));
+            QVERIFY2(rec.texts().last().startsWith(QStringLiteral("Voucher Released Successfully\n2 voucher(s) of ")), qPrintable(rec.texts().last()));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
         }
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = 'UnPosted'")), 0);
@@ -332,7 +333,7 @@ private Q_SLOTS:
             rec.clear();
             child<QPushButton>(p, "Command3")->click();
             qunsetenv("KOVRA_HOME");
-            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QVERIFY2(rec.texts() == QStringList{QStringLiteral("report.txt sent to the printer by print.sh")}, qPrintable(rec.texts().join(QLatin1Char('|'))));
             QFile out(home.filePath(QStringLiteral("report.txt")));
             QVERIFY(out.open(QIODevice::ReadOnly));
             const QString text = QString::fromLatin1(out.readAll());

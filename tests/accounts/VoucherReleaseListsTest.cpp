@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "accounts/VoucherReleaseRun.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextStream>
 
 #include <memory>
 
@@ -154,7 +156,31 @@ QStringList column(ui::Grid *g, int col)
     return out;
 }
 
+// An operator releasing the day's payment vouchers once started: the
+// list's plan read and released at once, as OP<number>; prints "posted" or
+// "refused <what the operator was told>".
+int releaseOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    if (!StartBarrier::wait(args.value(2)))
+        return 3;
+    QTextStream out(stdout);
+    const QString user = QStringLiteral("OP") + args.value(3);
+    try {
+        applyVoucherRelease(*db, planDayRelease(*db, "NSE", "05-04-2024", "BPV", user, "10.0.0.7", "Kov"));
+        out << "posted\n";
+    } catch (const Refusal &r) {
+        out << "refused " << r.text() << '\n';
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace voucherreleaseliststest
+
+KOVRA_CHILD(releaseOperator, voucherreleaseliststest::releaseOperator)
 using namespace voucherreleaseliststest;
 
 class VoucherReleaseListsTest : public QObject {
@@ -268,7 +294,9 @@ private Q_SLOTS:
         // nothing left: refused, and no number drawn
         rec.clear();
         child<QPushButton>(*f, "Command3")->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No BPV voucher of NSE waits for release on 05-04-2024.")});
+        // naming the release that left nothing (it named nobody)
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No BPV voucher of NSE waits for release on 05-04-2024 (NSE 05-04-2024 was last "
+                                                         "given voucher releases by RAVI on 05-04-2024 at 16:30:05).")});
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLTYPE = 'BPV'")).toInt(), 3);
 
         choose(*f, "Combo1", QStringLiteral("CRV"));
@@ -345,6 +373,34 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { applyVoucherRelease(c.db(), overtaken); }),
                  QStringLiteral("The vouchers changed meanwhile, released by OPER2 on 05-04-2024 at 16:30:05: press Show and release again."));
         QCOMPARE(c.numbers(33), (QStringList{"BPV3-0504", "BPV3-0504"}));
+    }
+
+    // Operators releasing one day's vouchers at once: the day's release
+    // runs were counted after its vouchers were read, so that a release
+    // committed in between was told "The vouchers changed meanwhile: press
+    // Show and release again." naming nobody, and one that found nothing
+    // left was told "No BPV voucher ... waits for release" naming nobody
+    // either. One operator releases; every other is told who did.
+    void operatorsReleasingADayAtOnceAreToldWhoReleasedIt()
+    {
+        for (const int operators : raceSizes()) {
+            ReleaseCompany c;
+            for (int v = 0; v < 6; ++v) {
+                c.line(40 + v, "BPV", "C001", "100", nullptr, "HDFC01");
+                c.line(40 + v, "BPV", "C002", nullptr, "100", "HDFC01");
+            }
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("releaseOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QString poster = QStringLiteral("OP%1").arg(race.poster());
+            const QStringList allowed{
+                QStringLiteral("No BPV voucher of NSE waits for release on 05-04-2024 (NSE 05-04-2024 was last given voucher releases by %1 on ")
+                    .arg(poster),
+                QStringLiteral("The vouchers changed meanwhile, released by %1 on ").arg(poster)};
+            QVERIFY2(race.unexpectedRefusals(allowed).isEmpty(), qPrintable(what + race.unexpectedRefusals(allowed).join(QLatin1Char('\n'))));
+            QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUNO = 'UnPosted'")).toInt(), 0);
+        }
     }
 };
 

@@ -803,7 +803,7 @@ private Q_SLOTS:
         const DayOutcome out = PostDay(d.db(), bela, {}, confirm, asked.runsSoFar);
         QCOMPARE(questions, confirmed ? 1 : 0);
         QCOMPARE(out.message, QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                             "nothing was posted. Run it again."));
+                                             "nothing was posted. Look at the day's bills first; run it again only to replace them."));
         QCOMPARE(int(out.status), int(DayOutcome::Status::Refused));
         QCOMPARE(d.snapshot(), anitas);
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID = 'BELA'")).toInt(), 0);

@@ -288,7 +288,7 @@ private Q_SLOTS:
 
         // Posting again replaces the day's bills; the series never hands out a number twice.
         const ChargePostingOutcome again = PostCharges(d.db(), d.posting(run.runId));
-        QCOMPARE(again.message, QStringLiteral("Posted Successfully\n2 charge bills posted, 2 earlier bills replaced"));
+        QCOMPARE(again.message, QStringLiteral("Posted Successfully\n2 charge bills posted, 2 earlier bills replaced (posted by OP1 on 16-06-2025 at 10:30:00)"));
         QCOMPARE(d.ledger().size(), 12);
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CLEARING_DATEWISE}")).toInt(), 2);
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT MIN(GSTNO) FROM {PARTYTRN} WHERE TRN_TYPE = 'C'")).toInt(), 3);
@@ -451,13 +451,15 @@ private Q_SLOTS:
         const QStringList anitas = d.ledger();
         QVERIFY(!kit->guarded([&] { form.postCharges(); }));
         QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 was charged transaction charges by ANITA on 16-06-2025 at 11:25:49 since the "
-                                            "question: nothing was posted. Show the charges and post again."));
+                                            "question: nothing was posted. Show the charges to look at them first; post again only to replace them."));
         QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
         QCOMPARE(d.ledger(), anitas);
         QVERIFY(kit->guarded([&] { form.showCharges(); }));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(kit->guarded([&] { form.postCharges(); }));
-            QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n2 charge bills posted, 2 earlier bills replaced"));
+            // whose bills were replaced: ANITA's, then this operator's own
+            QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n2 charge bills posted, 2 earlier bills replaced (posted by %1)")
+                                     .arg(i == 0 ? QStringLiteral("ANITA on 16-06-2025 at 11:25:49") : QStringLiteral("BELA on 16-06-2025 at 10:30:00")));
         }
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID <> 'BELA'")).toInt(), 0);
         QVERIFY(rec.shownInsideTransaction().isEmpty());

@@ -289,7 +289,7 @@ private Q_SLOTS:
         const QList<RangeLine> lines = RunRange(d.db(), d.request(), days);
         QCOMPARE(kinds(lines), QStringLiteral("16 DLYMTM billed, 16 DLYEXP billed, 17 DLYMTM refused, 18 DLYMTM not run"));
         QCOMPARE(lines[2].reason, QStringLiteral("NSE 17-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                                 "nothing was posted. Run it again."));
+                                                 "nothing was posted. Look at the day's bills first; run it again only to replace them."));
         const QString tuesdays = QStringLiteral(" FROM {PARTYTRN} WHERE BILLNO LIKE 'DLYMTM/%-1706'");
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT USERID)") + tuesdays).toInt(), 1);
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT MIN(USERID)") + tuesdays).toString(), QStringLiteral("ANITA"));

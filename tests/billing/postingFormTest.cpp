@@ -109,7 +109,8 @@ private Q_SLOTS:
     }
 
     // A single date shows its trial difference before it is kept, with no
-    // transaction open: OK keeps the day, and says nothing more.
+    // transaction open: OK keeps the day. The yes went back to the window
+    // without a word: it is told what was kept, the bills and the day.
     void proceedShowsTheTrialDifferenceThenKeepsTheDay()
     {
         Company c;
@@ -117,13 +118,18 @@ private Q_SLOTS:
         posting form(c.session);
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(c.bills(), 3);
-        QCOMPARE(rec.shown.size(), 1);
-        QVERIFY(rec.shown.last().question);
-        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
+        QCOMPARE(rec.shown.size(), 2);
+        QVERIFY(rec.shown.first().question);
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Message"));
         // the count came without the bills' net amount
         const QString net = Decimal::fromVariant(c.day.t->scalar(QStringLiteral("SELECT SUM(NETAMT) FROM {CUBILL}"))).toFixed(2);
-        QVERIFY2(rec.last().startsWith(QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n3 bills, net amount ") + net + QLatin1Char('\n')),
-                 qPrintable(rec.last()));
+        QVERIFY2(rec.shown.first().text.startsWith(QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n3 bills, net amount ") + net
+                                                   + QLatin1Char('\n')),
+                 qPrintable(rec.shown.first().text));
+        QVERIFY(!rec.shown.last().question);
+        QCOMPARE(rec.last(), QStringLiteral("Bills Posted Successfully\n3 DLYMTM bills of NSE 16-06-2025 kept, posted on 17-06-2025, "
+                                            "net amount %1; the day is recorded as billed.")
+                                 .arg(net));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(control<QLabel>(form, "Label3")->text(), QString());
     }
@@ -140,9 +146,11 @@ private Q_SLOTS:
         QCOMPARE(c.bills(), 3);
         control<QRadioButton>(*w, "Option2")->setChecked(true);
         control<QPushButton>(*w, "Command4")->click();
-        QVERIFY2(rec.last().startsWith(QStringLiteral("NOTHING BILLED\nNo futures contract of NSE expires on 16-06-2025: there is no "
-                                                      "expiry bill.\nRecord the day as billed?")),
+        QVERIFY2(rec.shown.at(rec.shown.size() - 2).text.startsWith(
+                     QStringLiteral("NOTHING BILLED\nNo futures contract of NSE expires on 16-06-2025: there is no "
+                                    "expiry bill.\nRecord the day as billed?")),
                  qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 is recorded as billed for DLYEXP: no bill was posted."));
         QCOMPARE(c.bills(), 3);
     }
 
@@ -193,7 +201,7 @@ private Q_SLOTS:
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(rec.shown.size(), 2);
         QCOMPARE(rec.last(), QStringLiteral("NSE 16-06-2025 was billed by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                            "nothing was posted. Run it again."));
+                                            "nothing was posted. Look at the day's bills first; run it again only to replace them."));
         QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
         QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE USERID = 'OP1'")).toInt(), 0);
         QCOMPARE(c.bills(), 3);
@@ -311,7 +319,9 @@ private Q_SLOTS:
         QCOMPARE(form.CurrentBillType(), QStringLiteral("OPTDLY"));
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT BILLNO FROM {CUBILL}")).toString(), QStringLiteral("OPTDLY/A001-1606"));
-        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QVERIFY2(rec.shown.at(rec.shown.size() - 2).text.startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QVERIFY2(rec.last().startsWith(QLatin1String("Bills Posted Successfully\n1 OPTDLY bill of NSE 16-06-2025 kept, posted on 17-06-2025")),
+                 qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
@@ -375,7 +385,10 @@ private Q_SLOTS:
         control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("26-06-2025"));
         control<QLineEdit>(form, "DTP3")->setText(QStringLiteral("30-06-2025"));
         control<QPushButton>(form, "Command4")->click();
-        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n2 bills")), qPrintable(rec.last()));
+        QVERIFY2(rec.shown.at(rec.shown.size() - 2).text.startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n2 bills")),
+                 qPrintable(rec.last()));
+        QVERIFY2(rec.last().startsWith(QLatin1String("Bills Posted Successfully\n2 OPTEXP bills of NSE 26-06-2025 kept, posted on 30-06-2025")),
+                 qPrintable(rec.last()));
         QCOMPARE(c.bills(), 5);
         control<QCheckBox>(form, "Check1")->setChecked(true);
         control<QPushButton>(form, "Command4")->click();

@@ -92,7 +92,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("OB with LOT") << "oblot" << "Both OB and LOT are Selected! Select Any One For Given Client";
         QTest::newRow("new start on the chosen start") << "start" << "Invalid Date Entered!";
-        QTest::newRow("older set chosen for a new one") << "older" << "Latest Date Range Must Be Selected";
+        // naming who saved the latest set, from the sets' log (it named nobody)
+        QTest::newRow("older set chosen for a new one") << "older"
+                                                        << "Latest Date Range Must Be Selected (saved by ADMIN on 16-06-2025 at 10:30:05)";
         QTest::newRow("unknown client") << "client" << "Invalid Client Code!";
     }
     void refused()

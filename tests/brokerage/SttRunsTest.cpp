@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kovra;
@@ -227,7 +228,7 @@ private Q_SLOTS:
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 was calculated or posted for STT by ANITA on 16-06-2025 at 11:25:49 since the "
-                                              "question: nothing was posted. Run it again."));
+                                              "question: nothing was posted. Look at the day's STT posting first; post again only to replace it."));
         }
         QCOMPARE(c.ledger(), posted);
     }
@@ -256,7 +257,11 @@ private Q_SLOTS:
         QVERIFY(sttPosted(c.db(), kDay, QStringLiteral("NSE")));
 
         // A repost replaces the lines under a new control number.
-        QCOMPARE(postStt(c.db(), planSttPosting(c.db(), c.posting())).removed, 3);
+        const SttPostCount again = postStt(c.db(), planSttPosting(c.db(), c.posting()));
+        QCOMPARE(again.removed, 3);
+        // whose the replaced lines were, and when
+        QVERIFY2(again.removedBy.contains(QRegularExpression(QStringLiteral("^\\S+ on \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d$"))),
+                 qPrintable(again.removedBy));
         QCOMPARE(c.ledger(), posted);
         QCOMPARE(c.controlNumbers().size(), 1);
         QVERIFY(c.controlNumbers() != first);

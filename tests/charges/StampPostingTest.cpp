@@ -90,6 +90,12 @@ private Q_SLOTS:
         // A second posting replaces the first, under a new control number.
         const PostingCount again = postClientStamp(c.db(), planClientStamp(c.db(), clientRequest()));
         QCOMPARE(again.removed, 8);
+        // whose posting it replaced, and when (the text said only how many lines)
+        QVERIFY2(clientStampPostedText(clientRequest(), again).endsWith(
+                     QStringLiteral(" (8 lines of the earlier posting replaced, posted by %1)").arg(again.removedBy)),
+                 qPrintable(clientStampPostedText(clientRequest(), again)));
+        QVERIFY2(again.removedBy.contains(QRegularExpression(QStringLiteral("^\\S+ on \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d$"))),
+                 qPrintable(again.removedBy));
         QVERIFY(c.t->scalar("SELECT MIN(CONTROLNO) FROM {PARTYTRN}").toString() != no);
         QCOMPARE(cancelClientStamp(c.db(), clientRequest("02")), 0);
         QCOMPARE(cancelClientStamp(c.db(), clientRequest()), 8);
@@ -307,7 +313,7 @@ private Q_SLOTS:
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("NSE %1 was posted for stamp duty by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                              "nothing was posted. Run it again.")
+                                              "nothing was posted. Look at the day's stamp posting first; post again only to replace it.")
                                    .arg(DateText::format(stampDay())));
         }
         QCOMPARE(c.ledger(), posted);

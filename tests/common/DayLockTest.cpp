@@ -171,14 +171,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::newRow("the same run") << int(DayRun::Stamp) << int(DayRun::Stamp)
                                       << "NSE 16-06-2025 was posted for stamp duty by OPER2 on 16-06-2025 at 18:05:00 since the question: "
-                                         "nothing was posted. Run it again.";
+                                         "nothing was posted. Look at what that run did first; run it again only to replace it.";
         QTest::newRow("a trade file, since a member's closing")
             << int(DayRun::TradeImport) << int(DayRun::PositionClosing)
-            << "NSE 16-06-2025 was imported by OPER2 on 16-06-2025 at 18:05:00 since the question: nothing was posted. Run it again.";
+            << "NSE 16-06-2025 was imported by OPER2 on 16-06-2025 at 18:05:00 since the question: nothing was posted. Look at what that run did first; run it again only to replace it.";
         QTest::newRow("a margin file, since the margin posting")
             << int(DayRun::MarginImport) << int(DayRun::Margin)
             << "NSE 16-06-2025 was imported for margins by OPER2 on 16-06-2025 at 18:05:00 since the question: nothing was posted. "
-               "Run it again.";
+               "Look at what that run did first; run it again only to replace it.";
         QTest::newRow("nobody") << -1 << int(DayRun::Margin) << "";
     }
     void aRunOvertakenSinceItsQuestionIsToldWhatTheOtherDid()

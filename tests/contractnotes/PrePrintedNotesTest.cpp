@@ -521,7 +521,7 @@ private Q_SLOTS:
         to->setText(QStringLiteral("13-06-2025"));
         ScopedRecorder rec;
         form.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
-        QCOMPARE(rec.last(), QString::fromLatin1(kPrePrintedDone));
+        QCOMPARE(rec.last(), QString::fromLatin1(kPrePrintedDone) + QStringLiteral("\n1 contract note: report.txt sent to the printer by PRINTCONT.sh"));
         QVERIFY(home.printed());
         QVERIFY(home.report().contains("C0001"));
         QCOMPARE(from->text(), QStringLiteral("13-06-2025"));

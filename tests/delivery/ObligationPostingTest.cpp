@@ -1,9 +1,12 @@
 #include "DeliveryFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "common/DataLocks.h"
 #include "delivery/NcdexAllocation.h"
 #include "delivery/ObligationPosting.h"
+
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -80,7 +83,31 @@ struct PostingCompany : ObligationCompany {
     QStringList everything() { return posted() + rows(QStringLiteral("CODELIVERY_LOG"), columns("ACTION #ROWSREMOVED"), QStringLiteral("ACTION, CONTROLNO")); }
 };
 
+// An operator posting the day's deliveries once started, as OP<number>:
+// prints "posted" or "refused <what the operator was told>".
+int obligationOperator(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    if (!StartBarrier::wait(args.value(2)))
+        return 3;
+    QTextStream out(stdout);
+    const ObligationPostingRequest r{QStringLiteral("NCDEX"), QStringLiteral("16-12-2026"), QStringLiteral("21-12-2026"),
+                                     QStringLiteral("OP") + args.value(3), QStringLiteral("10.0.0.5")};
+    try {
+        postObligations(*db, planObligationPosting(*db, r));
+        out << "posted\n";
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << '\n';
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace obligationpostingtest
+
+KOVRA_CHILD(obligationOperator, obligationpostingtest::obligationOperator)
 using namespace obligationpostingtest;
 
 class ObligationPostingTest : public QObject {
@@ -190,7 +217,8 @@ private Q_SLOTS:
         const QStringList before = c.everything();
         QCOMPARE(refusalOf([&] { postObligations(c.db(), plan); }),
                  QStringLiteral("The allocations of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by ADMIN on "
-                                "16-12-2026 at 10:30:00 since the question: nothing was posted. Start the posting again."));
+                                "16-12-2026 at 10:30:00 since the question: nothing was posted. Look at the allocations first; start the posting again "
+                                "only if it is still wanted."));
         QCOMPARE(c.everything(), before);
 
         // another operator posted the day since the question: who is named
@@ -221,8 +249,30 @@ private Q_SLOTS:
         const QStringList posted = c.everything();
         QCOMPARE(refusalOf([&] { reverseObligationPosting(c.db(), mine); }),
                  QStringLiteral("The posting of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for deliveries by OPER2 on 16-12-2026 "
-                                "at 10:30:00 since the question: nothing was posted. Start again."));
+                                "at 10:30:00 since the question: nothing was posted. Look at the posting first; start again only to take it back."));
         QCOMPARE(c.everything(), posted);
+    }
+
+    // Operators posting the day at once: the plan looked for a posting of
+    // the day before it read the allocations, so that a posting committed
+    // in between was told "No delivery of NCDEX on 16-12-2026 is allocated
+    // to a client: nothing to post." naming nobody. One operator posts;
+    // every other is told who did.
+    void operatorsPostingADayAtOnceAreToldWhoPostedIt()
+    {
+        for (const int operators : raceSizes()) {
+            PostingCompany c;
+            const RaceOutcome race = raceOperators(c.t, QStringLiteral("obligationOperator"), {}, operators);
+            const QString what = QStringLiteral("%1 operators: ").arg(operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(what + race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(what + race.lines.join(QLatin1Char('\n'))));
+            const QString poster = QStringLiteral("OP%1").arg(race.poster());
+            const QStringList allowed{QStringLiteral("Delivery For This Date Previously Posted by %1 on ").arg(poster),
+                                      QStringLiteral("The allocations of 16-12-2026 changed meanwhile: NCDEX 16-12-2026 was posted for "
+                                                     "deliveries by %1 on ")
+                                          .arg(poster)};
+            QVERIFY2(race.unexpectedRefusals(allowed).isEmpty(), qPrintable(what + race.unexpectedRefusals(allowed).join(QLatin1Char('\n'))));
+        }
     }
 
     void aFailedPostingOrReversalLeavesNothing()

@@ -9,6 +9,7 @@
 #include "accounts/TrialDifference.h"
 #include "accounts/VoucherCopy.h"
 #include "accounts/VoucherImport.h"
+#include "billing/BillRun.h"
 #include "billing/BrokerageAccounts.h"
 #include "billing/CustodialRun.h"
 #include "billing/OptionMtm.h"
@@ -289,6 +290,22 @@ const QList<AfterRun> &afterDayRuns()
         {"NSE's brokerage transfers of the day",
          [](db::Database &db, const QString &) { billing::PostBrokerageTransfers(db, {QStringLiteral("NSE"), kDay, kDay, false, kOp2}); },
          {held("NSE", "16-06-2025", "billed", "OP2")}},
+        {"NSE's daily bills of the day posted again, asked and confirmed as the window does",
+         [](db::Database &db, const QString &) {
+             billing::BillRunRequest r;
+             r.exchange = QStringLiteral("NSE");
+             r.tradeDate = kDay;
+             r.postingDate = Scenario::postingDate();
+             r.previousDay = Scenario::previousDay();
+             r.user = QStringLiteral("OP2");
+             r.loginId = kOp2;
+             const billing::DayQuestions q = billing::CheckDay(db, r);
+             const billing::DayOutcome out = billing::PostDay(db, r, {}, [](const billing::DayOutcome &) { return true; }, q.runsSoFar);
+             if (out.status != billing::DayOutcome::Status::Posted)
+                 throw std::runtime_error(out.message.toStdString());
+         },
+         // worked out to be shown, then again to be kept
+         times(2, held("NSE", "16-06-2025", "billed", "OP2"))},
         {"NSE's option MTM of the day posted, then cancelled",
          [](db::Database &db, const QString &) {
              billing::OptionMtmRequest r;
@@ -324,6 +341,9 @@ const QList<AfterRun> &afterDayRuns()
              p.from = p.to = p.postingDate = kDay;
              p.runId = billing::ShowCharges(db, show).runId;
              p.user = kOp2;
+             // posted after Show, as the window does: the hold that checks for a posting since
+             p.shownFor = kDay;
+             p.postingsAtShow = DayRunsSoFar(db, DayRun::TransactionCharges, p.exchange, kDay);
              billing::PostCharges(db, p);
              p.typeText = billing::kPledgeCharge;
              p.deleteOnly = true;

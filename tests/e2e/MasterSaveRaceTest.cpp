@@ -95,12 +95,23 @@ private Q_SLOTS:
         second.wait_for(std::chrono::milliseconds(500));
         QVERIFY2(first.ended(), qPrintable(first.output()));
         const QString told = second.get();
-        if (save.refused.isEmpty())
+        if (save.refused.isEmpty()) {
             QCOMPARE(told, QStringLiteral("posted"));
-        else
+            QCOMPARE(told, toldAfter);
+        } else {
             QVERIFY2(told.startsWith(QStringLiteral("refused ") + QString(save.refused).replace(QLatin1String("%1"), QLatin1String("OP1"))),
                      qPrintable(told));
-        QCOMPARE(told, toldAfter);
+            // 12 saves refused in their own words and named nobody: each
+            // names who saved the row where its table keeps it (as the save
+            // after the other's says too), else that another operator saved
+            // it while this one waited.
+            if (save.refused.contains(QLatin1String("%1")) || toldAfter.contains(QLatin1String("(saved by "))
+                || toldAfter.contains(QLatin1String("Another user")))
+                QCOMPARE(told, toldAfter);
+            else
+                QCOMPARE(told, toldAfter + QStringLiteral(" (saved by another operator meanwhile)"));
+            QVERIFY2(told.contains(QLatin1String("(saved by ")) || told.contains(QLatin1String("Another user")), qPrintable(told));
+        }
         QCOMPARE(savedRows(t.db(), save), after);
     }
 };

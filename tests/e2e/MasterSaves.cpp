@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
 #include "delivery/Warehouses.h"
+#include "mail/MailSetup.h"
 #include "mail/ReportMessages.h"
 #include "margin/McxMarginPercent.h"
 #include "masters/AccountGroups.h"
@@ -47,6 +48,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 namespace kovra::e2e {
@@ -308,7 +310,8 @@ QList<MasterSave> cases()
              brokerage::saveSchemeSet(db, QStringLiteral("C1"), charges::Period::defaultPeriod(), QDate(2025, 6, 16),
                                       {{QStringLiteral("TC"), QStringLiteral("M")}}, {user, QStringLiteral("10.0.0.7")});
          },
-         "SELECT CLIENTCD, SCHEME, DATEFR, DATETO FROM {SCHEMEMST} ORDER BY DATEFR, SCHEME", "Latest Date Range Must Be Selected",
+         "SELECT CLIENTCD, SCHEME, DATEFR, DATETO FROM {SCHEMEMST} ORDER BY DATEFR, SCHEME",
+         "Latest Date Range Must Be Selected (saved by %1 on 16-06-2025 at 10:30:00)",
          {"SCHEMEMST C1"}},
         {"a client's introducer ranges", nothing,
          [](Db &db, const QString &, const QString &) {
@@ -409,6 +412,36 @@ QList<MasterSave> cases()
              app::saveClientFields(db, QStringLiteral("CLERK"), fields);
          },
          "SELECT USERID FROM {CLNTSEC} ORDER BY USERID", {}, {"CLNTSEC"}},
+        {"a user's client-field rights copied to another",
+         [](Db &db, const QString &) {
+             db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('CLERK'), ('CLERK2')"));
+             std::array<bool, app::ClientFieldCount> fields{};
+             fields.fill(true);
+             app::saveClientFields(db, QStringLiteral("CLERK"), fields);
+         },
+         [](Db &db, const QString &, const QString &) { app::copyClientFields(db, QStringLiteral("CLERK"), QStringLiteral("CLERK2")); },
+         "SELECT USERID FROM {CLNTSEC} ORDER BY USERID", {}, {"CLNTSEC"}},
+        {"the mail settings", nothing,
+         [](Db &db, const QString &, const QString &folder) {
+             // the passwords kept as protected settings are those of the environment
+             qputenv("KOVRA_SMTPPASSWORD", "smtp-secret");
+             qputenv("KOVRA_POP3PASSWORD", "pop3-secret");
+             const auto unset = qScopeGuard([] {
+                 qunsetenv("KOVRA_SMTPPASSWORD");
+                 qunsetenv("KOVRA_POP3PASSWORD");
+             });
+             mail::MailSetup s;
+             s.smtpHost = QStringLiteral("smtp.example.net");
+             s.smtpUser = QStringLiteral("notes");
+             s.smtpPort = QStringLiteral("465");
+             s.pop3Host = QStringLiteral("pop.example.net");
+             s.pop3User = QStringLiteral("notes");
+             s.pop3Port = QStringLiteral("995");
+             s.uploadPath = folder;
+             s.timeout = QStringLiteral("60");
+             mail::saveMailSetup(db, s, QString(), QString(), QStringLiteral("KOV"));
+         },
+         "SELECT SMTPHOST, SMTPUSER, SMTPPORT, POP3HOST FROM {MSGSETUP} ORDER BY SMTPHOST", {}, {"MSGSETUP"}},
         {"a saved query", nothing,
          [](Db &db, const QString &, const QString &) { utilities::saveQuery(db, QStringLiteral("DAY"), QStringLiteral("SELECT 1"), false); },
          "SELECT NAME, QUERY FROM {QUERYTABLE} ORDER BY NAME", {}, {"QUERYTABLE DAY"}},

@@ -285,7 +285,7 @@ private Q_SLOTS:
             QFAIL("replaced the other run's table");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("The company was classified for FIFO by ANITA on 18-06-2025 at 10:00:00 since the question: "
-                                              "nothing was posted. Run it again."));
+                                              "nothing was posted. Look at the FIFO classification first; run it again only to replace it."));
         }
         QCOMPARE(tableState(c.db()), classified);
     }

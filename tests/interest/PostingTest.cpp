@@ -219,6 +219,9 @@ private Q_SLOTS:
         QCOMPARE(again.earlierEntries, 3);
         const interest::PostingResult r = interest::applyPosting(c.db(), again);
         QCOMPARE(r.replaced, 3);
+        // whose entries they were, and when: the entries are stamped now
+        QVERIFY2(interest::postingDone(again, r).endsWith(QStringLiteral("; 3 earlier entries replaced (posted by RAVI on 16-06-2025 at 10:30:00).")),
+                 qPrintable(interest::postingDone(again, r)));
         QStringList renumbered = first;
         renumbered.replaceInStrings(QStringLiteral("PED27JUL17/1"), QStringLiteral("PED27JUL17/3"));
         renumbered.replaceInStrings(QStringLiteral("PED27JUL17/2"), QStringLiteral("PED27JUL17/4"));
@@ -286,13 +289,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("postedBefore");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("refusal");
-        const QString posted = QStringLiteral("OP2 posted 3 entries of interest cycle 0004 for NSE since the question: nothing was "
-                                              "posted. Post again to replace them.");
+        // named with when, as the bills are
+        const QString posted = QStringLiteral("OP2 posted 3 entries of interest cycle 0004 for NSE on 16-06-2025 at 10:30:00 since the "
+                                              "question: nothing was posted. Look at them first; post again only to replace them.");
         QTest::newRow("posted since a question of no entries") << false << "post" << posted;
         QTest::newRow("posted again since a question of 3 entries") << true << "post" << posted;
         QTest::newRow("deleted since") << true << "delete"
-                                       << "OP2 deleted 3 entries of interest cycle 0004 for NSE since the question: nothing was "
-                                          "posted. Post again.";
+                                       << "OP2 deleted 3 entries of interest cycle 0004 for NSE on 16-06-2025 at 10:30:00 since the "
+                                          "question: nothing was posted. Look at the cycle first; post again only if it is still wanted.";
     }
 
     void aQuestionOverTakenByAnotherOperatorPostsNothing()
@@ -358,7 +362,7 @@ private Q_SLOTS:
                 c.post(PostingCompany::july());
             QStringList allowed;
             for (int i = 0; i < operators; ++i)
-                allowed << QStringLiteral("OP%1 posted 3 entries of interest cycle 0004 for NSE since the question").arg(i);
+                allowed << QStringLiteral("OP%1 posted 3 entries of interest cycle 0004 for NSE on ").arg(i);
             const QString folder = QDir(c.t.folder()).filePath(QStringLiteral("answered%1").arg(operators));
             QVERIFY(QDir().mkpath(folder));
             const StartBarrier answered(folder);

@@ -144,6 +144,8 @@ private Q_SLOTS:
                                            "Margin File Imported Successfully\n3 margin rows imported", "Blank Client Codes Exists!"}));
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList({"S002", "NOBODY", "TM001", "M1"}));
         QCOMPARE(text(form, "Text4"), QStringLiteral("3"));
+        // the status line kept "UPDATING CLIENT CODE" once the import had finished
+        QCOMPARE(ctl<QLabel>(form, "Label8")->text(), QStringLiteral("DONE: 3 margin rows imported"));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE WDATE = ?"), {Day}), 8);
 
         // The unattended import: the readers that may, say nothing. A clean

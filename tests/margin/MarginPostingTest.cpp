@@ -256,7 +256,7 @@ private Q_SLOTS:
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("NSE 15-12-2026 was posted for margins by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                              "nothing was posted. Run it again."));
+                                              "nothing was posted. Look at the day's margin posting first; post again only to replace it."));
         }
         QCOMPARE(c.snapshot("PARTYTRN"), posted);
     }

@@ -194,7 +194,7 @@ private Q_SLOTS:
                                                 "on 16-06-2025 at 11:25:49)";
         QTest::newRow("since the question") << true
                                             << "MCX 15-12-2026 was posted for margins by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                               "nothing was posted. Start the posting again.";
+                                               "nothing was posted. Look at the day's margin posting first; start the posting again only to replace it.";
     }
     void aDayPostedByAnotherIsRefusedNamingThem()
     {

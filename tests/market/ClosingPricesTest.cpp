@@ -500,13 +500,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::newRow("a reimport") << false << "MCX"
                                     << "MCX 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                       "nothing was posted. Run it again.";
+                                       "nothing was posted. Look at the day's closing prices first; import again only to replace them.";
         QTest::newRow("a reimport, NSE imported since") << false << "NSE"
                                                         << "NSE 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since "
-                                                           "the question: nothing was posted. Run it again.";
+                                                           "the question: nothing was posted. Look at the day's closing prices first; import again only "
+                                                           "to replace them.";
         QTest::newRow("a deletion") << true << "MCX"
                                     << "MCX 26-02-2010 was given closing prices by ANITA on 16-06-2025 at 11:25:49 since the question: "
-                                       "nothing was posted. Run it again.";
+                                       "nothing was posted. Look at the day's closing prices first; delete again only to remove them.";
     }
     void aPriceRunOvertakenSinceItsQuestionNamesTheOtherOperator()
     {

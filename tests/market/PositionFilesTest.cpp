@@ -188,7 +188,9 @@ private Q_SLOTS:
             QFAIL("not refused");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("NSE 26-02-2010 was imported for clearing positions by ANITA on 16-06-2025 at 11:25:49 since the "
-                                              "question: nothing was posted. Run it again."));
+                                              "question: nothing was posted. Look at the day's positions first; %1 again only to %2 them.")
+                                   .arg(deleting ? QStringLiteral("delete") : QStringLiteral("import"),
+                                        deleting ? QStringLiteral("remove") : QStringLiteral("replace")));
         }
         QCOMPARE(c.rows(Rows), before);
     }

@@ -169,7 +169,8 @@ private Q_SLOTS:
             QFAIL("merged twice");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("BSE 26-02-2010 was merged into another exchange by OPER on 16-06-2025 at 10:30:00 since the "
-                                              "question: nothing was posted. Run it again."));
+                                              "question: nothing was posted. Look at the positions of both exchanges first; merge again only what is still to "
+                                              "move."));
         }
         QCOMPARE(c.rows(all, {Day}), merged);
         // Every row the merger wrote has a serial of its own.

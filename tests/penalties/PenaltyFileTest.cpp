@@ -1,6 +1,7 @@
 #include "PenaltyFixture.h"
 #include "TestMain.h"
 
+#include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/DbError.h"
@@ -96,9 +97,17 @@ private Q_SLOTS:
                      QStringLiteral("SELECT P_CGST FROM {PARTYTRN} WHERE PARTY_CD = 'A1' AND GST_TAXABLE_AMT IS NOT NULL"))),
                  Decimal(90));
 
-        const PenaltyFileOutcome again = PostPenaltyFile(c.t.db(), c.request());
+        // The second run said "The earlier posting's 14 lines replaced",
+        // naming neither whose they were nor when.
+        const QString stamped = c.t->scalar(QStringLiteral("SELECT MAX(CHNGTIME) FROM {PARTYTRN}")).toString();
+        PenaltyFileRequest op2 = c.request();
+        op2.user = QStringLiteral("op2");
+        const PenaltyFileOutcome again = PostPenaltyFile(c.t.db(), op2);
         QCOMPARE(again.removedLines, 14);
         QCOMPARE(again.removedRows, 3);
+        QVERIFY2(again.message.contains(QStringLiteral("\nThe earlier posting's 14 lines replaced (posted by OP1 on %1 at %2).")
+                                            .arg(DateText::format(db::Clock::today(c.t.db())), stamped)),
+                 qPrintable(again.message));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")).toInt(), 14);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB}")).toInt(), 3);
         QCOMPARE(c.ledger(), expected);
@@ -386,10 +395,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("run");
         QTest::addColumn<QString>("again");
-        QTest::newRow("the penalty file posted") << "post" << "Post again to replace it.";
-        QTest::newRow("the penalty file's posting deleted") << "delete" << "Delete again to remove it.";
-        QTest::newRow("the provisional penalties posted") << "provisional" << "Proceed again to replace it.";
-        QTest::newRow("the provisional penalties reversed") << "reverse" << "Post again to reverse them.";
+        QTest::newRow("the penalty file posted") << "post" << "Look at the day's penalty posting first; post again only to replace it.";
+        QTest::newRow("the penalty file's posting deleted") << "delete" << "Look at the day's penalty posting first; delete again only to remove it.";
+        QTest::newRow("the provisional penalties posted") << "provisional" << "Look at the day's provisional penalties first; proceed again only to replace them.";
+        QTest::newRow("the provisional penalties reversed") << "reverse" << "Look at the day's provisional penalties first; post again only to reverse them.";
     }
     void aRunAskedForBeforeAnotherOperatorsPostingPostsNothing()
     {

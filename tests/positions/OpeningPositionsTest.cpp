@@ -188,7 +188,7 @@ private Q_SLOTS:
         }
         QCOMPARE(told,
                  QString("The positions of MCX 15-12-2026 changed meanwhile: MCX 15-12-2026 was imported by ANITA on 16-06-2025 at 10:30:00 "
-                         "since the question: nothing was posted. Import again."));
+                         "since the question: nothing was posted. Look at the day's positions first; import again only to replace them."));
         QCOMPARE(positions("MCX") + openingTrades("MCX"), loaded);
     }
 

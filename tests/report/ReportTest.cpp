@@ -518,11 +518,54 @@ private Q_SLOTS:
         script.write("cp report.txt printed.txt\n");
         script.close();
         rec.clear();
+        // The print went without a word: it says it was sent, once the batch ended well.
         QVERIFY(r.printText(batch));
-        QVERIFY(rec.shown.isEmpty());
-        QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("report.txt sent to the printer by %1.sh").arg(batch)});
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // A batch that failed (no printer set up, lp refusing) was as silent as
+    // one that printed: the operator is told its exit status and its last
+    // line; one that said what it did is quoted; one that hangs is left to
+    // go on, and said so.
+    void aPrintBatchIsToldWhatBecameOfIt_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no printer") << QByteArray("echo 'lp: Error - no default destination available.' >&2\nexit 1\n") << false
+                                    << "The print batch print.sh failed (exit status 1): lp: Error - no default destination "
+                                       "available.\nreport.txt was not printed.";
+        QTest::newRow("silent failure") << QByteArray("exit 3\n") << false
+                                        << "The print batch print.sh failed (exit status 3): it said nothing.\nreport.txt was not printed.";
+        QTest::newRow("lp's request") << QByteArray("echo 'request id is DOTS-12 (1 file(s))'\n") << true
+                                      << "report.txt sent to the printer by print.sh: request id is DOTS-12 (1 file(s))";
+        QTest::newRow("hanging") << QByteArray("exec sleep 5\n") << false
+                                 << "The print batch print.sh has not ended after 0.3 seconds: it goes on by itself, and whether "
+                                    "report.txt was printed is not known.";
+    }
+    void aPrintBatchIsToldWhatBecameOfIt()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, sent);
+        QFETCH(QString, told);
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        setPrintBatchWait(300);
+        const auto restore = qScopeGuard([] {
+            qunsetenv("KOVRA_HOME");
+            setPrintBatchWait(30000);
+        });
+        QFile batch(home.filePath(QStringLiteral("print.sh")));
+        QVERIFY(batch.open(QIODevice::WriteOnly));
+        batch.write(script);
+        batch.close();
+        ScopedRecorder rec;
+        QCOMPARE(Report(tradeLayout(), trades()).printText(QStringLiteral("print")), sent);
+        QCOMPARE(rec.texts(), QStringList{told});
+        QCOMPARE(rec.shown.first().icon, sent ? Messages::Icon::Information : Messages::Icon::Warning);
     }
 
     // The guide told the installation to put the project's print batches in
@@ -564,7 +607,8 @@ private Q_SLOTS:
         ScopedRecorder rec;
         Report r(tradeLayout(), trades());
         QVERIFY(r.printText(batch));
-        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(u'\n')));
+        QVERIFY2(rec.texts() == QStringList{QStringLiteral("report.txt sent to the printer by %1.sh").arg(batch.toLower())},
+                 qPrintable(rec.texts().join(u'\n')));
         QTRY_COMPARE(QFileInfo(home.filePath(QStringLiteral("printed.txt"))).size(),
                      QFileInfo(home.filePath(QStringLiteral("report.txt"))).size());
         QFile printed(home.filePath(QStringLiteral("printed.txt")));

@@ -384,11 +384,13 @@ private Q_SLOTS:
         QTest::newRow("another operator's closing")
             << "closing"
             << "The positions of TM01 changed meanwhile: NSE 15-12-2026 was given closing trades by OP2 on 15-12-2026 at 10:00:00 since "
-               "the question: nothing was posted. Run the closing again.";
+               "the question: nothing was posted. Look at the member's positions first; run the closing again only for those "
+               "still open.";
         QTest::newRow("the last trade date's trades deleted")
             << "deletion"
             << "The positions of TM01 changed meanwhile: NSE 15-12-2026 was cleared of its trades by OP2 on 15-12-2026 at 10:00:00 since "
-               "the question: nothing was posted. Run the closing again.";
+               "the question: nothing was posted. Look at the member's positions first; run the closing again only for those "
+               "still open.";
     }
     void aClosingOvertakenSinceItsQuestionNamesTheOtherRun()
     {
@@ -418,15 +420,15 @@ private Q_SLOTS:
         QTest::newRow("the waiting trades' transfer")
             << "transfer"
             << "NSE 15-12-2026 was given transferred trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
-               "Transfer them again.";
+               "Look at the day's trades first; transfer again only what still waits.";
         QTest::newRow("the commodity trades' reversal")
             << "reverse"
             << "MCX 15-12-2026 was given transferred trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
-               "Proceed again.";
+               "Look at the day's trades first; proceed again only if they are still to be reversed.";
         QTest::newRow("the day's trades deleted")
             << "delete"
             << "NSE 15-12-2026 was cleared of its trades by OP2 on 15-12-2026 at 10:00:00 since the question: nothing was posted. "
-               "Delete again.";
+               "Look at the day's trades first; delete again only to remove them.";
     }
     void aTradeRunOvertakenSinceItsQuestionNamesTheOtherRun()
     {

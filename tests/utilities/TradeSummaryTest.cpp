@@ -211,7 +211,7 @@ private Q_SLOTS:
             QFAIL("rebuilt twice");
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("The company was given its trade summary by ANITA on 14-06-2024 at 10:00:00 since the question: "
-                                              "nothing was posted. Run it again."));
+                                              "nothing was posted. Look at the trade summary first; rebuild it again only to replace it."));
         }
         QCOMPARE(summary(c.db()), rebuilt);
     }

@@ -146,7 +146,7 @@ void BookForm::dosPrint()
     if (bankMissing())
         return;
     exportBook();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void BookForm::exportText()

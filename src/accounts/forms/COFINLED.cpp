@@ -181,7 +181,7 @@ void COFINLED::email()
 void COFINLED::dosPrint()
 {
     statementTextPrint(m_session.db(), args(), m_session.CompanyName);
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 // --- the grid ------------------------------------------------------------------------------

@@ -317,7 +317,7 @@ bool ClFinLed_New::FinExport(const QString &file)
 void ClFinLed_New::print()
 {
     if (FinExport(workFile(QStringLiteral("report.txt"))))
-        report::startPrintBatch(QStringLiteral("print"));
+        report::runPrintBatch(QStringLiteral("print"));
 }
 
 void ClFinLed_New::exportFile()

@@ -105,7 +105,7 @@ std::shared_ptr<report::Report> JBookFrm::JBookExport()
 void JBookFrm::dosPrint()
 {
     JBookExport();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void JBookFrm::exportText()

@@ -180,7 +180,7 @@ void Paycont::dosPrint()
 {
     // one export, then the print batch
     PCR_export();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void Paycont::exportText()

@@ -232,7 +232,7 @@ void TRIALFRM::trial_exp() { writeReportText(*PrepareTrialReport()); }
 void TRIALFRM::dosPrint()
 {
     trial_exp();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void TRIALFRM::exportReport()
@@ -536,7 +536,7 @@ void BalSheet::trial_exp() { writeReportText(*ShowReport()); }
 void BalSheet::dosPrint()
 {
     trial_exp();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void BalSheet::exportReport()
@@ -826,7 +826,7 @@ std::shared_ptr<report::Report> codrcrlist::CODC_EXPORT()
 void codrcrlist::dosPrint()
 {
     CODC_EXPORT();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void codrcrlist::exportReport()

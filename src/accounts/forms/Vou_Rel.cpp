@@ -172,7 +172,8 @@ void Vou_Rel::release()
     m_sel = ReleaseSelection{};
     if (number.isEmpty())
         return;
-    Messages::current().information(QStringLiteral("Voucher Released Successfully"));
+    const bool single = m_kit.checked(QStringLiteral("Check1"));
+    Messages::current().information(releasedText({number}, single ? 1 : int(sel.stamp.rows.size())));
     show_();
 }
 
@@ -192,8 +193,11 @@ void Vou_Rel::releaseAll()
         Messages::current().error(QStringLiteral("%1 voucher(s) were released before this error stopped the release:\n%2")
                                       .arg(res.numbers.size())
                                       .arg(res.failure));
+    else if (res.numbers.isEmpty())
+        Messages::current().information(QStringLiteral("The listed vouchers were released or cancelled meanwhile: nothing was released. "
+                                                       "Press Show."));
     else
-        Messages::current().information(QStringLiteral("Voucher Released Successfully"));
+        Messages::current().information(releasedText(res.numbers, res.lines));
     m_sel = ReleaseSelection{};
     show_();
 }

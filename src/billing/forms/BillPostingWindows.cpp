@@ -275,6 +275,9 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     // in its summary.
     if (!range && out.status == DayOutcome::Status::Refused)
         showOutcome(out);
+    // The yes to its question is told what it kept, once it is committed.
+    if (!range && out.status == DayOutcome::Status::Posted)
+        messages.information(KeptText(out, r), QStringLiteral("Message"));
     return out;
 }
 
@@ -306,7 +309,7 @@ void posting::showOutcome(const DayOutcome &o)
     Messages &messages = Messages::current();
     switch (o.status) {
     case DayOutcome::Status::Posted:
-        // The operator confirmed this very result before it was committed.
+        // Told by runOne once committed.
         break;
     case DayOutcome::Status::Deleted:
         messages.information(o.message, QStringLiteral("Information"));

@@ -1,4 +1,5 @@
 #include "brokerage/forms/STT_Post.h"
+#include "common/PostedBy.h"
 #include "common/ProposedDate.h"
 
 #include "brokerage/SttCalculation.h"
@@ -102,12 +103,16 @@ void STT_Post::Proceed()
     if (n.lines == 0) {
         Messages::current().information(
             QStringLiteral("Nothing posted: no client STT record of %1 for %2.").arg(rq.exchange, day)
-            + (n.removed ? QStringLiteral("\nThe earlier posting (%1) is removed.").arg(counted(n.removed, QStringLiteral("line")))
+            + (n.removed ? QStringLiteral("\nThe earlier posting (%1%2) is removed.")
+                               .arg(counted(n.removed, QStringLiteral("line")), n.removedBy.isEmpty() ? QString() : QStringLiteral(", posted by ") + n.removedBy)
                          : QString()));
         return;
     }
     Messages::current().information(QStringLiteral("STT Posted Successfully\n%1, %2.")
-                                        .arg(counted(n.clients, QStringLiteral("client")), counted(n.lines, QStringLiteral("ledger line"))));
+                                        .arg(counted(n.clients, QStringLiteral("client")), counted(n.lines, QStringLiteral("ledger line")))
+                                    + (n.removed ? QStringLiteral("\nThe earlier posting's %1 replaced%2.")
+                                                       .arg(counted(n.removed, QStringLiteral("line")), PostedByNote(n.removedBy))
+                                                 : QString()));
 }
 
 KOVRA_REGISTER_FORM("m_sttpost", [](Session &s, QWidget *parent) -> QWidget * { return new STT_Post(s, parent); });

@@ -254,9 +254,9 @@ void STAMPFOIMP::Proceed()
                                  Messages::Answers::OkCancel))
         return;
     const PostingCount n = postBankStamp(db, plan);
-    Messages::current().information(QStringLiteral("Bank stamp of %1 posted: %2, %3 on %4 and %5.")
+    Messages::current().information(QStringLiteral("Bank stamp of %1 posted: %2, %3 on %4 and %5%6.")
                                         .arg(DateText::format(rq.tradeDate), plan.amount.toFixed(2), counted(n.lines, QStringLiteral("ledger line")),
-                                             rq.bankAccount, rq.controlAccount));
+                                             rq.bankAccount, rq.controlAccount, EarlierStampText(n)));
 }
 
 KOVRA_REGISTER_FORM("m_stmpimp", [](Session &s, QWidget *parent) -> QWidget * { return new STAMPFOIMP(s, parent); });

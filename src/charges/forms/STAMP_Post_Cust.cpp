@@ -89,9 +89,9 @@ void STAMP_Post_Cust::Proceed()
                                             .arg(day, counted(n.listed, QStringLiteral("client"))));
         return;
     }
-    Messages::current().information(QStringLiteral("Posted Successfully\n%1 of %2, %3.")
+    Messages::current().information(QStringLiteral("Posted Successfully\n%1 of %2, %3%4.")
                                         .arg(counted(n.clients, QStringLiteral("client")), QString::number(n.listed),
-                                             counted(n.lines, QStringLiteral("ledger line"))));
+                                             counted(n.lines, QStringLiteral("ledger line")), EarlierStampText(n)));
 }
 
 KOVRA_REGISTER_FORM("stmpcust", [](Session &s, QWidget *parent) -> QWidget * { return new STAMP_Post_Cust(s, parent); });

@@ -6,6 +6,7 @@
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/PrePrintedLayouts.h"
 #include "contractnotes/PrePrintedRun.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -125,8 +126,9 @@ void contfo::showNotes()
     // the dot-matrix printer; the boxes are left as the operator set them.
     const QString layout = companyNoteLayout(m_session.CompPrefix);
     if (!layout.isEmpty()) {
-        runPrePrintedNotes(m_session.db(), *prePrintedLayout(layout), prePrintedRequest());
-        Messages::current().information(QString::fromLatin1(kPrePrintedDone));
+        QString printed;
+        const int notes = runPrePrintedNotes(m_session.db(), *prePrintedLayout(layout), prePrintedRequest(), &printed);
+        Messages::current().information(QString::fromLatin1(kPrePrintedDone) + QStringLiteral("\n%1: %2").arg(counted(notes, QStringLiteral("contract note")), printed));
         return;
     }
     auto report = prepareReport();

@@ -279,7 +279,7 @@ void FrmIntCalc::dosPrint()
         frmintcalc_detail::Busy busy;
         report::Report::run(m_session.db(), layout)->writeText(workFile(QStringLiteral("report.txt")));
     }
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 } // namespace kovra::interest

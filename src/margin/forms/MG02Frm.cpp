@@ -155,7 +155,7 @@ void MG02Frm::DosPrint()
             report->exportPdf(workFile(QStringLiteral("report.txt")));
         else
             report->writeText(workFile(QStringLiteral("report.txt")));
-        report::startPrintBatch(QStringLiteral("print"));
+        report::runPrintBatch(QStringLiteral("print"));
     });
 }
 

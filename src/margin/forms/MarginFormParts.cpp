@@ -112,7 +112,7 @@ void printMarginReport(Session &session, const StatementRequest &r, const QStrin
                                           statementFileName(QString(), r.scope.date, checkedPathPart(r.scope.exchange, QStringLiteral("exchange"))));
         report::Report::run(session.db(), statementLayout(r, QString()))->exportPdf(path);
     }
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void exportMarginReport(Session &session, const StatementRequest &r)

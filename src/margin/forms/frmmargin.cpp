@@ -186,8 +186,10 @@ void frmmargin::runReader(MarginReader reader, const QString &box, const QString
     if (o.kind == ImportOutcome::Kind::Imported) {
         m_count = before + o.count;
         m_kit.setText(QStringLiteral("Text4"), QString::number(m_count));
-        m_status->setText(QStringLiteral("UPDATING CLIENT CODE"));
     }
+    // The reader's last phase ("UPDATING CLIENT CODE") stayed on the status
+    // line once it had finished: it says what the reader did instead.
+    m_status->setText(o.kind == ImportOutcome::Kind::Stopped ? QString() : QStringLiteral("DONE: ") + o.text.section(QLatin1Char('\n'), -1));
     if (!(quiet && o.quietable))
         Messages::current().show(o.text, o.title, o.icon);
     if (!o.missingCodes.isEmpty()) {

@@ -406,7 +406,7 @@ void Conetpos_ActQty::dosPrint()
 {
     netposfo(); // the guards and the printer choice
     CONETPOS_EXPORT(m_session.db(), args(), company(), workFolder(), QString());
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void Conetpos_ActQty::exportFiles()

@@ -98,7 +98,7 @@ QString DaySummFrm::STTExport()
 void DaySummFrm::dosPrint()
 {
     STTExport();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 QString DaySummFrm::exportText() { return STTExport(); }

@@ -221,7 +221,7 @@ void conetpos::view() { m_viewer = ui::FrmMG13::showReport(netposfo(), QStringLi
 void conetpos::dosPrint()
 {
     CONETPOS_EXPORT();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void conetpos::exportText()
@@ -350,7 +350,7 @@ void conetposNew::view() { m_viewer = ui::FrmMG13::showReport(netposfo(), QStrin
 void conetposNew::dosPrint()
 {
     CONETPOS_EXPORT();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void conetposNew::exportText()

@@ -119,7 +119,7 @@ QString frmportfolio::portfolio_EXPORT()
 void frmportfolio::dosPrint()
 {
     portfolio_EXPORT();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 QString frmportfolio::exportText() { return portfolio_EXPORT(); }

@@ -206,7 +206,7 @@ void COCONF::openGrid()
 void COCONF::printConfirmation()
 {
     showcoconf()->writeText(workFile(QStringLiteral("report.txt")));
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 QString COCONF::datedFolder() const

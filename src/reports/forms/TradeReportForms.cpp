@@ -98,7 +98,7 @@ void writeText(const std::shared_ptr<report::Report> &report)
 bool dosPrintReport(const std::shared_ptr<report::Report> &report)
 {
     writeText(report);
-    return report::startPrintBatch(QStringLiteral("print"));
+    return report::runPrintBatch(QStringLiteral("print"));
 }
 
 void exportReportText(const std::shared_ptr<report::Report> &report, const QString &done)

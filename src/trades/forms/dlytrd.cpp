@@ -162,7 +162,7 @@ void dlytrd::exportText()
 void dlytrd::dosPrint()
 {
     TRDexp();
-    report::startPrintBatch(QStringLiteral("print"));
+    report::runPrintBatch(QStringLiteral("print"));
 }
 
 void dlytrd::exportSheet()
