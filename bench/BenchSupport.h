@@ -178,6 +178,21 @@ struct Rounds {
     Spread ratio() const { return spreadOf(ratios()); }
 };
 
+// Runs the registered benchmarks in rounds (rounds()), every benchmark once
+// a round, in turn; after each round `afterRound` takes the round's times
+// (those the benchmarks left) into its Rounds. For a benchmark whose steps
+// and floors are benchmarks of their own, after benchmark::Initialize.
+inline void runRounds(const std::function<void()> &afterRound)
+{
+    // One reporter for every round: the library's own default one does not
+    // outlive its first run.
+    benchmark::ConsoleReporter reporter;
+    for (int round = 0; round < rounds(); ++round) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        afterRound();
+    }
+}
+
 // The step's line from its rounds: the median step and floor, the median of
 // the rounds' ratios and their spread (the least and the most).
 inline void step(db::Engine e, const std::string &what, const Rounds &r, const char *unit = "ms")
