@@ -127,6 +127,82 @@ inline void step(db::Engine e, const std::string &what, double value, double flo
     std::fflush(stdout);
 }
 
+// ------------------------------------------------------------------ rounds
+//
+// One timing of a heavy step moves with the machine's minute (a cache, a
+// checkpoint, another program's build): a step is timed beside its floor in
+// rounds, the step then its floor in each, and judged on the median of the
+// rounds' ratios, with their spread beside it.
+//
+//   bench::Rounds r;
+//   for (int i = 0; i < bench::rounds(); ++i)
+//       r.add(timeTheStep(), timeItsFloor());
+//   bench::step(engine, "the step / its floor", r);
+//     step: sqlite | the step / its floor | 5120.4 ms | floor 4830.2 ms | 1.06x | spread 1.02-1.11x of 3
+
+// How many rounds: KOVRA_BENCH_RUNS, three by default.
+inline int rounds() { return envInt("KOVRA_BENCH_RUNS", 3); }
+
+// The smallest, the middle and the largest of a run's values.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+inline Spread spreadOf(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
+}
+
+// A step's times and its floor's, a pair per round.
+struct Rounds {
+    std::vector<double> step, floor;
+
+    void add(double stepTime, double floorTime)
+    {
+        step.push_back(stepTime);
+        floor.push_back(floorTime);
+    }
+    size_t count() const { return std::min(step.size(), floor.size()); }
+    // Each round's step over its own floor.
+    std::vector<double> ratios() const
+    {
+        std::vector<double> out;
+        for (size_t i = 0; i < count(); ++i)
+            out.push_back(floor[i] > 0 ? step[i] / floor[i] : 0.0);
+        return out;
+    }
+    Spread ratio() const { return spreadOf(ratios()); }
+};
+
+// Runs the registered benchmarks in rounds (rounds()), every benchmark once
+// a round, in turn; after each round `afterRound` takes the round's times
+// (those the benchmarks left) into its Rounds. For a benchmark whose steps
+// and floors are benchmarks of their own, after benchmark::Initialize.
+inline void runRounds(const std::function<void()> &afterRound)
+{
+    // One reporter for every round: the library's own default one does not
+    // outlive its first run.
+    benchmark::ConsoleReporter reporter;
+    for (int round = 0; round < rounds(); ++round) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        afterRound();
+    }
+}
+
+// The step's line from its rounds: the median step and floor, the median of
+// the rounds' ratios and their spread (the least and the most).
+inline void step(db::Engine e, const std::string &what, const Rounds &r, const char *unit = "ms")
+{
+    const Spread x = r.ratio();
+    std::printf("step: %s | %s | %.1f %s | floor %.1f %s | %.2fx | spread %.2f-%.2fx of %d\n", engineName(e), what.c_str(),
+                spreadOf(r.step).median, unit, spreadOf(r.floor).median, unit, x.median, x.min, x.max, int(r.count()));
+    std::fflush(stdout);
+}
+
 inline std::string name(const std::string &base, db::Engine e) { return base + "/" + engineName(e); }
 
 // The named tables as the program declares them (additions folded in), with
@@ -259,13 +335,11 @@ inline benchmark::internal::Benchmark *add(const std::string &base, db::Engine e
         ->UseRealTime();
 }
 
-// A benchmark run `iterations` at a time, repeated (KOVRA_BENCH_RUNS times,
-// three by default): the minimum and the median printed beside the mean.
+// A benchmark run `iterations` at a time: in a process with ratios, once a
+// round (see run()).
 inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *b, int iterations = 1)
 {
-    return b->Iterations(iterations)->Repetitions(envInt("KOVRA_BENCH_RUNS", 3))->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    return b->Iterations(iterations);
 }
 
 inline benchmark::internal::Benchmark *add(const std::string &base, void (*fn)(benchmark::State &))
@@ -298,73 +372,59 @@ public:
     }
 };
 
-// The smallest and the middle of a run's values.
-struct Spread {
-    double min = 0, median = 0;
-};
-
-inline Spread spreadOf(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
-
-// Runs the registered benchmarks, then prints each ratio; returns 0.
+// Runs the registered benchmarks, then prints each ratio; returns 0. A
+// process with ratios runs them in rounds (rounds()): every benchmark once a
+// round, in turn, so that a ratio's two sides are timed alternately; each
+// ratio is judged on the median of the rounds' ratios, its spread beside it.
 inline int run(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
+    const int n = ratios().empty() ? 1 : rounds();
+    for (int round = 0; round < n; ++round)
+        benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    if (!ratios().empty()) {
-        // Judged on the medians; the ratio of the minimums beside it.
-        std::printf("\n%-58s %10s %10s %8s %8s %8s\n", "ratio (median of the repetitions)", "measured", "baseline", "ratio",
-                    "min x", "target");
-        for (const Ratio &r : ratios()) {
-            const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
-            if (m == recorder.results.end() || b == recorder.results.end()) {
-                std::printf("%-58s (not run)\n", r.label.c_str());
-                continue;
-            }
-            const auto values = [&r](const std::vector<Recorder::Result> &runs) {
-                std::vector<double> v;
-                for (const auto &run : runs) {
-                    const auto c = r.counter.empty() ? run.counters.end() : run.counters.find(r.counter);
-                    v.push_back(r.counter.empty() ? run.realTime : c == run.counters.end() ? 0 : c->second);
-                }
-                return spreadOf(std::move(v));
-            };
-            const Spread mv = values(m->second), bv = values(b->second);
-            const double x = bv.median > 0 ? mv.median / bv.median : 0, xMin = bv.min > 0 ? mv.min / bv.min : 0;
-            std::printf("%-58s %10.1f %10.1f %7.2fx %7.2fx %7.2fx %s\n", r.label.c_str(), mv.median, bv.median, x, xMin, r.target,
-                        x <= r.target ? "met" : "MISSED");
-            if (x > r.target && !r.missedNote.empty())
-                std::printf("    %s\n", r.missedNote.c_str());
+    if (ratios().empty())
+        return 0;
+    // A ratio's rounds: its two sides' values, a pair per round.
+    const auto roundsOf = [&recorder](const Ratio &r, Rounds &out) {
+        const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
+        if (m == recorder.results.end() || b == recorder.results.end())
+            return false;
+        const auto value = [&r](const Recorder::Result &run) {
+            const auto c = r.counter.empty() ? run.counters.end() : run.counters.find(r.counter);
+            return r.counter.empty() ? run.realTime : c == run.counters.end() ? 0 : c->second;
+        };
+        for (size_t i = 0; i < std::min(m->second.size(), b->second.size()); ++i)
+            out.add(value(m->second[i]), value(b->second[i]));
+        return out.count() > 0;
+    };
+    std::printf("\n%-58s %10s %10s %8s %13s %8s\n", "ratio (median of the rounds)", "measured", "baseline", "ratio", "spread",
+                "target");
+    for (const Ratio &r : ratios()) {
+        Rounds rounds;
+        if (!roundsOf(r, rounds)) {
+            std::printf("%-58s (not run)\n", r.label.c_str());
+            continue;
         }
-        std::printf("\n");
-        for (const Ratio &r : ratios()) {
-            const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
-            if (m == recorder.results.end() || b == recorder.results.end())
-                continue;
-            const auto median = [&r](const std::vector<Recorder::Result> &runs) {
-                std::vector<double> v;
-                for (const auto &run : runs) {
-                    const auto c = r.counter.empty() ? run.counters.end() : run.counters.find(r.counter);
-                    v.push_back(r.counter.empty() ? run.realTime : c == run.counters.end() ? 0 : c->second);
-                }
-                return spreadOf(std::move(v)).median;
-            };
-            // the engine is the measured benchmark's last name part, where it has one
-            const auto ends = [&r](const char *tail) {
-                const std::string t = std::string("/") + tail;
-                return r.measured.size() >= t.size() && r.measured.compare(r.measured.size() - t.size(), t.size(), t) == 0;
-            };
-            const db::Engine e = ends("postgres") ? db::Engine::Postgres : ends("sqlite") ? db::Engine::Sqlite : processEngine();
-            step(e, r.label, median(m->second), median(b->second), r.counter.empty() ? "ms" : r.counter.c_str());
-        }
+        const Spread x = rounds.ratio();
+        std::printf("%-58s %10.1f %10.1f %7.2fx %6.2f-%5.2fx %7.2fx %s\n", r.label.c_str(), spreadOf(rounds.step).median,
+                    spreadOf(rounds.floor).median, x.median, x.min, x.max, r.target, x.median <= r.target ? "met" : "MISSED");
+        if (x.median > r.target && !r.missedNote.empty())
+            std::printf("    %s\n", r.missedNote.c_str());
+    }
+    std::printf("\n");
+    for (const Ratio &r : ratios()) {
+        Rounds rounds;
+        if (!roundsOf(r, rounds))
+            continue;
+        // the engine is the measured benchmark's last name part, where it has one
+        const auto ends = [&r](const char *tail) {
+            const std::string t = std::string("/") + tail;
+            return r.measured.size() >= t.size() && r.measured.compare(r.measured.size() - t.size(), t.size(), t) == 0;
+        };
+        const db::Engine e = ends("postgres") ? db::Engine::Postgres : ends("sqlite") ? db::Engine::Sqlite : processEngine();
+        step(e, r.label, rounds, r.counter.empty() ? "ms" : r.counter.c_str());
     }
     return 0;
 }

@@ -90,12 +90,26 @@ inline QStringList billTradeColumns()
 }
 
 
-// Generates the day with `generate`, times one aggregate over the day's
-// trades of `tradeFilter` (" AND ..." or empty), bills the day with
-// `billType` once per iteration, and times marking
-// the trades of `markFilter` posted alone.
-inline void measureBillRun(benchmark::State &state, const std::function<void(db::Database &, int clients, int trades)> &generate,
-                           const QString &tradeFilter, const QString &billType, const QString &markFilter)
+// One round's times: the two runs beside the aggregate, the first run beside
+// the floor of its required writes.
+struct BillRound {
+    double perRun = 0, aggregateMs = 0, firstMs = 0, floorMs = 0;
+};
+
+inline void printMarkingFloors(benchmark::State &state, db::Database &day, const QString &markFilter, double aggregateMs, double firstMs);
+inline BillRound requiredWritesFloor(benchmark::State &state, std::unique_ptr<db::Database> &db, QTemporaryDir &dir,
+                                     const std::function<void(db::Database &, int clients, int trades)> &generate,
+                                     const QString &aggregate, const QString &markFilter, int clients, int trades,
+                                     const QString &billType, BillRound times);
+
+// One round: generates the day with `generate`, times one aggregate over the
+// day's trades of `tradeFilter` (" AND ..." or empty), bills the day with
+// `billType` twice (the day, then the posted day again), and times the floor
+// of the first run's required writes on a twin of the day generated afresh;
+// with `detail`, the floors of marking the trades of `markFilter` posted
+// alone too.
+inline BillRound billRound(benchmark::State &state, const std::function<void(db::Database &, int clients, int trades)> &generate,
+                           const QString &tradeFilter, const QString &billType, const QString &markFilter, bool detail)
 {
     const int clients = envInt("KOVRA_BENCH_CLIENTS", 10000);
     const int trades = envInt("KOVRA_BENCH_TRADES", 1000000);
@@ -150,7 +164,7 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     r.machine = QStringLiteral("bench");
     double runMs = 0, firstMs = 0;
     int runs = 0;
-    for (auto _ : state) {
+    while (runs < 2) {
         timer.restart();
         QElapsedTimer step;
         step.start();
@@ -177,13 +191,24 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("%s: %d clients, %d trades: aggregate %.0f ms (first read %.0f ms), bill run %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, coldAggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
-    step(db->engine(), "bill run " + billType.toStdString() + " / one aggregate of its trades", perRun, aggregateMs);
     if (db->engine() == db::Engine::Postgres)
         std::printf("aggregate on the table as generated, before its statistics: %.0f ms; first run / that %.2f\n", unmeasuredAggregateMs,
                     firstMs / qMax(1.0, unmeasuredAggregateMs));
     std::printf("first run (the day posted) %.0f ms, ratio %.2f; a run of a posted day %.0f ms, ratio %.2f\n", firstMs,
                 firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
 
+    if (detail)
+        printMarkingFloors(state, *db, markFilter, aggregateMs, firstMs);
+    return requiredWritesFloor(state, db, dir, generate, aggregate, markFilter, clients, trades, billType,
+                               {perRun, aggregateMs, firstMs, 0});
+}
+
+// The least a first run can take, printed beside its figures: marking the
+// day's trades posted (one UPDATE), and reading and marking them in one pass
+// or in two statements.
+inline void printMarkingFloors(benchmark::State &state, db::Database &day, const QString &markFilter, double aggregateMs, double firstMs)
+{
+    db::Database *db = &day;
     // The least a first run can take: marking the day's trades posted, as the
     // run marks them, in one committed UPDATE. The flags are cleared first and
     // PostgreSQL's table is vacuumed as autovacuum would, never repacked:
@@ -292,6 +317,17 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("the same as two statements (the columns read, then the rows marked, committed) %.0f ms = %.2fx the aggregate\n",
                 twoMs, twoMs / qMax(1.0, aggregateMs));
 
+}
+
+// The floor of the first run's required writes, in a twin of the day (the
+// day's company is dropped first); `times` given, with the floor filled in.
+inline BillRound requiredWritesFloor(benchmark::State &state, std::unique_ptr<db::Database> &db, QTemporaryDir &dir,
+                                     const std::function<void(db::Database &, int clients, int trades)> &generate,
+                                     const QString &aggregate, const QString &markFilter, int clients, int trades,
+                                     const QString &billType, BillRound times)
+{
+    const double aggregateMs = times.aggregateMs, firstMs = times.firstMs;
+    const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE'") + markFilter;
     // The floor of the bill's required writes: the one pass that reads and
     // marks the day (as the run takes it on the engine: streamed returned
     // rows, or the columns read then the rows marked) and every row the run
@@ -369,13 +405,36 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                 storedRows, floorMs, floorMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, floorMs));
     std::printf("  of which the pass %.0f ms, the stored rows %.0f ms, the commit %.0f ms\n", floorPassMs, floorWritesMs,
                 floorMs - floorPassMs - floorWritesMs);
-    step(twin->engine(), "first bill run " + billType.toStdString() + " / its required writes", firstMs, floorMs);
     if (floorMs > 1.25 * floorPassMs && firstMs > 4 * aggregateMs)
         std::printf("  the required writes alone take %.2fx the pass, past the 1.25x of the goal: the run is measured against "
                     "them (first run / that %.2f)\n",
                     floorMs / qMax(1.0, floorPassMs), firstMs / qMax(1.0, floorMs));
     if (twin->engine() == db::Engine::Postgres && dir.autoRemove())
         twin->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(twin->schemaOf(twin->owner())));
+    times.floorMs = floorMs;
+    return times;
+}
+
+// The bill run beside its baselines in rounds (bench::rounds()), each round
+// on a day generated afresh: the runs beside one aggregate of the trades,
+// and the first run beside the floor of its required writes.
+inline void measureBillRun(benchmark::State &state, const std::function<void(db::Database &, int clients, int trades)> &generate,
+                           const QString &tradeFilter, const QString &billType, const QString &markFilter)
+{
+    Rounds runs, firsts;
+    db::Engine engine = processEngine();
+    for (auto _ : state) {
+        for (int round = 0; round < rounds(); ++round) {
+            const BillRound r = billRound(state, generate, tradeFilter, billType, markFilter, round == 0);
+            std::printf("round %d: bill run %.0f ms, aggregate %.0f ms; first run %.0f ms, its required writes %.0f ms (%.2fx)\n",
+                        round + 1, r.perRun, r.aggregateMs, r.firstMs, r.floorMs, r.firstMs / qMax(1.0, r.floorMs));
+            std::fflush(stdout);
+            runs.add(r.perRun, r.aggregateMs);
+            firsts.add(r.firstMs, r.floorMs);
+        }
+    }
+    step(engine, "bill run " + billType.toStdString() + " / one aggregate of its trades", runs);
+    step(engine, "first bill run " + billType.toStdString() + " / its required writes", firsts);
 }
 
 // The futures days of the daily bill benchmarks, Monday on: every client

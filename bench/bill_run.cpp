@@ -25,7 +25,7 @@ void BM_BillRun(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BillRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BillRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

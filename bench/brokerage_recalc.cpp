@@ -255,6 +255,7 @@ void BM_Recalculation(benchmark::State &state)
     r.user = QStringLiteral("ADMIN");
     double plainSeconds = 0, recalcSeconds = 0;
     qint64 written = 0;
+    bench::Rounds rounds; // the run beside the plain UPDATE timed before it, a pair an iteration
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -281,12 +282,13 @@ void BM_Recalculation(benchmark::State &state)
                         qPrintable(stages[i].first), (stages[i + 1].second - stages[i].second) / 1e9);
         plainSeconds += plain;
         recalcSeconds += recalc;
+        rounds.add(1000 * recalc, 1000 * plain);
         state.SetIterationTime(recalc);
         if (!result.passes.first().notDefined.isEmpty())
             state.SkipWithError("trades left without brokerage");
     }
     const double recalcMs = 1000 * recalcSeconds / state.iterations();
-    bench::step(engine, "brokerage recalculation / one plain UPDATE of the trades", recalcMs, 1000 * plainSeconds / state.iterations());
+    bench::step(engine, "brokerage recalculation / one plain UPDATE of the trades", rounds);
     if (engine == db::Engine::Postgres) {
         double floor = 0;
         for (const auto &[step, seconds] : writePathSteps(db, r)) {
@@ -308,7 +310,7 @@ void BM_Recalculation(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Recalculation)->Arg(0)->Arg(1)->ArgName("postgres")->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(qEnvironmentVariableIntValue("KOVRA_BENCH_ITERATIONS") > 0 ? qEnvironmentVariableIntValue("KOVRA_BENCH_ITERATIONS") : 3);
+    ->Iterations(bench::envInt("KOVRA_BENCH_ITERATIONS", bench::rounds()));
 
 int main(int argc, char **argv)
 {

@@ -170,6 +170,26 @@ void generate(db::Database &db, int clients, int perClient)
     tx.commit();
 }
 
+// The notes' bytes, read untimed, written to as many files of their own
+// in `folder`, forced to disk together: the time of the writing.
+double writeCopies(const QList<contractnotes::WrittenNote> &written, const QString &folder)
+{
+    QList<QByteArray> pages;
+    for (const contractnotes::WrittenNote &w : written) {
+        QFile f(w.path);
+        f.open(QIODevice::ReadOnly);
+        pages.append(f.readAll());
+    }
+    QDir().mkpath(folder);
+    QElapsedTimer timer;
+    timer.start();
+    DocumentRun copied;
+    for (int i = 0; i < pages.size(); ++i)
+        writeDocument(folder + QStringLiteral("/%1.html").arg(i), pages.at(i));
+    copied.finish();
+    return bench::msSince(timer);
+}
+
 void BM_ContractNotes(benchmark::State &state)
 {
     const int clients = envInt("KOVRA_BENCH_CLIENTS", 10000);
@@ -221,17 +241,22 @@ void BM_ContractNotes(benchmark::State &state)
     double runMs = 0, runCpuMs = 0;
     int runs = 0, notes = 0;
     QList<contractnotes::WrittenNote> written;
+    bench::Rounds files; // the run beside its notes' bytes written, a pair an iteration
     for (auto _ : state) {
         timer.restart();
         const double cpuBefore = cpuMs();
         const contractnotes::NoteRunResult out = contractnotes::RunHtmlNotes(*db, r);
-        runMs += bench::msSince(timer);
+        const double runOnce = bench::msSince(timer);
+        runMs += runOnce;
         runCpuMs += cpuMs() - cpuBefore;
         ++runs;
         notes = out.generated;
         written = out.notes;
         if (out.generated != clients)
             state.SkipWithError("not every client got a note");
+        // The least a run can take, timed after it: the same notes' bytes,
+        // made beforehand, written to as many files of their own.
+        files.add(runOnce, writeCopies(written, dir.filePath(QStringLiteral("copies%1").arg(runs))));
     }
     const double perRun = runMs / qMax(1, runs);
     const double perSecond = notes * 1000.0 / qMax(1.0, perRun);
@@ -244,24 +269,8 @@ void BM_ContractNotes(benchmark::State &state)
     timer.restart();
     const int loaded = int(contractnotes::LoadDayNotes(*db, day).size());
     const double loadMs = bench::msSince(timer);
-    // The least a run can take: the same notes' bytes, made beforehand,
-    // written to as many files of their own.
-    QList<QByteArray> pages;
-    for (const contractnotes::WrittenNote &w : written) {
-        QFile f(w.path);
-        f.open(QIODevice::ReadOnly);
-        pages.append(f.readAll());
-    }
-    const QString copies = dir.filePath(QStringLiteral("copies"));
-    QDir().mkpath(copies);
-    timer.restart();
-    {
-        DocumentRun copied;
-        for (int i = 0; i < pages.size(); ++i)
-            writeDocument(copies + QStringLiteral("/%1.html").arg(i), pages.at(i));
-        copied.finish();
-    }
-    const double filesMs = bench::msSince(timer);
+    const double filesMs = bench::spreadOf(files.floor).median;
+    const qsizetype pages = written.size();
     state.counters["notes"] = notes;
     state.counters["setup_ms"] = setupMs;
     state.counters["number_ms"] = numberMs;
@@ -281,16 +290,16 @@ void BM_ContractNotes(benchmark::State &state)
                 perCpuSecond);
     std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
                 "files of their own and forced to disk together, %.0f ms = %.0f notes per second\n",
-                loaded, loadMs, int(pages.size()), filesMs, pages.size() * 1000.0 / qMax(1.0, filesMs));
+                loaded, loadMs, int(pages), filesMs, pages * 1000.0 / qMax(1.0, filesMs));
     bench::step(db->engine(), "contract notes run / one aggregate of the trades", perRun, aggregateMs);
-    bench::step(db->engine(), "contract notes run / the notes' bytes written to their files", perRun, filesMs);
+    bench::step(db->engine(), "contract notes run / the notes' bytes written to their files", files);
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
 
 } // namespace
 
-BENCHMARK(BM_ContractNotes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ContractNotes)->Unit(benchmark::kMillisecond)->Iterations(bench::rounds());
 
 int main(int argc, char **argv)
 {

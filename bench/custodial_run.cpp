@@ -270,6 +270,7 @@ void BM_CustodialRun(benchmark::State &state)
     double selectSeconds = 0, runSeconds = 0, floorSeconds = 0, markSeconds = 0;
     qint64 groups = 0;
     billing::CustodialOutcome out;
+    bench::Rounds aggregateRounds, floorRounds; // the run beside its baselines, timed around it in each iteration
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -301,7 +302,10 @@ void BM_CustodialRun(benchmark::State &state)
         if (out.vouchers != kClients || out.unposted != 0)
             state.SkipWithError("clients left without a voucher");
         state.PauseTiming();
-        floorSeconds += plain + floorWrites(db, r);
+        const double floor = plain + floorWrites(db, r);
+        floorSeconds += floor;
+        aggregateRounds.add(1000 * run, 1000 * plain);
+        floorRounds.add(1000 * run, 1000 * floor);
         markSeconds += markAsRead(db, r);
         state.ResumeTiming();
     }
@@ -323,9 +327,8 @@ void BM_CustodialRun(benchmark::State &state)
                           : "the pricing, pairing and summing past the reads and writes";
     std::printf("  %s custodial run: %.2f x the aggregate (goal %.0f x); floor %.2f x; run / floor %.2f: %s\n",
                 engine == db::Engine::Postgres ? "PostgreSQL" : "SQLite", ratio, kGoal, floorRatio, runSeconds / floorSeconds, why);
-    const double perRun = 1000.0 / state.iterations();
-    bench::step(engine, "custodial run / one aggregate select", runSeconds * perRun, selectSeconds * perRun);
-    bench::step(engine, "custodial run / its floor", runSeconds * perRun, floorSeconds * perRun);
+    bench::step(engine, "custodial run / one aggregate select", aggregateRounds);
+    bench::step(engine, "custodial run / its floor", floorRounds);
 }
 
 } // namespace
@@ -336,7 +339,7 @@ BENCHMARK(BM_CustodialRun)
     ->ArgName("postgres")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(bench::envInt("KOVRA_BENCH_ITERATIONS", 2));
+    ->Iterations(bench::envInt("KOVRA_BENCH_ITERATIONS", bench::rounds()));
 
 int main(int argc, char **argv)
 {

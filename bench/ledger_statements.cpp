@@ -187,18 +187,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Rounds statements, laidOut;
+    bench::runRounds([&statements, &laidOut] {
+        if (g_select > 0)
+            statements.add(g_statements, g_select);
+        if (g_statementRead > 0 && g_statementTable > 0)
+            laidOut.add(g_statementTable, g_statementRead);
+    });
     if (g_select > 0) {
         std::printf("statements / plain select = %.2f (%.0f ms / %.0f ms, %s)\n", g_statements / g_select, g_statements, g_select,
                     books().postgres ? "PostgreSQL" : "SQLite");
-        bench::step(bench::processEngine(), "ledger statements / one plain select of the rows", g_statements, g_select);
+        bench::step(bench::processEngine(), "ledger statements / one plain select of the rows", statements);
     }
     if (g_statementRead > 0 && g_statementTable > 0) {
         const double layout = std::max(0.0, g_statementTable - g_statementRead);
         std::printf("ledger statement's table layout / its read = %.3f (%.0f ms read and laid out, %.0f ms read, %s)%s\n",
                     layout / g_statementRead, g_statementTable, g_statementRead, books().postgres ? "PostgreSQL" : "SQLite",
                     layout / g_statementRead <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
-        bench::step(bench::processEngine(), "ledger statement read and laid out / read", g_statementTable, g_statementRead);
+        bench::step(bench::processEngine(), "ledger statement read and laid out / read", laidOut);
     }
     benchmark::Shutdown();
     return 0;

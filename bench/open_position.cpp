@@ -145,12 +145,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_plain > 0) {
-        std::printf("open position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
-                    g_open / g_plain, g_open, g_plain, kClients, kClients * kTradesPerClient,
-                    data().postgres ? "PostgreSQL" : "SQLite");
-        bench::step(bench::processEngine(), "open position / plain grouped select", g_open, g_plain);
+    bench::Rounds open;
+    bench::runRounds([&open] {
+        if (g_plain > 0)
+            open.add(g_open, g_plain);
+    });
+    if (open.count() > 0) {
+        std::printf("open position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s; the medians of %d rounds)\n",
+                    open.ratio().median, bench::spreadOf(open.step).median, bench::spreadOf(open.floor).median, kClients,
+                    kClients * kTradesPerClient, data().postgres ? "PostgreSQL" : "SQLite", int(open.count()));
+        bench::step(bench::processEngine(), "open position / plain grouped select", open);
     }
     benchmark::Shutdown();
     return 0;

@@ -79,7 +79,7 @@ void BM_OptionBillRun(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OptionBillRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OptionBillRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -63,6 +63,7 @@ void BM_RangeBilling(benchmark::State &state)
     bench::generateFuturesDays(*db, clients, trades, kDays);
     double firstMs = 0, rangeMs = 0, againMs = 0;
     int runs = 0;
+    bench::Rounds rounds; // the range beside the single days of its round
     for (auto _ : state) {
         firstMs += singleDays(*db, state);
         // The re-billed single days are timed before and after the range, so
@@ -82,6 +83,7 @@ void BM_RangeBilling(benchmark::State &state)
         const double after = singleDays(*db, state);
         std::printf("single days before the range %.0f ms, after it %.0f ms\n", before, after);
         againMs += (before + after) / 2;
+        rounds.add(range, (before + after) / 2);
         state.SetIterationTime(range / 1000.0);
         ++runs;
     }
@@ -93,14 +95,14 @@ void BM_RangeBilling(benchmark::State &state)
     std::printf("%s: %d clients, %d trades over %d days: five single days %.0f ms (first posting %.0f ms), range %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", clients, trades, kDays, againMs / runs, firstMs / runs,
                 rangeMs / runs, rangeMs / qMax(1.0, againMs));
-    bench::step(db->engine(), "range billing / the same days billed one by one", rangeMs / runs, againMs / runs);
+    bench::step(db->engine(), "range billing / the same days billed one by one", rounds);
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
 
 } // namespace
 
-BENCHMARK(BM_RangeBilling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_RangeBilling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::rounds());
 
 int main(int argc, char **argv)
 {

@@ -166,6 +166,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
         "AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
     double plainSeconds = 0, schemeSeconds = 0;
     std::vector<double> plainRuns, schemeRuns;
+    bench::Rounds rounds; // the run beside the plain UPDATE timed before it, a pair an iteration
     qint64 written = 0, priced = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -183,6 +184,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
         schemeSeconds += scheme;
         plainRuns.push_back(plain);
         schemeRuns.push_back(scheme);
+        rounds.add(1000 * scheme, 1000 * plain);
         priced = result.lotTrades;
         state.SetIterationTime(scheme);
         if (written != kTrades || result.lotTrades != kTrades || !result.noRate.rows.isEmpty())
@@ -195,8 +197,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
     state.counters["plain_update_s"] = plainSeconds / state.iterations();
     state.counters["scheme_s"] = schemeSeconds / state.iterations();
     state.counters["ratio"] = schemeSeconds / plainSeconds;
-    bench::step(engine, "scheme brokerage / one plain UPDATE pricing the lots", 1000 * schemeSeconds / state.iterations(),
-                1000 * plainSeconds / state.iterations());
+    bench::step(engine, "scheme brokerage / one plain UPDATE pricing the lots", rounds);
     if (!schemeRuns.empty()) {
         // the quickest and the middle run of each
         auto sorted = [](std::vector<double> v) {

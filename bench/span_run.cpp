@@ -147,6 +147,7 @@ void BM_SpanRun(benchmark::State &state)
     double plainSeconds = 0, runSeconds = 0;
     qint64 positions = 0;
     span::ClientSpanResult result;
+    bench::Rounds rounds; // the run beside the select timed before it, a pair an iteration
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -160,6 +161,7 @@ void BM_SpanRun(benchmark::State &state)
         const double run = t.nsecsElapsed() / 1e9;
         plainSeconds += plain;
         runSeconds += run;
+        rounds.add(1000 * run, 1000 * plain);
         state.SetIterationTime(run);
         if (result.positions != positions || result.clients != kClients)
             state.SkipWithError("positions or clients left out of the run");
@@ -169,8 +171,7 @@ void BM_SpanRun(benchmark::State &state)
     state.counters["select_s"] = plainSeconds / state.iterations();
     state.counters["run_s"] = runSeconds / state.iterations();
     state.counters["ratio"] = runSeconds / plainSeconds;
-    bench::step(engine, "client SPAN run / one grouped select of the positions", 1000 * runSeconds / state.iterations(),
-                1000 * plainSeconds / state.iterations());
+    bench::step(engine, "client SPAN run / one grouped select of the positions", rounds);
 }
 
 } // namespace
@@ -181,7 +182,7 @@ BENCHMARK(BM_SpanRun)
     ->ArgName("postgres")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(bench::envInt("KOVRA_BENCH_ITERATIONS", 3));
+    ->Iterations(bench::envInt("KOVRA_BENCH_ITERATIONS", bench::rounds()));
 
 int main(int argc, char **argv)
 {

@@ -414,41 +414,78 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     tradeimport::ImportRun run(db, {});
     run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
     const bool trace = qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE");
-    run.setProgress([&t, trace, read, last = QString()](const QString &caption, qint64, qint64) mutable {
-        if (caption == last)
+    QList<QPair<QString, double>> steps; // each step's caption and when it started
+    run.setProgress([&t, &steps, trace, read](const QString &caption, qint64, qint64) {
+        if (!steps.isEmpty() && caption == steps.last().first)
             return;
         // Where the time goes: each step's caption as it starts.
         if (trace)
             fprintf(stderr, "%8.3f s  %s\n", bench::msSince(t) / 1000.0, qPrintable(caption));
         if (read && *read == 0 && caption == QLatin1String("Opening New Contracts"))
             *read = bench::msSince(t) / 1000.0;
-        last = caption;
+        steps.append({caption, bench::msSince(t) / 1000.0});
     });
     const tradeimport::ImportOutcome out = run.run(r, {});
     const double s = bench::msSince(t) / 1000.0;
+    // The steps that took a tenth of the run or more, so that a slow round
+    // says where it waited.
+    QStringList longest;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const double took = (i + 1 < steps.size() ? steps[i + 1].second : s) - steps[i].second;
+        if (took >= s / 10)
+            longest << QStringLiteral("%1 %2 s").arg(steps[i].first).arg(took, 0, 'f', 3);
+    }
+    std::printf("  import%s%s %.3f s; its longest steps: %s\n", transfer ? " with transfer" : " validated",
+                brokerage ? " and brokerage" : "", s, qPrintable(longest.join(QStringLiteral(", "))));
     if (!out.ok())
         qFatal("the import failed: %s", qPrintable(out.message));
     return s;
 }
+
+// The full imports' rounds beside their floors (bench::rounds()), and the
+// validation's beside the raw load.
+struct ImportRounds {
+    bench::Rounds transfer, brokerage, validated;
+};
+
+// One round: every import on a fresh company and each floor after them; the
+// figures that only explain (the bare writes on other layouts, the marking)
+// in the first round alone.
+void importRound(benchmark::State &state, const QString &file, int trades, bool detail, ImportRounds &rounds);
 
 void BM_TradeImport(benchmark::State &state)
 {
     QTemporaryDir dir;
     const int trades = tradeCount();
     const QString file = generate(dir.path(), trades);
-    for (auto _ : state) {
-        state.PauseTiming();
+    ImportRounds rounds;
+    for (auto _ : state)
+        for (int round = 0; round < bench::rounds(); ++round) {
+            importRound(state, file, trades, round == 0, rounds);
+            std::printf("round %d: with transfer %.3f s / floor %.3f s = %.2f; with brokerage %.3f s / floor %.3f s = %.2f\n",
+                        round + 1, rounds.transfer.step.back() / 1000, rounds.transfer.floor.back() / 1000,
+                        rounds.transfer.ratios().back(), rounds.brokerage.step.back() / 1000, rounds.brokerage.floor.back() / 1000,
+                        rounds.brokerage.ratios().back());
+            std::fflush(stdout);
+        }
+    const db::Engine engine = onPostgres() ? db::Engine::Postgres : db::Engine::Sqlite;
+    bench::step(engine, "trade import with transfer / its floor", rounds.transfer);
+    bench::step(engine, "trade import with brokerage / its floor", rounds.brokerage);
+    bench::step(engine, "trade import validated / the raw bulk load", rounds.validated);
+}
+
+void importRound(benchmark::State &state, const QString &file, int trades, bool detail, ImportRounds &rounds)
+{
+    {
         Company load;
         Company validate;
         Company full;
         Company priced;
-        state.ResumeTiming();
         const double raw = rawLoad(*load.db, file);
         double read = 0;
         const double validated = import(*validate.db, file, false, false, &read);
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
-        const auto [marking, aggregate] = markingAndAggregate(*priced.db);
         const ReaderFloor readerLeast = readerFloor(*validate.db, file);
         // Each set of bare writes on the trade table as the day found it.
         auto takeOut = [&validate] {
@@ -468,6 +505,16 @@ void BM_TradeImport(benchmark::State &state)
             pricingLeast = pricingFloor(*validate.db, *priced.db);
             barePriced = bench::bareWrites(*validate.db, kDay, true, true);
         }
+        rounds.transfer.add(1000 * imported, 1000 * (readerLeast.all() + bareMasters));
+        rounds.brokerage.add(1000 * withBrokerage, 1000 * (readerLeast.all() + pricingLeast + barePriced));
+        rounds.validated.add(1000 * validated, 1000 * raw);
+        if (!detail) {
+            std::printf("import with transfer %.3f s (reader %.3f s), with brokerage %.3f s; reader floor %.3f s, bare writes %.3f s, "
+                        "pricing floor %.3f s, bare writes priced %.3f s\n",
+                        imported, read, withBrokerage, readerLeast.all(), bareMasters, pricingLeast, barePriced);
+            return;
+        }
+        const auto [marking, aggregate] = markingAndAggregate(*priced.db);
         takeOut();
         const double bare = bench::bareWrites(*validate.db, kDay);
         const double fresh = freshDayWrites(*validate.db);
@@ -536,10 +583,6 @@ void BM_TradeImport(benchmark::State &state)
                     "%.3f s = %.3f s) %.2f; goal 1.25\n",
                     bareMasters, floorFull, imported / floorFull, pricingLeast, barePriced, floorPriced, withBrokerage / floorPriced);
         std::fflush(stdout);
-        const db::Engine engine = onPostgres() ? db::Engine::Postgres : db::Engine::Sqlite;
-        bench::step(engine, "trade import with transfer / its floor", 1000 * imported, 1000 * floorFull);
-        bench::step(engine, "trade import with brokerage / its floor", 1000 * withBrokerage, 1000 * floorPriced);
-        bench::step(engine, "trade import validated / the raw bulk load", 1000 * validated, 1000 * raw);
     }
 }
 

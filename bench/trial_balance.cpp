@@ -184,12 +184,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Rounds trial;
+    bench::runRounds([&trial] {
+        if (g_grouped > 0)
+            trial.add(g_trial, g_grouped);
+    });
     if (g_grouped > 0) {
         std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.1f ms, %.1f ms / %.1f ms, %s)\n",
                     g_statement / g_grouped, g_trial / g_grouped, g_statement, g_trial, g_grouped,
                     data().postgres ? "PostgreSQL" : "SQLite");
-        bench::step(bench::processEngine(), "trial balance with the grid's totals / grouped select", g_trial, g_grouped);
+        bench::step(bench::processEngine(), "trial balance with the grid's totals / grouped select", trial);
     }
     benchmark::Shutdown();
     return 0;

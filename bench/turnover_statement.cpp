@@ -236,15 +236,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Rounds client, ctcl;
+    bench::runRounds([&client, &ctcl] {
+        if (g_plain > 0) {
+            client.add(g_client, g_plain);
+            ctcl.add(g_ctcl, g_plain);
+        }
+    });
     if (g_plain > 0) {
         const char *engine = data().postgres ? "PostgreSQL" : "SQLite";
         std::printf("client-wise statement / plain aggregate select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
                     g_client / g_plain, g_client, g_plain, kClients, kClients * kTradesPerClient, engine);
         std::printf("CTCL-wise statement / plain aggregate select = %.2f (%.0f ms / %.0f ms, %s)\n", g_ctcl / g_plain, g_ctcl,
                     g_plain, engine);
-        bench::step(bench::processEngine(), "client-wise turnover statement / plain aggregate select", g_client, g_plain);
-        bench::step(bench::processEngine(), "CTCL-wise turnover statement / plain aggregate select", g_ctcl, g_plain);
+        bench::step(bench::processEngine(), "client-wise turnover statement / plain aggregate select", client);
+        bench::step(bench::processEngine(), "CTCL-wise turnover statement / plain aggregate select", ctcl);
     }
     if (g_client > 0)
         std::printf("client-wise statement's table layout / its read = %.3f (%.0f ms / %.0f ms)%s\n", g_layout / g_client, g_layout,

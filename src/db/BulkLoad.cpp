@@ -43,17 +43,31 @@ void BulkLoad::beginRow(qint64 sourceLine) { m_engine->beginRow(sourceLine); }
 void BulkLoad::text(QStringView value)
 {
     m_engine->checkText(value);
+    m_engine->checkNumberText(value);
     m_engine->text(value);
 }
 
 void BulkLoad::text(QByteArrayView latin1)
 {
     m_engine->checkText(latin1);
+    m_engine->checkNumberText(latin1);
     m_engine->latin1(latin1);
 }
-void BulkLoad::integer(qint64 value) { m_engine->integer(value); }
-void BulkLoad::number(const Decimal &value) { m_engine->number(value); }
-void BulkLoad::number(const FixedDecimal &value) { m_engine->number(value); }
+void BulkLoad::integer(qint64 value)
+{
+    m_engine->checkNumber(value);
+    m_engine->integer(value);
+}
+void BulkLoad::number(const Decimal &value)
+{
+    m_engine->checkNumber(value);
+    m_engine->number(value);
+}
+void BulkLoad::number(const FixedDecimal &value)
+{
+    m_engine->checkNumber(value);
+    m_engine->number(value);
+}
 void BulkLoad::date(const QDate &value) { m_engine->date(value); }
 void BulkLoad::timestamp(const QDateTime &value) { m_engine->timestamp(value); }
 void BulkLoad::null() { m_engine->null(); }

@@ -7,6 +7,7 @@
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/TableDecl.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -109,6 +111,63 @@ inline void latin1AsUtf8(QByteArrayView v, std::string &out)
     }
 }
 
+inline quint64 magnitude(qint64 v) { return v < 0 ? quint64(0) - quint64(v) : quint64(v); }
+
+// A number column's declared digits, as the checks of a value use them.
+struct NumberLimit {
+    int whole = -1; // digits before the point; -1: not a declared number column
+    int places = 0;
+    // |units of 10^-18| at or past which a Decimal does not fit, once
+    // rounded half away to `places`; 0: every Decimal fits.
+    __int128 decimalBound = 0;
+
+    static NumberLimit of(const std::optional<NumberDigits> &d)
+    {
+        NumberLimit n;
+        if (!d || d->whole < 0 || d->places < 0)
+            return n;
+        n.whole = d->whole;
+        n.places = d->places;
+        // A Decimal holds about 1.7e20: a column of 21 whole digits holds any.
+        if (n.whole + Decimal::kPlaces <= 38) {
+            __int128 bound = 1;
+            for (int i = 0; i < n.whole + Decimal::kPlaces; ++i)
+                bound *= 10;
+            if (n.places < Decimal::kPlaces) {
+                __int128 half = 5;
+                for (int i = n.places + 1; i < Decimal::kPlaces; ++i)
+                    half *= 10;
+                bound -= half;
+            }
+            n.decimalBound = bound;
+        }
+        return n;
+    }
+
+    // Whether |value| = units * 10^-scale, rounded half away to the
+    // column's places, stays below 10^whole.
+    bool holdsUnits(quint64 units, int scale) const
+    {
+        static constexpr quint64 pow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                            100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                            1000000000000ull, 10000000000000ull, 100000000000000ull,
+                                            1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+                                            1000000000000000000ull};
+        if (scale > places) {
+            const int drop = scale - places;
+            if (drop > 18)
+                return true; // rounds to nothing
+            const quint64 p = pow10[drop];
+            units = units / p + (units % p >= p / 2 ? 1 : 0);
+            scale = places;
+        }
+        const int digits = whole + scale; // units must stay below 10^digits
+        if (digits >= 19)
+            return true; // every 64-bit magnitude does (below 1.9e19)
+        return units < pow10[std::max(digits, 0)];
+    }
+};
+
 } // namespace bulkload_detail
 
 // What both engines share: the row protocol (a value per column, in order)
@@ -129,6 +188,9 @@ public:
         m_textWidths.reserve(size_t(m_width));
         for (const auto &c : columns)
             m_textWidths.push_back(widths.value(c.toUpper()));
+        m_numbers.reserve(size_t(m_width));
+        for (const auto &c : columns)
+            m_numbers.push_back(bulkload_detail::NumberLimit::of(declaredNumber(table, c)));
     }
 
     // Before a text value: a text no column keeps as given (a NUL in it, or
@@ -150,6 +212,60 @@ public:
         const int width = m_textWidths[size_t(c)];
         refuseText(c, latin1.contains('\0'), width > 0 && latin1.size() > width,
                    [&] { return QString::fromLatin1(latin1); });
+    }
+    // Before a number: a number its column's declared digits cannot hold
+    // once rounded to the column's places (as the server rounds and refuses
+    // it) is refused here, naming its column and line, on both engines
+    // alike; the row is dropped.
+    void checkNumber(qint64 v)
+    {
+        const int c = slot();
+        const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
+        if (n.whole >= 0 && !n.holdsUnits(bulkload_detail::magnitude(v), 0))
+            refuseNumber(c, QString::number(v));
+    }
+    void checkNumber(const FixedDecimal &v)
+    {
+        const int c = slot();
+        const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
+        if (n.whole >= 0 && !n.holdsUnits(bulkload_detail::magnitude(v.units), v.scale)) {
+            char text[32];
+            refuseNumber(c, QString::fromLatin1(text, v.write(text)));
+        }
+    }
+    void checkNumber(const Decimal &v)
+    {
+        const int c = slot();
+        const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
+        if (n.decimalBound > 0 && (v.units() >= n.decimalBound || v.units() <= -n.decimalBound))
+            refuseNumber(c, v.toString());
+    }
+    // A number given as its digits (a whole number wider than 64 bits, into
+    // a column that keeps its digits): its whole digits against the column's.
+    void checkNumberText(QByteArrayView latin1)
+    {
+        const int c = slot();
+        const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
+        if (n.whole < 0)
+            return;
+        if (const auto fixed = FixedDecimal::parse(latin1)) {
+            checkNumber(*fixed);
+            return;
+        }
+        const QByteArrayView t = trimmedView(latin1);
+        qsizetype i = !t.isEmpty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+        while (i < t.size() && t[i] == '0')
+            ++i;
+        qsizetype whole = 0;
+        while (i + whole < t.size() && t[i + whole] >= '0' && t[i + whole] <= '9')
+            ++whole;
+        if (whole > n.whole)
+            refuseNumber(c, QString::fromLatin1(t));
+    }
+    void checkNumberText(QStringView v)
+    {
+        if (m_numbers[size_t(slot())].whole >= 0)
+            checkNumberText(QByteArrayView(v.toLatin1()));
     }
     ~Engine() override
     {
@@ -254,6 +370,20 @@ protected:
                                         .arg(m_textWidths[size_t(c)]));
     }
 
+    void refuseNumber(int c, const QString &value)
+    {
+        m_open = false;
+        discardRow();
+        const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
+        QString text = value;
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        throw BulkLoadError(m_line, QStringLiteral("column %1: %2 is too large a number (the column holds %3 digits, %4 after the point)")
+                                        .arg(m_columns[c].toUpper(), text)
+                                        .arg(n.whole + n.places)
+                                        .arg(n.places));
+    }
+
     void closeRow()
     {
         if (!m_open)
@@ -291,6 +421,7 @@ protected:
     QString m_statement; // what the failure switch and errors name
     int m_width;
     std::vector<int> m_textWidths; // per column: the characters a text may hold, 0 for no limit
+    std::vector<bulkload_detail::NumberLimit> m_numbers; // per column: the declared digits of a number
     int m_col = 0;
     qint64 m_line = 0;
     qint64 m_rows = 0;

@@ -1005,6 +1005,7 @@ void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
+    noteDeclaredNumbers(decl);
     m_textWidths.remove(decl.name);
     m_storedTypes.remove(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {

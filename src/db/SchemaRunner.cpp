@@ -184,6 +184,8 @@ QStringList ensureSchemaFrom(Database &db, const Catalogue &declared, const Stor
 {
     const Catalogue catalogue = declared.resolved();
     checkNames(catalogue);
+    for (const TableDecl &t : catalogue.tables)
+        noteDeclaredNumbers(t);
     const Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
     // Nothing missing: a few reads of the dictionary and no transaction.

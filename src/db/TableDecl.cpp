@@ -2,7 +2,11 @@
 
 #include "db/DbError.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace kovra::db {
 
@@ -12,6 +16,45 @@ const Column *TableDecl::column(const QString &n) const
         if (c.name.compare(n, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+namespace {
+
+struct DeclaredNumbers {
+    std::shared_mutex lock;
+    QHash<QString, QHash<QString, NumberDigits>> tables; // table -> column -> digits, upper case
+};
+
+DeclaredNumbers &declaredNumbers()
+{
+    static DeclaredNumbers d;
+    return d;
+}
+
+} // namespace
+
+void noteDeclaredNumbers(const TableDecl &table)
+{
+    QHash<QString, NumberDigits> columns;
+    for (const Column &c : table.columns)
+        if (c.type == ColumnType::Numeric)
+            columns.insert(c.name.toUpper(), {(c.length > 0 ? c.length : 18) - c.scale, c.scale});
+    DeclaredNumbers &d = declaredNumbers();
+    const std::unique_lock hold(d.lock);
+    d.tables.insert(table.name.toUpper(), std::move(columns));
+}
+
+std::optional<NumberDigits> declaredNumber(const QString &table, const QString &column)
+{
+    DeclaredNumbers &d = declaredNumbers();
+    const std::shared_lock hold(d.lock);
+    const auto t = d.tables.constFind(table.toUpper());
+    if (t == d.tables.cend())
+        return std::nullopt;
+    const auto c = t->constFind(column.toUpper());
+    if (c == t->cend())
+        return std::nullopt;
+    return *c;
 }
 
 Catalogue &Catalogue::merge(const Catalogue &other)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kovra::db {
 
 // Portable column types; each engine's DDL is generated from these.
@@ -175,5 +177,22 @@ struct Catalogue {
 
     QList<TableAddition> additions;
 };
+
+// The digits a number column may hold, as NUMERIC(precision, scale) declares
+// them: `whole` before the point (precision less scale), `places` after it.
+struct NumberDigits {
+    int whole = 0;
+    int places = 0;
+};
+
+// The numbers' digits of every table declared to this process (each table
+// that ensureSchema, ensureTable or Database::createWorkTable is given): the
+// bulk load checks its numbers against them on every engine, as the server
+// checks its NUMERIC columns and as SQLite, which keeps any number, would
+// not. A table declared again takes its latest declaration.
+void noteDeclaredNumbers(const TableDecl &table);
+// The declared digits of a number column (table and column in any case);
+// nothing for a column declared no number, or of a table not declared here.
+std::optional<NumberDigits> declaredNumber(const QString &table, const QString &column);
 
 } // namespace kovra::db

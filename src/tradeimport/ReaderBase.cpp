@@ -247,6 +247,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
             if (!reader.next(line))
                 break;
         } catch (const LineError &e) {
+            // A line too long to read is a line of the file all the same: a
+            // file of nothing else is refused by that line, never as empty.
+            any = true;
             if (!walk.countRejects)
                 throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
             rejects.add(QByteArrayView(), e.message());

@@ -274,6 +274,72 @@ private Q_SLOTS:
                      QString::fromLatin1(name));
     }
 
+    // A number its column's declared digits cannot hold is refused before
+    // the engine sees it, naming its column and line, on both engines alike
+    // (PostgreSQL refused it as "numeric field overflow", SQLite stored it);
+    // the largest number the column holds goes in. Rounded to the column's
+    // places first, as the server rounds it.
+    void numberNoColumnHoldsIsRefusedByColumnAndLine_data()
+    {
+        QTest::addColumn<int>("column"); // 0: Q, 1: P, 2: T
+        QTest::addColumn<Give>("value");
+        QTest::addColumn<QString>("refused"); // the value as the refusal shows it; empty: the row goes in
+        QTest::addColumn<BulkLoad::Mode>("mode");
+        const auto grouped = BulkLoad::Mode::Grouped, direct = BulkLoad::Mode::Direct;
+        QTest::newRow("a whole number of 13 digits") << 0 << whole(1000000000000) << "1000000000000" << direct;
+        QTest::newRow("a whole number of 12 digits") << 0 << whole(-999999999999) << QString() << direct;
+        QTest::newRow("grouped, a negative number past its digits") << 0 << fixed("-1234567890123") << "-1234567890123" << grouped;
+        QTest::newRow("a file's number that rounds past the digits") << 1 << fixed("9999999999.99995") << "9999999999.99995" << direct;
+        QTest::newRow("a file's number that rounds within them") << 1 << fixed("9999999999.99994") << QString() << grouped;
+        QTest::newRow("a reckoned number past the digits") << 1 << number("12345678901.5") << "12345678901.5" << grouped;
+        QTest::newRow("a reckoned number that rounds past them") << 1 << number("-9999999999.99996") << "-9999999999.99996" << direct;
+        QTest::newRow("a reckoned number within them") << 1 << number("-9999999999.9999") << QString() << direct;
+        QTest::newRow("digits past a wide whole number") << 2 << text(QStringLiteral("12345678901234567890123")) << "12345678901234567890123"
+                                                         << grouped;
+        QTest::newRow("the digits of a wide whole number") << 2 << text(QStringLiteral("9999999999999999999999")) << QString() << direct;
+    }
+    void numberNoColumnHoldsIsRefusedByColumnAndLine()
+    {
+        QFETCH(int, column);
+        QFETCH(Give, value);
+        QFETCH(QString, refused);
+        QFETCH(BulkLoad::Mode, mode);
+        test::TestDb t;
+        Catalogue c;
+        TableDecl b;
+        b.name = QStringLiteral("BULK_DIGITS");
+        b.columns = {Column::integer(QStringLiteral("K"), true), Column::numeric(QStringLiteral("Q"), 12, 0),
+                     Column::numeric(QStringLiteral("P"), 14, 4), Column::numeric(QStringLiteral("T"), 22, 0)};
+        c.add(b);
+        ensureSchema(t.db(), c);
+        const QStringList columns{QStringLiteral("K"), QStringLiteral("Q"), QStringLiteral("P"), QStringLiteral("T")};
+        auto row = [&](qint64 line, int k, const Give &at) {
+            return [=](BulkLoad &l) {
+                l.beginRow(line);
+                l.integer(k);
+                for (int i = 0; i < 3; ++i)
+                    i == column && at ? at(l) : l.null();
+            };
+        };
+        try {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_DIGITS"), columns, mode);
+            row(3, 1, {})(load);
+            row(9, 2, value)(load);
+            row(12, 3, {})(load);
+            load.finish();
+            tx.commit();
+            QVERIFY2(refused.isEmpty(), "the row went in");
+        } catch (const BulkLoadError &e) {
+            const char *name[] = {"Q", "P", "T"};
+            const char *digits[] = {"12 digits, 0", "14 digits, 4", "22 digits, 0"};
+            QCOMPARE(e.reason(), QStringLiteral("column %1: %2 is too large a number (the column holds %3 after the point)")
+                                     .arg(QLatin1String(name[column]), refused, QLatin1String(digits[column])));
+            QCOMPARE(e.line(), qint64(9));
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_DIGITS}")).toInt(), refused.isEmpty() ? 3 : 0);
+    }
+
     void rowOfTheWrongShapeIsRefused()
     {
         test::TestDb t;

@@ -624,6 +624,11 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "NSE" << false << QByteArray() << "is empty";
         QTest::newRow("a line of a megabyte") << "NSE" << false << good + QByteArray(1024 * 1024, 'x') + "\n"
                                               << "Line 2: the line is longer than 65536 characters";
+        // A file of nothing but lines too long to read was refused as empty, naming no line.
+        QTest::newRow("only a line of a megabyte") << "NSE" << false << QByteArray(1024 * 1024, 'x') + "\n"
+                                                   << "Line 1: the line is longer than 65536 characters";
+        QTest::newRow("speedy: only lines of a megabyte") << "NSE" << true << QByteArray(1024 * 1024, 'x') + "\n" + QByteArray(70000, 'y')
+                                                          << "import Aborted\n2 records were rejected";
         QTest::newRow("bytes that are not text") << "NSE" << false << QByteArray("1001,\0\0\x01,", 9) + good
                                                  << "Line 1: the line holds bytes that are not text";
         QTest::newRow("user id longer than the trade table holds")
