@@ -763,8 +763,9 @@ bool Database::companyFileWaits(int tries)
 
 void Database::rethrowWaitFailure()
 {
-    if (m_wait && m_wait->fileWait.isValid()) {
-        // the company file's wait is over: the window says so
+    if (m_wait) {
+        // the company file's wait is over, whether it got the file, gave up
+        // or was stopped: the window says so
         m_wait->fileWait.invalidate();
         statementWaitEnded();
     }

@@ -208,6 +208,15 @@ class RealInputChild : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A row whose program ended asked the application to quit, which every
+    // later box's loop would obey at once: the application's loop takes the
+    // request and forgets it.
+    void cleanup()
+    {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     // Bill Posting waits for NSE's day, which another operator's run holds
     // (a company file: the file). Each way out is taken as an operator takes
     // it, and asks at once; Yes stops the run, says that nothing was posted
@@ -225,7 +234,7 @@ private Q_SLOTS:
         QTest::newRow("the frame's close button, stopped") << "close" << true;
         QTest::newRow("LOG OUT, stopped") << "logout" << true;
         QTest::newRow("LOG OUT, waiting on") << "logout" << false;
-        QTest::newRow("the main window's Exit, stopped") << "mainexit" << true;
+        QTest::newRow("the main menu's Exit (a logout), stopped") << "mainexit" << true;
     }
     void aWayOutOfAWaitAsksAndDoesWhatIsAnswered()
     {
@@ -287,11 +296,13 @@ private Q_SLOTS:
         });
         s.add(QStringLiteral("the question answered"), answer(QString(), stop ? QMessageBox::Yes : QMessageBox::No, &asked));
         if (stop) {
-            s.add(QStringLiteral("the stop told and read"), answer(QStringLiteral("The run was stopped while it waited"), QMessageBox::Ok, &told));
+            // the run stopped at the answer: the day may go at once, the run
+            // posts nothing, and a logout that follows writes its row
             s.add(QStringLiteral("the holder let go"), [&] {
                 other.letGo();
                 return true;
             });
+            s.add(QStringLiteral("the stop told and read"), answer(QStringLiteral("The run was stopped while it waited"), QMessageBox::Ok, &told));
         } else {
             s.add(QStringLiteral("waiting on a second, nothing else asked"), [&] {
                 if (!since.isValid())
@@ -319,7 +330,13 @@ private Q_SLOTS:
         }
         s.start();
         QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 180000));
-        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told));
+        QString onScreen;
+        for (QMessageBox *b : boxesShown())
+            onScreen += QStringLiteral(" | box: ") + b->text();
+        if (waiting->isVisible())
+            onScreen += QStringLiteral(" | the window: ") + waiting->text();
+        QVERIFY2(s.failed().isEmpty(),
+                 qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told + onScreen));
         QVERIFY2(other.ended(), qPrintable(other.output()));
 
         const QString held = TestDb::onPostgres() ? QStringLiteral("NSE 16-06-2025 is being billed by OPER2")
@@ -328,10 +345,8 @@ private Q_SLOTS:
         if (leaving)
             QCOMPARE(asked, QStringLiteral("A run of %1 is waiting: %2.\nStop it and %3? Yes: nothing of it is posted and %4. No: it goes "
                                            "on waiting.")
-                                .arg(QStringLiteral("Bill Posting ( MTM+Expiry )"), held,
-                                     way == QLatin1String("logout") ? QStringLiteral("log out") : QStringLiteral("end the program"),
-                                     way == QLatin1String("logout") ? QStringLiteral("you are logged out")
-                                                                    : QStringLiteral("the program ends")));
+                                .arg(QStringLiteral("Bill Posting ( MTM+Expiry )"), held, QStringLiteral("log out"),
+                                     QStringLiteral("you are logged out")));
         else
             QVERIFY2(asked.startsWith(QStringLiteral("Bill Posting ( MTM+Expiry ) is waiting: %1.\nStop its run and close the window?").arg(held)),
                      qPrintable(asked));
