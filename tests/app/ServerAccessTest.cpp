@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -356,6 +357,23 @@ private Q_SLOTS:
                                                   "to end the process: SELECT pg_terminate_backend(%2);")
                                        .arg(c.anita)
                                        .arg(pid)});
+    }
+
+    // The owner's command run again on an existing company printed the
+    // server's own notice of the schema there already ("NOTICE: schema ...
+    // already exists, skipping") before its own words.
+    void theOwnersCommandRunAgainSaysOnlyItsOwnWords()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        QProcess p;
+        p.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("programCommand"), QStringLiteral("--create-company"), c.spec.name,
+                                   c.spec.source, c.owner});
+        QVERIFY(p.waitForFinished(120000));
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0 && said.contains(QLatin1String("ready")), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("NOTICE")), qPrintable(said));
     }
 
     // An operator's role set the quiet flag of the upgrade and changed the
