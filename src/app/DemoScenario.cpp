@@ -77,6 +77,9 @@ const Account kAccounts[] = {
     {"STAMPDT", "Stamp Duty", "Duties & Taxes", "Current Liabilities"},
     {"SHORTPNL", "Short Margin Penalty", "Margin Deposits", "Current Liabilities"},
     {"SEBIFEE", "SEBI Fee", "Duties & Taxes", "Current Liabilities"},
+    // the tax accounts of the stamp duty and of the SEBI fee the parameters name
+    {"STXSTAMP", "Service Tax on Stamp Duty", "Duties & Taxes", "Current Liabilities"},
+    {"STXSEBI", "Service Tax on SEBI Fee", "Duties & Taxes", "Current Liabilities"},
     {"BROK", "Brokerage", "Brokerage Income", "Income"},
     {"BROK2", "Brokerage (Company)", "Brokerage Income", "Income"},
     {"INTINC", "Interest on Debit Balances", "Interest Income", "Income"},

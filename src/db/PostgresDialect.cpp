@@ -84,7 +84,9 @@ public:
     QStringList createSchema(const QString &schema) const override
     {
         requireIdentifier(schema);
-        return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema};
+        // Quiet before the first statement: the server's notice of a schema
+        // there already reached the terminal of the owner's command again.
+        return {QStringLiteral("SET client_min_messages = warning"), QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema};
     }
 
     // A schema per owner, its name in lower case.

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -358,6 +359,23 @@ private Q_SLOTS:
                                        .arg(pid)});
     }
 
+    // The owner's command run again on an existing company printed the
+    // server's own notice of the schema there already ("NOTICE: schema ...
+    // already exists, skipping") before its own words.
+    void theOwnersCommandRunAgainSaysOnlyItsOwnWords()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        QProcess p;
+        p.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("programCommand"), QStringLiteral("--create-company"), c.spec.name,
+                                   c.spec.source, c.owner});
+        QVERIFY(p.waitForFinished(120000));
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0 && said.contains(QLatin1String("ready")), qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("NOTICE")), qPrintable(said));
+    }
+
     // An operator's role set the quiet flag of the upgrade and changed the
     // client masters unlogged, and the trail took whatever user and clock
     // the session claimed, and rows written straight into it. Now the flag is
@@ -546,9 +564,11 @@ private Q_SLOTS:
     // An administrators' role stored a password in clear in the old PASSWRD
     // column (the owner's command then took it for the user's password) and
     // took a stored password away by deleting the user's row and inserting
-    // it again. Now the old column keeps no password, whoever writes it, and
-    // a row made without a password in psql signs no one in, with any
-    // password or none, until its first password is set the program's way.
+    // it again. Now the old column keeps no value, whoever writes it, and a
+    // row made without a password in psql, the administrator's too, signs no
+    // one in through either routine (the login's, the administrator
+    // password's), from any role, until its first password is set the
+    // program's way.
     void theOldPasswordColumnKeepsNoneAndARowMadeWithoutOneSignsNoOneIn()
     {
         GroupedCompany c;
@@ -557,25 +577,45 @@ private Q_SLOTS:
         auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
         addAnita(*keeper);
         QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("ANITA1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        // as psql writes them (the program binds no empty text)
+        const QStringList values{QStringLiteral("'KNOWN1A'"), QStringLiteral("''"), QLatin1Char('\'') + hashPassword(QStringLiteral("KNOWN1A")) + QLatin1Char('\'')};
         for (db::Database *db : {op.get(), keeper.get(), owner.get()})
-            QVERIFY2(!refusal(*db, QStringLiteral("UPDATE {USERFILE} SET PASSWRD = 'KNOWN1A' WHERE USERID = 'ANITA'")).isEmpty(),
-                     qPrintable(db->scalar(QStringLiteral("SELECT current_user")).toString()));
-        QCOMPARE(keeper->exec(QStringLiteral("DELETE FROM {USERFILE} WHERE USERID = 'ANITA'")), 1);
-        const QString insert = QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID, RECORDID1) VALUES ('ANITA', 'Anita', ?, '01', '01')");
-        QVERIFY2(refusal(*keeper, insert, {QStringLiteral("KNOWN1A")}).contains(QLatin1String("PASSWRD keeps no password")),
-                 qPrintable(refusal(*keeper, insert, {QStringLiteral("KNOWN1A")})));
-        QCOMPARE(keeper->exec(insert, {QVariant()}), 1);
+            for (const QString &value : values)
+                QVERIFY2(!refusal(*db, QStringLiteral("UPDATE {USERFILE} SET PASSWRD = %1 WHERE USERID = 'ANITA'").arg(value)).isEmpty(),
+                         qPrintable(db->scalar(QStringLiteral("SELECT current_user")).toString() + QStringLiteral(": ") + value));
+        // The administrators' role takes both stored passwords away, the
+        // administrator's own too, and puts the rows back in psql.
+        const QString insert = QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID, RECORDID1) VALUES (?, ?, %1, ?, ?)");
+        const QList<QStringList> rows{{QStringLiteral("ANITA"), QStringLiteral("Anita"), QStringLiteral("01")},
+                                      {QStringLiteral("ADMIN"), QStringLiteral("Administrator"), QStringLiteral("00")}};
+        for (const QStringList &row : rows) {
+            QCOMPARE(keeper->exec(QStringLiteral("DELETE FROM {USERFILE} WHERE USERID = ?"), {row[0]}), 1);
+            for (const QString &value : values) {
+                const QString said = refusal(*keeper, insert.arg(value), {row[0], row[1], row[2], row[2]});
+                QVERIFY2(said.contains(QLatin1String("PASSWRD keeps no password")), qPrintable(row[0] + QStringLiteral(": ") + said));
+            }
+            QCOMPARE(keeper->exec(insert.arg(QStringLiteral("NULL")), {row[0], row[1], row[2], row[2]}), 1);
+        }
         // the owner's command again, which converts what the old column holds
         QVERIFY(createCompany(c.spec).contains(QLatin1String("ready")));
-        for (db::Database *db : {op.get(), owner.get()})
-            for (const QString &typed : {QStringLiteral("KNOWN1A"), QStringLiteral("ANITA1A"), QString()})
-                QCOMPARE(runLogin(*db, QStringLiteral("ANITA"), typed, test::testMachine()).outcome, LoginOutcome::Invalid);
-        UserDetail anita;
-        anita.loginName = QStringLiteral("ANITA");
-        anita.userName = QStringLiteral("Anita");
-        anita.password = QStringLiteral("FIRST1A");
-        QCOMPARE(saveUser(*keeper, anita), SaveUserOutcome::Updated);
+        const QStringList typed{QStringLiteral("KNOWN1A"), QStringLiteral("ANITA1A"), QStringLiteral("SERVE1A"), QString()};
+        for (db::Database *db : {op.get(), keeper.get(), owner.get()})
+            for (const QString &t : typed) {
+                const QString who = db->scalar(QStringLiteral("SELECT current_user")).toString() + QStringLiteral(": ") + t;
+                for (const QStringList &row : rows)
+                    QVERIFY2(runLogin(*db, row[0], t, test::testMachine()).outcome == LoginOutcome::Invalid, qPrintable(row[0] + QStringLiteral(", ") + who));
+                QVERIFY2(!administratorPasswordMatches(*db, t), qPrintable(who));
+            }
+        for (const QStringList &row : rows) {
+            UserDetail u;
+            u.loginName = row[0];
+            u.userName = row[1];
+            u.password = QStringLiteral("FIRST1A");
+            QCOMPARE(saveUser(*keeper, u), SaveUserOutcome::Updated);
+        }
         QCOMPARE(runLogin(*op, QStringLiteral("ANITA"), QStringLiteral("FIRST1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        QCOMPARE(runLogin(*keeper, QStringLiteral("ADMIN"), QStringLiteral("FIRST1A"), test::testMachine()).outcome, LoginOutcome::Ok);
+        QVERIFY(administratorPasswordMatches(*op, QStringLiteral("FIRST1A")));
     }
 
     // A role outside both groups connected, read the whole catalogue (the

@@ -92,11 +92,11 @@ void importPrices(db::Database &db, market::PriceFormat format, const QString &e
 
 // The day's trade file of one exchange through the trade import, as the
 // import window runs it, without brokerage (the recalculation prices the day).
-void importTrades(db::Database &db, const QString &exchange, const QString &path)
+void importTrades(db::Database &db, const QString &exchange, const QString &path, const QDate &date)
 {
     tradeimport::ImportRequest r;
     r.exchange = exchange;
-    r.tradeDate = Scenario::tradeDate();
+    r.tradeDate = date;
     r.fileType = tradeimport::FileType::FtpFile;
     r.fileName = path;
     // the codes the window proposes from the exchange's parameters

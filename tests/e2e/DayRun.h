@@ -58,8 +58,9 @@ void postMargins(db::Database &db);
 // NSE's stamp file of the day (imported already) posted, as the stamp step posts it.
 void postStamp(db::Database &db);
 
-// One exchange's trade file of the day through the trade import, without brokerage.
-void importTrades(db::Database &db, const QString &exchange, const QString &path);
+// One exchange's trade file of the day (or of `date`) through the trade
+// import, without brokerage, with the codes the window proposes.
+void importTrades(db::Database &db, const QString &exchange, const QString &path, const QDate &date = Scenario::tradeDate());
 
 // Where the notes of an exchange are written: base folder "notes/<exchange>"
 // under the day's folder (the notes themselves in its date folder).
