@@ -4,6 +4,8 @@
 #include "common/Checks.h"
 #include "db/Dialect.h"
 
+#include <algorithm>
+
 namespace kovra {
 
 namespace {
@@ -117,12 +119,14 @@ qint64 NextUccFileNo(Database &db, const QDate &day, qint64 atLeast)
     requireValidDate(day);
     if (atLeast >= 99)
         atLeast = 99; // refused below as the day's hundredth
-    // The update leaves a day at 99 as it is and returns nothing.
+    // The update leaves a day at 99 as it is and returns nothing. The new
+    // day's number is bound below the column's bound: PostgreSQL works a
+    // constant out as it plans, a row it never inserts too.
     const QString sql = QStringLiteral("INSERT INTO {UCCHISTORY} AS u (FILEDATE, FILENO) SELECT %1, ? + 1 WHERE ? < 99 "
                                        "ON CONFLICT (FILEDATE) DO UPDATE SET FILENO = greatest(COALESCE(u.FILENO, 0), ?) + 1 "
                                        "WHERE greatest(COALESCE(u.FILENO, 0), ?) < 99 RETURNING FILENO")
                             .arg(db.dialect().dateParam());
-    const QVariant v = db.scalar(sql, {day, atLeast, atLeast, atLeast, atLeast});
+    const QVariant v = db.scalar(sql, {day, std::min<qint64>(atLeast, 98), atLeast, atLeast, atLeast});
     if (v.isNull())
         throw Refusal(QStringLiteral("99 UCC files have already been numbered on %1: the day's file number cannot pass 99. "
                                      "Export again tomorrow.")

@@ -1,5 +1,6 @@
 #include "core/SharedFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -85,6 +87,22 @@ QString unstickyFolderProblem(const QString &file, const QString &folder)
     return QStringLiteral("%1 can be removed and replaced by %2: its folder %3 lets them write there without the sticky bit "
                           "(%4). Set the folder's sticky bit (chmod +t %3).")
         .arg(file, QLatin1String(who), folder, modeText(d.st_mode));
+}
+
+bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner)
+{
+    return fileOwner != me && fileOwner != 0 && fileOwner != folderOwner;
+}
+
+QString anotherWriterOf(const QString &path)
+{
+    struct stat f {}, d {};
+    const QFileInfo file(path);
+    if (::stat(QFile::encodeName(path).constData(), &f) != 0 || ::stat(QFile::encodeName(file.absolutePath()).constData(), &d) != 0
+        || !writtenByAnotherUser(f.st_uid, ::geteuid(), d.st_uid))
+        return QString();
+    return QStringLiteral("written by %1 at %2")
+        .arg(userName(f.st_uid), QDateTime::fromSecsSinceEpoch(f.st_mtime).toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
 }
 
 QString folderKeepers(unsigned folderOwner, const QString &folder)

@@ -38,6 +38,17 @@ QString foreignFolderProblem(const QString &folder);
 // `folder`".
 QString folderKeepers(unsigned folderOwner, const QString &folder);
 
+// Whether a file of `fileOwner` that the operator `me` takes from a folder
+// of `folderOwner` was put there by another user: not the operator's own,
+// nor root's, nor the folder's owner's (the installation's files).
+bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner);
+
+// "written by anita at 16-06-2025 19:36:55": whose file `path` is and when it
+// was last written, when writtenByAnotherUser() says another user put it in
+// its folder for the program's user; empty otherwise, and for a file that
+// cannot be looked at.
+QString anotherWriterOf(const QString &path);
+
 // The login of the user `uid`, or its number when the system has no name
 // for it.
 QString userName(unsigned uid);

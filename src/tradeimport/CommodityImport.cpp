@@ -7,6 +7,7 @@
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Refusal.h"
+#include "core/SharedFile.h"
 #include "db/BulkLoad.h"
 #include "tradeimport/CommodityReaders.h"
 #include "tradeimport/ImportRun.h"
@@ -494,6 +495,7 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
     plan.dayRuns = DayRunsSoFar(db, DayRun::TradeImport, request.exchange, request.tradeDate);
     readCommodityFile(request, *layout, commodityDefaults(db, request.exchange).value_or(CommodityDefaults{}).memberId, plan);
     resolveLegs(db, plan);
+    plan.fileWriter = anotherWriterOf(request.fileName);
     return plan;
 }
 
@@ -529,9 +531,12 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
 
 QString commodityImportQuestion(const CommodityPlan &plan)
 {
-    return QStringLiteral("Import %1 trades of %2 %3?")
-        .arg(plan.legs.size())
-        .arg(plan.request.exchange, plan.request.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
+    QString text = QStringLiteral("Import %1 trades of %2 %3?")
+                       .arg(plan.legs.size())
+                       .arg(plan.request.exchange, plan.request.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
+    if (!plan.fileWriter.isEmpty())
+        text += QLatin1Char('\n') + fileWriterSentence(plan.fileWriter);
+    return text;
 }
 
 QString commodityImportDone(const CommodityPlan &plan, const CommodityResult &result)

@@ -114,6 +114,7 @@ struct CommodityPlan {
     qint64 duplicates = 0;    // lines the day's legs (or the file itself) hold already
     qint64 filtered = 0;      // lines of other user ids or clients than the lists allow
     qint64 otherInstruments = 0;
+    QString fileWriter; // the file's writer when another user put it there (anotherWriterOf)
 };
 
 // Reads and checks everything before a transaction: the codes of the

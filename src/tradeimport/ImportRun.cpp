@@ -6,6 +6,7 @@
 #include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
+#include "core/SharedFile.h"
 #include "db/Dialect.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
@@ -191,7 +192,14 @@ QString commitQuestion(const ImportOutcome &out, const QDate &tradeDate)
     QString text = QStringLiteral("Commit %1 of %2?").arg(trades(out.imported), tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
     if (out.rejected > 0)
         text += QStringLiteral("\n%1 of the file already imported are left out.").arg(trades(out.rejected));
+    if (!out.fileWriter.isEmpty())
+        text += QLatin1Char('\n') + fileWriterSentence(out.fileWriter);
     return text;
+}
+
+QString fileWriterSentence(const QString &writer)
+{
+    return writer.isEmpty() ? QString() : QStringLiteral("The file is not yours: it was %1.").arg(writer);
 }
 
 QString alreadyImportedText(const ImportOutcome &out)
@@ -239,6 +247,7 @@ ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
         return result;
     }
     if (!r.quiet && result.ok()) {
+        result.fileWriter = anotherWriterOf(r.fileName);
         if (!confirm || !confirm(result)) {
             result.kind = ImportOutcome::Kind::Cancelled;
             result.message = QStringLiteral("Trade Import is Cancelled!");

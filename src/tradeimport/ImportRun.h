@@ -27,8 +27,13 @@ namespace kovra::tradeimport {
 // Runs of one exchange and day never overlap: each pass first takes the
 // day's lock (LockDay).
 // The question before the import is kept: "Commit 240 trades of 16-06-2025?"
-// (OK and Cancel), with the trades already imported that the file repeats.
+// (OK and Cancel), with the trades already imported that the file repeats,
+// and whose the file is when another user put it in its folder.
 QString commitQuestion(const ImportOutcome &firstPass, const QDate &tradeDate);
+// What an import's question adds for a file another user put in its folder
+// (`writer`: anotherWriterOf): "The file is not yours: it was written by
+// anita at 16-06-2025 19:36:55."; empty for an empty `writer`.
+QString fileWriterSentence(const QString &writer);
 // A file every trade of which is imported already: "240 trades already imported".
 QString alreadyImportedText(const ImportOutcome &outcome);
 

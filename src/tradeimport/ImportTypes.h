@@ -109,6 +109,9 @@ struct ImportOutcome {
     QString rejectFile;       // the reject file of a speedy import that was aborted
     QString rejectFileProblem; // why it could not be written
     QStringList notes;        // what else the operator should know (trades set aside, ...)
+    // "written by anita at 16-06-2025 19:36:55": the file is another user's
+    // (anotherWriterOf); empty for the operator's own, root's or its folder owner's.
+    QString fileWriter;
     std::exception_ptr error; // the error of a failed run, for the central error handler
 
     bool ok() const { return kind == Kind::Imported; }

@@ -117,6 +117,33 @@ private Q_SLOTS:
         setMode(shared, 0700);
     }
 
+    // A file another operator put in a shared folder under the name of the
+    // next day's exchange file was imported as the operator's own. Whose a
+    // file is, is said only when it is neither the operator's own, nor
+    // root's, nor its folder owner's (the installation's).
+    void aFileOfAnotherUserIsNamed_data()
+    {
+        QTest::addColumn<unsigned>("fileOwner");
+        QTest::addColumn<unsigned>("me");
+        QTest::addColumn<unsigned>("folderOwner");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the operator's own in the owner's folder") << 54321u << 54321u << 54323u << false;
+        QTest::newRow("root's in the owner's folder") << 0u << 54321u << 54323u << false;
+        QTest::newRow("the folder owner's") << 54323u << 54321u << 54323u << false;
+        QTest::newRow("another operator's in the owner's folder") << 54322u << 54321u << 54323u << true;
+        QTest::newRow("another operator's in root's folder") << 54322u << 54321u << 0u << true;
+        QTest::newRow("an operator's, to root") << 54322u << 0u << 0u << true;
+        QTest::newRow("the operator's own in root's folder") << 54321u << 54321u << 0u << false;
+    }
+    void aFileOfAnotherUserIsNamed()
+    {
+        QFETCH(unsigned, fileOwner);
+        QFETCH(unsigned, me);
+        QFETCH(unsigned, folderOwner);
+        QFETCH(bool, named);
+        QCOMPARE(writtenByAnotherUser(fileOwner, me, folderOwner), named);
+    }
+
     void aMissingFileIsNoProblem() { QCOMPARE(sharedFileProblem(QStringLiteral("/nonexistent/kovra.conf")), QString()); }
 
     // No setting is read from a settings file the group may write, and the

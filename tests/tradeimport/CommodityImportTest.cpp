@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "tradeimport/CommodityImport.h"
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
@@ -13,9 +14,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::tradeimport;
@@ -167,6 +172,25 @@ private Q_SLOTS:
         QFETCH(QString, lots);
         QFETCH(qint64, whole);
         QCOMPARE(wholeLots(Decimal::fromString(lots)), whole);
+    }
+
+    // A day's file another operator put in the shared day folder is named
+    // in the question; a file of another user is made by root alone.
+    void theQuestionNamesAnotherUsersFile()
+    {
+        QTemporaryDir day;
+        const QString path = test::writeText(day.path(), "TRD20261215.CSV", dayFile());
+        QCOMPARE(commodityImportQuestion(planCommodityImport(db(), request(path))), QString("Import 3 trades of MCX 15-12-2026?"));
+        if (::geteuid() != 0)
+            QSKIP("a file of another user is made by root");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2025, 6, 16), QTime(19, 36, 55)), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 54322, gid_t(-1)), 0);
+        QCOMPARE(commodityImportQuestion(planCommodityImport(db(), request(path))),
+                 QString("Import 3 trades of MCX 15-12-2026?\nThe file is not yours: it was written by %1 at 16-06-2025 19:36:55.")
+                     .arg(userName(54322)));
     }
 
     // Client rows and exchange-side rows in lots times the market lot, the

@@ -2,12 +2,16 @@
 #include "TradeImportFixture.h"
 
 #include "brokerage/PerTradeBrokerage.h"
+#include "core/SharedFile.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/ReaderTable.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -228,6 +232,40 @@ private Q_SLOTS:
         QCOMPARE(out.message, QStringLiteral("Trade Import is Cancelled!"));
         QCOMPARE(tables(c.db()), before);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK}")), 0);
+    }
+
+    // A file another operator put in the shared day folder under the day's
+    // file name was imported under the operator's name without a word: the
+    // question before the import says whose file it is and when it was
+    // written. A file of another user is made by root alone.
+    void theQuestionNamesAnotherUsersFile()
+    {
+        TradeCompany c;
+        mapAll(c);
+        QTemporaryDir day;
+        const QString file = day.filePath(kNseFile);
+        QVERIFY(QFile::copy(tradeFixture(kNseFile), file));
+        QString asked;
+        const auto ask = [&] {
+            ImportRun run(c.db(), {});
+            run.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, file), [&](const ImportOutcome &first) {
+                asked = commitQuestion(first, TradeCompany::kDate);
+                return false;
+            });
+        };
+        ask();
+        QCOMPARE(asked, QStringLiteral("Commit 7 trades of 15-12-2026?"));
+        if (::geteuid() != 0)
+            QSKIP("a file of another user is made by root");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2025, 6, 16), QTime(19, 36, 55)), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), 54322, gid_t(-1)), 0);
+        ask();
+        QCOMPARE(asked, QStringLiteral("Commit 7 trades of 15-12-2026?\nThe file is not yours: it was written by %1 at 16-06-2025 "
+                                       "19:36:55.")
+                            .arg(userName(54322)));
     }
 
     // A failure at any statement of the run leaves every table as it was.
