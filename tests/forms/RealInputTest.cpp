@@ -33,6 +33,8 @@
 #include <QWindow>
 
 #include <functional>
+#include <csignal>
+#include <sys/prctl.h>
 #include <memory>
 
 using namespace kovra;
@@ -380,6 +382,8 @@ public:
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        // the server goes with the test, even one cut off by its time limit
+        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_server.start();
         if (!m_server.waitForStarted(10000))
             return;
@@ -445,8 +449,15 @@ private Q_SLOTS:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput")});
         QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(600000));
+        // within the test function's own limit, so that a child that hangs
+        // is stopped and what it did is shown
+        const bool finished = child.waitForFinished(270000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
         const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(finished, qPrintable(output));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("Totals: 9 passed, 0 failed")), qPrintable(output));
     }
