@@ -53,6 +53,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace kovra;
 
 namespace {
@@ -399,6 +401,27 @@ double pricingFloor(db::Database &legs, db::Database &priced)
     return all;
 }
 
+// The process's CPU time so far (every thread's) and the bytes it has had
+// written to disk: beside a run's wall time they tell a run that waited (for
+// the disk, or for anything else) from one that worked longer.
+struct Spent {
+    double cpu = 0;
+    qint64 written = 0;
+    static Spent now()
+    {
+        Spent s;
+        rusage u{};
+        if (getrusage(RUSAGE_SELF, &u) == 0)
+            s.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (io.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : io.readAll().split('\n'))
+                if (line.startsWith("write_bytes:"))
+                    s.written = line.mid(12).trimmed().toLongLong();
+        return s;
+    }
+};
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -409,6 +432,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
                                                        : tradeimport::FileType::FtpFile;
     tradeimport::ImportRequest r = bench::importRequest(QStringLiteral("NSE"), kDay, type, file);
     r.calculateBrokerage = brokerage;
+    const Spent before = Spent::now();
     QElapsedTimer t;
     t.start();
     tradeimport::ImportRun run(db, {});
@@ -427,6 +451,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     });
     const tradeimport::ImportOutcome out = run.run(r, {});
     const double s = bench::msSince(t) / 1000.0;
+    const Spent after = Spent::now();
     // The steps that took a tenth of the run or more, so that a slow round
     // says where it waited.
     QStringList longest;
@@ -435,8 +460,9 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
         if (took >= s / 10)
             longest << QStringLiteral("%1 %2 s").arg(steps[i].first).arg(took, 0, 'f', 3);
     }
-    std::printf("  import%s%s %.3f s; its longest steps: %s\n", transfer ? " with transfer" : " validated",
-                brokerage ? " and brokerage" : "", s, qPrintable(longest.join(QStringLiteral(", "))));
+    std::printf("  import%s%s %.3f s (CPU %.3f s, %.0f MB written to disk); its longest steps: %s\n",
+                transfer ? " with transfer" : " validated", brokerage ? " and brokerage" : "", s, after.cpu - before.cpu,
+                double(after.written - before.written) / 1e6, qPrintable(longest.join(QStringLiteral(", "))));
     if (!out.ok())
         qFatal("the import failed: %s", qPrintable(out.message));
     return s;
