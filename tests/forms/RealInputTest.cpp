@@ -272,7 +272,8 @@ private Q_SLOTS:
         HoldingOperator other(c.day.t, QStringLiteral("billTheDayElsewhere"));
         QVERIFY2(other.holds(), qPrintable(other.output()));
 
-        auto *waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
+        // (the window goes once a way out is taken)
+        const QPointer<QLabel> waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
         QVERIFY(waiting);
         QString asked, told;
         bool waitedOn = false;
@@ -282,7 +283,7 @@ private Q_SLOTS:
             click(frame->findChild<QPushButton *>(QStringLiteral("Command4")));
             return true;
         });
-        s.add(QStringLiteral("the run waits"), [&] { return waiting->isVisible(); });
+        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible(); });
         s.add(QStringLiteral("the way out taken"), [&] {
             if (way == QLatin1String("esc"))
                 press("Escape");
@@ -309,7 +310,7 @@ private Q_SLOTS:
             s.add(QStringLiteral("waiting on a second, nothing else asked"), [&] {
                 if (!since.isValid())
                     since.start();
-                if (!boxesShown().isEmpty() || !waiting->isVisible())
+                if (!boxesShown().isEmpty() || !waiting || !waiting->isVisible())
                     return true;
                 waitedOn = since.elapsed() > 1000;
                 return waitedOn;
@@ -327,7 +328,7 @@ private Q_SLOTS:
                     QTest::qSleep(500);
                     return false;
                 }
-                return framed && framed->findChild<QPushButton *>(QStringLiteral("Command4"))->isEnabled() && !waiting->isVisible();
+                return framed && framed->findChild<QPushButton *>(QStringLiteral("Command4"))->isEnabled() && waiting && !waiting->isVisible();
             });
         }
         s.start();
@@ -335,7 +336,7 @@ private Q_SLOTS:
         QString onScreen;
         for (QMessageBox *b : boxesShown())
             onScreen += QStringLiteral(" | box: ") + b->text();
-        if (waiting->isVisible())
+        if (waiting && waiting->isVisible())
             onScreen += QStringLiteral(" | the window: ") + waiting->text();
         QVERIFY2(s.failed().isEmpty(),
                  qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told + onScreen));
