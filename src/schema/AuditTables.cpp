@@ -114,6 +114,10 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
                     {}, {}});
     for (const char *table : {"MASTER_LOG", "USER_ACTIVITY_LOG", "SESSION_INFO"})
         c.extend(QString::fromLatin1(table), QStringLiteral("1.12"), audittables::trailStamps());
+    // ... and so do the program's own change logs of the clients and of the
+    // vouchers (trailStampColumns).
+    for (const char *table : {"CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG", "VOUFILE_LOG"})
+        c.extend(QString::fromLatin1(table), QStringLiteral("1.14"), audittables::trailStamps());
     // The sign-in marks the row of each password tried once it is answered.
     c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.12"), {},
              {db::Index{QStringLiteral("USER_ACTIVITY_LOG_MISSES"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_MISS'")}});
@@ -150,6 +154,16 @@ UnloggedChanges::~UnloggedChanges()
 }
 
 QString machineSessionValue() { return audittables::kMachine; }
+
+QString trailStampColumns()
+{
+    QStringList names;
+    for (const Column &c : audittables::trailStamps())
+        names << c.name;
+    return names.join(QStringLiteral(", "));
+}
+
+QString trailStampValues() { return QStringLiteral("{SESSION_ROLE}, {CLIENT_ADDRESS}"); }
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {

@@ -59,6 +59,14 @@ private:
 // says it runs on, as the trail records it.
 QString machineSessionValue();
 
+// The columns a change log the program writes itself (the client logs
+// CUPARTYMST_LOG and CUPARTYMST_FIXES_LOG, the voucher log VOUFILE_LOG) has
+// for the session's database role and the client's address, as an INSERT
+// lists them ("DB_ROLE, CLIENT_ADDR"), and the values an INSERT gives them:
+// those the server knows, whatever the caller says (none on a company file).
+QString trailStampColumns();
+QString trailStampValues();
+
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before
 // the login) is logged with the user "SQL".
