@@ -112,10 +112,11 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
                     {Column::integer(QStringLiteral("LOG_ID")), audittables::text("LOG_USER", 50), audittables::text("LOG_IP", 200), audittables::text("LOG_APP", 256),
                      audittables::text("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), audittables::text("LOG_DESC", 500)},
                     {}, {}});
+    // The session's database role and the client's address stamp the rows of
+    // the trail, then those of the program's own change logs of the clients
+    // and of the vouchers (trailStampColumns).
     for (const char *table : {"MASTER_LOG", "USER_ACTIVITY_LOG", "SESSION_INFO"})
         c.extend(QString::fromLatin1(table), QStringLiteral("1.12"), audittables::trailStamps());
-    // ... and so do the program's own change logs of the clients and of the
-    // vouchers (trailStampColumns).
     for (const char *table : {"CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG", "VOUFILE_LOG"})
         c.extend(QString::fromLatin1(table), QStringLiteral("1.14"), audittables::trailStamps());
     // The sign-in marks the row of each password tried once it is answered.

@@ -31,7 +31,8 @@ struct TrailWriter {
 // audit triggers of CUPARTYMST and CUPARTYMST_FIXES (once per statement on
 // PostgreSQL, per row on SQLite), written from the columns that `declared`
 // gives those tables (so a column added later is audited once the upgrade
-// has added it).
+// has added it); and the role and address columns (trailStampColumns) of
+// the client and voucher change logs.
 db::Catalogue auditCatalogue(const db::Catalogue &declared);
 
 // The trigger of one audited table for one event ("INSERT", "UPDATE" or
