@@ -16,6 +16,7 @@
 #include "core/DateText.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
+#include "schema/AuditTables.h"
 #include "schema/Schema.h"
 
 #include <QHash>
@@ -195,10 +196,19 @@ void requireStoredDateOpen(Database &db, const VoucherContext &ctx, const Vouche
 void insertLog(Database &db, const VoucherTables &vt, const QVariantList &values)
 {
     db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
-                           "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(vt("VOUFILE_LOG")),
+                           "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO, %2) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %3)")
+                .arg(vt("VOUFILE_LOG"), schema::trailStampColumns(), schema::trailStampValues()),
             values);
+}
+
+const QString kLoggedLineColumns = QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
+                                                  "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO");
+
+QString logRowsSql(const VoucherTables &vt, const QString &columns, const QString &values, const QString &from)
+{
+    return QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %4, %5 %6")
+        .arg(vt("VOUFILE_LOG"), columns, schema::trailStampColumns(), values, schema::trailStampValues(), from);
 }
 
 // A bank payment line's cheque is marked issued in the bank's cheque book,
@@ -489,11 +499,11 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                                       {head.controlNo, stamp.isSet() ? stamp.exchange : head.exchange});
 
     for (const qint64 key : removed) {
-        db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
-                               "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO) "
-                               "SELECT ?, VOUDATE, VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, date(ENTRYDATE), "
-                               "?, 'DELETE', %3, ?, ?, CHQNO FROM %2 WHERE VOUFILE_ID = ? AND CONTROLNO = ?")
-                    .arg(vt("VOUFILE_LOG"), vt("VOUFILE"), dp),
+        db.exec(logRowsSql(vt, kLoggedLineColumns,
+                           QStringLiteral("?, VOUDATE, VOUNO, CLIENTCODE, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, date(ENTRYDATE), "
+                                          "?, 'DELETE', %1, ?, ?, CHQNO")
+                               .arg(dp),
+                           QStringLiteral("FROM %1 WHERE VOUFILE_ID = ? AND CONTROLNO = ?").arg(vt("VOUFILE"))),
                 {head.exchange, ctx.loginUser, now.day(), now.time(), ctx.machineIp, key, head.controlNo});
         db.exec(QStringLiteral("DELETE FROM %1 WHERE VOUFILE_ID = ? AND CONTROLNO = ?").arg(vt("VOUFILE")), {key, head.controlNo});
     }
@@ -604,19 +614,20 @@ void deleteVoucher(Database &db, const VoucherContext &ctx, const VoucherHead &h
     const Now now = serverNow(db);
     if (head.unpostedOnly) {
         // the rows of an unposted voucher are logged as they go
-        db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
-                               "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO) "
-                               "SELECT EXCHANGE, VOUDATE, VOUNO, CLIENTCODE, NARR, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0), "
-                               "CONTROLNO, SETTNO, date(ENTRYDATE), ?, 'DELETE', %3, ?, ?, ACNO, CHQNO FROM %2 "
-                               "WHERE CONTROLNO = ?")
-                    .arg(vt("VOUFILE_LOG"), vt("VOUFILE"), dp),
+        db.exec(logRowsSql(vt,
+                           QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, "
+                                          "USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ACNO, CHQNO"),
+                           QStringLiteral("EXCHANGE, VOUDATE, VOUNO, CLIENTCODE, NARR, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0), "
+                                          "CONTROLNO, SETTNO, date(ENTRYDATE), ?, 'DELETE', %1, ?, ?, ACNO, CHQNO")
+                               .arg(dp),
+                           QStringLiteral("FROM %1 WHERE CONTROLNO = ?").arg(vt("VOUFILE"))),
                 {ctx.loginUser, now.day(), now.time(), ctx.machineIp, head.controlNo});
     } else {
-        db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
-                               "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO) "
-                               "SELECT EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, ?, "
-                               "'DELETE', %3, ?, ?, CHQNO FROM %2 WHERE CONTROLNO = ?")
-                    .arg(vt("VOUFILE_LOG"), vt("PARTYTRN"), dp),
+        db.exec(logRowsSql(vt, kLoggedLineColumns,
+                           QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, ?, "
+                                          "'DELETE', %1, ?, ?, CHQNO")
+                               .arg(dp),
+                           QStringLiteral("FROM %1 WHERE CONTROLNO = ?").arg(vt("PARTYTRN"))),
                 {ctx.loginUser, now.day(), now.time(), ctx.machineIp, head.controlNo});
         db.exec(QStringLiteral("DELETE FROM %1 WHERE CONTROLNO = ?").arg(vt("PARTYTRN")), {head.controlNo});
     }

@@ -62,6 +62,12 @@ void requireStoredDateOpen(Database &db, const VoucherContext &ctx, const Vouche
                            const QString &exchange);
 // One row of the voucher line log (VOUFILE_LOG), its values in column order.
 void insertLog(Database &db, const VoucherTables &vt, const QVariantList &values);
+// The statement that logs voucher lines in the voucher log of `vt`: its
+// `columns` take the select list `values` of the rows `from` reads ("FROM
+// ... WHERE ..."), and every row the server's role and the client's address.
+QString logRowsSql(const VoucherTables &vt, const QString &columns, const QString &values, const QString &from);
+// The columns a deleted line's log row takes (without the account number).
+extern const QString kLoggedLineColumns;
 // A bank payment line's cheque is marked issued in the bank's cheque book,
 // reserved for the voucher; the leaf marked, or 0.
 qint64 markChequeLeaf(Database &db, const Resolved &r, const VoucherLine &l);

@@ -210,11 +210,11 @@ void logLineChanges(Database &db, const VoucherTables &vt, const VoucherContext 
     const VoucherHead &head = e.head;
     const QString dp = db.dialect().dateParam();
     for (const qint64 key : removed)
-        db.exec(QStringLiteral("INSERT INTO %1 (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, "
-                               "VALUE_DATE, USERID, STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO) "
-                               "SELECT ?, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, ?, "
-                               "'DELETE', %3, ?, ?, CHQNO FROM %2 WHERE PARTYTRN_ID = ? AND CONTROLNO = ?")
-                    .arg(vt("VOUFILE_LOG"), vt("PARTYTRN"), dp),
+        db.exec(logRowsSql(vt, kLoggedLineColumns,
+                           QStringLiteral("?, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, ?, "
+                                          "'DELETE', %1, ?, ?, CHQNO")
+                               .arg(dp),
+                           QStringLiteral("FROM %1 WHERE PARTYTRN_ID = ? AND CONTROLNO = ?").arg(vt("PARTYTRN"))),
                 {head.exchange, ctx.loginUser, now.day(), now.time(), ctx.machineIp, key, head.controlNo});
     for (const VoucherLine &l : e.lines) {
         const StoredLine *found = hasCode(l) ? e.storedOf(l) : nullptr;

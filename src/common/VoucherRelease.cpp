@@ -7,6 +7,7 @@
 #include "db/ArrayText.h"
 #include "db/BulkLoad.h"
 #include "db/Dialect.h"
+#include "schema/AuditTables.h"
 
 #include <QHash>
 #include <QMap>
@@ -370,8 +371,11 @@ const QString kLedgerColumns = QStringLiteral(
 // The ledger row's columns a log row copies, then the log's own.
 const QString kLoggedColumns =
     QStringLiteral("EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, USERID, CHQNO");
-const QString kLogColumns =
-    QStringLiteral("INSERT INTO {VOUFILE_LOG} (") + kLoggedColumns + QStringLiteral(", STATUS, CHNGDATE, CHNGTIME, MACHINEIP) ");
+const QString kLogColumns = QStringLiteral("INSERT INTO {VOUFILE_LOG} (") + kLoggedColumns
+                            + QStringLiteral(", STATUS, CHNGDATE, CHNGTIME, MACHINEIP, ") + schema::trailStampColumns() + QStringLiteral(") ");
+// The log's own values of a row it adds: the date as %1, the time and the
+// machine bound (Posting::logBinds), the server's role and address.
+const QString kAddedLogValues = QStringLiteral("'ADD', %1, ?, ?, ") + schema::trailStampValues();
 
 // How a release dates its ledger rows (texts of the voucher row `v`).
 struct ValueDates {
@@ -494,8 +498,8 @@ public:
         if (!m_chained)
             return m_db.exec(kLedgerColumns + select, {m_run});
         return m_db.exec(QStringLiteral("WITH ins AS (") + kLedgerColumns + select + QStringLiteral(" RETURNING ") + kLoggedColumns
-                             + QStringLiteral(") ") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns
-                             + QStringLiteral(", 'ADD', %1, ?, ? FROM ins").arg(m_db.dialect().dateParam()),
+                             + QStringLiteral(") ") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns + QStringLiteral(", ")
+                             + kAddedLogValues.arg(m_db.dialect().dateParam()) + QStringLiteral(" FROM ins"),
                          QVariantList{m_run} + m_logBinds);
     }
 
@@ -506,9 +510,9 @@ public:
             return;
         m_db.exec(kLogColumns
                       + QStringLiteral("SELECT p.EXCHANGE, p.WDATE, p.BILLNO, p.PARTY_CD, p.NARR, p.DEBIT, p.CREDIT, p.CONTROLNO, "
-                                       "p.SETTNO, p.VALUE_DATE, p.USERID, p.CHQNO, 'ADD', %1, ?, ? FROM %2 WHERE w.RUNID = ? "
-                                       "ORDER BY w.SEQNO")
-                            .arg(m_db.dialect().dateParam(), kSetLedger),
+                                       "p.SETTNO, p.VALUE_DATE, p.USERID, p.CHQNO, ")
+                      + kAddedLogValues.arg(m_db.dialect().dateParam())
+                      + QStringLiteral(" FROM %1 WHERE w.RUNID = ? ORDER BY w.SEQNO").arg(kSetLedger),
                   m_logBinds + QVariantList{m_run});
     }
 
@@ -571,8 +575,8 @@ QString onePass(Database &db, VoucherNumbering numbering, const ValueDates &date
         logged << QStringLiteral("SELECT ") + kLoggedColumns + QStringLiteral(" FROM ") + name;
         written << QStringLiteral("(SELECT COUNT(*) FROM ") + name + QStringLiteral(")");
     }
-    sql += QStringLiteral(", logged AS (") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns
-           + QStringLiteral(", 'ADD', %1, ?, ? FROM (").arg(db.dialect().dateParam()) + logged.join(QStringLiteral(" UNION ALL "))
+    sql += QStringLiteral(", logged AS (") + kLogColumns + QStringLiteral("SELECT ") + kLoggedColumns + QStringLiteral(", ")
+           + kAddedLogValues.arg(db.dialect().dateParam()) + QStringLiteral(" FROM (") + logged.join(QStringLiteral(" UNION ALL "))
            + QStringLiteral(") l) ");
     // each account of the rows looked up once
     const QString missing = QStringLiteral("(SELECT COUNT(*) FROM (SELECT DISTINCT CLIENTCODE, CASE WHEN VOUTYPE = 'JV' THEN NULL "

@@ -9,6 +9,7 @@
 #include "core/DocumentFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "schema/AuditTables.h"
 
 #include <QDateTime>
 
@@ -396,9 +397,11 @@ void logClientRows(db::Database &db, const QString &code, const QString &exchang
     // One instant for both copies: the log viewer pairs them by it.
     const QDateTime when = db::Clock::now(db);
     const QVariantList audit = {context.loginUser.toUpper(), status, when, context.machineIp};
-    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (%1, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
-                           "SELECT %1, ?, ?, ?, ? FROM {CUPARTYMST} WHERE PAR_CODE = ?")
-                .arg(partyColumns),
+    // The server's own word for who and where, beside what the program says.
+    const QString stamped = QStringLiteral("LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP, ") + schema::trailStampColumns();
+    const QString stamps = QStringLiteral("?, ?, ?, ?, ") + schema::trailStampValues();
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (%1, %2) SELECT %1, %3 FROM {CUPARTYMST} WHERE PAR_CODE = ?")
+                .arg(partyColumns, stamped, stamps),
             audit + QVariantList{code});
     // The depository account lives in the master row; the settings log keeps it too.
     QStringList settings = settingsColumns.split(QStringLiteral(", "));
@@ -410,10 +413,10 @@ void logClientRows(db::Database &db, const QString &code, const QString &exchang
         where += QStringLiteral(" AND f.EXCHANGE = ?");
         binds << exchange;
     }
-    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (%1, DPID, DPCLIENTID, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
-                           "SELECT %2, p.DPID, p.DPCLIENTID, ?, ?, ?, ? FROM {CUPARTYMST_FIXES} f "
-                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE %3")
-                .arg(settingsColumns, settings.join(QStringLiteral(", ")), where),
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (%1, DPID, DPCLIENTID, %2) "
+                           "SELECT %3, p.DPID, p.DPCLIENTID, %4 FROM {CUPARTYMST_FIXES} f "
+                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE %5")
+                .arg(settingsColumns, stamped, settings.join(QStringLiteral(", ")), stamps, where),
             binds);
 }
 

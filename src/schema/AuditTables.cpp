@@ -112,8 +112,13 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
                     {Column::integer(QStringLiteral("LOG_ID")), audittables::text("LOG_USER", 50), audittables::text("LOG_IP", 200), audittables::text("LOG_APP", 256),
                      audittables::text("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), audittables::text("LOG_DESC", 500)},
                     {}, {}});
+    // The session's database role and the client's address stamp the rows of
+    // the trail, then those of the program's own change logs of the clients
+    // and of the vouchers (trailStampColumns).
     for (const char *table : {"MASTER_LOG", "USER_ACTIVITY_LOG", "SESSION_INFO"})
         c.extend(QString::fromLatin1(table), QStringLiteral("1.12"), audittables::trailStamps());
+    for (const char *table : {"CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG", "VOUFILE_LOG"})
+        c.extend(QString::fromLatin1(table), QStringLiteral("1.14"), audittables::trailStamps());
     // The sign-in marks the row of each password tried once it is answered.
     c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.12"), {},
              {db::Index{QStringLiteral("USER_ACTIVITY_LOG_MISSES"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_MISS'")}});
@@ -150,6 +155,16 @@ UnloggedChanges::~UnloggedChanges()
 }
 
 QString machineSessionValue() { return audittables::kMachine; }
+
+QString trailStampColumns()
+{
+    QStringList names;
+    for (const Column &c : audittables::trailStamps())
+        names << c.name;
+    return names.join(QStringLiteral(", "));
+}
+
+QString trailStampValues() { return QStringLiteral("{SESSION_ROLE}, {CLIENT_ADDRESS}"); }
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {

@@ -31,7 +31,8 @@ struct TrailWriter {
 // audit triggers of CUPARTYMST and CUPARTYMST_FIXES (once per statement on
 // PostgreSQL, per row on SQLite), written from the columns that `declared`
 // gives those tables (so a column added later is audited once the upgrade
-// has added it).
+// has added it); and the role and address columns (trailStampColumns) of
+// the client and voucher change logs.
 db::Catalogue auditCatalogue(const db::Catalogue &declared);
 
 // The trigger of one audited table for one event ("INSERT", "UPDATE" or
@@ -58,6 +59,14 @@ private:
 // The session value (Database::setSessionValue) of the machine the program
 // says it runs on, as the trail records it.
 QString machineSessionValue();
+
+// The columns a change log the program writes itself (the client logs
+// CUPARTYMST_LOG and CUPARTYMST_FIXES_LOG, the voucher log VOUFILE_LOG) has
+// for the session's database role and the client's address, as an INSERT
+// lists them ("DB_ROLE, CLIENT_ADDR"), and the values an INSERT gives them:
+// those the server knows, whatever the caller says (none on a company file).
+QString trailStampColumns();
+QString trailStampValues();
 
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before

@@ -84,7 +84,8 @@ void checkLogRange(const QDate &from, const QDate &to, const QString &fromBox, c
 
 QList<LogColumn> clientLogColumns()
 {
-    QList<LogColumn> c = logsummary::columns({"Code", "Name", "Branch", "Sub Branch", "Group Client", "Date", "User ID"});
+    QList<LogColumn> c =
+        logsummary::columns({"Code", "Name", "Branch", "Sub Branch", "Group Client", "Date", "User ID", "DB Role", "Client Address"});
     c[5].pattern = logsummary::kDay;
     return c;
 }
@@ -92,7 +93,7 @@ QList<LogColumn> clientLogColumns()
 QList<LogColumn> voucherLogColumns()
 {
     QList<LogColumn> c = logsummary::columns({"Date", "Voucher No", "Code", "Narration", "Debit", "Credit", "Cheque No", "A/c No",
-                                              "Date", "Time", "User ID", "Machine IP"});
+                                              "Date", "Time", "User ID", "Machine IP", "DB Role", "Client Address"});
     c[0].pattern = c[8].pattern = logsummary::kDay;
     c[4].pattern = c[5].pattern = logsummary::kAmount;
     return c;
@@ -109,13 +110,14 @@ QList<QVariantList> clientLogRows(db::Database &db, const QDate &from, const QDa
 {
     checkLogRange(from, to, QStringLiteral("Text2"), QStringLiteral("Text3"));
     QList<QVariantList> out;
-    auto q = db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME, BRANCHIND, SUBBRANCHIND, GROUPCLIENT, CHNGDATE, LOGIN_USERID "
-                                     "FROM {CUPARTYMST_LOG} WHERE STATUS = ? AND")
+    auto q = db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME, BRANCHIND, SUBBRANCHIND, GROUPCLIENT, CHNGDATE, LOGIN_USERID, "
+                                     "DB_ROLE, CLIENT_ADDR FROM {CUPARTYMST_LOG} WHERE STATUS = ? AND")
                           + logsummary::inRange(QStringLiteral("CHNGDATE"))
                           + QStringLiteral("ORDER BY PAR_NAME, PAR_CODE, CHNGDATE, BRANCHIND, SUBBRANCHIND"),
                       {logStatus(change), from, to.addDays(1)});
     while (q.next())
-        out.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), logsummary::dayOf(q.value(5)), q.value(6)});
+        out.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), logsummary::dayOf(q.value(5)), q.value(6),
+                    q.value(7), q.value(8)});
     return out;
 }
 
@@ -124,14 +126,14 @@ QList<QVariantList> voucherLogRows(db::Database &db, const QString &exchange, co
     checkLogRange(from, to, QStringLiteral("Text8"), QStringLiteral("Text7"));
     QList<QVariantList> out;
     auto q = db.query(QStringLiteral("SELECT WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CHQNO, ACNO, CHNGDATE, CHNGTIME, USERID, "
-                                     "MACHINEIP FROM {VOUFILE_LOG} WHERE EXCHANGE = ? AND STATUS = ? AND")
+                                     "MACHINEIP, DB_ROLE, CLIENT_ADDR FROM {VOUFILE_LOG} WHERE EXCHANGE = ? AND STATUS = ? AND")
                           + logsummary::inRange(QStringLiteral("CHNGDATE"))
                           + QStringLiteral("ORDER BY CHNGDATE, CHNGTIME, WDATE, BILLNO, CONTROLNO, PARTY_CD, DEBIT, CREDIT, NARR"),
                       {exchange, logStatus(change), from, to.addDays(1)});
     while (q.next())
         out.append({logsummary::dayOf(q.value(0)), q.value(1), q.value(2), q.value(3), logsummary::amountOf(q.value(4)),
                     logsummary::amountOf(q.value(5)), q.value(6), q.value(7), logsummary::dayOf(q.value(8)), q.value(9),
-                    q.value(10), q.value(11)});
+                    q.value(10), q.value(11), q.value(12), q.value(13)});
     return out;
 }
 

@@ -82,6 +82,14 @@ int releaseEverything(const QStringList &args)
 
 KOVRA_CHILD(releaseEverything, releaseEverything)
 
+// The voucher log rows that lack the session's database role and client
+// address as the server knows them (none on a company file).
+qint64 unstamped(AccountsCompany &c)
+{
+    return c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("COALESCE(DB_ROLE, '-') <> COALESCE({SESSION_ROLE}, '-') "
+                                                                 "OR COALESCE(CLIENT_ADDR, '-') <> COALESCE({CLIENT_ADDRESS}, '-')"));
+}
+
 class VoucherChangeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -242,6 +250,7 @@ private Q_SLOTS:
         QCOMPARE(log, (QStringList{QStringLiteral("ADD XYZ02 50"), QStringLiteral("CHANGE ABC01 350"), QStringLiteral("CHANGE C001 100"),
                                    QStringLiteral("DELETE C002 200")}));
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("CONTROLNO = ? AND VOUNO = 'UnPosted' AND DEBIT IS NULL"), {ctrl}), 3);
+        QCOMPARE(unstamped(c), 0);
 
         // a new bank account reaches every line of the voucher
         v = loadVoucher(c.db(), c.ctx, QStringLiteral("UnPosted"), ctrl, kDay, QStringLiteral("UnPosted"), false, QStringLiteral("NSE"));
@@ -284,6 +293,8 @@ private Q_SLOTS:
                          {no}),
                  1);
         QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'CHANGE' AND USERID = 'MEERA'")), 4);
+        // the release's rows and the rewrite's, each with the server's role and address
+        QCOMPARE(unstamped(c), 0);
 
         // moving the amount across: both sides logged
         c.db().exec(QStringLiteral("DELETE FROM {VOU_LOG}"));
@@ -370,6 +381,7 @@ private Q_SLOTS:
         LoadedVoucher b = loadVoucher(c.db(), c.ctx, no, posted, kDay, no, true, QStringLiteral("NSE"));
         deleteVoucher(c.db(), c.ctx, b.head, b.stamp);
         QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'DELETE' AND CONTROLNO = ?"), {posted}), 4);
+        QCOMPARE(unstamped(c), 0);
         QCOMPARE(c.count(QStringLiteral("VOUFILE")), 0);
         QCOMPARE(c.count(QStringLiteral("PARTYTRN")), 0);
     }

@@ -627,9 +627,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("log");
         QTest::addColumn<QStringList>("own");
-        const QStringList audit{"LOGIN_USERID", "STATUS", "CHNGDATE", "MACHINEIP"};
-        QTest::newRow("client master") << "CUPARTYMST" << "CUPARTYMST_LOG" << audit;
-        QTest::newRow("exchange settings") << "CUPARTYMST_FIXES" << "CUPARTYMST_FIXES_LOG" << (audit + QStringList{"DPID", "DPCLIENTID"});
+        const QStringList audit{"LOGIN_USERID", "STATUS", "CHNGDATE", "MACHINEIP"}, stamps{"DB_ROLE", "CLIENT_ADDR"};
+        QTest::newRow("client master") << "CUPARTYMST" << "CUPARTYMST_LOG" << audit + stamps;
+        QTest::newRow("exchange settings") << "CUPARTYMST_FIXES" << "CUPARTYMST_FIXES_LOG"
+                                           << (audit + QStringList{"DPID", "DPCLIENTID"} + stamps);
     }
     void aClientLogFollowsItsTablesOrder()
     {
@@ -701,7 +702,8 @@ private Q_SLOTS:
         for (const db::StoredColumn &c : db.dialect().readSchema(db, db.schemaOf(db.owner())).tables.value(log))
             made << c.name.toUpper();
         QCOMPARE(made.mid(0, first.size()), first);
-        // the rest once each, the log's own last (the settings log's depository account)
+        // the rest once each, the log's own last (the settings log's
+        // depository account, then the server's role and address)
         QStringList declared;
         const db::Catalogue catalogue = schema::fullCatalogue();
         for (const db::Column &c : catalogue.table(log)->columns)
@@ -712,7 +714,9 @@ private Q_SLOTS:
         std::sort(others.begin(), others.end());
         QCOMPARE(rest, others);
         if (log == QLatin1String("CUPARTYMST_FIXES_LOG"))
-            QCOMPARE(made.mid(made.size() - 2), (QStringList{"DPID", "DPCLIENTID"}));
+            QCOMPARE(made.mid(made.size() - 4), (QStringList{"DPID", "DPCLIENTID", "DB_ROLE", "CLIENT_ADDR"}));
+        else if (olderLog.isEmpty())
+            QCOMPARE(made.mid(made.size() - 2), (QStringList{"DB_ROLE", "CLIENT_ADDR"}));
         schemachecks::verifyExactly(db);
     }
 

@@ -2,6 +2,7 @@
 #include "UtilitiesFixture.h"
 
 #include "core/Messages.h"
+#include "db/Dialect.h"
 #include "masters/ClientDelete.h"
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
@@ -44,8 +45,8 @@ struct Save {
 void logSave(db::Database &db, const Save &s)
 {
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, CITY, MOBILENOS, BRANCHIND, "
-                           "LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) VALUES (?, ?, '1 MG ROAD', NULL, ?, ?, 'HO', 'CLERK', ?, ?, "
-                           "'10.0.0.7')"),
+                           "LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP, DB_ROLE, CLIENT_ADDR) VALUES (?, ?, '1 MG ROAD', NULL, ?, ?, "
+                           "'HO', 'CLERK', ?, ?, '10.0.0.7', 'desk_clerk', '192.168.4.20')"),
             {s.code, s.name, s.city, s.mobile, s.status, s.when});
     if (s.withSettings)
         db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (PARTY_CD, EXCHANGE, DPID, SHORTCODE, BROKUPTODECIMAL, STATUS, "
@@ -58,8 +59,9 @@ void logLine(db::Database &db, const QString &exchange, qint64 control, const QS
              const char *debit, const char *credit, const QString &status, const QDate &day, const QString &time)
 {
     db.exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, USERID, "
-                           "STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO, ACNO) VALUES (?, ?, ?, ?, 'Being paid, in full', ?, ?, ?, "
-                           "'CLERK', ?, ?, ?, '10.0.0.7', '000123', NULL)"),
+                           "STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO, ACNO, DB_ROLE, CLIENT_ADDR) VALUES (?, ?, ?, ?, "
+                           "'Being paid, in full', ?, ?, ?, 'CLERK', ?, ?, ?, '10.0.0.7', '000123', NULL, 'desk_clerk', "
+                           "'192.168.4.20')"),
             {exchange, day, voucher, party, test::num(debit), test::num(credit), control, status, day, time});
 }
 
@@ -89,6 +91,14 @@ void logTheDay(test::UtilityCompany &c)
     logLine(db, QStringLiteral("NSE"), 502, QStringLiteral("JV2"), QStringLiteral("C1"), "7", nullptr, QStringLiteral("DELETE"), kDay, QStringLiteral("12:00:00"));
     logLine(db, QStringLiteral("MCX"), 503, QStringLiteral("JV3"), QStringLiteral("C1"), "9", nullptr, QStringLiteral("ADD"), kDay, QStringLiteral("12:30:00"));
     logLine(db, QStringLiteral("NSE"), 500, QStringLiteral("JV0"), QStringLiteral("C1"), "1", nullptr, QStringLiteral("ADD"), kDay.addDays(-1), QStringLiteral("18:00:00"));
+}
+
+// The last two cells of a row its session logged: the database role and the
+// client's address as the server knows them (none on a company file).
+QString stampsOf(db::Database &db)
+{
+    return QLatin1Char('|') + db.scalar(QStringLiteral("SELECT {SESSION_ROLE}")).toString() + QLatin1Char('|')
+        + db.scalar(QStringLiteral("SELECT {CLIENT_ADDRESS}")).toString();
 }
 
 std::unique_ptr<utilities::Log_Summ> openLogSummary(test::UtilityCompany &c)
@@ -218,13 +228,20 @@ private Q_SLOTS:
         QCOMPARE(form->kit().text(QStringLiteral("Text8")), QStringLiteral("14-06-2024"));
         QCOMPARE(form->kit().text(QStringLiteral("Text7")), QStringLiteral("14-06-2024"));
         QCOMPARE(listed(form->grid("Grid4")),
-                 QStringList{"14-06-2024|JV2|C1|Being paid, in full|7.00||000123||14-06-2024|12:00:00|CLERK|10.0.0.7"});
+                 QStringList{"14-06-2024|JV2|C1|Being paid, in full|7.00||000123||14-06-2024|12:00:00|CLERK|10.0.0.7|desk_clerk|"
+                             "192.168.4.20"});
         click(form->grid("Grid1"), 1, 2);
         QVERIFY(frameShown(*form, "Frame1") && !frameShown(*form, "Frame2"));
         // Both of the day's new clients, the one saved at 15:30 too, by name.
-        QCOMPARE(listed(form->grid("Grid2")), (QStringList{"C1|ONE|HO|||14-06-2024|CLERK", "C2|TWO|HO|||14-06-2024|CLERK"}));
+        QCOMPARE(listed(form->grid("Grid2")), (QStringList{"C1|ONE|HO|||14-06-2024|CLERK|desk_clerk|192.168.4.20",
+                                                           "C2|TWO|HO|||14-06-2024|CLERK|desk_clerk|192.168.4.20"}));
+        // The client master's delete logs the server's role and address of
+        // the session (none on a company file), whatever the program says.
         click(form->grid("Grid1"), 1, 4);
-        QCOMPARE(listed(form->grid("Grid2")), QStringList{"C9|NINE||||14-06-2024|CLERK"});
+        QCOMPARE(listed(form->grid("Grid2")), QStringList{"C9|NINE||||14-06-2024|CLERK" + stampsOf(c.db())});
+        QCOMPARE(stampsOf(c.db()).startsWith(QLatin1String("||")), !c.db().dialect().keepsRoles());
+        QCOMPARE(form->grid("Grid2")->cellText(0, 8), QStringLiteral("DB Role"));
+        QCOMPARE(form->grid("Grid4")->cellText(0, 14), QStringLiteral("Client Address"));
         // The label column chooses no other kind.
         click(form->grid("Grid1"), 1, 1);
         QVERIFY(checked(*form, "Option3"));
