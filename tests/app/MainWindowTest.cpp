@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
@@ -449,6 +450,41 @@ private Q_SLOTS:
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK} WHERE RUN = 'BILLS' AND LASTUSER = 'ADMIN'")), stop ? 0 : 1);
+    }
+
+    // The logout's row waited, while another session held what it writes
+    // (the company file, the user's row), without a word and the window
+    // still. Now the status line names the holder meanwhile, the wait ends
+    // at the bound, and the operator is logged out and told the logout is
+    // not in the log.
+    void aLogoutHeldUpByAnotherSessionSaysSoAndLogsOut()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.show();
+        SetDayLockWait(1500);
+        const auto bound = qScopeGuard([] { SetDayLockWait(30000); });
+        auto other = f.t.openAnother();
+        db::Transaction held(*other);
+        other->exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = MACHINEIP"));
+        QStringList said;
+        connect(m.statusBar(), &QStatusBar::messageChanged, &m, [&](const QString &text) { said << text; });
+        rec.clear();
+        m.toolbarButton(8)->trigger();
+        QTRY_COMPARE(d.companyLists, 2);
+        QVERIFY2(!said.isEmpty() && said.first().startsWith(QLatin1String("Waiting: ")) && said.first().endsWith(QLatin1String(" (logging out)")),
+                 qPrintable(said.join(QLatin1Char('|'))));
+        QVERIFY(said.last().isEmpty());
+        const QString holder = test::TestDb::onPostgres() ? QStringLiteral("A row of USERFILE is still held by role ")
+                                                    : QStringLiteral("The company file is still being written by another operator's run.");
+        // (the company list that follows logs in again, which may wait too)
+        QVERIFY2(rec.texts().value(0).startsWith(QStringLiteral("You are logged out, but the logout is not in the company's log: ") + holder),
+                 qPrintable(rec.texts().join(QLatin1Char('|'))));
     }
 
     void closingTheWindowLogsOut()

@@ -5,9 +5,11 @@
 #include "app/forms/AboutForms.h"
 #include "app/forms/DbList.h"
 #include "app/forms/UserForms.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "common/ShowError.h"
 #include "core/Messages.h"
+#include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "masters/GstSetup.h"
@@ -543,8 +545,23 @@ void Main::logoutSteps()
 {
     TradeTimer.stop();
     if (m_session.con3) {
+        // The logout's row waits, as any write does, for the company file or
+        // a row another session holds, at most as long as a run: the status
+        // line says for whom meanwhile.
+        const QPointer<QStatusBar> status(statusBar());
+        const ScopedDayWaitWatch told([status](const QString &waiting) {
+            if (!status)
+                return;
+            status->showMessage(waiting.isEmpty() ? QString() : waiting + QStringLiteral(" (logging out)"));
+            status->repaint();
+        });
         try {
             writeLogout(m_session.db(), m_session.LoginUser, m_machine);
+        } catch (const Refusal &r) {
+            // (what held it, without the run's advice to run again)
+            Messages::current().information(QStringLiteral("You are logged out, but the logout is not in the company's log: %1.")
+                                                .arg(r.text().section(QStringLiteral(": nothing was"), 0, 0)),
+                                            QStringLiteral("Exit"));
         } catch (const std::exception &e) {
             ShowError(e);
         }
