@@ -13,6 +13,7 @@
 #include "schema/AuditTables.h"
 #include "schema/SignIn.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -87,10 +88,12 @@ private Q_SLOTS:
         const QString settings = op->texts(calls.settings, {login}).value(0);
         QVERIFY(settings.startsWith(QLatin1String("PBKDF2$")));
         int answered = 0, refused = 0;
+        QElapsedTimer refusing;
         for (int i = 0; i < 400; ++i) {
             const QString form = storedFormFor(QStringLiteral("GUESS%1").arg(i), settings);
             if (!op->scalar(calls.attempt, {login, form}).isNull()) {
-                ++refused;
+                if (refused++ == 0)
+                    refusing.start();
                 continue;
             }
             ++answered;
@@ -102,13 +105,21 @@ private Q_SLOTS:
             return number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = ?"), {QString::fromLatin1(topic)});
         };
         QCOMPARE(rows("LOGIN_MISS"), qint64(allowed));
-        QCOMPARE(rows("LOGIN_REFUSED"), 1);
-        QVERIFY(owner->scalar(QStringLiteral("SELECT LOG_DESC FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED'"))
-                    .toString()
-                    .contains(QStringLiteral(" after wrong passwords, refused %1 times since ").arg(refused)));
+        // one row a minute counting the refusals in it (a slow build's
+        // guesses may take more than a minute)
+        const qint64 refusedRows = rows("LOGIN_REFUSED");
+        QVERIFY2(refusedRows >= 1 && refusedRows <= 1 + refusing.elapsed() / 60000, qPrintable(QString::number(refusedRows)));
+        int counted = 0;
+        const QRegularExpression times(QStringLiteral(" after wrong passwords, refused (\\d+) times since "));
+        for (const QString &desc : owner->texts(QStringLiteral("SELECT LOG_DESC FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED'"))) {
+            const QRegularExpressionMatch m = times.match(desc);
+            QVERIFY2(m.hasMatch(), qPrintable(desc));
+            counted += m.captured(1).toInt();
+        }
+        QCOMPARE(counted, refused);
         QCOMPARE(number(*owner, QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_DESC LIKE ? AND DB_ROLE = ?"),
                         {QStringLiteral("%ADMIN%"), c.anita}),
-                 qint64(allowed + 1));
+                 qint64(allowed) + refusedRows);
 
         // The count is the user's, whatever function checks: even the right
         // password is refused now from that role, and the login says until when.
