@@ -778,6 +778,11 @@ InBooks entriesInBooks(Database &db, const ReleasePlan &p)
     InBooks n;
     if (p.days.isEmpty())
         return n;
+    // The books without a voucher row between the run's dates hold none of its
+    // entries: the match need not read the run's rows at all.
+    const auto [first, last] = datesOf(p);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {VOUFILE} WHERE VOUDATE BETWEEN %1 AND %1").arg(db.dialect().dateParam()), {first, last}))
+        return n;
     const Entries e = entriesOf(p.source);
     auto q = db.query(QStringLiteral("SELECT COUNT(*), MIN(k.VOUDATE), MAX(k.VOUDATE) FROM (SELECT s.ENTRY, MIN(s.VOUDATE) AS VOUDATE "
                                      "FROM %1 s LEFT JOIN %2 v ON %3 GROUP BY s.ENTRY HAVING COUNT(v.VOUDATE) = COUNT(*)) k")

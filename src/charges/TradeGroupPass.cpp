@@ -316,31 +316,29 @@ std::vector<PassStatement> passStatements(const QDate &date, const QString &exch
     // The transaction charge's mark depends on the symbol alone: worked out
     // once per symbol as the rows are read, not by a look-up per row.
     const QString trnx = QStringLiteral("0");
+    // Likewise whether a row lacking a rate is of a cross-currency symbol:
+    // the read tells only that the row has no rate.
+    const QString rateless = cross == QLatin1String("0") ? cross : QStringLiteral("CASE WHEN REF_PRICE IS NULL THEN 1 ELSE 0 END");
     const QString selected =
         QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
                        "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
                        "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %2, %3, UNIT, TRN_BROK, NETPRICE, %4")
-            .arg(trnx, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
+            .arg(trnx, rupee("TRADEPRICE"), rupee("NETPRICE"), rateless);
     const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
     // The rows a read takes: the bill type's, and with `readBeside` every row
-    // lacking a lot count or a rate, told apart by a last column that weighs
-    // the bill type's condition only for a row that lacks one (the binds of
-    // the cross-currency symbols then come again, in the order written).
+    // lacking a lot count or a rate, told apart by a last column, the bill
+    // type's condition (a row it leaves out is read only for what it lacks);
+    // the binds of the cross-currency symbols come last, in the order written.
+    const qsizetype crossBinds = binds.size() - (client.isEmpty() ? 2 : 3);
+    const QVariantList symbols = binds.mid(0, crossBinds);
     QString read = condition, whether;
-    QVariantList readBinds = binds;
+    QVariantList readBinds = binds.mid(crossBinds);
     if (readBeside) {
-        const qsizetype crossBinds = binds.size() - 2;
-        const QVariantList symbols = binds.mid(0, crossBinds);
         const QString lacking = cross == QLatin1String("0") ? QStringLiteral("UNIT IS NULL")
                                                             : QStringLiteral("(UNIT IS NULL OR %1 = 1)").arg(cross);
         read = QStringLiteral("((%1) OR %2)").arg(condition, lacking);
-        whether = QStringLiteral(", CASE WHEN %1 THEN CASE WHEN %2 THEN 1 ELSE 0 END ELSE 1 END").arg(lacking, condition);
-        readBinds = symbols;
-        if (cross != QLatin1String("0"))
-            readBinds.append(symbols);
-        readBinds.append(binds.mid(crossBinds));
-        if (cross != QLatin1String("0"))
-            readBinds.append(symbols);
+        whether = QStringLiteral(", CASE WHEN %1 THEN 1 ELSE 0 END").arg(condition);
+        readBinds.append(symbols);
     }
     std::vector<PassStatement> statements;
     if (!marking) {
@@ -362,8 +360,6 @@ std::vector<PassStatement> passStatements(const QDate &date, const QString &exch
         own = QStringLiteral(" AND CLIENTCODE = ?");
         markBinds.append(client);
     }
-    const qsizetype crossBinds = binds.size() - markBinds.size();
-    markBinds.append(binds.mid(0, crossBinds));
     markBinds.append(binds.mid(crossBinds));
     statements.push_back({QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND %3%4 "
                                          "RETURNING %5, CASE WHEN TRADE_DATE = ? AND EXCHANGE = ? AND %6 THEN 1 ELSE 0 END")
@@ -442,11 +438,17 @@ private:
 
 int signOf(const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; }
 
+// Whether `value` (a null has no bytes) is one of `values`, byte for byte, as the engine's IN compares.
+bool isOneOf(const std::vector<QByteArray> &values, QByteArrayView value)
+{
+    return value.data() != nullptr && std::find(values.begin(), values.end(), value) != values.end();
+}
+
 // What a row's keys and sums need of its numbers, read once.
 struct RowKeys {
     Read multiplier, qty, price;
     Decimal strike;
-    bool hasQty = false, hasPrice = false, passive = false, priceZero = false, trnx = false;
+    bool hasQty = false, hasPrice = false, passive = false, priceZero = false, trnx = false, cross = false;
     int side = 1;
 
     explicit RowKeys(RowNumbers &n)
@@ -513,7 +515,7 @@ Sums rowSums(const RowNumbers &n, const RowKeys &k, bool readCross)
     }
     if (n.present(cBrok, brok))
         addTo(s.brokerage, toUnits(brok.units, brok.places));
-    if (readCross)
+    if (readCross && k.cross)
         s.rowsWithoutRate += r.integer(cCross);
     return s;
 }
@@ -554,9 +556,12 @@ void writeGroupKey(std::string &key, const db::CapturedRows::Row &r, QByteArrayV
 // bytes are written once, for a new group.
 class PassSums {
 public:
-    PassSums(db::Database &db, bool markTrnxSymbols, bool readCross, bool readBeside)
-        : m_readCross(readCross), m_readBeside(readBeside)
+    // `crossSymbols` given, the rows' rates are read (see passStatements).
+    PassSums(db::Database &db, bool markTrnxSymbols, const QStringList &crossSymbols, bool readBeside)
+        : m_readCross(!crossSymbols.isEmpty()), m_readBeside(readBeside)
     {
+        for (const QString &symbol : crossSymbols)
+            m_crossSymbols.push_back(symbol.toUtf8());
         // The symbols of transaction charges, marked once per symbol.
         if (!markTrnxSymbols)
             return;
@@ -661,7 +666,7 @@ private:
         };
         if (r.isNull(cUnit) && !r.isNull(cSecurity))
             note(m_contractsWithoutUnit, r.text(cSecurity));
-        if (m_readCross && r.integer(cCross) == 1)
+        if (m_readCross && r.integer(cCross) == 1 && isOneOf(m_crossSymbols, r.text(cSymbol)))
             note(m_symbolsWithoutRate, r.text(cSymbol));
     }
 
@@ -694,15 +699,16 @@ private:
             }
             }
         }
-        // Whether the symbol is one of the transaction charge's, once per symbol.
+        // Whether the symbol is one of the transaction charge's, and one of
+        // the cross-currency symbols, once per symbol.
         if (m_trnxOfSymbol.size() <= symbolNumber) {
             const QByteArrayView symbol = r.text(cSymbol);
             m_trnxOfSymbol.resize(symbolNumber + 1, 0);
             if (symbolNumber != 0)
-                m_trnxOfSymbol[symbolNumber] =
-                    char(std::find(m_trnxSymbols.begin(), m_trnxSymbols.end(), symbol) != m_trnxSymbols.end());
+                m_trnxOfSymbol[symbolNumber] = char((isOneOf(m_trnxSymbols, symbol) ? 1 : 0) | (isOneOf(m_crossSymbols, symbol) ? 2 : 0));
         }
-        k.trnx = m_trnxOfSymbol[symbolNumber] != 0;
+        k.trnx = (m_trnxOfSymbol[symbolNumber] & 1) != 0;
+        k.cross = (m_trnxOfSymbol[symbolNumber] & 2) != 0;
         rest[size_t(part++)] = quint32((k.passive ? 1 : 0) | (k.priceZero ? 2 : 0) | (k.trnx ? 4 : 0) | ((k.side + 1) << 3));
         Q_ASSERT(part == kRestParts);
         return rest;
@@ -715,8 +721,8 @@ private:
     std::array<ColumnNumbers, kKeys> m_columns;
     RestTable m_rests;
     GroupTable m_groups;
-    std::vector<QByteArray> m_trnxSymbols;
-    std::vector<char> m_trnxOfSymbol; // by the symbol's number
+    std::vector<QByteArray> m_trnxSymbols, m_crossSymbols;
+    std::vector<char> m_trnxOfSymbol; // by the symbol's number: 1 a transaction charge's, 2 a cross-currency one
     Sums m_pending;
     int m_pendingGroup = -1;
 };
@@ -743,7 +749,7 @@ std::vector<Sums> sumsInOnePass(db::Database &db, const QDate &date, const QStri
 {
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     const bool readBeside = beside && client.isEmpty();
-    PassSums sums(db, markTrnxSymbols, f.cross != QLatin1String("0"), readBeside);
+    PassSums sums(db, markTrnxSymbols, crossSymbols, readBeside);
     const db::Dialect::StoredStretch found = stretch ? *stretch : dayStretch(db, date, exchange, client);
     for (const PassStatement &statement : passStatements(date, exchange, client, f, marking, found, readBeside)) {
         if (statement.marks)
