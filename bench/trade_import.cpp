@@ -14,6 +14,8 @@
 // then the bare writes of both trade rows taking the masters' values; with
 // brokerage, the pricing's inputs read, its outcomes written and taken by
 // the client rows as they are copied.
+// KOVRA_BENCH_TRACE=1 prints each import's steps as they start and, on
+// SQLite, the statements that took a twentieth of it or more.
 // KOVRA_BENCH_FORMAT=notis generates the same trades as the NSE terminals'
 // Admin NOTIS file and imports it through its reader (the day's brokerage
 // recalculation that follows that import is left out of the timing).
@@ -32,6 +34,7 @@
 #include "db/Dialect.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/DriverHandle.h"
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
@@ -51,6 +54,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -422,6 +426,47 @@ struct Spent {
     }
 };
 
+// With KOVRA_BENCH_TRACE on SQLite, the time each statement of the import
+// took (from its first step to its reset, so a statement read beside
+// another's work holds that work's time too), summed by its text.
+class StatementTimes {
+public:
+    explicit StatementTimes(db::Database &db) : m_handle(onPostgres() ? nullptr : db::sqliteHandle(db))
+    {
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, SQLITE_TRACE_PROFILE, &StatementTimes::took, this);
+    }
+    ~StatementTimes()
+    {
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+    }
+    StatementTimes(const StatementTimes &) = delete;
+    StatementTimes &operator=(const StatementTimes &) = delete;
+    // Those that took a twentieth of `seconds` or more, longest first.
+    void print(double seconds) const
+    {
+        QList<QPair<double, QByteArray>> longest;
+        for (auto it = m_spent.cbegin(); it != m_spent.cend(); ++it)
+            if (it->first >= seconds * 1000 / 20)
+                longest.append({it->first, it.key()});
+        std::sort(longest.begin(), longest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[ms, sql] : longest)
+            fprintf(stderr, "    %9.1f ms in %lld runs: %.160s\n", ms, m_spent.value(sql).second, sql.constData());
+    }
+
+private:
+    static int took(unsigned, void *self, void *statement, void *nanoseconds)
+    {
+        auto &spent = static_cast<StatementTimes *>(self)->m_spent[QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)))];
+        spent.first += double(*static_cast<sqlite3_int64 *>(nanoseconds)) / 1e6;
+        ++spent.second;
+        return 0;
+    }
+    sqlite3 *m_handle;
+    QHash<QByteArray, QPair<double, qint64>> m_spent; // milliseconds and runs of each statement
+};
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -438,6 +483,9 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     tradeimport::ImportRun run(db, {});
     run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
     const bool trace = qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE");
+    std::optional<StatementTimes> statements;
+    if (trace)
+        statements.emplace(db);
     QList<QPair<QString, double>> steps; // each step's caption and when it started
     run.setProgress([&t, &steps, trace, read](const QString &caption, qint64, qint64) {
         if (!steps.isEmpty() && caption == steps.last().first)
@@ -452,6 +500,8 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     const tradeimport::ImportOutcome out = run.run(r, {});
     const double s = bench::msSince(t) / 1000.0;
     const Spent after = Spent::now();
+    if (statements)
+        statements->print(s);
     // The steps that took a tenth of the run or more, so that a slow round
     // says where it waited.
     QStringList longest;

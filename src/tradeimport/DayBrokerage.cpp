@@ -427,7 +427,7 @@ QList<QPair<QString, QString>> RowPricer::clientsInOrder() const
 qint64 RowPricer::loadOutcomes(const QString &sliceExchange, const QDate &sliceDate)
 {
     emptyPricing(m_db, sliceExchange, sliceDate);
-    db::BulkLoad load(m_db, QStringLiteral("IMPORTPRICING"), pricingColumns());
+    db::BulkLoad load(m_db, QStringLiteral("IMPORTPRICING"), pricingColumns(), db::BulkLoad::Mode::Grouped);
     for (const auto &[row, p] : m_rows) {
         if (p.whole >= 0) {
             const brokerage::TradeOutcome &o = m_wholes[size_t(p.whole)];
@@ -498,7 +498,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     if (clients.size() > kClientsPerQuery)
         db.refreshStatistics(table);
     emptyPricing(db, sliceExchange, sliceDate);
-    auto load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
+    auto load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTPRICING"), pricingColumns(), db::BulkLoad::Mode::Grouped);
     // Clients with a trade that has no row key are priced on their own.
     QList<QPair<QString, QString>> apart;
     qint64 priced = 0;

@@ -416,6 +416,11 @@ struct Census {
     Counted own, contra, custodian;
     qint64 neither = 0;
     qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
+    // Every waiting leg makes a client row (none is custodial or neither):
+    // the client rows' copy then takes the waiting legs without testing each.
+    bool allOwn() const { return custodian.n == 0 && neither == 0; }
+    // Every waiting leg makes a contra row too.
+    bool allContra() const { return allOwn() && own.n == contra.n; }
     // Counts n legs of a class (see classOf), their ids from first to last.
     void count(qint64 kind, qint64 n, qint64 first, qint64 last)
     {
@@ -456,6 +461,19 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
     Census c;
     const QString classes = classOf(own, contra, custodian) + QStringLiteral(" AS CLASS");
     if (!clients) {
+        // Most often every waiting leg makes both rows: one pass that tests
+        // each leg once tells it, and the classes are counted only when not.
+        {
+            auto all = v.query(db, QStringLiteral("SELECT COUNT(*), MIN(W.IMP_ID), MAX(W.IMP_ID), COUNT(CASE WHEN %1 THEN NULL ELSE 1 END) "
+                                                  "FROM {IMPORTLEGS} W WHERE %2")
+                                       .arg(contra, kWaiting));
+            if (!all.next() || all.integer(0) == 0)
+                return c;
+            if (all.integer(3) == 0) {
+                c.count(1, all.integer(0), all.integer(1), all.integer(2));
+                return c;
+            }
+        }
         // Each class's count and ids as sums of one row (grouping by the
         // class would sort every waiting leg), the class found once a leg.
         QStringList sums;
@@ -486,6 +504,13 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
         c.count(kind, q.integer(1), q.integer(2), q.integer(3));
     }
     return c;
+}
+
+// The waiting legs of a rule: all of them when the census found every
+// waiting leg within it.
+QString waitingOf(bool every, const QString &rule)
+{
+    return every ? kWaiting : kWaiting + QStringLiteral(" AND ") + rule;
 }
 
 // Serials for every row of the census, drawn as one run; none drawn when
@@ -757,7 +782,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns, clientValues, {}, kLegsWithClient,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true,
+                            waitingOf(counted.allOwn(), own), &booked, a.priceBooked ? kPricedJoin : QString(), true,
                             &counted.own, &serials);
     if (a.priceBooked) {
         QStringList codes;
@@ -775,7 +800,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
             r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     bookedContraValues(db, cv, QStringLiteral("W.REVERSECODE")),
                                     {QStringLiteral("REVERSECODE")}, kLegs,
-                                    kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra,
+                                    waitingOf(counted.allContra(), contra), &booked, QString(), false, &counted.contra,
                                     &serials);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
@@ -789,7 +814,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
             r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     bookedContraValues(db, cv, QStringLiteral("V.BROKERCODE")),
                                     {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                    kWaiting + QStringLiteral(" AND ") + contraTaken, &booked, QString(), false,
+                                    waitingOf(counted.allContra(), contraTaken), &booked, QString(), false,
                                     &counted.contra, &serials);
         }
     }
@@ -872,7 +897,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, clientValues, {}, kLegs,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true,
+                            waitingOf(counted.allOwn(), own), &booked, a.priceBooked ? kPricedJoin : QString(), true,
                             &counted.own, &serials);
     if (a.priceBooked)
         afterPricedCopy(db, v, booked, earlier, brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE IS NULL")), r);
@@ -888,7 +913,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                             bookedContraValues(db, cv, QStringLiteral("U.BROKERCODE")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                            kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra, &serials);
+                            waitingOf(counted.allContra(), contra), &booked, QString(), false, &counted.contra, &serials);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
