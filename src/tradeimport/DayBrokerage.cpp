@@ -190,7 +190,7 @@ public:
     // Streams the rows of `select`, pricing each row whose client's exchange
     // is at hand and keeping the others with their inputs; every client and
     // exchange read is known afterwards, priced rows or not.
-    void readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+    void readRows(const QString &select, const QVariantList &binds, const std::function<bool(const db::CapturedRows::Row &)> &eachRow,
                   const std::vector<db::CapturedRows::As> &moreColumns);
 
     // Reads the exchanges not at hand and prices the rows that waited for them.
@@ -347,7 +347,7 @@ void RowPricer::price(qint64 row, ClientState &c, const brokerage::TradeInputs &
     m_rows.emplace_back(row, p);
 }
 
-void RowPricer::readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+void RowPricer::readRows(const QString &select, const QVariantList &binds, const std::function<bool(const db::CapturedRows::Row &)> &eachRow,
                          const std::vector<db::CapturedRows::As> &moreColumns)
 {
     db::RowReader reader(m_db, select, binds);
@@ -366,9 +366,7 @@ void RowPricer::readRows(const QString &select, const QVariantList &binds, const
     db::readBeside(reader, columns, [&](const db::CapturedRows &rows) {
         for (qsizetype n = 0; n < rows.rowCount(); ++n) {
             const db::CapturedRows::Row r = rows.row(n);
-            if (eachRow)
-                eachRow(r);
-            const qint64 priced = r.integer(10);
+            const qint64 priced = !eachRow || eachRow(r) ? r.integer(10) : -1;
             if (priced < 0)
                 continue; // neither priced nor counted
             const QByteArrayView c = r.text(1);
@@ -450,7 +448,7 @@ using namespace daybrokerage_detail;
 
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate, const std::function<void(const db::CapturedRows::Row &)> &eachRow,
+                      const QDate &sliceDate, const std::function<bool(const db::CapturedRows::Row &)> &eachRow,
                       const std::vector<db::CapturedRows::As> &moreColumns)
 {
     RowPricer pricer(db, date);

@@ -32,7 +32,8 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
 // trade table will hold them; a row whose priced column is 0 is not priced,
 // though its client counts, and one whose priced column is negative is
 // neither priced nor counted. `eachRow`, when given, sees every row read (with
-// any columns after these, taken as `moreColumns` says) before it is priced;
+// any columns after these, taken as `moreColumns` says) before it is priced,
+// and a row it answers false for is neither priced nor counted;
 // the rows are read on this thread and priced (and seen) on a second one, a
 // batch behind. The outcomes are loaded into the work table of
 // the slice, keyed by row id (ROW_ID), for the statement that books the rows
@@ -42,7 +43,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
 // rows priced.
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate, const std::function<void(const db::CapturedRows::Row &)> &eachRow = {},
+                      const QDate &sliceDate, const std::function<bool(const db::CapturedRows::Row &)> &eachRow = {},
                       const std::vector<db::CapturedRows::As> &moreColumns = {});
 
 } // namespace kovra::tradeimport

@@ -635,6 +635,11 @@ void addPricedValues(QHash<QString, QString> &values)
 // with `reverse`, it tells every waiting leg's reverse code (an empty one for
 // a leg without). Returns whether rows of the date were booked before this
 // transfer.
+// In the pricing's read of the waiting legs, the class of the firm's own
+// legs that make no contra row though neither exercised nor assigned (of
+// classOf's second).
+constexpr qint64 kOwnNotExAs = 5;
+
 bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &contra,
                 const QString &custodian, const QString &legsExchange, TransferResult &r, Census &counted,
                 QSet<QString> *reverse = nullptr)
@@ -643,32 +648,39 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
     const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
     static const db::Column &kept = schema::column(QStringLiteral("CUTRNMAST"), QStringLiteral("MULTIPLIER"));
     static const QString multiplier = QStringLiteral("CAST(W.MULTIPLIER AS NUMERIC(%1, %2))").arg(kept.length).arg(kept.scale);
-    // The client test is a set of codes made once, not a look-up for each
-    // leg (the engine cannot join a test inside a column's value).
+    // A leg's class as classOf tells it, the firm's own legs that make no
+    // contra row though neither exercised nor assigned told apart (as
+    // kOwnNotExAs): each leg's rules are tested once, and the pricing takes
+    // the legs of the first class and of that one. The client test is a set
+    // of codes made once, not a look-up for each leg (the engine cannot join
+    // a test inside a column's value).
+    const QString classes = QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 AND NOT %3 THEN %5 WHEN %2 THEN 2 WHEN %4 THEN 3 ELSE 4 END")
+                                .arg(contra, own, kExAs, custodian, QString::number(kOwnNotExAs));
     const auto [sql, binds] = v.expand(
         QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
                        "W.TRN_QTY, W.UNIT, ")
-            + multiplier + QStringLiteral(", CASE WHEN ")
-        + own + QStringLiteral(" AND NOT ") + kExAs
-        + QStringLiteral(" AND W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
+        + multiplier
+        + QStringLiteral(", CASE WHEN W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
                          "THEN CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
-        + brokerage::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classOf(own, contra, custodian)
+        + brokerage::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classes
         + QStringLiteral(", W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
     counted = Census();
     QByteArray lastReverse;
     bool anyReverse = false;
     auto each = [&](const db::CapturedRows::Row &row) {
         const qint64 id = row.integer(0);
-        counted.count(row.integer(11), 1, id, id);
-        if (!reverse)
-            return;
-        // The legs of a reverse code come together, mostly.
-        const QByteArrayView code = row.text(12);
-        if (!anyReverse || code != lastReverse) {
-            anyReverse = true;
-            lastReverse = code.toByteArray();
-            reverse->insert(QString::fromUtf8(code));
+        const qint64 kind = row.integer(11);
+        counted.count(kind == kOwnNotExAs ? 2 : kind, 1, id, id);
+        if (reverse) {
+            // The legs of a reverse code come together, mostly.
+            const QByteArrayView code = row.text(12);
+            if (!anyReverse || code != lastReverse) {
+                anyReverse = true;
+                lastReverse = code.toByteArray();
+                reverse->insert(QString::fromUtf8(code));
+            }
         }
+        return kind == 1 || kind == kOwnNotExAs;
     };
     priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate, each,
                    {db::CapturedRows::As::Number, db::CapturedRows::As::Text});

@@ -168,23 +168,29 @@ private Q_SLOTS:
     // each once in code order, with the exchange of their trades; none of an
     // exercise, a custodial or a set-aside leg, nor one the master lacks. The
     // same when the rows are priced as they are booked (the pricing's read
-    // tells them), a client whose only trade is left unpriced included.
+    // tells them), a client whose only trade is left unpriced included, and
+    // with contra rows on the terminals' broker codes a client whose only
+    // trade makes no contra row (its leg names no member).
     void clientsOfTheBookedRows_data()
     {
         QTest::addColumn<bool>("userIdWise");
         QTest::addColumn<bool>("priced");
+        QTest::addColumn<bool>("terminalBrokers");
         QTest::addColumn<QStringList>("clients");
-        QTest::newRow("standard") << false << false << QStringList({"C001 NSE", "C002 NSE", "C010 NSE"});
-        QTest::newRow("user-id-wise: the member's status is not asked") << true << false
-                                                                         << QStringList({"C001 NSE", "C002 NSE", "C005 NSE", "C010 NSE"});
-        QTest::newRow("standard, priced as booked") << false << true << QStringList({"C001 NSE", "C002 NSE", "C010 NSE"});
-        QTest::newRow("user-id-wise, priced as booked") << true << true
-                                                        << QStringList({"C001 NSE", "C002 NSE", "C005 NSE", "C010 NSE"});
+        const QStringList standard = {"C001 NSE", "C002 NSE", "C010 NSE", "C011 NSE"};
+        const QStringList userIdWise = {"C001 NSE", "C002 NSE", "C005 NSE", "C010 NSE", "C011 NSE"};
+        QTest::newRow("standard") << false << false << false << standard;
+        QTest::newRow("user-id-wise: the member's status is not asked") << true << false << false << userIdWise;
+        QTest::newRow("standard, priced as booked") << false << true << false << standard;
+        QTest::newRow("user-id-wise, priced as booked") << true << true << false << userIdWise;
+        QTest::newRow("terminal broker codes") << false << false << true << standard;
+        QTest::newRow("terminal broker codes, priced as booked") << false << true << true << standard;
     }
     void clientsOfTheBookedRows()
     {
         QFETCH(bool, userIdWise);
         QFETCH(bool, priced);
+        QFETCH(bool, terminalBrokers);
         QFETCH(QStringList, clients);
         TradeCompany c;
         auto client = [](const char *code, const char *status = "11", const char *tmid = "90871") {
@@ -202,12 +208,17 @@ private Q_SLOTS:
         leg(c, 6, client("C005", "17"));
         leg(c, 7, client("C001"));
         leg(c, 8, client("C010"));
-        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C010', 'Client Ten')"));
+        LegRow noMember = client("C011");
+        noMember.tmid.clear();
+        leg(c, 9, noMember);
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C010', 'Client Ten'), ('C011', 'Client Eleven')"));
         c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET TRADEPRICE = 0 WHERE TRADENO = '8'"));
         db::Transaction tx(c.db());
         TransferArgs a = args();
         (priced ? a.priceBooked : a.listClients) = true;
-        const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), a) : TransferImportedTrades(c.db(), a, {});
+        CompanySettings s;
+        s.ContraOnTerminalBrokerCode = terminalBrokers;
+        const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), a) : TransferImportedTrades(c.db(), a, s);
         QCOMPARE(r.priced, priced);
         QStringList told;
         for (const auto &[code, exchange] : r.bookedClients)
