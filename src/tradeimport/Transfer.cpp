@@ -624,6 +624,11 @@ void addPricedValues(QHash<QString, QString> &values)
     values.insert(QStringLiteral("BROKRECAL"), QStringLiteral("CASE WHEN K.BROKRECAL = 'Y' THEN 'Y' END"));
 }
 
+// In the pricing's read of the waiting legs, the class of the firm's own
+// legs that make no contra row though neither exercised nor assigned (of
+// classOf's second).
+constexpr qint64 kOwnNotExAs = 5;
+
 // Prices the legs about to be booked as client rows that the import pricing
 // of the booked clients would price once booked: trades of the date, not
 // exercised or assigned, with a price, of a known client. The numbers are read
@@ -635,11 +640,6 @@ void addPricedValues(QHash<QString, QString> &values)
 // with `reverse`, it tells every waiting leg's reverse code (an empty one for
 // a leg without). Returns whether rows of the date were booked before this
 // transfer.
-// In the pricing's read of the waiting legs, the class of the firm's own
-// legs that make no contra row though neither exercised nor assigned (of
-// classOf's second).
-constexpr qint64 kOwnNotExAs = 5;
-
 bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &contra,
                 const QString &custodian, const QString &legsExchange, TransferResult &r, Census &counted,
                 QSet<QString> *reverse = nullptr)
