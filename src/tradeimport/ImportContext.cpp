@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "common/CrossCurrency.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
 #include "tradeimport/DayBrokerage.h"
@@ -731,7 +732,7 @@ void ImportContext::write(const Leg &leg)
     if (clientCode.isEmpty())
         ++m_legsWithoutClient;
     db::BulkLoad &b = loadFor(leg);
-    if (leg.symbol == QLatin1String("EURUSD") || leg.symbol == QLatin1String("GBPUSD") || leg.symbol == QLatin1String("USDJPY"))
+    if (const QStringList &pairs = crossCurrencySymbols(); std::find(pairs.cbegin(), pairs.cend(), leg.symbol) != pairs.cend())
         ++m_crossCurrencyLegs;
     writeLegRow(b, leg, m_omittedColumns, clientCode);
     ++out.imported;
