@@ -139,8 +139,8 @@ QString waitingText(const QList<db::Dialect::LockHolder> &holders)
         return QStringLiteral("Waiting for another session that holds the company's tables.");
     QStringList lines;
     for (const db::Dialect::LockHolder &h : holders)
-        lines << (h.upgradeLock ? QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's "
-                                                 "upgrade, an advisory lock it keeps until it lets it go or ends. ")
+        lines << (h.upgradeLock ? QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the company's upgrade "
+                                                 "in a transaction it keeps open. ")
                                       .arg(h.role, QString::number(h.process))
                                 : QStringLiteral("Waiting for the database role %1, whose session holds %2 in a transaction it keeps open. ")
                                       .arg(h.role, h.tables.join(QStringLiteral(", "))))

@@ -593,10 +593,10 @@ struct Held {
     bool saving = false; // a master's save holds it (see HoldMaster)
 };
 
-Held heldOf(const QString &table, const QString &kind, const QString &role, qint64 process, const QString &application)
+Held heldOf(const QString &table, const QString &kind, const QString &role, qint64 process, const QString &application, bool holding)
 {
     Held h;
-    h.saving = kind == QLatin1String("advisory");
+    h.saving = holding;
     if (h.saving)
         h.what = QStringLiteral("the record being saved");
     else if (table.isEmpty())
@@ -669,7 +669,7 @@ QString Database::lockWaitedFor()
     if (!q.exec() || !q.next())
         return QString();
     const Held h = heldOf(q.value(3).toString(), q.value(4).toString(), q.value(1).toString(), q.value(0).toLongLong(),
-                          q.value(2).toString());
+                          q.value(2).toString(), m_holdWaits > 0);
     return h.what + QStringLiteral(" is held by ") + h.who + QLatin1Char('\n') + gaveUpText(h);
 }
 
@@ -917,8 +917,12 @@ void Database::reportSessionCounts()
 
 bool Database::mayChangeSchema()
 {
-    if (!m_mayChangeSchema)
+    if (!m_mayChangeSchema) {
+        // A fact of the session (a master's hold asks it), not a statement of the caller's.
+        ++m_upkeep;
+        const auto done = qScopeGuard([this] { --m_upkeep; });
         m_mayChangeSchema = m_dialect->otherOwnerOf(*this, schemaOf(m_owner)).isEmpty();
+    }
     return *m_mayChangeSchema;
 }
 

@@ -266,6 +266,21 @@ public:
         Database &m_db;
     };
 
+    // While it lives, a statement of the connection that waits for a lock
+    // waits for the hold of a record being saved (Dialect::holdName) or of
+    // the upgrade (lockSchema): so it is told, whatever the server says the
+    // lock is.
+    class HoldWait {
+    public:
+        explicit HoldWait(Database &db) : m_db(db) { ++m_db.m_holdWaits; }
+        ~HoldWait() { --m_db.m_holdWaits; }
+        HoldWait(const HoldWait &) = delete;
+        HoldWait &operator=(const HoldWait &) = delete;
+
+    private:
+        Database &m_db;
+    };
+
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
     class PendingWrite {
@@ -318,6 +333,7 @@ private:
     struct StatementWait;
     std::unique_ptr<StatementWait> m_wait;
     int m_ownWaits = 0;
+    int m_holdWaits = 0;
     bool m_telling = false; // the window is being told of a wait: no statement may run meanwhile
     void refuseWhileTelling(const QString &sql) const;
     QString lockWaitedFor();

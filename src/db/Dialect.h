@@ -255,8 +255,20 @@ public:
     // engine keeps no figures. `ready` tells whether the schema has it.
     virtual QString analyzer(Database &db, const QString &schema, bool &ready) const = 0;
     // Inside the upgrade's transaction: waits until no other session upgrades
-    // the same schema (empty SQL where the transaction's write lock does so).
-    virtual Lookup lockSchema(const QString &schema) const = 0;
+    // the same schema, and holds it until the transaction ends (nothing where
+    // the transaction's write lock does so). Only the schema's owner can hold
+    // it: another role's session holds it through the owner's routine
+    // (upgradeHoldStatement), where the owner made it, and so only inside a
+    // transaction of its own. Not a statement of the caller's. False where
+    // it holds nothing: what the transaction read before still stands.
+    virtual bool lockSchema(Database &db, const QString &schema) const = 0;
+    // The statements, in the server's procedural language, that hold the
+    // schema's upgrade (lockSchema) and a master's key (holdName; `key` an
+    // expression of its 64-bit number) for the rest of the transaction, as
+    // the owner's sessions take them and as the owner's routines take them
+    // for the other roles; empty where the engine keeps no roles.
+    virtual QString upgradeHoldStatement(const QString & /*schema*/) const { return QString(); }
+    virtual QString masterHoldStatement(const QString & /*schema*/, const QString & /*key*/) const { return QString(); }
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
@@ -319,11 +331,10 @@ public:
     // or not (0: the server's own wait again).
     virtual void setSessionLockWait(Database &, int /*ms*/) const {}
     // The other sessions that hold a lock on a table of `schema` now (in a
-    // transaction of theirs), or the lock of its upgrade (lockSchema, which
-    // any session may take, in a transaction or for as long as it lasts):
-    // each one's database role, process and the tables (upper case), or
-    // `upgradeLock`, by process; empty where none does or the engine cannot
-    // tell.
+    // transaction of theirs), or the hold of its upgrade (lockSchema, also
+    // held in a transaction): each one's database role, process and the
+    // tables (upper case), or `upgradeLock`, by process; empty where none
+    // does or the engine cannot tell.
     struct LockHolder {
         QString role;
         qint64 process = 0;
@@ -353,9 +364,11 @@ public:
     // tell.
     virtual QString holderOf(Database &, const QString & /*tag*/) const { return QString(); }
     // Inside a transaction: holds `name` until the transaction ends, waiting
-    // while another session holds it. Nothing where the transaction's write
-    // lock holds everything already (one writer at a time). Not a statement
-    // of the caller's.
+    // while another session holds it: a row of the schema's table of holds,
+    // which no other role may lock but through the owner's routine, and so
+    // only inside a transaction of its own. Nothing where the transaction's
+    // write lock holds everything already (one writer at a time). Not a
+    // statement of the caller's.
     virtual void holdName(Database &, const QString & /*name*/) const {}
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no

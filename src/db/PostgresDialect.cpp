@@ -16,8 +16,13 @@ namespace kovra::db {
 
 namespace {
 
-// The name whose hash keys the lock of a schema's upgrade.
-QString upgradeLockName(const QString &schema) { return QStringLiteral("kovra upgrade ") + schema; }
+// The schema's table of the masters' holds (declared with the shell's
+// tables, schema/ShellTables.cpp), which only its owner may lock, and the
+// owner's routines that hold a master's key or the upgrade for another role
+// (schema/ServerLocks.cpp makes them).
+const char *const kMasterHolds = "master_holds";
+const char *const kHoldMasterRoutine = "kovra_hold_master";
+const char *const kHoldUpgradeRoutine = "kovra_hold_upgrade";
 
 // A stored type as the server writes it (format_type): its kind and widths.
 struct PgType {
@@ -187,9 +192,42 @@ public:
         return out;
     }
 
-    Lookup lockSchema(const QString &schema) const override
+    // The upgrade's hold is the schema's own lock, which its comment takes
+    // (kept as it is) to the end of the transaction: only the schema's owner
+    // may take it, and nothing else the program does asks for it.
+    QString upgradeHoldStatement(const QString &schema) const override
     {
-        return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(upgradeLockName(schema))}};
+        requireIdentifier(schema);
+        return QStringLiteral("EXECUTE format('COMMENT ON SCHEMA %I IS %L', '%1', "
+                              "pg_catalog.obj_description(pg_catalog.to_regnamespace('%1'), 'pg_namespace'))")
+            .arg(schema);
+    }
+
+    // A master's hold is its key's row of the owner's table of holds, made
+    // when missing and locked (a new version) to the end of the transaction.
+    QString masterHoldStatement(const QString &schema, const QString &key) const override
+    {
+        requireIdentifier(schema);
+        return QStringLiteral("INSERT INTO %1.%2 (HOLD_KEY) VALUES (%3) ON CONFLICT (HOLD_KEY) DO UPDATE SET HOLD_KEY = excluded.HOLD_KEY")
+            .arg(schema, QLatin1String(kMasterHolds), key);
+    }
+
+    bool lockSchema(Database &db, const QString &schema) const override
+    {
+        const Database::HoldWait holding(db);
+        if (db.mayChangeSchema()) {
+            db.execUncounted(QStringLiteral("DO $kovra$ BEGIN %1; END $kovra$").arg(upgradeHoldStatement(schema)));
+            return true;
+        }
+        // Another role's session (seeding the company's rows) holds it
+        // through the owner's routine, where the owner made it; without one
+        // the company is older than this program, and its upgrade is
+        // refused to this role.
+        const QString routine = QStringLiteral("%1.%2()").arg(schema, QLatin1String(kHoldUpgradeRoutine));
+        if (!db.execUncounted(QStringLiteral("SELECT to_regprocedure(?) IS NOT NULL"), {routine}).toBool())
+            return false;
+        db.execUncounted(QStringLiteral("SELECT ") + routine);
+        return true;
     }
 
     QString otherOwnerOf(Database &db, const QString &schema) const override
@@ -737,14 +775,14 @@ public:
                            {schema});
         while (q.next())
             out << LockHolder{q.text(0), q.integer(1), q.text(2).split(QStringLiteral(", "))};
-        // The upgrade's lock (lockSchema): its key's two halves as the server lists them.
+        // The upgrade's hold (lockSchema): the schema's own lock in the mode its comment takes.
         Query u = db.query(QStringLiteral("SELECT a.usename, l.pid FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-                                          "CROSS JOIN (SELECT CAST(hashtext(?) AS bigint) AS k) h "
-                                          "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() AND l.objsubid = 1 "
+                                          "WHERE l.locktype = 'object' AND l.granted AND l.pid <> pg_backend_pid() "
+                                          "AND l.classid = CAST('pg_catalog.pg_namespace' AS regclass) AND l.objid = to_regnamespace(?) "
+                                          "AND l.mode = 'ShareUpdateExclusiveLock' "
                                           "AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database()) "
-                                          "AND CAST(l.classid AS bigint) = ((h.k >> 32) & 4294967295) AND CAST(l.objid AS bigint) = (h.k & 4294967295) "
                                           "ORDER BY l.pid"),
-                           {QVariant(upgradeLockName(schema))});
+                           {schema});
         while (u.next())
             out << LockHolder{u.text(0), u.integer(1), {}, true};
         return out;
@@ -773,14 +811,20 @@ public:
                          {QString(tag + QLatin1Char(' ') + holder).left(63)});
     }
 
-    // A transaction's advisory lock, keyed by 64 bits of the name's hash.
+    // The row of 64 bits of the name's hash: the owner's sessions lock it
+    // themselves, the other roles' through the owner's routine.
     void holdName(Database &db, const QString &name) const override
     {
         const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
         quint64 key = 0;
         for (int i = 0; i < 8; ++i)
             key = (key << 8) | quint8(hash.at(i));
-        db.execUncounted(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(key)});
+        const QString schema = db.schemaOf(db.owner());
+        const Database::HoldWait holding(db);
+        if (db.mayChangeSchema())
+            db.execUncounted(masterHoldStatement(schema, QStringLiteral("?")), {qint64(key)});
+        else
+            db.execUncounted(QStringLiteral("SELECT %1.%2(?)").arg(schema, QLatin1String(kHoldMasterRoutine)), {qint64(key)});
     }
 
     QString holderOf(Database &db, const QString &tag) const override

@@ -205,9 +205,7 @@ QStringList ensureSchemaFrom(Database &db, const Catalogue &declared, const Stor
     Transaction tx(db);
     QStringList plan = missing;
     if (!locked) {
-        const Dialect::Lookup lock = d.lockSchema(schema);
-        if (!lock.sql.isEmpty())
-            db.scalar(lock.sql, lock.binds);
+        d.lockSchema(db, schema);
         plan = planFor(db, catalogue, d.readSchema(db, schema));
     }
     db.execScript(plan);

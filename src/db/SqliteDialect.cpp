@@ -402,7 +402,7 @@ public:
     }
 
     // BEGIN IMMEDIATE holds the file's write lock already.
-    Lookup lockSchema(const QString &) const override { return {}; }
+    bool lockSchema(Database &, const QString &) const override { return false; }
 
     // Numbers are REAL here, without digits or places to widen; text keeps a
     // declared width that the engine does not enforce, widened all the same

@@ -80,6 +80,7 @@ server::Plan serverPlan(db::Database &db)
     p.ownerWrittenTables = {QStringLiteral("UPDATION_STEPS")};
     p.triesTable = QStringLiteral("SIGNIN_TRIES");
     p.refusalsTable = QStringLiteral("SIGNIN_REFUSALS");
+    p.holdsTable = QStringLiteral("MASTER_HOLDS");
     p.users = QStringLiteral("USERFILE");
     p.userKey = QStringLiteral("USERID");
     static const db::Catalogue catalogue = fullCatalogue();
@@ -117,13 +118,12 @@ QStringList grantGroups(db::Database &db)
     // The sign-in's routines say whom a session signed in as, which the
     // trail's writers and the users' row security read.
     const QStringList statements =
-        server::tableGrants(d, p) + server::signInRoutines(d, p) + server::trailRoutines(d, p) + server::userRowRules(d, p);
+        server::tableGrants(d, p) + server::lockRoutines(d, p) + server::signInRoutines(d, p) + server::trailRoutines(d, p)
+        + server::userRowRules(d, p);
     // One owner's session at a time: the server refuses two that change the
     // same grants at once.
     db::Transaction tx(db);
-    const db::Dialect::Lookup lock = d.lockSchema(p.schema);
-    if (!lock.sql.isEmpty())
-        db.scalar(lock.sql, lock.binds);
+    d.lockSchema(db, p.schema);
     db.execScript(statements);
     tx.commit();
     return statements;

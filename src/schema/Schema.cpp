@@ -141,11 +141,8 @@ UpgradeReport runUpgrade(db::Database &db)
         // Another session bringing up the same company waits here, then
         // finds the steps done. Where the transaction holds the lock from its
         // start, what was read stands.
-        const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
-        if (!lock.sql.isEmpty()) {
-            db.scalar(lock.sql, lock.binds);
+        if (db.dialect().lockSchema(db, db.schemaOf(db.owner())))
             plan = planUpdation(db);
-        }
     }
     try {
         QStringList renames;

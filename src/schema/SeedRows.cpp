@@ -77,9 +77,7 @@ int seed(db::Database &db)
         return 0;
     db::Transaction tx(db);
     // Another session seeding the same company waits here, then finds its rows.
-    const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
-    if (!lock.sql.isEmpty())
-        db.scalar(lock.sql, lock.binds);
+    db.dialect().lockSchema(db, db.schemaOf(db.owner()));
     const QList<SeedRow> rows = missing();
     for (const SeedRow &r : rows) {
         QStringList marks;

@@ -12,8 +12,9 @@ class Dialect;
 
 // What the roles of a company's groups may do on a server that keeps roles:
 // the statements its owner runs (schema::grantGroups) to give the groups
-// their part of the company and nothing more, in three rooms: the grants
-// (ServerGrants.cpp), the sign-in and its count of wrong passwords
+// their part of the company and nothing more, in four rooms: the grants
+// (ServerGrants.cpp), what the owner's routines lock for them
+// (ServerLocks.cpp), the sign-in and its count of wrong passwords
 // (ServerSignIn.cpp) and the trail's writers (ServerTrail.cpp). They are the
 // server's own SQL: a company file keeps no roles, and grantGroups makes
 // none of this where the dialect says so.
@@ -46,6 +47,9 @@ struct Plan {
     // columns); the owner's sign-in routines keep them.
     QString triesTable;
     QString refusalsTable;
+    // The owner's too: the masters' holds (ShellTables.cpp), which the
+    // groups lock only through the owner's routine (ServerLocks.cpp).
+    QString holdsTable;
     // The users' table (one of the rights tables): no group reads
     // `secretColumns`; an operator changes `ownColumns` of the row of the
     // user the session signed in as, and nothing else of it.
@@ -102,6 +106,7 @@ QString sessionTableIsOurs(const QString &table);
 
 // The rooms, in the order they are run.
 QStringList tableGrants(const db::Dialect &d, const Plan &p);
+QStringList lockRoutines(const db::Dialect &d, const Plan &p);
 QStringList signInRoutines(const db::Dialect &d, const Plan &p);
 QStringList trailRoutines(const db::Dialect &d, const Plan &p);
 QStringList userRowRules(const db::Dialect &d, const Plan &p);

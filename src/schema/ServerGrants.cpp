@@ -27,9 +27,8 @@ QString tableList(const Plan &p, const QStringList &names)
 // administrators' to change; the trail, the upgrade's record and the count of
 // wrong passwords the owner's; the logs the program only adds to take rows
 // and keep them. The users' stored passwords are read by the owner's
-// routines alone (ServerSignIn.cpp). Functions run for everyone already, but
-// ANALYZE is the owner's alone: the owner's routine runs it on a table of
-// this schema only, named as a quoted identifier.
+// routines alone (ServerSignIn.cpp). What the owner's routines lock for the
+// groups, ANALYZE among them, is in ServerLocks.cpp.
 QStringList tableGrants(const db::Dialect &, const Plan &p)
 {
     const QString s = p.schema, all = groupList(p);
@@ -68,9 +67,6 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
                           "EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database()); "
                           "EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %s', current_database(), %1); END $kovra$")
                .arg(quoted(all));
-    out += routine(p, {QStringLiteral("kovra_analyze(text)"), QStringLiteral("kovra_analyze(t text)"), QStringLiteral("void"),
-                       QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-                       QStringLiteral("BEGIN EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END").arg(s), all});
     return out;
 }
 

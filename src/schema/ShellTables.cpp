@@ -99,6 +99,19 @@ TableDecl signInRefusals()
     return t;
 }
 
+// The masters' holds on a server: a row for each key a save has held
+// (64 bits of its name's hash), locked by the save's transaction to its end
+// (Dialect::holdName). The owner's alone: no group reads, writes or locks it
+// but through the owner's routine, inside a transaction of its own.
+TableDecl masterHolds()
+{
+    TableDecl t;
+    t.name = QStringLiteral("MASTER_HOLDS");
+    t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true)};
+    t.primaryKey = {QStringLiteral("HOLD_KEY")};
+    return t;
+}
+
 TableDecl statusTable(const char *name, const char *keyColumn, const char *keyType)
 {
     TableDecl t;
@@ -144,6 +157,7 @@ db::Catalogue shellCatalogue()
     using namespace shelltables;
     db::Catalogue c;
     c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals());
+    c.add(masterHolds());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());

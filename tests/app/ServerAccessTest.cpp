@@ -348,23 +348,35 @@ private Q_SLOTS:
 
     // The owner's command held up by an operator's idle session that took
     // the advisory lock of the company's upgrade said only "Waiting for
-    // another session that holds the company's tables". Now it names the
-    // role and process, as for a table's lock, and goes on once it is let go.
-    void theOwnersCommandHeldByTheUpgradesLockNamesItsHolder()
+    // another session that holds the company's tables"; then it named the
+    // role, and waited as long as the session liked. Now the upgrade's hold
+    // is one another role takes only through the owner's routine, inside a
+    // transaction of its own: the idle session's lock holds nothing up, and
+    // a transaction kept open on the hold is named, as for a table's lock,
+    // and the command goes on once it ends.
+    void theOwnersCommandHeldByTheUpgradesHoldNamesItsHolder()
     {
         GroupedCompany c;
         if (!c.ready)
             QSKIP(kSkip);
         auto idle = c.as(c.anita);
         idle->scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext('kovra upgrade ' || ?))"), {c.owner.toLower()});
-        const qint64 pid = number(*idle, QStringLiteral("SELECT pg_backend_pid()"));
         QStringList told;
+        const auto tell = [&](const QString &waiting) { told << waiting; };
+        QVERIFY(createCompany(c.spec, tell).contains(QLatin1String("ready")));
+        QCOMPARE(told, QStringList());
+
+        auto held = c.as(c.anita);
+        held->begin();
+        held->scalar(QStringLiteral("SELECT %1.kovra_hold_upgrade()").arg(c.owner.toLower()));
+        const qint64 pid = number(*held, QStringLiteral("SELECT pg_backend_pid()"));
         QVERIFY(createCompany(c.spec, [&](const QString &waiting) {
-                    told << waiting;
-                    idle->scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+                    tell(waiting);
+                    if (held->transactionDepth() > 0)
+                        held->rollback();
                 }).contains(QLatin1String("ready")));
-        QCOMPARE(told, QStringList{QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the lock of the company's upgrade, "
-                                                  "an advisory lock it keeps until it lets it go or ends. Ask %1 to end it, or a database superuser "
+        QCOMPARE(told, QStringList{QStringLiteral("Waiting for the database role %1, whose session (process %2) holds the company's upgrade "
+                                                  "in a transaction it keeps open. Ask %1 to end it, or a database superuser "
                                                   "to end the process: SELECT pg_terminate_backend(%2);")
                                        .arg(c.anita)
                                        .arg(pid)});
