@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
@@ -130,14 +131,20 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
         .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
 }
 
-QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since)
+QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since,
+                      const QString &session)
 {
     const QString who = holder.isEmpty() ? QStringLiteral("another operator") : holder;
     const QString what = exchange == kCompanyWide ? QStringLiteral("The company")
                                                   : QStringLiteral("%1 %2").arg(exchange, DateText::format(day));
+    QStringList about;
+    if (!session.isEmpty())
+        about << session;
+    if (!since.isEmpty())
+        about << QStringLiteral("since ") + since;
     return QStringLiteral("%1 is still being %2 by %3%4: nothing was posted. Run it again when %5 run has ended.")
         .arg(what, QLatin1String(nameOf(run).doing), who,
-             since.isEmpty() ? QString() : QStringLiteral(" (since %1)").arg(since),
+             about.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(about.join(QStringLiteral(", "))),
              who == QLatin1String("another operator") ? QStringLiteral("that") : who + QStringLiteral("'s"));
 }
 
@@ -206,45 +213,58 @@ DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const Q
 
 namespace daylock_detail {
 
-// A day another session announced as held ("<key> <hh:mm:ss> <user>"):
-// what the holder is doing (which may be another run of the same hold than
-// the waiting one's), who, and since when.
+// The session a run waited for (Database::takeLockHolder): what it is
+// doing (which may be another run of the same hold than the waiting one's),
+// who, since when, and the session itself ("role anita, process 4242").
+// Only what the session that really kept the run waiting announced of this
+// day ("<tag> <key> <hh:mm:ss> <user>", its application name) names the
+// operator; any other such session is another operator's, named by its
+// role, process and application name.
 struct Holder {
     DayRun run;
     QString user;
     QString since;
+    QString session;
 };
 
-Holder holderOf(DayRun waiting, const QString &announced)
+Holder holderOf(DayRun waiting, const QString &tag, const db::Database::WaitHolder &seen)
 {
-    Holder h{waiting, announced.trimmed(), QString()};
-    const QString key = announced.section(QLatin1Char(' '), 0, 0);
+    Holder h{waiting, QStringLiteral("another operator"), QString(), QString()};
+    if (seen.process == 0)
+        return h;
+    h.session = QStringLiteral("role %1, process %2").arg(seen.role).arg(seen.process);
+    const QString prefix = tag + QLatin1Char(' ');
+    if (!seen.application.startsWith(prefix)) {
+        if (!seen.application.isEmpty())
+            h.session += QStringLiteral(", ") + seen.application;
+        return h;
+    }
+    const QString announced = seen.application.mid(prefix.size()).trimmed();
+    QString user = announced;
     constexpr DayRun none = DayRun(int(LastRun) + 1);
-    if (const DayRun announcer = runOfKey(key, none); announcer != none) {
+    if (const DayRun announcer = runOfKey(announced.section(QLatin1Char(' '), 0, 0), none); announcer != none) {
         h.run = announcer;
-        h.user = announced.section(QLatin1Char(' '), 1).trimmed();
-        if (QTime::fromString(h.user.section(QLatin1Char(' '), 0, 0), QStringLiteral("HH:mm:ss")).isValid()) {
-            h.since = h.user.section(QLatin1Char(' '), 0, 0);
-            h.user = h.user.section(QLatin1Char(' '), 1).trimmed();
+        user = announced.section(QLatin1Char(' '), 1).trimmed();
+        if (QTime::fromString(user.section(QLatin1Char(' '), 0, 0), QStringLiteral("HH:mm:ss")).isValid()) {
+            h.since = user.section(QLatin1Char(' '), 0, 0);
+            user = user.section(QLatin1Char(' '), 1).trimmed();
         }
     }
-    if (h.user.isEmpty())
-        h.user = QStringLiteral("another operator");
+    if (!user.isEmpty())
+        h.user = user;
     return h;
 }
 
-QString heldText(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+QString heldText(const Holder &h, const QString &exchange, const QDate &day)
 {
-    const Holder h = holderOf(waiting, announced);
-    return DayHeldText(h.run, exchange, day, h.user);
+    const QString text = DayHeldText(h.run, exchange, day, h.user);
+    return h.session.isEmpty() ? text : text + QStringLiteral(" (") + h.session + QLatin1Char(')');
 }
 
 // The refusal of a run that waited for its day as long as it may.
-Refusal gaveUp(DayRun waiting, const QString &exchange, const QDate &day, const QString &announced)
+Refusal gaveUp(const Holder &h, const QString &exchange, const QDate &day)
 {
-    const Holder h = announced.isEmpty() ? Holder{waiting, QStringLiteral("another operator"), QString()}
-                                         : holderOf(waiting, announced);
-    return Refusal(DayGaveUpText(h.run, exchange, day, h.user, h.since), QString(), QStringLiteral("Validate"));
+    return Refusal(DayGaveUpText(h.run, exchange, day, h.user, h.since, h.session), QString(), QStringLiteral("Validate"));
 }
 
 // Takes the day; with `found`, first reads how the last run left it.
@@ -281,6 +301,7 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
     for (int attempt = 0;; ++attempt) {
         QElapsedTimer stepTime;
         stepTime.start();
+        db.takeLockHolder(); // whom an earlier step waited for
         try {
             db::Transaction step(db);
             db.dialect().setLockWait(db, watch ? std::min(WaitStepMs, DayLockWait()) : DayLockWait());
@@ -296,18 +317,17 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         } catch (const db::DbError &e) {
             if (e.kind() != db::DbError::Kind::Busy)
                 throw;
-            const QString holder = db.dialect().holderOf(db, tag);
+            const db::Database::WaitHolder seen = db.takeLockHolder();
+            const Holder holder = holderOf(run, tag, seen);
             waited += int(stepTime.elapsed());
             if (watch && waited < DayLockWait()) {
                 told = true;
-                watch(QStringLiteral("Waiting: ")
-                      + (holder.isEmpty() ? DayHeldText(run, exchange, day, QStringLiteral("another operator"))
-                                          : heldText(run, exchange, day, holder)));
+                watch(QStringLiteral("Waiting: ") + heldText(holder, exchange, day));
                 attempt = -1;
                 continue;
             }
-            if (!holder.isEmpty() || attempt >= 2)
-                throw gaveUp(run, exchange, day, holder);
+            if (seen.process != 0 || attempt >= 2)
+                throw gaveUp(holder, exchange, day);
         }
     }
     db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ')

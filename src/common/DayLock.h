@@ -152,9 +152,11 @@ void RefuseIfCompanyTakenSince(const DayTaken &taken, qint64 runsAtQuestion, Day
 // billed by OPER2".
 QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
 // The refusal of a run that waited for the day as long as it may: "NSE
-// 16-06-2025 is still being billed by OPER2 (since 11:25:49): nothing was
-// posted. Run it again when OPER2's run has ended." (`since` may be empty).
-QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since);
+// 16-06-2025 is still being billed by OPER2 (role anita, process 4242, since
+// 11:25:49): nothing was posted. Run it again when OPER2's run has ended."
+// (`session`, the holder's role and process, and `since` may be empty).
+QString DayGaveUpText(DayRun run, const QString &exchange, const QDate &day, const QString &holder, const QString &since,
+                      const QString &session = QString());
 
 // How long a run waits for the day before it is refused, in milliseconds
 // (30 seconds, as a SQLite company waits for its write lock); tests shorten it.

@@ -29,6 +29,7 @@ struct Database::StatementWait {
     std::exception_ptr failure;
     QElapsedTimer fileWait; // a company file's wait for its write lock, since its first try
     qint64 nextTell = 0;    // when the window is told of it next
+    WaitHolder holder;      // whom a statement under OwnLockWaits was last seen waiting for
 };
 
 namespace {
@@ -638,13 +639,11 @@ void Database::refuseWhileTelling(const QString &sql) const
                       QString(), sqlPreview(sql));
 }
 
-QString Database::lockWaitedFor()
+bool Database::openMonitor()
 {
-    using namespace statement_wait;
     StatementWait &w = *m_wait;
-    const QString sql = m_dialect->lockWaitQuery();
-    if (sql.isEmpty() || w.noMonitor)
-        return QString();
+    if (w.noMonitor)
+        return false;
     if (w.monitor.isEmpty()) {
         // The statement's own connection is busy with it: another one looks.
         w.process = m_dialect->serverProcess(*this);
@@ -657,10 +656,20 @@ QString Database::lockWaitedFor()
         if (!opened) {
             QSqlDatabase::removeDatabase(name);
             w.noMonitor = true;
-            return QString();
+            return false;
         }
         w.monitor = name;
     }
+    return true;
+}
+
+QString Database::lockWaitedFor()
+{
+    using namespace statement_wait;
+    StatementWait &w = *m_wait;
+    const QString sql = m_dialect->lockWaitQuery();
+    if (sql.isEmpty() || !openMonitor())
+        return QString();
     QSqlQuery q(QSqlDatabase::database(w.monitor, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -673,10 +682,38 @@ QString Database::lockWaitedFor()
     return h.what + QStringLiteral(" is held by ") + h.who + QLatin1Char('\n') + gaveUpText(h);
 }
 
+void Database::noteLockHolder()
+{
+    using namespace statement_wait;
+    StatementWait &w = *m_wait;
+    const QString sql = m_dialect->lockHolderQuery();
+    if (sql.isEmpty() || !openMonitor())
+        return;
+    QSqlQuery q(QSqlDatabase::database(w.monitor, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return;
+    q.addBindValue(w.process);
+    // A look that finds no one (the holder ending as it looked) keeps what an earlier one saw.
+    if (q.exec() && q.next())
+        w.holder = {q.value(0).toLongLong(), plainName(q.value(1).toString()), plainName(q.value(2).toString())};
+}
+
+Database::WaitHolder Database::takeLockHolder()
+{
+    return m_wait ? std::exchange(m_wait->holder, WaitHolder{}) : WaitHolder{};
+}
+
 bool Database::statementWaits()
 {
-    if (m_ownWaits > 0 || m_upkeep > 0 || m_telling)
+    if (m_upkeep > 0 || m_telling)
         return true;
+    if (m_ownWaits > 0) {
+        if (!m_wait)
+            m_wait = std::make_unique<StatementWait>();
+        noteLockHolder();
+        return true;
+    }
     if (!m_wait)
         m_wait = std::make_unique<StatementWait>();
     StatementWait &w = *m_wait;

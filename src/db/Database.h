@@ -254,7 +254,8 @@ public:
 
     // While it lives, the connection's statements wait for locks as the
     // caller sets (a day's hold, taken in steps of its own): neither told
-    // nor ended by the connection.
+    // nor ended by the connection, only looked at (takeLockHolder), the
+    // first time after a tenth of a second.
     class OwnLockWaits {
     public:
         explicit OwnLockWaits(Database &db) : m_db(db) { ++m_db.m_ownWaits; }
@@ -265,6 +266,19 @@ public:
     private:
         Database &m_db;
     };
+    bool ownsLockWaits() const { return m_ownWaits > 0; }
+    // The session a statement under OwnLockWaits waited for, the last time
+    // it was looked at (the one at the head of the line, Dialect::
+    // lockHolderQuery): its server process, database role and application
+    // name, in the characters a message shows as they are. Taken once; no
+    // process when no statement waited since, or not long enough to be
+    // seen, or the engine cannot tell.
+    struct WaitHolder {
+        qint64 process = 0;
+        QString role;
+        QString application;
+    };
+    WaitHolder takeLockHolder();
 
     // While it lives, a statement of the connection that waits for a lock
     // waits for the hold of a record being saved (Dialect::holdName) or of
@@ -337,6 +351,8 @@ private:
     bool m_telling = false; // the window is being told of a wait: no statement may run meanwhile
     void refuseWhileTelling(const QString &sql) const;
     QString lockWaitedFor();
+    bool openMonitor();
+    void noteLockHolder();
 };
 
 // Runs `work`, which opens and ends a transaction of its own, once more when

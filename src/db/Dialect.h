@@ -348,6 +348,11 @@ public:
     // empty for none) and the kind of lock; no row while it waits for no
     // lock. Empty where the engine cannot tell (one bound value: the process).
     virtual QString lockWaitQuery() const { return QString(); }
+    // The same, for the session at the head of the line it waits in: of the
+    // sessions that keep it waiting, directly or through others that wait
+    // ahead of it, one that waits for none itself (one row of its process,
+    // role and application name; one bound value: the waiting process).
+    virtual QString lockHolderQuery() const { return QString(); }
     // The server's process of this session (0 where there is none).
     virtual qint64 serverProcess(Database &) const { return 0; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
@@ -355,14 +360,12 @@ public:
     // write lock holds every row already.
     virtual QString rowLockClause() const { return QString(); }
     // Inside a transaction that holds the lock named `tag`: tells other
-    // sessions, until the transaction ends, that `holder` holds it. Nothing
-    // where no other session could ask (one writer at a time). Not a
-    // statement of the caller's.
+    // sessions, until the transaction ends, that `holder` holds it, in the
+    // session's application name (which any session may set: a waiter names
+    // the session it really waits for, Database::takeLockHolder, and takes
+    // the announcement from it). Nothing where no other session could ask
+    // (one writer at a time). Not a statement of the caller's.
     virtual void announceHolder(Database &, const QString & /*tag*/, const QString & /*holder*/) const {}
-    // Who another session announced as the holder of `tag`, while its
-    // transaction lasts; empty when no one holds it now or the engine cannot
-    // tell.
-    virtual QString holderOf(Database &, const QString & /*tag*/) const { return QString(); }
     // Inside a transaction: holds `name` until the transaction ends, waiting
     // while another session holds it: a row of the schema's table of holds,
     // which no other role may lock but through the owner's routine, and so

@@ -801,10 +801,20 @@ public:
             "WHERE w.pid = ? AND NOT w.granted ORDER BY b.pid LIMIT 1");
     }
 
+    QString lockHolderQuery() const override
+    {
+        return QStringLiteral(
+            "WITH RECURSIVE ahead(pid) AS (SELECT unnest(pg_catalog.pg_blocking_pids(?)) "
+            "UNION SELECT unnest(pg_catalog.pg_blocking_pids(a.pid)) FROM ahead a) "
+            "SELECT b.pid, b.usename, COALESCE(b.application_name, '') FROM ahead JOIN pg_catalog.pg_stat_activity b ON b.pid = ahead.pid "
+            "WHERE cardinality(pg_catalog.pg_blocking_pids(b.pid)) = 0 ORDER BY b.pid LIMIT 1");
+    }
+
     qint64 serverProcess(Database &db) const override { return PQbackendPID(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")); }
 
     // The session's application name, which every session may read, says
-    // who holds the lock until the transaction ends (it is set locally).
+    // who holds the lock until the transaction ends (it is set locally);
+    // a waiter reads it of the session it waits for.
     void announceHolder(Database &db, const QString &tag, const QString &holder) const override
     {
         db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
@@ -825,14 +835,6 @@ public:
             db.execUncounted(masterHoldStatement(schema, QStringLiteral("?")), {qint64(key)});
         else
             db.execUncounted(QStringLiteral("SELECT %1.%2(?)").arg(schema, QLatin1String(kHoldMasterRoutine)), {qint64(key)});
-    }
-
-    QString holderOf(Database &db, const QString &tag) const override
-    {
-        return db.execUncounted(QStringLiteral("SELECT substr(application_name, ?) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                                               "AND starts_with(application_name, ?) ORDER BY backend_start, pid LIMIT 1"),
-                                {int(tag.size()) + 2, QString(tag + QLatin1Char(' '))})
-            .toString();
     }
 
     bool statisticsStale(Database &db, const QString &qualified) const override

@@ -13,6 +13,10 @@ namespace postgres_wait {
 
 // A step of a wait: short enough for a window to paint and answer between steps.
 constexpr qint64 kStepMs = 250;
+// The first step of a wait the caller sets itself (Database::OwnLockWaits),
+// which may end sooner than a step: long enough for a statement that waits
+// for nothing to have ended, and soon enough to see whom it waits for.
+constexpr qint64 kOwnFirstStepMs = 100;
 
 void cancelStatement(PGconn *conn)
 {
@@ -40,11 +44,13 @@ PGresult *awaitResult(Database &db, PGconn *conn)
     const int socket = PQsocket(conn);
     QElapsedTimer step;
     step.start();
+    qint64 stepMs = db.ownsLockWaits() ? kOwnFirstStepMs : kStepMs;
     bool told = false, cancelled = false;
     while (PQisBusy(conn)) {
-        const qint64 left = kStepMs - step.elapsed();
+        const qint64 left = stepMs - step.elapsed();
         if (left <= 0) {
             step.restart();
+            stepMs = kStepMs;
             told = true;
             if (!cancelled && !db.statementWaits()) {
                 cancelStatement(conn);

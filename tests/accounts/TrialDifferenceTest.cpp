@@ -224,7 +224,7 @@ private Q_SLOTS:
                 QFAIL("swapped under the bill run");
             } catch (const Refusal &r) {
                 QCOMPARE(r.text(), DayGaveUpText(DayRun::Bills, QStringLiteral("NSE"), kBillDay, QStringLiteral("MEERA"),
-                                                 QStringLiteral("10:30:00")));
+                                                 QStringLiteral("10:30:00"), dayHolderSession(c.db())));
             }
             QCOMPARE(c.state(), before);
         }

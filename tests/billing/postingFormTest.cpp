@@ -237,8 +237,10 @@ private Q_SLOTS:
             SetDayLockWait(30000);
         }
         QCOMPARE(rec.texts(), QStringList{test::TestDb::onPostgres()
-                                              ? QStringLiteral("NSE 16-06-2025 is still being billed by ANITA (since 10:30:00): "
+                                              ? QStringLiteral("NSE 16-06-2025 is still being billed by ANITA (role %1, process %2, since 10:30:00): "
                                                                "nothing was posted. Run it again when ANITA's run has ended.")
+                                                    .arg(c.day.db().scalar(QStringLiteral("SELECT current_user")).toString())
+                                                    .arg(c.day.db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong())
                                               : QStringLiteral("The company file is still being written by another operator's run: "
                                                                "nothing was posted. Run it again when that run has ended.")});
         QCOMPARE(c.bills(), 0);

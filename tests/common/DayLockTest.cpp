@@ -11,6 +11,14 @@ using namespace kovra;
 using namespace kovra::test;
 
 
+// A session as a waiting run names it: "role kovra, process 4242".
+QString sessionOf(db::Database &db)
+{
+    return QStringLiteral("role %1, process %2")
+        .arg(db.scalar(QStringLiteral("SELECT current_user")).toString())
+        .arg(db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
+}
+
 // The day's lock of a run: taken inside the run's transaction, kept to its
 // end, and a second operator's run of the same day told who holds it.
 class DayLockTest : public QObject {
@@ -61,8 +69,9 @@ private Q_SLOTS:
                 QFAIL("the day was taken twice");
             } catch (const Refusal &e) {
                 // it says that nothing was done, and what to do
-                QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (since 11:25:49): nothing was "
-                                                  "posted. Run it again when OPER2's run has ended."));
+                QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (%1, since 11:25:49): nothing was "
+                                                  "posted. Run it again when OPER2's run has ended.")
+                                       .arg(sessionOf(t.db())));
             }
             // another exchange's day, or another run of this day, is free
             LockDay(*other, DayRun::Bills, QStringLiteral("MCX"), kLockedDay, QStringLiteral("OPER1"));
@@ -128,7 +137,55 @@ private Q_SLOTS:
             hold(*other, DayRun(waiting), QStringLiteral("OPER1"));
             QFAIL("the shared hold was taken twice");
         } catch (const Refusal &e) {
-            QCOMPARE(e.text().section(QStringLiteral(" (since "), 0, 0), told);
+            QCOMPARE(e.text().section(QStringLiteral(" (role "), 0, 0), told);
+        }
+    }
+
+    // The waiting run named the operator of whichever session's application
+    // name announced the day, which any session may set: a session that
+    // held nothing and only said it held the day was taken for the holder.
+    // Now the run names the session that really keeps it waiting, with its
+    // database role and process, and takes the operator from what that
+    // session announced; one that announced nothing (psql holding the day's
+    // row) is named by its role, process and application.
+    void aWaiterNamesTheSessionThatReallyHoldsTheDay_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("a run of the program, beside a session that only says it holds the day") << true;
+        QTest::newRow("psql holding the day's row") << false;
+    }
+    void aWaiterNamesTheSessionThatReallyHoldsTheDay()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a SQLite company cannot tell who holds its write lock (shown by the e2e same-day races)");
+        QFETCH(bool, announced);
+        TestDb t;
+        // the one that only says so is the older session, which was named first
+        const auto sayer = t.openAnother(), holder = t.openAnother(), waiter = t.openAnother();
+        const db::ScopedClock clock(QDateTime(kLockedDay, QTime(11, 25, 49)));
+        db::Transaction held(*holder);
+        if (announced) {
+            LockDay(*holder, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
+            const QString said = holder->scalar(QStringLiteral("SELECT current_setting('application_name')")).toString();
+            QVERIFY2(said.endsWith(QLatin1String(" BILLS 11:25:49 OPER2")), qPrintable(said));
+            sayer->exec(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                        {QString(said.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" BILLS 09:00:00 BELA"))});
+        } else {
+            holder->exec(QStringLiteral("SET LOCAL application_name = 'psql'"));
+            holder->exec(QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES ('BILLS', 'NSE', ?, 0)"), {kLockedDay});
+        }
+        SetDayLockWait(400);
+        db::Transaction waiting(*waiter);
+        try {
+            LockDay(*waiter, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+            QFAIL("the day was taken twice");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), announced ? QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (%1, since 11:25:49): nothing was "
+                                                          "posted. Run it again when OPER2's run has ended.")
+                                               .arg(sessionOf(*holder))
+                                         : QStringLiteral("NSE 16-06-2025 is still being billed by another operator (%1, psql): nothing was "
+                                                          "posted. Run it again when that run has ended.")
+                                               .arg(sessionOf(*holder)));
         }
     }
 

@@ -271,6 +271,7 @@ private Q_SLOTS:
         // file's login writes)
         HoldingOperator other(c.day.t, QStringLiteral("billTheDayElsewhere"));
         QVERIFY2(other.holds(), qPrintable(other.output()));
+        const QString holder = dayHolderSession(c.day.db());
 
         // (the window goes once a way out is taken)
         const QPointer<QLabel> waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
@@ -342,7 +343,7 @@ private Q_SLOTS:
                  qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told + onScreen));
         QVERIFY2(other.ended(), qPrintable(other.output()));
 
-        const QString held = TestDb::onPostgres() ? QStringLiteral("NSE 16-06-2025 is being billed by OPER2")
+        const QString held = TestDb::onPostgres() ? QStringLiteral("NSE 16-06-2025 is being billed by OPER2 (%1)").arg(holder)
                                                   : QStringLiteral("the company file is being written by another operator's run");
         const bool leaving = way == QLatin1String("logout") || way == QLatin1String("mainexit");
         if (leaving)

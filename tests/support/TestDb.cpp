@@ -331,4 +331,14 @@ std::unique_ptr<db::Database> TestDb::openFromArgs(const QStringList &args)
     return db::Database::open(source, pgLogin(), args.value(1));
 }
 
+QString dayHolderSession(db::Database &db)
+{
+    if (!TestDb::onPostgres())
+        return QString();
+    return db.scalar(QStringLiteral("SELECT 'role ' || usename || ', process ' || pid FROM pg_stat_activity "
+                                    "WHERE application_name LIKE 'kovra-day %' AND pid <> pg_backend_pid() AND datname = current_database() "
+                                    "ORDER BY backend_start, pid LIMIT 1"))
+        .toString();
+}
+
 } // namespace kovra::test

@@ -51,4 +51,9 @@ private:
     std::unique_ptr<db::Database> m_db;
 };
 
+// On a server, the session of another process that holds a day for a run
+// (its application name announces it), as a run waiting for that day names
+// it: "role kovra_test, process 4242"; empty when there is none.
+QString dayHolderSession(db::Database &db);
+
 } // namespace kovra::test

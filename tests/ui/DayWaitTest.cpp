@@ -98,18 +98,20 @@ KOVRA_CHILD(lockTheBills, lockTheBills)
 class DayWaitTest : public QObject {
     Q_OBJECT
 
-    // What the window says while its run waits, on this engine: a SQLite
+    // What the window says while its run waits, on this engine, the day's
+    // holder being the session `holder` ("role ..., process ..."): a SQLite
     // company waits for its file's write lock, whose holder it cannot name.
-    static QString waitingText()
+    static QString waitingText(const QString &holder)
     {
-        return TestDb::onPostgres() ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2")
+        return TestDb::onPostgres() ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2 (%1)").arg(holder)
                                     : QStringLiteral("Waiting: the company file is being written by another operator's run");
     }
-    static QRegularExpression gaveUpText()
+    static QRegularExpression gaveUpText(const QString &holder)
     {
         return QRegularExpression(TestDb::onPostgres()
-                                      ? QStringLiteral("^NSE 16-06-2025 is still being billed by OPER2 \\(since \\d\\d:\\d\\d:\\d\\d\\): "
+                                      ? QStringLiteral("^NSE 16-06-2025 is still being billed by OPER2 \\(%1, since \\d\\d:\\d\\d:\\d\\d\\): "
                                                        "nothing was posted\\. Run it again when OPER2's run has ended\\.$")
+                                            .arg(QRegularExpression::escape(holder))
                                       : QStringLiteral("^The company file is still being written by another operator's run: nothing "
                                                        "was posted\\. Run it again when that run has ended\\.$"));
     }
@@ -129,6 +131,7 @@ private Q_SLOTS:
         TestDb t;
         HoldingOperator oper2(t, QStringLiteral("billTheDay"));
         QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        const QString holder = dayHolderSession(t.db());
         SetDayLockWait(letGo ? 30000 : 1500);
         ScopedRecorder rec;
         BillRun w(t.db());
@@ -163,7 +166,7 @@ private Q_SLOTS:
 
         QVERIFY2(seen.size() >= 5, qPrintable(QString::number(seen.size())));
         for (const QString &text : std::as_const(seen))
-            QCOMPARE(text, waitingText());
+            QCOMPARE(text, waitingText(holder));
         QVERIFY2(paints.count >= 4, qPrintable(QString::number(paints.count)));
         QVERIFY(!generateEnabled);
         // the wait over, the window is as it was
@@ -175,7 +178,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(w.posted, 0);
             QCOMPARE(rec.texts().size(), 1);
-            QVERIFY2(gaveUpText().match(rec.last()).hasMatch(), qPrintable(rec.last()));
+            QVERIFY2(gaveUpText(holder).match(rec.last()).hasMatch(), qPrintable(rec.last()));
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
         if (TestDb::onPostgres())
@@ -202,6 +205,7 @@ private Q_SLOTS:
         TestDb t;
         HoldingOperator oper2(t, QStringLiteral("billTheDay"));
         QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        const QString holder = dayHolderSession(t.db());
         ScopedRecorder rec;
         rec.answers << stop;
         QPointer<BillRun> w = new BillRun(t.db());
@@ -233,13 +237,13 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QVERIFY2(rec.shown.size() >= 1 && rec.shown.first().question, qPrintable(rec.texts().join(QLatin1Char('|'))));
-        QVERIFY2(rec.shown.first().text.startsWith(QStringLiteral("Bill Generation is waiting: ") + waitingText().mid(9)
+        QVERIFY2(rec.shown.first().text.startsWith(QStringLiteral("Bill Generation is waiting: ") + waitingText(holder).mid(9)
                                                    + QStringLiteral(".\nStop its run and close the window?")),
                  qPrintable(rec.shown.first().text));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         if (stop) {
             QCOMPARE(rec.texts().size(), 2);
-            QCOMPARE(rec.last(), QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(waitingText().mid(9)));
+            QCOMPARE(rec.last(), QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(waitingText(holder).mid(9)));
             QVERIFY(!w); // closed once its run had ended
         } else {
             QCOMPARE(rec.texts().size(), 1);
