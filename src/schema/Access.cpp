@@ -80,6 +80,7 @@ server::Plan serverPlan(db::Database &db)
     p.ownerWrittenTables = {QStringLiteral("UPDATION_STEPS")};
     p.triesTable = QStringLiteral("SIGNIN_TRIES");
     p.refusalsTable = QStringLiteral("SIGNIN_REFUSALS");
+    p.refusalsAsideTable = QStringLiteral("SIGNIN_REFUSALS_ASIDE");
     p.users = QStringLiteral("USERFILE");
     p.userKey = QStringLiteral("USERID");
     static const db::Catalogue catalogue = fullCatalogue();
