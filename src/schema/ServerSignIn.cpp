@@ -21,7 +21,9 @@
 // role, idle or holding a transaction open, delays none of them; a try waits
 // a few seconds at most for another session of its own role, then is
 // refused. A refused try writes its row at most once a minute per user and
-// role; the refusals within the minute are counted there. A session signed
+// role, whatever the refusal says; the refusals within the minute are
+// counted there, by kind, also those made while another session of the
+// role held that row (counted aside at once, then taken in). A session signed
 // in through them is known by a table of the session's own that only the
 // owner may write (so it ends with the session).
 namespace kovra::schema {
