@@ -136,9 +136,11 @@ const QString kRefusalVariables =
 QString refusalText(const QString &why, const QString &times, const QString &misses, const QString &trying, const QString &since)
 {
     const auto number = [](const QString &n) { return QStringLiteral("to_char(%1, 'FM999,999,999,999,990')").arg(n); };
-    return fill(QStringLiteral("left(@why@ || CASE WHEN @times@ > 1 THEN format(', refused %s times since %s', @ntimes@, to_char(@since@, 'HH24:MI:SS')) "
-                               "|| CASE WHEN @misses@ > 0 AND @trying@ > 0 THEN format(' (%s after wrong passwords, %s while another session was trying)', "
-                               "@nmisses@, @ntrying@) ELSE '' END ELSE '' END, 500)"),
+    return fill(QStringLiteral("left(@why@ || CASE WHEN @times@ > 1 THEN "
+                               "format(', refused %s times since %s', @ntimes@, to_char(@since@, 'HH24:MI:SS')) "
+                               "|| CASE WHEN @misses@ > 0 AND @trying@ > 0 THEN "
+                               "format(' (%s after wrong passwords, %s while another session was trying)', @nmisses@, @ntrying@) "
+                               "ELSE '' END ELSE '' END, 500)"),
                 {{"why", why},
                  {"times", times},
                  {"ntimes", number(times)},
@@ -164,12 +166,14 @@ QString countAside(const Plan &p, const QString &log, const QString &row)
 {
     return fill(QStringLiteral("SELECT LOG_ID INTO kovra_rlog FROM @aside@ WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role "
                                "AND REFUSED_SINCE > LOCALTIMESTAMP(0) - interval '1 minute' LIMIT 1 FOR UPDATE SKIP LOCKED; "
-                               "IF FOUND THEN UPDATE @aside@ SET REFUSAL = kovra_why, REFUSALS = REFUSALS + 1, AFTER_MISSES = AFTER_MISSES + kovra_after_misses, "
-                               "WHILE_TRYING = WHILE_TRYING + 1 - kovra_after_misses WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role AND LOG_ID = kovra_rlog "
+                               "IF FOUND THEN UPDATE @aside@ SET REFUSAL = kovra_why, REFUSALS = REFUSALS + 1, "
+                               "AFTER_MISSES = AFTER_MISSES + kovra_after_misses, WHILE_TRYING = WHILE_TRYING + 1 - kovra_after_misses "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role AND LOG_ID = kovra_rlog "
                                "RETURNING REFUSAL, REFUSED_SINCE, REFUSALS, AFTER_MISSES, WHILE_TRYING "
                                "INTO kovra_rwhy, kovra_rsince, kovra_rtimes, kovra_rmisses, kovra_rtrying; @describe@"
                                "ELSE @row@; INSERT INTO @aside@ (TRIED, DB_ROLE, LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS, AFTER_MISSES, WHILE_TRYING) "
-                               "VALUES (kovra_whose, kovra_role, kovra_rlog, kovra_why, LOCALTIMESTAMP(0), 1, kovra_after_misses, 1 - kovra_after_misses); "
+                               "VALUES (kovra_whose, kovra_role, kovra_rlog, kovra_why, LOCALTIMESTAMP(0), 1, kovra_after_misses, "
+                               "1 - kovra_after_misses); "
                                "END IF; "),
                 {{"aside", server::qualified(p, p.refusalsAsideTable)}, {"describe", describeRoleRow(log)}, {"row", row}});
 }
@@ -192,7 +196,8 @@ QString takeInAside(const Plan &p, const QString &log)
                                "ELSIF kovra_rlog IS NULL OR kovra_aside.REFUSED_SINCE > kovra_rsince THEN "
                                "IF kovra_merged THEN @describe@kovra_merged := false; END IF; "
                                "kovra_rlog := kovra_aside.LOG_ID; kovra_rwhy := kovra_aside.REFUSAL; kovra_rsince := kovra_aside.REFUSED_SINCE; "
-                               "kovra_rtimes := kovra_aside.REFUSALS; kovra_rmisses := kovra_aside.AFTER_MISSES; kovra_rtrying := kovra_aside.WHILE_TRYING; "
+                               "kovra_rtimes := kovra_aside.REFUSALS; kovra_rmisses := kovra_aside.AFTER_MISSES; "
+                               "kovra_rtrying := kovra_aside.WHILE_TRYING; "
                                "END IF; END LOOP; "),
                 {{"aside", server::qualified(p, p.refusalsAsideTable)}, {"log", log}, {"describe", describeRoleRow(log)}});
 }
@@ -211,7 +216,8 @@ QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QS
 {
     const QString log = server::qualified(p, p.activityLog.table);
     const QString row = server::activityRow(d, p, QStringLiteral("'LOGIN_REFUSED'"), QStringLiteral("kovra_why"), QStringLiteral("kovra_rlog"));
-    const QString roleRow = QStringLiteral("SELECT LOG_ID, REFUSAL, REFUSED_SINCE, COALESCE(REFUSALS, 0), COALESCE(AFTER_MISSES, 0), COALESCE(WHILE_TRYING, 0) "
+    const QString roleRow = QStringLiteral("SELECT LOG_ID, REFUSAL, REFUSED_SINCE, COALESCE(REFUSALS, 0), COALESCE(AFTER_MISSES, 0), "
+                                           "COALESCE(WHILE_TRYING, 0) "
                                            "INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes, kovra_rmisses, kovra_rtrying FROM %1 "
                                            "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE")
                                 .arg(n.refusals);
@@ -231,8 +237,9 @@ QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QS
                                "ELSE IF kovra_merged THEN @describe@END IF; @row@; "
                                "kovra_rwhy := kovra_why; kovra_rsince := LOCALTIMESTAMP(0); kovra_rtimes := 1; kovra_rmisses := kovra_after_misses; "
                                "kovra_rtrying := 1 - kovra_after_misses; END IF; "
-                               "UPDATE @refusals@ SET LOG_ID = kovra_rlog, REFUSAL = kovra_rwhy, REFUSED_SINCE = kovra_rsince, REFUSALS = kovra_rtimes, "
-                               "AFTER_MISSES = kovra_rmisses, WHILE_TRYING = kovra_rtrying WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; END IF; "),
+                               "UPDATE @refusals@ SET LOG_ID = kovra_rlog, REFUSAL = kovra_rwhy, REFUSED_SINCE = kovra_rsince, "
+                               "REFUSALS = kovra_rtimes, AFTER_MISSES = kovra_rmisses, WHILE_TRYING = kovra_rtrying "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; END IF; "),
                 {{"why", why},
                  {"whose", kTriedBy},
                  {"misses", afterMisses ? QStringLiteral("1") : QStringLiteral("0")},
