@@ -238,6 +238,9 @@ public:
     // owner gives their part (schema::grantGroups), and whose sessions sign
     // in through the owner's routines. A company file keeps none.
     virtual bool keepsRoles() const { return false; }
+    // Whether the engine makes the trigger `t` at all: one of session
+    // stamps (TriggerDecl::sessionStamps) only where it keeps roles.
+    bool makesTrigger(const TriggerDecl &t) const { return t.sessionStamps.isEmpty() || keepsRoles(); }
     // Whether the session's own login is the schema's owner (or may act as
     // it): what such a session says of itself the trail may take as it is.
     // True where the engine keeps no roles.

@@ -529,6 +529,20 @@ public:
         if (t.perStatement)
             return createStatementTrigger(schema, t, qualifiedTable, body, when);
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
+        if (!t.sessionStamps.isEmpty()) {
+            // The server's word alone: the columns take what it knows of the
+            // session whoever writes the row and whatever the statement says
+            // (no name in it is one a session may make: pg_temp is never
+            // looked in for functions). A row that says so already, as the
+            // program's own do, is stored as it is without a call.
+            const QString role = t.sessionStamps.value(0), address = t.sessionStamps.value(1);
+            return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN "
+                                   "NEW.%2 := %3; NEW.%4 := %5; RETURN NEW; END $kovra$")
+                        .arg(fn, role, sessionRoleExpr(), address, clientAddressExpr()),
+                    QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW "
+                                   "WHEN (NEW.%4 IS DISTINCT FROM %5 OR NEW.%6 IS DISTINCT FROM %7) EXECUTE FUNCTION %3()")
+                        .arg(t.name, qualifiedTable, fn, role, sessionRoleExpr(), address, clientAddressExpr())};
+        }
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
             + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN ");
         if (!when.isEmpty())

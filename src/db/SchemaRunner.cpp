@@ -40,6 +40,12 @@ void checkNames(const Catalogue &c)
             requireStoredName(r);
         if (t.perStatement && (t.events.size() != 1 || !t.when.isEmpty()))
             throw DbError(DbError::Kind::BadInput, QStringLiteral("A per-statement trigger has one event and no condition: %1").arg(t.name));
+        if (!t.sessionStamps.isEmpty()
+            && (t.sessionStamps.size() != 2 || t.events != QStringList{QStringLiteral("INSERT")} || t.perStatement || !t.body.isEmpty()))
+            throw DbError(DbError::Kind::BadInput,
+                          QStringLiteral("A trigger of session stamps sets two columns of each row an INSERT adds, and nothing else: %1").arg(t.name));
+        for (const auto &c : t.sessionStamps)
+            requireStoredName(c);
         if (!t.rowSerial.isEmpty())
             requireStoredName(t.rowSerial);
     }
@@ -140,6 +146,8 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
             views << d.createView(db.table(v.name), db.sql(v.select));
     }
     for (const auto &t : catalogue.triggers) {
+        if (!d.makesTrigger(t))
+            continue;
         // What an earlier release made in this trigger's place goes first,
         // so that no change is handled twice.
         for (const auto &r : t.retired)

@@ -128,6 +128,14 @@ struct TriggerDecl {
     // when unset, and the one clock), in any other the user the session
     // signed in as ("SQL" when none) and the server's clock.
     QString trailUser = {};
+    // Set: the trigger stamps each row an INSERT adds with the session's
+    // database role and the client's address as the server knows them
+    // ({SESSION_ROLE}, {CLIENT_ADDRESS}), whatever the statement gave them:
+    // these two columns, in that order, before the row is stored (events
+    // "INSERT", no body). Only an engine that keeps roles knows them and
+    // makes such a trigger (Dialect::makesTrigger); a company file keeps the
+    // statement's values, which are its own.
+    QStringList sessionStamps = {};
 };
 
 struct SequenceDecl {

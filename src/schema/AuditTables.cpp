@@ -114,11 +114,23 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
                     {}, {}});
     // The session's database role and the client's address stamp the rows of
     // the trail, then those of the program's own change logs of the clients
-    // and of the vouchers (trailStampColumns).
+    // and of the vouchers (trailStampColumns). The trail's rows are written
+    // by the owner's triggers and routines alone; a session writes the change
+    // logs itself, so the server sets their stamps on every row it adds,
+    // whatever the session's INSERT gives them.
     for (const char *table : {"MASTER_LOG", "USER_ACTIVITY_LOG", "SESSION_INFO"})
         c.extend(QString::fromLatin1(table), QStringLiteral("1.12"), audittables::trailStamps());
-    for (const char *table : {"CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG", "VOUFILE_LOG"})
-        c.extend(QString::fromLatin1(table), QStringLiteral("1.14"), audittables::trailStamps());
+    for (const QString &table : stampedLogs()) {
+        c.extend(table, QStringLiteral("1.14"), audittables::trailStamps());
+        TriggerDecl stamped;
+        stamped.name = table + QStringLiteral("_STAMPED");
+        stamped.table = table;
+        stamped.timing = TriggerDecl::Timing::Before;
+        stamped.events = {QStringLiteral("INSERT")};
+        for (const Column &col : audittables::trailStamps())
+            stamped.sessionStamps << col.name;
+        c.add(stamped);
+    }
     // The sign-in marks the row of each password tried once it is answered.
     c.extend(QStringLiteral("USER_ACTIVITY_LOG"), QStringLiteral("1.12"), {},
              {db::Index{QStringLiteral("USER_ACTIVITY_LOG_MISSES"), {QStringLiteral("LOG_ID")}, false, QStringLiteral("LOG_TOPIC = 'LOGIN_MISS'")}});
@@ -165,6 +177,12 @@ QString trailStampColumns()
 }
 
 QString trailStampValues() { return QStringLiteral("{SESSION_ROLE}, {CLIENT_ADDRESS}"); }
+
+const QStringList &stampedLogs()
+{
+    static const QStringList names{QStringLiteral("CUPARTYMST_LOG"), QStringLiteral("CUPARTYMST_FIXES_LOG"), QStringLiteral("VOUFILE_LOG")};
+    return names;
+}
 
 void setAuditIdentity(db::Database &db, const QString &user, const QString &machine, const QString &program)
 {

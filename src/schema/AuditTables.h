@@ -32,7 +32,7 @@ struct TrailWriter {
 // PostgreSQL, per row on SQLite), written from the columns that `declared`
 // gives those tables (so a column added later is audited once the upgrade
 // has added it); and the role and address columns (trailStampColumns) of
-// the client and voucher change logs.
+// the client and voucher change logs, with the trigger that stamps them.
 db::Catalogue auditCatalogue(const db::Catalogue &declared);
 
 // The trigger of one audited table for one event ("INSERT", "UPDATE" or
@@ -60,13 +60,18 @@ private:
 // says it runs on, as the trail records it.
 QString machineSessionValue();
 
-// The columns a change log the program writes itself (the client logs
-// CUPARTYMST_LOG and CUPARTYMST_FIXES_LOG, the voucher log VOUFILE_LOG) has
+// The columns a change log the program writes itself (stampedLogs) has
 // for the session's database role and the client's address, as an INSERT
 // lists them ("DB_ROLE, CLIENT_ADDR"), and the values an INSERT gives them:
-// those the server knows, whatever the caller says (none on a company file).
+// those the server knows (none on a company file). On a server its trigger
+// (<log>_STAMPED) sets them on every row added, whatever the INSERT gives.
 QString trailStampColumns();
 QString trailStampValues();
+
+// The change logs a session writes itself that carry those stamps: the
+// client logs CUPARTYMST_LOG and CUPARTYMST_FIXES_LOG, the voucher log
+// VOUFILE_LOG.
+const QStringList &stampedLogs();
 
 // Who is working on this connection, as the audit triggers and the activity
 // log record it; a connection that never sets it (another tool, or before

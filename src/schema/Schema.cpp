@@ -89,13 +89,13 @@ db::Catalogue fullCatalogue()
 
 namespace {
 
-db::Catalogue without(const db::Catalogue &full, const QStringList &tables)
+// The catalogue as the company has it: without the tables renamed away, and
+// without the triggers its engine makes none of.
+db::Catalogue without(const db::Catalogue &full, const QStringList &tables, const db::Dialect &d)
 {
-    if (tables.isEmpty())
-        return full;
     db::Catalogue c = full;
     c.tables.removeIf([&](const db::TableDecl &t) { return tables.contains(t.name); });
-    c.triggers.removeIf([&](const db::TriggerDecl &t) { return tables.contains(t.table); });
+    c.triggers.removeIf([&](const db::TriggerDecl &t) { return tables.contains(t.table) || !d.makesTrigger(t); });
     return c;
 }
 
@@ -104,7 +104,7 @@ db::Catalogue without(const db::Catalogue &full, const QStringList &tables)
 db::Catalogue companyCatalogue(db::Database &db)
 {
     static const db::Catalogue catalogue = fullCatalogue();
-    return without(catalogue, renamedAway(db));
+    return without(catalogue, renamedAway(db), db.dialect());
 }
 
 const db::Column &column(const QString &table, const QString &name)
@@ -148,12 +148,12 @@ UpgradeReport runUpgrade(db::Database &db)
         QStringList renames;
         QStringList changes;
         if (plan.pending.isEmpty()) {
-            changes = db::ensureSchema(db, without(catalogue, renamedAway(db)));
+            changes = db::ensureSchema(db, without(catalogue, renamedAway(db), db.dialect()));
         } else {
             // Under the lock the dictionary is read once, after the renames.
             renames = renameOlderTables(db);
             const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
-            db::Catalogue company = without(catalogue, renamedAway(db, renames));
+            db::Catalogue company = without(catalogue, renamedAway(db, renames), db.dialect());
             orderOlderClientLogs(company, stored);
             changes = db::ensureSchema(db, company, stored);
         }
@@ -235,7 +235,7 @@ UpgradePlan planUpgrade(db::Database &db)
         stored.tables.insert(r.to, stored.tables.take(r.from));
         away << r.from;
     }
-    countChanges(db.dialect(), without(catalogue, away), stored, p);
+    countChanges(db.dialect(), without(catalogue, away, db.dialect()), stored, p);
     const UpdationPlan steps = planUpdation(db);
     for (const DataStep &s : dataSteps())
         if (steps.pending.contains(s.number) && !steps.columnPresent.contains(s.number) && (!steps.newCompany || s.newCompanies))

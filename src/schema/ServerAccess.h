@@ -43,13 +43,15 @@ struct Plan {
     QStringList ownerWrittenTables;
     // The owner's own: no group reads or writes them. The tries of each
     // user (by its user id in capitals, `userKey`) from each database role,
-    // and the latest refusal row of each (ShellTables.cpp declares their
+    // the refusal row each counts on, and the rows counted aside while
+    // another session held that one (ShellTables.cpp declares their
     // columns); the owner's sign-in routines keep them.
     QString triesTable;
     QString refusalsTable;
     // The owner's too: the masters' holds (ShellTables.cpp), which the
     // groups lock only through the owner's routine (ServerLocks.cpp).
     QString holdsTable;
+    QString refusalsAsideTable;
     // The users' table (one of the rights tables): no group reads
     // `secretColumns`; an operator changes `ownColumns` of the row of the
     // user the session signed in as, and nothing else of it.

@@ -46,7 +46,7 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
         out << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.appendOnlyTables), all);
     if (!p.ownerWrittenTables.isEmpty())
         out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.ownerWrittenTables), all);
-    out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(tableList(p, {p.triesTable, p.refusalsTable}), all);
+    out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(tableList(p, {p.triesTable, p.refusalsTable, p.refusalsAsideTable}), all);
     // The users' table: every column but the secrets read, an operator's
     // own columns changed (row security below says whose), the rest kept by
     // the administrators.

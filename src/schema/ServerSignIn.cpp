@@ -21,7 +21,9 @@
 // role, idle or holding a transaction open, delays none of them; a try waits
 // a few seconds at most for another session of its own role, then is
 // refused. A refused try writes its row at most once a minute per user and
-// role; the refusals within the minute are counted there. A session signed
+// role, whatever the refusal says; the refusals within the minute are
+// counted there, by kind, also those made while another session of the
+// role held that row (counted aside at once, then taken in). A session signed
 // in through them is known by a table of the session's own that only the
 // owner may write (so it ends with the session).
 namespace kovra::schema {
@@ -126,42 +128,128 @@ QString answerBusy(const Names &n)
 }
 
 const QString kRefusalVariables =
-    QStringLiteral("kovra_why text; kovra_whose text; kovra_rlog bigint; kovra_rwhy text; kovra_rsince timestamp; kovra_rtimes bigint; "
-                   "kovra_rheld boolean; ");
+    QStringLiteral("kovra_why text; kovra_whose text; kovra_after_misses integer; kovra_rlog bigint; kovra_rwhy text; kovra_rsince timestamp; "
+                   "kovra_rtimes bigint; kovra_rmisses bigint; kovra_rtrying bigint; kovra_rheld boolean; kovra_merged boolean; kovra_aside record; ");
 
-// A refused try, `why` its text: the row of the latest refusal of the same
-// user, role and text counts it while that row is less than a minute old;
-// else a row of its own is written. When another session of the role keeps a
-// refusal of its own open, that one's row stands for this try too. A flood
-// in one transaction takes the row it holds already, without a waiting step.
-QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QString &why)
+// The text of a row of refusals: its latest refusal's, how many it stands
+// for since when, and how many of each kind where it stands for both.
+QString refusalText(const QString &why, const QString &times, const QString &misses, const QString &trying, const QString &since)
+{
+    const auto number = [](const QString &n) { return QStringLiteral("to_char(%1, 'FM999,999,999,999,990')").arg(n); };
+    return fill(QStringLiteral("left(@why@ || CASE WHEN @times@ > 1 THEN "
+                               "format(', refused %s times since %s', @ntimes@, to_char(@since@, 'HH24:MI:SS')) "
+                               "|| CASE WHEN @misses@ > 0 AND @trying@ > 0 THEN "
+                               "format(' (%s after wrong passwords, %s while another session was trying)', @nmisses@, @ntrying@) "
+                               "ELSE '' END ELSE '' END, 500)"),
+                {{"why", why},
+                 {"times", times},
+                 {"ntimes", number(times)},
+                 {"since", since},
+                 {"misses", misses},
+                 {"nmisses", number(misses)},
+                 {"trying", trying},
+                 {"ntrying", number(trying)}});
+}
+
+// The role's row of refusals (kovra_r...) described again in its log row.
+QString describeRoleRow(const QString &log)
+{
+    return QStringLiteral("UPDATE %1 SET LOG_DESC = %2 WHERE LOG_ID = kovra_rlog AND LOG_TOPIC = 'LOGIN_REFUSED'; ")
+        .arg(log, refusalText(QStringLiteral("kovra_rwhy"), QStringLiteral("kovra_rtimes"), QStringLiteral("kovra_rmisses"),
+                              QStringLiteral("kovra_rtrying"), QStringLiteral("kovra_rsince")));
+}
+
+// While another session of the role holds the role's row: the refusal is
+// counted on a row aside of the minute that no session holds, or on one of
+// its own (a log row with it), and never waits.
+QString countAside(const Plan &p, const QString &log, const QString &row)
+{
+    return fill(QStringLiteral("SELECT LOG_ID INTO kovra_rlog FROM @aside@ WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role "
+                               "AND REFUSED_SINCE > LOCALTIMESTAMP(0) - interval '1 minute' LIMIT 1 FOR UPDATE SKIP LOCKED; "
+                               "IF FOUND THEN UPDATE @aside@ SET REFUSAL = kovra_why, REFUSALS = REFUSALS + 1, "
+                               "AFTER_MISSES = AFTER_MISSES + kovra_after_misses, WHILE_TRYING = WHILE_TRYING + 1 - kovra_after_misses "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role AND LOG_ID = kovra_rlog "
+                               "RETURNING REFUSAL, REFUSED_SINCE, REFUSALS, AFTER_MISSES, WHILE_TRYING "
+                               "INTO kovra_rwhy, kovra_rsince, kovra_rtimes, kovra_rmisses, kovra_rtrying; @describe@"
+                               "ELSE @row@; INSERT INTO @aside@ (TRIED, DB_ROLE, LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS, AFTER_MISSES, WHILE_TRYING) "
+                               "VALUES (kovra_whose, kovra_role, kovra_rlog, kovra_why, LOCALTIMESTAMP(0), 1, kovra_after_misses, "
+                               "1 - kovra_after_misses); "
+                               "END IF; "),
+                {{"aside", server::qualified(p, p.refusalsAsideTable)}, {"describe", describeRoleRow(log)}, {"row", row}});
+}
+
+// Holding the role's row: the rows counted aside that no session holds
+// now, oldest first, are taken in. One of the role's row's minute is added
+// to it, its own log row going; one of a later minute becomes the role's
+// row (the row before it described with what was added to it); an older
+// one stands as its minute's row.
+QString takeInAside(const Plan &p, const QString &log)
+{
+    return fill(QStringLiteral("FOR kovra_aside IN SELECT LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS, AFTER_MISSES, WHILE_TRYING FROM @aside@ "
+                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role ORDER BY REFUSED_SINCE, LOG_ID FOR UPDATE SKIP LOCKED LOOP "
+                               "DELETE FROM @aside@ WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role AND LOG_ID = kovra_aside.LOG_ID; "
+                               "IF kovra_rlog IS NOT NULL AND kovra_aside.REFUSED_SINCE > kovra_rsince - interval '1 minute' "
+                               "AND kovra_aside.REFUSED_SINCE < kovra_rsince + interval '1 minute' THEN "
+                               "kovra_rtimes := kovra_rtimes + kovra_aside.REFUSALS; kovra_rmisses := kovra_rmisses + kovra_aside.AFTER_MISSES; "
+                               "kovra_rtrying := kovra_rtrying + kovra_aside.WHILE_TRYING; kovra_merged := true; "
+                               "DELETE FROM @log@ WHERE LOG_ID = kovra_aside.LOG_ID AND LOG_TOPIC = 'LOGIN_REFUSED'; "
+                               "ELSIF kovra_rlog IS NULL OR kovra_aside.REFUSED_SINCE > kovra_rsince THEN "
+                               "IF kovra_merged THEN @describe@kovra_merged := false; END IF; "
+                               "kovra_rlog := kovra_aside.LOG_ID; kovra_rwhy := kovra_aside.REFUSAL; kovra_rsince := kovra_aside.REFUSED_SINCE; "
+                               "kovra_rtimes := kovra_aside.REFUSALS; kovra_rmisses := kovra_aside.AFTER_MISSES; "
+                               "kovra_rtrying := kovra_aside.WHILE_TRYING; "
+                               "END IF; END LOOP; "),
+                {{"aside", server::qualified(p, p.refusalsAsideTable)}, {"log", log}, {"describe", describeRoleRow(log)}});
+}
+
+// A refused try, `why` its text, `afterMisses` whether it was refused after
+// wrong passwords (else while another session of the role was trying): it
+// counts on the row of its user and role while that row is less than a
+// minute old, whatever the refusals say, else a row of its own is written.
+// A refusal waits a moment at most for the role's row; while another
+// session holds it, the refusal counts aside (countAside), so that neither
+// that session's rollback nor its open transaction loses a count, and the
+// next refusal that takes the role's row takes in what was counted aside.
+// A flood in one transaction takes the row it holds already, without a
+// waiting step.
+QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QString &why, bool afterMisses)
 {
     const QString log = server::qualified(p, p.activityLog.table);
     const QString row = server::activityRow(d, p, QStringLiteral("'LOGIN_REFUSED'"), QStringLiteral("kovra_why"), QStringLiteral("kovra_rlog"));
-    return fill(QStringLiteral("kovra_why := @why@; kovra_whose := left(@whose@, 200); kovra_rheld := false; "
-                               "SELECT LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes FROM @refusals@ "
-                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE SKIP LOCKED; "
+    const QString roleRow = QStringLiteral("SELECT LOG_ID, REFUSAL, REFUSED_SINCE, COALESCE(REFUSALS, 0), COALESCE(AFTER_MISSES, 0), "
+                                           "COALESCE(WHILE_TRYING, 0) "
+                                           "INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes, kovra_rmisses, kovra_rtrying FROM %1 "
+                                           "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE")
+                                .arg(n.refusals);
+    return fill(QStringLiteral("kovra_why := @why@; kovra_whose := left(@whose@, 200); kovra_after_misses := @misses@; kovra_rheld := false; "
+                               "kovra_merged := false; "
+                               "@rolerow@ SKIP LOCKED; "
                                "IF NOT FOUND THEN BEGIN PERFORM set_config('lock_timeout', '@wait@ms', true); "
                                "INSERT INTO @refusals@ (TRIED, DB_ROLE, REFUSALS) VALUES (kovra_whose, kovra_role, 0) ON CONFLICT (TRIED, DB_ROLE) DO NOTHING; "
-                               "SELECT LOG_ID, REFUSAL, REFUSED_SINCE, REFUSALS INTO kovra_rlog, kovra_rwhy, kovra_rsince, kovra_rtimes FROM @refusals@ "
-                               "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role FOR UPDATE; "
+                               "@rolerow@; "
                                "EXCEPTION WHEN lock_not_available THEN kovra_rheld := true; END; "
                                "PERFORM set_config('lock_timeout', '@most@ms', true); END IF; "
-                               "IF kovra_rheld THEN NULL; "
-                               "ELSIF kovra_rwhy = kovra_why AND kovra_rsince > LOCALTIMESTAMP(0) - interval '1 minute' THEN "
-                               "UPDATE @refusals@ SET REFUSALS = REFUSALS + 1 WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; "
-                               "UPDATE @log@ SET LOG_DESC = kovra_why || format(', refused %s times since %s', "
-                               "to_char(kovra_rtimes + 1, 'FM999,999,999,999,990'), to_char(kovra_rsince, 'HH24:MI:SS')) "
-                               "WHERE LOG_ID = kovra_rlog AND LOG_TOPIC = 'LOGIN_REFUSED'; "
-                               "ELSE @row@; "
-                               "UPDATE @refusals@ SET LOG_ID = kovra_rlog, REFUSAL = kovra_why, REFUSED_SINCE = LOCALTIMESTAMP(0), REFUSALS = 1 "
+                               "IF kovra_rheld THEN @aside@"
+                               "ELSE @takein@"
+                               "IF kovra_rlog IS NOT NULL AND kovra_rsince > LOCALTIMESTAMP(0) - interval '1 minute' THEN "
+                               "kovra_rtimes := kovra_rtimes + 1; kovra_rmisses := kovra_rmisses + kovra_after_misses; "
+                               "kovra_rtrying := kovra_rtrying + 1 - kovra_after_misses; kovra_rwhy := kovra_why; @describe@"
+                               "ELSE IF kovra_merged THEN @describe@END IF; @row@; "
+                               "kovra_rwhy := kovra_why; kovra_rsince := LOCALTIMESTAMP(0); kovra_rtimes := 1; kovra_rmisses := kovra_after_misses; "
+                               "kovra_rtrying := 1 - kovra_after_misses; END IF; "
+                               "UPDATE @refusals@ SET LOG_ID = kovra_rlog, REFUSAL = kovra_rwhy, REFUSED_SINCE = kovra_rsince, "
+                               "REFUSALS = kovra_rtimes, AFTER_MISSES = kovra_rmisses, WHILE_TRYING = kovra_rtrying "
                                "WHERE TRIED = kovra_whose AND DB_ROLE = kovra_role; END IF; "),
                 {{"why", why},
                  {"whose", kTriedBy},
+                 {"misses", afterMisses ? QStringLiteral("1") : QStringLiteral("0")},
+                 {"rolerow", roleRow},
                  {"wait", QString::number(kSignInLimits.refusalRowWaitMs)},
                  {"most", QString::number(kSignInLimits.turnWaitMs)},
                  {"refusals", n.refusals},
-                 {"log", log},
+                 {"aside", countAside(p, log, row)},
+                 {"takein", takeInAside(p, log)},
+                 {"describe", describeRoleRow(log)},
                  {"row", row}});
 }
 
@@ -224,9 +312,10 @@ Routine triedByRoutine(const Plan &p, const Names &n)
 // kept for that answer, which only a later transaction gets.
 Routine attemptRoutine(const db::Dialect &d, const Plan &p, const Names &n)
 {
-    const QString busy = refusalRow(d, p, n, QStringLiteral("format('Sign-in of %s refused: %s', @by@, @another@)"));
+    const QString busy = refusalRow(d, p, n, QStringLiteral("format('Sign-in of %s refused: %s', @by@, @another@)"), false);
     const QString refused = refusalRow(
-        d, p, n, QStringLiteral("format('Sign-in of %s refused until %s after wrong passwords', @by@, to_char(kovra_until, 'DD-MM-YYYY HH24:MI:SS'))"));
+        d, p, n, QStringLiteral("format('Sign-in of %s refused until %s after wrong passwords', @by@, to_char(kovra_until, 'DD-MM-YYYY HH24:MI:SS'))"),
+        true);
     const QString tried = server::activityRow(
         d, p, QStringLiteral("'LOGIN_MISS'"), QStringLiteral("format('Password of %s tried, its answer not kept (%s in a row)', @by@, kovra_misses)"),
         QStringLiteral("kovra_log"));

@@ -84,17 +84,31 @@ TableDecl signInTries()
     return t;
 }
 
-// The latest row of the activity log that refused tries of a user (TRIED:
-// the user, or the administrators the try was of) from a database role, as
-// the owner's sign-in functions keep it: the row's text, when it was
-// written and how many refusals it stands for (a refusal within a minute of
-// it counts there instead of writing a row). The owner's alone.
+// A row of the activity log that counts refused tries of a user (TRIED: the
+// user, or the administrators the try was of) from a database role: its
+// latest text, when it was written, how many refusals it stands for, and of
+// those how many were refused after wrong passwords and how many while
+// another session of the role was trying (a refusal within a minute of the
+// row counts there instead of writing a row of its own).
+QList<Column> refusalRowColumns()
+{
+    return {Column::text(QStringLiteral("TRIED"), 200, true),
+            Column::text(QStringLiteral("DB_ROLE"), 63, true),
+            whole("LOG_ID"),
+            txt("REFUSAL", 400),
+            Column::timestamp(QStringLiteral("REFUSED_SINCE")),
+            whole("REFUSALS"),
+            Column::integer(QStringLiteral("AFTER_MISSES"), false, QStringLiteral("0")),
+            Column::integer(QStringLiteral("WHILE_TRYING"), false, QStringLiteral("0"))};
+}
+
+// The row each user and role count their refusals on, as the owner's
+// sign-in functions keep it. The owner's alone.
 TableDecl signInRefusals()
 {
     TableDecl t;
     t.name = QStringLiteral("SIGNIN_REFUSALS");
-    t.columns = {Column::text(QStringLiteral("TRIED"), 200, true), Column::text(QStringLiteral("DB_ROLE"), 63, true), whole("LOG_ID"),
-                 txt("REFUSAL", 400), Column::timestamp(QStringLiteral("REFUSED_SINCE")), whole("REFUSALS")};
+    t.columns = refusalRowColumns();
     t.primaryKey = {QStringLiteral("TRIED"), QStringLiteral("DB_ROLE")};
     return t;
 }
@@ -109,6 +123,22 @@ TableDecl masterHolds()
     t.name = QStringLiteral("MASTER_HOLDS");
     t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true)};
     t.primaryKey = {QStringLiteral("HOLD_KEY")};
+    return t;
+}
+
+// The rows a refused try counts on while another session of its role holds
+// that role's row (a transaction kept open on a refusal of its own): each
+// its own row of the activity log, which the next refusal that takes the
+// role's row adds to that row (or makes the role's row, when it is of a
+// later minute), so that no count waits for the holder or goes with its
+// rollback. The owner's alone.
+TableDecl signInRefusalsAside()
+{
+    TableDecl t;
+    t.name = QStringLiteral("SIGNIN_REFUSALS_ASIDE");
+    t.copyOf = QStringLiteral("SIGNIN_REFUSALS");
+    t.columns = refusalRowColumns();
+    t.primaryKey = {QStringLiteral("TRIED"), QStringLiteral("DB_ROLE"), QStringLiteral("LOG_ID")};
     return t;
 }
 
@@ -156,7 +186,7 @@ db::Catalogue shellCatalogue()
 {
     using namespace shelltables;
     db::Catalogue c;
-    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals());
+    c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals()).add(signInRefusalsAside());
     c.add(masterHolds());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));

@@ -27,8 +27,9 @@ inline constexpr PasswordForm kPasswordForm{};
 // and one more try is answered after each such time; every wrong password
 // waits `missWaitMs` for its answer; a try waits at most `turnWaitMs` for
 // another session's try of the same user from the same role, then is
-// refused; a refused try waits at most `refusalRowWaitMs` for the row of the
-// latest refusal, which another session of the role may be counting in.
+// refused; a refused try waits at most `refusalRowWaitMs` for the row its
+// user and role count their refusals on, which another session of the role
+// may be counting on, and then counts on a row aside.
 struct SignInLimits {
     int missesAllowed = 5;
     int refusalMinutes = 15;

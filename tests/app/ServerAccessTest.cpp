@@ -11,6 +11,7 @@
 #include "db/Dialect.h"
 #include "schema/Access.h"
 #include "schema/AuditTables.h"
+#include "schema/Schema.h"
 #include "schema/SignIn.h"
 
 #include <QRegularExpression>
@@ -525,6 +526,7 @@ private Q_SLOTS:
             {"a user's turn of the sign-in locked", QStringLiteral("SELECT * FROM {SIGNIN_TRIES} FOR UPDATE"), false},
             {"the turns of the sign-in locked", QStringLiteral("DO $$ BEGIN LOCK TABLE {SIGNIN_TRIES}; END $$"), false},
             {"the refusals' rows locked", QStringLiteral("DO $$ BEGIN LOCK TABLE {SIGNIN_REFUSALS} IN SHARE MODE; END $$"), false},
+            {"the refusals counted aside locked", QStringLiteral("SELECT * FROM {SIGNIN_REFUSALS_ASIDE} FOR UPDATE"), false},
             {"numbers drawn", QStringLiteral("SELECT nextval('SCHEMA.sysdbsequence'), nextval('SCHEMA.logserial')"), true},
             {"a change log added to", QStringLiteral("INSERT INTO {SCHEMEMST_LOG} (CLIENTCD, SCHEME, STATUS) VALUES ('C1', 'S1', 'ADD')"), true},
             {"the mail log's rows removed by its window", QStringLiteral("DELETE FROM {DIGITAL_LOGFILE} WHERE CODE = 'NONE'"), true},
@@ -547,6 +549,32 @@ private Q_SLOTS:
                     QVERIFY2(said.contains(QLatin1String("permission denied")),
                              qPrintable(QStringLiteral("%1, %2: %3").arg(who, QLatin1String(row.what), said.isEmpty() ? QStringLiteral("ran") : said)));
             }
+    }
+
+    // An operator's plain INSERT into the client and voucher logs kept the
+    // database role and address it gave ('k10i3', '10.20.30.40'), and the
+    // Log Summary showed the row as the administrator's. Now the server
+    // stamps each row a session adds to a log that carries them with the
+    // session's own role and address, whatever the INSERT gives, as the
+    // trail's rows are.
+    void aLogsStampsAreTheServersWhateverTheInsertGives()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), keeper = c.as(c.ravi);
+        const QString from = QLatin1Char(' ') + op->scalar(QStringLiteral("SELECT {CLIENT_ADDRESS}")).toString();
+        QStringList logs;
+        for (const db::TableDecl &t : schema::fullCatalogue().tables)
+            if (t.column(QStringLiteral("DB_ROLE")) && t.column(QStringLiteral("CLIENT_ADDR")) && !schema::auditTrailTables().contains(t.name))
+                logs << t.name;
+        QVERIFY2(logs.contains(QStringLiteral("CUPARTYMST_LOG")) && logs.contains(QStringLiteral("VOUFILE_LOG")), qPrintable(logs.join(QLatin1Char(' '))));
+        for (const QString &log : std::as_const(logs)) {
+            for (db::Database *db : {op.get(), keeper.get()})
+                db->exec(QStringLiteral("INSERT INTO {%1} (DB_ROLE, CLIENT_ADDR) VALUES ('k10i3', '10.20.30.40')").arg(log));
+            QCOMPARE(owner->texts(QStringLiteral("SELECT DB_ROLE || ' ' || CLIENT_ADDR FROM {%1} ORDER BY DB_ROLE").arg(log)),
+                     (QStringList{c.anita + from, c.ravi + from}));
+        }
     }
 
     // An operator signed in set the user's password to clear text, which the

@@ -5,10 +5,13 @@
 #include "app/PasswordHash.h"
 #include "app/Users.h"
 #include "core/Refusal.h"
+#include "db/DataSource.h"
 #include "schema/SignIn.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -48,6 +51,87 @@ QStringList refusedRows(db::Database &owner, const QString &role)
     return owner.texts(QStringLiteral("SELECT LOG_DESC FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED' AND DB_ROLE = ? ORDER BY LOG_ID"),
                        {role});
 }
+
+// How many tries of one session were refused after wrong passwords and how
+// many while another session of its role was trying.
+struct Refused {
+    int afterMisses = 0, whileTrying = 0;
+    int total() const { return afterMisses + whileTrying; }
+    Refused &operator+=(const Refused &o)
+    {
+        afterMisses += o.afterMisses;
+        whileTrying += o.whileTrying;
+        return *this;
+    }
+};
+
+// Tries of `login` (null: the administrators) that wait for no other
+// session's try, each told apart by why it was refused.
+Refused tryNotWaiting(db::Database &db, const QVariant &login, int times)
+{
+    const schema::SignInCalls calls = schema::signInCalls(db);
+    const QString form = storedFormFor(QStringLiteral("WRONG1A"), db.texts(calls.settings, {login}).value(0));
+    Refused r;
+    for (int i = 0; i < times; ++i) {
+        auto q = db.query(calls.attemptWithin, {login, form, 0});
+        if (!q.next())
+            continue;
+        r.afterMisses += !q.isNull(0);
+        r.whileTrying += !q.isNull(1);
+    }
+    return r;
+}
+
+// A session of a company's role in a process of its own: the arguments are
+// the company's database, the program folder, the schema owner, the role,
+// the login ("-": the administrators), the tries and the start line. Once
+// released it tries that many times without waiting and prints the two
+// counts of tryNotWaiting.
+int triesOfARole(const QStringList &args)
+{
+    auto source = db::DataSource::parse(args.value(0), args.value(1));
+    if (!source)
+        return 2;
+    source->schema = args.value(2).toLower();
+    auto db = db::Database::open(*source, {args.value(3), QString()}, args.value(2));
+    const QVariant login = args.value(4) == QLatin1String("-") ? QVariant() : QVariant(args.value(4));
+    if (!test::StartBarrier::wait(args.value(6)))
+        return 3;
+    const Refused r = tryNotWaiting(*db, login, args.value(5).toInt());
+    QTextStream(stdout) << r.afterMisses << ' ' << r.whileTrying << Qt::endl;
+    return 0;
+}
+
+// The refusals rows of the trail stand for: a row without a count stands
+// for one.
+int refusalsIn(const QStringList &rows)
+{
+    static const QRegularExpression times(QStringLiteral(", refused ([\\d,]+) times since \\d\\d:\\d\\d:\\d\\d"));
+    int n = 0;
+    for (const QString &row : rows) {
+        const QRegularExpressionMatch m = times.match(row);
+        n += m.hasMatch() ? m.captured(1).remove(QLatin1Char(',')).toInt() : 1;
+    }
+    return n;
+}
+
+// How a row that stands for `r` ends: its count, and of each kind where it
+// has both.
+QRegularExpression rowOf(const Refused &r)
+{
+    const auto n = [](int v) { return QLocale(QLocale::English).toString(v); };
+    QString end = QStringLiteral(", refused %1 times since \\d\\d:\\d\\d:\\d\\d").arg(n(r.total()));
+    if (r.afterMisses > 0 && r.whileTrying > 0)
+        end += QRegularExpression::escape(
+            QStringLiteral(" (%1 after wrong passwords, %2 while another session was trying)").arg(n(r.afterMisses), n(r.whileTrying)));
+    return QRegularExpression(end + QLatin1Char('$'));
+}
+
+} // namespace serversignintest
+
+KOVRA_CHILD(triesOfARole, serversignintest::triesOfARole)
+
+namespace serversignintest {
 
 class ServerSignInTest : public QObject {
     Q_OBJECT
@@ -165,6 +249,99 @@ private Q_SLOTS:
                      QStringLiteral("Sign-in of ADMIN refused: another session is trying the password of ADMIN (database role %1), refused 300 times since ")
                          .arg(c.ravi)),
                  qPrintable(busy.first()));
+    }
+
+    // Two sessions of one operator's role trying in turn wrote 2,029 rows in
+    // 15 s for a user and 1,347 in 20 s for the administrators: the session
+    // that had the turn was refused "until ...", the other "another session
+    // is trying ...", and a row counted on only refusals of its own text.
+    // Now every refusal of the minute counts on one row of the user and
+    // role, with how many of each kind.
+    void tryingInTurnFromTwoSessionsCountsOnOneRow_data()
+    {
+        QTest::addColumn<QVariant>("login");
+        QTest::newRow("a user") << QVariant(kAdmin);
+        QTest::newRow("the administrators") << QVariant();
+    }
+    void tryingInTurnFromTwoSessionsCountsOnOneRow()
+    {
+        QFETCH(QVariant, login);
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
+        QCOMPARE(tryNotWaiting(*op, login, schema::kSignInLimits.missesAllowed).total(), 0);
+        const test::StartBarrier barrier(c.home.path());
+        QList<QProcess *> sessions;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("triesOfARole"), c.spec.source, c.home.path(), c.owner, c.anita,
+                                        login.isNull() ? QStringLiteral("-") : login.toString(), QStringLiteral("300"), barrier.path()});
+            sessions << p;
+        }
+        QVERIFY(barrier.release(int(sessions.size())));
+        Refused made;
+        for (QProcess *p : std::as_const(sessions)) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            const QStringList counts = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char(' '));
+            made += Refused{counts.value(0).toInt(), counts.value(1).toInt()};
+        }
+        QCOMPARE(made.total(), 600);
+        QVERIFY2(made.afterMisses > 0 && made.whileTrying > 0, "the two sessions never tried at the same time");
+        // the next refusal takes in what was counted while the other held the row
+        made += tryNotWaiting(*op, login, 1);
+        const QStringList rows = refusedRows(*owner, c.anita);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rowOf(made).match(rows.first()).hasMatch(), qPrintable(rows.first()));
+    }
+
+    // A session of the role that kept its refused try open held the row it
+    // counted on: another session's refusals meanwhile were counted on that
+    // row alone, and went with its rollback (67 of 200 in no row and no
+    // count). Now they are counted on a row of their own at once, which the
+    // next refusal takes into the role's row, whatever the holder did.
+    void aRefusalWhileAnotherSessionHoldsTheRowIsCountedWhateverItDoes_data()
+    {
+        QTest::addColumn<bool>("minuteBegun");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the holder's the minute's first refusal, rolled back") << false << false;
+        QTest::newRow("the holder counting on the minute's row, rolled back") << true << false;
+        QTest::newRow("the holder's refusal kept") << false << true;
+    }
+    void aRefusalWhileAnotherSessionHoldsTheRowIsCountedWhateverItDoes()
+    {
+        QFETCH(bool, minuteBegun);
+        QFETCH(bool, kept);
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), holder = c.as(c.anita), other = c.as(c.anita);
+        tryWrong(*op, schema::kSignInLimits.missesAllowed);
+        Refused made;
+        if (minuteBegun)
+            made += tryNotWaiting(*op, kAdmin, 1);
+        holder->begin();
+        const Refused held = tryNotWaiting(*holder, kAdmin, 1);
+        QCOMPARE(held.afterMisses, 1);
+        const Refused meanwhile = tryNotWaiting(*other, kAdmin, 20);
+        QCOMPARE(meanwhile.whileTrying, 20);
+        // counted at once, while the holder's transaction is open
+        const QStringList during = refusedRows(*owner, c.anita);
+        QVERIFY(!during.isEmpty());
+        QVERIFY2(rowOf(meanwhile).match(during.last()).hasMatch(), qPrintable(during.last()));
+        if (kept) {
+            holder->commit();
+            made += held;
+        } else {
+            holder->rollback();
+        }
+        made += meanwhile;
+        QCOMPARE(refusalsIn(refusedRows(*owner, c.anita)), made.total());
+        made += tryNotWaiting(*op, kAdmin, 1);
+        const QStringList rows = refusedRows(*owner, c.anita);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rowOf(made).match(rows.first()).hasMatch(), qPrintable(rows.first()));
     }
 };
 

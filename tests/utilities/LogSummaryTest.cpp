@@ -42,12 +42,22 @@ struct Save {
     bool withSettings = true;
 };
 
+// The rows of `table` that `where` picks stamped as a clerk's session on
+// its desk stamps them: on a server a session's own rows take its own role
+// and address, so the test's session, the owner's, sets these after.
+void stampAsTheClerks(db::Database &db, const char *table, const char *where, const QVariantList &binds)
+{
+    db.exec(QStringLiteral("UPDATE {%1} SET DB_ROLE = 'desk_clerk', CLIENT_ADDR = '192.168.4.20' WHERE %2").arg(QLatin1String(table), QLatin1String(where)),
+            binds);
+}
+
 void logSave(db::Database &db, const Save &s)
 {
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, CITY, MOBILENOS, BRANCHIND, "
-                           "LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP, DB_ROLE, CLIENT_ADDR) VALUES (?, ?, '1 MG ROAD', NULL, ?, ?, "
-                           "'HO', 'CLERK', ?, ?, '10.0.0.7', 'desk_clerk', '192.168.4.20')"),
+                           "LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) VALUES (?, ?, '1 MG ROAD', NULL, ?, ?, "
+                           "'HO', 'CLERK', ?, ?, '10.0.0.7')"),
             {s.code, s.name, s.city, s.mobile, s.status, s.when});
+    stampAsTheClerks(db, "CUPARTYMST_LOG", "PAR_CODE = ? AND STATUS = ? AND CHNGDATE = ?", {s.code, s.status, s.when});
     if (s.withSettings)
         db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES_LOG} (PARTY_CD, EXCHANGE, DPID, SHORTCODE, BROKUPTODECIMAL, STATUS, "
                                "CHNGDATE) VALUES (?, ?, 'IN300476', ?, '2', ?, ?)"),
@@ -59,10 +69,11 @@ void logLine(db::Database &db, const QString &exchange, qint64 control, const QS
              const char *debit, const char *credit, const QString &status, const QDate &day, const QString &time)
 {
     db.exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, USERID, "
-                           "STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO, ACNO, DB_ROLE, CLIENT_ADDR) VALUES (?, ?, ?, ?, "
-                           "'Being paid, in full', ?, ?, ?, 'CLERK', ?, ?, ?, '10.0.0.7', '000123', NULL, 'desk_clerk', "
-                           "'192.168.4.20')"),
+                           "STATUS, CHNGDATE, CHNGTIME, MACHINEIP, CHQNO, ACNO) VALUES (?, ?, ?, ?, "
+                           "'Being paid, in full', ?, ?, ?, 'CLERK', ?, ?, ?, '10.0.0.7', '000123', NULL)"),
             {exchange, day, voucher, party, test::num(debit), test::num(credit), control, status, day, time});
+    stampAsTheClerks(db, "VOUFILE_LOG", "EXCHANGE = ? AND CONTROLNO = ? AND PARTY_CD = ? AND STATUS = ? AND CHNGTIME = ?",
+                     {exchange, control, party, status, time});
 }
 
 // The day the summary is read on: two clients added (one at 15:30), one
