@@ -1,5 +1,7 @@
 #include "core/SharedFile.h"
 
+#include "core/ProgramFolder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -89,20 +91,81 @@ QString unstickyFolderProblem(const QString &file, const QString &folder)
         .arg(file, QLatin1String(who), folder, modeText(d.st_mode));
 }
 
-bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner)
+unsigned installationOwner()
 {
-    return fileOwner != me && fileOwner != 0 && fileOwner != folderOwner;
+    struct stat st {};
+    if (::stat(QFile::encodeName(programFolder()).constData(), &st) != 0)
+        return 0;
+    return unsigned(st.st_uid);
+}
+
+bool trustedOwner(unsigned owner, unsigned me, unsigned installation) { return owner == me || owner == 0 || owner == installation; }
+
+bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner, unsigned installation)
+{
+    return !trustedOwner(fileOwner, me, installation) || !trustedOwner(folderOwner, me, installation);
 }
 
 QString anotherWriterOf(const QString &path)
 {
+    // The file and the folder that hold the bytes read, whatever links lead there.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(real).path();
     struct stat f {}, d {};
-    const QFileInfo file(path);
-    if (::stat(QFile::encodeName(path).constData(), &f) != 0 || ::stat(QFile::encodeName(file.absolutePath()).constData(), &d) != 0
-        || !writtenByAnotherUser(f.st_uid, ::geteuid(), d.st_uid))
+    if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &f) != 0
+        || ::stat(QFile::encodeName(folder).constData(), &d) != 0)
         return QString();
-    return QStringLiteral("written by %1 at %2")
-        .arg(userName(f.st_uid), QDateTime::fromSecsSinceEpoch(f.st_mtime).toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
+    const unsigned me = ::geteuid();
+    const unsigned installation = installationOwner();
+    if (!writtenByAnotherUser(f.st_uid, me, d.st_uid, installation))
+        return QString();
+    const QString written = QStringLiteral("written by %1 at %2")
+                                .arg(userName(f.st_uid), QDateTime::fromSecsSinceEpoch(f.st_mtime).toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
+    const QString held = QStringLiteral("%1, a folder of %2's, who may have put it there").arg(folder, userName(d.st_uid));
+    if (trustedOwner(d.st_uid, me, installation))
+        return QStringLiteral("The file is not yours: it was %1.").arg(written);
+    if (trustedOwner(f.st_uid, me, installation))
+        return QStringLiteral("The file lies in %1: it was %2.").arg(held, written);
+    if (f.st_uid == d.st_uid)
+        return QStringLiteral("The file is not yours: it was %1 in %2, a folder of %3's.").arg(written, folder, userName(d.st_uid));
+    return QStringLiteral("The file is not yours: it was %1. It lies in %2.").arg(written, held);
+}
+
+QString untrustedFolderProblem(const QString &what, const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return QString();
+    // The part of the path that exists, as resolved through links: the
+    // folders a document written there would lie in.
+    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        return QString();
+    QStringList chain;
+    for (QString p = real;; p = QFileInfo(p).path()) {
+        chain.prepend(p);
+        if (QFileInfo(p).path() == p)
+            break;
+    }
+    const unsigned me = ::geteuid();
+    const unsigned installation = installationOwner();
+    for (const QString &p : std::as_const(chain)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(p).constData(), &st) != 0 || trustedOwner(st.st_uid, me, installation))
+            continue;
+        const QString owner = userName(st.st_uid);
+        const QString trusted = installation == me || installation == 0
+                                    ? QStringLiteral("you or root")
+                                    : QStringLiteral("you, root or %1, the installation's owner").arg(userName(installation));
+        const QString yours = installation == me || installation == 0 ? QStringLiteral("yours or root's")
+                                                                      : QStringLiteral("yours, root's or %1's").arg(userName(installation));
+        return QStringLiteral("The clients' documents are not written in %1 %2: the folder %3 belongs to %4, not to %5, and %4 may "
+                              "remove or replace any document put in it. Name a folder of %6.")
+            .arg(what, folder, p, owner, trusted, yours);
+    }
+    return QString();
 }
 
 QString folderKeepers(unsigned folderOwner, const QString &folder)

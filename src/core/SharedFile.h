@@ -38,16 +38,41 @@ QString foreignFolderProblem(const QString &folder);
 // `folder`".
 QString folderKeepers(unsigned folderOwner, const QString &folder);
 
-// Whether a file of `fileOwner` that the operator `me` takes from a folder
-// of `folderOwner` was put there by another user: not the operator's own,
-// nor root's, nor the folder's owner's (the installation's files).
-bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner);
+// The system account of the installation's owner: the owner of the program
+// folder, who makes and upgrades the companies there and keeps its settings
+// file, company list and shared folders (docs/SERVER.md). Root when the
+// folder cannot be looked at.
+unsigned installationOwner();
 
-// "written by anita at 16-06-2025 19:36:55": whose file `path` is and when it
-// was last written, when writtenByAnotherUser() says another user put it in
-// its folder for the program's user; empty otherwise, and for a file that
-// cannot be looked at.
+// Whether what belongs to `owner` is the operator's (`me`) to trust: their
+// own, root's or the installation owner's (`installation`).
+bool trustedOwner(unsigned owner, unsigned me, unsigned installation);
+
+// Whether a file of `fileOwner` that the operator `me` takes from a folder
+// of `folderOwner` (as resolved through links) may have been written or put
+// there by another user: either is neither the operator's own, nor root's,
+// nor the installation owner's (`installation`). The owner of a folder may
+// remove or replace any file in it, the sticky bit notwithstanding.
+bool writtenByAnotherUser(unsigned fileOwner, unsigned me, unsigned folderOwner, unsigned installation);
+
+// What an import's question adds for a file that writtenByAnotherUser()
+// says another user may have written or put where it lies (its folder
+// resolved through links), for the program's user: "The file is not yours:
+// it was written by anita at 16-06-2025 19:36:55." for a file of another's;
+// for a file in a folder of another's, "The file lies in /home/anita/in, a
+// folder of anita's, who may have put it there: it was written by kovra at
+// 16-06-2025 19:36:55."; empty otherwise, and for a file that cannot be
+// looked at.
 QString anotherWriterOf(const QString &path);
+
+// Why the clients' documents are not written in `folder` (as resolved
+// through links; the part of it that exists), named `what` in the text ("the
+// upload folder"): it, or a folder above it, belongs to another user than
+// the operator, root and the installation's owner, who may remove or replace
+// any document put there. The text names the folder, its owner and the mend;
+// empty when every folder of the path is the operator's, root's or the
+// installation owner's.
+QString untrustedFolderProblem(const QString &what, const QString &folder);
 
 // The login of the user `uid`, or its number when the system has no name
 // for it.

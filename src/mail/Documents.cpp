@@ -5,6 +5,7 @@
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
+#include "core/SharedFile.h"
 #include "mail/MailChecks.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
@@ -157,6 +158,12 @@ void checkCollectRequest(const CollectRequest &r)
         throw invalid(QStringLiteral("File Folder Is Not Of The Date Specified"), QStringLiteral("Text3"));
     if (!QFileInfo(r.dataFolder.trimmed()).isDir())
         throw invalid(QStringLiteral("The data folder %1 does not exist").arg(r.dataFolder.trimmed()), QStringLiteral("Text1"));
+    // The copies that are signed and mailed are written only where no other
+    // operator may remove or replace them.
+    if (const QString problem = untrustedFolderProblem(QStringLiteral("the upload folder"),
+                                                       uploadRootFor(r.documentType, r.uploadPath, r.workFolder));
+        !problem.isEmpty())
+        throw invalid(problem, QString());
 }
 
 Collection collectDocuments(db::Database &db, const CollectRequest &r, const std::function<void(int, int)> &progress)

@@ -74,7 +74,9 @@ struct Collection {
     QString message() const;
 };
 
-// The checks of "Get Data", in order, each a Refusal naming its box.
+// The checks of "Get Data", in order, each a Refusal naming its box; last,
+// that the type's upload folder (uploadRootFor) and the folders above it are
+// the operator's, root's or the installation owner's (untrustedFolderProblem).
 void checkCollectRequest(const CollectRequest &r);
 
 // Lists the documents of the request's type in its date folder whose client

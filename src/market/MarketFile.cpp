@@ -16,8 +16,11 @@ TextFile TextFile::read(const QString &path, const QString &fileBox)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString()), fileBox);
+    FileDigest digest(f.handle());
     const QByteArray all = f.readAll();
+    digest.add(all);
     TextFile t;
+    t.m_seal = digest.finish();
     qint64 number = 0;
     for (const QByteArrayView line : splitLines(all))
         t.m_lines.append({++number, QString::fromLatin1(line)});

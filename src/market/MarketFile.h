@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "core/Refusal.h"
 
 #include <QDate>
@@ -26,9 +27,12 @@ public:
 
     const QList<FileLine> &lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
+    // The file as it was read (for an import that reads it again after its question).
+    const FileSeal &seal() const { return m_seal; }
 
 private:
     QList<FileLine> m_lines;
+    FileSeal m_seal;
 };
 
 inline QStringList splitFields(const QString &line, QChar separator = QLatin1Char(','))

@@ -217,6 +217,7 @@ OpeningPlan planOpeningPositions(db::Database &db, const OpeningRequest &r)
     const market::TextFile file = market::TextFile::read(r.path, kFileBox);
     if (file.isEmpty())
         throw market::fileRefusal(QStringLiteral("The file is empty"), kFileBox);
+    plan.fileRead = file.seal();
     for (const market::FileLine &l : file.lines()) try {
         if (!l.text.trimmed().isEmpty())
             plan.lines << readLine(market::Fields(l, QLatin1Char(','), kFileBox), mcx ? kMcx : kNcdex, r.date);
@@ -251,6 +252,8 @@ OpeningResult applyOpeningPositions(db::Database &db, const OpeningPlan &plan)
     db::Transaction tx(db);
     const DayTaken taken = TakeDay(db, DayRun::TradeImport, r.exchange, r.date, r.loginUser);
     const OpeningPlan again = planOpeningPositions(db, r);
+    if (const QString changed = fileChangedText(QStringLiteral("position file"), r.path, plan.fileRead, again.fileRead); !changed.isEmpty())
+        throw Refusal(changed, kFileBox, QStringLiteral("Validate"));
     if (again.earlierRows != plan.earlierRows || again.earlierTrades != plan.earlierTrades || again.lines.size() != plan.lines.size()
         || again.pairs.size() != plan.pairs.size())
         throw Refusal(taken.runsBefore > plan.dayRuns

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -55,6 +56,7 @@ struct OpeningPlan {
     qint64 withoutContract = 0; // positions with a net quantity whose contract the master lacks
     QString clearingMember;
     qint64 dayRuns = 0; // runs of the day's trades before the plan read them
+    FileSeal fileRead;  // the file as the plan read it
 };
 
 // Checks and reads everything before a transaction: the two codes ("PRO Code
@@ -74,7 +76,8 @@ struct OpeningResult {
 };
 
 // One transaction under the day's trade-import hold: the plan is made again
-// and must come to the same rows; the day's rows and generated trades are
+// and must read the same file (else it is refused naming the file) and come
+// to the same rows; the day's rows and generated trades are
 // deleted, the file's rows stored and the pairs generated, all or nothing.
 OpeningResult applyOpeningPositions(db::Database &db, const OpeningPlan &plan);
 

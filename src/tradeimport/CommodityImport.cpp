@@ -510,6 +510,9 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
     const CommodityPlan *write = &plan;
     if (taken.runsBefore > plan.dayRuns) {
         again = planCommodityImport(db, r);
+        if (const QString changed = fileChangedText(QStringLiteral("trade file"), r.fileName, plan.fileRead, again.fileRead);
+            !changed.isEmpty())
+            throw Refusal(changed, QStringLiteral("Text2"), QStringLiteral("Message"));
         if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
             throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile, by %3. Import the file again.")
                               .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")),
@@ -535,7 +538,7 @@ QString commodityImportQuestion(const CommodityPlan &plan)
                        .arg(plan.legs.size())
                        .arg(plan.request.exchange, plan.request.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
     if (!plan.fileWriter.isEmpty())
-        text += QLatin1Char('\n') + fileWriterSentence(plan.fileWriter);
+        text += QLatin1Char('\n') + plan.fileWriter;
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -114,7 +115,8 @@ struct CommodityPlan {
     qint64 duplicates = 0;    // lines the day's legs (or the file itself) hold already
     qint64 filtered = 0;      // lines of other user ids or clients than the lists allow
     qint64 otherInstruments = 0;
-    QString fileWriter; // the file's writer when another user put it there (anotherWriterOf)
+    QString fileWriter; // whose the file or its folder is, when another user's (anotherWriterOf)
+    FileSeal fileRead;  // the file as the plan read it
 };
 
 // Reads and checks everything before a transaction: the codes of the
@@ -132,7 +134,8 @@ struct CommodityResult {
 
 // The import in one transaction under the day's trade-import hold: after
 // another run of the day in between, the plan is made again there and must
-// come to the same trades (else: import again); the legs, the client rows, their
+// read the same file (else it is refused naming the file) and come to the
+// same trades (else: import again); the legs, the client rows, their
 // exchange-side rows and the brokerage go in together, and the day's task is
 // marked done when no trade of the day is left without a client.
 CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan);

@@ -236,12 +236,13 @@ private:
     FileTexts &m_texts;
 };
 
-// The file, line after line, blank lines passed over.
-void walkLines(const CommodityImportRequest &r, char separator, bool quotes, const std::function<void(const Line &)> &each,
-               const QString &wrongDayTitle = QStringLiteral("Message"))
+// The file, line after line, blank lines passed over; `seal` holds the file
+// as read once the last line has been read.
+void walkLines(const CommodityImportRequest &r, FileSeal &seal, char separator, bool quotes,
+               const std::function<void(const Line &)> &each, const QString &wrongDayTitle = QStringLiteral("Message"))
 {
     LineReader reader(r.fileName);
-    if (!reader.open())
+    if (!reader.open(&seal))
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
     Fields fields;
     FileTexts texts;
@@ -296,7 +297,7 @@ Decimal wholeLotsOf(QByteArrayView field)
 void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 {
     static const QString futcom = QStringLiteral("FUTCOM");
-    walkLines(r, ',', bulk, [&](const Line &l) {
+    walkLines(r, plan.fileRead, ',', bulk, [&](const Line &l) {
         const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         if (!bulk)
             l.need(futures || l.first() ? 25 : 16, QStringLiteral("the MCX trade file"));
@@ -337,7 +338,7 @@ void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 // number one later than in the comma-separated file.
 void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
 {
-    walkLines(r, ',', false, [&](const Line &l) {
+    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
         const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         l.need(futures ? 26 : l.first() ? 24 : 16, QStringLiteral("the MCX text trade file"));
         if (futures || l.first())
@@ -372,7 +373,7 @@ void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
 // older NCDEX file is this layout without its client code fields.
 void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, CommodityPlan &plan)
 {
-    walkLines(r, ',', false, [&](const Line &l) {
+    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
         l.need(12, QStringLiteral("the NCDEX trade file"));
         const bool buy = !l.raw(10).isEmpty(), sell = !l.raw(11).isEmpty();
         if (l.first() || buy || sell)
@@ -414,7 +415,7 @@ void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, Comm
 // field later: futures lines only, the file's trade status and buy/sell mark.
 void readNcdexText(const CommodityImportRequest &r, bool neat, CommodityPlan &plan)
 {
-    walkLines(r, ',', false, [&](const Line &l) {
+    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
         const bool futures = l.raw(2) == QLatin1String("FUTCOM");
         l.need(futures ? 24 : l.first() ? (neat ? 22 : 21) : 15, QStringLiteral("the NCDEX text trade file"));
         if (l.first())
@@ -457,7 +458,7 @@ int monthNumber(const QString &name)
 void readNmce(const CommodityImportRequest &r, const QString &memberId, CommodityPlan &plan)
 {
     bool trades = false;
-    walkLines(r, '|', false, [&](const Line &l) {
+    walkLines(r, plan.fileRead, '|', false, [&](const Line &l) {
         if (!trades && l.count() < 2)
             return; // the heading block
         trades = true;

@@ -150,6 +150,19 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
 {
     ImportOutcome out;
     out.reader = reader;
+    // The file the question counted, read again to be booked: one changed
+    // since is refused, before it is read when its size tells.
+    const auto changedFile = [&](const FileSeal &again) {
+        const QString text = expected ? fileChangedText(QStringLiteral("trade file"), r.fileName, expected->fileRead, again) : QString();
+        if (!text.isEmpty()) {
+            out.kind = ImportOutcome::Kind::Refused;
+            out.message = text;
+            out.title = QStringLiteral("Message");
+        }
+        return !text.isEmpty();
+    };
+    if (changedFile(FileSeal::now(r.fileName)))
+        return out;
     ImportContext ctx(m_db, r, m_settings, out);
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
@@ -161,6 +174,8 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
         LegMarks marks(m_db, r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;
+        if (changedFile(out.fileRead))
+            return out; // rolled back as the transaction ends
         if (expected && !sameOutcome(*expected, out)) {
             out.kind = ImportOutcome::Kind::Refused;
             out.message = QStringLiteral("The trades of this day changed while the import waited for your answer "
@@ -193,13 +208,8 @@ QString commitQuestion(const ImportOutcome &out, const QDate &tradeDate)
     if (out.rejected > 0)
         text += QStringLiteral("\n%1 of the file already imported are left out.").arg(trades(out.rejected));
     if (!out.fileWriter.isEmpty())
-        text += QLatin1Char('\n') + fileWriterSentence(out.fileWriter);
+        text += QLatin1Char('\n') + out.fileWriter;
     return text;
-}
-
-QString fileWriterSentence(const QString &writer)
-{
-    return writer.isEmpty() ? QString() : QStringLiteral("The file is not yours: it was %1.").arg(writer);
 }
 
 QString alreadyImportedText(const ImportOutcome &out)

@@ -21,19 +21,19 @@ namespace kovra::tradeimport {
 // question is asked with no transaction open; on OK the second pass does the
 // same work again and commits, but only when it comes to the same outcome
 // (otherwise another import of the day ran in between, and the operator is
-// asked to import again). The unattended mode asks nothing and runs one pass,
+// asked to import again), and only when it read the very file the first
+// counted: its size and content (FileSeal) the same, else it is refused
+// naming the file, what changed and when, before it is read again when its
+// size tells. The unattended mode asks nothing and runs one pass,
 // which commits only an import that reached its end.
 //
 // Runs of one exchange and day never overlap: each pass first takes the
 // day's lock (LockDay).
 // The question before the import is kept: "Commit 240 trades of 16-06-2025?"
 // (OK and Cancel), with the trades already imported that the file repeats,
-// and whose the file is when another user put it in its folder.
+// and whose the file is when another user may have written it or put it in
+// its folder (anotherWriterOf).
 QString commitQuestion(const ImportOutcome &firstPass, const QDate &tradeDate);
-// What an import's question adds for a file another user put in its folder
-// (`writer`: anotherWriterOf): "The file is not yours: it was written by
-// anita at 16-06-2025 19:36:55."; empty for an empty `writer`.
-QString fileWriterSentence(const QString &writer);
 // A file every trade of which is imported already: "240 trades already imported".
 QString alreadyImportedText(const ImportOutcome &outcome);
 
@@ -62,7 +62,8 @@ public:
 
 private:
     // One pass: the reader in one transaction, committed when `keep` (and,
-    // with `expected`, only when it comes to the same outcome).
+    // with `expected`, only when it read the same file and came to the same
+    // outcome).
     ImportOutcome pass(const ImportRequest &request, const QString &reader, bool keep,
                        const ImportOutcome *expected = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "clients/CodeResolution.h"
 #include "common/CompanySettings.h"
+#include "core/FileSeal.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
 
@@ -109,9 +110,13 @@ struct ImportOutcome {
     QString rejectFile;       // the reject file of a speedy import that was aborted
     QString rejectFileProblem; // why it could not be written
     QStringList notes;        // what else the operator should know (trades set aside, ...)
-    // "written by anita at 16-06-2025 19:36:55": the file is another user's
-    // (anotherWriterOf); empty for the operator's own, root's or its folder owner's.
+    // "The file is not yours: it was written by anita at 16-06-2025
+    // 19:36:55.": the file, or its folder, is another user's (anotherWriterOf);
+    // empty for the operator's own, root's or the installation owner's.
     QString fileWriter;
+    // The trade file as the reader read it: the run that books after the
+    // question reads it again and books only when it is the same.
+    FileSeal fileRead;
     std::exception_ptr error; // the error of a failed run, for the central error handler
 
     bool ok() const { return kind == Kind::Imported; }

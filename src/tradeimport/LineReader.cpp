@@ -18,11 +18,15 @@ using namespace linereader_detail;
 
 LineReader::LineReader(const QString &path) : m_file(path) {}
 
-bool LineReader::open()
+bool LineReader::open(FileSeal *seal)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
     m_size = m_file.size();
+    if (seal) {
+        m_digest = std::make_unique<FileDigest>(m_file.handle());
+        m_seal = seal;
+    }
     m_buffer.resize(kChunk + LineReader::kMaxLine);
     return true;
 }
@@ -40,8 +44,12 @@ bool LineReader::fill()
     const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (got <= 0) {
         m_eof = true;
+        if (m_digest)
+            *m_seal = m_digest->finish();
         return false;
     }
+    if (m_digest)
+        m_digest->add(QByteArrayView(m_buffer.constData() + m_end, got));
     m_end += got;
     return true;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/FileSeal.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QVarLengthArray>
 
-#include <stdexcept>
 #include <deque>
+#include <memory>
+#include <stdexcept>
 
 namespace kovra::tradeimport {
 
@@ -35,8 +38,10 @@ public:
     static constexpr qsizetype kMaxLine = 64 * 1024;
 
     explicit LineReader(const QString &path);
-    // False when the file cannot be opened for reading.
-    bool open();
+    // False when the file cannot be opened for reading. With `seal`, every
+    // byte read is digested, and `seal` holds the file's seal once the last
+    // line has been read (FileSeal).
+    bool open(FileSeal *seal = nullptr);
     // The next line; false at the end of the file. The view lives until the next call.
     bool next(QByteArrayView &line);
     qint64 lineNumber() const { return m_line; }
@@ -48,6 +53,8 @@ private:
     [[noreturn]] void skipLongLine();
 
     QFile m_file;
+    std::unique_ptr<FileDigest> m_digest;
+    FileSeal *m_seal = nullptr;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;

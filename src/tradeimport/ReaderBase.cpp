@@ -230,7 +230,7 @@ using namespace readerbase_detail;
 void walkFile(ImportContext &ctx, const FileWalk &walk)
 {
     LineReader reader(ctx.req.fileName);
-    if (!reader.open())
+    if (!reader.open(&ctx.out.fileRead))
         throw ImportRefusal(QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName), QStringLiteral("Information"));
     ctx.loadKnownLegs();
     ctx.caption(QStringLiteral("Importing From File"));

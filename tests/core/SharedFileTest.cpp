@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/SharedFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,22 @@ void write(const QString &path, const QByteArray &bytes)
 
 void setMode(const QString &path, mode_t mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
+constexpr unsigned kGroup = 54320, kFirst = 54321, kSecond = 54322, kOwner = 54323;
+
+// A child of the operator's: what the import question adds for the file
+// args[1] ("question"), or what the mail upload says of the folder args[1]
+// ("upload"), on its error output.
+int toldOf(const QStringList &args)
+{
+    const QString said = args.value(0) == QLatin1String("question") ? anotherWriterOf(args.value(1))
+                                                                     : untrustedFolderProblem(QStringLiteral("the upload folder"), args.value(1));
+    std::fputs(qPrintable(said), stderr);
+    return 0;
+}
+
 } // namespace
+
+KOVRA_CHILD(toldOf, toldOf)
 
 // The settings file and the company list are read by every operator's
 // program from a shared folder: one that another operator could write, or
@@ -119,29 +136,144 @@ private Q_SLOTS:
 
     // A file another operator put in a shared folder under the name of the
     // next day's exchange file was imported as the operator's own. Whose a
-    // file is, is said only when it is neither the operator's own, nor
-    // root's, nor its folder owner's (the installation's).
+    // file is, is said unless both the file and its folder are the
+    // operator's own, root's or the installation owner's: a file whose owner
+    // also owned its folder was taken for the installation's, so that an
+    // operator's own folder, named as an exchange's import folder, passed
+    // their file off as the installation's.
     void aFileOfAnotherUserIsNamed_data()
     {
         QTest::addColumn<unsigned>("fileOwner");
         QTest::addColumn<unsigned>("me");
         QTest::addColumn<unsigned>("folderOwner");
+        QTest::addColumn<unsigned>("installation");
         QTest::addColumn<bool>("named");
-        QTest::newRow("the operator's own in the owner's folder") << 54321u << 54321u << 54323u << false;
-        QTest::newRow("root's in the owner's folder") << 0u << 54321u << 54323u << false;
-        QTest::newRow("the folder owner's") << 54323u << 54321u << 54323u << false;
-        QTest::newRow("another operator's in the owner's folder") << 54322u << 54321u << 54323u << true;
-        QTest::newRow("another operator's in root's folder") << 54322u << 54321u << 0u << true;
-        QTest::newRow("an operator's, to root") << 54322u << 0u << 0u << true;
-        QTest::newRow("the operator's own in root's folder") << 54321u << 54321u << 0u << false;
+        QTest::newRow("the operator's own in the owner's folder") << 54321u << 54321u << 54323u << 54323u << false;
+        QTest::newRow("root's in the owner's folder") << 0u << 54321u << 54323u << 54323u << false;
+        QTest::newRow("the installation owner's") << 54323u << 54321u << 54323u << 54323u << false;
+        QTest::newRow("another operator's in the owner's folder") << 54322u << 54321u << 54323u << 54323u << true;
+        QTest::newRow("another operator's in root's folder") << 54322u << 54321u << 0u << 54323u << true;
+        QTest::newRow("an operator's, to root") << 54322u << 0u << 0u << 0u << true;
+        QTest::newRow("the operator's own in root's folder") << 54321u << 54321u << 0u << 54323u << false;
+        QTest::newRow("the operator's own in their own folder") << 54321u << 54321u << 54321u << 54323u << false;
+        QTest::newRow("another operator's in their own folder was the installation's")
+            << 54322u << 54321u << 54322u << 54323u << true;
+        QTest::newRow("root's in another operator's folder") << 0u << 54321u << 54322u << 54323u << true;
+        QTest::newRow("the owner's in another operator's folder") << 54323u << 54321u << 54322u << 54323u << true;
+        QTest::newRow("the operator's own in another operator's folder") << 54321u << 54321u << 54322u << 54323u << true;
     }
     void aFileOfAnotherUserIsNamed()
     {
         QFETCH(unsigned, fileOwner);
         QFETCH(unsigned, me);
         QFETCH(unsigned, folderOwner);
+        QFETCH(unsigned, installation);
         QFETCH(bool, named);
-        QCOMPARE(writtenByAnotherUser(fileOwner, me, folderOwner), named);
+        QCOMPARE(writtenByAnotherUser(fileOwner, me, folderOwner, installation), named);
+    }
+
+    // What the operator 54321's import question adds for a file of `fileOwner`
+    // in a folder of `folderOwner` (through a link to it, with `link`), the
+    // program folder the installation owner 54323's; and what the mail
+    // upload says of that folder (and of a folder yet to be made in it).
+    void whoseFileAndFolderAnOperatorIsTold_data()
+    {
+        QTest::addColumn<unsigned>("folderOwner");
+        QTest::addColumn<unsigned>("fileOwner");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("question"); // %1 the file's owner, %2 the folder's, %3 the folder, %4 when written
+        QTest::addColumn<bool>("uploadRefused");
+        QTest::newRow("another operator's file in their own folder")
+            << kSecond << kSecond << false << "The file is not yours: it was written by %1 at %4 in %3, a folder of %2's." << true;
+        QTest::newRow("the same through a link to that folder")
+            << kSecond << kSecond << true << "The file is not yours: it was written by %1 at %4 in %3, a folder of %2's." << true;
+        QTest::newRow("root's file in another operator's folder")
+            << kSecond << 0u << false << "The file lies in %3, a folder of %2's, who may have put it there: it was written by %1 at %4."
+            << true;
+        QTest::newRow("the operator's own file in another operator's folder")
+            << kSecond << kFirst << true << "The file lies in %3, a folder of %2's, who may have put it there: it was written by %1 at %4."
+            << true;
+        QTest::newRow("another operator's file in the owner's folder")
+            << kOwner << kSecond << false << "The file is not yours: it was written by %1 at %4." << false;
+        QTest::newRow("the operator's own in their own folder") << kFirst << kFirst << false << "" << false;
+        QTest::newRow("root's in root's folder") << 0u << 0u << false << "" << false;
+        QTest::newRow("the owner's in the owner's folder, through a link") << kOwner << kOwner << true << "" << false;
+        QTest::newRow("root's in the owner's folder") << kOwner << 0u << false << "" << false;
+    }
+    void whoseFileAndFolderAnOperatorIsTold()
+    {
+        QFETCH(unsigned, folderOwner);
+        QFETCH(unsigned, fileOwner);
+        QFETCH(bool, link);
+        QFETCH(QString, question);
+        QFETCH(bool, uploadRefused);
+        if (::geteuid() != 0)
+            QSKIP("the files and folders of other users are made by root");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString home = dir.filePath(QStringLiteral("kovra")), folder = dir.filePath(QStringLiteral("in"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(folder));
+        QCOMPARE(::chown(QFile::encodeName(home).constData(), kOwner, kGroup), 0);
+        const QString file = folder + QStringLiteral("/X_17062025_41207.TXT");
+        write(file, "trades\n");
+        setMode(file, 0644);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2025, 6, 16), QTime(19, 36, 55)), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), fileOwner, kGroup), 0);
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), folderOwner, kGroup), 0);
+        // the import folder an operator named: the folder itself, or a link to it
+        QString named = folder;
+        if (link) {
+            named = dir.filePath(QStringLiteral("import"));
+            QVERIFY(QFile::link(folder, named));
+        }
+        const auto told = [&](const QString &what, const QString &path) {
+            QString said;
+            const int rc = test::runChildAs(kFirst, kGroup, {QStringLiteral("toldOf"), what, path}, &said,
+                                            {QStringLiteral("KOVRA_HOME=") + home});
+            return rc == 0 ? said : QStringLiteral("exit %1: %2").arg(rc).arg(said);
+        };
+        QString expected = question;
+        expected.replace(QStringLiteral("%1"), userName(fileOwner))
+            .replace(QStringLiteral("%2"), userName(folderOwner))
+            .replace(QStringLiteral("%3"), folder)
+            .replace(QStringLiteral("%4"), QStringLiteral("16-06-2025 19:36:55"));
+        QCOMPARE(told(QStringLiteral("question"), named + QStringLiteral("/X_17062025_41207.TXT")), expected);
+        for (const QString &upload : QStringList{named, named + QStringLiteral("/CONTRACT_NOTE/16062025")}) {
+            const QString said = told(QStringLiteral("upload"), upload);
+            if (!uploadRefused) {
+                QCOMPARE(said, QString());
+                continue;
+            }
+            QCOMPARE(said, QStringLiteral("The clients' documents are not written in the upload folder %1: the folder %2 belongs to %3, "
+                                          "not to you, root or %4, the installation's owner, and %3 may remove or replace any "
+                                          "document put in it. Name a folder of yours, root's or %4's.")
+                               .arg(upload, folder, userName(folderOwner), userName(kOwner)));
+        }
+    }
+
+    // The folders above the upload folder count as well: the owner of one
+    // may rename any folder in it and put another in its place.
+    void anUploadFolderInAFolderOfAnotherIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("the folders of other users are made by root");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString theirs = dir.filePath(QStringLiteral("theirs")), mine = theirs + QStringLiteral("/mine");
+        QVERIFY(QDir().mkpath(mine));
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), kSecond, kGroup), 0);
+        QCOMPARE(::chown(QFile::encodeName(mine).constData(), kFirst, kGroup), 0);
+        QString said;
+        QCOMPARE(test::runChildAs(kFirst, kGroup, {QStringLiteral("toldOf"), QStringLiteral("upload"), mine}, &said,
+                                  {QStringLiteral("KOVRA_HOME=") + dir.path()}),
+                 0);
+        QVERIFY2(said.startsWith(QStringLiteral("The clients' documents are not written in the upload folder %1: the folder %2 belongs "
+                                                "to %3, not to you or root,")
+                                     .arg(mine, theirs, userName(kSecond))),
+                 qPrintable(said));
     }
 
     void aMissingFileIsNoProblem() { QCOMPARE(sharedFileProblem(QStringLiteral("/nonexistent/kovra.conf")), QString()); }

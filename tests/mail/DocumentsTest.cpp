@@ -6,6 +6,9 @@
 
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
+#include "core/SharedFile.h"
+
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::mail;
@@ -154,6 +157,59 @@ private Q_SLOTS:
         const Collection again = collectDocuments(c.t.db(), r);
         QCOMPARE(readBytes(again.documents.first().uploadPath), QByteArray("corrected"));
         QCOMPARE(c.count(QStringLiteral("{DIGITAL_UPLOAD}")), qint64(2));
+    }
+
+    // An operator set the mail settings' upload path to a folder of their
+    // own, and another operator's "Get Data" copied the clients' documents
+    // there, for its owner to remove or replace before they were signed and
+    // mailed. The upload folder, as resolved through links, and the folders
+    // above it must be the operator's own, root's or the installation
+    // owner's (the program folder's): else "Get Data" is refused, naming the
+    // folder and its owner, and nothing is copied, made or logged.
+    void anUploadFolderOfAnotherIsRefused_data()
+    {
+        QTest::addColumn<QString>("upload"); // in the program folder
+        QTest::addColumn<bool>("ownersHome"); // the program folder the owner 54323's, not root's
+        QTest::addColumn<unsigned>("owner");   // of the folder "theirs"
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another operator's folder") << "theirs" << false << 54322u << true;
+        QTest::newRow("a link to another operator's folder") << "link" << false << 54322u << true;
+        QTest::newRow("a folder yet to be made in another operator's") << "theirs/new" << false << 54322u << true;
+        QTest::newRow("the installation owner's folder") << "theirs" << true << 54323u << false;
+    }
+    void anUploadFolderOfAnotherIsRefused()
+    {
+        QFETCH(QString, upload);
+        QFETCH(bool, ownersHome);
+        QFETCH(unsigned, owner);
+        QFETCH(bool, refused);
+        if (::geteuid() != 0)
+            QSKIP("a folder of another user is made by root");
+        DocCompany c;
+        c.files({QStringLiteral("CUCN_A1001_16062025_NSE.html")});
+        const QString theirs = QDir(c.home.path()).filePath(QStringLiteral("theirs"));
+        QVERIFY(QDir().mkpath(theirs));
+        QVERIFY(QFile::link(theirs, QDir(c.home.path()).filePath(QStringLiteral("link"))));
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), owner, gid_t(-1)), 0);
+        if (ownersHome)
+            QCOMPARE(::chown(QFile::encodeName(c.home.path()).constData(), 54323, gid_t(-1)), 0);
+        CollectRequest r = c.request(QStringLiteral("CONTRACT_NOTE"));
+        r.uploadPath = QDir(c.home.path()).filePath(upload);
+        if (!refused) {
+            QCOMPARE(codes(collectDocuments(c.t.db(), r)), QStringList{QStringLiteral("A1001")});
+            return;
+        }
+        try {
+            collectDocuments(c.t.db(), r);
+            QFAIL("the documents were copied to a folder of another user");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("The clients' documents are not written in the upload folder %1: the folder %2 belongs to %3, "
+                                              "not to you or root, and %3 may remove or replace any document put in it. Name a folder "
+                                              "of yours or root's.")
+                                   .arg(r.uploadPath, theirs, userName(owner)));
+        }
+        QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(c.count(QStringLiteral("{DIGITAL_UPLOAD}")), qint64(0));
     }
 
     // A type without a collector lists nothing and logs nothing.

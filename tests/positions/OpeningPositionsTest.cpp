@@ -192,6 +192,42 @@ private Q_SLOTS:
         QCOMPARE(positions("MCX") + openingTrades("MCX"), loaded);
     }
 
+    // The load made its plan again after the question, reading the file
+    // again: what its writer changed meanwhile was loaded. A file changed
+    // since the question, to another size or to other bytes under the same
+    // size and time, is refused naming it, and the day stays as it was.
+    void aFileChangedAfterTheQuestionLoadsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another size") << QByteArray(",,,300,612000,") << false << "its size went from ";
+        QTest::newRow("the same size and time") << QByteArray(",,,30,612000,") << true << "its content is not what was counted";
+    }
+    void aFileChangedAfterTheQuestionLoadsNothing()
+    {
+        QFETCH(QByteArray, to);
+        QFETCH(bool, keepTime);
+        QFETCH(QString, change);
+        QTemporaryDir day;
+        const QString path = day.filePath("MCX_OPEN_15122026.csv");
+        QVERIFY(QFile::copy(fixture("MCX_OPEN_15122026.csv"), path));
+        OpeningRequest r = request("MCX", "MCX_OPEN_15122026.csv");
+        r.path = path;
+        const OpeningPlan plan = planOpeningPositions(db(), r);
+        const QStringList before = tables();
+        QVERIFY(test::rewriteFile(path, ",,,10,612000,", to, keepTime));
+        QString told;
+        try {
+            applyOpeningPositions(db(), plan);
+        } catch (const Refusal &e) {
+            told = e.text();
+        }
+        QVERIFY2(told.startsWith(QString("The position file %1 changed after the question was asked (%2").arg(path, change)), qPrintable(told));
+        QVERIFY(told.endsWith("). Nothing was imported: import the file again."));
+        QCOMPARE(tables(), before);
+    }
+
     void badInputChangesNothing_data()
     {
         QTest::addColumn<QString>("exchange");

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,24 @@ bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArr
     return runChildAs(uid, gid, {QStringLiteral("writeFile"), path, QString::number(mode, 8), QString::fromLatin1(bytes.toHex())},
                       errors)
            == 0;
+}
+
+bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime)
+{
+    struct stat before {};
+    QFile f(path);
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype at = bytes.indexOf(from);
+    if (at < 0 || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bytes.replace(at, from.size(), to);
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return written && (!keepTime || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
 }
 
 unsigned modeOf(const QString &path)

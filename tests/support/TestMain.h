@@ -46,6 +46,12 @@ QString makeSharedProgramFolder(const QString &parent, unsigned gid);
 bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArray &bytes, unsigned mode,
                  QString *errors = nullptr);
 
+// Rewrites the file `path` with its first `from` made `to`, as its writer
+// would while an import's question stands; with `keepTime`, its time of last
+// change is set back to what it was, so that only its bytes tell. False when
+// the file holds no `from` or cannot be rewritten.
+bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime);
+
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.
 unsigned modeOf(const QString &path);

@@ -321,6 +321,56 @@ private Q_SLOTS:
         QCOMPARE(tables(), after);
     }
 
+    // A run of the day between the question and OK made the import read its
+    // file again, and what the file's writer changed meanwhile (a trade's
+    // lots) was booked. Read again, a file changed since the question, to
+    // another size or to other bytes under the same size and time, is
+    // refused naming it; with no run between, the trades the question
+    // counted are booked, whatever the file holds now.
+    void aFileChangedAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("otherRunBetween");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<QString>("change"); // empty: booked as counted
+        QTest::newRow("a run between, another size") << true << QByteArray(",1,777,0.5000,") << false << "its size went from ";
+        QTest::newRow("a run between, the same size and time")
+            << true << QByteArray(",1,7.5,61250.50,") << true << "its content is not what was counted";
+        QTest::newRow("no run between: booked as counted") << false << QByteArray(",1,777,0.5000,") << false << "";
+    }
+    void aFileChangedAfterTheQuestion()
+    {
+        QFETCH(bool, otherRunBetween);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, keepTime);
+        QFETCH(QString, change);
+        const QString path = file(dayFile());
+        const CommodityPlan plan = planCommodityImport(db(), request(path));
+        if (otherRunBetween) {
+            QVERIFY(QDir(m_dir.path()).mkpath("other"));
+            CommodityImportRequest other = request(test::writeText(m_dir.filePath("other"), "TRD20261215.CSV",
+                                                                   mcxLine("201", "FUTCOM", "T1", "1", "1", "C002", "900")));
+            other.loginUser = "op2";
+            applyCommodityImport(db(), planCommodityImport(db(), other));
+        }
+        const QStringList before = tables();
+        QVERIFY(test::rewriteFile(path, ",1,2.5,61250.50,", to, keepTime));
+        if (change.isEmpty()) {
+            applyCommodityImport(db(), plan);
+            QVERIFY2(trades().contains("103 BRK01 -200 2 123456789012345678 10 0"), qPrintable(trades().join('\n')));
+            return;
+        }
+        try {
+            applyCommodityImport(db(), plan);
+            QFAIL("the changed file was booked");
+        } catch (const Refusal &e) {
+            QVERIFY2(e.text().startsWith(QString("The trade file %1 changed after the question was asked (%2").arg(path, change)),
+                     qPrintable(e.text()));
+            QVERIFY(e.text().endsWith("). Nothing was imported: import the file again."));
+        }
+        QCOMPARE(tables(), before);
+    }
+
     // The window opens from the trade import window's menu, proposes the
     // day's file, asks before it imports and says what it did.
     void importsThroughTheWindow()

@@ -268,6 +268,82 @@ private Q_SLOTS:
                             .arg(userName(54322)));
     }
 
+    // The question counted one file and OK booked another: the import read
+    // the file again after the answer, and what its writer changed while the
+    // question stood (a trade of 777 lots at 0.5000) was booked. Each reader's
+    // file changed between the question and OK, to another size or to other
+    // bytes under the same size and time, is refused naming the file, and
+    // nothing is booked.
+    void aFileChangedAfterTheQuestionBooksNothing_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<QString>("change");
+        struct Reader {
+            const char *name, *exchange;
+            FileType type;
+            bool speedy;
+            const char *file, *from, *sameSize, *otherSize;
+        };
+        const Reader readers[] = {
+            {"NSE speedy", "NSE", FileType::FtpFile, true, "X_15122026_90871.TXT", ",5,83.2525,", ",7,83.2525,", ",777,0.5000,"},
+            {"NSE row by row", "NSE", FileType::FtpFile, false, "X_15122026_90871.TXT", ",5,83.2525,", ",7,83.2525,", ",777,0.5000,"},
+            {"MCX", "MCX", FileType::FtpFile, false, "Trd20261215.Csv", ",1,4,83.1000,", ",1,7,83.1000,", ",1,777,0.5000,"},
+            {"Admin NOTIS", "NSE", FileType::AdminNotis, true, "NOTIS_15122026.csv", ",5,83.2525,", ",7,83.2525,", ",777,0.5000,"},
+            {"web export", "NSE", FileType::VantelWeb, true, "VANWEB_15122026.csv", ",5000,83.2525,83.2525,5", ",7000,83.2525,83.2525,7",
+             ",777000,0.5000,0.5000,777"},
+            {"Trade.txt", "NSE", FileType::TradeTxt, true, "Trade_15122026.txt", ",5,83.2525,", ",7,83.2525,", ",777,0.5000,"},
+            {"manual file", "NSE", FileType::FynMnul, true, "FYNMNUL_15122026.csv", ",5,83.2525", ",7,83.2525", ",777,0.5000"},
+        };
+        for (const Reader &r : readers) {
+            const auto row = [&](const char *what, const char *to, bool keepTime, const char *change) {
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(r.name), QLatin1String(what))))
+                    << QString::fromLatin1(r.exchange) << r.type << r.speedy << QString::fromLatin1(r.file) << QByteArray(r.from)
+                    << QByteArray(to) << keepTime << QString::fromLatin1(change);
+            };
+            row("another size", r.otherSize, false, "its size went from ");
+            row("other bytes, the same size and time", r.sameSize, true, "its content is not what was counted");
+        }
+    }
+    void aFileChangedAfterTheQuestionBooksNothing()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(FileType, type);
+        QFETCH(bool, speedy);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, keepTime);
+        QFETCH(QString, change);
+        TradeCompany c;
+        mapAll(c);
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000, QStringLiteral("1"));
+        c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000, QStringLiteral("1"));
+        c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("301"), QStringLiteral("C001"), {}, QStringLiteral("000111222333"));
+        QTemporaryDir day;
+        const QString path = day.filePath(file);
+        QVERIFY(QFile::copy(tradeFixture(file), path));
+        const QString before = tables(c.db());
+        bool asked = false;
+        ImportRun run(c.db(), {});
+        const ImportOutcome out = run.run(c.request(exchange, type, path, speedy), [&](const ImportOutcome &first) {
+            asked = first.ok() && test::rewriteFile(path, from, to, keepTime);
+            return true;
+        });
+        QVERIFY(asked);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(out.message.startsWith(QStringLiteral("The trade file %1 changed after the question was asked (%2").arg(path, change)),
+                 qPrintable(out.message));
+        QVERIFY2(out.message.endsWith(QStringLiteral("). Nothing was imported: import the file again.")), qPrintable(out.message));
+        QCOMPARE(tables(c.db()), before);
+        QCOMPARE(db::Database::openTransactions(), 0);
+    }
+
     // A failure at any statement of the run leaves every table as it was.
     void failureAtAnyStatementLeavesTablesAsBefore_data()
     {

@@ -10,6 +10,7 @@
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "core/SharedFile.h"
 #include "db/Clock.h"
 #include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
@@ -182,8 +183,9 @@ void frmsendmail::showTypeSettings()
     const DocumentType *t = documentType(type);
     if (!t)
         return;
-    // the type's upload folder, owner-only; the collection reports a folder it cannot make
-    if (!m_uploadPath.trimmed().isEmpty()) {
+    // the type's upload folder, owner-only; the collection reports a folder it
+    // cannot make, or one it may not write in
+    if (!m_uploadPath.trimmed().isEmpty() && untrustedFolderProblem(QString(), m_uploadPath).isEmpty()) {
         try {
             makeDocumentFolder(m_uploadPath, {type});
         } catch (const DocumentError &) {
