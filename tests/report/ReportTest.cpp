@@ -627,7 +627,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, operators[] = {54321, 54322};
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         QFile script(shared + QStringLiteral("/print.sh"));
@@ -689,7 +691,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, printing = 54321, another = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString batch = shared + QStringLiteral("/print.sh"), own = shared + QLatin1Char('/') + ownFolderName(printing);
@@ -858,7 +862,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, another = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString file = shared + QStringLiteral("/focont.rpt");
