@@ -137,18 +137,18 @@ QString FolderForOthers::path() const { return m_dir ? m_dir->path() : QString()
 
 QString FolderForOthers::filePath(const QString &name) const { return m_dir ? m_dir->filePath(name) : QString(); }
 
-int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid, unsigned gid, const QStringList &args,
+                  const QStringList &environment, QString *whyNot)
 {
-    QString whyNot;
-    const QString program = programForOthers(&whyNot);
+    QString why;
+    const QString program = programForOthers(&why);
     // a temporary and runtime folder of its own, which Qt wants of the user
-    const std::unique_ptr<QTemporaryDir> own = program.isEmpty() ? nullptr : temporaryForOthers("kovra-user", 0700, &whyNot);
+    own = program.isEmpty() ? nullptr : temporaryForOthers("kovra-user", 0700, &why);
     if (!own || ::chown(QFile::encodeName(own->path()).constData(), uid, gid) != 0) {
-        if (errors)
-            *errors = whyNot.isEmpty() ? QStringLiteral("no folder of its own for the user %1").arg(uid) : whyNot;
-        return -1;
+        if (whyNot)
+            *whyNot = why.isEmpty() ? QStringLiteral("no folder of its own for the user %1").arg(uid) : why;
+        return false;
     }
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own->path());
     env.insert(QStringLiteral("TMPDIR"), own->path());
@@ -161,6 +161,15 @@ int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *err
             ::_exit(126);
     });
     p.start(program, QStringList{QStringLiteral("--child")} + args);
+    return true;
+}
+
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+{
+    QProcess p;
+    std::unique_ptr<QTemporaryDir> own;
+    if (!startChildAs(p, own, uid, gid, args, environment, errors))
+        return -1;
     const bool ended = p.waitForFinished(120000);
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError());

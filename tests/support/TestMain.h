@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QProcess;
 class QTemporaryDir;
 
 // Each test program runs every test class registered in it. A program may
@@ -37,6 +38,11 @@ QString selfPath();
 // only its owner may write in.
 int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors,
                const QStringList &environment = {});
+// The same without waiting: starts `p`, the child's own folder kept in `own`
+// for as long as it runs; false, with the reason in `whyNot`, when it cannot
+// be started so.
+bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid, unsigned gid, const QStringList &args,
+                  const QStringList &environment, QString *whyNot);
 
 // A folder of the test's own, removed with it, that every user may pass
 // through whatever the mode of TMPDIR: a child run as another user

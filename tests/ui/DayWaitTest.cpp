@@ -99,19 +99,22 @@ class DayWaitTest : public QObject {
     Q_OBJECT
 
     // What the window says while its run waits, on this engine: a SQLite
-    // company waits for its file's write lock, whose holder it cannot name.
+    // company waits for its file's write lock, and names the run that holds
+    // it (it named no one; the clock of every test process stands at 10:30).
     static QString waitingText()
     {
-        return TestDb::onPostgres() ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2")
-                                    : QStringLiteral("Waiting: the company file is being written by another operator's run");
+        return TestDb::onPostgres()
+                   ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2")
+                   : QStringLiteral("Waiting: the company file is being written by OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00)");
     }
     static QRegularExpression gaveUpText()
     {
         return QRegularExpression(TestDb::onPostgres()
                                       ? QStringLiteral("^NSE 16-06-2025 is still being billed by OPER2 \\(since \\d\\d:\\d\\d:\\d\\d\\): "
                                                        "nothing was posted\\. Run it again when OPER2's run has ended\\.$")
-                                      : QStringLiteral("^The company file is still being written by another operator's run: nothing "
-                                                       "was posted\\. Run it again when that run has ended\\.$"));
+                                      : QStringLiteral("^The company file is still being written by OPER2's run \\(NSE 16-06-2025 is being "
+                                                       "billed, since \\d\\d:\\d\\d:\\d\\d\\): nothing was posted\\. Run it again "
+                                                       "when OPER2's run has ended\\.$"));
     }
 
 private Q_SLOTS:
