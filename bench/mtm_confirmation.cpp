@@ -24,8 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 
 using namespace kovra;
 
@@ -139,6 +140,8 @@ Data &data()
 
 double g_billsPlain = 0, g_mtm = 0, g_tradesPlain = 0, g_confStatement = 0, g_conf = 0, g_confTable = 0, g_tableForm = 0;
 double g_registerRead = 0, g_registerTable = 0;
+// The round's confirmation read, which the table form then lays out.
+std::unique_ptr<reports::Confirmation> g_read;
 
 template <class F>
 double timed(F &&f)
@@ -239,12 +242,14 @@ void BM_Confirmation(benchmark::State &state)
     a.from = a.to = kDay;
     for (auto _ : state) {
         qint64 n = 0;
+        g_read.reset();
         g_conf = timed([&] {
-            const reports::Confirmation c = reports::readConfirmation(*d.db, a);
+            auto c = std::make_unique<reports::Confirmation>(reports::readConfirmation(*d.db, a));
             Decimal sum;
-            for (const reports::ConfTrade &t : c.trades)
+            for (const reports::ConfTrade &t : c->trades)
                 sum += t.pValue;
-            n = qint64(c.trades.size());
+            n = qint64(c->trades.size());
+            g_read = std::move(c);
         });
         state.counters["rows"] = double(n);
     }
@@ -274,19 +279,23 @@ void BM_ConfirmationTable(benchmark::State &state)
     }
 }
 
-// The report engine's table form alone, from the confirmation read: the
-// read's rows laid out in the table's 37 typed columns.
+// The report engine's table form alone, from the round's confirmation read
+// (read here when that benchmark was left out): the read's rows laid out in
+// the table's 37 typed columns.
 void BM_TableForm(benchmark::State &state)
 {
     Data &d = data();
-    reports::ConfArgs a;
-    a.from = a.to = kDay;
-    const reports::Confirmation c = reports::readConfirmation(*d.db, a);
+    if (!g_read) {
+        reports::ConfArgs a;
+        a.from = a.to = kDay;
+        g_read = std::make_unique<reports::Confirmation>(reports::readConfirmation(*d.db, a));
+    }
     for (auto _ : state)
         g_tableForm = timed([&] {
-            const report::ColumnTable t = reports::confirmationTable(c);
+            const report::ColumnTable t = reports::confirmationTable(*g_read);
             benchmark::DoNotOptimize(t.size());
         });
+    g_read.reset();
 }
 
 reports::TransactionRegisterRequest registerRequest()
@@ -343,47 +352,64 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // Each benchmark once a round (KOVRA_BENCH_RUNS rounds, three by
+    // default); each line below is the median of the rounds' ratios, with
+    // their spread.
+    bench::Rounds mtm, statement, conf, confTable, laidOut, registerTable;
+    bench::runRounds([&] {
+        mtm.add(g_mtm, g_billsPlain);
+        statement.add(g_confStatement, g_tradesPlain);
+        conf.add(g_conf, g_tradesPlain);
+        confTable.add(g_confTable, g_tradesPlain);
+        // the layout alone where it was timed alone, else what the table adds to the read
+        if (g_conf > 0)
+            laidOut.add(g_conf + (g_tableForm > 0 ? g_tableForm : std::max(0.0, g_confTable - g_conf)), g_conf);
+        registerTable.add(g_registerTable, g_registerRead);
+    });
     const char *engine = data().postgres ? "PostgreSQL" : "SQLite";
+    const auto median = [](const std::vector<double> &v) { return bench::spreadOf(v).median; };
+    const auto measured = [&median](const bench::Rounds &r) { return median(r.step) > 0 && median(r.floor) > 0; };
     // The goal is 2x the plain read; where it is missed, the least work the
     // rows need is printed beside it with what stands between.
-    auto line = [&](const char *what, double t, double plain, int rows, const char *unit, const char *floorText) {
-        if (plain <= 0 || t <= 0)
+    auto line = [&](const char *what, const bench::Rounds &r, int rows, const char *unit, const char *floorText) {
+        if (!measured(r))
             return;
-        std::printf("%s = %.2f (%.1f ms / %.1f ms, %d %s, %s)%s%s\n", what, t / plain, t, plain, rows, unit, engine,
-                    t / plain <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ", t / plain <= 2.0 ? "" : floorText);
-        bench::step(bench::processEngine(), what, t, plain);
+        const bench::Spread x = r.ratio();
+        std::printf("%s = %.2f (%.1f ms / %.1f ms, %d %s, %s; spread %.2f-%.2f of %d)%s%s\n", what, x.median, median(r.step),
+                    median(r.floor), rows, unit, engine, x.min, x.max, int(r.count()), x.median <= 2.0 ? "  goal 2x met" : "  goal 2x missed; ",
+                    x.median <= 2.0 ? "" : floorText);
+        bench::step(bench::processEngine(), what, r);
     };
     const char *mtmFloor = "floor: the same bills grouped once by client, with three period sums where the plain read has one, "
                            "the margin and the clients' names and groups on top";
-    const double plain = std::max(g_tradesPlain, 1.0);
+    const double plain = std::max(median(conf.floor), 1.0);
     const QByteArray confFloor = QByteArray("floor: the statement with every value taken, ")
-                               + QByteArray::number(g_confStatement / plain, 'f', 2) + "x, and the confirmation is "
-                               + QByteArray::number(g_conf / std::max(g_confStatement, 1.0), 'f', 2)
+                               + QByteArray::number(median(statement.step) / plain, 'f', 2) + "x, and the confirmation is "
+                               + QByteArray::number(median(conf.step) / std::max(median(statement.step), 1.0), 'f', 2)
                                + "x of it; on top each trade is kept (its own time, quantities, rates, values and numbers) "
                                  "and the rows sorted in the confirmation's order";
     const QByteArray tableFloor = QByteArray("floor: the confirmation, then the report engine's table form alone ")
-                                + QByteArray::number(g_tableForm / plain, 'f', 2) + "x: 37 typed columns";
-    line("MTM summary / plain bill sum", g_mtm, g_billsPlain, kClients * kBills, "bills", mtmFloor);
-    line("confirmation statement, every value / plain trade read", g_confStatement, g_tradesPlain, kClients * kTrades, "trades",
+                                + QByteArray::number((median(laidOut.step) - median(laidOut.floor)) / plain, 'f', 2)
+                                + "x: 37 typed columns";
+    line("MTM summary / plain bill sum", mtm, kClients * kBills, "bills", mtmFloor);
+    line("confirmation statement, every value / plain trade read", statement, kClients * kTrades, "trades",
          "floor: the trades' filters and twenty values a row taken where the plain read takes three");
-    line("confirmation / plain trade read", g_conf, g_tradesPlain, kClients * kTrades, "trades", confFloor.constData());
-    line("confirmation as a table / plain trade read", g_confTable, g_tradesPlain, kClients * kTrades, "trades",
-         tableFloor.constData());
-    // The table's layout against the read it lays out: at most a quarter.
-    if (g_conf > 0) {
-        const double layout = g_tableForm > 0 ? g_tableForm : std::max(0.0, g_confTable - g_conf);
-        std::printf("confirmation's table layout / the confirmation read = %.3f (%.0f ms / %.0f ms; read and laid out %.0f ms, %s)%s\n",
-                    layout / g_conf, layout, g_conf, g_confTable, engine, layout / g_conf <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
-        bench::step(bench::processEngine(), "confirmation read and laid out / read", g_conf + layout, g_conf);
-    }
-    if (g_registerRead > 0 && g_registerTable > 0) {
-        const double layout = std::max(0.0, g_registerTable - g_registerRead);
-        std::printf("register of transactions' table layout / its read = %.3f (%.0f ms read and laid out, %.0f ms read, %s)%s\n",
-                    layout / g_registerRead, g_registerTable, g_registerRead, engine,
-                    layout / g_registerRead <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
-        bench::step(bench::processEngine(), "register of transactions read and laid out / read", g_registerTable, g_registerRead);
-    }
+    line("confirmation / plain trade read", conf, kClients * kTrades, "trades", confFloor.constData());
+    line("confirmation as a table / plain trade read", confTable, kClients * kTrades, "trades", tableFloor.constData());
+    // A table's layout against the read it lays out: at most a quarter.
+    const auto layoutLine = [&](const char *what, const bench::Rounds &r, const char *step) {
+        if (!measured(r))
+            return;
+        const bench::Spread x = r.ratio();
+        const double layout = x.median - 1;
+        std::printf("%s = %.3f (%.0f ms read and laid out, %.0f ms read, %s; spread %.3f-%.3f of %d)%s\n", what, layout,
+                    median(r.step), median(r.floor), engine, x.min - 1, x.max - 1, int(r.count()),
+                    layout <= 0.25 ? "  goal 0.25x met" : "  goal 0.25x missed");
+        bench::step(bench::processEngine(), step, r);
+    };
+    layoutLine("confirmation's table layout / the confirmation read", laidOut, "confirmation read and laid out / read");
+    layoutLine("register of transactions' table layout / its read", registerTable,
+               "register of transactions read and laid out / read");
     benchmark::Shutdown();
     return 0;
 }

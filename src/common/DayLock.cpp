@@ -330,9 +330,14 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
                 throw gaveUp(holder, exchange, day);
         }
     }
-    db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ')
-                                             + db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
-                                             + user.toUpper());
+    const QString since = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
+    db.dialect().announceHolder(db, tag, QLatin1String(name.key) + QLatin1Char(' ') + since + QLatin1Char(' ') + user.toUpper());
+    // where the company is held whole (a company file), its waiters are told the same
+    db.dialect().announceFileHolder(db, user.toUpper(),
+                                    (exchange == kCompanyWide ? QStringLiteral("the company")
+                                                              : QStringLiteral("%1 %2").arg(exchange, DateText::format(day)))
+                                        + QStringLiteral(" is being ") + QLatin1String(name.doing),
+                                    since);
     if (g_watch)
         g_watch(run, exchange, day, user.toUpper());
     return runs;

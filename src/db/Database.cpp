@@ -147,8 +147,10 @@ Database::~Database()
     } catch (...) {
     }
     if (m_db.isOpen()) {
-        if (m_depth > 0)
+        if (m_depth > 0) {
+            m_dialect->transactionEnding(*this);
             m_db.exec(QStringLiteral("ROLLBACK"));
+        }
         m_dialect->onClose(*this);
         m_db.close();
     }
@@ -562,10 +564,16 @@ thread_local WaitWatch t_waitWatch;
 std::atomic<int> g_lockWait{30000};
 constexpr int WaitStepMs = 250;
 
-Refusal companyFileHeld()
+// Who writes the company file, as the waiting operator is told.
+QString fileWriter(const Dialect::FileHolder &h)
 {
-    return Refusal(QStringLiteral("The company file is still being written by another operator's run: nothing was posted. "
-                                  "Run it again when that run has ended."),
+    return h.who.isEmpty() ? QStringLiteral("another operator's run") : h.who;
+}
+
+Refusal companyFileHeld(const Dialect::FileHolder &h)
+{
+    return Refusal(QStringLiteral("The company file is still being written by %1: nothing was posted. Run it again when %2 has ended.")
+                       .arg(fileWriter(h), h.until.isEmpty() ? QStringLiteral("that run") : h.until),
                    QString(), QStringLiteral("Validate"));
 }
 } // namespace
@@ -775,9 +783,16 @@ bool Database::companyFileWaits(int tries)
     }
     const qint64 waited = w.fileWait.elapsed();
     if (waited >= lockWait()) {
+        // A wait that ends as its holder lets go finds no one to name: the
+        // file is all but free, and the next tries take it (a step more).
+        const Dialect::FileHolder holder = m_dialect->fileHolder(*this);
+        if (holder.who.isEmpty() && waited < lockWait() + WaitStepMs && !w.failure) {
+            QThread::msleep(10);
+            return true;
+        }
         w.fileWait.invalidate();
         if (!w.failure)
-            w.failure = std::make_exception_ptr(companyFileHeld());
+            w.failure = std::make_exception_ptr(companyFileHeld(holder));
         return false;
     }
     if (waited >= w.nextTell && m_ownWaits == 0 && !m_telling) {
@@ -786,7 +801,7 @@ bool Database::companyFileWaits(int tries)
             w.told = true;
             try {
                 const QScopedValueRollback<bool> telling(m_telling, true);
-                watch(QStringLiteral("Waiting: the company file is being written by another operator's run"));
+                watch(QStringLiteral("Waiting: the company file is being written by ") + fileWriter(m_dialect->fileHolder(*this)));
             } catch (...) {
                 w.fileWait.invalidate();
                 w.failure = std::current_exception();
@@ -818,7 +833,7 @@ void Database::beginOuter()
         exec(m_dialect->beginStatement());
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
-            throw companyFileHeld();
+            throw companyFileHeld(m_dialect->fileHolder(*this));
         throw;
     }
 }
@@ -837,9 +852,10 @@ void Database::commit()
 {
     if (m_depth <= 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No transaction to commit"));
-    if (m_depth == 1)
+    if (m_depth == 1) {
+        m_dialect->transactionEnding(*this);
         exec(QStringLiteral("COMMIT"));
-    else
+    } else
         exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
     if (--m_depth == 0) {
         --g_openTransactions;
@@ -855,6 +871,7 @@ void Database::rollback()
     if (--m_depth == 0) {
         --g_openTransactions;
         m_loaded.clear();
+        m_dialect->transactionEnding(*this);
     }
     // A rollback must not be refused by the failure switch of tests.
     QSqlQuery q(m_db);

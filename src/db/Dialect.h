@@ -369,6 +369,24 @@ public:
     // the announcement from it). Nothing where no other session could ask
     // (one writer at a time). Not a statement of the caller's.
     virtual void announceHolder(Database &, const QString & /*tag*/, const QString & /*holder*/) const {}
+    // Where a transaction holds the whole company (a company file's write
+    // lock): inside one, tells the connections that wait for the company,
+    // until the transaction ends, that `user`'s run holds it doing what
+    // `doing` says ("NSE 16-06-2025 is being billed") since `since`
+    // (hh:mm:ss). Nothing elsewhere (announceHolder names a day's holder).
+    virtual void announceFileHolder(Database &, const QString & /*user*/, const QString & /*doing*/, const QString & /*since*/) const {}
+    // Who holds the company, as a connection that waits for it tells its
+    // operator: `who` ("OPER2's run (NSE 16-06-2025 is being billed, since
+    // 10:55:49)", "process 4242 (sqlite3) of login kiran") and `until`, whose
+    // end to wait for ("OPER2's run", "that session"); both empty when none
+    // does or the engine cannot tell.
+    struct FileHolder {
+        QString who, until;
+    };
+    virtual FileHolder fileHolder(Database &) const { return {}; }
+    // The connection's transaction is about to end (its COMMIT or ROLLBACK):
+    // what it announced with announceFileHolder is withdrawn.
+    virtual void transactionEnding(Database &) const {}
     // Inside a transaction: holds `name` until the transaction ends, waiting
     // while another session holds it: a row of the schema's table of holds,
     // which no other role may lock but through the owner's routine, and so

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
+#include "db/SqliteFileHolder.h"
 
 #include "core/Decimal.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kovra::db {
 
@@ -403,6 +405,23 @@ public:
 
     // BEGIN IMMEDIATE holds the file's write lock already.
     bool lockSchema(Database &, const QString &) const override { return false; }
+
+    // The transaction holds the file's write lock: the run's record beside
+    // the file names it to the operators who wait (see SqliteFileHolder).
+    void announceFileHolder(Database &db, const QString &user, const QString &doing, const QString &since) const override
+    {
+        if (db.transactionDepth() == 0)
+            return;
+        const QString written = sqlite_holder::writeRecord(db.source().path, {user, doing, since}, m_tidied);
+        if (written.isEmpty()) {
+            // a record that could not be replaced would name the run's last day
+            sqlite_holder::removeRecord(std::exchange(m_record, QString()));
+            return;
+        }
+        m_record = written;
+    }
+    FileHolder fileHolder(Database &db) const override { return sqlite_holder::holderOf(db.source().path); }
+    void transactionEnding(Database &) const override { sqlite_holder::removeRecord(std::exchange(m_record, QString())); }
 
     // Numbers are REAL here, without digits or places to widen; text keeps a
     // declared width that the engine does not enforce, widened all the same
@@ -873,6 +892,7 @@ public:
 
     void onClose(Database &) const override
     {
+        sqlite_holder::removeRecord(std::exchange(m_record, QString()));
         // A statement left unfinalized would keep the connection from closing.
         if (m_nextval)
             m_nextval->finalize();
@@ -933,6 +953,8 @@ private:
 
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
     mutable sqlite3_stmt *m_realOfText = nullptr;
+    mutable QString m_record;    // the run's record beside the file while its transaction lasts
+    mutable bool m_tidied = false; // the records of ended processes removed once
 };
 
 } // namespace

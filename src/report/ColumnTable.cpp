@@ -1,7 +1,10 @@
 #include "report/ColumnTable.h"
 
+#include <new>
 #include <optional>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace kovra::report {
 
@@ -143,12 +146,46 @@ Decimal cellAmount(const Cell &c)
     }
 }
 
+// ---------------------------------------------------------------- memory
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
+void *columnMemory(size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    // whole huge pages, on a huge page's boundary: the mapping is made a page
+    // longer and cut to the boundary
+    const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void *mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char *const start = static_cast<char *>(mapped);
+    char *const aligned = reinterpret_cast<char *>((reinterpret_cast<quintptr>(start) + kHugePage - 1) & ~quintptr(kHugePage - 1));
+    if (aligned > start)
+        ::munmap(start, size_t(aligned - start));
+    if (const size_t tail = kHugePage - size_t(aligned - start))
+        ::munmap(aligned + length, tail);
+    // a system without them on request keeps its small pages
+    ::madvise(aligned, length, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void releaseColumnMemory(void *memory, size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator delete(memory);
+    ::munmap(memory, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
 // ---------------------------------------------------------------- the table
 
 qint64 ColumnTable::Column::filled() const
 {
     switch (type) {
-    case Type::Text:
+    case Type::Text: return qint64(texts.size());
     case Type::Integer:
     case Type::Date: return qint64(ints.size());
     case Type::Number: return qint64(numbers.size());
@@ -184,7 +221,7 @@ void ColumnTable::reserve(qint64 rows)
 {
     for (Column &c : m_columns) {
         switch (c.type) {
-        case Type::Text:
+        case Type::Text: c.texts.reserve(size_t(rows)); break;
         case Type::Integer:
         case Type::Date: c.ints.reserve(size_t(rows)); break;
         case Type::Number: c.numbers.reserve(size_t(rows)); break;
@@ -241,7 +278,7 @@ void ColumnTable::addText(int column, const QString &text)
     if (c.type != Type::Text)
         return addValue(column, text.isNull() ? QVariant() : QVariant(text));
     if (text.isNull()) {
-        c.ints.push_back(0);
+        store(c, c.texts, 0u);
         return;
     }
     if (c.lastText == 0 || m_texts[qsizetype(c.lastText)] != text) {
@@ -258,15 +295,15 @@ void ColumnTable::addText(int column, const QString &text)
                 c.distinctTexts = c.newTexts > kTextsSampled * 7 / 8;
         }
     }
-    c.ints.push_back(qint64(c.lastText));
+    store(c, c.texts, c.lastText);
 }
 
-void ColumnTable::addInteger(int column, qint64 v)
+void ColumnTable::addOtherInteger(int column, qint64 v)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type != Type::Integer)
         return addValue(column, QVariant(qlonglong(v)));
-    c.ints.push_back(v);
+    store(c, c.ints, v);
     markNull(c, false);
 }
 
@@ -275,17 +312,8 @@ void ColumnTable::addOtherNumber(int column, const Decimal &v)
     Column &c = m_columns[size_t(column)];
     if (c.type != Type::Number)
         return addValue(column, QVariant::fromValue(v));
-    c.numbers.push_back(v);
+    store(c, c.numbers, v);
     markNull(c, false);
-}
-
-void ColumnTable::addDate(int column, const QDate &d)
-{
-    Column &c = m_columns[size_t(column)];
-    if (c.type == Type::Date)
-        c.ints.push_back(d.toJulianDay());
-    else
-        addValue(column, d.isValid() ? QVariant(d) : QVariant());
 }
 
 void ColumnTable::addReal(int column, double v)
@@ -293,7 +321,7 @@ void ColumnTable::addReal(int column, double v)
     Column &c = m_columns[size_t(column)];
     if (c.type != Type::Real)
         return addValue(column, QVariant(v));
-    c.reals.push_back(v);
+    store(c, c.reals, v);
     markNull(c, false);
 }
 
@@ -302,19 +330,22 @@ void ColumnTable::addNull(int column)
     Column &c = m_columns[size_t(column)];
     switch (c.type) {
     case Type::Text:
-        c.ints.push_back(0);
+        store(c, c.texts, 0u);
         return;
     case Type::Date:
-        c.ints.push_back(kNoDay);
+        store(c, c.ints, kNoDay);
         return;
-    case Type::Integer: c.ints.push_back(0); break;
-    case Type::Number: c.numbers.emplace_back(); break;
-    case Type::Real: c.reals.push_back(0); break;
+    case Type::Integer: store(c, c.ints, 0); break;
+    case Type::Number: store(c, c.numbers); break;
+    case Type::Real: store(c, c.reals, 0.0); break;
     case Type::Variant:
-        c.values.emplace_back();
+        store(c, c.values);
         return;
     case Type::Auto:
+        if (c.pendingNulls != m_rows)
+            twoValues(c);
         ++c.pendingNulls;
+        ++m_given;
         return;
     }
     markNull(c, true);
@@ -330,6 +361,7 @@ void ColumnTable::toVariants(Column &c)
     c.type = Type::Variant;
     c.values = std::move(values);
     c.ints = {};
+    c.texts = {};
     c.numbers = {};
     c.reals = {};
     c.nulls = {};
@@ -352,18 +384,19 @@ void ColumnTable::addValue(int column, const QVariant &v)
         for (qint64 i = 0; i < nulls; ++i, ++m_rows)
             addNull(column);
         m_rows = rows;
+        m_given -= int(nulls); // given before, each in its own row
     }
     if (t == c.type && c.type != Type::Variant && (t != Type::Integer || v.typeId() == c.intType)) {
         switch (t) {
         case Type::Text: return addText(column, *static_cast<const QString *>(v.constData()));
         case Type::Date: {
             const QDate d = *static_cast<const QDate *>(v.constData());
-            c.ints.push_back(d.toJulianDay());
+            store(c, c.ints, d.toJulianDay());
             return;
         }
-        case Type::Integer: c.ints.push_back(v.toLongLong()); break;
-        case Type::Number: c.numbers.push_back(*static_cast<const Decimal *>(v.constData())); break;
-        case Type::Real: c.reals.push_back(v.toDouble()); break;
+        case Type::Integer: store(c, c.ints, v.toLongLong()); break;
+        case Type::Number: store(c, c.numbers, *static_cast<const Decimal *>(v.constData())); break;
+        case Type::Real: store(c, c.reals, v.toDouble()); break;
         case Type::Variant:
         case Type::Auto: break;
         }
@@ -372,18 +405,24 @@ void ColumnTable::addValue(int column, const QVariant &v)
     }
     if (c.type != Type::Variant)
         toVariants(c);
-    c.values.push_back(v);
+    store(c, c.values, v);
+}
+
+void ColumnTable::twoValues(const Column &c) const
+{
+    throw std::logic_error(
+        QStringLiteral("The report row %1 has no value, or two, for %2.").arg(m_rows + 1).arg(c.field).toStdString());
 }
 
 void ColumnTable::endRow()
 {
+    // no column has two values (store): as many values as columns is one each
+    if (m_given != int(m_columns.size()))
+        for (const Column &c : m_columns)
+            if (c.filled() != m_rows + 1)
+                twoValues(c);
     ++m_rows;
-    for (const Column &c : m_columns)
-        if (c.filled() != m_rows)
-            throw std::logic_error(QStringLiteral("The report row %1 has no value, or two, for %2.")
-                                       .arg(m_rows)
-                                       .arg(c.field)
-                                       .toStdString());
+    m_given = 0;
 }
 
 void ColumnTable::get(qint64 row, int column, Cell &out) const
@@ -396,7 +435,7 @@ void ColumnTable::get(qint64 row, int column, Cell &out) const
     }
     switch (c.type) {
     case Type::Text: {
-        const qint64 i = c.ints[r];
+        const quint32 i = c.texts[r];
         if (i == 0) {
             out.kind = Cell::Null;
         } else {

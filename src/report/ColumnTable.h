@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 namespace kovra::report {
@@ -54,6 +55,29 @@ QString formatCell(const Cell &cell, const QString &pattern, PatternKind kind);
 // The amount a total adds of a cell, as Decimal::fromVariant reads the same
 // value; throws std::invalid_argument as it does for a text that is no number.
 Decimal cellAmount(const Cell &cell);
+
+// The memory of a table's columns. A column of a large table (2 MB and more)
+// lies on huge pages where the system gives them on request: a table of a
+// million rows otherwise spends about half of its laying out in the kernel,
+// which hands its columns over 4 KB at a time.
+void *columnMemory(size_t bytes);
+void releaseColumnMemory(void *memory, size_t bytes);
+
+template <class T>
+struct ColumnAllocator {
+    using value_type = T;
+    ColumnAllocator() = default;
+    template <class U>
+    ColumnAllocator(const ColumnAllocator<U> &) // NOLINT: converts as std::allocator does
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(columnMemory(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { releaseColumnMemory(p, n * sizeof(T)); }
+    friend bool operator==(const ColumnAllocator &, const ColumnAllocator &) { return true; }
+};
+
+template <class T>
+using ColumnArray = std::vector<T, ColumnAllocator<T>>;
 
 // A report's rows held as typed columns: a column of exact numbers, of
 // whole numbers, of dates (Julian days), of doubles, or of texts (indexes
@@ -113,9 +137,10 @@ private:
         QString field;
         Type type = Type::Variant;
         int intType = QMetaType::LongLong;
-        std::vector<qint64> ints; // Integer; Date (Julian days, QDate()'s for none); Text (indexes)
-        std::vector<Decimal> numbers;
-        std::vector<double> reals;
+        ColumnArray<qint64> ints;   // Integer; Date (Julian days, QDate()'s for none)
+        ColumnArray<quint32> texts; // Text: indexes into the table's texts
+        ColumnArray<Decimal> numbers;
+        ColumnArray<double> reals;
         std::vector<QVariant> values;
         std::vector<bool> nulls; // Integer, Number, Real: empty while no value is null
         qint64 pendingNulls = 0; // Auto: the nulls before its first value
@@ -128,10 +153,22 @@ private:
     };
     void markNull(Column &c, bool null);
     void toVariants(Column &c);
+    // Adds a value to the row's column: a second one for the row is refused
+    // here, a missing one by endRow, which then needs only count them.
+    template <class Array, class... A>
+    void store(Column &c, Array &to, A &&...value)
+    {
+        if (qint64(to.size()) != m_rows)
+            twoValues(c);
+        to.emplace_back(std::forward<A>(value)...);
+        ++m_given;
+    }
+    [[noreturn]] void twoValues(const Column &c) const;
     // The add functions' rarer paths: a value of another type than its
     // column's, a column that holds nulls.
     void addOtherText(int column, quint32 textIndex);
     void addOtherNumber(int column, const Decimal &v);
+    void addOtherInteger(int column, qint64 v);
 
     QStringList m_fields;
     std::vector<Column> m_columns;
@@ -139,6 +176,7 @@ private:
     QHash<QString, quint32> m_index; // made when first needed
     static constexpr int kTextsSampled = 512;
     qint64 m_rows = 0;
+    int m_given = 0; // the values the row being filled has so far
 };
 
 // The values of the long tables' own types go straight in.
@@ -146,7 +184,7 @@ inline void ColumnTable::addText(int column, quint32 textIndex)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type == Type::Text)
-        c.ints.push_back(qint64(textIndex));
+        store(c, c.texts, textIndex);
     else
         addOtherText(column, textIndex);
 }
@@ -155,9 +193,27 @@ inline void ColumnTable::addNumber(int column, const Decimal &v)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type == Type::Number && c.nulls.empty())
-        c.numbers.push_back(v);
+        store(c, c.numbers, v);
     else
         addOtherNumber(column, v);
+}
+
+inline void ColumnTable::addInteger(int column, qint64 v)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Integer && c.nulls.empty())
+        store(c, c.ints, v);
+    else
+        addOtherInteger(column, v);
+}
+
+inline void ColumnTable::addDate(int column, const QDate &d)
+{
+    Column &c = m_columns[size_t(column)];
+    if (c.type == Type::Date)
+        store(c, c.ints, d.toJulianDay());
+    else
+        addValue(column, d.isValid() ? QVariant(d) : QVariant());
 }
 
 } // namespace kovra::report

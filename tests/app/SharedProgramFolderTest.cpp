@@ -185,7 +185,7 @@ class SharedProgramFolderTest : public QObject {
     Q_OBJECT
 
     static constexpr unsigned kGroup = 54320, kFirst = 54321, kSecond = 54322, kOwner = 54323;
-    QTemporaryDir m_dir;
+    std::unique_ptr<test::FolderForOthers> m_dir;
     QString m_shared;
 
     // What the operator's program says, line by line, at its start.
@@ -214,13 +214,16 @@ private Q_SLOTS:
     {
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
-        m_shared = test::makeSharedProgramFolder(m_dir.path(), kGroup);
+        m_dir = std::make_unique<test::FolderForOthers>();
+        if (!m_dir->isValid())
+            QSKIP(qPrintable(m_dir->whyNot()));
+        m_shared = test::makeSharedProgramFolder(m_dir->path(), kGroup);
         QVERIFY(!m_shared.isEmpty());
     }
     void cleanup()
     {
-        if (!m_shared.isEmpty())
-            QDir(m_shared).removeRecursively();
+        m_dir.reset();
+        m_shared.clear();
     }
 
     // The owner's command, as the program folder's owner: the folders that

@@ -223,7 +223,7 @@ private Q_SLOTS:
     // A day another operator held past the wait was refused without a word:
     // the window went back as before F9 and nothing said that nothing was
     // posted. It says so, whose run holds the day (a SQLite company: its
-    // file) and what to do.
+    // file, held by that run, which it named as no one's) and what to do.
     void aDayHeldPastTheWaitIsTold()
     {
         Company c;
@@ -241,8 +241,9 @@ private Q_SLOTS:
                                                                "nothing was posted. Run it again when ANITA's run has ended.")
                                                     .arg(c.day.db().scalar(QStringLiteral("SELECT current_user")).toString())
                                                     .arg(c.day.db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong())
-                                              : QStringLiteral("The company file is still being written by another operator's run: "
-                                                               "nothing was posted. Run it again when that run has ended.")});
+                                              : QStringLiteral("The company file is still being written by ANITA's run (NSE "
+                                                               "16-06-2025 is being billed, since 10:30:00): nothing was posted. Run "
+                                                               "it again when ANITA's run has ended.")});
         QCOMPARE(c.bills(), 0);
     }
 

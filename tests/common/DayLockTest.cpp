@@ -5,6 +5,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kovra;
@@ -88,7 +89,8 @@ private Q_SLOTS:
     // Runs that share a day's hold (a file's import and the posting of what
     // it brought) wait for each other, and the waiting operator is told what
     // the holder is doing, not what the waiter came to do (the stamp file
-    // was "being posted for stamp duty by another operator").
+    // was "being posted for stamp duty by another operator"); so is the
+    // operator of a SQLite company, whose waits named no holder.
     void aWaiterIsToldWhatTheHolderIsDoing_data()
     {
         QTest::addColumn<int>("holding");
@@ -116,11 +118,17 @@ private Q_SLOTS:
     }
     void aWaiterIsToldWhatTheHolderIsDoing()
     {
-        if (!TestDb::onPostgres())
-            QSKIP("a SQLite company cannot tell who holds its write lock (shown by the e2e same-day races)");
         QFETCH(int, holding);
         QFETCH(int, waiting);
         QFETCH(QString, told);
+        // a SQLite company is held whole, by the run that writes its file,
+        // which named no one: "... written by OPER2's run (NSE 16-06-2025 is
+        // being imported for stamp duty, since ...)"
+        if (!TestDb::onPostgres()) {
+            const QString what = told.section(QStringLiteral(" is still being "), 0, 0), doing = told.section(QStringLiteral(" is still being "), 1);
+            told = QStringLiteral("The company file is still being written by OPER2's run (%1 is being %2")
+                       .arg(what == QLatin1String("The company") ? QStringLiteral("the company") : what, doing.section(QStringLiteral(" by "), 0, 0));
+        }
         TestDb t;
         const auto other = t.openAnother();
         db::Transaction first(t.db());
@@ -132,12 +140,12 @@ private Q_SLOTS:
         };
         hold(t.db(), DayRun(holding), QStringLiteral("oper2"));
         SetDayLockWait(200);
-        db::Transaction second(*other);
         try {
+            db::Transaction second(*other);
             hold(*other, DayRun(waiting), QStringLiteral("OPER1"));
             QFAIL("the shared hold was taken twice");
         } catch (const Refusal &e) {
-            QCOMPARE(e.text().section(QStringLiteral(" (role "), 0, 0), told);
+            QCOMPARE(e.text().section(QRegularExpression(QStringLiteral(" \\(role |,? \\(?since ")), 0, 0), told);
         }
     }
 

@@ -444,7 +444,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, first = 54321, second = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString rejects = shared + QStringLiteral("/rejects");
@@ -505,7 +507,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, first = 54321, second = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString rejects = shared + QStringLiteral("/rejects"), elsewhere = shared + QStringLiteral("/owners");

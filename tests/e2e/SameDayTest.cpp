@@ -72,7 +72,7 @@ int sameDayOperator(const QStringList &args)
         // the day's steps name the step before what the operator was told
         static const QRegularExpression held(QStringLiteral("([A-Z]+ \\d\\d-\\d\\d-\\d{4} (is (still )?being .+ by \\S+.*"
                                                             "|was .+ (since the question|meanwhile): .+)"
-                                                            "|The company file is still being written by .+)$"));
+                                                            "|The company file is still being written by (?!another operator's run).+)$"));
         const QString text = QString::fromUtf8(e.what());
         const QRegularExpressionMatch m = held.match(text);
         if (!m.hasMatch()) {

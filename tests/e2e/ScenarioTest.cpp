@@ -255,7 +255,11 @@ private Q_SLOTS:
         if (!test::TestDb::onPostgres())
             QSKIP("the demo day on a server needs PostgreSQL (scripts/with-postgres)");
         test::TestDb t; // the server's database; the company gets a schema of its own
-        QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kovra-home-XXXXXX"));
+        // the program folder, where the second operator may reach it whatever TMPDIR's mode
+        const test::FolderForOthers others;
+        if (!others.isValid())
+            QSKIP(qPrintable(others.whyNot()));
+        QTemporaryDir home(others.filePath(QStringLiteral("kovra-home-XXXXXX")));
         auto run = [&home](const QString &program, const QStringList &args, const QProcessEnvironment &env = {}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);

@@ -344,7 +344,8 @@ private Q_SLOTS:
         QVERIFY2(other.ended(), qPrintable(other.output()));
 
         const QString held = TestDb::onPostgres() ? QStringLiteral("NSE 16-06-2025 is being billed by OPER2 (%1)").arg(holder)
-                                                  : QStringLiteral("the company file is being written by another operator's run");
+                                                  : QStringLiteral("the company file is being written by OPER2's run (NSE 16-06-2025 "
+                                                                   "is being billed, since 10:30:00)");
         const bool leaving = way == QLatin1String("logout") || way == QLatin1String("mainexit");
         if (leaving)
             QCOMPARE(asked, QStringLiteral("A run of %1 is waiting: %2.\nStop it and %3? Yes: nothing of it is posted and %4. No: it goes "

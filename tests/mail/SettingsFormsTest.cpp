@@ -251,7 +251,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, anOperator = 54321;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         QString said;

@@ -242,6 +242,92 @@ private Q_SLOTS:
         QCOMPARE(ColumnTable::fromTable(list).toTable().rows, list.rows);
     }
 
+    // A row is one value for each column: one missing, or one given twice
+    // (even with another's missing, so that the row has as many values as
+    // columns), is refused naming the row and the column, and the rows
+    // before it stand.
+    void aRowWithAValueMissingOrTwiceIsRefused_data()
+    {
+        QTest::addColumn<QString>("given"); // the second row's values: a column's letter each
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("one missing") << "AB" << "The report row 2 has no value, or two, for C.";
+        QTest::newRow("one twice") << "ABBC" << "The report row 2 has no value, or two, for B.";
+        QTest::newRow("one twice, another missing") << "AAB" << "The report row 2 has no value, or two, for A.";
+        QTest::newRow("none") << "" << "The report row 2 has no value, or two, for A.";
+    }
+    void aRowWithAValueMissingOrTwiceIsRefused()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, refusal);
+        using Type = ColumnTable::Type;
+        ColumnTable t;
+        t.addColumn(QStringLiteral("A"), Type::Text);
+        t.addColumn(QStringLiteral("B"), Type::Number);
+        t.addColumn(QStringLiteral("C"), Type::Auto);
+        const auto add = [&t](QChar column) {
+            if (column == u'A')
+                t.addText(0, QStringLiteral("x"));
+            else if (column == u'B')
+                t.addNumber(1, Decimal(2));
+            else
+                t.addNull(2);
+        };
+        for (const QChar c : QStringLiteral("ABC"))
+            add(c);
+        t.endRow();
+        try {
+            for (const QChar c : given)
+                add(c);
+            t.endRow();
+            QFAIL("the row was taken");
+        } catch (const std::logic_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), refusal);
+        }
+        QCOMPARE(t.size(), qint64(1));
+        QCOMPARE(t.value(0, 1).value<Decimal>(), Decimal(2));
+    }
+
+    // Columns of a large table (megabytes each, on memory of their own)
+    // keep every value as they grow row by row, however they were reserved.
+    void aLargeTableKeepsEveryValue_data()
+    {
+        QTest::addColumn<bool>("reserved");
+        QTest::newRow("grown row by row") << false;
+        QTest::newRow("reserved first") << true;
+    }
+    void aLargeTableKeepsEveryValue()
+    {
+        QFETCH(bool, reserved);
+        using Type = ColumnTable::Type;
+        constexpr qint64 rows = 300000; // 4.8 MB of amounts
+        ColumnTable t;
+        t.addColumn(QStringLiteral("N"), Type::Integer);
+        t.addColumn(QStringLiteral("AMOUNT"), Type::Number);
+        t.addColumn(QStringLiteral("CODE"), Type::Text);
+        if (reserved)
+            t.reserve(rows);
+        const quint32 codes[] = {t.intern(QStringLiteral("C1")), t.intern(QStringLiteral("C2"))};
+        for (qint64 r = 0; r < rows; ++r) {
+            t.addInteger(0, r);
+            t.addNumber(1, Decimal(r) / Decimal(100));
+            t.addText(2, codes[r % 2]);
+            t.endRow();
+        }
+        Cell n, amount, code;
+        for (qint64 r = 0; r < rows; ++r) {
+            t.get(r, 0, n);
+            t.get(r, 1, amount);
+            t.get(r, 2, code);
+            if (n.integer != r || amount.number != Decimal(r) / Decimal(100) || code.text != (r % 2 ? u"C2" : u"C1"))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 %3 %4").arg(r).arg(n.integer).arg(amount.number.toString(), code.text)));
+        }
+        // and a copy, then the table moved away, as a report keeps its rows
+        const ColumnTable copy = t;
+        const ColumnTable moved = std::move(t);
+        QCOMPARE(copy.value(rows - 1, 1).value<Decimal>(), Decimal(rows - 1) / Decimal(100));
+        QCOMPARE(moved.value(rows - 1, 2).toString(), QStringLiteral("C2"));
+    }
+
     void progressCanCancel()
     {
         ReportTable t = trades();
@@ -627,7 +713,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, operators[] = {54321, 54322};
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         QFile script(shared + QStringLiteral("/print.sh"));
@@ -689,7 +777,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, printing = 54321, another = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString batch = shared + QStringLiteral("/print.sh"), own = shared + QLatin1Char('/') + ownFolderName(printing);
@@ -858,7 +948,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("two operators' users are made by root");
         constexpr unsigned group = 54320, another = 54322;
-        QTemporaryDir dir;
+        const test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString shared = test::makeSharedProgramFolder(dir.path(), group);
         QVERIFY(!shared.isEmpty());
         const QString file = shared + QStringLiteral("/focont.rpt");

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -24,7 +25,7 @@ QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
 {
     static const QRegularExpression held(QStringLiteral("^refused (([A-Z0-9]+ \\d\\d-\\d\\d-\\d{4}|The company) "
                                                         "(is (still )?being .+ by .+|was .+ by .+ (since the question|meanwhile): nothing was posted\\..*)"
-                                                        "|The company file is still being written by .+)$"));
+                                                        "|The company file is still being written by (?!another operator's run).+)$"));
     QStringList out;
     for (const QString &l : lines) {
         if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())
@@ -117,6 +118,23 @@ HoldingOperator::HoldingOperator(const TestDb &company, const QString &child, co
     QDir().mkpath(m_folder);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(selfPath(), QStringList{QStringLiteral("--child"), child} + company.childArgs() + QStringList{m_folder} + extra);
+}
+
+HoldingOperator::HoldingOperator(const QStringList &company, const QString &folder, unsigned uid, unsigned gid, const QString &child,
+                                 const QStringList &extra)
+    : m_process(std::make_unique<QProcess>()), m_folder(folder)
+{
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    if (!startChildAs(*m_process, m_own, uid, gid, QStringList{child} + company + QStringList{m_folder} + extra, {}, &m_output))
+        m_process.reset(new QProcess);
+}
+
+qint64 HoldingOperator::process() const { return m_process->processId(); }
+
+void HoldingOperator::kill()
+{
+    m_process->kill();
+    m_process->waitForFinished();
 }
 
 HoldingOperator::~HoldingOperator()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QProcess;
+class QTemporaryDir;
 
 namespace kovra::db {
 class Database;
@@ -62,11 +63,19 @@ int raceOperator(const QStringList &args, const std::function<void()> &run);
 class HoldingOperator {
 public:
     HoldingOperator(const TestDb &company, const QString &child, const QStringList &extra = {});
+    // The same as the user `uid` of the group `gid` (as runChildAs runs it),
+    // on the company that `company` names (TestDb::childArgs), with its
+    // signals in `folder`, which that user may write in.
+    HoldingOperator(const QStringList &company, const QString &folder, unsigned uid, unsigned gid, const QString &child,
+                    const QStringList &extra = {});
     ~HoldingOperator(); // lets go, and waits for the child to end
     HoldingOperator(const HoldingOperator &) = delete;
     HoldingOperator &operator=(const HoldingOperator &) = delete;
     // Waits until the child holds; false when it ended or did not hold in time.
     bool holds(int timeoutMs = 60000) const;
+    qint64 process() const;
+    // Kills the child where it stands, as a run killed in its work.
+    void kill();
     void letGo() const;
     // Lets go and waits for the child: true when it committed and ended well.
     bool ended(int timeoutMs = 60000);
@@ -75,6 +84,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_own; // the other user's own folder
     QString m_folder;
     QString m_output;
 };

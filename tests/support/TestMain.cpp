@@ -62,39 +62,97 @@ void restoreSignalHandlers()
 } // namespace
 
 namespace {
+// The folder below which the tests put what other users' children reach:
+// TMPDIR, else /tmp, whichever others may pass through up to the root.
+// Empty, with the reason in `whyNot`, when neither is.
+QString baseForOthers(QString *whyNot)
+{
+    const auto closedAt = [](const QString &folder) -> QString {
+        for (QString at = QFileInfo(folder).canonicalFilePath(); !at.isEmpty(); at = QFileInfo(at).path()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(at).constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+                return at;
+            if (at == QLatin1String("/"))
+                break;
+        }
+        return QString();
+    };
+    static const QString tmp = QDir::tempPath();
+    static const QString closed = closedAt(tmp);
+    static const QString closedTmp = closed.isEmpty() ? QString() : closedAt(QStringLiteral("/tmp"));
+    if (closed.isEmpty())
+        return tmp;
+    if (closedTmp.isEmpty())
+        return QStringLiteral("/tmp");
+    if (whyNot)
+        *whyNot = QStringLiteral("other users cannot pass through %1 (above TMPDIR %2) nor %3: no folder of the test's is theirs to reach")
+                      .arg(closed, tmp, closedTmp);
+    return QString();
+}
+
+// A temporary folder below the base for others, made with `mode`; empty
+// with the reason when it cannot be made.
+std::unique_ptr<QTemporaryDir> temporaryForOthers(const char *name, mode_t mode, QString *whyNot)
+{
+    const QString base = baseForOthers(whyNot);
+    if (base.isEmpty())
+        return nullptr;
+    auto dir = std::make_unique<QTemporaryDir>(base + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-XXXXXX"));
+    if (!dir->isValid() || ::chmod(QFile::encodeName(dir->path()).constData(), mode) != 0) {
+        if (whyNot)
+            *whyNot = QStringLiteral("no folder for other users could be made in %1").arg(base);
+        return nullptr;
+    }
+    return dir;
+}
+
 // This program as another user may start it: the build may lie where only
 // its owner may enter (a clone in a private temporary folder, a home folder
 // of mode 0700), so the other user runs a copy in a folder every user may
 // pass through. Made once; empty when it cannot be made.
-QString programForOthers()
+QString programForOthers(QString *whyNot)
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kovra-child-XXXXXX"));
+    static QString reason;
+    static const std::unique_ptr<QTemporaryDir> folder = temporaryForOthers("kovra-child", 0755, &reason);
     static const QString copy = [] {
-        const QString path = folder.filePath(QFileInfo(g_self).fileName());
-        if (!folder.isValid() || ::chmod(QFile::encodeName(folder.path()).constData(), 0755) != 0 || !QFile::copy(g_self, path)
-            || ::chmod(QFile::encodeName(path).constData(), 0755) != 0)
+        if (!folder)
             return QString();
+        const QString path = folder->filePath(QFileInfo(g_self).fileName());
+        if (!QFile::copy(g_self, path) || ::chmod(QFile::encodeName(path).constData(), 0755) != 0) {
+            reason = QStringLiteral("no copy of %1 that another user may run").arg(g_self);
+            return QString();
+        }
         return path;
     }();
+    if (whyNot)
+        *whyNot = reason;
     return copy;
 }
 } // namespace
 
-int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+FolderForOthers::FolderForOthers() : m_dir(temporaryForOthers("kovra-test", 0755, &m_whyNot)) {}
+
+FolderForOthers::~FolderForOthers() = default;
+
+QString FolderForOthers::path() const { return m_dir ? m_dir->path() : QString(); }
+
+QString FolderForOthers::filePath(const QString &name) const { return m_dir ? m_dir->filePath(name) : QString(); }
+
+bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid, unsigned gid, const QStringList &args,
+                  const QStringList &environment, QString *whyNot)
 {
-    const QString program = programForOthers();
-    if (program.isEmpty()) {
-        if (errors)
-            *errors = QStringLiteral("no copy of %1 that another user may run").arg(g_self);
-        return -1;
+    QString why;
+    const QString program = programForOthers(&why);
+    // a temporary and runtime folder of its own, which Qt wants of the user
+    own = program.isEmpty() ? nullptr : temporaryForOthers("kovra-user", 0700, &why);
+    if (!own || ::chown(QFile::encodeName(own->path()).constData(), uid, gid) != 0) {
+        if (whyNot)
+            *whyNot = why.isEmpty() ? QStringLiteral("no folder of its own for the user %1").arg(uid) : why;
+        return false;
     }
-    QProcess p;
-    // a runtime folder of its own, which Qt wants of the user
-    QTemporaryDir runtime;
-    if (::chown(QFile::encodeName(runtime.path()).constData(), uid, gid) != 0)
-        return -1;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own->path());
+    env.insert(QStringLiteral("TMPDIR"), own->path());
     for (const QString &e : environment)
         env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
@@ -104,6 +162,15 @@ int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *err
             ::_exit(126);
     });
     p.start(program, QStringList{QStringLiteral("--child")} + args);
+    return true;
+}
+
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+{
+    QProcess p;
+    std::unique_ptr<QTemporaryDir> own;
+    if (!startChildAs(p, own, uid, gid, args, environment, errors))
+        return -1;
     const bool ended = p.waitForFinished(120000);
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError());

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+class QProcess;
+class QTemporaryDir;
+
 // Each test program runs every test class registered in it. A program may
 // also serve as a child process of its own tests: "--child NAME args...".
 namespace kovra::test {
@@ -30,9 +33,37 @@ QString selfPath();
 // of `environment` ("NAME=value") set besides this program's own: two
 // operators of one group, for a test run as root. Waits for it; returns its
 // exit code (-1 when it did not end), and in `errors` what it wrote to its
-// error output.
+// error output. The child has a temporary folder of its own (TMPDIR and
+// XDG_RUNTIME_DIR), as a user's login has: this program's may be one that
+// only its owner may write in.
 int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors,
                const QStringList &environment = {});
+// The same without waiting: starts `p`, the child's own folder kept in `own`
+// for as long as it runs; false, with the reason in `whyNot`, when it cannot
+// be started so.
+bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid, unsigned gid, const QStringList &args,
+                  const QStringList &environment, QString *whyNot);
+
+// A folder of the test's own, removed with it, that every user may pass
+// through whatever the mode of TMPDIR: a child run as another user
+// (runChildAs) reaches what the test puts there. It lies in TMPDIR when
+// others may pass through every folder above it, else in /tmp; when neither
+// is open to them it is not made, and whyNot() says so for the test's skip.
+class FolderForOthers {
+public:
+    FolderForOthers();
+    ~FolderForOthers();
+    FolderForOthers(const FolderForOthers &) = delete;
+    FolderForOthers &operator=(const FolderForOthers &) = delete;
+    bool isValid() const { return m_dir != nullptr; }
+    QString path() const;
+    QString filePath(const QString &name) const;
+    QString whyNot() const { return m_whyNot; }
+
+private:
+    QString m_whyNot;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
 
 // Makes `parent` reachable by every user and, in it, the program folder two
 // operators of the group `gid` share: "kovra", root's, 03770 (the group

@@ -100,11 +100,12 @@ class DayWaitTest : public QObject {
 
     // What the window says while its run waits, on this engine, the day's
     // holder being the session `holder` ("role ..., process ..."): a SQLite
-    // company waits for its file's write lock, whose holder it cannot name.
+    // company waits for its file's write lock, and names the run that holds
+    // it (the clock of every test process stands at 10:30).
     static QString waitingText(const QString &holder)
     {
         return TestDb::onPostgres() ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2 (%1)").arg(holder)
-                                    : QStringLiteral("Waiting: the company file is being written by another operator's run");
+                                    : QStringLiteral("Waiting: the company file is being written by OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00)");
     }
     static QRegularExpression gaveUpText(const QString &holder)
     {
@@ -112,8 +113,9 @@ class DayWaitTest : public QObject {
                                       ? QStringLiteral("^NSE 16-06-2025 is still being billed by OPER2 \\(%1, since \\d\\d:\\d\\d:\\d\\d\\): "
                                                        "nothing was posted\\. Run it again when OPER2's run has ended\\.$")
                                             .arg(QRegularExpression::escape(holder))
-                                      : QStringLiteral("^The company file is still being written by another operator's run: nothing "
-                                                       "was posted\\. Run it again when that run has ended\\.$"));
+                                      : QStringLiteral("^The company file is still being written by OPER2's run \\(NSE 16-06-2025 is being "
+                                                       "billed, since \\d\\d:\\d\\d:\\d\\d\\): nothing was posted\\. Run it again "
+                                                       "when OPER2's run has ended\\.$"));
     }
 
 private Q_SLOTS:

@@ -1,0 +1,217 @@
+#include "SameDayRace.h"
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "common/DayLock.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace companyfileholdertest {
+
+const QDate kDay{2025, 6, 16};
+
+// OPER2 billing NSE's day in another process.
+int billTheDay(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { LockDay(db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER2")); });
+}
+
+// Another process writing the company file without a day of its own (a
+// master's save, a session of another program).
+int writeNoDay(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = COMPANY")); });
+}
+
+// One of eight operators billing NSE's day at once, each as OPER<n>, with a
+// short wait: the first holds its day longer than the others wait.
+int billTheDayAtOnce(const QStringList &args)
+{
+    SetDayLockWait(300);
+    return raceOperator(args, [&args] {
+        auto db = TestDb::openFromArgs(args);
+        db::Transaction tx(*db);
+        LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER") + args.value(3));
+        QThread::msleep(600);
+        tx.commit();
+    });
+}
+
+QString loginOf(unsigned uid)
+{
+    const passwd *pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+} // namespace companyfileholdertest
+
+KOVRA_CHILD(billTheDay, companyfileholdertest::billTheDay)
+KOVRA_CHILD(writeNoDay, companyfileholdertest::writeNoDay)
+KOVRA_CHILD(billTheDayAtOnce, companyfileholdertest::billTheDayAtOnce)
+
+// A run on a SQLite company that gave up waiting for the company file named
+// no one ("... being written by another operator's run"). It names the run
+// and operator that hold the file, as a day's wait does, from what the
+// holding process keeps beside the file while its transaction lasts, and
+// only while it does: a process killed in its run, a record another login
+// wrote or one an earlier process of the same number left never names
+// anyone; any other holder is named by its process and login.
+class CompanyFileHolderTest : public QObject {
+    Q_OBJECT
+
+    static constexpr unsigned kGroup = 54320, kOther = 54321, kForger = 54322;
+
+    static QString program() { return QFileInfo(selfPath()).fileName().left(15); }
+
+private Q_SLOTS:
+    void cleanup() { SetDayLockWait(30000); }
+
+    void theHolderOfTheFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("holder");  // the holding child
+        QTest::addColumn<QString>("meddled"); // what happens to its record, or to it, before the wait
+        QTest::addColumn<bool>("otherLogin"); // the holder runs as another login
+        QTest::addColumn<bool>("named");      // OPER2's run is named, else the process
+        QTest::newRow("a run of a day") << "billTheDay" << "" << false << true;
+        QTest::newRow("a run of a day of another login") << "billTheDay" << "" << true << true;
+        QTest::newRow("a write of no day") << "writeNoDay" << "" << false << false;
+        QTest::newRow("a record that another login wrote") << "billTheDay" << "forged" << false << false;
+        QTest::newRow("a record an earlier process of the number left") << "billTheDay" << "earlier" << false << false;
+        QTest::newRow("a holder killed in its run, and another holding since") << "billTheDay" << "killed" << false << false;
+    }
+    void theHolderOfTheFileIsNamed()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, meddled);
+        QFETCH(bool, otherLogin);
+        QFETCH(bool, named);
+        if (TestDb::onPostgres())
+            QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
+        if ((otherLogin || meddled == QLatin1String("forged")) && ::geteuid() != 0)
+            QSKIP("another login's process and files are made by root");
+        TestDb t;
+        // the company where the holder works: the test's own, or a copy
+        // that the other login may write in, in a folder of its own
+        FolderForOthers shared;
+        std::unique_ptr<db::Database> copy;
+        QString file = t.source().path;
+        std::unique_ptr<HoldingOperator> holding;
+        if (otherLogin) {
+            if (!shared.isValid())
+                QSKIP(qPrintable(shared.whyNot()));
+            const QString folder = shared.filePath(QStringLiteral("company")), signals_ = shared.filePath(QStringLiteral("signals"));
+            file = folder + QStringLiteral("/company.db");
+            QVERIFY(QDir().mkdir(folder) && QDir().mkdir(signals_));
+            t->exec(QStringLiteral("VACUUM INTO ?"), {file});
+            for (const QString &path : {folder, signals_, file})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), kOther, kGroup), 0);
+            copy = TestDb::openFromArgs({file, t.owner()});
+            holding = std::make_unique<HoldingOperator>(QStringList{file, t.owner()}, signals_, kOther, kGroup, holder);
+        } else {
+            holding = std::make_unique<HoldingOperator>(t, holder);
+        }
+        db::Database &waiter = copy ? *copy : t.db();
+        QVERIFY2(holding->holds(), qPrintable(holding->output()));
+        const QString record = file + QStringLiteral("-run-") + QString::number(holding->process());
+        QVERIFY2(QFileInfo::exists(record) == (holder == QLatin1String("billTheDay")), qPrintable(record));
+        if (meddled == QLatin1String("forged") || meddled == QLatin1String("earlier")) {
+            // the holder's record, as it reads, given to another login; or
+            // another record under its number, of a process that started earlier
+            QFile f(record);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = f.readAll().split('\n');
+            f.close();
+            QVERIFY(lines.size() > 2);
+            if (meddled == QLatin1String("earlier")) {
+                lines[1] = lines[1].split(' ').value(0) + " 1";
+                lines[2] = "ANITA";
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(lines.join('\n'));
+                f.close();
+            } else {
+                QCOMPARE(::chown(QFile::encodeName(record).constData(), kForger, kGroup), 0);
+            }
+        }
+        std::unique_ptr<HoldingOperator> since; // the holder after the killed one
+        if (meddled == QLatin1String("killed")) {
+            holding->kill();
+            since = std::make_unique<HoldingOperator>(t, QStringLiteral("writeNoDay"));
+            QVERIFY2(since->holds(), qPrintable(since->output()));
+            QVERIFY(QFileInfo::exists(record)); // the killed run's record is left behind
+        }
+        const qint64 pid = since ? since->process() : holding->process();
+
+        SetDayLockWait(300);
+        QString told;
+        try {
+            db::Transaction tx(waiter);
+            QFAIL("the company file was written by two at once");
+        } catch (const Refusal &e) {
+            told = e.text();
+        }
+        QString who, until;
+        if (named) {
+            who = QStringLiteral("OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00%1)")
+                      .arg(otherLogin ? QStringLiteral("; login %1, process %2").arg(companyfileholdertest::loginOf(kOther)).arg(pid) : QString());
+            until = QStringLiteral("OPER2's run");
+        } else {
+            who = QStringLiteral("process %1 (%2)").arg(pid).arg(program());
+            until = QStringLiteral("that session");
+        }
+        QCOMPARE(told, QStringLiteral("The company file is still being written by %1: nothing was posted. Run it again when %2 has ended.")
+                           .arg(who, until));
+        QVERIFY2(holding->ended() || meddled == QLatin1String("killed"), qPrintable(holding->output()));
+        if (since)
+            QVERIFY2(since->ended(), qPrintable(since->output()));
+        // the holder's record goes with its transaction; the next run of a
+        // day removes what a killed one left
+        if (meddled != QLatin1String("killed")) {
+            QVERIFY(!QFileInfo::exists(record));
+            return;
+        }
+        db::Transaction tx(waiter);
+        LockDay(waiter, DayRun::Bills, QStringLiteral("NSE"), companyfileholdertest::kDay, QStringLiteral("OPER1"));
+        QVERIFY(!QFileInfo::exists(record));
+        tx.commit();
+        QVERIFY(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + QStringLiteral("-run-*")}, QDir::Files).isEmpty());
+    }
+
+    // Eight operators bill the day at once with a short wait: those who gave
+    // up named no one (27 of 20 runs' refusals, eight operators at 300 ms).
+    // Each names the operator whose run held the file, another than its own.
+    void operatorsWhoGiveUpAtOnceNameTheHolder()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
+        TestDb t;
+        const RaceOutcome race = raceOperators(t, QStringLiteral("billTheDayAtOnce"), {}, 8);
+        QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(u'\n')));
+        QVERIFY2(race.posted() >= 1 && race.posted() < 8, qPrintable(race.lines.join(u'\n')));
+        static const QRegularExpression named(QStringLiteral(
+            "^refused The company file is still being written by OPER(\\d)'s run \\(NSE 16-06-2025 is being billed, since "
+            "10:30:00\\): nothing was posted\\. Run it again when OPER\\1's run has ended\\.$"));
+        for (int i = 0; i < race.lines.size(); ++i) {
+            const QString &line = race.lines[i];
+            if (line == QLatin1String("posted"))
+                continue;
+            const QRegularExpressionMatch m = named.match(line);
+            QVERIFY2(m.hasMatch() && m.captured(1) != QString::number(i), qPrintable(QStringLiteral("operator %1: %2").arg(i).arg(line)));
+        }
+    }
+};
+
+KOVRA_TEST(CompanyFileHolderTest)
+#include "CompanyFileHolderTest.moc"
