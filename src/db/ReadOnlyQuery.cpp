@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DriverHandle.h"
+#include "db/SqliteSum.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +86,7 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
         }
     } closer{c};
     addWholeNumberCollation(c);
+    addExactSum(c);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);
     const QByteArray text = statement.toUtf8();

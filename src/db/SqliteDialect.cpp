@@ -2,6 +2,7 @@
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
+#include "db/SqliteSum.h"
 
 #include "core/Decimal.h"
 
@@ -773,6 +774,7 @@ public:
     {
         return prefixRange(expr, prefix, QString());
     }
+    // SUM adds amounts exactly here (see SqliteSum.cpp).
     QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
 
     // An attached file takes what its user may write.
@@ -841,6 +843,7 @@ public:
         sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnNumText, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+        addExactSum(handle);
         addWholeNumberCollation(handle);
         // Another connection writing the file is waited for in steps, the
         // window told (in place of the driver's plain timeout).

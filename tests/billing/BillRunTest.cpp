@@ -157,6 +157,40 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CURRENT_STATUS}")).toInt(), 0);
     }
 
+    // A generated day of 150 clients and 250 trade rows whose cross-currency
+    // rows take their rupee price from the day's reference rate (USDJPY's
+    // near 12,600): a few hundred ledger lines of lakhs and crores, posting
+    // the same 142 bills on both engines. On SQLite the engine's sums of the
+    // lines came 0.000001 off their decimal sums, and the day was refused
+    // with "The bills do not balance: TRIAL DIFFERENCE 0.00".
+    void aGeneratedDayBalancesOnBothEngines_data()
+    {
+        QTest::addColumn<QStringList>("cross");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("EURUSD and USDJPY rows without their reference price were refused on SQLite")
+            << QStringList{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")} << "-492834921.58";
+        QTest::newRow("USDJPY rows alone were refused on SQLite") << QStringList{QStringLiteral("USDJPY")} << "-497809882.3";
+    }
+    void aGeneratedDayBalancesOnBothEngines()
+    {
+        QFETCH(QStringList, cross);
+        QFETCH(QString, net);
+        test::GeneratedDay d(150, 100, cross);
+        const DayOutcome out = PostDay(d.db(), d.request());
+        QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(out.bills, 142);
+        QCOMPARE(out.netAmount.toString(), net);
+        // The engine's sums of the ledger are the sums of its lines.
+        for (const char *table : {"PARTYTRN", "CUSTOCKTRN"}) {
+            Decimal lines;
+            for (db::Query q = d.t->query(QStringLiteral("SELECT CREDIT, DEBIT FROM {%1}").arg(QLatin1String(table))); q.next();)
+                lines += q.decimal(0) - q.decimal(1);
+            QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {%1}")
+                                                          .arg(QLatin1String(table)))),
+                     lines);
+        }
+    }
+
     void aFailureAtAnyStatementLeavesThePreviousState()
     {
         test::SmallDay d;

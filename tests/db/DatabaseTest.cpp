@@ -4,6 +4,7 @@
 #include "db/Clock.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "db/ReadOnlyQuery.h"
 #include "db/SchemaRunner.h"
 
 #include <QFile>
@@ -175,6 +176,73 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, AMOUNT) VALUES ('R', ?)"), {value});
         const QVariant v = t->scalar(QStringLiteral("SELECT ROUND(AMOUNT, %1) FROM {SAMPLE}").arg(places));
         QCOMPARE(Decimal::fromVariant(v).toString(), rounded);
+    }
+
+    // SUM adds amounts as decimals on both engines, on every connection, so
+    // that a balance that is nil is 0 and sums that are equal compare equal.
+    // SQLite's own SUM added binary doubles: the first rows read 0.000003,
+    // 12345678.000002, 1234567890.120003, 0.000003 and 0.000003, and the
+    // group was kept.
+    void sumsOfAmountsAreExact_data()
+    {
+        QTest::addColumn<QString>("lines"); // "CODE count x credit / debit", ";" between
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("sum");
+        const QString crore = QStringLiteral("A 100 x 12345678.9012 / 0; A 1 x 0 / 1234567890.12");
+        const QString balance = QStringLiteral("SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0))");
+        QTest::newRow("a hundred lines of a crore against their total summed to 0.000003")
+            << crore << (QStringLiteral("SELECT ") + balance + QStringLiteral(" FROM W")) << "0";
+        QTest::newRow("an amount of four places ten thousand times read 12345678.000002")
+            << "A 10000 x 1234.5678 / 0" << "SELECT SUM(CREDIT) FROM W" << "12345678";
+        QTest::newRow("one side's sum read 1234567890.120003") << crore << "SELECT SUM(CREDIT) FROM W" << "1234567890.12";
+        QTest::newRow("the difference of the sides' sums read 0.000003")
+            << crore << "SELECT SUM(COALESCE(CREDIT, 0)) - SUM(COALESCE(DEBIT, 0)) FROM W" << "0";
+        QTest::newRow("a running balance read 0.000003 at its end")
+            << crore
+            << (QStringLiteral("SELECT r FROM (SELECT ID, ") + balance
+                + QStringLiteral(" OVER (ORDER BY ID) AS r FROM W) x ORDER BY ID DESC LIMIT 1"))
+            << "0";
+        QTest::newRow("a balance of the window's last two lines, rows leaving it")
+            << "A 3 x 12345678.9012 / 0; A 1 x 0 / 24691357.8024"
+            << (QStringLiteral("SELECT r FROM (SELECT ID, ") + balance
+                + QStringLiteral(" OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS r FROM W) x ORDER BY ID DESC LIMIT 1"))
+            << "-12345678.9012";
+        QTest::newRow("a code whose lines net to nil was kept as unbalanced")
+            << (crore + QStringLiteral("; B 2 x 5 / 0"))
+            << (QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE FROM W GROUP BY CODE HAVING ") + balance + QStringLiteral(" <> 0) g"))
+            << "1";
+        QTest::newRow("whole numbers") << "A 3 x 0 / 0" << "SELECT SUM(QTY) FROM W" << "6";
+        QTest::newRow("a quotient keeps its own digits") << "A 3 x 1 / 0" << "SELECT SUM(CREDIT / 3) FROM W" << "1";
+        QTest::newRow("nothing sums to null") << "A 2 x 1 / 0" << "SELECT SUM(DEBIT) FROM W" << "null";
+    }
+    void sumsOfAmountsAreExact()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, select);
+        QFETCH(QString, sum);
+        test::TestDb t;
+        TableDecl w;
+        w.name = QStringLiteral("W");
+        w.columns = {Column::integer(QStringLiteral("ID")), Column::text(QStringLiteral("CODE"), 10),
+                     Column::numeric(QStringLiteral("CREDIT")), Column::numeric(QStringLiteral("DEBIT")),
+                     Column::integer(QStringLiteral("QTY"))};
+        ensureTable(t.db(), w);
+        int id = 0;
+        for (const QString &line : lines.split(QLatin1Char(';'))) {
+            // a nil side is left empty
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            const auto side = [](const QString &v) { return v == QLatin1String("0") ? QStringLiteral("NULL") : v; };
+            t->exec(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                                   "INSERT INTO W (ID, CODE, CREDIT, DEBIT, QTY) SELECT %2 + n, '%3', %4, %5, 2 FROM c")
+                        .arg(f.at(1), QString::number(id), f.at(0), side(f.at(3)), side(f.at(5))));
+            id += f.at(1).toInt();
+        }
+        // The program's statements, and a statement an operator types (the
+        // query builder's, on a connection of its own on SQLite).
+        const auto text = [](const QVariant &v) { return v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v).toString(); };
+        QCOMPARE(text(t->scalar(select)), sum);
+        const ReadOnlyResult typed = runReadOnly(t.db(), select, [](const QList<ReadSource> &) {});
+        QCOMPARE(text(typed.rows.value(0).value(0)), sum);
     }
 
     // A bound Decimal compares as a number on both engines, also where the
