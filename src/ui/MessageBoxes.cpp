@@ -32,10 +32,24 @@ QString titleOr(const QString &title)
 // form's keys (F9, Esc ...) did nothing until it was clicked.
 int runBox(QMessageBox &box)
 {
+    WaitGate::openedModally(&box);
     const FocusReturn back;
     const int answer = box.exec();
     back.giveBack();
     return answer;
+}
+
+// A box that stops nothing: shown, let through while a run waits, gone
+// (deleted) once closed.
+void showMeanwhile(QMessageBox *box)
+{
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    widenForTitle(*box);
+    WaitGate::allowWindow(box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 } // namespace
 
@@ -52,6 +66,13 @@ void widenForTitle(QMessageBox &box)
 
 void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
 {
+    // A message told while a run waits (a handler the wait lets through)
+    // holds nothing: the run goes on under it, and the box takes the click
+    // that closes it.
+    if (WaitGate::active()) {
+        showMeanwhile(new QMessageBox(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow()));
+        return;
+    }
     QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
     widenForTitle(box);
     runBox(box);
@@ -73,18 +94,12 @@ Messages::Withdraw MessageBoxes::askMeanwhile(const QString &text, const QString
 {
     auto *box = new QMessageBox(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                                 QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
     box->setDefaultButton(QMessageBox::No);
-    widenForTitle(*box);
-    WaitGate::allowWindow(box);
     const QPointer<QMessageBox> asked(box);
     QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int answer) {
         answered(answer == QMessageBox::Yes);
     });
-    box->show();
-    box->raise();
-    box->activateWindow();
+    showMeanwhile(box);
     return [asked] {
         if (!asked)
             return;

@@ -5,9 +5,19 @@
 #include "common/DayLock.h"
 #include "core/Messages.h"
 #include "db/Database.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WaitGate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPointer>
@@ -248,6 +258,172 @@ private Q_SLOTS:
             delete w;
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // What another window starts while a run waits. Its timer's handler
+    // ran inside the waiting run's open transaction, a box it showed holding
+    // the run under a question the run did not ask; closed with its changes
+    // typed, it asked "Discard the changes?" in a modal box and closed inside
+    // the wait. The handler waits for the wait now; the question stops
+    // nothing, and Yes closes the window once the run has ended.
+    void anotherWindowStartsNothingWhileARunWaits_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("its timer's handler") << false;
+        QTest::newRow("closing it, its changes typed") << true;
+    }
+    void anotherWindowStartsNothingWhileARunWaits()
+    {
+        QFETCH(bool, closing);
+        TestDb t;
+        HoldingOperator oper2(t, QStringLiteral("billTheDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        ScopedRecorder rec;
+        BillRun w(t.db());
+        w.show();
+        QPointer<ClearBills> other = new ClearBills(t.db());
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *waiting = w.findChild<QLabel *>(QStringLiteral("DayWait"));
+        int handled = 0, handledWhileWaiting = 0, steps = 0;
+        bool closedWhileWaiting = false;
+        QTimer otherTimer;
+        otherTimer.setInterval(50);
+        connect(&otherTimer, &QTimer::timeout, [&] {
+            if (other)
+                other->kit.guarded([&] {
+                    ++handled;
+                    handledWhileWaiting += waiting->isVisible();
+                });
+        });
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!waiting->isVisible())
+                return;
+            closedWhileWaiting = closedWhileWaiting || !other;
+            if (++steps == 2) {
+                if (closing) {
+                    other->kit.markDirty();
+                    other->close();
+                } else {
+                    otherTimer.start();
+                }
+            }
+            if (steps == 6)
+                oper2.letGo();
+        });
+        look.start();
+        w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+
+        QCOMPARE(w.posted, 1);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (closing) {
+            QVERIFY(!closedWhileWaiting);
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+            QVERIFY(rec.shown.first().meanwhile);
+            QTRY_VERIFY2(!other, "the window did not close once the run had ended");
+        } else {
+            QCOMPARE(handledWhileWaiting, 0);
+            QTRY_VERIFY(handled > 0);
+            delete other;
+        }
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // A box opened while a run waits (by a handler the wait lets run). A
+    // message was a modal box the wait's filter kept every click from: it
+    // never closed, nor did the run under it. A message holds nothing now and
+    // takes the click that closes it; a modal box, a window or a file picker
+    // opened meanwhile all the same takes its clicks, and is said to hold the run.
+    void aBoxOpenedWhileARunWaitsTakesItsClicks_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a message") << "message";
+        QTest::newRow("a question") << "question";
+        QTest::newRow("a modal window") << "window";
+        QTest::newRow("a file picker") << "picker";
+    }
+    void aBoxOpenedWhileARunWaitsTakesItsClicks()
+    {
+        QFETCH(QString, box);
+        const bool message = box == QLatin1String("message");
+        const QRegularExpression holds(QStringLiteral("^A modal window opened while a run waits holds the run: "));
+        if (message)
+            QTest::failOnWarning(holds);
+        else
+            QTest::ignoreMessage(QtWarningMsg, holds);
+        QWidget run; // the window of the run that waits
+        run.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run));
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        bool returned = false, answered = false, rescued = false;
+        QTimer::singleShot(0, [&] {
+            if (message) {
+                boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information);
+            } else if (box == QLatin1String("question")) {
+                answered = boxes.ask(QStringLiteral("Asked meanwhile?"), QString());
+            } else if (box == QLatin1String("window")) {
+                QDialog d(&run);
+                auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+                ok->setObjectName(QStringLiteral("ok"));
+                connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+                answered = ui::runModal(d) == QDialog::Accepted;
+            } else {
+                answered = ui::pickFileToOpen(&run, QStringLiteral("Pick"), QDir::tempPath(), QString()).isEmpty();
+            }
+            returned = true;
+        });
+        // The operator's click on the box's button once it shows; a box that
+        // takes no click is closed after three seconds, so that the test ends.
+        QElapsedTimer since;
+        since.start();
+        QTimer operatorClicks;
+        operatorClicks.setInterval(100);
+        QAbstractButton *clicked = nullptr;
+        connect(&operatorClicks, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!shown && qobject_cast<QMessageBox *>(w) && w->isVisible())
+                    shown = w;
+            if (!shown)
+                return;
+            if (since.elapsed() > 3000) {
+                rescued = true;
+                if (auto *d = qobject_cast<QDialog *>(shown))
+                    d->done(QDialog::Rejected);
+                return;
+            }
+            QAbstractButton *b = nullptr;
+            if (auto *m = qobject_cast<QMessageBox *>(shown))
+                b = m->button(message ? QMessageBox::Ok : QMessageBox::Yes);
+            else if (auto *buttons = shown->findChild<QDialogButtonBox *>())
+                b = buttons->button(QDialogButtonBox::Cancel);
+            else
+                b = shown->findChild<QPushButton *>(QStringLiteral("ok"));
+            if (b && b != clicked && b->isVisible()) {
+                clicked = b;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        operatorClicks.start();
+        // the run's wait, in steps, until the box is gone
+        while (since.elapsed() < 5000 && (!returned || QApplication::activeModalWidget() || clicked == nullptr))
+            ui::WaitGate::processEvents(&run, {});
+        operatorClicks.stop();
+        QVERIFY2(!rescued, "the box took no click");
+        QVERIFY(returned);
+        if (!message)
+            QVERIFY(answered);
+        const auto boxShown = [] {
+            const QList<QWidget *> tops = QApplication::topLevelWidgets();
+            return std::any_of(tops.cbegin(), tops.cend(), [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); });
+        };
+        QTRY_VERIFY(!boxShown());
     }
 
     // A statement that waited for a table another session kept locked
