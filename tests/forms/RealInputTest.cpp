@@ -5,10 +5,12 @@
 
 #include "app/PasswordHash.h"
 #include "common/DayLock.h"
+#include "app/forms/DbList.h"
 #include "app/forms/Main.h"
 #include "core/Messages.h"
 #include "ui/FormKit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WorkArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -262,6 +265,23 @@ int lockTheBills(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN SHARE MODE")); });
 }
+
+// Another session keeping the company's parameters locked (as an operator
+// may with psql's LOCK TABLE), in a process of its own.
+int lockTheCompany(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUPARA} IN ACCESS EXCLUSIVE MODE")); });
+}
+
+// Counts what a widget paints.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 // The main window on the real screen, logged into the company as ADMIN, with
 // Bill Posting open in it: its frame (null when it did not open).
@@ -576,6 +596,116 @@ private Q_SLOTS:
         QVERIFY2(next.holds(20000), qPrintable(next.output()));
         QVERIFY2(next.ended(), qPrintable(next.output()));
     }
+
+    // A wait met as the company opens, before the main window is the
+    // company's: the company list stood still, unpainted, until the holder
+    // ended or the wait gave up after its 30 seconds, and nothing could be
+    // done meanwhile. It is told in the list, which paints, and its ways out
+    // ask at once as a run's do: Yes stops the opening (and so the program,
+    // as leaving the list does), No waits on and logs in once the company is free.
+    void aWaitAsTheCompanyOpensIsToldAndCanBeLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Esc, stopped") << "esc" << true;
+        QTest::newRow("the frame's close button, stopped") << "close" << true;
+        QTest::newRow("the Exit button, waiting on") << "exit" << false;
+    }
+    void aWaitAsTheCompanyOpensIsToldAndCanBeLeft()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stop);
+        LoggedCompany c;
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        HoldingOperator other(c.day.t, TestDb::onPostgres() ? QStringLiteral("lockTheCompanyElsewhere") : QStringLiteral("billTheDayElsewhere"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        // the list as the operator has it; the login filled in once it comes
+        Driver d;
+        QPointer<app::DbList> list;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (auto *l = qobject_cast<app::DbList *>(&dialog)) {
+                list = l;
+                return dialog.exec();
+            }
+            return d.run(dialog);
+        });
+        app::Main m;
+        m.setMachine(testMachine());
+        m.resize(1200, 900);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QPointer<QLabel> waiting;
+        Paints paints;
+        QString waitedFor, asked, told;
+        QElapsedTimer since;
+        Script s;
+        s.add(QStringLiteral("the company list shown"), [&] {
+            if (!list || !list->isVisible() || !list->window()->windowHandle()->isExposed())
+                return false;
+            waiting = list->findChild<QLabel *>(QStringLiteral("DayWait"));
+            list->installEventFilter(&paints);
+            return true;
+        });
+        s.add(QStringLiteral("the company chosen"), [&] {
+            const QRect cell = list->Grid1->visualRect(list->Grid1->model()->index(0, 1));
+            clickAt(list->Grid1->viewport()->mapToGlobal(cell.center()));
+            return true;
+        });
+        s.add(QStringLiteral("the opening waits a moment, told"), [&] {
+            if (!waiting || !waiting->isVisible())
+                return false;
+            if (!since.isValid()) {
+                since.start();
+                paints.count = 0;
+                waitedFor = waiting->text();
+            }
+            list->update(); // as a progress bar asks
+            return since.elapsed() > 1000;
+        });
+        s.add(QStringLiteral("the way out taken"), [&] {
+            if (way == QLatin1String("esc"))
+                press("Escape");
+            else if (way == QLatin1String("exit"))
+                click(list->Command1);
+            else
+                clickAt(closeButtonOf(ui::frameOf(list)));
+            return true;
+        });
+        s.add(QStringLiteral("the question answered"), answer(QString(), stop ? QMessageBox::Yes : QMessageBox::No, &asked));
+        if (stop) {
+            s.add(QStringLiteral("the stop told and read"), answer(QStringLiteral("The run was stopped while it waited"), QMessageBox::Ok, &told));
+        } else {
+            s.add(QStringLiteral("the holder let go"), [&] {
+                other.letGo();
+                return true;
+            });
+            s.add(QStringLiteral("logged in"), [&] { return d.loginClosed; });
+        }
+        s.start();
+        m.startUp();
+        QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 120000));
+        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+
+        QVERIFY2(waitedFor.startsWith(TestDb::onPostgres() ? QStringLiteral("Waiting: the table CUPARA is held by role ")
+                                                           : QStringLiteral("Waiting: the company file is being written by ")),
+                 qPrintable(waitedFor));
+        QVERIFY2(paints.count >= 2, qPrintable(QString::number(paints.count)));
+        const QString held = waitedFor.mid(9);
+        QVERIFY2(asked.startsWith(QStringLiteral("Financial Year Selection is waiting: %1.\nStop its run and close the window?").arg(held)),
+                 qPrintable(asked));
+        if (stop) {
+            QCOMPARE(told, QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(held));
+            QTRY_VERIFY2(m.programEnded(), "the program did not end with the list");
+            QVERIFY(!m.session().con3);
+        } else {
+            QCOMPARE(d.logins, 1);
+            QVERIFY(!m.programEnded());
+            QVERIFY(m.session().con3);
+        }
+    }
 };
 
 // --- in the parent ----------------------------------------------------------
@@ -637,6 +767,7 @@ using namespace realinputtest;
 KOVRA_CHILD(realInput, realInput)
 KOVRA_CHILD(billTheDayElsewhere, billTheDay)
 KOVRA_CHILD(lockTheBillsElsewhere, lockTheBills)
+KOVRA_CHILD(lockTheCompanyElsewhere, lockTheCompany)
 
 class RealInputTest : public QObject {
     Q_OBJECT
@@ -651,6 +782,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("results");
         QTest::newRow("in the middle of a wait") << "aWayOutOfAWaitAsksAndDoesWhatIsAnswered" << 9;
         QTest::newRow("as the wait ends") << "aWayOutPressedAsTheWaitEndsFreezesNothing" << (TestDb::onPostgres() ? 12 : 7);
+        QTest::newRow("as the company opens") << "aWaitAsTheCompanyOpensIsToldAndCanBeLeft" << 5;
     }
     void theWindowsAnswerRealInputWhileARunWaits()
     {
