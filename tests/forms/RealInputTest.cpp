@@ -453,7 +453,7 @@ private Q_SLOTS:
         }
     }
 
-    // A way out pressed again and again (every tenth of a second) across
+    // A way out pressed again and again (20 times a second) across
     // the end of a wait. LOG OUT or Exit taken in the wait's last moment
     // reached the main window's "... is still running" question, a modal box
     // the wait's input filter kept every click and key from: the run stood
@@ -537,18 +537,18 @@ private Q_SLOTS:
         s.add(QStringLiteral("the clicks begun"), [&] {
             clicker.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                                                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                                                      QStringLiteral("30"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")});
+                                                      QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
             clicking.start();
             return true;
         });
-        // (this step runs between two steps of the wait: the holder lets go a
-        // moment into the next, so that clicks come between the last step and
-        // the wait's end)
+        // (this step runs between two steps of the wait, a quarter of a
+        // second apart: the holder lets go most of the next one later, so
+        // that clicks come between the wait's last step and its end)
         s.add(QStringLiteral("the holder let go as the clicks go on"), [&] {
             if (clicking.elapsed() < 1000)
                 return false;
             letGo = std::thread([&other] {
-                QThread::msleep(150);
+                QThread::msleep(200);
                 other.letGo();
             });
             return true;
