@@ -9,6 +9,7 @@
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ReportProgress.h"
 #include "ui/WaitGate.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPointer>
@@ -44,6 +46,34 @@ int lockTheBills(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN SHARE MODE")); });
 }
+
+// Another session keeping the bills' table from being read too.
+int lockTheBillsWhole(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN ACCESS EXCLUSIVE MODE")); });
+}
+
+// A report's window: "Show(F8)" reads the bills with a progress window.
+struct ReadBills : QWidget {
+    ui::FormKit kit{this, QStringLiteral("Bill Register")};
+    db::Database &db;
+    int rows = 0;
+    bool progressShown = false; // once the rows came
+    explicit ReadBills(db::Database &company) : db(company)
+    {
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] {
+                        ui::ReportProgress progress(this, QStringLiteral("Collecting data..."));
+                        const report::Progress told = progress.callback();
+                        db::Query q = db.query(QStringLiteral("SELECT BILLNO FROM {CUBILL}"));
+                        while (q.next()) {
+                            told(++rows, 0);
+                            progressShown = findChild<QProgressDialog *>()->isVisible();
+                        }
+                    }});
+        kit.button(ui::Button::exit(QStringLiteral("Command2")));
+        kit.build();
+    }
+};
 
 // A run's window whose "Clear(F9)" empties the bills' table.
 struct ClearBills : QWidget {
@@ -98,6 +128,7 @@ using namespace daywaittest;
 
 KOVRA_CHILD(billTheDay, billTheDay)
 KOVRA_CHILD(lockTheBills, lockTheBills)
+KOVRA_CHILD(lockTheBillsWhole, lockTheBillsWhole)
 
 // A run that waits for a day another operator holds says so in its window,
 // with whom it waits for, and the window paints meanwhile (it stood still,
@@ -424,6 +455,50 @@ private Q_SLOTS:
             return std::any_of(tops.cbegin(), tops.cend(), [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); });
         };
         QTRY_VERIFY(!boxShown());
+    }
+
+    // A report's progress window came up half a second into its read, also
+    // while the read waited for a table another session held: modal to the
+    // main window, it kept Esc, the Exit button and the main window's ways
+    // out from the waiting window, and its own Cancel got through nothing,
+    // until the wait gave up. It comes once the rows do.
+    void aProgressWindowStaysAwayWhileItsReadWaits()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a company file's tables are locked only with the file, whose wait is the day's");
+        TestDb t;
+        t->exec(QStringLiteral("INSERT INTO {CUBILL} (BILLNO, CLIENTID) VALUES ('B1', 'C1')"));
+        HoldingOperator other(t, QStringLiteral("lockTheBillsWhole"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        ScopedRecorder rec;
+        ReadBills w(t.db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *waiting = w.findChild<QLabel *>(QStringLiteral("DayWait"));
+        const auto progressShown = [&w] {
+            const QList<QProgressDialog *> dialogs = w.findChildren<QProgressDialog *>();
+            return std::any_of(dialogs.cbegin(), dialogs.cend(), [](QProgressDialog *d) { return d->isVisible(); });
+        };
+        int steps = 0;
+        bool shownWhileWaiting = false;
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!waiting->isVisible())
+                return;
+            shownWhileWaiting = shownWhileWaiting || progressShown();
+            if (++steps == 12)
+                other.letGo();
+        });
+        look.start();
+        w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+        QVERIFY(steps >= 12);
+        QVERIFY(!shownWhileWaiting);
+        QCOMPARE(w.rows, 1);
+        QVERIFY(w.progressShown);
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY2(other.ended(), qPrintable(other.output()));
     }
 
     // A statement that waited for a table another session kept locked
