@@ -23,6 +23,17 @@ QMessageBox::Icon toIcon(Messages::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window a box is shown over: the active one, but never another box. A
+// box that asks meanwhile goes (is deleted) once answered or withdrawn, and
+// would take a box shown over it along, unread.
+QWidget *boxOwner()
+{
+    QWidget *w = QApplication::activeWindow();
+    while (w && qobject_cast<QMessageBox *>(w))
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
 QString titleOr(const QString &title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
@@ -70,10 +81,10 @@ void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
     // holds nothing: the run goes on under it, and the box takes the click
     // that closes it.
     if (WaitGate::active()) {
-        showMeanwhile(new QMessageBox(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow()));
+        showMeanwhile(new QMessageBox(toIcon(icon), titleOr(title), text, QMessageBox::Ok, boxOwner()));
         return;
     }
-    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, boxOwner());
     widenForTitle(box);
     runBox(box);
 }
@@ -82,7 +93,7 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
 {
     const bool ok = answers == Answers::OkCancel;
     QMessageBox box(ok ? QMessageBox::NoIcon : QMessageBox::Question, titleOr(title), text,
-                    ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, boxOwner());
     if (answers == Answers::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
     widenForTitle(box);
@@ -93,7 +104,7 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
 Messages::Withdraw MessageBoxes::askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered)
 {
     auto *box = new QMessageBox(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
-                                QApplication::activeWindow());
+                                boxOwner());
     box->setDefaultButton(QMessageBox::No);
     const QPointer<QMessageBox> asked(box);
     QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int answer) {

@@ -457,6 +457,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!boxShown());
     }
 
+    // A message told while a question asked meanwhile was in front was shown
+    // over that question's box, and went with it, unread, once the question
+    // was withdrawn (the wait over).
+    void aMessageToldOverAQuestionAskedMeanwhileOutlivesIt()
+    {
+        QWidget run;
+        run.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run));
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        const Messages::Withdraw withdraw = boxes.askMeanwhile(QStringLiteral("Stop it?"), QString(), [](bool) {});
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeWindow()));
+        QTimer::singleShot(0, [&] { boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information); });
+        ui::WaitGate::processEvents(&run, {});
+        withdraw();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                shown << b->text();
+        QCOMPARE(shown, QStringList{QStringLiteral("Told meanwhile")});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(w))
+                w->close();
+    }
+
     // A report's progress window came up half a second into its read, also
     // while the read waited for a table another session held: modal to the
     // main window, it kept Esc, the Exit button and the main window's ways
