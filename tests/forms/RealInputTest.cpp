@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <csignal>
@@ -802,9 +803,11 @@ private Q_SLOTS:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput"), function});
         QVERIFY(child.waitForStarted());
-        // within the test function's own limit, so that a child that hangs
-        // is stopped and what it did is shown
-        const bool finished = child.waitForFinished(270000);
+        // within the test function's own limit (five minutes, or what
+        // QTEST_FUNCTION_TIMEOUT gives a slower build), so that a child that
+        // hangs is stopped and what it did is shown
+        const int limit = qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") ? qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT") : 300000;
+        const bool finished = child.waitForFinished(std::max(limit - 30000, 60000));
         if (!finished) {
             child.kill();
             child.waitForFinished();
