@@ -1,5 +1,6 @@
 #include "ui/FilePickers.h"
 
+#include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include "core/DocumentFile.h"
@@ -98,6 +99,7 @@ QString pick(Pick what, QWidget *parent, const QString &caption, const QString &
     }
     // once it shows, when its own widgets are made
     QTimer::singleShot(0, &dialog, [&dialog] { showWholeColumns(dialog); });
+    WaitGate::openedModally(&dialog);
     const bool chosen = dialog.exec() == QDialog::Accepted;
     // A name typed and Enter closed the picker with the list its completer
     // offered still open: that list kept the keyboard, and F9 did nothing

@@ -42,6 +42,29 @@ QString tooLongText(const QString &caption, int maxLength)
     return QStringLiteral("%1 takes at most %2 characters.").arg(caption.isEmpty() ? QStringLiteral("This box") : caption).arg(maxLength);
 }
 
+// Named, not anonymous: the folder may be built as one unity source.
+namespace form_kit_runs {
+
+// The kits whose handler is running (a run under way, waiting perhaps).
+int g_running = 0;
+
+// Does `what` once no kit's run goes (nor waits), `context` still there.
+void afterRuns(QObject *context, std::function<void()> what)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, what = std::move(what)] {
+        if (g_running > 0 || WaitGate::active())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        what();
+    });
+    poll->start();
+}
+
+} // namespace form_kit_runs
+
 // --- Field ------------------------------------------------------------------
 
 namespace {
@@ -871,6 +894,19 @@ void FormKit::exit() { escape(); }
 
 bool FormKit::guarded(const std::function<void()> &handler)
 {
+    // A handler of a window whose run is not the one waiting (a timer's:
+    // what the operator does reaches no other window meanwhile) does not
+    // start: it would reach the waiting run's open transaction, and a box it
+    // showed would hold the run. Its timer comes again.
+    if (m_running == 0 && WaitGate::active())
+        return false;
+    const bool outermost = m_running == 0;
+    if (outermost)
+        ++form_kit_runs::g_running;
+    const auto counted = qScopeGuard([outermost] {
+        if (outermost)
+            --form_kit_runs::g_running;
+    });
     // The handler may delete the form, and the kit with it.
     QPointer<FormKit> self(this);
     // A run that waits for a day another operator holds says so in the
@@ -1023,7 +1059,29 @@ void FormKit::escape()
 
 bool FormKit::closeRefused()
 {
-    return holdsUnsavedWork() && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"));
+    if (!holdsUnsavedWork())
+        return false;
+    if (!WaitGate::active())
+        return !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"));
+    // Another window's run waits, its transaction open (the window system
+    // closes this one meanwhile): asked without holding the run; Yes closes
+    // the window once no run goes.
+    if (std::exchange(m_discardAsked, true))
+        return true;
+    const QPointer<FormKit> self(this);
+    Messages::current().askMeanwhile(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"), [self](bool yes) {
+        if (!self)
+            return;
+        self->m_discardAsked = false;
+        if (!yes)
+            return;
+        self->markClean();
+        form_kit_runs::afterRuns(self->m_form, [form = QPointer<QWidget>(self->m_form)] {
+            if (form)
+                form->close();
+        });
+    });
+    return true;
 }
 
 bool FormKit::eventFilter(QObject *watched, QEvent *event)

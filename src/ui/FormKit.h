@@ -327,7 +327,7 @@ private:
     QWidget *makeControl(const Field &f);
     void escape();
     // The operator keeps the window: it holds typed work and the answer to
-    // "Discard the changes?" was No.
+    // "Discard the changes?" was No (or, asked while a run waits, is to come).
     bool closeRefused();
     // A refused field's focus: the box left for it was not left by the operator.
     void focus(const QString &name, bool refused);
@@ -358,6 +358,7 @@ private:
     Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
     bool m_stopWait = false;
     bool m_closeAfterRun = false;
+    bool m_discardAsked = false; // "Discard the changes?" stands, asked while a run waits
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;

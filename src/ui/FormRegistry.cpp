@@ -1,5 +1,6 @@
 #include "ui/FormRegistry.h"
 
+#include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include <QDesktopServices>
@@ -45,6 +46,7 @@ int runModal(QDialog &dialog)
     ModalFrame frame(dialog);
     if (modalRunner())
         return modalRunner()(dialog);
+    WaitGate::openedModally(&dialog);
     return dialog.exec();
 }
 

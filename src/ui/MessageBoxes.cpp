@@ -23,6 +23,17 @@ QMessageBox::Icon toIcon(Messages::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window a box is shown over: the active one, but never another box. A
+// box that asks meanwhile goes (is deleted) once answered or withdrawn, and
+// would take a box shown over it along, unread.
+QWidget *boxOwner()
+{
+    QWidget *w = QApplication::activeWindow();
+    while (w && qobject_cast<QMessageBox *>(w))
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
 QString titleOr(const QString &title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
@@ -32,10 +43,24 @@ QString titleOr(const QString &title)
 // form's keys (F9, Esc ...) did nothing until it was clicked.
 int runBox(QMessageBox &box)
 {
+    WaitGate::openedModally(&box);
     const FocusReturn back;
     const int answer = box.exec();
     back.giveBack();
     return answer;
+}
+
+// A box that stops nothing: shown, let through while a run waits, gone
+// (deleted) once closed.
+void showMeanwhile(QMessageBox *box)
+{
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    widenForTitle(*box);
+    WaitGate::allowWindow(box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 } // namespace
 
@@ -52,7 +77,14 @@ void widenForTitle(QMessageBox &box)
 
 void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
 {
-    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    // A message told while a run waits (a handler the wait lets through)
+    // holds nothing: the run goes on under it, and the box takes the click
+    // that closes it.
+    if (WaitGate::active()) {
+        showMeanwhile(new QMessageBox(toIcon(icon), titleOr(title), text, QMessageBox::Ok, boxOwner()));
+        return;
+    }
+    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, boxOwner());
     widenForTitle(box);
     runBox(box);
 }
@@ -61,7 +93,7 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
 {
     const bool ok = answers == Answers::OkCancel;
     QMessageBox box(ok ? QMessageBox::NoIcon : QMessageBox::Question, titleOr(title), text,
-                    ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, boxOwner());
     if (answers == Answers::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
     widenForTitle(box);
@@ -72,19 +104,13 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
 Messages::Withdraw MessageBoxes::askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered)
 {
     auto *box = new QMessageBox(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
-                                QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+                                boxOwner());
     box->setDefaultButton(QMessageBox::No);
-    widenForTitle(*box);
-    WaitGate::allowWindow(box);
     const QPointer<QMessageBox> asked(box);
     QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int answer) {
         answered(answer == QMessageBox::Yes);
     });
-    box->show();
-    box->raise();
-    box->activateWindow();
+    showMeanwhile(box);
     return [asked] {
         if (!asked)
             return;

@@ -2,16 +2,23 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace kovra::ui {
 
 ReportProgress::ReportProgress(QWidget *parent, const QString &label)
     : m_dialog(std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 0, parent))
 {
     m_dialog->setWindowModality(Qt::WindowModal);
-    m_dialog->setMinimumDuration(500);
+    // Shown by the Progress, between rows, once the work has lasted half a
+    // second; never by the dialog's own timer, which fired while a read
+    // waited for a table another session held: modal to the main window, it
+    // kept every way out from the waiting window.
+    m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setValue(0);
+    m_since.start();
 }
 
 ReportProgress::~ReportProgress() { m_dialog->close(); }
@@ -19,7 +26,9 @@ ReportProgress::~ReportProgress() { m_dialog->close(); }
 report::Progress ReportProgress::callback()
 {
     QProgressDialog *d = m_dialog.get();
-    return [d](qint64 done, qint64 total) {
+    return [d, since = m_since](qint64 done, qint64 total) {
+        if (!d->isVisible() && !d->wasCanceled() && since.elapsed() >= kShownAfterMs)
+            d->show();
         if (total > 0) {
             if (d->maximum() != int(std::min<qint64>(total, INT_MAX)))
                 d->setMaximum(int(std::min<qint64>(total, INT_MAX)));

@@ -2,6 +2,7 @@
 
 #include "report/ReportLayout.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -21,7 +22,9 @@ public:
     static QString noRecordsText();
 
 private:
+    static constexpr int kShownAfterMs = 500;
     std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_since;
 };
 
 } // namespace kovra::ui

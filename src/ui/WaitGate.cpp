@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QWindow>
 
@@ -126,6 +128,16 @@ void WaitGate::allowAlways(QWidget *widget)
     g_always << widget;
 }
 
+void WaitGate::openedModally(QWidget *window)
+{
+    if (!active())
+        return;
+    allowWindow(window);
+    const auto *box = qobject_cast<const QMessageBox *>(window);
+    qWarning().noquote() << QStringLiteral("A modal window opened while a run waits holds the run: %1")
+                                .arg(box ? box->text() : window->windowTitle());
+}
+
 bool WaitGate::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isInput(event->type()) || passes(watched, event))
@@ -150,7 +162,8 @@ bool WaitGate::passes(QObject *target, QEvent *event) const
     const auto *w = qobject_cast<QWidget *>(target);
     if (!w)
         return false; // a shortcut's action: no button's key while a run waits
-    if (within(g_windows, w->window()) || within(m_exits, w) || menuOfAllowed(w))
+    // (a dialog framed in the work area is no window of its own)
+    if (within(g_windows, w) || within(g_windows, w->window()) || within(m_exits, w) || menuOfAllowed(w))
         return true;
     if (!m_waiting)
         return false;

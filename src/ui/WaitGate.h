@@ -29,6 +29,14 @@ public:
     // A widget (with its popup menus) that gets through every wait: it
     // refuses by itself what cannot be done meanwhile (see active()).
     static void allowAlways(QWidget *widget);
+    // A modal box or window about to run its own loop while a run waits
+    // (the box runners call it). What the gate lets run may never leave the
+    // operator a window that takes no input, whose loop would never end,
+    // nor the run under it: it is let through. It holds the run all the same,
+    // its transaction open, under a question the run did not ask: a fault of
+    // the caller, which asks meanwhile (Messages::askMeanwhile) or waits for
+    // the run; said on the standard error.
+    static void openedModally(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "ShellFixture.h"
 #include "TestMain.h"
 
@@ -31,6 +32,7 @@
 #include <QScopeGuard>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -64,7 +66,21 @@ QString rightsRows(db::Database &db)
     return out;
 }
 
+// Another session holding the users' table (a SQLite company: its file), in
+// a process of its own.
+int holdTheUsers(const QStringList &args)
+{
+    return test::holdOperator(args, [](db::Database &db) {
+        if (test::TestDb::onPostgres())
+            db.exec(QStringLiteral("LOCK TABLE {USERFILE} IN ACCESS EXCLUSIVE MODE"));
+        else
+            db.exec(QStringLiteral("UPDATE {USERFILE} SET USERNAME = USERNAME"));
+    });
+}
+
 } // namespace
+
+KOVRA_CHILD(holdTheUsers, holdTheUsers)
 
 class CompanyLoginTest : public QObject {
     Q_OBJECT
@@ -1028,6 +1044,59 @@ private Q_SLOTS:
         QVERIFY(ini.remove());
         QVERIFY(!readDbIni(ini.fileName()));
         QVERIFY(QFile::exists(ini.fileName()));
+    }
+
+    // The login filled in from db.ini, held up by another session (the users'
+    // table locked, the company file written), stood still without a word
+    // until the holder ended or the wait gave up. It says in the login
+    // window whom it waits for, the window painting meanwhile, as LOGIN does.
+    void aLoginFromDbIniThatWaitsSaysSo()
+    {
+        ShellFixture f;
+        qputenv("KOVRA_TEST_OPER_PASSWORD", "OPER12A");
+        const auto unset = qScopeGuard([] { qunsetenv("KOVRA_TEST_OPER_PASSWORD"); });
+        QFile ini(QDir(f.home()).filePath(QStringLiteral("db.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("OPER\nTEST_OPER_PASSWORD\n");
+        ini.close();
+        ScopedRecorder rec;
+        std::unique_ptr<test::HoldingOperator> other;
+        QStringList seen;
+        ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
+            if (auto *list = qobject_cast<DbList *>(&dlg)) {
+                list->Grid1->setCurrentCell(0, 1);
+                list->openChosenCompany();
+                return list->result();
+            }
+            auto *form = qobject_cast<login *>(&dlg);
+            other = std::make_unique<test::HoldingOperator>(f.t, QStringLiteral("holdTheUsers"));
+            if (!other->holds())
+                return QDialog::Rejected;
+            auto *waiting = form->findChild<QLabel *>(QStringLiteral("DayWait"));
+            QTimer look;
+            look.setInterval(100);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (!waiting->isHidden())
+                    seen << waiting->text();
+                if (seen.size() == 3)
+                    other->letGo();
+            });
+            look.start();
+            form->tryAutoLogin();
+            return form->result();
+        });
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QVERIFY(other);
+        QVERIFY2(other->ended(), qPrintable(other->output()));
+        QVERIFY2(m.session().LoginUser == QLatin1String("OPER"), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY2(seen.size() >= 3, qPrintable(rec.texts().join(QLatin1Char('|'))));
+        const QString told = test::TestDb::onPostgres() ? QStringLiteral("Waiting: the table USERFILE is held by role ")
+                                                  : QStringLiteral("Waiting: the company file is being written by ");
+        for (const QString &text : std::as_const(seen))
+            QVERIFY2(text.startsWith(told), qPrintable(text));
+        QVERIFY(rec.shown.isEmpty());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "common/DayLock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include <QAction>
@@ -334,6 +335,12 @@ private Q_SLOTS:
                     again();
                 return ScopedRecorder::ask(text, title, buttons);
             }
+            Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered) override
+            {
+                if (const auto again = std::exchange(during, {}))
+                    again();
+                return ScopedRecorder::askMeanwhile(text, title, std::move(answered));
+            }
         } rec;
         Driver d;
         auto driver = d.install();
@@ -450,6 +457,52 @@ private Q_SLOTS:
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK} WHERE RUN = 'BILLS' AND LASTUSER = 'ADMIN'")), stop ? 0 : 1);
+    }
+
+    // The batch, falling due while a run waited for its day, ran inside the
+    // wait (on the run's connection, its transaction open; an error it met
+    // held the run under a box). It starts once the wait is over.
+    void aBatchDueWhileARunWaitsStartsOnceTheWaitIsOver()
+    {
+        ShellFixture f;
+        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET LOCAL_IP_DAV = '10.0.0.7', BATCH_TIME_DAV = '10:30:00' WHERE EXCHANGE = 'NSE'"));
+        qputenv("KOVRA_USESCHEDULEDBATCH", "1");
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        qunsetenv("KOVRA_USESCHEDULEDBATCH");
+        m->show();
+        m->openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        QVERIFY(kitStandIn);
+        test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        int batches = 0, batchesWhileWaiting = 0, steps = 0;
+        m->scheduledBatch = [&] {
+            ++batches;
+            batchesWhileWaiting += ui::WaitGate::active();
+        };
+        kitStandIn->onRun = [&] {
+            db::Transaction tx(m->session().db());
+            LockDay(m->session().db(), DayRun::Bills, QStringLiteral("NSE"), kBilledDay, QStringLiteral("ADMIN"));
+            tx.commit();
+        };
+        // (the clock of the tests stands at the batch's time)
+        QTimer during;
+        during.setInterval(100);
+        connect(&during, &QTimer::timeout, [&] {
+            auto *waiting = kitStandIn->findChild<QLabel *>(QStringLiteral("DayWait"));
+            if (waiting && waiting->isVisible() && ++steps == 3)
+                oper2.letGo();
+            if (batches == 0)
+                m->showClockAndRunBatch();
+        });
+        during.start();
+        kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QVERIFY(steps >= 3);
+        QTRY_COMPARE(batches, 1);
+        during.stop();
+        QCOMPARE(batchesWhileWaiting, 0);
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
     }
 
     // The logout's row waited, while another session held what it writes

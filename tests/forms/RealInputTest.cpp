@@ -5,9 +5,12 @@
 
 #include "app/PasswordHash.h"
 #include "common/DayLock.h"
+#include "app/forms/DbList.h"
 #include "app/forms/Main.h"
 #include "core/Messages.h"
+#include "ui/FormKit.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WorkArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,14 +28,18 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <csignal>
 #include <sys/prctl.h>
 #include <memory>
@@ -114,6 +121,13 @@ public:
 private:
     void tick()
     {
+        // Failed, the script closes every box that comes, so that the loops
+        // under them end and the failure is told.
+        if (!m_failed.isEmpty()) {
+            for (QMessageBox *b : boxesShown())
+                b->done(QMessageBox::No);
+            return;
+        }
         if (done() || m_ticking)
             return;
         m_ticking = true;
@@ -122,9 +136,10 @@ private:
             m_stepTime.restart();
         } else if (m_stepTime.elapsed() > 40000) {
             m_failed = QStringLiteral("no \"%1\" within 40 s").arg(m_steps[m_at].first);
+            qWarning("%s", qPrintable(m_failed));
         }
         m_ticking = false;
-        if (done())
+        if (m_at >= m_steps.size())
             m_timer.stop();
     }
     QList<QPair<QString, Step>> m_steps;
@@ -168,6 +183,45 @@ Script::Step answer(const QString &start, QMessageBox::StandardButton button, QS
     };
 }
 
+// A step that answers every box as it comes, as an operator does: the modal
+// box first (the others wait behind it), a question with Yes or No as `yes`
+// says, a message with OK; each clicked once it has been on the screen a
+// moment, again if the click did not take. `asked` gets what each said. Done
+// once no box stands and `ended` says the run is over.
+Script::Step answerAll(bool yes, QStringList *asked, std::function<bool()> ended)
+{
+    struct State {
+        QPointer<QMessageBox> box;
+        QElapsedTimer shown, clicked;
+    };
+    auto state = std::make_shared<State>();
+    return [yes, asked, ended = std::move(ended), state] {
+        if (state->box && state->box->isVisible()) {
+            if (state->shown.elapsed() < 300 || (state->clicked.isValid() && state->clicked.elapsed() < 1500))
+                return false;
+            QAbstractButton *b = state->box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+            if (!b)
+                b = state->box->button(QMessageBox::Ok);
+            click(b ? b : state->box->buttons().value(0));
+            state->clicked.start();
+            return false;
+        }
+        state->box = nullptr;
+        state->clicked.invalidate();
+        QMessageBox *next = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!next || !next->isVisible())
+            next = boxesShown().value(0);
+        if (!next)
+            return ended();
+        if (!next->windowHandle() || !next->windowHandle()->isExposed())
+            return false;
+        state->box = next;
+        *asked << next->text();
+        state->shown.start();
+        return false;
+    };
+}
+
 // The small day of the bills' tests as a company the program logs into:
 // its administrator ADMIN and a company list in a program folder of its own.
 struct LoggedCompany {
@@ -204,6 +258,53 @@ int billTheDay(const QStringList &args)
     return holdOperator(args, [](db::Database &db) {
         LockDay(db, DayRun::Bills, QStringLiteral("NSE"), QDate(2025, 6, 16), QStringLiteral("OPER2"));
     });
+}
+
+// Another session keeping the bills' table from being written (as psql, a
+// report or a backup may), in a process of its own.
+int lockTheBills(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN SHARE MODE")); });
+}
+
+// Another session keeping the company's parameters locked (as an operator
+// may with psql's LOCK TABLE), in a process of its own.
+int lockTheCompany(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUPARA} IN ACCESS EXCLUSIVE MODE")); });
+}
+
+// Counts what a widget paints.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The main window on the real screen, logged into the company as ADMIN, with
+// Bill Posting open in it: its frame (null when it did not open).
+QMdiSubWindow *openBillPosting(app::Main &m, Driver &d)
+{
+    m.setMachine(testMachine());
+    m.startUp();
+    m.resize(1200, 900);
+    m.show();
+    if (!QTest::qWaitForWindowExposed(&m))
+        return nullptr;
+    m.activateWindow();
+    if (!QTest::qWaitForWindowActive(&m) || d.logins != 1)
+        return nullptr;
+    d.leaveCompanyList = true; // a logout ends the program
+    m.openMenuItem(QStringLiteral("poscar"));
+    QMdiSubWindow *frame = nullptr;
+    for (QMdiSubWindow *f : m.findChildren<QMdiSubWindow *>())
+        if (f->findChild<QPushButton *>(QStringLiteral("Command4")) && f->isVisible())
+            frame = f;
+    QTest::qWait(200);
+    return frame;
 }
 
 class RealInputChild : public QObject {
@@ -247,26 +348,11 @@ private Q_SLOTS:
         Messages::install(&boxes);
         const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
         Driver d;
-        d.leaveCompanyList = false;
         auto driver = d.install();
         app::Main m;
-        m.setMachine(testMachine());
-        m.startUp();
-        m.resize(1200, 900);
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
-        m.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m));
-        QCOMPARE(d.logins, 1);
-        d.leaveCompanyList = true; // a logout ends the program
-        m.openMenuItem(QStringLiteral("poscar"));
-        QMdiSubWindow *frame = nullptr;
-        for (QMdiSubWindow *f : m.findChildren<QMdiSubWindow *>())
-            if (f->findChild<QPushButton *>(QStringLiteral("Command4")) && f->isVisible())
-                frame = f;
+        QMdiSubWindow *frame = openBillPosting(m, d);
         QVERIFY(frame);
         QPointer<QMdiSubWindow> framed(frame);
-        QTest::qWait(200);
         // another operator's run holds the day once ADMIN is in (a company
         // file's login writes)
         HoldingOperator other(c.day.t, QStringLiteral("billTheDayElsewhere"));
@@ -369,6 +455,260 @@ private Q_SLOTS:
             QVERIFY(!m.programEnded());
         }
     }
+
+    // A way out pressed again and again (20 times a second) across
+    // the end of a wait. LOG OUT or Exit taken in the wait's last moment
+    // reached the main window's "... is still running" question, a modal box
+    // the wait's input filter kept every click and key from: the run stood
+    // still under it, its transaction and the day held, until the program
+    // was killed. Now every box that comes takes the clicks that answer it
+    // (Yes in one row, No in the other), the run goes on and tells its
+    // outcome, no transaction is left open and the other operator's next run
+    // takes the day.
+    void aWayOutPressedAsTheWaitEndsFreezesNothing_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");
+        QList<QPair<QString, QString>> waits; // the holding child, the wait's name
+        if (TestDb::onPostgres())
+            waits = {{QStringLiteral("billTheDayElsewhere"), QStringLiteral("the day's wait")},
+                     {QStringLiteral("lockTheBillsElsewhere"), QStringLiteral("a table's wait")}};
+        else
+            waits = {{QStringLiteral("billTheDayElsewhere"), QStringLiteral("the company file's wait")}};
+        const QList<QPair<QString, QString>> ways = {{QStringLiteral("logout"), QStringLiteral("LOG OUT")},
+                                                     {QStringLiteral("mainexit"), QStringLiteral("the main menu's Exit")},
+                                                     {QStringLiteral("exit"), QStringLiteral("the Exit button")}};
+        // (the Exit button's clicks asked nothing once the wait had ended:
+        // its rows answer only the run's own questions)
+        for (const auto &[holder, wait] : waits)
+            for (const auto &[way, name] : ways)
+                for (const bool yes : {true, false})
+                    if (yes || way != QLatin1String("exit"))
+                        QTest::newRow(qPrintable(QStringLiteral("%1 as %2 ends, answered %3").arg(name, wait, yes ? QStringLiteral("Yes") : QStringLiteral("No"))))
+                            << holder << way << yes;
+    }
+    void aWayOutPressedAsTheWaitEndsFreezesNothing()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        LoggedCompany c;
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        Driver d;
+        auto driver = d.install();
+        app::Main m;
+        QMdiSubWindow *frame = openBillPosting(m, d);
+        QVERIFY(frame);
+        const QPointer<QMdiSubWindow> framed(frame);
+        // to the right: the boxes come in the middle, over what is clicked otherwise
+        frame->move(660, 0);
+        QTest::qWait(100);
+        const QPointer<ui::FormKit> kit(frame->findChild<ui::FormKit *>());
+        QVERIFY(kit);
+        const qint64 session = TestDb::onPostgres() ? m.session().db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;
+        HoldingOperator other(c.day.t, holder);
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+
+        QWidget *target = way == QLatin1String("exit") ? static_cast<QWidget *>(frame->findChild<QPushButton *>(QStringLiteral("Command2")))
+                                                       : m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->widgetForAction(m.toolbarButton(8));
+        QPoint at = target->mapToGlobal(target->rect().center());
+        if (way == QLatin1String("mainexit"))
+            at = m.menuBar()->mapToGlobal(m.menuBar()->actionGeometry(m.findChild<QAction *>(QStringLiteral("exit"))).center());
+        const QPointer<QLabel> waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
+        QVERIFY(waiting);
+        QProcess clicker;
+        QElapsedTimer clicking;
+        std::thread letGo;
+        const auto joined = qScopeGuard([&] {
+            if (letGo.joinable())
+                letGo.join();
+        });
+        QStringList asked;
+        Script s;
+        s.add(QStringLiteral("Proceed clicked"), [&] {
+            click(frame->findChild<QPushButton *>(QStringLiteral("Command4")));
+            return true;
+        });
+        QString waitedFor;
+        s.add(QStringLiteral("the run waits"), [&] {
+            waitedFor = waiting ? waiting->text() : QString();
+            return waiting && waiting->isVisible();
+        });
+        s.add(QStringLiteral("the clicks begun"), [&] {
+            clicker.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                                      QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                                      QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")});
+            clicking.start();
+            return true;
+        });
+        // (this step runs between two steps of the wait, a quarter of a
+        // second apart: the holder lets go most of the next one later, so
+        // that clicks come between the wait's last step and its end)
+        s.add(QStringLiteral("the holder let go as the clicks go on"), [&] {
+            if (clicking.elapsed() < 1000)
+                return false;
+            letGo = std::thread([&other] {
+                QThread::msleep(200);
+                other.letGo();
+            });
+            return true;
+        });
+        s.add(QStringLiteral("the clicks ended"), [&] { return clicker.state() == QProcess::NotRunning; });
+        s.add(QStringLiteral("every box answered and the run ended"),
+              answerAll(yes, &asked, [&] { return m.programEnded() || (kit && !kit->isRunning()); }));
+        s.start();
+        QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 180000));
+        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked.join(QStringLiteral(" | "))));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+        const QString kind = holder == QLatin1String("lockTheBillsElsewhere") ? QStringLiteral("Waiting: the table CUBILL is held by ")
+                             : TestDb::onPostgres()                          ? QStringLiteral("Waiting: NSE 16-06-2025 is being billed by OPER2")
+                                                                             : QStringLiteral("Waiting: the company file is being written by ");
+        QVERIFY2(waitedFor.startsWith(kind), qPrintable(waitedFor));
+
+        // The run went on past its wait and told its outcome: its day's
+        // question, or (the other operator having billed the day since the
+        // run's checks) that it posted nothing.
+        const QString all = asked.join(QStringLiteral(" | "));
+        const auto told = [&asked](const QString &start) {
+            return std::any_of(asked.begin(), asked.end(), [&start](const QString &a) { return a.startsWith(start); });
+        };
+        QVERIFY2(told(QStringLiteral("BILL POSTED")) || told(QStringLiteral("NSE 16-06-2025 was billed by OPER2 on 16-06-2025 at ")),
+                 qPrintable(all));
+        const bool leaving = way != QLatin1String("exit");
+        if (leaving)
+            QVERIFY2(asked.contains(QStringLiteral("Bill Posting ( MTM+Expiry ) is still running.\nYes: you are logged out once it has finished. "
+                                                   "No: you stay logged in.")),
+                     qPrintable(all));
+        QCOMPARE(c.bills() > 0, yes && told(QStringLiteral("BILL POSTED")));
+        if (leaving && yes) {
+            QTRY_VERIFY2(m.programEnded(), "the operator was not logged out once the run had ended");
+        } else {
+            QTest::qWait(500);
+            QVERIFY(!m.programEnded());
+            QVERIFY(framed);
+        }
+        if (TestDb::onPostgres())
+            QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state LIKE 'idle in transaction%'"),
+                                     {session})
+                         .toInt(),
+                     0);
+        HoldingOperator next(c.day.t, QStringLiteral("billTheDayElsewhere"));
+        QVERIFY2(next.holds(20000), qPrintable(next.output()));
+        QVERIFY2(next.ended(), qPrintable(next.output()));
+    }
+
+    // A wait met as the company opens, before the main window is the
+    // company's: the company list stood still, unpainted, until the holder
+    // ended or the wait gave up after its 30 seconds, and nothing could be
+    // done meanwhile. It is told in the list, which paints, and its ways out
+    // ask at once as a run's do: Yes stops the opening (and so the program,
+    // as leaving the list does), No waits on and logs in once the company is free.
+    void aWaitAsTheCompanyOpensIsToldAndCanBeLeft_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Esc, stopped") << "esc" << true;
+        QTest::newRow("the frame's close button, stopped") << "close" << true;
+        QTest::newRow("the Exit button, waiting on") << "exit" << false;
+    }
+    void aWaitAsTheCompanyOpensIsToldAndCanBeLeft()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, stop);
+        LoggedCompany c;
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        HoldingOperator other(c.day.t, TestDb::onPostgres() ? QStringLiteral("lockTheCompanyElsewhere") : QStringLiteral("billTheDayElsewhere"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        // the list as the operator has it; the login filled in once it comes
+        Driver d;
+        QPointer<app::DbList> list;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (auto *l = qobject_cast<app::DbList *>(&dialog)) {
+                list = l;
+                return dialog.exec();
+            }
+            return d.run(dialog);
+        });
+        app::Main m;
+        m.setMachine(testMachine());
+        m.resize(1200, 900);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QPointer<QLabel> waiting;
+        Paints paints;
+        QString waitedFor, asked, told;
+        QElapsedTimer since;
+        Script s;
+        s.add(QStringLiteral("the company list shown"), [&] {
+            if (!list || !list->isVisible() || !list->window()->windowHandle()->isExposed())
+                return false;
+            waiting = list->findChild<QLabel *>(QStringLiteral("DayWait"));
+            list->installEventFilter(&paints);
+            return true;
+        });
+        s.add(QStringLiteral("the company chosen"), [&] {
+            const QRect cell = list->Grid1->visualRect(list->Grid1->model()->index(0, 1));
+            clickAt(list->Grid1->viewport()->mapToGlobal(cell.center()));
+            return true;
+        });
+        s.add(QStringLiteral("the opening waits a moment, told"), [&] {
+            if (!waiting || !waiting->isVisible())
+                return false;
+            if (!since.isValid()) {
+                since.start();
+                paints.count = 0;
+                waitedFor = waiting->text();
+            }
+            list->update(); // as a progress bar asks
+            return since.elapsed() > 1000;
+        });
+        s.add(QStringLiteral("the way out taken"), [&] {
+            if (way == QLatin1String("esc"))
+                press("Escape");
+            else if (way == QLatin1String("exit"))
+                click(list->Command1);
+            else
+                clickAt(closeButtonOf(ui::frameOf(list)));
+            return true;
+        });
+        s.add(QStringLiteral("the question answered"), answer(QString(), stop ? QMessageBox::Yes : QMessageBox::No, &asked));
+        if (stop) {
+            s.add(QStringLiteral("the stop told and read"), answer(QStringLiteral("The run was stopped while it waited"), QMessageBox::Ok, &told));
+        } else {
+            s.add(QStringLiteral("the holder let go"), [&] {
+                other.letGo();
+                return true;
+            });
+            s.add(QStringLiteral("logged in"), [&] { return d.loginClosed; });
+        }
+        s.start();
+        m.startUp();
+        QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 120000));
+        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | asked: ") + asked + QStringLiteral(" | told: ") + told));
+        QVERIFY2(other.ended(), qPrintable(other.output()));
+
+        QVERIFY2(waitedFor.startsWith(TestDb::onPostgres() ? QStringLiteral("Waiting: the table CUPARA is held by role ")
+                                                           : QStringLiteral("Waiting: the company file is being written by ")),
+                 qPrintable(waitedFor));
+        QVERIFY2(paints.count >= 2, qPrintable(QString::number(paints.count)));
+        const QString held = waitedFor.mid(9);
+        QVERIFY2(asked.startsWith(QStringLiteral("Financial Year Selection is waiting: %1.\nStop its run and close the window?").arg(held)),
+                 qPrintable(asked));
+        if (stop) {
+            QCOMPARE(told, QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(held));
+            QTRY_VERIFY2(m.programEnded(), "the program did not end with the list");
+            QVERIFY(!m.session().con3);
+        } else {
+            QCOMPARE(d.logins, 1);
+            QVERIFY(!m.programEnded());
+            QVERIFY(m.session().con3);
+        }
+    }
 };
 
 // --- in the parent ----------------------------------------------------------
@@ -429,15 +769,28 @@ using namespace realinputtest;
 
 KOVRA_CHILD(realInput, realInput)
 KOVRA_CHILD(billTheDayElsewhere, billTheDay)
+KOVRA_CHILD(lockTheBillsElsewhere, lockTheBills)
+KOVRA_CHILD(lockTheCompanyElsewhere, lockTheCompany)
 
 class RealInputTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     // The windows as an operator uses them, under an X server of the test's
-    // own with real key presses and clicks.
+    // own with real key presses and clicks: each row one test function of
+    // the child, which gives so many results (its rows, and its start and end).
+    void theWindowsAnswerRealInputWhileARunWaits_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<int>("results");
+        QTest::newRow("in the middle of a wait") << "aWayOutOfAWaitAsksAndDoesWhatIsAnswered" << 9;
+        QTest::newRow("as the wait ends") << "aWayOutPressedAsTheWaitEndsFreezesNothing" << (TestDb::onPostgres() ? 12 : 7);
+        QTest::newRow("as the company opens") << "aWaitAsTheCompanyOpensIsToldAndCanBeLeft" << 5;
+    }
     void theWindowsAnswerRealInputWhileARunWaits()
     {
+        QFETCH(QString, function);
+        QFETCH(int, results);
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("xdotool is not installed (scripts/setup installs it)");
         XServer x;
@@ -450,11 +803,13 @@ private Q_SLOTS:
         env.remove(QStringLiteral("XAUTHORITY"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput")});
+        child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput"), function});
         QVERIFY(child.waitForStarted());
-        // within the test function's own limit, so that a child that hangs
-        // is stopped and what it did is shown
-        const bool finished = child.waitForFinished(270000);
+        // within the test function's own limit (five minutes, or what
+        // QTEST_FUNCTION_TIMEOUT gives a slower build), so that a child that
+        // hangs is stopped and what it did is shown
+        const int limit = qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") ? qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT") : 300000;
+        const bool finished = child.waitForFinished(std::max(limit - 30000, 60000));
         if (!finished) {
             child.kill();
             child.waitForFinished();
@@ -462,7 +817,7 @@ private Q_SLOTS:
         const QString output = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(finished, qPrintable(output));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("Totals: 9 passed, 0 failed")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Totals: %1 passed, 0 failed").arg(results)), qPrintable(output));
     }
 };
 

@@ -5,9 +5,21 @@
 #include "common/DayLock.h"
 #include "core/Messages.h"
 #include "db/Database.h"
+#include "ui/FilePickers.h"
 #include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ReportProgress.h"
+#include "ui/WaitGate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +46,34 @@ int lockTheBills(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN SHARE MODE")); });
 }
+
+// Another session keeping the bills' table from being read too.
+int lockTheBillsWhole(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUBILL} IN ACCESS EXCLUSIVE MODE")); });
+}
+
+// A report's window: "Show(F8)" reads the bills with a progress window.
+struct ReadBills : QWidget {
+    ui::FormKit kit{this, QStringLiteral("Bill Register")};
+    db::Database &db;
+    int rows = 0;
+    bool progressShown = false; // once the rows came
+    explicit ReadBills(db::Database &company) : db(company)
+    {
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] {
+                        ui::ReportProgress progress(this, QStringLiteral("Collecting data..."));
+                        const report::Progress told = progress.callback();
+                        db::Query q = db.query(QStringLiteral("SELECT BILLNO FROM {CUBILL}"));
+                        while (q.next()) {
+                            told(++rows, 0);
+                            progressShown = findChild<QProgressDialog *>()->isVisible();
+                        }
+                    }});
+        kit.button(ui::Button::exit(QStringLiteral("Command2")));
+        kit.build();
+    }
+};
 
 // A run's window whose "Clear(F9)" empties the bills' table.
 struct ClearBills : QWidget {
@@ -88,6 +128,7 @@ using namespace daywaittest;
 
 KOVRA_CHILD(billTheDay, billTheDay)
 KOVRA_CHILD(lockTheBills, lockTheBills)
+KOVRA_CHILD(lockTheBillsWhole, lockTheBillsWhole)
 
 // A run that waits for a day another operator holds says so in its window,
 // with whom it waits for, and the window paints meanwhile (it stood still,
@@ -254,6 +295,243 @@ private Q_SLOTS:
             delete w;
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // What another window starts while a run waits. Its timer's handler
+    // ran inside the waiting run's open transaction, a box it showed holding
+    // the run under a question the run did not ask; closed with its changes
+    // typed, it asked "Discard the changes?" in a modal box and closed inside
+    // the wait. The handler waits for the wait now; the question stops
+    // nothing, and Yes closes the window once the run has ended.
+    void anotherWindowStartsNothingWhileARunWaits_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("its timer's handler") << false;
+        QTest::newRow("closing it, its changes typed") << true;
+    }
+    void anotherWindowStartsNothingWhileARunWaits()
+    {
+        QFETCH(bool, closing);
+        TestDb t;
+        HoldingOperator oper2(t, QStringLiteral("billTheDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        ScopedRecorder rec;
+        BillRun w(t.db());
+        w.show();
+        QPointer<ClearBills> other = new ClearBills(t.db());
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *waiting = w.findChild<QLabel *>(QStringLiteral("DayWait"));
+        int handled = 0, handledWhileWaiting = 0, steps = 0;
+        bool closedWhileWaiting = false;
+        QTimer otherTimer;
+        otherTimer.setInterval(50);
+        connect(&otherTimer, &QTimer::timeout, [&] {
+            if (other)
+                other->kit.guarded([&] {
+                    ++handled;
+                    handledWhileWaiting += waiting->isVisible();
+                });
+        });
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!waiting->isVisible())
+                return;
+            closedWhileWaiting = closedWhileWaiting || !other;
+            if (++steps == 2) {
+                if (closing) {
+                    other->kit.markDirty();
+                    other->close();
+                } else {
+                    otherTimer.start();
+                }
+            }
+            if (steps == 6)
+                oper2.letGo();
+        });
+        look.start();
+        w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+
+        QCOMPARE(w.posted, 1);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (closing) {
+            QVERIFY(!closedWhileWaiting);
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+            QVERIFY(rec.shown.first().meanwhile);
+            QTRY_VERIFY2(!other, "the window did not close once the run had ended");
+        } else {
+            QCOMPARE(handledWhileWaiting, 0);
+            QTRY_VERIFY(handled > 0);
+            delete other;
+        }
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // A box opened while a run waits (by a handler the wait lets run). A
+    // message was a modal box the wait's filter kept every click from: it
+    // never closed, nor did the run under it. A message holds nothing now and
+    // takes the click that closes it; a modal box, a window or a file picker
+    // opened meanwhile all the same takes its clicks, and is said to hold the run.
+    void aBoxOpenedWhileARunWaitsTakesItsClicks_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a message") << "message";
+        QTest::newRow("a question") << "question";
+        QTest::newRow("a modal window") << "window";
+        QTest::newRow("a file picker") << "picker";
+    }
+    void aBoxOpenedWhileARunWaitsTakesItsClicks()
+    {
+        QFETCH(QString, box);
+        const bool message = box == QLatin1String("message");
+        const QRegularExpression holds(QStringLiteral("^A modal window opened while a run waits holds the run: "));
+        if (message)
+            QTest::failOnWarning(holds);
+        else
+            QTest::ignoreMessage(QtWarningMsg, holds);
+        QWidget run; // the window of the run that waits
+        run.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run));
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        bool returned = false, answered = false, rescued = false;
+        QTimer::singleShot(0, [&] {
+            if (message) {
+                boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information);
+            } else if (box == QLatin1String("question")) {
+                answered = boxes.ask(QStringLiteral("Asked meanwhile?"), QString());
+            } else if (box == QLatin1String("window")) {
+                QDialog d(&run);
+                auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+                ok->setObjectName(QStringLiteral("ok"));
+                connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+                answered = ui::runModal(d) == QDialog::Accepted;
+            } else {
+                answered = ui::pickFileToOpen(&run, QStringLiteral("Pick"), QDir::tempPath(), QString()).isEmpty();
+            }
+            returned = true;
+        });
+        // The operator's click on the box's button once it shows; a box that
+        // takes no click is closed after three seconds, so that the test ends.
+        QElapsedTimer since;
+        since.start();
+        QTimer operatorClicks;
+        operatorClicks.setInterval(100);
+        QAbstractButton *clicked = nullptr;
+        connect(&operatorClicks, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!shown && qobject_cast<QMessageBox *>(w) && w->isVisible())
+                    shown = w;
+            if (!shown)
+                return;
+            if (since.elapsed() > 3000) {
+                rescued = true;
+                if (auto *d = qobject_cast<QDialog *>(shown))
+                    d->done(QDialog::Rejected);
+                return;
+            }
+            QAbstractButton *b = nullptr;
+            if (auto *m = qobject_cast<QMessageBox *>(shown))
+                b = m->button(message ? QMessageBox::Ok : QMessageBox::Yes);
+            else if (auto *buttons = shown->findChild<QDialogButtonBox *>())
+                b = buttons->button(QDialogButtonBox::Cancel);
+            else
+                b = shown->findChild<QPushButton *>(QStringLiteral("ok"));
+            if (b && b != clicked && b->isVisible()) {
+                clicked = b;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        operatorClicks.start();
+        // the run's wait, in steps, until the box is gone
+        while (since.elapsed() < 5000 && (!returned || QApplication::activeModalWidget() || clicked == nullptr))
+            ui::WaitGate::processEvents(&run, {});
+        operatorClicks.stop();
+        QVERIFY2(!rescued, "the box took no click");
+        QVERIFY(returned);
+        if (!message)
+            QVERIFY(answered);
+        const auto boxShown = [] {
+            const QList<QWidget *> tops = QApplication::topLevelWidgets();
+            return std::any_of(tops.cbegin(), tops.cend(), [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); });
+        };
+        QTRY_VERIFY(!boxShown());
+    }
+
+    // A message told while a question asked meanwhile was in front was shown
+    // over that question's box, and went with it, unread, once the question
+    // was withdrawn (the wait over).
+    void aMessageToldOverAQuestionAskedMeanwhileOutlivesIt()
+    {
+        QWidget run;
+        run.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&run));
+        ui::MessageBoxes boxes;
+        Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        const Messages::Withdraw withdraw = boxes.askMeanwhile(QStringLiteral("Stop it?"), QString(), [](bool) {});
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeWindow()));
+        QTimer::singleShot(0, [&] { boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information); });
+        ui::WaitGate::processEvents(&run, {});
+        withdraw();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                shown << b->text();
+        QCOMPARE(shown, QStringList{QStringLiteral("Told meanwhile")});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(w))
+                w->close();
+    }
+
+    // A report's progress window came up half a second into its read, also
+    // while the read waited for a table another session held: modal to the
+    // main window, it kept Esc, the Exit button and the main window's ways
+    // out from the waiting window, and its own Cancel got through nothing,
+    // until the wait gave up. It comes once the rows do.
+    void aProgressWindowStaysAwayWhileItsReadWaits()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a company file's tables are locked only with the file, whose wait is the day's");
+        TestDb t;
+        t->exec(QStringLiteral("INSERT INTO {CUBILL} (BILLNO, CLIENTID) VALUES ('B1', 'C1')"));
+        HoldingOperator other(t, QStringLiteral("lockTheBillsWhole"));
+        QVERIFY2(other.holds(), qPrintable(other.output()));
+        ScopedRecorder rec;
+        ReadBills w(t.db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *waiting = w.findChild<QLabel *>(QStringLiteral("DayWait"));
+        const auto progressShown = [&w] {
+            const QList<QProgressDialog *> dialogs = w.findChildren<QProgressDialog *>();
+            return std::any_of(dialogs.cbegin(), dialogs.cend(), [](QProgressDialog *d) { return d->isVisible(); });
+        };
+        int steps = 0;
+        bool shownWhileWaiting = false;
+        QTimer look;
+        look.setInterval(100);
+        connect(&look, &QTimer::timeout, [&] {
+            if (!waiting->isVisible())
+                return;
+            shownWhileWaiting = shownWhileWaiting || progressShown();
+            if (++steps == 12)
+                other.letGo();
+        });
+        look.start();
+        w.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        look.stop();
+        QVERIFY(steps >= 12);
+        QVERIFY(!shownWhileWaiting);
+        QCOMPARE(w.rows, 1);
+        QVERIFY(w.progressShown);
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY2(other.ended(), qPrintable(other.output()));
     }
 
     // A statement that waited for a table another session kept locked

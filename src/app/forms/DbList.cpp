@@ -9,8 +9,11 @@
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,16 +119,19 @@ void DbList::LoginCode(int attempt)
     const int row = Grid1->currentRow();
     const CompanyEntry entry = m_entries.value(row);
     m_selection.attemptNo = attempt;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // What the opening waits for (the company file, a table or a record
+    // another session holds) is told in the list, which paints meanwhile;
+    // its ways out ask at once, and Yes stops the opening.
+    const auto opening = [this](const std::function<void()> &step) {
+        return m_kit.guarded([&step] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            step();
+        });
+    };
     SelectionResult result;
-    try {
-        result = m_selection.select(entry, m_main.session());
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ShowError(e);
+    if (!opening([&] { result = m_selection.select(entry, m_main.session()); }))
         return;
-    }
-    QApplication::restoreOverrideCursor();
     if (result.end == SelectionEnd::UnableToConnect) {
         Messages::current().validation(unableToConnectText(entry.name));
         reject();
@@ -137,14 +143,17 @@ void DbList::LoginCode(int attempt)
         return;
     }
     m_main.applyCompany(result.dress);
-    hide();
+    // The login's own set-up brings the user tables up to date: it waits as
+    // the selection does. Failed, the program ends in order.
+    std::unique_ptr<login> form;
     int r = QDialog::Rejected;
-    try {
-        login form(m_main, this);
-        r = ui::runModal(form);
-    } catch (const std::exception &e) {
-        // the login's own set-up failed: the program ends in order
-        ShowError(e);
+    if (opening([&] { form = std::make_unique<login>(m_main, this); })) {
+        hide();
+        try {
+            r = ui::runModal(*form);
+        } catch (const std::exception &e) {
+            ShowError(e);
+        }
     }
     if (r == QDialog::Accepted) {
         accept();

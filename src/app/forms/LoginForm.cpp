@@ -86,7 +86,9 @@ void login::tryAutoLogin()
         return;
     Text1->setText(auto_->userId);
     Text2->setText(auto_->password);
-    logIn();
+    // as LOGIN does: what the login waits for is told in the window, which
+    // paints meanwhile, and its EXIT asks
+    m_kit.guarded([this] { logIn(); });
 }
 
 bool login::waitForSignIn(const QString &waiting)

@@ -134,7 +134,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // An exit asked for while a run was going waits for the run to end.
     m_waitForRuns.setInterval(200);
     connect(&m_waitForRuns, &QTimer::timeout, this, [this] {
-        if (!runningWindows().isEmpty())
+        if (!runningWindows().isEmpty() || ui::WaitGate::active())
             return;
         m_waitForRuns.stop();
         // what was typed meanwhile is asked about as any exit asks
@@ -507,14 +507,14 @@ bool Main::leave(Leaving how)
         }
     const QStringList running = runningWindows();
     if (!running.isEmpty()) {
-        if (Messages::current().ask(QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
-                                        .arg(running.join(QStringLiteral(", ")), done),
-                                    QStringLiteral("Exit"))) {
-            m_leaving = how;
-            m_waitForRuns.start();
-        }
+        askToLeaveAfterRuns(QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
+                                .arg(running.join(QStringLiteral(", ")), done),
+                            how);
         return false;
     }
+    // no run goes: a question about waiting for one is moot
+    if (const Messages::Withdraw withdraw = std::exchange(m_withdrawLeave, {}))
+        withdraw();
     const QStringList typed = windowsHolding(false);
     if (!typed.isEmpty()
         && !Messages::current().ask(QStringLiteral("%1: the changes are not saved.\nDiscard the changes?\nYes: they are lost and %2. "
@@ -524,6 +524,30 @@ bool Main::leave(Leaving how)
         return false;
     leaveNow(how);
     return true;
+}
+
+// The question of an exit while a run is going stops nothing: a modal box
+// would hold the run (its transaction, its day) under a question it did not
+// ask, and one opened in a wait's last moment took no input at all. Yes
+// leaves once the runs have ended. One question at a time.
+void Main::askToLeaveAfterRuns(const QString &question, Leaving how)
+{
+    if (m_withdrawLeave)
+        return; // asked already
+    const QPointer<Main> self(this);
+    // Set before the answer: a recorder answers at once.
+    m_withdrawLeave = [] {};
+    const Messages::Withdraw withdraw = Messages::current().askMeanwhile(question, QStringLiteral("Exit"), [self, how](bool yes) {
+        if (!self)
+            return;
+        self->m_withdrawLeave = {};
+        if (!yes)
+            return;
+        self->m_leaving = how;
+        self->m_waitForRuns.start();
+    });
+    if (m_withdrawLeave)
+        m_withdrawLeave = withdraw;
 }
 
 void Main::leaveNow(Leaving how)
@@ -613,20 +637,27 @@ void Main::showClockAndRunBatch()
     if (!m_about)
         return;
     // The company's clock: the batch hands over at the server's time of day.
-    const QTime now = db::Clock::panelTime(m_session.con3 ? &m_session.db() : nullptr);
+    // While a run waits, the connection is the run's (its transaction open):
+    // the clock goes on from its last reading, and a batch that falls due
+    // starts once the wait is over.
+    const bool waiting = ui::WaitGate::active();
+    const QTime now = db::Clock::panelTime(m_session.con3 && !waiting ? &m_session.db() : nullptr);
     if (!now.isValid())
         return; // no server time yet: show nothing and never start the batch
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
     m_about->showTime(h, m, s);
-    if (batchTimeDue(m_about->batchTime(), h, m, s)) {
-        Timer2.stop();
-        if (scheduledBatch) {
-            try {
-                scheduledBatch();
-            } catch (const std::exception &e) {
-                ShowError(e);
-            }
+    if (batchTimeDue(m_about->batchTime(), h, m, s))
+        m_batchDue = true;
+    if (!m_batchDue || waiting)
+        return;
+    m_batchDue = false;
+    Timer2.stop();
+    if (scheduledBatch) {
+        try {
+            scheduledBatch();
+        } catch (const std::exception &e) {
+            ShowError(e);
         }
     }
 }

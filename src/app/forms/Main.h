@@ -4,6 +4,7 @@
 #include "app/Login.h"
 #include "app/ShellRules.h"
 #include "common/Session.h"
+#include "core/Messages.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -98,6 +99,7 @@ private:
     bool refusedWhileWaiting();
     void openWindow(const QString &name, bool modal);
     void leaveNow(Leaving how);
+    void askToLeaveAfterRuns(const QString &question, Leaving how);
     QStringList windowsHolding(bool running) const;
     QList<ui::FormKit *> sessionKits() const;
 
@@ -123,6 +125,8 @@ private:
     bool m_ended = false;
     bool m_noticeFailed = false;
     bool m_asking = false; // a question of leave() is open
+    Messages::Withdraw m_withdrawLeave; // the question of an exit while a run goes stands
+    bool m_batchDue = false; // the batch's time came while a run waited
     Leaving m_leaving = Leaving::LogOut;
 };
 
