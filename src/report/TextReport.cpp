@@ -1,5 +1,6 @@
 #include "report/TextReport.h"
 
+#include "core/RunPause.h"
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
@@ -315,7 +316,7 @@ PrintOutcome printThroughBatch(const QString &name)
                            .arg(shown, QString::number(g_printBatchWait / 1000.0, 'g', 3));
             return out;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
     }
     const std::unique_ptr<QProcess> done(p);
     const QString said = lastLineOf(output);

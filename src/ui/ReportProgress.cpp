@@ -1,5 +1,7 @@
 #include "ui/ReportProgress.h"
 
+#include "core/RunPause.h"
+
 #include <QCoreApplication>
 
 #include <limits>
@@ -37,7 +39,7 @@ report::Progress ReportProgress::callback()
             d->setMaximum(0);
             d->setValue(0);
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
         QCoreApplication::processEvents(); // the Cancel button
         return !d->wasCanceled();
     };

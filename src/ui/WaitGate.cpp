@@ -1,5 +1,7 @@
 #include "ui/WaitGate.h"
 
+#include "core/RunPause.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,7 +17,6 @@ namespace kovra::ui {
 namespace {
 
 WaitGate *g_gate = nullptr;
-int g_waits = 0;
 QList<QPointer<QWidget>> g_windows; // boxes asking meanwhile
 QList<QPointer<QWidget>> g_always;
 
@@ -108,13 +109,13 @@ void WaitGate::processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &e
     gate.m_waiting = waiting;
     gate.m_exits = exits;
     const QScopedValueRollback<WaitGate *> current(g_gate, &gate);
-    const QScopedValueRollback<int> waits(g_waits, g_waits + 1);
+    const RunPause paused;
     QCoreApplication::instance()->installEventFilter(&gate);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&gate);
 }
 
-bool WaitGate::active() { return g_waits > 0; }
+bool WaitGate::active() { return RunPause::active(); }
 
 void WaitGate::allowWindow(QWidget *window)
 {

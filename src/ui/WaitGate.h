@@ -22,7 +22,9 @@ public:
     // The events of one step of a wait, delivered through the gate.
     // `waiting` is the waiting window; `exits` its exit buttons.
     static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits);
-    // A run of this thread's windows waits for its day.
+    // A run of this thread's windows waits for its day, or lets its windows
+    // paint in its middle (PaintMeanwhile): what the event loop delivers
+    // meanwhile starts nothing and asks nothing modally.
     static bool active();
     // A box that asks while a run waits: what is done to it gets through.
     static void allowWindow(QWidget *window);

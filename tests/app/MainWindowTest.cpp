@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
 #include <QToolBar>
 
 using namespace kovra;
@@ -502,6 +503,57 @@ private Q_SLOTS:
         during.stop();
         QCOMPARE(batchesWhileWaiting, 0);
         QVERIFY(rec.texts().isEmpty());
+        QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // The toolbar's exchange, the session's, changed while a run waited:
+    // the run read another exchange than it began with once the wait was
+    // over. It stays now, and the status line says why.
+    void theToolbarsExchangeStaysWhileARunWaits()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        m->show();
+        m->openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+        QVERIFY(kitStandIn);
+        auto *combo = m->findChild<QComboBox *>(QStringLiteral("Combo1"));
+        QVERIFY(combo && combo->count() > 1);
+        const QString before = m->session().exchange;
+        const int other = combo->currentIndex() == 0 ? 1 : 0;
+        test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
+        QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
+        QString duringWait, told;
+        kitStandIn->onRun = [&] {
+            db::Transaction tx(m->session().db());
+            LockDay(m->session().db(), DayRun::Bills, QStringLiteral("NSE"), kBilledDay, QStringLiteral("ADMIN"));
+            tx.commit();
+        };
+        int steps = 0;
+        QTimer during;
+        during.setInterval(100);
+        connect(&during, &QTimer::timeout, [&] {
+            auto *waiting = kitStandIn->findChild<QLabel *>(QStringLiteral("DayWait"));
+            if (!waiting || !waiting->isVisible())
+                return;
+            if (++steps == 2) {
+                combo->setCurrentIndex(other);
+                duringWait = m->session().exchange;
+                told = m->statusBar()->currentMessage();
+            }
+            if (steps == 3)
+                oper2.letGo();
+        });
+        during.start();
+        kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QVERIFY(steps >= 3);
+        QCOMPARE(duringWait, before);
+        QCOMPARE(combo->currentText(), before);
+        QVERIFY2(told.startsWith(QLatin1String("A run is waiting for its day")), qPrintable(told));
+        // the wait over, the exchange is the operator's to choose
+        combo->setCurrentIndex(other);
+        QCOMPARE(m->session().exchange, combo->itemText(other));
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
     }
 

@@ -4,6 +4,7 @@
 
 #include "common/DayLock.h"
 #include "core/Messages.h"
+#include "core/RunPause.h"
 #include "db/Database.h"
 #include "ui/FilePickers.h"
 #include "ui/FormKit.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -368,6 +371,77 @@ private Q_SLOTS:
             delete other;
         }
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
+    }
+
+    // A run that lets its windows paint in its middle (its progress told,
+    // its transaction open) let every timer of the program run meanwhile: a
+    // handler of another window started its own work on the run's
+    // connection, and a message a timer showed held the run under a box it
+    // did not ask. Now nothing starts meanwhile and a message holds nothing.
+    void aRunThatPaintsInItsMiddleStartsNothingElse_data()
+    {
+        QTest::addColumn<bool>("message");
+        QTest::newRow("another window's timer handler") << false;
+        QTest::newRow("a message a timer shows") << true;
+    }
+    void aRunThatPaintsInItsMiddleStartsNothingElse()
+    {
+        QFETCH(bool, message);
+        TestDb t;
+        std::optional<ScopedRecorder> rec;
+        if (!message)
+            rec.emplace();
+        ClearBills w(t.db()), other(t.db());
+        w.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ui::MessageBoxes boxes;
+        if (message)
+            Messages::install(&boxes);
+        const auto uninstall = qScopeGuard([message] {
+            if (message)
+                Messages::install(nullptr);
+        });
+        int handledMeanwhile = 0, shownMeanwhile = 0, paints = 0;
+        bool running = false;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!running)
+                return;
+            if (message) {
+                boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information);
+                ++shownMeanwhile; // returns at once: the run goes on
+            } else {
+                other.kit.guarded([&] { ++handledMeanwhile; });
+            }
+        });
+        timer.start();
+        const bool ran = w.kit.guarded([&] {
+            db::Transaction tx(t.db());
+            running = true;
+            QElapsedTimer since;
+            since.start();
+            while (since.elapsed() < 300) {
+                PaintMeanwhile();
+                ++paints;
+            }
+            running = false;
+            tx.commit();
+        });
+        timer.stop();
+        QVERIFY(ran);
+        QVERIFY(paints > 0);
+        QCOMPARE(handledMeanwhile, 0);
+        if (message) {
+            QVERIFY(shownMeanwhile > 0);
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top))
+                    box->close();
+        }
+        // once the run has ended, the other window's handler runs
+        QVERIFY(other.kit.guarded([&] { ++handledMeanwhile; }));
+        QCOMPARE(handledMeanwhile, 1);
     }
 
     // A box opened while a run waits (by a handler the wait lets run). A

@@ -213,7 +213,16 @@ void Main::buildToolbar()
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->setEditable(false);
     m_toolbar->addWidget(m_combo);
-    connect(m_combo, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_session.exchange = t; });
+    connect(m_combo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        // The session's exchange is the waiting run's too: it stays as it is
+        // until the wait is over.
+        if (t != m_session.exchange && refusedWhileWaiting()) {
+            const QSignalBlocker keep(m_combo);
+            m_combo->setCurrentText(m_session.exchange);
+            return;
+        }
+        m_session.exchange = t;
+    });
     refreshItemStates();
 }
 

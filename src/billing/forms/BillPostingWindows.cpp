@@ -1,5 +1,6 @@
 #include "billing/forms/BillPostingWindows.h"
 
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "billing/BillChecks.h"
 #include "billing/forms/BillLists.h"
@@ -267,7 +268,7 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     // The answers above were given with the day as the checks found it.
     out = PostDay(m_session.db(), r, [this](const QString &status) {
         m_status->setText(status);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
     }, confirm, q.runsSoFar);
     *goOn = out.continues();
     // A day refused as it was worked out (held by another operator past the

@@ -1,5 +1,6 @@
 #include "billing/forms/BrokPost_Cust.h"
 
+#include "core/RunPause.h"
 #include "billing/CustodialRun.h"
 #include "charges/WorkingDays.h"
 #include "common/Session.h"
@@ -112,7 +113,7 @@ void BrokPost_Cust::postCustodialCharges()
         } else {
             m_kit.setText(QStringLiteral("Text4"), text);
         }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
     });
     if (status)
         status->clear();

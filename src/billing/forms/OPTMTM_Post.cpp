@@ -1,4 +1,5 @@
 #include "billing/forms/OPTMTM_Post.h"
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "billing/BrokerageAccounts.h"
@@ -135,7 +136,7 @@ void BrokAcPost::transferBrokerage()
     const BrokerageTransferOutcome out = PostBrokerageTransfers(m_session.db(), r, [status](const QDate &d) {
         if (status) {
             status->setText(d.toString(QStringLiteral("dd-MM-yyyy")));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            PaintMeanwhile();
         }
     });
     if (status)

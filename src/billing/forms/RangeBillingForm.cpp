@@ -1,4 +1,5 @@
 #include "billing/forms/RangeBillingForm.h"
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
@@ -206,7 +207,7 @@ void Posting_Range::billDays()
                 m_kit.setText(QStringLiteral("Text2"), parts.value(0));
             if (m_status)
                 m_status->setText(status);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            PaintMeanwhile();
         });
     AddOwnRuns(m_days, m_lines);
     messages.information(RangeReport(m_lines), QStringLiteral("Message"));

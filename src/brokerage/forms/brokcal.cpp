@@ -1,5 +1,6 @@
 #include "brokerage/forms/brokcal.h"
 
+#include "core/RunPause.h"
 #include "brokerage/forms/brokcheck.h"
 #include "common/ProposedDate.h"
 #include "common/Session.h"
@@ -116,7 +117,7 @@ void brokcal::progress(const QString &stage, qint64 done, qint64 total)
     }
     else if (total > 0)
         m_kit.setText(QStringLiteral("Text6"), stage);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PaintMeanwhile();
 }
 
 void brokcal::recalculateBrokerage()

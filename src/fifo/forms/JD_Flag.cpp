@@ -1,5 +1,6 @@
 #include "fifo/forms/JD_Flag.h"
 
+#include "core/RunPause.h"
 #include "charges/BillTypes.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -235,7 +236,7 @@ void JD_Flag::classifyTrades()
         shown.start();
         m_kit.setText(QStringLiteral("Text5"), client);
         m_kit.setText(QStringLiteral("Text6"), contract);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
     });
     if (plan.request.firstBf)
         m_bfDate->setText(res.bfDate.isValid() ? DateText::format(res.bfDate) : QString());
@@ -303,7 +304,7 @@ void JD_Flag::mailStatements()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const FifoMailOutcome out = mailReports(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), m,
-                                            [this](int, mail::MailStep) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+                                            [this](int, mail::MailStep) { PaintMeanwhile(); });
     QApplication::restoreOverrideCursor();
     Messages::current().information(out.message());
 }

@@ -1,4 +1,5 @@
 #include "mail/forms/frmsendmail.h"
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "mail/ReportMessages.h"
@@ -253,7 +254,7 @@ void frmsendmail::collectMailData()
             c = collectDocuments(m_session.db(), r, [this](int done, int total) {
                 m_progress->setMaximum(total);
                 m_progress->setValue(done);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                PaintMeanwhile();
             });
         }
         showCollection(c);
@@ -334,7 +335,7 @@ void frmsendmail::sendMails()
             result = runMail(db, r, store ? &*store : nullptr, smtp, [this](int row, MailStep step) {
                 if (step == MailStep::Finished)
                     m_progress->setValue(row + 1);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                PaintMeanwhile();
             });
         } catch (...) {
             m_progress->setVisible(false);

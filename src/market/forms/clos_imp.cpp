@@ -1,5 +1,6 @@
 #include "market/forms/clos_imp.h"
 
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
@@ -192,7 +193,7 @@ void clos_imp::run(PriceFormat format)
             // The count box follows the rows as they are written.
             written = applyPriceImport(db, plan, [this](qint64 rows) {
                 m_kit.setText(QStringLiteral("Text3"), QString::number(rows));
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                PaintMeanwhile();
             });
         } catch (...) {
             QApplication::restoreOverrideCursor();

@@ -1,5 +1,6 @@
 #include "masters/forms/FrmUpdateBranch.h"
 
+#include "core/RunPause.h"
 #include "masters/BranchUpdate.h"
 
 #include "common/Session.h"
@@ -40,7 +41,7 @@ void FrmUpdateBranch::importBranches()
     try {
         result = BranchUpdate::run(m_session.db(), m_kit.text(QStringLiteral("Text1")), [this](int lines) {
             m_kit.setText(QStringLiteral("Text2"), QString::number(lines));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            PaintMeanwhile();
         });
     } catch (...) {
         QApplication::restoreOverrideCursor();

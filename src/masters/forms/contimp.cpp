@@ -1,4 +1,5 @@
 #include "masters/forms/contimp.h"
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "masters/ContractImport.h"
@@ -97,7 +98,7 @@ void contimp::importFile()
                                             [this](qint64 read, qint64 total, int inserted) {
                                                 m_progress->setValue(total > 0 ? int(read * 1000 / total) : 1000);
                                                 m_kit.setText(QStringLiteral("Text3"), QString::number(inserted));
-                                                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                                PaintMeanwhile();
                                             });
         done();
         m_kit.setText(QStringLiteral("Text3"), QString::number(result.inserted));

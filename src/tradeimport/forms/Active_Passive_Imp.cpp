@@ -1,5 +1,6 @@
 #include "tradeimport/forms/Active_Passive_Imp.h"
 
+#include "core/RunPause.h"
 #include "common/Session.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
@@ -41,7 +42,7 @@ void Active_Passive_Imp::importFile()
     try {
         lines = importActivePassive(m_session.db(), m_kit.text(QStringLiteral("TxtFileName")), m_session.LoginUser, [count](int n) {
             count->setText(QString::number(n));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            PaintMeanwhile();
         });
     } catch (const std::exception &e) {
         // Nothing of the import stays; the error's own text is shown.

@@ -1,5 +1,6 @@
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
@@ -345,7 +346,7 @@ void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, 
     // Repaint now and then; the operator's input waits for the run's end.
     if (!since.isValid() || since.elapsed() > 100) {
         since.restart();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintMeanwhile();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "trades/forms/TrfToMain.h"
+#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "common/ExchangeParams.h"
@@ -105,7 +106,7 @@ void TrfToMain::transferTrades()
         done = applyReverseTrades(m_session.db(), plan, CompanySettings::load(m_session.CompPrefix),
                                   [this](const QString &caption) {
                                       m_status->setText(caption);
-                                      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                      PaintMeanwhile();
                                   });
     } catch (...) {
         QApplication::restoreOverrideCursor();
