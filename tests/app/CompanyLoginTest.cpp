@@ -40,6 +40,7 @@ using namespace kovra;
 using namespace kovra::app;
 using kovra::test::Driver;
 using kovra::test::GroupedCompany;
+using kovra::test::openFirstCompany;
 using kovra::test::ShellFixture;
 
 namespace {
@@ -254,11 +255,8 @@ private Q_SLOTS:
         bool idShown = false;
         int firstResult = -1;
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
-            if (auto *list = qobject_cast<DbList *>(&dlg)) {
-                list->Grid1->setCurrentCell(0, 1);
-                list->openChosenCompany();
-                return list->result();
-            }
+            if (auto *list = qobject_cast<DbList *>(&dlg))
+                return openFirstCompany(*list);
             auto *form = qobject_cast<login *>(&dlg);
             // typed in small letters: the box turns them into capitals; the
             // user id is shown as typed (it was masked like the password)
@@ -1020,11 +1018,8 @@ private Q_SLOTS:
         Driver d;
         d.other = nullptr;
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
-            if (auto *list = qobject_cast<DbList *>(&dlg)) {
-                list->Grid1->setCurrentCell(0, 1);
-                list->openChosenCompany();
-                return list->result();
-            }
+            if (auto *list = qobject_cast<DbList *>(&dlg))
+                return openFirstCompany(*list);
             auto *form = qobject_cast<login *>(&dlg);
             form->tryAutoLogin();
             return form->result();
@@ -1063,11 +1058,8 @@ private Q_SLOTS:
         std::unique_ptr<test::HoldingOperator> other;
         QStringList seen;
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
-            if (auto *list = qobject_cast<DbList *>(&dlg)) {
-                list->Grid1->setCurrentCell(0, 1);
-                list->openChosenCompany();
-                return list->result();
-            }
+            if (auto *list = qobject_cast<DbList *>(&dlg))
+                return openFirstCompany(*list);
             auto *form = qobject_cast<login *>(&dlg);
             other = std::make_unique<test::HoldingOperator>(f.t, QStringLiteral("holdTheUsers"));
             if (!other->holds())

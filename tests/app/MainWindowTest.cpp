@@ -74,6 +74,18 @@ std::unique_ptr<Main> adminWindow()
     return m;
 }
 
+// The main window of the company's batch machine (10.0.0.7, the test
+// machine), logged in as ADMIN, whose scheduled batch falls due at `time`.
+std::unique_ptr<Main> batchMachineWindow(ShellFixture &f, const char *time)
+{
+    f.db().exec(QStringLiteral("UPDATE {CUPARA} SET LOCAL_IP_DAV = '10.0.0.7', BATCH_TIME_DAV = ? WHERE EXCHANGE = 'NSE'"),
+                {QString::fromLatin1(time)});
+    qputenv("KOVRA_USESCHEDULEDBATCH", "1");
+    auto m = adminWindow();
+    qunsetenv("KOVRA_USESCHEDULEDBATCH");
+    return m;
+}
+
 const QDate kBilledDay{2025, 6, 16};
 
 // OPER2 billing NSE's day in another process.
@@ -244,11 +256,8 @@ private Q_SLOTS:
     void batchClockOnTheBatchMachine()
     {
         ShellFixture f;
-        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET LOCAL_IP_DAV = '10.0.0.7', BATCH_TIME_DAV = '18:30:00' WHERE EXCHANGE = 'NSE'"));
-        qputenv("KOVRA_USESCHEDULEDBATCH", "1");
         ScopedRecorder rec;
-        auto m = adminWindow();
-        qunsetenv("KOVRA_USESCHEDULEDBATCH");
+        auto m = batchMachineWindow(f, "18:30:00");
         QVERIFY(m->Timer2.isActive());
         QCOMPARE(m->about()->Text4->text(), QStringLiteral("18:30:00"));
         QVERIFY(m->about()->Label16->isVisibleTo(m->about()));
@@ -466,11 +475,8 @@ private Q_SLOTS:
     void aBatchDueWhileARunWaitsStartsOnceTheWaitIsOver()
     {
         ShellFixture f;
-        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET LOCAL_IP_DAV = '10.0.0.7', BATCH_TIME_DAV = '10:30:00' WHERE EXCHANGE = 'NSE'"));
-        qputenv("KOVRA_USESCHEDULEDBATCH", "1");
         ScopedRecorder rec;
-        auto m = adminWindow();
-        qunsetenv("KOVRA_USESCHEDULEDBATCH");
+        auto m = batchMachineWindow(f, "10:30:00");
         m->show();
         m->openMenuItem(QStringLiteral("kovra_kit_stand_in"));
         QVERIFY(kitStandIn);

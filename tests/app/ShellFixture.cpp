@@ -59,6 +59,13 @@ void ShellFixture::addUser(const QString &id, const QString &password, const QSt
 
 int ShellFixture::count(const QString &sql, const QVariantList &binds) { return db().scalar(sql, binds).toInt(); }
 
+int openFirstCompany(app::DbList &list)
+{
+    list.Grid1->setCurrentCell(0, 1);
+    list.openChosenCompany();
+    return list.result();
+}
+
 ui::ScopedModalRunner Driver::install()
 {
     return ui::ScopedModalRunner([this](QDialog &d) { return run(d); });
@@ -72,9 +79,7 @@ int Driver::run(QDialog &d)
             list->cancel();
             return list->result();
         }
-        list->Grid1->setCurrentCell(0, 1);
-        list->openChosenCompany();
-        return list->result();
+        return openFirstCompany(*list);
     }
     if (auto *form = qobject_cast<app::login *>(&d)) {
         ++logins;

@@ -36,6 +36,9 @@ private:
     QByteArray m_oldHome;
 };
 
+// Chooses the list's first company and opens it; the list's result.
+int openFirstCompany(app::DbList &list);
+
 // Drives the company list and the login when they open: chooses the first
 // company and logs in with the given user and password. Other dialogs go to
 // `other` (default: rejected).

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "TestDb.h"
+#include "../../bench/BillingDays.h"
 
 #include "billing/BillRun.h"
 #include "core/Decimal.h"
-#include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
 #include <QDate>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace QTest {
@@ -188,7 +187,8 @@ struct SmallDay {
     QStringList snapshot() { return tableSnapshot(t); }
 };
 
-// A generated day of futures: `clients` clients K000000... each carrying a
+// A generated day of futures, as the bill run benchmarks generate it
+// (bench::generateFuturesDay): `clients` clients K000000... each carrying a
 // June position from the Friday before, and `trades` trades at random over
 // two dollar-rupee contracts and a euro-rupee one, with their closing prices,
 // GST and every charge's rate. With `crossSymbols`, every seventh trade is
@@ -197,16 +197,16 @@ struct SmallDay {
 // worked out), their contracts closing at 1.0901 on both days.
 struct GeneratedDay {
     TestDb t;
-    const QDate previous{2025, 6, 13};
-    const QDate day{2025, 6, 16};
-    const QDate posting{2025, 6, 17};
+    const QDate previous = bench::kBillPrevious;
+    const QDate day = bench::kBillDay;
+    const QDate posting = bench::kBillPosting;
 
     GeneratedDay(int clients, int trades, const QStringList &crossSymbols)
     {
-        schema::upgrade(t.db());
+        bench::generateFuturesDay(t.db(), clients, trades);
         db::Transaction tx(t.db());
-        company(clients);
-        generate(clients, trades);
+        t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 1.0832), (?, 'USDJPY', 151.25)"),
+                {day, day});
         const QStringList seventh{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")};
         for (int i = 0; i < seventh.size(); ++i) {
             if (!crossSymbols.contains(seventh.at(i)))
@@ -234,108 +234,6 @@ struct GeneratedDay {
         r.user = QStringLiteral("OP1");
         r.machine = QStringLiteral("10.0.0.7");
         return r;
-    }
-
-private:
-    void company(int clients)
-    {
-        auto &db = t.db();
-        db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP1', 0)"));
-        db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO, MTMDAYS, STAXPER, NEWSTAXDATE, STAXCD, NSETAXCD, "
-                               "STAMPDUTYCONTROL, TAX1CONTROL, STAXSTAMP_CONTROL, STAX_TAX1, BROKACCOUNT, COMBROKCODE, DEF_STCODE, "
-                               "COMCMID, COMCLGBANK, STAMPDUTYNARR, TAX1NARR) VALUES ('NSE', ?, ?, 1, 0, ?, 'STAX', 'TRXN', 'STAMPDT', "
-                               "'SEBIFEE', 'STXSTAMP', 'STXSEBI', 'BROK', 'BROK2', '27', 'CM01', 'CLGBANK', 'Stamp Duty', 'SEBI Fee')"),
-                {QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1)});
-        for (const char *type : {"CGST", "SGST", "UTT"})
-            db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', ?, ?, ?, 9)"),
-                    {QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});
-        db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'IGST', ?, ?, 18)"),
-                {QDate(2017, 7, 1), QDate(2050, 12, 31)});
-        db.exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES ('NSE', 'TRXNTAX', 'Y'), ('NSE', 'STAMP', 'N'), "
-                               "('NSE', 'TAX1', 'Y')"));
-        db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, STCODE) VALUES ('B27', '27'), ('B29', '29')"));
-        db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, STATEID, UT) VALUES ('MH', '27', 'N'), ('KA', '29', 'N')"));
-        for (const auto &r : {std::pair{"TRXNTAX", "0.0035"}, std::pair{"STAMP", "0.0002"}, std::pair{"TAX1", "0.0001"}})
-            db.exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FUTPER) "
-                                   "VALUES ('NSE', ?, 'ZZZZZZ', 'CLIENT', ?, ?, ?)"),
-                    {QString::fromLatin1(r.first), QDate(2000, 1, 1), QDate(2050, 12, 31), money(r.second)});
-        db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45), (?, 'EURUSD', 1.0832), "
-                               "(?, 'USDJPY', 151.25)"),
-                {day, day, day});
-        db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"),
-                                                                QStringLiteral("BRANCHIND"), QStringLiteral("GSTSTATECODE")});
-        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"),
-                                                                     QStringLiteral("BROKERAGEMETHOD"), QStringLiteral("STAXMETHOD")});
-        for (int c = 0; c < clients; ++c) {
-            parties.beginRow(c);
-            parties.text(code(c));
-            parties.text(QString(QStringLiteral("Client ") + code(c)));
-            parties.text(c % 3 ? QStringLiteral("B27") : QStringLiteral("B29"));
-            parties.text(QStringLiteral("27"));
-            fixes.beginRow(c);
-            fixes.text(code(c));
-            fixes.text(QStringLiteral("NSE"));
-            fixes.text(c % 10 == 0 ? QStringLiteral("Pay") : QStringLiteral("Charge"));
-            fixes.text(QStringLiteral("Charge"));
-        }
-        parties.finish();
-        fixes.finish();
-    }
-
-    static QString code(int c) { return QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')); }
-
-    void generate(int clients, int trades)
-    {
-        const QStringList contracts{QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
-                                    QStringLiteral("FUTCUREURINR26JUN2025")};
-        const QList<QDate> expiries{QDate(2025, 6, 26), QDate(2025, 7, 29), QDate(2025, 6, 26)};
-        const QStringList symbols{QStringLiteral("USDINR"), QStringLiteral("USDINR"), QStringLiteral("EURINR")};
-        for (int i = 0; i < contracts.size(); ++i)
-            t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (?, 'NSE', ?, ?)"),
-                    {day, contracts.at(i), money(i == 0 ? "83.5" : i == 1 ? "83.8" : "90.1")});
-        QRandomGenerator rnd(20250616);
-        db::BulkLoad load(t.db(), QStringLiteral("CUTRNMAST"),
-                          {QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"),
-                           QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
-                           QStringLiteral("SECURITYNAME"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
-                           QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"), QStringLiteral("TRADESTATUS"),
-                           QStringLiteral("MULTIPLIER"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
-                           QStringLiteral("TRADENO"), QStringLiteral("BROKRECAL"), QStringLiteral("UNIT"), QStringLiteral("BOOKTYPE"),
-                           QStringLiteral("USERID")});
-        auto row = [&](qint64 n, int client, const QDate &date, int contract, qint64 qty, const Decimal &price, const Decimal &brok,
-                       const QString &status) {
-            load.beginRow(n);
-            load.text(code(client));
-            load.date(date);
-            load.text(QStringLiteral("NSE"));
-            load.text(QStringLiteral("FUTCUR"));
-            load.text(symbols.at(contract));
-            load.date(expiries.at(contract));
-            load.text(contracts.at(contract));
-            load.number(Decimal(qty));
-            load.number(price);
-            load.number(price);
-            load.number(brok);
-            load.text(status);
-            load.number(Decimal(1000));
-            load.number(Decimal());
-            load.text(QStringLiteral("FX"));
-            load.integer(n);
-            load.text(QStringLiteral("Y"));
-            load.number(Decimal(qty) / Decimal(1000));
-            load.text(QStringLiteral("RL"));
-            load.text(QStringLiteral("U1"));
-        };
-        for (int c = 0; c < clients; ++c)
-            row(c + 1, c, previous, 0, (c % 7) - 3, Decimal::fromString(u"83.4"), Decimal(), QStringLiteral("CF"));
-        for (int i = 0; i < trades; ++i) {
-            const int contract = int(rnd.bounded(3));
-            const qint64 qty = (rnd.bounded(2) ? 1 : -1) * qint64(1 + rnd.bounded(20));
-            const Decimal price = Decimal(contract == 2 ? 9000 : 8300) / Decimal(100) + Decimal(int(rnd.bounded(400))) / Decimal(10000);
-            row(clients + i + 1, int(rnd.bounded(clients)), day, contract, qty, price, Decimal(int(rnd.bounded(500))) / Decimal(100),
-                QStringLiteral("11"));
-        }
-        load.finish();
     }
 };
 

@@ -268,6 +268,12 @@ struct LoggedCompany {
     int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
 };
 
+// The program's own message boxes, on the screen, for as long as it lasts.
+struct OnScreenBoxes : ui::MessageBoxes {
+    OnScreenBoxes() { Messages::install(this); }
+    ~OnScreenBoxes() override { Messages::install(nullptr); }
+};
+
 // Another operator billing NSE's day, in a process of its own.
 int billTheDay(const QStringList &args)
 {
@@ -372,9 +378,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(bool, stop);
         LoggedCompany c;
-        ui::MessageBoxes boxes;
-        Messages::install(&boxes);
-        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        OnScreenBoxes boxes;
         Driver d;
         auto driver = d.install();
         app::Main m;
@@ -522,9 +526,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(bool, yes);
         LoggedCompany c;
-        ui::MessageBoxes boxes;
-        Messages::install(&boxes);
-        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        OnScreenBoxes boxes;
         Driver d;
         auto driver = d.install();
         app::Main m;
@@ -657,9 +659,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(bool, stop);
         LoggedCompany c;
-        ui::MessageBoxes boxes;
-        Messages::install(&boxes);
-        const auto uninstall = qScopeGuard([] { Messages::install(nullptr); });
+        OnScreenBoxes boxes;
         HoldingOperator other(c.day.t, TestDb::onPostgres() ? QStringLiteral("lockTheCompanyElsewhere") : QStringLiteral("billTheDayElsewhere"));
         QVERIFY2(other.holds(), qPrintable(other.output()));
         // the list as the operator has it; the login filled in once it comes
