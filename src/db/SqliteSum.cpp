@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kovra::db {
@@ -104,9 +105,16 @@ void result(sqlite3_context *ctx, const ExactSum *s)
     sqlite3_result_double(ctx, rest == 0 ? exact : exact + rest);
 }
 
+// SQLite's aggregate memory is aligned for 8 bytes, the sum's 128-bit count
+// needs 16: the state lies at the first such address within it (the same
+// each call, as the memory is the same).
 ExactSum *state(sqlite3_context *ctx, bool make)
 {
-    return static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, make ? int(sizeof(ExactSum)) : 0));
+    constexpr std::uintptr_t align = alignof(ExactSum);
+    void *raw = sqlite3_aggregate_context(ctx, make ? int(sizeof(ExactSum) + align) : 0);
+    if (!raw)
+        return nullptr;
+    return reinterpret_cast<ExactSum *>((reinterpret_cast<std::uintptr_t>(raw) + align - 1) & ~(align - 1));
 }
 
 void sumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
