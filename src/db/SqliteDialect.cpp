@@ -12,8 +12,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace kovra::db {
@@ -120,6 +122,31 @@ bool argDecimal(sqlite3_value *v, Decimal &out)
     }
 }
 
+// The decimal a double holds: its fifteen significant digits (any decimal of
+// fifteen digits or fewer comes back from its double as it was), and never
+// fewer than the six places an amount is stored to (from 10^9 up, where the
+// six places alone are as many as the double holds: nothing, the caller's
+// six-place reading stands). `significant` keeps fifteen significant digits
+// at any size, for places past the sixth.
+std::optional<Decimal> heldDigits(double v, bool significant)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (significant)
+        return Decimal::parse(QString::number(v, 'g', 15));
+    const double size = std::fabs(v);
+    if (size >= 1e9)
+        return std::nullopt;
+    int whole = 0;
+    for (double p = 1; whole < 9 && size >= p; p *= 10)
+        ++whole;
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 15 - whole);
+    if (end.ec != std::errc())
+        return std::nullopt;
+    return Decimal::parse(QString::fromLatin1(text, int(end.ptr - text)));
+}
+
 // ROUND and TRUNC on the decimal value, as the server engines compute them.
 template <bool Truncate>
 void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -134,10 +161,13 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    // Past the six places a double is read to, its own digits (as many as it
-    // holds) are rounded: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
-    if (places > 6 && sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-        if (const auto precise = Decimal::parse(QString::number(sqlite3_value_double(argv[0]), 'g', 15)))
+    // A double is rounded on its own digits, as many as it holds, not on the
+    // six places a stored amount is read to: a product of a price and a rate
+    // has eight, and 90.35244950 read at six places (90.352450) rounded up to
+    // 90.3525 where the server's exact product rounds to 90.3524. Past six
+    // places likewise: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        if (const auto precise = heldDigits(sqlite3_value_double(argv[0]), places > 6))
             d = *precise;
     const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
     if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)

@@ -157,28 +157,37 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CURRENT_STATUS}")).toInt(), 0);
     }
 
-    // A generated day of 150 clients and 250 trade rows whose cross-currency
+    // A generated day of 150 clients and their trade rows whose cross-currency
     // rows take their rupee price from the day's reference rate (USDJPY's
     // near 12,600): a few hundred ledger lines of lakhs and crores, posting
-    // the same 142 bills on both engines. On SQLite the engine's sums of the
+    // the same bills on both engines. On SQLite the engine's sums of the
     // lines came 0.000001 off their decimal sums, and the day was refused
-    // with "The bills do not balance: TRIAL DIFFERENCE 0.00".
+    // with "The bills do not balance: TRIAL DIFFERENCE 0.00"; and a rupee
+    // price (a trade price times EURUSD's 1.0832, eight places) was rounded
+    // to four on its first six, so that some clients' bills came up to 2.00
+    // away from the server's.
     void aGeneratedDayBalancesOnBothEngines_data()
     {
+        QTest::addColumn<int>("trades");
         QTest::addColumn<QStringList>("cross");
+        QTest::addColumn<int>("bills");
         QTest::addColumn<QString>("net");
         QTest::newRow("EURUSD and USDJPY rows without their reference price were refused on SQLite")
-            << QStringList{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")} << "-492834921.58";
-        QTest::newRow("USDJPY rows alone were refused on SQLite") << QStringList{QStringLiteral("USDJPY")} << "-497809882.3";
+            << 100 << QStringList{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")} << 142 << "-492834921.58";
+        QTest::newRow("USDJPY rows alone were refused on SQLite") << 100 << QStringList{QStringLiteral("USDJPY")} << 142 << "-497809882.3";
+        QTest::newRow("EURUSD's rupee prices were rounded apart on SQLite")
+            << 1000 << QStringList{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")} << 150 << "-225445599.54";
     }
     void aGeneratedDayBalancesOnBothEngines()
     {
+        QFETCH(int, trades);
         QFETCH(QStringList, cross);
+        QFETCH(int, bills);
         QFETCH(QString, net);
-        test::GeneratedDay d(150, 100, cross);
+        test::GeneratedDay d(150, trades, cross);
         const DayOutcome out = PostDay(d.db(), d.request());
         QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
-        QCOMPARE(out.bills, 142);
+        QCOMPARE(out.bills, bills);
         QCOMPARE(out.netAmount.toString(), net);
         // The engine's sums of the ledger are the sums of its lines.
         for (const char *table : {"PARTYTRN", "CUSTOCKTRN"}) {

@@ -156,25 +156,34 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"H0", "H1", "H2", "H3", "H4"}));
     }
 
+    // A product is rounded on its own places, not on the six an amount is
+    // read to: 82.0006 * 1.0832 is 88.82304992, which SQLite read as 88.823050
+    // and rounded to 88.8231.
     void roundingInSqlIsHalfAway_data()
     {
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("times");
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("rounded");
-        QTest::newRow("2.675") << "2.675" << 2 << "2.68";
-        QTest::newRow("-2.675") << "-2.675" << 2 << "-2.68";
-        QTest::newRow("0.125") << "0.125" << 2 << "0.13";
-        QTest::newRow("1.005") << "1.005" << 2 << "1.01";
+        QTest::newRow("2.675") << "2.675" << "1" << 2 << "2.68";
+        QTest::newRow("-2.675") << "-2.675" << "1" << 2 << "-2.68";
+        QTest::newRow("0.125") << "0.125" << "1" << 2 << "0.13";
+        QTest::newRow("1.005") << "1.005" << "1" << 2 << "1.01";
+        QTest::newRow("a price times a rate") << "82.0006" << "1.0832" << 4 << "88.823";
+        QTest::newRow("the same, sold") << "-82.0006" << "1.0832" << 4 << "-88.823";
+        QTest::newRow("a tie of the product") << "2.0125" << "1.2" << 2 << "2.42";
+        QTest::newRow("hundreds of crores") << "1234567890.1235" << "1" << 3 << "1234567890.124";
     }
     void roundingInSqlIsHalfAway()
     {
         QFETCH(QString, value);
+        QFETCH(QString, times);
         QFETCH(int, places);
         QFETCH(QString, rounded);
         test::TestDb t;
         ensureTable(t.db(), sampleTable());
         t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, AMOUNT) VALUES ('R', ?)"), {value});
-        const QVariant v = t->scalar(QStringLiteral("SELECT ROUND(AMOUNT, %1) FROM {SAMPLE}").arg(places));
+        const QVariant v = t->scalar(QStringLiteral("SELECT ROUND(AMOUNT * %2, %1) FROM {SAMPLE}").arg(places).arg(times));
         QCOMPARE(Decimal::fromVariant(v).toString(), rounded);
     }
 
