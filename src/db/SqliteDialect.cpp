@@ -12,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -122,8 +121,8 @@ bool argDecimal(sqlite3_value *v, Decimal &out)
     }
 }
 
-// The decimal a double holds: its fifteen significant digits (any decimal of
-// fifteen digits or fewer comes back from its double as it was), and never
+// The decimal a double holds: fifteen digits of it (any decimal of fifteen
+// digits or fewer comes back from its double as it was), and never
 // fewer than the six places an amount is stored to (from 10^9 up, where the
 // six places alone are as many as the double holds: nothing, the caller's
 // six-place reading stands). `significant` keeps fifteen significant digits
@@ -138,13 +137,19 @@ std::optional<Decimal> heldDigits(double v, bool significant)
     if (size >= 1e9)
         return std::nullopt;
     int whole = 0;
-    for (double p = 1; whole < 9 && size >= p; p *= 10)
+    long double scale = 1e15L; // 10^(15 - whole): the places kept
+    for (double p = 1; whole < 9 && size >= p; p *= 10) {
         ++whole;
-    char text[48];
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 15 - whole);
-    if (end.ec != std::errc())
-        return std::nullopt;
-    return Decimal::parse(QString::fromLatin1(text, int(end.ptr - text)));
+        scale /= 10;
+    }
+    // The value in units of its last place kept, below 10^15: the extended
+    // product is off by far less than a unit's fraction a short decimal's
+    // double lies from its whole number.
+    const long long kept = std::llroundl(static_cast<long double>(v) * scale);
+    __int128 units = kept;
+    for (int i = 15 - whole; i < Decimal::kPlaces; ++i)
+        units *= 10;
+    return Decimal::fromUnits(units);
 }
 
 // ROUND and TRUNC on the decimal value, as the server engines compute them.
