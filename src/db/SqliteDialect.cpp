@@ -160,20 +160,21 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    Decimal d;
-    if (!argDecimal(argv[0], d)) {
-        sqlite3_result_error(ctx, "invalid number", -1);
-        return;
-    }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
     // A double is rounded on its own digits, as many as it holds, not on the
     // six places a stored amount is read to: a product of a price and a rate
     // has eight, and 90.35244950 read at six places (90.352450) rounded up to
     // 90.3525 where the server's exact product rounds to 90.3524. Past six
     // places likewise: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-        if (const auto precise = heldDigits(sqlite3_value_double(argv[0]), places > 6))
-            d = *precise;
+    Decimal d;
+    if (const auto precise = sqlite3_value_type(argv[0]) == SQLITE_FLOAT
+                                 ? heldDigits(sqlite3_value_double(argv[0]), places > 6)
+                                 : std::nullopt)
+        d = *precise;
+    else if (!argDecimal(argv[0], d)) {
+        sqlite3_result_error(ctx, "invalid number", -1);
+        return;
+    }
     const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
     if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         sqlite3_result_int64(ctx, r.toLongLong());
