@@ -140,18 +140,16 @@ Q ledgerSums(Database &db, const TrialArgs &a)
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
-        // the opening postings' own sides, taken out of the totals
-        // (sums that skip empty amounts and other rows, made whole after);
-        // the closing balance is every row's amount, worked out once per
-        // account where the sums are made
-        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
-                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, "
-                                 "x.closing AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
-                  + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
-                  + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
-                  + QStringLiteral(" AS tcr, COALESCE(") + sum("t.CREDIT") + QStringLiteral(", 0) - COALESCE(") + sum("t.DEBIT")
-                  + QStringLiteral(", 0) AS closing, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
-                     .arg(isOpening,
+        // the opening postings apart from the sides of the rest; the closing
+        // balance is every row's amount, each balance one exact sum of the
+        // rows' amounts (never the difference of two sums, which doubles
+        // would work out a little off)
+        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.opbal, 0) AS opbal, COALESCE(x.dr, 0) AS dr, "
+                                        "COALESCE(x.cr, 0) AS cr, COALESCE(x.closing, 0) AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
+                         + sum("CASE WHEN %1 THEN %2 END") + QStringLiteral(" AS opbal, ") + sum("CASE WHEN %1 THEN NULL ELSE t.DEBIT END")
+                         + QStringLiteral(" AS dr, ") + sum("CASE WHEN %1 THEN NULL ELSE t.CREDIT END") + QStringLiteral(" AS cr, ")
+                         + sum("%2") + QStringLiteral(" AS closing, %3 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %4"))
+                     .arg(isOpening, amount,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
                           dp),
@@ -160,7 +158,8 @@ Q ledgerSums(Database &db, const TrialArgs &a)
         pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END")
                   + QStringLiteral(" AS opbal, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END")
                   + QStringLiteral(" AS dr, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END")
-                  + QStringLiteral(" AS cr, SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
+                  + QStringLiteral(" AS cr, ") + sum("%2")
+                  + QStringLiteral(" AS closing, SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening, amount, dp),
                  {a.from, a.from, a.from, end});
     }
@@ -172,8 +171,7 @@ Q ledgerSums(Database &db, const TrialArgs &a)
     if (a.asOn && !a.openingOnly)
         pass.add(QStringLiteral(") x"));
     Q ledger;
-    ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, %1 AS closing FROM (")
-                   .arg(a.asOn || a.openingOnly ? QStringLiteral("l.closing") : QStringLiteral("l.cr - l.dr + l.opbal")))
+    ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, l.closing AS closing FROM ("))
         .add(pass)
         .add(QStringLiteral(") l WHERE l.n > 0"));
     return ledger;
@@ -191,7 +189,7 @@ Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
     auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
     Q bills;
     bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
-                             "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
+                             "SUM(k.cr - k.dr + k.opbal) AS closing FROM ("
                              "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
               + stock)
         .add(periodOf(db, a, QStringLiteral("s.WDATE")))
@@ -213,15 +211,13 @@ Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
     return local;
 }
 
-// The accounts met once, after every sum is made, with their names and
-// groups (and their closing balance, without the equity segment), of the
-// branch and group asked for.
-Q accountsOf(const TrialArgs &a, const Q &local, bool equity)
+// The accounts met once, after every sum is made, with their names, groups
+// and closing balance, of the branch and group asked for.
+Q accountsOf(const TrialArgs &a, const Q &local)
 {
     Q accounts;
     accounts.add(QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, x.opbal AS opbal, x.dr AS dr, x.cr AS cr"
-                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2")
-                 + (equity ? QString() : QStringLiteral(", x.closing AS closing")) + QStringLiteral(" FROM ("))
+                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2, x.closing AS closing FROM (")
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
     if (!a.branch.isEmpty())
@@ -239,7 +235,7 @@ Q withEquityRows(Database &db, const TrialArgs &a, const Q &accounts, const QStr
     const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
     Q equityOpenings;
     equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
-                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
+                                      "m.GROUPLEVEL2, COALESCE(m.OP_BAL, 0) FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
                            .arg(link));
     Q inner;
     inner.add(accounts);
@@ -252,7 +248,7 @@ Q withEquityRows(Database &db, const TrialArgs &a, const Q &accounts, const QStr
         return inner;
     }
     inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
-                             "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
+                             "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) FROM {PARTYTRN@%1} t "
                              "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
                   .arg(link)
               + ordinary)
@@ -261,7 +257,7 @@ Q withEquityRows(Database &db, const TrialArgs &a, const Q &accounts, const QStr
     if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
         // the stock rows meet their own exchange's parameter row only
         inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
-                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
+                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0) FROM {STOCKTRN@%1} s "
                                  "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
                                  "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
                       .arg(link))
@@ -278,7 +274,7 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     const QString link = a.includeEquity ? equityLink(db) : QString();
     const Q local = withBillSums(db, a, ledgerSums(db, a));
     const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
-    const Q accounts = accountsOf(a, local, equity);
+    const Q accounts = accountsOf(a, local);
 
     const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
                                       : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
@@ -308,7 +304,7 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
             outer.add(QStringLiteral(" WHERE ROUND(%1, 4) <> 0").arg(closing));
         return {outer.text, outer.binds};
     }
-    const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
+    const QString closing = QStringLiteral("SUM(i.closing)");
     Q outer;
     outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, ")
                   + finals(closing),
@@ -688,7 +684,7 @@ std::shared_ptr<report::Report> balanceSheetReport(Database &db, const QString &
     heading(db, l, exchange, QStringLiteral("Balance Sheet as on ") + DateText::format(asOn));
     // each account on its own line, whatever its name
     l.sql = QStringLiteral("SELECT m.GROUPCODE, m.GROUPLEVEL1, m.PAR_CODE, m.PAR_NAME, "
-                           "SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) AS BALANCE FROM {PARTYTRN} t "
+                           "SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS BALANCE FROM {PARTYTRN} t "
                            "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 AND t.EXCHANGE = ? "
                            "GROUP BY m.GROUPCODE, m.GROUPLEVEL1, m.PAR_CODE, m.PAR_NAME "
                            "ORDER BY m.GROUPCODE, m.GROUPLEVEL1, m.PAR_NAME, m.PAR_CODE")
@@ -712,7 +708,7 @@ namespace {
 
 BuiltQuery profitLossQuery(Database &db, const QString &exchange, const QDate &asOn)
 {
-    QString sql = QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) AS net "
+    QString sql = QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS net "
                                  "FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
                                  "WHERE m.GROUPCODE IN ('Expenditure', 'Revenue') AND t.TRN_TYPE IS NOT NULL AND t.TRN_TYPE <> 'O' "
                                  "AND t.WDATE <= %1")
@@ -723,7 +719,7 @@ BuiltQuery profitLossQuery(Database &db, const QString &exchange, const QDate &a
         binds << exchange;
     }
     // each account on its own line: grouped by code
-    sql += QStringLiteral(" GROUP BY m.PAR_CODE, m.PAR_NAME HAVING SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) <> 0");
+    sql += QStringLiteral(" GROUP BY m.PAR_CODE, m.PAR_NAME HAVING SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) <> 0");
     return {sql, binds};
 }
 

@@ -149,7 +149,7 @@ QList<QStringList> PositionVsBroughtForward(db::Database &db, const QDate &asOn)
                                "GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0 "
                                "UNION ALL SELECT EXCHANGE, CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), 0 FROM {CUTRNMAST} "
                                "WHERE TRADE_DATE = ? AND TRADESTATUS = 'BF' AND %1 GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME "
-                               "HAVING SUM(TRN_QTY) <> 0) x GROUP BY EXCH, CODE, SEC HAVING SUM(QTY) - SUM(BFQTY) <> 0 "
+                               "HAVING SUM(TRN_QTY) <> 0) x GROUP BY EXCH, CODE, SEC HAVING SUM(QTY - BFQTY) <> 0 "
                                "ORDER BY EXCH, CODE, SEC").arg(schema::positionRowsSql()),
                            {asOn, asOn});
     while (q.next()) {

@@ -7,19 +7,8 @@
 
 namespace kovra::brokerage {
 
-namespace {
-
-// The value as the 15-significant-digit text of a double, read back exactly.
-Decimal fifteenDigits(double value)
-{
-    if (!std::isfinite(value))
-        throw std::invalid_argument("Not a finite number");
-    return exactDecimal(QString::number(value, 'g', 15));
-}
-
-} // namespace
-
-double RoundInDb(double value, int digits) { return fifteenDigits(value).roundHalfAway(digits).toDouble(); }
+// The double as the decimal it stands for.
+double RoundInDb(double value, int digits) { return Decimal::fromDouble(value).roundHalfAway(digits).toDouble(); }
 
 Decimal RoundInDb(const Decimal &value, int digits)
 {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace kovra {
@@ -305,36 +306,188 @@ Decimal Decimal::fromString(QStringView text)
     throw std::invalid_argument("Not a number: \"" + text.toString().toStdString() + "\"");
 }
 
+namespace {
+
+// m * 2^shift * 10^places (m below 2^53, places from -38 to 9) rounded to a
+// whole number, an exact tie to the even one; false beyond 128 bits.
+bool scaledDouble(quint64 m, int shift, int places, U128 &out)
+{
+    auto halfEven = [](U128 q, U128 r, U128 d) { return roundsUp(q, r, d, Mode::HalfEven) ? q + 1 : q; };
+    if (places >= 0) {
+        const U128 num = U128(m) * pow10(places); // below 2^113
+        if (shift >= 0) {
+            if (shift > 14 || (num >> (127 - shift)) != 0)
+                return false;
+            out = num << shift;
+            return true;
+        }
+        const int k = -shift;
+        if (k >= 120) { // num / 2^k is below 2^-7
+            out = 0;
+            return true;
+        }
+        const U128 q = num >> k;
+        out = halfEven(q, num - (q << k), U128(1) << k);
+        return true;
+    }
+    const U128 den = pow10(-places);
+    if (shift >= 0) {
+        if (shift > 74)
+            return false;
+        const U128 num = U128(m) << shift;
+        out = halfEven(num / den, num % den, den);
+        return true;
+    }
+    // |v| of 10^15 or more with a fraction: below 2^53, so the shift is small.
+    const int k = -shift;
+    if (k > 60)
+        return false;
+    const U128 d = den << k;
+    out = halfEven(U128(m) / d, U128(m) % d, d);
+    return true;
+}
+
+} // namespace
+
 Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v))
         throw std::invalid_argument("Not a finite number");
     if (v == 0)
         return Decimal();
-    // The exact binary value is m * 2^e (m a whole number below 2^53): its
-    // millionths, rounded half away from zero, in 128-bit whole numbers.
+    // |v| = m * 2^shift exactly, m a whole number below 2^53.
     int e = 0;
     const double f = std::frexp(std::fabs(v), &e);
     const auto m = static_cast<quint64>(std::ldexp(f, 53));
-    e -= 53;
-    const U128 num = U128(m) * 1000000u; // below 2^73
-    U128 millionths = 0;
-    if (e >= 0) {
-        if (e > 54)
-            overflow();
-        millionths = num << e;
-    } else if (-e < 100) {
-        const int shift = -e;
-        const U128 q = num >> shift;
-        const U128 rem = num - (q << shift);
-        millionths = q + (rem >= (U128(1) << (shift - 1)) ? 1 : 0);
+    const int shift = e - 53;
+    // A whole number from 2^48 to 2^53 (sixteen digits past 10^15) is held as it is.
+    if (const double a = std::fabs(v); a >= 0x1p48 && a <= 0x1p53 && a == std::trunc(a)) {
+        Decimal r;
+        r.m_units = withSign(U128(static_cast<quint64>(a)) * kOne, v < 0);
+        return r;
     }
-    constexpr U128 kScale = pow10(kPlaces - 6);
-    if (millionths > kMax / kScale)
-        overflow();
-    Decimal r;
-    r.m_units = withSign(millionths * kScale, v < 0);
-    return r;
+    // 2^(e-1) <= |v| < 2^e: (e - 1) log10(2), rounded down, is the decade
+    // of |v| or the one below it (a decade holds more than one binade).
+    int decade = (e - 1) * 30103;
+    decade = decade >= 0 ? decade / 100000 : -((-decade + 99999) / 100000);
+    for (;;) {
+        const int places = std::min(kDoubleDigits - 1 - decade, int(kDoublePlaces));
+        U128 digits = 0;
+        if (!scaledDouble(m, shift, places, digits))
+            overflow();
+        // More than fifteen digits (10^15 itself is the next decade's first):
+        // the decade was the one below.
+        if (digits > pow10(kDoubleDigits)) {
+            ++decade;
+            continue;
+        }
+        const U128 scale = pow10(kPlaces - places);
+        if (digits > kMax / scale)
+            overflow();
+        Decimal r;
+        r.m_units = withSign(digits * scale, v < 0);
+        return r;
+    }
+}
+
+int Decimal::significantDigits() const
+{
+    U128 m = magnitude(m_units);
+    if (m == 0)
+        return 0;
+    int digits = 0;
+    while (m % pow10(9) == 0)
+        m /= pow10(9);
+    while (m % 10 == 0)
+        m /= 10;
+    while (m >= pow10(9)) {
+        m /= pow10(9);
+        digits += 9;
+    }
+    while (m != 0) {
+        m /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+namespace {
+constexpr U128 kWholeDoubles = U128(1) << 53; // every whole number up to it is a double
+} // namespace
+
+bool Decimal::heldByDouble() const
+{
+    const U128 m = magnitude(m_units);
+    if (m % kOne == 0 && m / kOne <= kWholeDoubles)
+        return true;
+    return places() <= kDoublePlaces && significantDigits() <= kDoubleDigits;
+}
+
+Decimal Decimal::nearestHeldByDouble() const
+{
+    if (heldByDouble())
+        return *this;
+    const Decimal r = roundHalfAway(kDoublePlaces);
+    const int digits = r.significantDigits();
+    if (digits <= kDoubleDigits)
+        return r;
+    // Places kept: those the value has, less the digits past fifteen.
+    return r.roundHalfAway(r.places() - (digits - kDoubleDigits)).nearestHeldByDouble();
+}
+
+double Decimal::toStoredDouble() const
+{
+    if (m_units == 0)
+        return 0.0;
+    // The digits without the fraction's trailing zeros: value = digits * 10^-places.
+    U128 digits = magnitude(m_units);
+    int places = kPlaces;
+    while (places > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --places;
+    }
+    // The engine takes digits while its count is below this, then drops
+    // the rest (those of the whole part moving the point).
+    constexpr qint64 kTakes = (std::numeric_limits<qint64>::max() - 9) / 10;
+    int dropped = 0;
+    if (digits >= U128(kTakes)) {
+        int length = 0;
+        for (U128 t = digits; t != 0; t /= 10)
+            ++length;
+        // The first k digits, for the least k at which they reach kTakes.
+        for (int k = 1; k <= length; ++k) {
+            const U128 head = digits / pow10(length - k);
+            if (head >= U128(kTakes) || k == length) {
+                dropped = length - k;
+                digits = head;
+                break;
+            }
+        }
+    }
+    auto s = qint64(digits);
+    int exponent = dropped - places; // value = s * 10^exponent
+    const bool down = exponent < 0;
+    int e = down ? -exponent : exponent;
+    while (e > 0) {
+        if (down ? s % 10 != 0 : s >= std::numeric_limits<qint64>::max() / 10)
+            break;
+        s = down ? s / 10 : s * 10;
+        --e;
+    }
+    if (m_units < 0)
+        s = -s;
+    if (e == 0)
+        return double(s);
+    long double scale = 1.0L;
+    while (e % 22) {
+        scale *= 1.0e+1L;
+        e -= 1;
+    }
+    while (e > 0) {
+        scale *= 1.0e+22L;
+        e -= 22;
+    }
+    return double(down ? s / scale : s * scale);
 }
 
 Decimal Decimal::fromVariant(const QVariant &v)

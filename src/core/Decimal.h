@@ -32,11 +32,41 @@ public:
     static std::optional<Decimal> parse(QStringView text);
     // As parse(), but throws std::invalid_argument with a readable message.
     static Decimal fromString(QStringView text);
-    // A binary double rounded half away from zero to six places: a REAL read
-    // back from the database becomes the decimal that was stored.
+    // The number a company file keeps is a binary double, and this is the
+    // one rule for what it stands for: the decimal nearest the double of
+    // fifteen significant digits and at most nine places, the most any
+    // number column keeps (an exact tie of the binary value goes to the even
+    // digit, as printf's). Every decimal a column holds that has fifteen
+    // significant digits or fewer comes back from its double as it was, at
+    // every size, and so does a product or difference the engine worked out
+    // in binary, within a few of its last bits (a difference of two amounts
+    // below 2 * 10^6 always). Every reading of a double (a REAL of the file,
+    // a float of the server, a cell of a sheet) goes through it. Throws
+    // std::overflow_error beyond the range.
     static Decimal fromDouble(double v);
-    // Whatever a query hands back: null is zero; text parses exactly;
-    // integers are exact; doubles go through fromDouble.
+    // The significant digits and places of a decimal that fromDouble()
+    // gives back from its toStoredDouble().
+    static constexpr int kDoubleDigits = 15;
+    static constexpr int kDoublePlaces = 9;
+    // Whether the company file's number holds the value exactly: fifteen
+    // significant digits and nine places, or a whole number up to 2^53 (an
+    // exchange's order number of sixteen digits), which a double holds
+    // exactly and fromDouble() reads as it is.
+    bool heldByDouble() const;
+    // The double a company file keeps for the value: its digits (the first
+    // 19 or so) divided by the power of ten in extended precision and then
+    // rounded to a double, as the embedded engine reads a number's text. So
+    // a decimal bound, written as text or worked out by the file's own
+    // functions is the very same double, and compares equal there.
+    double toStoredDouble() const;
+    // The nearest decimal that the company file's number holds exactly,
+    // half away from zero: the value where it holds it.
+    Decimal nearestHeldByDouble() const;
+    // Digits from the first to the last that is not zero (0 for zero).
+    int significantDigits() const;
+    // Whatever a query hands back: null is zero; text parses exactly (a
+    // text in exponent form, as an engine may print a double, as that
+    // double); integers are exact; doubles go through fromDouble.
     static Decimal fromVariant(const QVariant &v);
     // The value of a whole number of 10^-18 units, the form a Decimal holds,
     // and that number back: for sums kept as plain integers in a tight loop.

@@ -44,30 +44,28 @@ void BulkLoad::text(QStringView value)
 {
     m_engine->checkText(value);
     m_engine->checkNumberText(value);
-    m_engine->text(value);
+    if (const auto n = m_engine->numberOfText(value))
+        m_engine->number(*n);
+    else
+        m_engine->text(value);
 }
 
 void BulkLoad::text(QByteArrayView latin1)
 {
     m_engine->checkText(latin1);
     m_engine->checkNumberText(latin1);
-    m_engine->latin1(latin1);
+    if (const auto n = m_engine->numberOfText(latin1))
+        m_engine->number(*n);
+    else
+        m_engine->latin1(latin1);
 }
 void BulkLoad::integer(qint64 value)
 {
     m_engine->checkNumber(value);
     m_engine->integer(value);
 }
-void BulkLoad::number(const Decimal &value)
-{
-    m_engine->checkNumber(value);
-    m_engine->number(value);
-}
-void BulkLoad::number(const FixedDecimal &value)
-{
-    m_engine->checkNumber(value);
-    m_engine->number(value);
-}
+void BulkLoad::number(const Decimal &value) { m_engine->number(m_engine->checkNumber(value)); }
+void BulkLoad::number(const FixedDecimal &value) { m_engine->number(m_engine->checkNumber(value)); }
 void BulkLoad::date(const QDate &value) { m_engine->date(value); }
 void BulkLoad::timestamp(const QDateTime &value) { m_engine->timestamp(value); }
 void BulkLoad::null() { m_engine->null(); }

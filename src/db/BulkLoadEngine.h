@@ -117,6 +117,9 @@ inline quint64 magnitude(qint64 v) { return v < 0 ? quint64(0) - quint64(v) : qu
 struct NumberLimit {
     int whole = -1; // digits before the point; -1: not a declared number column
     int places = 0;
+    bool digits = false; // kept as its digits on the company file
+    // Whether the company file keeps the column's values as doubles.
+    bool doubles() const { return whole >= 0 && !digits; }
     // |units of 10^-18| at or past which a Decimal does not fit, once
     // rounded half away to `places`; 0: every Decimal fits.
     __int128 decimalBound = 0;
@@ -128,6 +131,7 @@ struct NumberLimit {
             return n;
         n.whole = d->whole;
         n.places = d->places;
+        n.digits = d->keptAsDigits();
         // A Decimal holds about 1.7e20: a column of 21 whole digits holds any.
         if (n.whole + Decimal::kPlaces <= 38) {
             __int128 bound = 1;
@@ -191,6 +195,7 @@ public:
         m_numbers.reserve(size_t(m_width));
         for (const auto &c : columns)
             m_numbers.push_back(bulkload_detail::NumberLimit::of(declaredNumber(table, c)));
+        m_keepsDoubles = db.engine() == kovra::db::Engine::Sqlite;
     }
 
     // Before a text value: a text no column keeps as given (a NUL in it, or
@@ -216,15 +221,21 @@ public:
     // Before a number: a number its column's declared digits cannot hold
     // once rounded to the column's places (as the server rounds and refuses
     // it) is refused here, naming its column and line, on both engines
-    // alike; the row is dropped.
+    // alike; the row is dropped. Where the company file keeps numbers as
+    // doubles, the value written is the one the server keeps, rounded to
+    // the column's places, and one the double cannot hold exactly (more
+    // than fifteen significant digits) is refused too: the engines keep the
+    // same amounts or refuse them.
     void checkNumber(qint64 v)
     {
         const int c = slot();
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
         if (n.whole >= 0 && !n.holdsUnits(bulkload_detail::magnitude(v), 0))
             refuseNumber(c, QString::number(v));
+        if (m_keepsDoubles && n.doubles() && bulkload_detail::magnitude(v) > kDoubleWhole && !Decimal(v).heldByDouble())
+            refuseDigits(c, QString::number(v));
     }
-    void checkNumber(const FixedDecimal &v)
+    FixedDecimal checkNumber(FixedDecimal v)
     {
         const int c = slot();
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
@@ -232,13 +243,46 @@ public:
             char text[32];
             refuseNumber(c, QString::fromLatin1(text, v.write(text)));
         }
+        if (!m_keepsDoubles || !n.doubles())
+            return v;
+        if (v.scale > n.places) {
+            const auto rounded = FixedDecimal::fromDecimal(v.toDecimal().roundHalfAway(n.places));
+            v = rounded ? *rounded : v;
+        }
+        if (bulkload_detail::magnitude(v.units) > kDoubleWhole && !v.toDecimal().heldByDouble()) {
+            char text[32];
+            refuseDigits(c, QString::fromLatin1(text, v.write(text)));
+        }
+        return v;
     }
-    void checkNumber(const Decimal &v)
+    Decimal checkNumber(Decimal v)
     {
         const int c = slot();
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
         if (n.decimalBound > 0 && (v.units() >= n.decimalBound || v.units() <= -n.decimalBound))
             refuseNumber(c, v.toString());
+        if (!m_keepsDoubles || !n.doubles())
+            return v;
+        v = v.roundHalfAway(n.places);
+        if (!v.heldByDouble())
+            refuseDigits(c, v.toString());
+        return v;
+    }
+    // A number's text into a number column where the company file keeps
+    // doubles: the number to write in its place (rounded to the column's
+    // places, checked as above); nothing where the text goes as it is.
+    std::optional<FixedDecimal> numberOfText(QByteArrayView latin1)
+    {
+        if (!m_keepsDoubles || !m_numbers[size_t(slot())].doubles())
+            return std::nullopt;
+        const auto fixed = FixedDecimal::parse(latin1);
+        return fixed ? std::optional<FixedDecimal>(checkNumber(*fixed)) : std::nullopt;
+    }
+    std::optional<FixedDecimal> numberOfText(QStringView v)
+    {
+        if (!m_keepsDoubles || !m_numbers[size_t(slot())].doubles())
+            return std::nullopt;
+        return numberOfText(QByteArrayView(v.toLatin1()));
     }
     // A number given as its digits (a whole number wider than 64 bits, into
     // a column that keeps its digits): its whole digits against the column's.
@@ -370,6 +414,19 @@ protected:
                                         .arg(m_textWidths[size_t(c)]));
     }
 
+    // A whole number of units past which fifteen digits may not hold a value.
+    static constexpr quint64 kDoubleWhole = 999999999999999ull;
+
+    void refuseDigits(int c, const QString &value)
+    {
+        m_open = false;
+        discardRow();
+        throw BulkLoadError(m_line, QStringLiteral("column %1: %2 has more digits than the company file keeps exactly "
+                                                   "(%3 significant digits)")
+                                        .arg(m_columns[c].toUpper(), value)
+                                        .arg(Decimal::kDoubleDigits));
+    }
+
     void refuseNumber(int c, const QString &value)
     {
         m_open = false;
@@ -416,6 +473,7 @@ protected:
     virtual void discardRow() {}
 
     Database &m_db;
+    bool m_keepsDoubles = false; // the engine keeps numbers as binary doubles
     QString m_table;
     QStringList m_columns;
     QString m_statement; // what the failure switch and errors name

@@ -16,31 +16,35 @@
 
 namespace kovra::db {
 
-// The fewest places at which a whole number of units with at most 15 digits
-// converts back to the very same double. Such a decimal is the double's text
-// of 15 significant digits (no two decimals of 15 digits share a double), so
-// it is what the readers' number() gives.
+// The decimal a double stands for (Decimal::fromDouble), with the fewest
+// places that hold it.
 bool fixedPointOfDouble(double d, qint64 &units, int &places)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (!std::isfinite(d) || (d == 0 && std::signbit(d)))
+    if (!std::isfinite(d))
         return false;
-    for (int s = 0; s <= 15; ++s) {
-        const double scaled = d * kPowers[s];
-        if (!(std::fabs(scaled) < 1e15))
+    try {
+        const auto f = FixedDecimal::fromDecimal(Decimal::fromDouble(d));
+        if (!f)
             return false;
-        const double n = std::nearbyint(scaled);
-        // Where n / 10^s is d, d * 10^s is n within two roundings (a relative
-        // 2.3e-16): a scaled value further off needs no division to rule out.
-        if (std::fabs(scaled - n) > std::fabs(n) * 1e-13)
-            continue;
-        if (n / kPowers[s] == d) {
-            units = qint64(n);
-            places = s;
-            return true;
+        units = f->units;
+        places = f->scale;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int doubleText(double d, char *out)
+{
+    if (std::isfinite(d)) {
+        try {
+            return Decimal::fromDouble(d).writeString(out);
+        } catch (const std::exception &) {
         }
     }
-    return false;
+    // Beyond every decimal: as the engine prints it, which no reading takes for a number.
+    const auto r = std::to_chars(out, out + Decimal::kFixedTextRoom, d);
+    return int(r.ptr - out);
 }
 
 int signOfNumberText(QByteArrayView t)
@@ -125,10 +129,7 @@ QByteArrayView CapturedRows::Row::number(int i) const
     switch (c.kind) {
     case Kind::Null: return {};
     case Kind::Text: return text(i);
-    case Kind::Double: {
-        const auto r = std::to_chars(m_scratch, m_scratch + sizeof m_scratch, c.d, std::chars_format::general, 15);
-        return QByteArrayView(m_scratch, r.ptr - m_scratch);
-    }
+    case Kind::Double: return QByteArrayView(m_scratch, doubleText(c.d, m_scratch));
     case Kind::Fixed: {
         if (c.places == 0) {
             const auto r = std::to_chars(m_scratch, m_scratch + sizeof m_scratch, c.units);

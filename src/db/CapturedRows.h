@@ -19,9 +19,12 @@ namespace kovra::db {
 
 class RowReader;
 
-// A double as units / 10^places, as RowReader::fixedPoint gives it for an
-// engine's double; false where it has no such form.
+// A double as the decimal it stands for (Decimal::fromDouble): as units /
+// 10^places, as RowReader::fixedPoint gives it for an engine's double (false
+// where it has no such form), and as its plain text (never exponent form)
+// into `out`, which has room for Decimal::kFixedTextRoom characters.
 bool fixedPointOfDouble(double d, qint64 &units, int &places);
+int doubleText(double d, char *out);
 // The sign of a number's text (as RowReader::number gives it): -1, 0 or 1.
 int signOfNumberText(QByteArrayView text);
 
@@ -74,7 +77,7 @@ public:
         Row(const CapturedRows &rows, qsizetype n) : m_rows(&rows), m_n(n) {}
         const CapturedRows *m_rows;
         qsizetype m_n;
-        mutable char m_scratch[48];
+        mutable char m_scratch[Decimal::kFixedTextRoom];
     };
     Row row(qsizetype n) const { return Row(*this, n); }
 

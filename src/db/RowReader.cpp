@@ -75,14 +75,11 @@ QDate isoDate(QByteArrayView v)
 
 // One column's scratch text (a number written out).
 struct Scratch {
-    char b[48];
+    char b[Decimal::kFixedTextRoom];
 };
 
-QByteArrayView doubleText(double d, Scratch &s)
-{
-    const auto r = std::to_chars(s.b, s.b + sizeof s.b, d, std::chars_format::general, 15);
-    return QByteArrayView(s.b, r.ptr - s.b);
-}
+// A double as the decimal it stands for, in plain digits.
+QByteArrayView doubleText(double d, Scratch &s) { return QByteArrayView(s.b, db::doubleText(d, s.b)); }
 
 QByteArrayView integerText(qint64 v, Scratch &s)
 {

@@ -56,15 +56,15 @@ public:
     // The value as UTF-8 text; empty for null. Valid until the next row.
     QByteArrayView text(int i) const;
     QString string(int i) const { return QString::fromUtf8(text(i)); }
-    // A number as decimal text: a whole number's digits, a binary double with
-    // its 15 significant digits (exponent form where the engine would give
-    // one, "1e-05"), exact text as the engine holds it (trimmed). Empty for
+    // A number as decimal text: a whole number's digits, a binary double as
+    // the decimal it stands for (Decimal::fromDouble) in plain digits, never
+    // exponent form, exact text as the engine holds it (trimmed). Empty for
     // null. Valid until the next row.
     QByteArrayView number(int i) const;
     // The number() of a column without its text: units / 10^places, with
-    // the fewest places (0 to 15) that give exactly the value number() would
+    // the fewest places (0 to 18) that give exactly the value number() would
     // give. False where that cannot be had cheaply (null, a text value, more
-    // than 15 significant digits, a whole number beyond 2^53): read number().
+    // than 18 digits): read number().
     bool fixedPoint(int i, qint64 &units, int &places) const;
     // A number exactly as the engine holds it, through fixedPoint() where it
     // can and number()'s text otherwise (read from its bytes where it has at

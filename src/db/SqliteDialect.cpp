@@ -2,6 +2,7 @@
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
+#include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
 
 #include "core/Decimal.h"
@@ -33,29 +34,6 @@ void fnSetting(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     sqlite3_result_text(ctx, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-
-// A number as exact decimal text, no trailing zeros (a double as the
-// program reads it back, see Decimal::fromDouble); other values as text.
-void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    QString text;
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-        text = QString::number(sqlite3_value_int64(argv[0]));
-        break;
-    case SQLITE_FLOAT:
-        text = Decimal::fromDouble(sqlite3_value_double(argv[0])).toString();
-        break;
-    default:
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // The statement behind kovra_nextval(), prepared once per connection: a
@@ -98,118 +76,6 @@ void fnNextval(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, "sequence does not exist", -1);
     else
         sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
-}
-
-bool argDecimal(sqlite3_value *v, Decimal &out)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        out = Decimal(static_cast<long long>(sqlite3_value_int64(v)));
-        return true;
-    case SQLITE_FLOAT:
-        out = Decimal::fromDouble(sqlite3_value_double(v));
-        return true;
-    case SQLITE_TEXT: {
-        const auto d = Decimal::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v))));
-        if (!d)
-            return false;
-        out = *d;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-// The decimal a double holds: fifteen digits of it (any decimal of fifteen
-// digits or fewer comes back from its double as it was), and never
-// fewer than the six places an amount is stored to (from 10^9 up, where the
-// six places alone are as many as the double holds: nothing, the caller's
-// six-place reading stands). `significant` keeps fifteen significant digits
-// at any size, for places past the sixth.
-std::optional<Decimal> heldDigits(double v, bool significant)
-{
-    if (!std::isfinite(v))
-        return std::nullopt;
-    if (significant)
-        return Decimal::parse(QString::number(v, 'g', 15));
-    const double size = std::fabs(v);
-    if (size >= 1e9)
-        return std::nullopt;
-    int whole = 0;
-    long double scale = 1e15L; // 10^(15 - whole): the places kept
-    for (double p = 1; whole < 9 && size >= p; p *= 10) {
-        ++whole;
-        scale /= 10;
-    }
-    // The value in units of its last place kept, below 10^15: the extended
-    // product is off by far less than a unit's fraction a short decimal's
-    // double lies from its whole number.
-    const long long kept = std::llroundl(static_cast<long double>(v) * scale);
-    __int128 units = kept;
-    for (int i = 15 - whole; i < Decimal::kPlaces; ++i)
-        units *= 10;
-    return Decimal::fromUnits(units);
-}
-
-// ROUND and TRUNC on the decimal value, as the server engines compute them.
-template <bool Truncate>
-void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    // A double is rounded on its own digits, as many as it holds, not on the
-    // six places a stored amount is read to: a product of a price and a rate
-    // has eight, and 90.35244950 read at six places (90.352450) rounded up to
-    // 90.3525 where the server's exact product rounds to 90.3524. Past six
-    // places likewise: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
-    Decimal d;
-    if (const auto precise = sqlite3_value_type(argv[0]) == SQLITE_FLOAT
-                                 ? heldDigits(sqlite3_value_double(argv[0]), places > 6)
-                                 : std::nullopt)
-        d = *precise;
-    else if (!argDecimal(argv[0], d)) {
-        sqlite3_result_error(ctx, "invalid number", -1);
-        return;
-    }
-    const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
-    if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
-        sqlite3_result_int64(ctx, r.toLongLong());
-    else
-        sqlite3_result_double(ctx, r.toDouble());
-}
-
-template <bool Greatest>
-void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    // As PostgreSQL: nulls are ignored; all null gives null.
-    sqlite3_value *best = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            continue;
-        if (!best) {
-            best = argv[i];
-            continue;
-        }
-        int c;
-        const bool numeric = sqlite3_value_type(argv[i]) != SQLITE_TEXT && sqlite3_value_type(best) != SQLITE_TEXT;
-        if (numeric) {
-            const double a = sqlite3_value_double(argv[i]), b = sqlite3_value_double(best);
-            c = a < b ? -1 : a > b ? 1 : 0;
-        } else {
-            c = qstrcmp(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                        reinterpret_cast<const char *>(sqlite3_value_text(best)));
-        }
-        if (Greatest ? c > 0 : c < 0)
-            best = argv[i];
-    }
-    if (best)
-        sqlite3_result_value(ctx, best);
-    else
-        sqlite3_result_null(ctx);
 }
 
 template <bool Left>
@@ -256,7 +122,7 @@ int sqliteTextLength(const QString &type)
 // stops at 19 digits, a double at 15), so it is kept as its digits, ordered by
 // value (kWholeNumberCollation). Compared with a bound integer the engine
 // turns the integer into its digits.
-bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && c.scale == 0 && c.length > 18; }
+bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && NumberDigits{c.length - c.scale, c.scale}.keptAsDigits(); }
 const QString kLongWholeType = QStringLiteral("TEXT COLLATE ") + QLatin1String(kWholeNumberCollation);
 
 // A text as a whole number: its sign and its digits without leading zeros
@@ -783,23 +649,12 @@ public:
     // type to convert by (COALESCE(x, 0) = ?): there a bound text is never
     // equal to any number. So a Decimal binds as a number: a whole number of
     // 64 bits as an integer, exact and never through a double; any other as
-    // the REAL that SQLite itself makes of its text, the very double that a
-    // REAL column stores for it (its reading differs from a correctly
-    // rounded one in the last bit now and then, so no other will do).
-    QVariant bindDecimal(Database &db, const Decimal &v) const override
+    // the REAL that a REAL column stores for its text (Decimal::toStoredDouble).
+    QVariant bindDecimal(Database &, const Decimal &v) const override
     {
         if (const auto whole = v.scaled(0))
             return QVariant(qint64(*whole));
-        // Up to four places (and below 2^53 ten-thousandths) SQLite's reading,
-        // the digits divided by a power of ten in extended precision and then
-        // rounded to a double, is the correctly rounded quotient: rounding
-        // twice goes astray only for a quotient very near a tie between two
-        // doubles, and with four places or fewer none comes that near (its
-        // distance from a tie, counted in 10^-k / 2^n, is a multiple of 2^k
-        // and would have to be below 10^k / 2^11). So no statement is needed.
-        if (const auto units = v.scaled(4); units && std::llabs(*units) < (1LL << 53))
-            return QVariant(double(*units) / 10000.0);
-        return QVariant(realOfText(db, v.toString().toLatin1()));
+        return QVariant(v.toStoredDouble());
     }
     bool nullsSortFirst() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
@@ -868,17 +723,11 @@ public:
         m_nextval = new NextvalStatement;
         sqlite3_create_function_v2(handle, "kovra_nextval", 1, flags, m_nextval, fnNextval, nullptr, nullptr,
                                    [](void *p) { delete static_cast<NextvalStatement *>(p); });
-        for (int n : {1, 2}) {
-            sqlite3_create_function_v2(handle, "round", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<false>, nullptr, nullptr, nullptr);
-            sqlite3_create_function_v2(handle, "trunc", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
-        }
         for (int n : {2, 3}) {
             sqlite3_create_function_v2(handle, "lpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<true>, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(handle, "rpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<false>, nullptr, nullptr, nullptr);
         }
-        sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnNumText, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+        addNumberFunctions(handle);
         addExactSum(handle);
         addWholeNumberCollation(handle);
         // Another connection writing the file is waited for in steps, the
@@ -935,8 +784,6 @@ public:
         // A statement left unfinalized would keep the connection from closing.
         if (m_nextval)
             m_nextval->finalize();
-        sqlite3_finalize(m_realOfText);
-        m_realOfText = nullptr;
     }
 
     void applyClock(Database &, const QString &) const override
@@ -970,28 +817,7 @@ public:
     }
 
 private:
-    // The number SQLite reads from a number's text, as it reads it into a
-    // REAL column, through a statement prepared once per connection.
-    double realOfText(Database &db, const QByteArray &text) const
-    {
-        sqlite3 *h = sqliteHandle(db);
-        if (!m_realOfText
-            && sqlite3_prepare_v3(h, "SELECT CAST(?1 AS REAL)", -1, SQLITE_PREPARE_PERSISTENT, &m_realOfText, nullptr) != SQLITE_OK) {
-            m_realOfText = nullptr;
-            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-        }
-        sqlite3_bind_text(m_realOfText, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-        const bool ok = sqlite3_step(m_realOfText) == SQLITE_ROW;
-        const double v = ok ? sqlite3_column_double(m_realOfText, 0) : 0;
-        sqlite3_reset(m_realOfText);
-        sqlite3_clear_bindings(m_realOfText);
-        if (!ok)
-            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
-        return v;
-    }
-
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
-    mutable sqlite3_stmt *m_realOfText = nullptr;
     mutable QString m_record;    // the run's record beside the file while its transaction lasts
     mutable bool m_tidied = false; // the records of ended processes removed once
 };

@@ -1,5 +1,9 @@
 #include "db/SqliteSum.h"
 
+#include "db/SqliteNumbers.h"
+
+#include "core/Decimal.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -11,73 +15,77 @@ namespace kovra::db {
 namespace {
 
 // Amounts are REAL on the company file. The engine's own SUM adds them as
-// binary doubles, and over a few hundred ledger lines of lakhs the sum
-// drifts past the sixth place a REAL is read back to (Decimal::fromDouble):
-// a day's credits and debits, equal as decimals, summed to 10971703.600000946
-// and -10971703.599999411, and the day's balance read 0.000002 where the
-// server engine, adding decimals, finds 0.
-//
-// Here a value that is a decimal of six places or fewer as the program reads
-// it (every amount, price and quantity stored, and their sums and
-// differences) is added exactly, in whole millionths. Any other (a quotient,
-// a product with a rate, a value of 2^30 or more) is added in binary with
-// what each addition loses carried beside it (compensated summation), so
-// that the sum keeps the precision of its values. Whole numbers alone sum to
-// a whole number, as the engine's own SUM gives them.
-constexpr double kExactBelow = 0x1p30; // |value| * 10^6 stays below 2^50
-
+// binary doubles, and a day's credits and debits, equal as decimals, summed
+// apart by a few millionths, or by a sixteenth of one past 2^30 rupees. Here
+// every value is added as the decimal it stands for (Decimal::fromDouble),
+// exactly, in a 128-bit count of 10^-18, whatever its size or places; the
+// sum is the exact decimal sum of the values as they were stored, given back
+// as the company file gives any number it works out (sqliteNumberResult).
+// Whole numbers alone sum to a whole number, as the engine's own SUM gives
+// them.
 struct ExactSum {
-    __int128 millionths;
-    double rest, restError;
+    __int128 units;
     long long values; // not null
     bool fraction;    // a value other than a whole number was added
+    bool overflow;    // the count passed 128 bits on the way
 };
 
-void addRest(ExactSum &s, double x)
+constexpr __int128 kMillionth = 1000000000000LL; // 10^-6 in units of 10^-18
+
+void addUnits(ExactSum &s, __int128 units, int sign)
 {
-    const double t = s.rest + x;
-    s.restError += std::fabs(s.rest) >= std::fabs(x) ? (s.rest - t) + x : (x - t) + s.rest;
-    s.rest = t;
+    if (__builtin_add_overflow(s.units, sign > 0 ? units : -units, &s.units))
+        s.overflow = true;
 }
 
 void addDouble(ExactSum &s, double d, int sign)
 {
     s.fraction = true;
-    if (std::fabs(d) < kExactBelow) {
-        // The double nearest a decimal of six places, multiplied out to
-        // millionths, lies within 2^-52 of a whole number, relative; a
-        // difference of two amounts (CREDIT - DEBIT) is off by at most the
-        // larger amount's last bit, a sixteenth of a millionth below 2^28. A
-        // value nearer a millionth than either is taken for it, as the
-        // program reads it back. (Adding 1.5 * 2^52 and taking it away rounds
-        // t to a whole number: |t| < 2^50.)
+    // A value of six places or fewer below 10^9 (most amounts, prices and
+    // quantities) in one product: where d * 10^6 lies within 2^-52 of itself
+    // of a whole number r, the decimal of fifteen digits nearest d is
+    // r / 10^6 (d is off it by under a third of that decimal's last place).
+    if (std::fabs(d) < 1e9) {
         const double t = d * 1e6;
-        const double r = (t + 0x1.8p52) - 0x1.8p52;
-        const double off = std::fabs(t - r);
-        if (off <= 0x1p-4 || off <= std::fabs(t) * 0x1p-51) {
-            s.millionths += sign * static_cast<long long>(r);
+        const double r = (t + 0x1.8p52) - 0x1.8p52; // t rounded to a whole number: |t| < 2^50
+        if (std::fabs(t - r) <= std::fabs(t) * 0x1p-52) {
+            addUnits(s, __int128(static_cast<long long>(r)) * kMillionth, sign);
             return;
         }
     }
-    addRest(s, sign * d);
+    try {
+        addUnits(s, Decimal::fromDouble(d).units(), sign);
+    } catch (const std::exception &) {
+        s.overflow = true;
+    }
 }
 
 // Adds the value (sign -1: takes it away, for a window's row that leaves).
 void addValue(ExactSum &s, sqlite3_value *v, int sign)
 {
-    int type = sqlite3_value_type(v);
-    if (type == SQLITE_FLOAT) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return;
+    case SQLITE_FLOAT:
         s.values += sign;
         addDouble(s, sqlite3_value_double(v), sign);
         return;
-    }
-    if (type == SQLITE_TEXT || type == SQLITE_BLOB)
-        type = sqlite3_value_numeric_type(v); // text that reads as a number is that number
-    if (type == SQLITE_NULL)
+    case SQLITE_INTEGER:
+        s.values += sign;
+        addUnits(s, __int128(sqlite3_value_int64(v)) * 1000000000000000000LL, sign);
         return;
+    default: break;
+    }
+    // Text: a number's exact digits (a sum or rounding beyond what a double
+    // holds comes as its digits) are taken as they are; other text as the
+    // engine reads it.
     s.values += sign;
-    if (type == SQLITE_INTEGER)
-        s.millionths += __int128(sign) * sqlite3_value_int64(v) * 1000000;
+    if (const auto exact = sqliteTextDecimal(v)) {
+        s.fraction = s.fraction || exact->places() > 0;
+        addUnits(s, exact->units(), sign);
+        return;
+    }
+    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER)
+        addUnits(s, __int128(sqlite3_value_int64(v)) * 1000000000000000000LL, sign);
     else
         addDouble(s, sqlite3_value_double(v), sign);
 }
@@ -88,8 +96,12 @@ void result(sqlite3_context *ctx, const ExactSum *s)
         sqlite3_result_null(ctx);
         return;
     }
+    if (s->overflow) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
     if (!s->fraction) {
-        const __int128 whole = s->millionths / 1000000;
+        const __int128 whole = s->units / 1000000000000000000LL;
         if (whole > std::numeric_limits<long long>::max() || whole < std::numeric_limits<long long>::min()) {
             sqlite3_result_error(ctx, "integer overflow", -1);
             return;
@@ -97,12 +109,7 @@ void result(sqlite3_context *ctx, const ExactSum *s)
         sqlite3_result_int64(ctx, static_cast<long long>(whole));
         return;
     }
-    // Below 2^53 one division of two exact doubles: the double nearest the decimal.
-    const __int128 m = s->millionths;
-    const double exact = (m < 0 ? -m : m) < (__int128(1) << 53) ? double(static_cast<long long>(m)) / 1e6
-                                                                : double(static_cast<long double>(m) / 1e6L);
-    const double rest = s->rest + s->restError;
-    sqlite3_result_double(ctx, rest == 0 ? exact : exact + rest);
+    sqliteNumberResult(ctx, s->units);
 }
 
 // SQLite's aggregate memory is aligned for 8 bytes, the sum's 128-bit count

@@ -191,6 +191,10 @@ struct Catalogue {
 struct NumberDigits {
     int whole = 0;
     int places = 0;
+    // A whole number of more than 18 digits (an exchange's trade or order
+    // number): no number type of the company file holds every such value,
+    // so it keeps its digits there.
+    bool keptAsDigits() const { return places == 0 && whole > 18; }
 };
 
 // The numbers' digits of every table declared to this process (each table

@@ -262,7 +262,7 @@ struct OpenBalance {
 QMap<QString, OpenBalance> readOpenBalances(Database &db, const PostingBasics &b, PlanState &s)
 {
     QMap<QString, OpenBalance> open;
-    auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)), "
+    auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)), "
                                      "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
                                      "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
                                      "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "

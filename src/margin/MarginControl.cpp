@@ -12,10 +12,10 @@ QList<OpenMargin> openMargins(Database &db, const QString &exchange, const QStri
     QList<OpenMargin> out;
     if (!upTo.isValid())
         return out;
-    auto q = db.query(QStringLiteral("SELECT TR_DATE, PARTY_CD, SUM(COALESCE(CREDIT, 0)) - SUM(COALESCE(DEBIT, 0)) AS BAL "
+    auto q = db.query(QStringLiteral("SELECT TR_DATE, PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) AS BAL "
                                      "FROM {PARTYTRN} WHERE TR_DATE <= ? AND PARTY_CD = ? AND EXCHANGE = ? AND BILLNO = 'CDSMarg' "
                                      "GROUP BY TR_DATE, PARTY_CD "
-                                     "HAVING SUM(COALESCE(CREDIT, 0)) - SUM(COALESCE(DEBIT, 0)) <> 0 ORDER BY TR_DATE"),
+                                     "HAVING SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) <> 0 ORDER BY TR_DATE"),
                       {upTo, controlAccount, exchange});
     while (q.next())
         out << OpenMargin{q.date(0), q.text(1), q.decimal(2)};

@@ -44,7 +44,7 @@ Sql positions(db::Database &db, const NetPosSummaryArgs &a, bool firstBf)
                          "ABS(SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY * t.NETPRICE ELSE 0 END)) AS SALE_VALUE, "
                          "SUM(t.TRN_QTY / %1) AS NET_QTY, SUM(0 - t.TRN_QTY * t.NETPRICE) AS NET_VALUE, "
                          "COALESCE(r.CLOSPRICE, 0) AS CLOSE_RATE, "
-                         "SUM(t.TRN_QTY) * COALESCE(r.CLOSPRICE, 0) - SUM(t.TRN_QTY * t.NETPRICE) AS MTM, %2 AS TURNOVER "
+                         "SUM(t.TRN_QTY * (COALESCE(r.CLOSPRICE, 0) - t.NETPRICE)) AS MTM, %2 AS TURNOVER "
                          "FROM {CUTRNMAST} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
                          "LEFT JOIN {CUDAILYPRICE} r ON r.WDATE = %3 AND r.EXCHANGE = t.EXCHANGE AND r.CONTNAME = t.SECURITYNAME "
                          "LEFT JOIN {CUCONTRACTS} c ON c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE WHERE ")

@@ -401,10 +401,9 @@ public:
                 blocks << Block::LastCf;
         }
         const QString factor = factorSql(QStringLiteral("u.SYMBOL"), QStringLiteral("u.MKTLOT"));
-        // The net value is the sales' sum less the purchases': where decimals
-        // add exactly the two sums already taken serve, where they are doubles
-        // the differences are summed row by row. Stamp and turnover share are
-        // 0 in every block.
+        // The net value is the sum of the rows' sales less purchases (one
+        // exact sum, never the difference of two). Stamp and turnover share
+        // are 0 in every block.
         Sql s(QStringLiteral("SELECT u.EX1, u.CODE, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
                              "u.MULTIPLIER, u.MKTLOT, SUM(u.PURQTY) AS PURQTY, SUM(u.PUR_VALUE) AS PUR_VALUE, "
                              "SUM(u.SALEQTY) AS SALEQTY, SUM(u.SALE_VALUE) AS SALE_VALUE, SUM(u.NET_QTY) AS NET_QTY, "
@@ -418,8 +417,8 @@ public:
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
                        a.includeOrgCode ? QStringLiteral("u.ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
-                       m_oneSort ? QStringLiteral("(SUM(u.PUR_VALUE) - SUM(u.SALE_VALUE))") : QStringLiteral("SUM(u.PUR_VALUE - u.SALE_VALUE)"),
-                       m_oneSort ? QStringLiteral("(SUM(u.SALE_VALUE) - SUM(u.PUR_VALUE))") : QStringLiteral("SUM(u.SALE_VALUE - u.PUR_VALUE)")));
+                       QStringLiteral("SUM(u.PUR_VALUE - u.SALE_VALUE)"),
+                       QStringLiteral("SUM(u.SALE_VALUE - u.PUR_VALUE)")));
         if (m_oneSort)
             for (const auto &c : orderKeys() + riders())
                 s.add(QStringLiteral(", u.") + c.second);

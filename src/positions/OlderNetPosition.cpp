@@ -110,12 +110,12 @@ Sql part(db::Database &db, const OlderNetPosArgs &a, Part part)
             purValue = QStringLiteral("SUM(CASE WHEN Q > 0 THEN %1 ELSE 0 END)").arg(v);
             saleValue = QStringLiteral("SUM(CASE WHEN Q < 0 THEN ABS(Q) * TP * MULTIPLIER ELSE 0 END)");
             netValue = QStringLiteral("SUM(%1)").arg(v);
-            mtm = QStringLiteral("SUM(Q) * (COALESCE(CLOSPRICE, 0) * MULTIPLIER) - SUM(Q * MULTIPLIER * TP)");
+            mtm = QStringLiteral("SUM(Q * MULTIPLIER * (COALESCE(CLOSPRICE, 0) - TP))");
         } else {
             purValue = QStringLiteral("SUM(ABS(CASE WHEN Q > 0 THEN %1 ELSE 0 END))").arg(byMethod);
             saleValue = QStringLiteral("SUM(CASE WHEN Q < 0 THEN ABS(%1) ELSE 0 END)").arg(byMethod);
-            netValue = saleValue + QStringLiteral(" - ") + purValue;
-            mtm = QStringLiteral("SUM(Q) * (COALESCE(CLOSPRICE, 0) * MULTIPLIER) - SUM(Q * MULTIPLIER * TP + BRK)");
+            netValue = QStringLiteral("SUM(CASE WHEN Q < 0 THEN ABS(%1) ELSE 0 END - ABS(CASE WHEN Q > 0 THEN %1 ELSE 0 END))").arg(byMethod);
+            mtm = QStringLiteral("SUM(Q * MULTIPLIER * (COALESCE(CLOSPRICE, 0) - TP) - BRK)");
         }
         brok = QStringLiteral("SUM(CASE BROKERAGEMETHOD WHEN 'Charge' THEN BRK WHEN 'Pay' THEN 0 - BRK ELSE 0 END)");
         stax = QStringLiteral("SUM(CASE WHEN COALESCE(STAXMETHOD, 'Charge') IN ('Charge', 'Pay') THEN BRK ELSE 0 END * "
@@ -128,7 +128,7 @@ Sql part(db::Database &db, const OlderNetPosArgs &a, Part part)
         purValue = QStringLiteral("SUM(CASE WHEN Q > 0 THEN %1 + BRK ELSE 0 END)").arg(v);
         saleValue = QStringLiteral("ABS(SUM(CASE WHEN Q < 0 THEN %1 + BRK ELSE 0 END))").arg(v);
         netValue = QStringLiteral("SUM(0 - %1 + BRK)").arg(v);
-        mtm = QStringLiteral("SUM(Q) * (COALESCE(CLOSPRICE, 0) * MULTIPLIER) - SUM(%1 + BRK)").arg(v);
+        mtm = QStringLiteral("SUM(Q * MULTIPLIER * (COALESCE(CLOSPRICE, 0) - TP) - BRK)");
         brok = part == Part::FirstBf ? QStringLiteral("SUM(CASE STAXMETHOD WHEN 'Charge' THEN BRK WHEN 'Pay' THEN 0 - BRK ELSE 0 END)")
                                      : QStringLiteral("0");
     }

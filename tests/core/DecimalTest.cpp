@@ -125,41 +125,87 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromString(value).toDouble(), expected);
     }
 
+    // A double stands for the decimal of fifteen significant digits nearest
+    // it: every stored decimal of fifteen digits or fewer comes back as it
+    // was, at every size, and so does a sum or product worked out in binary.
+    void fromDoubleRecoversStoredValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a binary sum") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("a tie kept") << 2.675 << "2.675";
+        QTest::newRow("negative") << -1234.5678 << "-1234.5678";
+        QTest::newRow("eight places were cut to six") << 1.00000004 << "1.00000004";
+        QTest::newRow("a rupee price of eight places") << 88.82304992 << "88.82304992";
+        QTest::newRow("past 2^30 a paisa's half was lost") << 52893118646.085 << "52893118646.085";
+        QTest::newRow("past 2^40") << 1234567890123.45 << "1234567890123.45";
+        QTest::newRow("a small value was read as nothing") << 1e-7 << "0.0000001";
+        QTest::newRow("nine places") << -0.000123456 << "-0.000123456";
+        QTest::newRow("a binary product, to nine places") << 156.37438 * 132.49081 << "20718.168269448";
+        QTest::newRow("a binary difference of two amounts") << 1234.56 - 1234.55 << "0.01";
+        QTest::newRow("a binary difference of two prices") << 83.4525 - 83.27 << "0.1825";
+        QTest::newRow("a binary difference near nothing") << (0.12345678 + 0.87654321) - 0.99999999 << "0";
+        QTest::newRow("an exact binary fraction") << 0.0078125 << "0.0078125";
+        QTest::newRow("sixteen digits kept to fifteen") << 248709094989.7632 << "248709094989.763";
+        QTest::newRow("a large whole number") << 1e20 << "100000000000000000000";
+        QTest::newRow("an order number of sixteen digits") << 1000000000000001.0 << "1000000000000001";
+        QTest::newRow("the largest whole number every double below holds") << 9007199254740992.0 << "9007199254740992";
+        QTest::newRow("past it, fifteen digits") << 9007199254740994.0 << "9007199254740990";
+        QTest::newRow("beyond nine places") << 4.9e-10 << "0";
+    }
     void fromDoubleRecoversStoredValues()
     {
-        // A sum of REAL columns read back from the database.
-        QCOMPARE(Decimal::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
-        QCOMPARE(Decimal::fromDouble(2.675).toString(), QStringLiteral("2.675"));
-        QCOMPARE(Decimal::fromDouble(-1234.5678).toString(), QStringLiteral("-1234.5678"));
-        QCOMPARE(Decimal::fromDouble(1e-7).toString(), QStringLiteral("0"));
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Decimal::fromDouble(value).toString(), expected);
+        QCOMPARE(Decimal::fromDouble(-value), -Decimal::fromString(expected));
+    }
+
+    void fromVariantReadsEachKind()
+    {
         QCOMPARE(Decimal::fromVariant(QVariant(2.675)).roundHalfAway(2).toString(), QStringLiteral("2.68"));
         QCOMPARE(Decimal::fromVariant(QVariant()).toString(), QStringLiteral("0"));
         QCOMPARE(Decimal::fromVariant(QVariant(QStringLiteral("12.3400"))).toString(), QStringLiteral("12.34"));
-        // An exact half of a millionth rounds away from zero.
-        QCOMPARE(Decimal::fromDouble(0.0078125).toString(), QStringLiteral("0.007813"));
-        QCOMPARE(Decimal::fromDouble(-0.0078125).toString(), QStringLiteral("-0.007813"));
-        QCOMPARE(Decimal::fromDouble(1e20).toString(), QStringLiteral("100000000000000000000"));
+        // An engine's exponent text is the double it prints, read as one.
+        QCOMPARE(Decimal::fromVariant(QVariant(QStringLiteral("-9.99999993922529e-09"))).toString(), QStringLiteral("-0.00000001"));
+        QCOMPARE(Decimal::fromVariant(QVariant(QStringLiteral("1.52587890625e-05"))).toString(), QStringLiteral("0.000015259"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Decimal::fromVariant(QVariant(QStringLiteral("12a"))));
     }
 
-    // The whole-number reading of a double agrees with exact rational
-    // rounding on values of every size.
-    void fromDoubleAgreesWithExactRounding()
+    // The reading agrees with the exact binary value printed to fifteen
+    // significant digits or nine places, or in full where it is a whole
+    // number up to 2^53 (glibc rounds its exact value), over values of
+    // every size; and the digits a double holds come back from the double
+    // the company file keeps for them.
+    void fromDoubleAgreesWithFifteenDigitsOfTheExactValue()
     {
         quint64 seed = 88172645463325252ULL;
-        for (int i = 0; i < 200000; ++i) {
+        auto next = [&seed] {
             seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-            const double scale = std::ldexp(1.0, int(seed % 90) - 40);
-            const double v = (double(seed >> 11) / double(1ULL << 53) - 0.5) * scale;
-            // glibc prints a double's exact binary value in full; round that text by hand.
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "%.120f", std::fabs(v));
-            QByteArray text(buf);
-            const qsizetype point = text.indexOf('.');
-            const bool up = text.at(point + 7) >= '5';
-            const Decimal expected = Decimal::fromString(QString::fromLatin1(text.left(point + 7)))
-                                     + (up ? Decimal::fromString(u"0.000001") : Decimal());
-            QVERIFY2(Decimal::fromDouble(v) == (v < 0 ? -expected : expected), qPrintable(QString::number(v, 'g', 17)));
+            return seed;
+        };
+        for (int i = 0; i < 200000; ++i) {
+            const quint64 r = next();
+            const double v = (double(r >> 11) / double(1ULL << 53) - 0.5) * std::pow(10.0, int(next() % 23) - 3);
+            // Fifteen significant digits, or nine places where those are fewer.
+            char buf[64];
+            const bool whole = std::fabs(v) <= 0x1p53 && v == std::trunc(v);
+            std::snprintf(buf, sizeof buf, whole ? "%.0f" : std::fabs(v) < 1e6 ? "%.9f" : "%.14e", v);
+            const Decimal expected = Decimal::fromVariant(QVariant(QString::fromLatin1(buf)));
+            QVERIFY2(Decimal::fromDouble(v) == expected, buf);
+            // A decimal of at most fifteen digits and nine places, and its stored double.
+            const int places = int(next() % 10);
+            const qint64 digits = qint64(next() % 1000000000000000ULL) * (next() % 2 ? 1 : -1);
+            const Decimal d = Decimal::fromUnits(__int128(digits) * __int128(1000000000000000000LL / qint64(std::pow(10, places))));
+            QVERIFY(d.heldByDouble());
+            QVERIFY2(Decimal::fromDouble(d.toStoredDouble()) == d, qPrintable(d.toString()));
         }
+        QCOMPARE(Decimal::fromString(u"1234567890123.4567").significantDigits(), 17);
+        QVERIFY(!Decimal::fromString(u"1234567890123.4567").heldByDouble());
+        QVERIFY(!Decimal::fromString(u"0.0000000001").heldByDouble());
+        QCOMPARE(Decimal::fromString(u"-0.00120").significantDigits(), 2);
+        QCOMPARE(Decimal::fromString(u"1200").significantDigits(), 2);
+        QCOMPARE(Decimal().significantDigits(), 0);
     }
 
     void parsing_data()

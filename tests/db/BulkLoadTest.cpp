@@ -71,7 +71,7 @@ void prepareTyped(test::TestDb &t)
         TableDecl b;
         b.name = plain ? QStringLiteral("BULK_TYPED_PLAIN") : QStringLiteral("BULK_TYPED");
         b.columns = {Column::integer(QStringLiteral("K"), true),   Column::text(QStringLiteral("T"), 30),
-                     Column::numeric(QStringLiteral("N")),         Column::numeric(QStringLiteral("L"), 30, 10),
+                     Column::numeric(QStringLiteral("N")),         Column::numeric(QStringLiteral("L"), 30, 9),
                      Column::integer(QStringLiteral("W")),         Column::date(QStringLiteral("D")),
                      Column::timestamp(QStringLiteral("S"))};
         if (plain)
@@ -340,6 +340,67 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_DIGITS}")).toInt(), refused.isEmpty() ? 3 : 0);
     }
 
+    // What a column keeps is what the server keeps: a number rounded to the
+    // column's places, half away from zero. The company file's number holds
+    // fifteen significant digits: a number of more, which the server would
+    // keep, is refused there, naming its column and line, and nothing of the
+    // load is kept; the engines never keep different amounts.
+    void numbersAreKeptAsTheServerKeepsThem_data()
+    {
+        QTest::addColumn<Give>("value");
+        QTest::addColumn<QString>("kept"); // the value read back; empty: refused on the company file
+        QTest::newRow("a reckoned number of six places into four") << number("83.123450") << "83.1235";
+        QTest::newRow("a negative tie") << number("-0.00005") << "-0.0001";
+        QTest::newRow("a file's number of six places") << fixed("1.234549") << "1.2345";
+        QTest::newRow("a file's number as its text") << text(QStringLiteral("7.77775")) << "7.7778";
+        QTest::newRow("fifteen digits past 2^40") << number("1234567890123.45") << "1234567890123.45";
+        QTest::newRow("fifteen digits once rounded") << number("12345678901.234549") << "12345678901.2345";
+        QTest::newRow("seventeen digits past 2^40") << number("1234567890123.4567") << QString();
+        QTest::newRow("sixteen digits, from a file") << fixed("-248709094989.7632") << QString();
+        QTest::newRow("sixteen digits as text") << text(QStringLiteral("248709094989.7632")) << QString();
+        QTest::newRow("a whole number of fourteen digits") << whole(-99999999999999) << "-99999999999999";
+    }
+    void numbersAreKeptAsTheServerKeepsThem()
+    {
+        QFETCH(Give, value);
+        QFETCH(QString, kept);
+        test::TestDb t;
+        Catalogue c;
+        TableDecl b;
+        b.name = QStringLiteral("BULK_AMOUNTS");
+        b.columns = {Column::integer(QStringLiteral("K"), true), Column::numeric(QStringLiteral("AMOUNT"), 18, 4)};
+        c.add(b);
+        ensureSchema(t.db(), c);
+        const bool refused = kept.isEmpty() && t->engine() == Engine::Sqlite;
+        try {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_AMOUNTS"), {QStringLiteral("K"), QStringLiteral("AMOUNT")});
+            load.beginRow(1);
+            load.integer(1);
+            load.number(Decimal(5));
+            load.beginRow(2);
+            load.integer(2);
+            value(load);
+            load.finish();
+            tx.commit();
+            QVERIFY2(!refused, "the company file kept a number it cannot hold");
+        } catch (const BulkLoadError &e) {
+            QVERIFY2(refused, qPrintable(e.reason()));
+            QCOMPARE(e.line(), qint64(2));
+            QVERIFY2(e.reason().startsWith(QLatin1String("column AMOUNT: ")), qPrintable(e.reason()));
+            QVERIFY2(e.reason().endsWith(QLatin1String(" has more digits than the company file keeps exactly (15 significant digits)")),
+                     qPrintable(e.reason()));
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_AMOUNTS}")).toInt(), 0);
+            return;
+        }
+        if (kept.isEmpty())
+            return; // the server keeps every digit
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT AMOUNT FROM {BULK_AMOUNTS} WHERE K = 2"))).toString(), kept);
+        // The stored double is the one a bound decimal of it is.
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_AMOUNTS} WHERE AMOUNT = ?"),
+                           {Decimal::fromString(kept).toVariant()}).toInt(), 1);
+    }
+
     void rowOfTheWrongShapeIsRefused()
     {
         test::TestDb t;
@@ -449,12 +510,12 @@ private Q_SLOTS:
     {
         const QDateTime ms(QDate(2025, 6, 16), QTime(10, 30, 15, 123));
         const QList<QList<Give>> rows{
-            {text(QStringLiteral("plain")), number("-1234.5678"), number("1234567890.0123456789"),
+            {text(QStringLiteral("plain")), number("-1234.5678"), number("1234567.01234567"),
              whole(-9000000000LL), day(2026, 12, 29), stamp(ms)},
-            {text(QString()), number("0"), number("-0.0000000001"), whole(0), day(1900, 1, 1),
+            {text(QString()), number("0"), number("-0.000000001"), whole(0), day(1900, 1, 1),
              stamp(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)))},
             {text(QStringLiteral("\u03a9mega \u20b9 Caf\u00e9")), fixed("1.23456"), whole(42), fixed("7"), none(), none()},
-            {fixed("-0.05"), text(QStringLiteral("12.5")), text(QStringLiteral("99999999999999999999.9999999999")),
+            {fixed("-0.05"), text(QStringLiteral("12.5")), text(QStringLiteral("99999999999.9999")),
              text(QStringLiteral("-17")), text(QStringLiteral("2027-02-05")), stamp(QDateTime(QDate(1970, 1, 1), QTime(0, 0)))},
             {text(QStringLiteral("tab\there")), fixed("-0.00"), number("100000000"), whole(1), day(2000, 1, 1),
              stamp(QDateTime(QDate(2000, 1, 1), QTime(0, 0)))},

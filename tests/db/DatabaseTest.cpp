@@ -221,7 +221,7 @@ private Q_SLOTS:
             << (QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE FROM W GROUP BY CODE HAVING ") + balance + QStringLiteral(" <> 0) g"))
             << "1";
         QTest::newRow("whole numbers") << "A 3 x 0 / 0" << "SELECT SUM(QTY) FROM W" << "6";
-        QTest::newRow("a quotient keeps its own digits") << "A 3 x 1 / 0" << "SELECT SUM(CREDIT / 3) FROM W" << "1";
+        QTest::newRow("a quotient keeps its own digits") << "A 3 x 1 / 0" << "SELECT SUM(CREDIT / 512) FROM W" << "0.005859375";
         QTest::newRow("nothing sums to null") << "A 2 x 1 / 0" << "SELECT SUM(DEBIT) FROM W" << "null";
     }
     void sumsOfAmountsAreExact()
@@ -252,6 +252,45 @@ private Q_SLOTS:
         QCOMPARE(text(t->scalar(select)), sum);
         const ReadOnlyResult typed = runReadOnly(t.db(), select, [](const QList<ReadSource> &) {});
         QCOMPARE(text(typed.rows.value(0).value(0)), sum);
+    }
+
+    // A decimal bound, a decimal's text and a ROUND or SUM worked out by the
+    // engine are one number: on the company file the very double it keeps
+    // for the decimal's text. ROUND(x * y, 6) came a bit below the stored
+    // amount of its decimal (20718.168268999998 for 20718.168269) and
+    // compared unequal to it in 45 of every 100 products.
+    void boundRoundedAndSummedDecimalsAreTheStoredNumber()
+    {
+        test::TestDb t;
+        quint64 seed = 0x9E3779B97F4A7C15ULL;
+        auto next = [&seed] {
+            seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+            return seed;
+        };
+        auto decimal = [&next](int digits, int places) {
+            QString d = QString::number(next() % 9 + 1);
+            while (d.size() < digits)
+                d += QChar(u'0' + int(next() % 10));
+            const Decimal v = Decimal::fromString(d) / Decimal::fromString(QString(QStringLiteral("1") + QString(places, u'0')));
+            return next() % 2 ? v : -v;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const Decimal v = decimal(1 + int(next() % 19), int(next() % 19));
+            const QString same = QStringLiteral("SELECT CASE WHEN CAST(? AS REAL) = ? THEN 1 ELSE 0 END");
+            if (t->engine() == Engine::Sqlite)
+                QVERIFY2(t->scalar(same, {v.toString(), v.toStoredDouble()}).toInt() == 1, qPrintable(v.toString()));
+            if (t->engine() == Engine::Sqlite && v.heldByDouble())
+                QVERIFY2(t->scalar(same, {v.toString(), QVariant::fromValue(v)}).toInt() == 1, qPrintable(v.toString()));
+            const Decimal x = decimal(3 + int(next() % 6), 5), y = decimal(3 + int(next() % 6), 5);
+            const Decimal product = (x * y).roundHalfAway(6);
+            const QString n = t->dialect().numericParam();
+            QVERIFY2(t->scalar(QStringLiteral("SELECT CASE WHEN ROUND(%1 * %1, 6) = %1 THEN 1 ELSE 0 END").arg(n),
+                               {QVariant::fromValue(x), QVariant::fromValue(y), QVariant::fromValue(product)}).toInt() == 1,
+                     qPrintable(x.toString() + QStringLiteral(" * ") + y.toString()));
+            QVERIFY2(t->scalar(QStringLiteral("SELECT CASE WHEN SUM(a) = %1 THEN 1 ELSE 0 END FROM (SELECT %1 AS a UNION ALL SELECT %1) s").arg(n),
+                               {QVariant::fromValue(x + y), QVariant::fromValue(x), QVariant::fromValue(y)}).toInt() == 1,
+                     qPrintable(x.toString() + QStringLiteral(" + ") + y.toString()));
+        }
     }
 
     // A bound Decimal compares as a number on both engines, also where the

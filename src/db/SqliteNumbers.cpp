@@ -1,0 +1,162 @@
+#include "db/SqliteNumbers.h"
+
+#include "core/LineReader.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace kovra::db {
+
+std::optional<Decimal> sqliteTextDecimal(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!p)
+        return std::nullopt;
+    return parseDecimal(QByteArrayView(p, sqlite3_value_bytes(v)));
+}
+
+bool sqliteDecimal(sqlite3_value *v, Decimal &out)
+{
+    try {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            out = Decimal(static_cast<long long>(sqlite3_value_int64(v)));
+            return true;
+        case SQLITE_FLOAT:
+            out = Decimal::fromDouble(sqlite3_value_double(v));
+            return true;
+        case SQLITE_TEXT: {
+            if (const auto d = sqliteTextDecimal(v)) {
+                out = *d;
+                return true;
+            }
+            // "1.5e-05" and the like, as the engine reads them; other text is no number.
+            switch (sqlite3_value_numeric_type(v)) {
+            case SQLITE_INTEGER: out = Decimal(static_cast<long long>(sqlite3_value_int64(v))); return true;
+            case SQLITE_FLOAT: out = Decimal::fromDouble(sqlite3_value_double(v)); return true;
+            default: return false;
+            }
+        }
+        default: return false;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
+{
+    Decimal d;
+    try {
+        d = Decimal::fromUnits(units);
+    } catch (const std::exception &) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    sqlite3_result_double(ctx, d.nearestHeldByDouble().toStoredDouble());
+}
+
+namespace {
+
+// ROUND and TRUNC on the decimal a value stands for, as the server engines
+// compute them on their decimals; a whole number rounded to places of its
+// own stays one.
+template <bool Truncate>
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    Decimal d;
+    if (!sqliteDecimal(argv[0], d)) {
+        sqlite3_result_error(ctx, "invalid number", -1);
+        return;
+    }
+    Decimal r;
+    try {
+        r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
+    } catch (const std::exception &) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        sqlite3_result_int64(ctx, r.toLongLong());
+    else
+        sqliteNumberResult(ctx, r.units());
+}
+
+// As PostgreSQL: nulls are ignored; all null gives null. Two texts compare
+// as texts; a number and another number, or the digits of one (a sum beyond
+// what a double holds), as the decimals they stand for.
+template <bool Greatest>
+void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *best = nullptr;
+    Decimal bestValue;
+    bool bestNumber = false;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        Decimal value;
+        const bool number = sqliteDecimal(argv[i], value);
+        if (!best) {
+            best = argv[i];
+            bestValue = value;
+            bestNumber = number;
+            continue;
+        }
+        const bool texts = sqlite3_value_type(argv[i]) == SQLITE_TEXT && sqlite3_value_type(best) == SQLITE_TEXT;
+        int c;
+        if (number && bestNumber && !texts)
+            c = value < bestValue ? -1 : value > bestValue ? 1 : 0;
+        else
+            c = std::strcmp(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                            reinterpret_cast<const char *>(sqlite3_value_text(best)));
+        if (Greatest ? c > 0 : c < 0) {
+            best = argv[i];
+            bestValue = value;
+            bestNumber = number;
+        }
+    }
+    if (best)
+        sqlite3_result_value(ctx, best);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// A number as exact decimal text, no trailing zeros (a double as the
+// program reads it back); other values as they are.
+void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    Decimal d;
+    if (!sqliteDecimal(argv[0], d)) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    char text[Decimal::kFixedTextRoom];
+    sqlite3_result_text(ctx, text, d.writeString(text), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void addNumberFunctions(sqlite3 *handle)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    for (int n : {1, 2}) {
+        sqlite3_create_function_v2(handle, "round", n, flags, nullptr, fnRound<false>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(handle, "trunc", n, flags, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags, nullptr, fnNumText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "least", -1, flags, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+}
+
+} // namespace kovra::db
