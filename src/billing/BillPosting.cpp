@@ -235,6 +235,10 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
                        QStringLiteral("STAXTURN"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CHNGDATE"),
                        QStringLiteral("CHNGTIME"), QStringLiteral("USERID"), QStringLiteral("MACHINEIP")},
                       db::BulkLoad::Mode::Staged);
+    load.nameRows([&lines](qint64 line) {
+        const LedgerLine &l = lines.at(int(line - 1));
+        return QStringLiteral("The ledger line \"%1\" of %2").arg(l.narr, l.party);
+    });
     qint64 line = 0;
     for (const LedgerLine &l : lines) {
         const Bill &b = *l.bill;
@@ -303,8 +307,11 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
                        QStringLiteral("VALUE_DATE"), QStringLiteral("TRXTYPE"), QStringLiteral("NARR"), QStringLiteral("BROK")},
                       db::BulkLoad::Mode::Staged);
     qint64 line = 0;
+    QStringList codes; // the client of each line
+    load.nameRows([&codes](qint64 line) { return QStringLiteral("The bill's detail line of %1").arg(codes.value(int(line - 1))); });
     auto write = [&](const QString &code, const Contract &c, bool swapped) {
         const Decimal value = c.amount + c.brokerage;
+        codes << code;
         load.beginRow(++line);
         load.date(postingDate);
         const bool credit = swapped ? value < Decimal() : value > Decimal();

@@ -576,6 +576,10 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     } catch (const DayFailure &e) {
         out.status = DayOutcome::Status::Failed;
         out.message = QString::fromUtf8(e.what());
+    } catch (const db::BulkLoadError &e) {
+        // A line the ledger's columns (or the company file's numbers) cannot hold.
+        out.status = DayOutcome::Status::Failed;
+        out.message = QString::fromUtf8(e.what()) + QStringLiteral(". Nothing was posted.");
     } catch (const std::exception &e) {
         out.status = DayOutcome::Status::Failed;
         out.message = QString::fromUtf8(e.what()) + QStringLiteral(" at Line No: ") + QString::number(run.step);

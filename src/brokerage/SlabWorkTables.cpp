@@ -1,5 +1,7 @@
 #include "brokerage/SlabWorkTables.h"
 
+#include "db/CapturedRows.h"
+
 #include "core/TextNumbers.h"
 #include "brokerage/SlabResolver.h"
 #include "db/Database.h"
@@ -112,8 +114,8 @@ void numberText(const Decimal &x, Num &out)
 }
 
 // A number value's text, when it comes as a QVariant: exact text, a whole
-// number, or a binary double, taken as the decimal of its 15 significant
-// digits (what the embedded engine's CAST(... AS TEXT) gives); false for null.
+// number, or a binary double, taken as the decimal it stands for
+// (Decimal::fromDouble) in plain digits; false for null.
 struct Latin1Text {
     char b[64];
     int n = 0;
@@ -125,12 +127,9 @@ bool numberLatin1(const QVariant &v, Latin1Text &out)
     if (v.isNull())
         return false;
     switch (v.typeId()) {
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        const auto r = std::to_chars(out.b, out.b + sizeof out.b, d, std::chars_format::general, 15);
-        out.n = int(r.ptr - out.b);
+    case QMetaType::Double:
+        out.n = db::doubleText(v.toDouble(), out.b);
         return true;
-    }
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::ULongLong: {

@@ -91,6 +91,10 @@ void InsertBills(db::Database &db, const QList<Bill> &bills)
     if (bills.isEmpty())
         return;
     db::BulkLoad load(db, QStringLiteral("CUBILL"), allColumns());
+    load.nameRows([&bills](qint64 line) {
+        const Bill &b = bills.at(int(line - 1));
+        return QStringLiteral("The bill %1 of %2").arg(b.billNo, b.client);
+    });
     qint64 line = 0;
     for (const Bill &b : bills) {
         load.beginRow(++line);

@@ -377,8 +377,14 @@ void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, 
     std::optional<db::BulkLoad> load;
     qint64 line = 0;
     buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) {
-        for (const ScripRow &r : rows)
-            writeRow(*openScripLoad(db, load), ++line, r);
+        for (const ScripRow &r : rows) {
+            try {
+                writeRow(*openScripLoad(db, load), ++line, r);
+            } catch (const db::BulkLoadError &e) {
+                // the row's own value refused: its bill's client and contract
+                throw db::BulkLoadError(e.line(), e.reason(), QStringLiteral("The bill line of %1 for %2").arg(r.client, r.securityName));
+            }
+        }
     });
     if (load)
         load->finish();

@@ -4,10 +4,23 @@
 
 namespace kovra::db {
 
-BulkLoadError::BulkLoadError(qint64 line, const QString &reason)
-    : std::runtime_error(QStringLiteral("Line %1: %2").arg(line).arg(reason).toStdString()), m_line(line),
-      m_reason(reason)
+BulkLoadError::BulkLoadError(qint64 line, const QString &reason, const QString &row)
+    : std::runtime_error((row.isEmpty() ? QStringLiteral("Line %1: %2").arg(line).arg(reason) : row + QStringLiteral(": ") + reason)
+                             .toStdString()),
+      m_line(line), m_reason(reason), m_row(row)
 {
+}
+
+template <typename Step>
+auto BulkLoad::named(Step step)
+{
+    try {
+        return step();
+    } catch (const BulkLoadError &e) {
+        if (!m_rowName || !e.row().isEmpty())
+            throw;
+        throw BulkLoadError(e.line(), e.reason(), m_rowName(e.line()));
+    }
 }
 
 BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &columns, Mode mode)
@@ -39,33 +52,53 @@ BulkLoad::~BulkLoad()
     }
 }
 
-void BulkLoad::beginRow(qint64 sourceLine) { m_engine->beginRow(sourceLine); }
+void BulkLoad::beginRow(qint64 sourceLine)
+{
+    named([&] { m_engine->beginRow(sourceLine); });
+}
+
 void BulkLoad::text(QStringView value)
 {
-    m_engine->checkText(value);
-    m_engine->checkNumberText(value);
-    if (const auto n = m_engine->numberOfText(value))
-        m_engine->number(*n);
-    else
-        m_engine->text(value);
+    named([&] {
+        m_engine->checkText(value);
+        m_engine->checkNumberText(value);
+        if (const auto n = m_engine->numberOfText(value))
+            m_engine->number(*n);
+        else
+            m_engine->text(value);
+    });
 }
 
 void BulkLoad::text(QByteArrayView latin1)
 {
-    m_engine->checkText(latin1);
-    m_engine->checkNumberText(latin1);
-    if (const auto n = m_engine->numberOfText(latin1))
-        m_engine->number(*n);
-    else
-        m_engine->latin1(latin1);
+    named([&] {
+        m_engine->checkText(latin1);
+        m_engine->checkNumberText(latin1);
+        if (const auto n = m_engine->numberOfText(latin1))
+            m_engine->number(*n);
+        else
+            m_engine->latin1(latin1);
+    });
 }
+
 void BulkLoad::integer(qint64 value)
 {
-    m_engine->checkNumber(value);
-    m_engine->integer(value);
+    named([&] {
+        m_engine->checkNumber(value);
+        m_engine->integer(value);
+    });
 }
-void BulkLoad::number(const Decimal &value) { m_engine->number(m_engine->checkNumber(value)); }
-void BulkLoad::number(const FixedDecimal &value) { m_engine->number(m_engine->checkNumber(value)); }
+
+void BulkLoad::number(const Decimal &value)
+{
+    named([&] { m_engine->number(m_engine->checkNumber(value)); });
+}
+
+void BulkLoad::number(const FixedDecimal &value)
+{
+    named([&] { m_engine->number(m_engine->checkNumber(value)); });
+}
+
 void BulkLoad::date(const QDate &value) { m_engine->date(value); }
 void BulkLoad::timestamp(const QDateTime &value) { m_engine->timestamp(value); }
 void BulkLoad::null() { m_engine->null(); }
@@ -86,11 +119,14 @@ void BulkLoad::dateOrNull(const std::optional<QDate> &value)
         null();
 }
 
-void BulkLoad::flush() { m_engine->flush(); }
+void BulkLoad::flush()
+{
+    named([&] { m_engine->flush(); });
+}
 
 qint64 BulkLoad::finish()
 {
-    const qint64 n = m_engine->finish();
+    const qint64 n = named([&] { return m_engine->finish(); });
     m_engine->database().noteLoaded(m_engine->table(), n);
     if (Database *db = m_ownTransaction) {
         m_ownTransaction = nullptr;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,13 +22,16 @@ class Database;
 // transaction is then rolled back by the caller, so the import leaves nothing.
 class BulkLoadError : public std::runtime_error {
 public:
-    BulkLoadError(qint64 line, const QString &reason);
+    // "Line 12: reason", or "<row>: reason" where the load names its rows.
+    BulkLoadError(qint64 line, const QString &reason, const QString &row = QString());
     qint64 line() const { return m_line; }
     const QString &reason() const { return m_reason; }
+    const QString &row() const { return m_row; }
 
 private:
     qint64 m_line;
     QString m_reason;
+    QString m_row;
 };
 
 // The one way a file import (or any run) writes many rows: a declared column
@@ -74,6 +78,10 @@ public:
     BulkLoad(const BulkLoad &) = delete;
     BulkLoad &operator=(const BulkLoad &) = delete;
 
+    // What a refusal calls the row of a line ("the ledger line of client
+    // C0001") in place of "Line 12", for a run whose rows are no file's lines.
+    void nameRows(std::function<QString(qint64 line)> name) { m_rowName = std::move(name); }
+
     void beginRow(qint64 sourceLine);
     void text(QStringView value);
     void text(QByteArrayView latin1);
@@ -100,7 +108,12 @@ public:
     class Engine;
 
 private:
+    // Runs one step of the load, its refusal naming the row.
+    template <typename Step>
+    auto named(Step step);
+
     std::unique_ptr<Engine> m_engine;
+    std::function<QString(qint64 line)> m_rowName;
     Database *m_ownTransaction = nullptr; // the load's own transaction, when the caller had none
 };
 

@@ -617,6 +617,8 @@ private:
         QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
         if (message.isEmpty())
             message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        if (const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE); state && qstrcmp(state, "22003") == 0)
+            message = DbError::numberTooLarge();
         const QString context = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT));
         const qsizetype at = context.indexOf(QLatin1String(", line "));
         if (at >= 0) {

@@ -27,6 +27,10 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
         kind = Kind::ConnectionLost;
     else if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
         kind = Kind::Busy;
+    else if (code == QLatin1String("22003")) {
+        kind = Kind::BadInput;
+        text = numberTooLarge();
+    }
     // SQLite result codes (extended or primary) and texts
     else if (code == QLatin1String("2067") || code == QLatin1String("1555") || lower.contains(QLatin1String("unique constraint failed")))
         kind = Kind::DuplicateKey;
@@ -36,6 +40,11 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
              || lower.contains(QLatin1String("connection refused")) || lower.contains(QLatin1String("no connection to the server")))
         kind = Kind::ConnectionLost;
     return DbError(kind, text, code, sql);
+}
+
+QString DbError::numberTooLarge()
+{
+    return QStringLiteral("a number is larger than its column holds (at most the digits the column declares): nothing was written");
 }
 
 std::optional<QString> lineFaultOf(const std::exception &e)

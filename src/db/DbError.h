@@ -25,6 +25,9 @@ public:
     DbError(Kind kind, const QString &text, const QString &nativeCode = QString(), const QString &sql = QString());
 
     static DbError fromSql(const QSqlError &error, const QString &sql);
+    // The words for a number larger than the column it was written to holds
+    // (the server's "numeric field overflow"), which is bad input.
+    static QString numberTooLarge();
 
     Kind kind() const { return m_kind; }
     // The server ended the transaction to break a ring of sessions that

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DriverHandle.h"
+#include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
 
 #include <QJsonArray>
@@ -86,6 +87,8 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
         }
     } closer{c};
     addWholeNumberCollation(c);
+    // The company file's numbers as the program's own connection has them.
+    addNumberFunctions(c);
     addExactSum(c);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);

@@ -103,16 +103,8 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     return sql;
 }
 
-// A number of the result; nothing for null. An engine that computes in
-// binary doubles gives its value to the millionth, as any number read from
-// it is taken; an exact engine's value is taken as it stands.
-std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumbers)
-{
-    std::optional<Decimal> v = q.decimal(i);
-    if (v && binaryNumbers && v->places() > 6)
-        v = v->roundHalfAway(6);
-    return v;
-}
+// A number of the result, as the engine holds it; nothing for null.
+std::optional<Decimal> numberOf(const db::RowReader &q, int i) { return q.decimal(i); }
 
 // The numbers a column has held so far, by the text the engine gave them:
 // a contract's strike, lot and closing price repeat on nearly every row. A
@@ -120,17 +112,17 @@ std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumber
 // is every number of a column of more than a few distinct values.
 class SharedNumbers {
 public:
-    std::optional<Decimal> of(const db::RowReader &q, int i, bool binaryNumbers)
+    std::optional<Decimal> of(const db::RowReader &q, int i)
     {
         qint64 units = 0;
         int places = 0;
         if (!m_open || q.isNull(i) || q.fixedPoint(i, units, places))
-            return numberOf(q, i, binaryNumbers);
+            return numberOf(q, i);
         const QByteArrayView text = q.number(i);
         for (const auto &[bytes, value] : m_seen)
             if (QByteArrayView(bytes) == text)
                 return value;
-        const std::optional<Decimal> value = numberOf(q, i, binaryNumbers);
+        const std::optional<Decimal> value = numberOf(q, i);
         if (m_seen.size() < kMost)
             m_seen.emplace_back(text.toByteArray(), *value);
         else
@@ -266,7 +258,6 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // Read value by value, without a QVariant each: a day's positions run to
     // tens of thousands of rows.
     db::RowReader q(db, sql, binds);
-    const bool binaryNumbers = db.engine() == db::Engine::Sqlite;
     // The exchange, contract and option columns repeat on nearly every row:
     // their texts are shared rather than made again row by row.
     SharedTexts exchanges, types, symbols, options, names, orgClients;
@@ -279,27 +270,27 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.symbol = symbols.of(q.text(3));
         p.expiry = q.date(4);
         p.optionType = options.of(q.text(5));
-        p.strike = strikes.of(q, 6, binaryNumbers).value_or(Decimal());
+        p.strike = strikes.of(q, 6).value_or(Decimal());
         p.securityName = names.of(q.text(7));
-        p.quantity = quantities.of(q, 8, binaryNumbers).value_or(Decimal());
-        if (const std::optional<Decimal> lot = lots.of(q, 9, binaryNumbers)) {
+        p.quantity = quantities.of(q, 8).value_or(Decimal());
+        if (const std::optional<Decimal> lot = lots.of(q, 9)) {
             p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        if (const std::optional<Decimal> close = closes.of(q, 10, binaryNumbers)) {
+        if (const std::optional<Decimal> close = closes.of(q, 10)) {
             p.hasClose = true;
             p.closePrice = *close;
         }
         int next = 11;
         if (selection.withTradeValue)
-            p.tradeValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
+            p.tradeValue = numberOf(q, next++).value_or(Decimal());
         if (selection.byOrgClient)
             p.orgClientId = orgClients.of(q.text(next++));
         if (selection.withValues) {
-            p.multipliedQuantity = numberOf(q, next++, binaryNumbers).value_or(Decimal());
-            p.multipliedValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
+            p.multipliedQuantity = numberOf(q, next++).value_or(Decimal());
+            p.multipliedValue = numberOf(q, next++).value_or(Decimal());
         }
     }
     // Ordered here, the same on both engines (their text orders differ), by

@@ -200,6 +200,32 @@ private Q_SLOTS:
         }
     }
 
+    // A client's bill past what its columns hold is refused on both engines
+    // alike, naming the bill, the client, the column and the amount; nothing
+    // of the day is kept. The server refused it with its own "numeric field
+    // overflow" inside a line's text, and the company file posted it.
+    void aBillPastItsColumnsIsRefusedNamingItsClient()
+    {
+        test::GeneratedDay d(5, 50, {});
+        const QString client = d.t->scalar(QStringLiteral("SELECT MIN(CLIENTCODE) FROM {CUTRNMAST} WHERE TRADE_DATE = ?"), {d.day}).toString();
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADEPRICE = TRADEPRICE * 1000000, NETPRICE = NETPRICE * 1000000, "
+                                 "TRN_QTY = TRN_QTY * 100, UNIT = UNIT * 100 "
+                                 "WHERE CLIENTCODE = ? AND TRADE_DATE = ?"),
+                  {client, d.day});
+        const QStringList before = test::tableSnapshot(d.t);
+        const DayOutcome out = PostDay(d.db(), d.request());
+        QCOMPARE(out.status, DayOutcome::Status::Failed);
+        // (a work column of the company file is wider than the bill's, and keeps fifteen digits)
+        QVERIFY2(out.message.contains(QStringLiteral(" of %1").arg(client)), qPrintable(out.message));
+        QVERIFY2(out.message.contains(QLatin1String(": column ")), qPrintable(out.message));
+        QVERIFY2(out.message.contains(QLatin1String("is too large a number (the column holds"))
+                     || out.message.contains(QLatin1String("has more digits than the company file keeps exactly (15 significant digits)")),
+                 qPrintable(out.message));
+        QVERIFY2(out.message.endsWith(QLatin1String("Nothing was posted.")), qPrintable(out.message));
+        QVERIFY2(!out.message.contains(QLatin1String("overflow")), qPrintable(out.message));
+        QCOMPARE(test::tableSnapshot(d.t), before);
+    }
+
     void aFailureAtAnyStatementLeavesThePreviousState()
     {
         test::SmallDay d;
