@@ -200,14 +200,15 @@ Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
                   {a.from})
             .add(exchange());
     bills.add(QStringLiteral(") k GROUP BY k.pc"));
+    // the two met by summing them again: exact, where adding two sums in a
+    // statement would be worked out in doubles on a company file
     Q local;
-    local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
-                             "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
-                             "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
+    local.add(QStringLiteral("SELECT u.pc AS pc, SUM(u.opbal) AS opbal, SUM(u.dr) AS dr, SUM(u.cr) AS cr, SUM(u.closing) AS closing "
+                             "FROM ("))
         .add(ledger)
-        .add(QStringLiteral(") g FULL JOIN ("))
+        .add(QStringLiteral(" UNION ALL "))
         .add(bills)
-        .add(QStringLiteral(") b ON b.pc = g.pc"));
+        .add(QStringLiteral(") u GROUP BY u.pc"));
     return local;
 }
 
@@ -287,7 +288,7 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // the groups and the closing balance on its side, then the derived table
     auto finals = [](const QString &closing) {
         return QStringLiteral("i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
-                              "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
+                              "CASE WHEN SIGN(%1) < 0 THEN ABS(%1) ELSE 0 END AS FINALDEBIT, CASE WHEN SIGN(%1) > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
                               "FROM (")
             .arg(closing);
     };
@@ -963,18 +964,18 @@ BuiltQuery debtorsQuery(Database &db, const DebtorsArgs &a)
     }
     Q outer;
     outer.add(QStringLiteral("SELECT %1 AS asondate, i.code AS party_cd, i.name AS par_name, i.branch AS branchind, "
-                             "CASE WHEN SUM(i.bal) < 0 THEN -SUM(i.bal) ELSE 0 END AS Debit, "
-                             "CASE WHEN SUM(i.bal) > 0 THEN SUM(i.bal) ELSE 0 END AS Credit FROM (")
+                             "CASE WHEN SIGN(SUM(i.bal)) < 0 THEN ABS(SUM(i.bal)) ELSE 0 END AS Debit, "
+                             "CASE WHEN SIGN(SUM(i.bal)) > 0 THEN SUM(i.bal) ELSE 0 END AS Credit FROM (")
                   .arg(dp),
               {a.onDate})
         .add(inner)
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.branch HAVING SUM(i.bal) <> 0"));
     if (a.selection == DebtorsArgs::Debtors)
-        outer.add(QStringLiteral(" AND SUM(i.bal) < 0"));
+        outer.add(QStringLiteral(" AND SIGN(SUM(i.bal)) < 0"));
     else if (a.selection == DebtorsArgs::Creditors)
-        outer.add(QStringLiteral(" AND SUM(i.bal) > 0"));
+        outer.add(QStringLiteral(" AND SIGN(SUM(i.bal)) > 0"));
     if (!a.filterValue.trimmed().isEmpty())
-        outer.add(QStringLiteral(" AND ABS(SUM(i.bal)) > %1").arg(db.dialect().numericParam()), {limit.toVariant()});
+        outer.add(QStringLiteral(" AND SIGN(ABS(SUM(i.bal)) - %1) > 0").arg(db.dialect().numericParam()), {limit.toVariant()});
     outer.add(QStringLiteral(" ORDER BY i.branch, i.code, i.name"));
     return {outer.text, outer.binds};
 }

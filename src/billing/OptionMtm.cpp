@@ -88,7 +88,7 @@ QList<OptionMtmValue> OptionMtmValues(db::Database &db, const QString &exchange,
                                               "AND t.CLIENTCODE IS NOT NULL AND t.CLIENTCODE <> COALESCE((SELECT p.COMCMID FROM {CUPARA} p "
                                               "WHERE p.EXCHANGE = ?), ' ') "
                                               "GROUP BY t.CLIENTCODE, t.SECURITYNAME, t.STRIKEPRICE, t.OPTIONTYPE "
-                                              "HAVING SUM(t.TRN_QTY) < 0 ORDER BY 1, 2, 3, 4"),
+                                              "HAVING SIGN(SUM(t.TRN_QTY)) < 0 ORDER BY 1, 2, 3, 4"),
                                {exchange, positionDate, positionDate, exchange});
         while (q.next()) {
             const auto price = close.constFind(q.text(1) + QLatin1Char('|') + q.decimal(2).toString() + QLatin1Char('|') + q.text(3));
@@ -107,7 +107,7 @@ QList<OptionMtmValue> OptionMtmValues(db::Database &db, const QString &exchange,
                                           "WHERE COALESCE(t.EXCHANGE, 'NSE') = ? AND t.TRADE_DATE <= ? AND t.EXPIRYDATE >= ? "
                                           "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') AND t.CLIENTCODE IS NOT NULL "
                                           "AND t.CLIENTCODE <> 'CNSE' GROUP BY t.CLIENTCODE, t.SYMBOL, p.PRICE "
-                                          "HAVING SUM(t.TRN_QTY) < 0 ORDER BY 1, 2, 3"),
+                                          "HAVING SIGN(SUM(t.TRN_QTY)) < 0 ORDER BY 1, 2, 3"),
                            {positionDate, exchange, exchange, positionDate, positionDate});
     while (q.next())
         sums[q.text(0)] += q.decimal(3) * q.decimal(2);

@@ -94,7 +94,7 @@ void requireAccounts(Database &db, qint64 run, VoucherNumbering numbering)
 // as a group's condition: the engine's sums only pick the suspects.
 QString looksUnbalanced(const QString &row)
 {
-    return QStringLiteral("ABS(SUM(COALESCE(%1.DEBIT, 0) - COALESCE(%1.CREDIT, 0))) > 0.00005").arg(row);
+    return QStringLiteral("SIGN(ABS(SUM(COALESCE(%1.DEBIT, 0) - COALESCE(%1.CREDIT, 0))) - 0.00005) > 0").arg(row);
 }
 
 // Every voucher posts balanced; anything else is undone. A bank or cash

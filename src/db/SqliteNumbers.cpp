@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kovra::db {
 
@@ -54,7 +56,12 @@ void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
         sqlite3_result_error(ctx, kNumberBeyondRange, -1);
         return;
     }
-    sqlite3_result_double(ctx, d.nearestHeldByDouble().toStoredDouble());
+    if (d.heldByDouble()) {
+        sqlite3_result_double(ctx, d.toStoredDouble());
+        return;
+    }
+    char text[Decimal::kFixedTextRoom];
+    sqlite3_result_text(ctx, text, d.writeString(text), SQLITE_TRANSIENT);
 }
 
 namespace {
@@ -127,6 +134,41 @@ void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+// SIGN and ABS of the decimal a value stands for: -1, 0 or 1 (null for null
+// or what is no number), and the magnitude as the file gives any number it
+// works out (a whole number stays one). The engine's own ABS made a number
+// of more digits than a double holds a double.
+void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Decimal d;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !sqliteDecimal(argv[0], d))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int(ctx, d.sign());
+}
+
+void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Decimal d;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        if (v == std::numeric_limits<sqlite3_int64>::min())
+            sqlite3_result_error(ctx, "integer overflow", -1);
+        else
+            sqlite3_result_int64(ctx, v < 0 ? -v : v);
+        return;
+    }
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0]))); return;
+    default:
+        if (sqliteDecimal(argv[0], d))
+            sqliteNumberResult(ctx, d.abs().units());
+        else
+            sqlite3_result_double(ctx, 0.0); // as the engine takes text that is no number
+    }
+}
+
 // A number as exact decimal text, no trailing zeros (a double as the
 // program reads it back); other values as they are.
 void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -155,6 +197,8 @@ void addNumberFunctions(sqlite3 *handle)
         sqlite3_create_function_v2(handle, "trunc", n, flags, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags, nullptr, fnNumText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "sign", 1, flags, nullptr, fnSign, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "least", -1, flags, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
 }

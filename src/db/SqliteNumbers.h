@@ -12,13 +12,15 @@ namespace kovra::db {
 
 // The company file's numbers in its own functions, by the one rule of
 // Decimal::fromDouble: a REAL stands for the decimal nearest it of fifteen
-// significant digits and nine places; a number the file works out (a sum, a
-// rounding) exactly is given back as the double the file keeps for that
+// significant digits and nine places; a number the file works out exactly
+// (a sum, a rounding) is given back as the double the file keeps for that
 // decimal (Decimal::toStoredDouble), so that it compares equal to a stored
-// amount of it and reads back as it was. A sum of more digits than that
-// (10^13 rupees at two places) is the nearest decimal that has them: the
-// file's number holds no more, and a number given as text would compare
-// as text in the statement around it.
+// amount of it and reads back as it was, and as its exact digits (text,
+// never exponent form) where it has more digits than a double holds (a sum
+// past 10^13 rupees at two places), which the program reads exactly. Such a
+// text compares as text in a statement: a statement compares the sign of a
+// sum (SIGN(SUM(x)) < 0) and its magnitude (ABS), never the sum itself with
+// < or >, and these functions take its digits exactly.
 
 // The error text of a sum or rounding beyond what a number holds.
 inline constexpr const char *kNumberBeyondRange = "number out of range";
@@ -29,12 +31,11 @@ inline constexpr const char *kNumberBeyondRange = "number out of range";
 bool sqliteDecimal(sqlite3_value *v, Decimal &out);
 // A text value that is a plain decimal ("-12.5"), exactly; nothing otherwise.
 std::optional<Decimal> sqliteTextDecimal(sqlite3_value *v);
-// A worked-out decimal (a count of 10^-18) as the function's result, the
-// nearest one the file's number holds.
+// A worked-out decimal (a count of 10^-18) as the function's result.
 void sqliteNumberResult(sqlite3_context *ctx, __int128 units);
 
-// ROUND and TRUNC (one or two arguments), GREATEST and LEAST, and
-// kovra_numtext on the connection, by the rule above.
+// ROUND and TRUNC (one or two arguments), SIGN, ABS, GREATEST and LEAST,
+// and kovra_numtext on the connection, by the rule above.
 void addNumberFunctions(sqlite3 *handle);
 
 } // namespace kovra::db

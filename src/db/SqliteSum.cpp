@@ -20,7 +20,8 @@ namespace {
 // every value is added as the decimal it stands for (Decimal::fromDouble),
 // exactly, in a 128-bit count of 10^-18, whatever its size or places; the
 // sum is the exact decimal sum of the values as they were stored, given back
-// as the company file gives any number it works out (sqliteNumberResult).
+// as the company file gives any number it works out (sqliteNumberResult):
+// its digits where a double cannot hold them.
 // Whole numbers alone sum to a whole number, as the engine's own SUM gives
 // them.
 struct ExactSum {

@@ -100,7 +100,7 @@ report::ReportLayout interestReport(db::Database &db, qint64 run, InterestReport
         l.title = QStringLiteral("Interest Branch/Date wise");
         l.setText(QStringLiteral("Rate"), QStringLiteral("Penalty (%)  ") + rateText);
         l.sql = QStringLiteral("SELECT i.BRANCHIND, i.DT, SUM(COALESCE(i.BAL, 0)) AS BALANCE, SUM(COALESCE(i.RUNBAL, 0)) AS RUNBAL, "
-                               "CASE WHEN SUM(COALESCE(i.RUNBAL, 0)) < 0 THEN ROUND(SUM(COALESCE(i.RUNBAL, 0)) * %1 / 100 / 365, 2) "
+                               "CASE WHEN SIGN(SUM(COALESCE(i.RUNBAL, 0))) < 0 THEN ROUND(SUM(COALESCE(i.RUNBAL, 0)) * %1 / 100 / 365, 2) "
                                "ELSE 0 END AS INTT FROM (%2) i GROUP BY i.BRANCHIND, i.DT "
                                "ORDER BY i.BRANCHIND, i.DT")
                     .arg(np, dailyInterestSql(db));

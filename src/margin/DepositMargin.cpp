@@ -631,8 +631,8 @@ void addCapitalLedger(Run &run, ComponentSums &sums, const LinkedParts &linked)
         if (o.ignoreOptionMtm)
             bills += QStringLiteral(" AND (t.BILLNO IS NULL OR NOT %1)").arg(optMtm);
         // The base counts only when its sign is of the balance kind chosen.
-        const QString gate = o.balanceKind == BalanceKind::Credit  ? QStringLiteral("x.b > 0")
-                             : o.balanceKind == BalanceKind::Debit ? QStringLiteral("x.b < 0")
+        const QString gate = o.balanceKind == BalanceKind::Credit  ? QStringLiteral("SIGN(x.b) > 0")
+                             : o.balanceKind == BalanceKind::Debit ? QStringLiteral("SIGN(x.b) < 0")
                                                                    : QStringLiteral("x.b <> 0");
         sums.add(QStringLiteral("K"),
                  QStringLiteral("SELECT x.pc AS pc, x.b AS amt FROM (SELECT w.PARTY_CD AS pc, "

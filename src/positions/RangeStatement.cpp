@@ -24,7 +24,7 @@ BuiltQuery rangeStatement(db::Database &db, const RangeArgs &a, const RangeTable
                 "SUM(%1) AS NET_QTY, %4 AS NET_VALUE, "
                 "CASE WHEN t.OPTIONTYPE = 'FF' THEN CASE WHEN SUM(t.TRN_QTY) = 0 THEN 0 "
                 "ELSE ABS(SUM(t.TRN_QTY * t.MULTIPLIER * %5)) END ELSE 0 END AS FUT_EXPO, "
-                "CASE WHEN t.STRIKEPRICE > 0 THEN CASE WHEN SUM(t.TRN_QTY) < 0 "
+                "CASE WHEN t.STRIKEPRICE > 0 THEN CASE WHEN SIGN(SUM(t.TRN_QTY)) < 0 "
                 "THEN ABS(SUM(t.TRN_QTY * t.MULTIPLIER * %5)) ELSE 0 END ELSE 0 END AS OPT_EXPO, "
                 "%5 AS CLOSE_RATE, "
                 "CASE WHEN SUM(t.TRN_QTY) = 0 THEN 0 ELSE ROUND(ABS(SUM(%2 + %3)) / NULLIF(ABS(SUM(t.TRN_QTY * t.MULTIPLIER)), 0), 2) END "
