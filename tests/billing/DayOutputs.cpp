@@ -1,5 +1,6 @@
 #include "DayOutputs.h"
 
+#include "DecimalDigits.h"
 #include "SeededDay.h"
 
 #include "accounts/ClientLedger.h"
@@ -75,17 +76,6 @@ QString shown(const QVariant &v)
 }
 
 bool isNumber(const QVariant &v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
-
-// The digits from the first to the last that is not 0.
-int significantDigits(const Decimal &d)
-{
-    QString digits = d.abs().toString().remove(QLatin1Char('.'));
-    while (digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    while (digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    return int(digits.size());
-}
 
 bool same(const QVariant &a, const QVariant &b)
 {

@@ -59,6 +59,25 @@ const QList<Contract> &contracts()
 }
 constexpr int kHeavy = 2;
 
+// What each scale of day holds: the most lots a trade has, the clients in the
+// heavy contract (at least, and how many more at most), its multiplier, and
+// its price's move on the day in ten-thousandths (from, and how much more).
+struct ScaleOfDay {
+    int maxLots, heavyClients, moreHeavy;
+    qint64 multiplier, jumpFrom, jumpReach;
+};
+
+const ScaleOfDay &scaleOf(DayShape::Scale scale)
+{
+    static const ScaleOfDay scales[] = {
+        {20, 0, 0, 1, 0, 1},            // lakhs
+        {500, 1, 1, 10, 100, 200},      // crores
+        {5000, 1, 2, 100, 500, 500},    // hundreds of crores: past 2^30
+        {5000, 2, 2, 10000, 2500, 1000} // past 2^40
+    };
+    return scales[int(scale)];
+}
+
 // The day's reference rates of the cross pairs: the rupee rate of the quote currency.
 const char *dayRate(const char *symbol)
 {
@@ -162,13 +181,8 @@ private:
     // How far the heavy contract's price moves on the day, as a fraction.
     Decimal jump()
     {
-        switch (m_shape.scale) {
-        case DayShape::Scale::Crores: return scaled(100 + m_rnd.bounded(200), 4);
-        case DayShape::Scale::HundredsOfCrores: return scaled(500 + m_rnd.bounded(500), 4);
-        case DayShape::Scale::PastTwoToForty: return scaled(2500 + m_rnd.bounded(1000), 4);
-        case DayShape::Scale::Lakhs: break;
-        }
-        return Decimal();
+        const ScaleOfDay &k = scaleOf(m_shape.scale);
+        return k.heavyClients == 0 ? Decimal() : scaled(k.jumpFrom + qint64(m_rnd.bounded(quint32(k.jumpReach))), 4);
     }
 
     Decimal close(int contract, bool monday) const { return m_close.at(2 * contract + (monday ? 1 : 0)); }
@@ -275,36 +289,19 @@ private:
 
 } // namespace
 
-DayShape DayShape::of(quint32 seed, int maxClients, int maxTrades)
+DayShape DayShape::of(quint32 seed)
 {
     QRandomGenerator rnd(seed ^ 0x5eedda75u);
     DayShape s;
     s.seed = seed;
     s.scale = Scale(seed % 4);
-    s.clients = 5 + int(rnd.bounded(quint32(std::max(1, maxClients - 4))));
-    s.trades = 50 + int(rnd.bounded(quint32(std::max(1, maxTrades - 49))));
+    s.clients = 5 + int(rnd.bounded(296u));
+    s.trades = 50 + int(rnd.bounded(3951u));
     s.crossWithOwnRate = int(rnd.bounded(5u));
-    switch (s.scale) {
-    case Scale::Lakhs:
-        s.maxLots = 20;
-        break;
-    case Scale::Crores:
-        s.maxLots = 500;
-        s.heavyClients = 1 + int(rnd.bounded(2u));
-        s.heavyMultiplier = Decimal(10);
-        break;
-    case Scale::HundredsOfCrores:
-        s.maxLots = 5000;
-        s.heavyClients = 1 + int(rnd.bounded(3u));
-        s.heavyMultiplier = Decimal(100);
-        break;
-    case Scale::PastTwoToForty:
-        s.maxLots = 5000;
-        s.heavyClients = 2 + int(rnd.bounded(3u));
-        s.heavyMultiplier = Decimal(10000);
-        break;
-    }
-    s.heavyClients = std::min(s.heavyClients, s.clients);
+    const ScaleOfDay &k = scaleOf(s.scale);
+    s.maxLots = k.maxLots;
+    s.heavyClients = k.heavyClients == 0 ? 0 : std::min(s.clients, k.heavyClients + int(rnd.bounded(quint32(k.moreHeavy + 1))));
+    s.heavyMultiplier = Decimal(k.multiplier);
     return s;
 }
 

@@ -40,9 +40,8 @@ struct DayShape {
     Decimal heavyMultiplier;   // that contract's multiplier
     int crossWithOwnRate = 0;  // of 4: how many cross trades carry their own reference price
 
-    // The shape a seed gives: at most `maxClients` and `maxTrades` (the
-    // normal run keeps to small days, the long one goes to full size).
-    static DayShape of(quint32 seed, int maxClients = 300, int maxTrades = 4000);
+    // The shape a seed gives (it alone decides the day).
+    static DayShape of(quint32 seed);
     // "seed 17: 42 clients, 380 trades, lots to 5000, 2 clients in a contract
     // of multiplier 10000 (past 2^40), 2/4 cross trades with own rates"
     QString describe() const;

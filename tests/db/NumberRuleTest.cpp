@@ -1,3 +1,4 @@
+#include "DecimalDigits.h"
 #include "TestDb.h"
 #include "TestMain.h"
 
@@ -13,6 +14,7 @@
 
 using namespace kovra;
 using namespace kovra::db;
+using kovra::test::significantDigits;
 
 // What a number is on each engine, as the program reads it: a server's
 // numeric is the decimal it holds; a company file's is a binary double, which
@@ -23,16 +25,6 @@ using namespace kovra::db;
 // (db::Query, Decimal::fromVariant), the row reader (db::RowReader) and the
 // query builder's own connection (runReadOnly).
 namespace {
-
-int significantDigits(const Decimal &d)
-{
-    QString digits = d.abs().toString().remove(QLatin1Char('.'));
-    while (digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    while (digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    return int(digits.size());
-}
 
 // The decimal of 15 significant digits nearest `v`; nothing where `v` lies
 // half way between two (a value the property leaves aside).
@@ -196,8 +188,17 @@ void insertRow(Database &db, qint64 id, qint64 group, const Decimal &x, const st
             {id, group, x.toVariant(), y ? y->toVariant() : QVariant()});
 }
 
-void verifyNone(const QStringList &problems)
+// Runs `check` on a company of each engine at hand, with the table of
+// numbers made, and fails naming every problem found (a line each: Qt Test
+// shortens a long message).
+void onEveryEngine(const std::function<void(test::TestDb &, QStringList &)> &check)
 {
+    QStringList problems;
+    for (const Engine engine : engines()) {
+        test::TestDb t(engine);
+        makeNumberTable(t);
+        check(t, problems);
+    }
     for (const QString &p : problems)
         qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, the first: %2").arg(problems.size()).arg(problems.value(0))));
@@ -241,24 +242,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, select);
         QFETCH(QString, expected);
-        QStringList problems;
-        for (const Engine engine : engines()) {
-            test::TestDb t(engine);
-            makeNumberTable(t);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
             insertRow(t.db(), 1, 0, Decimal::fromString(u"20718.168269"));
             compareReadings(t.db(), select, select, {{Decimal(), Decimal::fromString(expected)}}, problems);
-        }
-        verifyNone(problems);
+        });
     }
 
     // Numbers of every size to 10^14 and of 0 to 8 places read back as the
     // decimal the engine holds of them.
     void aStoredNumberReadsBackAsTheDecimalItHolds()
     {
-        QStringList problems;
-        for (const Engine engine : engines()) {
-            test::TestDb t(engine);
-            makeNumberTable(t);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
             QRandomGenerator rnd(147);
             QMap<qint64, Decimal> written;
             {
@@ -280,7 +274,7 @@ private Q_SLOTS:
                 const Decimal &value = written.value(it.key());
                 // what a company file keeps of a value of 15 digits or fewer is that value
                 if (significantDigits(value) <= 15 && *it.value() != value)
-                    problems << QStringLiteral("%1: %2 was stored as another number, %3").arg(engineName(engine), value.toString(),
+                    problems << QStringLiteral("%1: %2 was stored as another number, %3").arg(engineName(t.db().engine()), value.toString(),
                                                                                              it.value()->toString());
                 expected << QList<std::optional<Decimal>>{Decimal(it.key()), *it.value()};
             }
@@ -290,8 +284,7 @@ private Q_SLOTS:
             compareReadings(t.db(), QStringLiteral("stored numbers"),
                             QStringLiteral("SELECT ID, X FROM NUMBER_RULE WHERE ID IN (%1) ORDER BY ID").arg(ids.join(QLatin1Char(','))), expected,
                             problems);
-        }
-        verifyNone(problems);
+        });
     }
 
     // SUM, as an aggregate, per group and over windows (running, sliding,
@@ -299,10 +292,7 @@ private Q_SLOTS:
     // their size and places; so is a sum of differences of two amounts.
     void everySumIsTheExactSumOfWhatItAdds()
     {
-        QStringList problems;
-        for (const Engine engine : engines()) {
-            test::TestDb t(engine);
-            makeNumberTable(t);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
             QRandomGenerator rnd(20250616);
             constexpr int kRows = 240, kGroups = 7;
             {
@@ -376,19 +366,15 @@ private Q_SLOTS:
                                            "SUM(X) OVER (ORDER BY GRP)")
                                 + from + QStringLiteral(" ORDER BY ID"),
                             windows, problems);
-        }
-        verifyNone(problems);
+        });
     }
 
     // ROUND and TRUNC of a stored amount at every place below its own, of a
-    // tie (x.xx5) past 10^9, and ROUND of a price times a rate, are the exact
+    // tie (x.xx5) of up to 15 digits, and ROUND of a price times a rate, are the exact
     // decimal results, and compare equal to a stored amount of that decimal.
     void roundAndTruncAreExactDecimals()
     {
-        QStringList problems;
-        for (const Engine engine : engines()) {
-            test::TestDb t(engine);
-            makeNumberTable(t);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
             QRandomGenerator rnd(1470);
             constexpr int kRows = 300;
             {
@@ -398,8 +384,9 @@ private Q_SLOTS:
                     const int p = int(rnd.bounded(quint32(places)));
                     Decimal x = randomValue(rnd, int(rnd.bounded(15u)), places);
                     if (id % 3 == 0) {
-                        // a tie at the place it is rounded to, past 10^5, of 15 digits at most
-                        const Decimal base = randomValue(rnd, 6 + int(rnd.bounded(quint32(9 - p))), p);
+                        // a tie at the place it is rounded to, of 15 digits, past
+                        // 10^9 where its places leave room
+                        const Decimal base = randomValue(rnd, std::max(6, 14 - p - int(rnd.bounded(3u))), p);
                         Decimal half(base.sign() < 0 ? -5 : 5);
                         for (int k = 0; k <= p; ++k)
                             half /= Decimal(10);
@@ -446,8 +433,7 @@ private Q_SLOTS:
                                            "FROM (SELECT ID, X, A, B, R, T, AB, CAST(P AS INTEGER) AS P FROM NUMBER_RULE WHERE ID IN (%1)) n ORDER BY ID")
                                 .arg(ids.join(QLatin1Char(','))),
                             expected, problems);
-        }
-        verifyNone(problems);
+        });
     }
 };
 
