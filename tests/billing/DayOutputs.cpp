@@ -198,6 +198,9 @@ QDate runBills(db::Database &db, BilledDay &day)
         } catch (const Refusal &e) {
             runs.rows << QVariantList{type, QStringLiteral("Refused"), e.text(), QVariant(), QVariant(), QVariant(), QString()};
             day.failures << QStringLiteral("%1 was refused: %2").arg(type, e.text());
+        } catch (const std::exception &e) {
+            runs.rows << QVariantList{type, QStringLiteral("Failed"), QString::fromUtf8(e.what()), QVariant(), QVariant(), QVariant(), QString()};
+            day.failures << QStringLiteral("%1 failed: %2").arg(type, QString::fromUtf8(e.what()));
         }
     }
     day.outputs << runs;

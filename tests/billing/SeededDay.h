@@ -17,10 +17,12 @@ namespace kovra::test {
 // first, so that a day that fails can be named and made again:
 //   - 5 to 300 clients (every tenth paid its brokerage, the others charged)
 //     with the futures they carried from Friday, and 50 to 4,000 trades of
-//     Monday 16-06-2025 at prices of 4 to 6 places;
+//     Monday 16-06-2025 at prices of 4 to 6 places (what a trade's price
+//     holds) and brokerage of 2 to 4;
 //   - rupee pairs and the cross pairs EURUSD, GBPUSD and USDJPY, some of
 //     their trades with a reference price of their own and some priced by
-//     the day's reference rate;
+//     the day's reference rate (rupee prices of 8 to 10 places before the
+//     bill rounds them);
 //   - a euro future and dollar options that expire on the day, and options
 //     of the month;
 //   - lots of 1 to 20, to 500 or to 5,000 a trade; on the heavier days a few
