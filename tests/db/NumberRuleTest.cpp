@@ -409,7 +409,7 @@ private Q_SLOTS:
             QMap<qint64, int> placesOf;
             for (Query q = t->query(QStringLiteral("SELECT ID, P FROM NUMBER_RULE")); q.next();)
                 placesOf.insert(q.integer(0), int(q.integer(1)));
-            QList<QList<std::optional<Decimal>>> expected;
+            QList<QList<std::optional<Decimal>>> rounded, truncated;
             QStringList ids;
             {
                 Transaction tx(t.db());
@@ -422,17 +422,22 @@ private Q_SLOTS:
                     // the results stored as amounts, to compare with
                     t->exec(QStringLiteral("UPDATE NUMBER_RULE SET R = ?, T = ?, AB = ? WHERE ID = ?"),
                             {round.toVariant(), trunc.toVariant(), product.toVariant(), it.key()});
-                    expected << QList<std::optional<Decimal>>{Decimal(it.key()), round, trunc, product, Decimal(1), Decimal(1), Decimal(1)};
+                    rounded << QList<std::optional<Decimal>>{Decimal(it.key()), round, product, Decimal(1), Decimal(1)};
+                    truncated << QList<std::optional<Decimal>>{Decimal(it.key()), trunc, Decimal(1)};
                     ids << QString::number(it.key());
                 }
                 tx.commit();
             }
-            compareReadings(t.db(), QStringLiteral("ROUND and TRUNC"),
-                            QStringLiteral("SELECT ID, ROUND(X, P), TRUNC(X, P), ROUND(A * B, P), CASE WHEN ROUND(X, P) = R THEN 1 ELSE 0 END, "
-                                           "CASE WHEN TRUNC(X, P) = T THEN 1 ELSE 0 END, CASE WHEN ROUND(A * B, P) = AB THEN 1 ELSE 0 END "
-                                           "FROM (SELECT ID, X, A, B, R, T, AB, CAST(P AS INTEGER) AS P FROM NUMBER_RULE WHERE ID IN (%1)) n ORDER BY ID")
-                                .arg(ids.join(QLatin1Char(','))),
-                            expected, problems);
+            const QString rows = QStringLiteral(" FROM (SELECT ID, X, A, B, R, T, AB, CAST(P AS INTEGER) AS P FROM NUMBER_RULE "
+                                                "WHERE ID IN (%1)) n ORDER BY ID")
+                                     .arg(ids.join(QLatin1Char(',')));
+            compareReadings(t.db(), QStringLiteral("ROUND"),
+                            QStringLiteral("SELECT ID, ROUND(X, P), ROUND(A * B, P), CASE WHEN ROUND(X, P) = R THEN 1 ELSE 0 END, "
+                                           "CASE WHEN ROUND(A * B, P) = AB THEN 1 ELSE 0 END")
+                                + rows,
+                            rounded, problems);
+            compareReadings(t.db(), QStringLiteral("TRUNC"),
+                            QStringLiteral("SELECT ID, TRUNC(X, P), CASE WHEN TRUNC(X, P) = T THEN 1 ELSE 0 END") + rows, truncated, problems);
         });
     }
 };
