@@ -217,7 +217,7 @@ Q accountsOf(const TrialArgs &a, const Q &local)
 {
     Q accounts;
     accounts.add(QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, x.opbal AS opbal, x.dr AS dr, x.cr AS cr"
-                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2, x.closing AS closing FROM (")
+                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2, x.closing AS closing FROM ("))
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
     if (!a.branch.isEmpty())
