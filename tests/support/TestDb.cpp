@@ -258,9 +258,16 @@ private:
 
 bool TestDb::onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
 
-TestDb::TestDb(Start start)
+bool TestDb::available(db::Engine engine) { return engine == db::Engine::Sqlite || onPostgres(); }
+
+TestDb::TestDb(Start start) : TestDb(onPostgres() ? db::Engine::Postgres : db::Engine::Sqlite, start) {}
+
+TestDb::TestDb(db::Engine engine, Start start)
 {
-    if (onPostgres()) {
+    if (!available(engine))
+        qFatal("A server company needs the server of a run with KOVRA_TEST_DB=postgres");
+    const bool server = engine == db::Engine::Postgres;
+    if (server) {
         m_source = pgSource(Server::get().create(start == Start::Full));
         m_owner = Server::get().owner();
     } else {
@@ -271,7 +278,7 @@ TestDb::TestDb(Start start)
             qFatal("Cannot copy the test company to %s", qPrintable(m_source.path));
     }
     // (the copy of the template holds the company's schema already)
-    m_db = db::Database::open(m_source, pgLogin(), m_owner, !onPostgres() || start == Start::Empty);
+    m_db = db::Database::open(m_source, pgLogin(), m_owner, !server || start == Start::Empty);
     if (start == Start::Empty)
         db::ensureSchema(*m_db, schema::foundationCatalogue());
 }
@@ -279,7 +286,7 @@ TestDb::TestDb(Start start)
 TestDb::~TestDb()
 {
     m_db.reset();
-    if (onPostgres())
+    if (m_source.engine == db::Engine::Postgres)
         Server::get().drop(m_source.database);
 }
 
@@ -293,7 +300,7 @@ std::unique_ptr<db::Database> TestDb::openAnother() const { return db::Database:
 
 std::unique_ptr<db::Database> TestDb::openAsMember(Member member)
 {
-    if (!onPostgres() || !m_db->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
+    if (m_source.engine != db::Engine::Postgres || !m_db->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
         return nullptr;
     const QString operators = schema::operatorGroup(*m_db), admins = schema::adminGroup(*m_db);
     const QString role = m_db->schemaOf(m_owner) + (member == Member::Operator ? QStringLiteral("_anita") : QStringLiteral("_ravi"));
@@ -315,7 +322,7 @@ std::unique_ptr<db::Database> TestDb::openAsMember(Member member)
 QStringList TestDb::childArgs() const
 {
     // The server is found through the PG* variables the child inherits.
-    return {onPostgres() ? QStringLiteral("postgres:") + m_source.database : m_source.path, m_owner};
+    return {m_source.engine == db::Engine::Postgres ? QStringLiteral("postgres:") + m_source.database : m_source.path, m_owner};
 }
 
 std::unique_ptr<db::Database> TestDb::openFromArgs(const QStringList &args)

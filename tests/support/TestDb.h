@@ -15,11 +15,20 @@ namespace kovra::test {
 // (the upgrade's seed rows are left to the tests that want them); either way
 // it is a copy of one built once per test program. An Empty one holds the
 // common sequence only, for a test that builds an older company itself.
+//
+// A test that compares the engines names the engine instead: a company file
+// can always be made; a server company only where the run has a server
+// (KOVRA_TEST_DB=postgres), as available() says.
 class TestDb {
 public:
     enum class Start { Full, Empty };
     explicit TestDb(Start start = Start::Full);
+    explicit TestDb(db::Engine engine, Start start = Start::Full);
     ~TestDb();
+    TestDb(const TestDb &) = delete;
+    TestDb &operator=(const TestDb &) = delete;
+
+    static bool available(db::Engine engine);
 
     db::Database &db() { return *m_db; }
     db::Database *operator->() { return m_db.get(); }
