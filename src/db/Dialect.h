@@ -201,6 +201,14 @@ public:
     // columns): the same value, null when every value is, in the cheapest
     // exact form the engine has.
     virtual QString sumOfAmounts(const QString &expr) const = 0;
+    // Amounts (sums among them) added up, and one taken away, exactly: a
+    // company file works out its + and - in doubles, a few of their last
+    // bits off the decimal result, and a sum of more digits than a double
+    // holds loses them there. Null as the operators give it.
+    virtual QString amountsAdded(const QStringList &terms) const = 0;
+    virtual QString amountTakenAway(const QString &term) const = 0;
+    // Amounts, prices and quantities multiplied exactly (to 18 places).
+    virtual QString amountsMultiplied(const QStringList &factors) const = 0;
     // INSERT ... ON CONFLICT (keys) DO UPDATE: one statement that inserts or
     // updates a row, with one "?" per column in `columns`.
     QString upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const;

@@ -637,6 +637,15 @@ public:
     // Whole ten-thousandths summed as integers: a small fixed state per group
     // instead of a growing decimal one, and the result at four places as the
     // decimal sum gives it.
+    QString amountsAdded(const QStringList &terms) const override
+    {
+        return QStringLiteral("(%1)").arg(terms.join(QStringLiteral(" + ")));
+    }
+    QString amountTakenAway(const QString &term) const override { return QStringLiteral("(-(%1))").arg(term); }
+    QString amountsMultiplied(const QStringList &factors) const override
+    {
+        return QStringLiteral("(%1)").arg(factors.join(QStringLiteral(" * ")));
+    }
     QString sumOfAmounts(const QString &expr) const override
     {
         return QStringLiteral("(SUM(CAST((%1) * 10000 AS BIGINT)) * 0.0001)").arg(expr);

@@ -667,6 +667,15 @@ public:
     }
     // SUM adds amounts exactly here (see SqliteSum.cpp).
     QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
+    QString amountsAdded(const QStringList &terms) const override
+    {
+        return QStringLiteral("kovra_plus(%1)").arg(terms.join(QStringLiteral(", ")));
+    }
+    QString amountTakenAway(const QString &term) const override { return QStringLiteral("kovra_minus(%1)").arg(term); }
+    QString amountsMultiplied(const QStringList &factors) const override
+    {
+        return QStringLiteral("kovra_times(%1)").arg(factors.join(QStringLiteral(", ")));
+    }
 
     // An attached file takes what its user may write.
     Lookup mayMakeTablesIn(const QString &schema) const override

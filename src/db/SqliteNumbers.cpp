@@ -169,6 +169,47 @@ void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// The exact sum or product of the decimals its arguments stand for (null
+// where one is null, as + and *), and the negation of one: the company
+// file's +, * and - on amounts, where the engine's own work in doubles.
+template <bool Times>
+void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Decimal out(Times ? 1 : 0);
+    for (int i = 0; i < argc; ++i) {
+        Decimal d;
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (!sqliteDecimal(argv[i], d))
+            d = Decimal(); // text that is no number counts nothing, as + and * take it
+        try {
+            if (Times)
+                out *= d;
+            else
+                out += d;
+        } catch (const std::exception &) {
+            sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+            return;
+        }
+    }
+    sqliteNumberResult(ctx, out.units());
+}
+
+void fnMinus(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Decimal d;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min())
+        sqlite3_result_int64(ctx, -sqlite3_value_int64(argv[0]));
+    else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        sqlite3_result_double(ctx, -sqlite3_value_double(argv[0]));
+    else
+        sqliteNumberResult(ctx, sqliteDecimal(argv[0], d) ? (-d).units() : 0);
+}
+
 // A number as exact decimal text, no trailing zeros (a double as the
 // program reads it back); other values as they are.
 void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -198,6 +239,9 @@ void addNumberFunctions(sqlite3 *handle)
     }
     sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags, nullptr, fnNumText, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "sign", 1, flags, nullptr, fnSign, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_plus", -1, flags, nullptr, fnCombine<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_times", -1, flags, nullptr, fnCombine<true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_minus", 1, flags, nullptr, fnMinus, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "least", -1, flags, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);

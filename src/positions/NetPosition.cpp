@@ -108,6 +108,11 @@ public:
           m_userWise(userWise), m_oneSort(db.engine() == db::Engine::Postgres)
     {}
 
+    // Amounts added, taken away and multiplied exactly on either engine.
+    QString plus(const QStringList &terms) const { return m_db.dialect().amountsAdded(terms); }
+    QString minus(const QString &term) const { return m_db.dialect().amountTakenAway(term); }
+    QString times(const QStringList &factors) const { return m_db.dialect().amountsMultiplied(factors); }
+
     // The exchange's name, address and narrations as the report shows them,
     // from the parameter row `x`.
     static QList<QPair<QString, QString>> exchangeTexts(const QString &x)
@@ -192,15 +197,15 @@ public:
         const bool withBrok = trades && !a.mktRate;
         switch (b) {
         case Block::Trades:
-            value = q + QStringLiteral(" * ") + converted("TRADEPRICE") + QStringLiteral(" * t.MULTIPLIER");
+            value = times({q, converted("TRADEPRICE"), QStringLiteral("t.MULTIPLIER")});
             if (withBrok)
-                value += QStringLiteral(" + COALESCE(t.TRN_BROK, 0)");
+                value = plus({value, QStringLiteral("COALESCE(t.TRN_BROK, 0)")});
             break;
         case Block::FirstBf:
-            value = q + QStringLiteral(" * ") + converted(a.mktRate ? "TRADEPRICE" : "NETPRICE") + QStringLiteral(" * t.MULTIPLIER");
+            value = times({q, converted(a.mktRate ? "TRADEPRICE" : "NETPRICE"), QStringLiteral("t.MULTIPLIER")});
             break;
         case Block::LastCf:
-            value = q + QStringLiteral(" * ") + converted("NETPRICE") + QStringLiteral(" * t.MULTIPLIER");
+            value = times({q, converted("NETPRICE"), QStringLiteral("t.MULTIPLIER")});
             break;
         case Block::OptionBf:
             value = QStringLiteral("0"); // valued at the previous closing price once the prices are joined
@@ -317,31 +322,35 @@ public:
                                            QStringLiteral("COALESCE(r.CLOSPRICE, 0) * a.RR"));
         const QString prevClose = roundedPrice(QStringLiteral("COALESCE(r1.CLOSPRICE, 0)"), QStringLiteral("a.RR = 1"),
                                                QStringLiteral("COALESCE(r1.CLOSPRICE, 0) * a.RR"));
-        QString purValue = QStringLiteral("(a.BV1 + a.BV2)"), saleValue = QStringLiteral("ABS(a.SV1 + a.SV2)");
+        const QString net = QStringLiteral("(a.BQ + a.SQ)");
+        QString purValue = plus({QStringLiteral("a.BV1"), QStringLiteral("a.BV2")}),
+                saleValue = QStringLiteral("ABS(%1)").arg(plus({QStringLiteral("a.SV1"), QStringLiteral("a.SV2")}));
         QString mtm, brok, stax = QStringLiteral("0"), turnover = QStringLiteral("0");
         const QString brokByMethod =
             QStringLiteral("(CASE f.STAXMETHOD WHEN 'Charge' THEN a.BRK WHEN 'Pay' THEN 0 - a.BRK ELSE 0 END)");
         switch (b) {
         case Block::Trades:
-            mtm = (m_co.futOnlyMtm ? QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN (a.BQ + a.SQ) * %1 * a.MULT ELSE 0 END")
-                                   : QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT"))
-                      .arg(close) +
-                  QStringLiteral(" - (a.BV1 + a.BV2 + a.SV1 + a.SV2 + a.Z)");
+            mtm = times({net, close, QStringLiteral("a.MULT")});
+            if (m_co.futOnlyMtm)
+                mtm = QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN %1 ELSE 0 END").arg(mtm);
+            mtm = plus({mtm, minus(QStringLiteral("a.BV1")), minus(QStringLiteral("a.BV2")), minus(QStringLiteral("a.SV1")),
+                        minus(QStringLiteral("a.SV2")), minus(QStringLiteral("a.Z"))});
             brok = QStringLiteral("a.BRK");
             stax = QStringLiteral("(CASE WHEN COALESCE(f.STAXMETHOD, 'Charge') IN ('Charge', 'Pay') THEN "
                                   "COALESCE(a.BRKNEW * x.STAXPER / 100, 0) + COALESCE(a.BRKOLD * x.STAXPER_OLD / 100, 0) ELSE 0 END)");
-            turnover = QStringLiteral("(a.BV1 - a.SV1 - a.D)");
+            turnover = plus({QStringLiteral("a.BV1"), minus(QStringLiteral("a.SV1")), minus(QStringLiteral("a.D"))});
             break;
         case Block::FirstBf:
         case Block::LastCf:
-            mtm = QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT - (a.BV1 + a.SV1)").arg(close);
+            mtm = plus({times({net, close, QStringLiteral("a.MULT")}), minus(QStringLiteral("a.BV1")), minus(QStringLiteral("a.SV1"))});
             brok = brokByMethod;
             break;
         case Block::OptionBf:
-            purValue = QStringLiteral("(a.BQ * %1 * a.MULT)").arg(prevClose);
-            saleValue = QStringLiteral("ABS(a.SQ * %1 * a.MULT)").arg(prevClose);
+            purValue = times({QStringLiteral("a.BQ"), prevClose, QStringLiteral("a.MULT")});
+            saleValue = QStringLiteral("ABS(%1)").arg(times({QStringLiteral("a.SQ"), prevClose, QStringLiteral("a.MULT")}));
             mtm = m_co.noBfOptMtm ? QStringLiteral("0")
-                                  : QStringLiteral("(a.BQ + a.SQ) * %1 * a.MULT - ((a.BQ + a.SQ) * %2 * a.MULT)").arg(close, prevClose);
+                                  : plus({times({net, close, QStringLiteral("a.MULT")}),
+                                          minus(times({net, prevClose, QStringLiteral("a.MULT")}))});
             brok = brokByMethod;
             break;
         }
@@ -411,14 +420,15 @@ public:
                              "NULLIF(SUM(u.NET_QTY) * u.MULTIPLIER * %1, 0) END AS AVGRATE, "
                              "%7 AS NET_VALUE, u.CLOSE_RATE, SUM(u.MTM) AS MTM, "
                              "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, 0 AS STAMP, 0 AS TURNPER, "
-                             "ABS(SUM(u.NET_QTY)) * u.CLOSE_RATE * %1 AS EXPO, "
+                             "%8 AS EXPO, "
                              "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID")
                   .arg(factor, a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.BROK)"),
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
                        a.includeOrgCode ? QStringLiteral("u.ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
-                       QStringLiteral("SUM(u.PUR_VALUE - u.SALE_VALUE)"),
-                       QStringLiteral("SUM(u.SALE_VALUE - u.PUR_VALUE)")));
+                       QStringLiteral("SUM(%1)").arg(plus({QStringLiteral("u.PUR_VALUE"), minus(QStringLiteral("u.SALE_VALUE"))})),
+                       QStringLiteral("SUM(%1)").arg(plus({QStringLiteral("u.SALE_VALUE"), minus(QStringLiteral("u.PUR_VALUE"))})),
+                       times({QStringLiteral("ABS(SUM(u.NET_QTY))"), QStringLiteral("u.CLOSE_RATE"), factor})));
         if (m_oneSort)
             for (const auto &c : orderKeys() + riders())
                 s.add(QStringLiteral(", u.") + c.second);
