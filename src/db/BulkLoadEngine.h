@@ -118,6 +118,8 @@ struct NumberLimit {
     int whole = -1; // digits before the point; -1: not a declared number column
     int places = 0;
     bool digits = false; // kept as its digits on the company file
+    __int128 placesUnit = 0; // 10^-places in units of 10^-18 (0: more places than a double's)
+    __int128 heldBelow = 0;  // |units| below which a value of the places is held by a double
     // Whether the company file keeps the column's values as doubles.
     bool doubles() const { return whole >= 0 && !digits; }
     // |units of 10^-18| at or past which a Decimal does not fit, once
@@ -132,6 +134,15 @@ struct NumberLimit {
         n.whole = d->whole;
         n.places = d->places;
         n.digits = d->keptAsDigits();
+        // Below 10^(15 - places) a number of the column's places has fifteen digits at most.
+        if (n.places >= 0 && n.places <= Decimal::kDoublePlaces) {
+            n.placesUnit = 1;
+            for (int i = n.places; i < Decimal::kPlaces; ++i)
+                n.placesUnit *= 10;
+            n.heldBelow = n.placesUnit;
+            for (int i = 0; i < Decimal::kDoubleDigits - n.places; ++i)
+                n.heldBelow *= 10;
+        }
         // A Decimal holds about 1.7e20: a column of 21 whole digits holds any.
         if (n.whole + Decimal::kPlaces <= 38) {
             __int128 bound = 1;
@@ -263,7 +274,11 @@ public:
             refuseNumber(c, v.toString());
         if (!m_keepsDoubles || !n.doubles())
             return v;
-        v = v.roundHalfAway(n.places);
+        const __int128 m = v.units() < 0 ? -v.units() : v.units();
+        if (n.placesUnit == 0 || m % n.placesUnit != 0)
+            v = v.roundHalfAway(n.places);
+        else if (m < n.heldBelow)
+            return v; // of the column's places already, and of fifteen digits
         if (!v.heldByDouble())
             refuseDigits(c, v.toString());
         return v;

@@ -207,8 +207,11 @@ public:
     // holds loses them there. Null as the operators give it.
     virtual QString amountsAdded(const QStringList &terms) const = 0;
     virtual QString amountTakenAway(const QString &term) const = 0;
-    // Amounts, prices and quantities multiplied exactly (to 18 places).
+    // Amounts, prices and quantities multiplied exactly (to 18 places), and
+    // an amount divided (to 18 places, half away from zero; null for a zero
+    // or null divisor).
     virtual QString amountsMultiplied(const QStringList &factors) const = 0;
+    virtual QString amountDivided(const QString &dividend, const QString &divisor) const = 0;
     // INSERT ... ON CONFLICT (keys) DO UPDATE: one statement that inserts or
     // updates a row, with one "?" per column in `columns`.
     QString upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const;

@@ -646,6 +646,10 @@ public:
     {
         return QStringLiteral("(%1)").arg(factors.join(QStringLiteral(" * ")));
     }
+    QString amountDivided(const QString &dividend, const QString &divisor) const override
+    {
+        return QStringLiteral("((%1) / NULLIF(%2, 0))").arg(dividend, divisor);
+    }
     QString sumOfAmounts(const QString &expr) const override
     {
         return QStringLiteral("(SUM(CAST((%1) * 10000 AS BIGINT)) * 0.0001)").arg(expr);

@@ -676,6 +676,10 @@ public:
     {
         return QStringLiteral("kovra_times(%1)").arg(factors.join(QStringLiteral(", ")));
     }
+    QString amountDivided(const QString &dividend, const QString &divisor) const override
+    {
+        return QStringLiteral("kovra_divided(%1, %2)").arg(dividend, divisor);
+    }
 
     // An attached file takes what its user may write.
     Lookup mayMakeTablesIn(const QString &schema) const override

@@ -197,6 +197,23 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqliteNumberResult(ctx, out.units());
 }
 
+void fnDivided(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Decimal a, b;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL || !sqliteDecimal(argv[1], b)
+        || b.isZero()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!sqliteDecimal(argv[0], a))
+        a = Decimal();
+    try {
+        sqliteNumberResult(ctx, (a / b).units());
+    } catch (const std::exception &) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+    }
+}
+
 void fnMinus(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     Decimal d;
@@ -242,6 +259,7 @@ void addNumberFunctions(sqlite3 *handle)
     sqlite3_create_function_v2(handle, "kovra_plus", -1, flags, nullptr, fnCombine<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_times", -1, flags, nullptr, fnCombine<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_minus", 1, flags, nullptr, fnMinus, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_divided", 2, flags, nullptr, fnDivided, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "least", -1, flags, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);

@@ -413,15 +413,17 @@ public:
         // The net value is the sum of the rows' sales less purchases (one
         // exact sum, never the difference of two). Stamp and turnover share
         // are 0 in every block.
-        Sql s(QStringLiteral("SELECT u.EX1, u.CODE, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
+        // (the average rate: the net value over the net units, divided exactly)
+        const QString average = m_db.dialect().amountDivided(
+            QStringLiteral("%6"), times({QStringLiteral("SUM(u.NET_QTY)"), QStringLiteral("u.MULTIPLIER"), QStringLiteral("%1")}));
+        Sql s(QString(QStringLiteral("SELECT u.EX1, u.CODE, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
                              "u.MULTIPLIER, u.MKTLOT, SUM(u.PURQTY) AS PURQTY, SUM(u.PUR_VALUE) AS PUR_VALUE, "
                              "SUM(u.SALEQTY) AS SALEQTY, SUM(u.SALE_VALUE) AS SALE_VALUE, SUM(u.NET_QTY) AS NET_QTY, "
-                             "CASE WHEN SUM(u.NET_UNITS) = 0 THEN 0 ELSE %6 / "
-                             "NULLIF(SUM(u.NET_QTY) * u.MULTIPLIER * %1, 0) END AS AVGRATE, "
+                             "CASE WHEN SUM(u.NET_UNITS) = 0 THEN 0 ELSE ") + average + QStringLiteral(" END AS AVGRATE, "
                              "%7 AS NET_VALUE, u.CLOSE_RATE, SUM(u.MTM) AS MTM, "
                              "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, 0 AS STAMP, 0 AS TURNPER, "
                              "%8 AS EXPO, "
-                             "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID")
+                             "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID"))
                   .arg(factor, a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.BROK)"),
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
