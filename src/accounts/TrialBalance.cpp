@@ -140,16 +140,22 @@ Q ledgerSums(Database &db, const TrialArgs &a)
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
-        // the opening postings apart from the sides of the rest; the closing
-        // balance is every row's amount, each balance one exact sum of the
-        // rows' amounts (never the difference of two sums, which doubles
-        // would work out a little off)
-        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.opbal, 0) AS opbal, COALESCE(x.dr, 0) AS dr, "
-                                        "COALESCE(x.cr, 0) AS cr, COALESCE(x.closing, 0) AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
-                         + sum("CASE WHEN %1 THEN %2 END") + QStringLiteral(" AS opbal, ") + sum("CASE WHEN %1 THEN NULL ELSE t.DEBIT END")
-                         + QStringLiteral(" AS dr, ") + sum("CASE WHEN %1 THEN NULL ELSE t.CREDIT END") + QStringLiteral(" AS cr, ")
-                         + sum("%2") + QStringLiteral(" AS closing, %3 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %4"))
-                     .arg(isOpening, amount,
+        // the opening postings' own sides, taken out of the totals (sums
+        // that skip empty amounts and other rows, made whole after, exactly:
+        // a company file works out a plain difference of two sums in
+        // doubles); the closing balance is every row's amount
+        const db::Dialect &d = db.dialect();
+        auto less = [&d](const char *from, const char *taken) -> QString {
+            return d.amountsAdded({QStringLiteral("COALESCE(x.%1, 0)").arg(QLatin1String(from)),
+                                   d.amountTakenAway(QStringLiteral("COALESCE(x.%1, 0)").arg(QLatin1String(taken)))});
+        };
+        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, ") + less("ocr", "odr") + QStringLiteral(" AS opbal, ") + less("tdr", "odr")
+                         + QStringLiteral(" AS dr, ") + less("tcr", "ocr") + QStringLiteral(" AS cr, ") + less("tcr", "tdr")
+                         + QStringLiteral(" AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
+                         + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
+                         + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
+                         + QStringLiteral(" AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
+                     .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
                           dp),
@@ -200,15 +206,20 @@ Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
                   {a.from})
             .add(exchange());
     bills.add(QStringLiteral(") k GROUP BY k.pc"));
-    // the two met by summing them again: exact, where adding two sums in a
-    // statement would be worked out in doubles on a company file
+    // the two sums of an account added exactly (a company file works out a
+    // plain + in doubles)
+    const db::Dialect &d = db.dialect();
+    auto both = [&d](const char *c) -> QString {
+        return d.amountsAdded({QStringLiteral("COALESCE(g.%1, 0)").arg(QLatin1String(c)), QStringLiteral("COALESCE(b.%1, 0)").arg(QLatin1String(c))})
+               + QStringLiteral(" AS ") + QLatin1String(c);
+    };
     Q local;
-    local.add(QStringLiteral("SELECT u.pc AS pc, SUM(u.opbal) AS opbal, SUM(u.dr) AS dr, SUM(u.cr) AS cr, SUM(u.closing) AS closing "
-                             "FROM ("))
+    local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, %1, %2, %3, %4 FROM (")
+                  .arg(both("opbal"), both("dr"), both("cr"), both("closing")))
         .add(ledger)
-        .add(QStringLiteral(" UNION ALL "))
+        .add(QStringLiteral(") g FULL JOIN ("))
         .add(bills)
-        .add(QStringLiteral(") u GROUP BY u.pc"));
+        .add(QStringLiteral(") b ON b.pc = g.pc"));
     return local;
 }
 
