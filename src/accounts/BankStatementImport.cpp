@@ -182,7 +182,10 @@ StatementImportPlan planStatementWorkbook(Database &db, const QString &bankCode,
 {
     if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Choose the bank's statement file."), QStringLiteral("Text1"), QStringLiteral("Validate"));
-    return planStatementImport(db, bankCode, readWorkbookFirstSheet(path, QStringLiteral("Text1")));
+    const CountedFile file = CountedFile::sealedWhole(QStringLiteral("bank statement"), path, QStringLiteral("Text1"));
+    StatementImportPlan plan = planStatementImport(db, bankCode, readWorkbookFirstSheet(path, QStringLiteral("Text1")));
+    plan.file = file;
+    return plan;
 }
 
 QString statementImportQuestion(const StatementImportPlan &plan)
@@ -210,6 +213,7 @@ int applyStatementImport(Database &db, const QString &user, const StatementImpor
     for (QDate d = lo->day; d <= hi->day; d = d.addDays(1))
         if (const DayTaken t = TakeDay(db, DayRun::BankStatement, plan.bankCode, d, user); t.lastRun > latest.lastRun)
             latest = t;
+    plan.file.refuseIfChanged();
     const QSet<QString> stored = storedKeys(db, plan.bankCode, lo->day, hi->day);
     for (const StatementLine &l : plan.lines)
         if (stored.contains(lineKey(l)))

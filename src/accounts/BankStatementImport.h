@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -32,6 +33,7 @@ struct StatementImportPlan {
     QList<StatementLine> lines; // the lines to store, in sheet order
     int repeatedInSheet = 0;    // lines that repeat an earlier line of the sheet
     int importedBefore = 0;     // lines the bank's statement rows already hold
+    CountedFile file;           // the workbook as the plan read it (none for a sheet given)
 };
 
 // Checks the whole sheet before anything is written and refuses, naming the

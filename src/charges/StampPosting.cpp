@@ -347,7 +347,8 @@ BankStampPlan planBankStamp(Database &db, const BankStampRequest &rq)
 {
     checkBankStamp(db, rq, false);
     const qint64 runs = DayRunsSoFar(db, DayRun::Stamp, rq.exchange, rq.tradeDate);
-    return {rq, readBankStamp(rq), runs};
+    const CountedFile file = CountedFile::sealedWhole(QStringLiteral("bank stamp file"), rq.path, QStringLiteral("Text9"));
+    return {rq, readBankStamp(rq), runs, file};
 }
 
 PostingCount postBankStamp(Database &db, const BankStampPlan &plan)
@@ -362,6 +363,7 @@ PostingCount postBankStamp(Database &db, const BankStampPlan &plan)
     db::Transaction tx(db);
     RefuseIfTakenSince(TakeDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user), plan.dayRuns, DayRun::Stamp, rq.exchange,
                        rq.tradeDate, kStampAgain);
+    plan.file.refuseIfChanged();
     n.removedBy = PostersOf(db, BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     StampLine bank;

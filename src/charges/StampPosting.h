@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 
 #include <QDate>
 #include <QString>
@@ -85,6 +86,7 @@ struct BankStampPlan {
     BankStampRequest request;
     Decimal amount;
     qint64 dayRuns = 0;
+    CountedFile file; // the file the amount was read from, sealed before
 };
 BankStampPlan planBankStamp(db::Database &db, const BankStampRequest &rq);
 // Replaces the bank stamp posting of the date, exchange and file type with the amount.

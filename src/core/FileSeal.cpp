@@ -1,5 +1,6 @@
 #include "core/FileSeal.h"
 
+#include "core/Refusal.h"
 #include "core/SharedFile.h"
 
 #include <QDateTime>
@@ -40,6 +41,24 @@ FileSeal FileSeal::ofOpenFile(int fd)
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return {};
     return sealOfStat(st);
+}
+
+FileSeal FileSeal::ofWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    FileDigest digest(file.handle());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        digest.add(QByteArrayView(buffer.constData(), got));
+    }
+    return digest.finish();
 }
 
 struct FileDigest::Context {
@@ -100,6 +119,23 @@ QString fileChangedText(const QString &what, const QString &path, const FileSeal
         return QString();
     return QStringLiteral("The %1 %2 changed after the question was asked (%3). Nothing was imported: import the file again.")
         .arg(what, path, change);
+}
+
+QString changedSinceQuestion(const QString &what, const QString &path, const FileSeal &counted)
+{
+    FileSeal again = FileSeal::now(path);
+    // Only the bytes tell a file of the same size apart (its time may have
+    // been set back): they are read again, once.
+    if (again.isRead() && again.size == counted.size && !counted.digest.isEmpty())
+        again = FileSeal::ofWholeFile(path);
+    return fileChangedText(what, path, counted, again);
+}
+
+void refuseIfChangedSinceQuestion(const QString &what, const QString &path, const FileSeal &counted, const QString &fileBox,
+                                  const QString &title)
+{
+    if (const QString changed = changedSinceQuestion(what, path, counted); !changed.isEmpty())
+        throw Refusal(changed, fileBox, title);
 }
 
 } // namespace kovra

@@ -25,6 +25,11 @@ struct FileSeal {
     static FileSeal now(const QString &path);
     // The file open on `fd` as it stands (no digest).
     static FileSeal ofOpenFile(int fd);
+    // The file at `path` with every byte of it read and digested: the seal
+    // of a file an import reads otherwise than through a digesting reader (a
+    // workbook, a line or two), taken before it reads it, so that any change
+    // after is told. Not read when it cannot be opened.
+    static FileSeal ofWholeFile(const QString &path);
 };
 
 // SHA-256 of the bytes given, a buffer at a time, with the seal's size, time
@@ -60,5 +65,31 @@ QString fileChange(const FileSeal &counted, const FileSeal &again);
 // asked (<fileChange>). Nothing was imported: import the file again." for a
 // change fileChange() finds; empty otherwise. `what` names the kind of file.
 QString fileChangedText(const QString &what, const QString &path, const FileSeal &counted, const FileSeal &again);
+
+// The one check of every import that asks before it books, made after the
+// answer and before anything is booked: the file at `path` looked at again
+// (its size, and when that is the same, every byte digested again) against
+// the file the question counted. fileChangedText() of the two: empty when it
+// is the file counted, a file written again with the same bytes included.
+QString changedSinceQuestion(const QString &what, const QString &path, const FileSeal &counted);
+// The same, thrown as a Refusal naming the file's box.
+void refuseIfChangedSinceQuestion(const QString &what, const QString &path, const FileSeal &counted, const QString &fileBox,
+                                  const QString &title = QStringLiteral("Message"));
+
+// The file a plan read before its question: what it is ("price file"),
+// where, the window's box that names it, and its seal (sealed whole before
+// it is read, where its reader does not seal it).
+struct CountedFile {
+    QString what;
+    QString path;
+    QString box;
+    FileSeal seal;
+
+    static CountedFile sealedWhole(const QString &what, const QString &path, const QString &box)
+    { return {what, path, box, FileSeal::ofWholeFile(path)}; }
+    // Refused when the file is no longer the one counted; nothing when it
+    // is, or when the plan read none.
+    void refuseIfChanged() const { refuseIfChangedSinceQuestion(what, path, seal, box); }
+};
 
 } // namespace kovra

@@ -878,6 +878,7 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     p.dayRuns = DayRunsSoFar(db, DayRun::Prices, p.exchange, p.tradeDate);
     p.nseRuns = DayRunsSoFar(db, DayRun::Prices, QStringLiteral("NSE"), p.tradeDate);
     refuseFileOfAnotherDay(request);
+    p.file = CountedFile::sealedWhole(QStringLiteral("price file"), request.path, request.fileBox);
     switch (format) {
     case PriceFormat::CnFile: planCn(p, request); break;
     case PriceFormat::Md: planMd(p, request); break;
@@ -932,6 +933,7 @@ int applyPriceImport(Database &db, const PricePlan &p, const PriceProgress &prog
     db::Transaction tx(db);
     holdPriceDay(db, x, d, p.copyToNse, p.user, p.dayRuns, p.nseRuns,
                  QStringLiteral("Look at the day's closing prices first; import again only to replace them."));
+    p.file.refuseIfChanged();
     switch (p.format) {
     case PriceFormat::CnFile:
     case PriceFormat::Md:

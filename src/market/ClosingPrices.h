@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "core/Messages.h"
 
 #include <QDate>
@@ -97,6 +98,7 @@ struct PricePlan {
     // are copied there) before the plan read the day: one since the
     // question refuses the import, named.
     qint64 dayRuns = 0, nseRuns = 0;
+    CountedFile file; // the file as the plan read it
 };
 
 // "Delete Previous Import" makes these readers delete instead of import.

@@ -176,6 +176,7 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
     p.mapClients = r.mapClients && (format == PositionFormat::Nse || format == PositionFormat::Ncl);
     p.user = r.user;
     const TextFile file = TextFile::read(r.path, r.fileBox);
+    p.file = {QStringLiteral("position file"), r.path, r.fileBox, file.seal()};
 
     const bool ps03 = format != PositionFormat::Mcx && format != PositionFormat::Ncdex;
     const Ps03Layout *layout = nullptr;
@@ -307,6 +308,7 @@ int applyPositionImport(Database &db, const PositionPlan &p)
     // first, and one since the question stands.
     RefuseIfTakenSince(TakeDay(db, DayRun::Positions, p.scope.exchange, p.scope.date, p.user), p.found.dayRuns, DayRun::Positions,
                        p.scope.exchange, p.scope.date, QStringLiteral("Look at the day's positions first; import again only to replace them."));
+    p.file.refuseIfChanged();
     db.exec(QStringLiteral("DELETE FROM {CUPOSITION} WHERE ") + where, binds);
     db::BulkLoad load(db, QStringLiteral("CUPOSITION"), p.columns);
     for (int i = 0; i < p.rows.size(); ++i) {

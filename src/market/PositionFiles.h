@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileSeal.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
@@ -73,6 +74,7 @@ struct PositionPlan {
     bool mapClients = false;
     QString user;
     PositionsFound found; // before the file was read
+    CountedFile file;     // the file as the plan read it
 };
 
 // Reads and checks the whole file: a missing file, a file of another date (any

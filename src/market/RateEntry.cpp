@@ -198,6 +198,7 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
                       QStringLiteral("Validate"), Messages::Icon::Warning);
     const TextFile file = TextFile::read(path, QStringLiteral("Text4"));
     RefRatePlan p;
+    p.file = {QStringLiteral("rate file"), path, QStringLiteral("Text4"), file.seal()};
     QHash<QString, int> at; // date|symbol -> row
     for (const FileLine &l : file.lines()) try {
         FileLine clean = l;
@@ -240,6 +241,7 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
 int applyRefRateImport(Database &db, const RefRatePlan &plan)
 {
     db::Transaction tx(db);
+    plan.file.refuseIfChanged();
     auto del = db.prepare(QStringLiteral("DELETE FROM {RBIREFRATE} WHERE TRDATE = ? AND SYMB = ?"));
     for (const auto &r : plan.rows)
         del.exec({r.date, r.symbol});

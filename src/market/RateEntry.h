@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 
 #include <QDate>
 #include <QList>
@@ -83,6 +84,7 @@ struct RefRatePlan {
     // FUTCUR lines of other symbols (the rupee pairs' own settlement
     // prices), passed over: only the cross-currency pairs have a rate.
     int passedOver = 0;
+    CountedFile file; // the file as the plan read it
 };
 // Reads the settlement-price file's FUTCUR lines of the cross-currency pairs
 // (EURUSD, GBPUSD, USDJPY); repeats are dropped, two different rates for one

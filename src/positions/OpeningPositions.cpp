@@ -251,9 +251,13 @@ OpeningResult applyOpeningPositions(db::Database &db, const OpeningPlan &plan)
     const OpeningRequest &r = plan.request;
     db::Transaction tx(db);
     const DayTaken taken = TakeDay(db, DayRun::TradeImport, r.exchange, r.date, r.loginUser);
+    // The file changed since the question is told as changed, before it is
+    // read again (a line cut short would be told as a bad line).
+    const QString what = QStringLiteral("position file");
+    refuseIfChangedSinceQuestion(what, r.path, plan.fileRead, kFileBox);
     const OpeningPlan again = planOpeningPositions(db, r);
-    if (const QString changed = fileChangedText(QStringLiteral("position file"), r.path, plan.fileRead, again.fileRead); !changed.isEmpty())
-        throw Refusal(changed, kFileBox, QStringLiteral("Validate"));
+    if (const QString changed = fileChangedText(what, r.path, plan.fileRead, again.fileRead); !changed.isEmpty())
+        throw Refusal(changed, kFileBox, QStringLiteral("Message"));
     if (again.earlierRows != plan.earlierRows || again.earlierTrades != plan.earlierTrades || again.lines.size() != plan.lines.size()
         || again.pairs.size() != plan.pairs.size())
         throw Refusal(taken.runsBefore > plan.dayRuns

@@ -506,12 +506,15 @@ CommodityResult applyCommodityImport(db::Database &db, const CommodityPlan &plan
     // Another run of the day in between: the plan is made again and must
     // come to the same trades; else the operator is told who ran it.
     const DayTaken taken = TakeDay(db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+    // What is booked is what the question counted: the file changed since
+    // is refused, whether or not another run came between.
+    const QString what = QStringLiteral("trade file");
+    refuseIfChangedSinceQuestion(what, r.fileName, plan.fileRead, QStringLiteral("Text2"));
     CommodityPlan again;
     const CommodityPlan *write = &plan;
     if (taken.runsBefore > plan.dayRuns) {
         again = planCommodityImport(db, r);
-        if (const QString changed = fileChangedText(QStringLiteral("trade file"), r.fileName, plan.fileRead, again.fileRead);
-            !changed.isEmpty())
+        if (const QString changed = fileChangedText(what, r.fileName, plan.fileRead, again.fileRead); !changed.isEmpty())
             throw Refusal(changed, QStringLiteral("Text2"), QStringLiteral("Message"));
         if (again.legs.size() != plan.legs.size() || again.duplicates != plan.duplicates)
             throw Refusal(QStringLiteral("Another import of %1 %2 ran meanwhile, by %3. Import the file again.")

@@ -151,9 +151,9 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ImportOutcome out;
     out.reader = reader;
     // The file the question counted, read again to be booked: one changed
-    // since is refused, before it is read when its size tells.
-    const auto changedFile = [&](const FileSeal &again) {
-        const QString text = expected ? fileChangedText(QStringLiteral("trade file"), r.fileName, expected->fileRead, again) : QString();
+    // since is refused before it is read (a line it changed would be told
+    // as a bad line), and again once read (changed while it was read).
+    const auto changedFile = [&](const QString &text) {
         if (!text.isEmpty()) {
             out.kind = ImportOutcome::Kind::Refused;
             out.message = text;
@@ -161,7 +161,8 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
         }
         return !text.isEmpty();
     };
-    if (changedFile(FileSeal::now(r.fileName)))
+    const QString what = QStringLiteral("trade file");
+    if (expected && changedFile(changedSinceQuestion(what, r.fileName, expected->fileRead)))
         return out;
     ImportContext ctx(m_db, r, m_settings, out);
     ctx.progress = m_progress;
@@ -174,7 +175,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
         LegMarks marks(m_db, r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;
-        if (changedFile(out.fileRead))
+        if (expected && changedFile(fileChangedText(what, r.fileName, expected->fileRead, out.fileRead)))
             return out; // rolled back as the transaction ends
         if (expected && !sameOutcome(*expected, out)) {
             out.kind = ImportOutcome::Kind::Refused;

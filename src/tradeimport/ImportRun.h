@@ -23,8 +23,8 @@ namespace kovra::tradeimport {
 // (otherwise another import of the day ran in between, and the operator is
 // asked to import again), and only when it read the very file the first
 // counted: its size and content (FileSeal) the same, else it is refused
-// naming the file, what changed and when, before it is read again when its
-// size tells. The unattended mode asks nothing and runs one pass,
+// naming the file, what changed and when (changedSinceQuestion, before it is
+// read again). The unattended mode asks nothing and runs one pass,
 // which commits only an import that reached its end.
 //
 // Runs of one exchange and day never overlap: each pass first takes the

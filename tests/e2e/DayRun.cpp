@@ -90,9 +90,7 @@ void importPrices(db::Database &db, market::PriceFormat format, const QString &e
 
 } // namespace
 
-// The day's trade file of one exchange through the trade import, as the
-// import window runs it, without brokerage (the recalculation prices the day).
-void importTrades(db::Database &db, const QString &exchange, const QString &path, const QDate &date)
+tradeimport::ImportRequest tradeImportRequest(db::Database &db, const QString &exchange, const QString &path, const QDate &date)
 {
     tradeimport::ImportRequest r;
     r.exchange = exchange;
@@ -107,8 +105,16 @@ void importTrades(db::Database &db, const QString &exchange, const QString &path
     r.brokerCode = d.brokerCode;
     r.memberId = d.memberId;
     r.loginUser = QStringLiteral("OP1");
+    return r;
+}
+
+// The day's trade file of one exchange through the trade import, as the
+// import window runs it, without brokerage (the recalculation prices the day).
+void importTrades(db::Database &db, const QString &exchange, const QString &path, const QDate &date)
+{
     tradeimport::ImportRun run(db, {});
-    const tradeimport::ImportOutcome out = run.run(r, [](const tradeimport::ImportOutcome &) { return true; });
+    const tradeimport::ImportOutcome out =
+        run.run(tradeImportRequest(db, exchange, path, date), [](const tradeimport::ImportOutcome &) { return true; });
     if (out.error)
         std::rethrow_exception(out.error);
     if (!out.ok())
@@ -122,8 +128,8 @@ namespace {
 
 QString money(const Decimal &d) { return d.toFixed(2); }
 
-// The day's commodity trades: one gold contract of MCX and a buy and a sell
-// of one client in MCX's comma-separated trade file.
+} // namespace
+
 void writeCommodityDay(db::Database &db, const QString &folder)
 {
     const QDate day = Scenario::tradeDate();
@@ -177,9 +183,7 @@ void writeCommodityDay(db::Database &db, const QString &folder)
     }
 }
 
-// The commodity positions of the day and their opening trades, as "Generate
-// Open Position" makes them.
-void generateOpeningPositions(db::Database &db, const QString &folder)
+positions::OpeningRequest openingPositionsRequest(db::Database &db, const QString &folder)
 {
     positions::OpeningRequest r;
     r.exchange = QStringLiteral("MCX");
@@ -190,7 +194,31 @@ void generateOpeningPositions(db::Database &db, const QString &folder)
     r.exchangeCode = d ? d->exchangeCode : QString();
     r.generate = true;
     r.loginUser = QStringLiteral("OP1");
-    const positions::OpeningPlan plan = positions::planOpeningPositions(db, r);
+    return r;
+}
+
+tradeimport::CommodityImportRequest commodityImportRequest(db::Database &db, const QString &folder)
+{
+    tradeimport::CommodityImportRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.tradeDate = Scenario::tradeDate();
+    r.fileType = tradeimport::CommodityFileType::Csv;
+    r.fileName = QDir(folder).filePath(QStringLiteral("commodity-trades.csv"));
+    const auto d = tradeimport::commodityDefaults(db, r.exchange);
+    r.proCode = d ? d->proCode : QString();
+    r.exchangeCode = d ? d->exchangeCode : QString();
+    r.calculateBrokerage = false;
+    r.loginUser = QStringLiteral("OP1");
+    return r;
+}
+
+namespace {
+
+// The commodity positions of the day and their opening trades, as "Generate
+// Open Position" makes them.
+void generateOpeningPositions(db::Database &db, const QString &folder)
+{
+    const positions::OpeningPlan plan = positions::planOpeningPositions(db, openingPositionsRequest(db, folder));
     if (plan.pairs.isEmpty())
         fail(QStringLiteral("commodity positions"), QStringLiteral("no opening trade"));
     positions::applyOpeningPositions(db, plan);
@@ -221,17 +249,7 @@ void postDayStt(db::Database &db)
 // The commodity trade file through the daily trade import, as its window runs it.
 void importCommodityTrades(db::Database &db, const QString &folder)
 {
-    tradeimport::CommodityImportRequest r;
-    r.exchange = QStringLiteral("MCX");
-    r.tradeDate = Scenario::tradeDate();
-    r.fileType = tradeimport::CommodityFileType::Csv;
-    r.fileName = QDir(folder).filePath(QStringLiteral("commodity-trades.csv"));
-    const auto d = tradeimport::commodityDefaults(db, r.exchange);
-    r.proCode = d ? d->proCode : QString();
-    r.exchangeCode = d ? d->exchangeCode : QString();
-    r.calculateBrokerage = false;
-    r.loginUser = QStringLiteral("OP1");
-    const tradeimport::CommodityPlan plan = tradeimport::planCommodityImport(db, r);
+    const tradeimport::CommodityPlan plan = tradeimport::planCommodityImport(db, commodityImportRequest(db, folder));
     if (plan.legs.isEmpty())
         fail(QStringLiteral("commodity trades"), QStringLiteral("nothing to import"));
     tradeimport::applyCommodityImport(db, plan);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Scenario.h"
+#include "positions/OpeningPositions.h"
+#include "tradeimport/CommodityImport.h"
+#include "tradeimport/ImportTypes.h"
 
 #include <QStringList>
 
@@ -61,6 +64,18 @@ void postStamp(db::Database &db);
 // One exchange's trade file of the day (or of `date`) through the trade
 // import, without brokerage, with the codes the window proposes.
 void importTrades(db::Database &db, const QString &exchange, const QString &path, const QDate &date = Scenario::tradeDate());
+// The request of that import, as the window fills it.
+tradeimport::ImportRequest tradeImportRequest(db::Database &db, const QString &exchange, const QString &path,
+                                              const QDate &date = Scenario::tradeDate());
+
+// The day's commodity trades: one gold contract of MCX and a buy and a sell
+// of one client in MCX's comma-separated trade file (commodity-trades.csv in
+// `folder`), and the exchange's end-of-day positions (commodity-positions.csv).
+void writeCommodityDay(db::Database &db, const QString &folder);
+// The daily trade import of that file, and "Generate Open Position" of the
+// positions' file with its opening trades, as their windows fill them.
+tradeimport::CommodityImportRequest commodityImportRequest(db::Database &db, const QString &folder);
+positions::OpeningRequest openingPositionsRequest(db::Database &db, const QString &folder);
 
 // Where the notes of an exchange are written: base folder "notes/<exchange>"
 // under the day's folder (the notes themselves in its date folder).

@@ -323,20 +323,23 @@ private Q_SLOTS:
 
     // A run of the day between the question and OK made the import read its
     // file again, and what the file's writer changed meanwhile (a trade's
-    // lots) was booked. Read again, a file changed since the question, to
-    // another size or to other bytes under the same size and time, is
-    // refused naming it; with no run between, the trades the question
-    // counted are booked, whatever the file holds now.
+    // lots) was booked; with no run between, the trades the question counted
+    // were booked with no word of the change. A file changed since the
+    // question, to another size or to other bytes under the same size and
+    // time, is refused naming it either way.
     void aFileChangedAfterTheQuestion_data()
     {
         QTest::addColumn<bool>("otherRunBetween");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<bool>("keepTime");
-        QTest::addColumn<QString>("change"); // empty: booked as counted
+        QTest::addColumn<QString>("change");
         QTest::newRow("a run between, another size") << true << QByteArray(",1,777,0.5000,") << false << "its size went from ";
         QTest::newRow("a run between, the same size and time")
             << true << QByteArray(",1,7.5,61250.50,") << true << "its content is not what was counted";
-        QTest::newRow("no run between: booked as counted") << false << QByteArray(",1,777,0.5000,") << false << "";
+        // (booked as the question counted it, with no word of the change)
+        QTest::newRow("no run between, another size") << false << QByteArray(",1,777,0.5000,") << false << "its size went from ";
+        QTest::newRow("no run between, the same size and time")
+            << false << QByteArray(",1,7.5,61250.50,") << true << "its content is not what was counted";
     }
     void aFileChangedAfterTheQuestion()
     {
@@ -355,11 +358,6 @@ private Q_SLOTS:
         }
         const QStringList before = tables();
         QVERIFY(test::rewriteFile(path, ",1,2.5,61250.50,", to, keepTime));
-        if (change.isEmpty()) {
-            applyCommodityImport(db(), plan);
-            QVERIFY2(trades().contains("103 BRK01 -200 2 123456789012345678 10 0"), qPrintable(trades().join('\n')));
-            return;
-        }
         try {
             applyCommodityImport(db(), plan);
             QFAIL("the changed file was booked");
