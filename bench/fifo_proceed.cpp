@@ -4,7 +4,8 @@
 // company's lock) and the earlier work rows cleared, the running-sum select
 // of every column the run copies, joined to the clients as the run reads
 // them, and a bare bulk write of as many work rows as the run writes, on
-// each engine the run reaches, with the ratios.
+// each engine the run reaches, with the ratios; and the first run right
+// after a load of the same trades beside the run on the measured tables.
 // KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run;
 // scripts/with-postgres adds PostgreSQL.
 #include "BenchSupport.h"
@@ -69,6 +70,33 @@ void BM_Proceed(benchmark::State &state, db::Engine e)
     state.counters["trades"] = double(res.trades);
     state.counters["rows"] = double(res.rows());
     state.counters["splits"] = double(res.splits);
+}
+
+// The first run on trades a load has just written, on a company of its own,
+// beside the same run once the tables are measured on purpose: the load
+// leaves the planner its figures, so the first takes what the second takes
+// (99.9 s for 100,000 trades on PostgreSQL when the loaded table had never
+// been measured). Printed as a step; the benchmark's own time is not.
+void BM_ProceedRightAfterLoad(benchmark::State &state, db::Engine e)
+{
+    const fifo::ProceedRequest r = bench::fifoTwoDaysRequest();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            FifoData fresh(e);
+            db::Database &db = fresh.company.db();
+            QElapsedTimer t;
+            t.start();
+            fifo::runProceed(db, fifo::planProceed(db, r));
+            const double first = bench::msSince(t);
+            for (const char *table : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
+                db.refreshStatistics(QString::fromLatin1(table));
+            t.restart();
+            fifo::runProceed(db, fifo::planProceed(db, r));
+            bench::step(e, "Proceed right after a load / on the measured tables", first, bench::msSince(t));
+        }
+        state.ResumeTiming();
+    }
 }
 
 // The baseline: the running sum of each client's contract, first in first, read through.
@@ -197,6 +225,7 @@ int main(int argc, char **argv)
         bench::add("RunningSum", e, BM_RunningSum)->Iterations(2);
         bench::add("ProceedFifo2", e, BM_Proceed)->Iterations(2);
         bench::add("ProceedFloor", e, BM_Floor)->Iterations(2);
+        bench::add("ProceedRightAfterLoad", e, BM_ProceedRightAfterLoad)->Iterations(1);
         bench::ratioWithNote(std::string("Proceed FIFO-2 / its floor, ") + bench::engineName(e), bench::name("ProceedFifo2", e),
                              bench::name("ProceedFloor", e), 1.25,
                              "the floor's parts (lock_ms, select_ms, write_ms, commit_ms) are the ProceedFloor counters above");

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
-#include <QThread>
 
 using namespace kovra;
 using namespace kovra::accounts;
@@ -54,13 +53,13 @@ QStringList vouLog(AccountsCompany &c)
     return out;
 }
 
-// Releases every listed voucher of NSE, waiting for a start file.
+// Releases every listed voucher of NSE, its connection open, once the
+// start line (StartBarrier) lets every operator go.
 int releaseEverything(const QStringList &args)
 {
     auto db = TestDb::openFromArgs(args);
-    const QString go = args.value(2);
-    while (!QFile::exists(go))
-        QThread::msleep(5);
+    if (!StartBarrier::wait(args.value(2)))
+        return 3;
     VoucherContext ctx;
     ctx.loginUser = QStringLiteral("RAVI");
     ctx.machineIp = QStringLiteral("10.0.0.9");
@@ -197,16 +196,16 @@ private Q_SLOTS:
         const int vouchers = 8;
         for (int i = 0; i < vouchers; ++i)
             saveBankPayment(c);
-        const QString go = c.t.folder() + QStringLiteral("/go");
+        const StartBarrier barrier(c.t.folder());
         QList<QProcess *> children;
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
-            p->start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("releaseEverything")} + c.t.childArgs() + QStringList{go});
+            p->start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("releaseEverything")} + c.t.childArgs()
+                                     + QStringList{barrier.path()});
             QVERIFY(p->waitForStarted());
             children << p;
         }
-        QThread::msleep(300);
-        QFile(go).open(QIODevice::WriteOnly);
+        QVERIFY(barrier.release(int(children.size())));
         QStringList numbers;
         for (auto *p : children) {
             QVERIFY(p->waitForFinished(180000));

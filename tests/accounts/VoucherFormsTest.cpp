@@ -376,9 +376,8 @@ private Q_SLOTS:
         QCOMPARE(g->text(1, ColDebit), QStringLiteral("0.00"));
         // in a window narrower than the screen "Credit" was cut ("Credi")
         f.resize(1000, 600);
-        QTest::qWait(20);
         auto *head = g->horizontalHeader();
-        QVERIFY(head->sectionViewportPosition(ColCredit - 1) + head->sectionSize(ColCredit - 1) <= g->viewport()->width());
+        QTRY_VERIFY(head->sectionViewportPosition(ColCredit - 1) + head->sectionSize(ColCredit - 1) <= g->viewport()->width());
 
         // a receipt needs no cheque (a transfer has none): the box that says
         // cheques are mandatory holds for payments alone, and is greyed

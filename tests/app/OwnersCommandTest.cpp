@@ -3,7 +3,6 @@
 #include "app/PasswordHash.h"
 #include "db/Database.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,14 +32,17 @@ struct Terminal {
         if (master >= 0)
             ::close(master);
     }
-    // What the terminal shows until `text` has shown, or a few seconds pass.
-    bool readUntil(QByteArray &shown, const QByteArray &text) const
+    // What the terminal shows until `text` has shown, however long it takes,
+    // or `command` has ended.
+    bool readUntil(QByteArray &shown, const QByteArray &text, QProcess &command) const
     {
-        const QDeadlineTimer deadline(20000);
-        while (!shown.contains(text) && !deadline.hasExpired()) {
+        while (!shown.contains(text)) {
             pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
+            if (::poll(&p, 1, 100) <= 0) {
+                if (command.state() == QProcess::NotRunning || command.waitForFinished(0))
+                    break;
                 continue;
+            }
             char buf[256];
             const ssize_t n = ::read(master, buf, sizeof buf);
             if (n <= 0)
@@ -110,10 +112,10 @@ private Q_SLOTS:
         p.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("programCommand"), QStringLiteral("--create-company"),
                                    QStringLiteral("Kovra Demo Company"), QStringLiteral("demo.db"), QStringLiteral("DEMO")});
         QByteArray shown;
-        QVERIFY2(t.readUntil(shown, "Password for the administrator ADMIN (6 or 7 characters, with a digit and a capital letter (A-Z)): "),
+        QVERIFY2(t.readUntil(shown, "Password for the administrator ADMIN (6 or 7 characters, with a digit and a capital letter (A-Z)): ", p),
                  shown.constData());
         t.type(typed + '\n');
-        QVERIFY2(t.readUntil(shown, "The same again: "), shown.constData());
+        QVERIFY2(t.readUntil(shown, "The same again: ", p), shown.constData());
         t.type(again + '\n');
         QVERIFY(p.waitForFinished(60000));
         const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());

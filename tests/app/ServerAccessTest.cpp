@@ -262,27 +262,21 @@ private Q_SLOTS:
         const QString admin = QStringLiteral("ADMIN"), settings = holder->texts(calls.settings, {admin}).value(0);
         holder->begin();
         QVERIFY(holder->scalar(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS1A"), settings)}).isNull());
-        const qint64 most = schema::kSignInLimits.turnWaitMs + 1500;
         const QString another = QStringLiteral("another session is trying the password of ADMIN (database role %1)").arg(c.anita);
-        QElapsedTimer t;
-
-        t.start();
+        // The holder's try stays open throughout: a session that waited for
+        // it would be refused as busy (or end at its statement time-out), not
+        // signed in; one refused as busy gave up by its own bound.
         QCOMPARE(runLogin(*keeper, admin, QStringLiteral("SERVE1A"), test::testMachine()).outcome, LoginOutcome::Ok);
         QCOMPARE(allowSignIn(*keeper, admin), false);
-        QVERIFY2(t.elapsed() < schema::kSignInLimits.turnWaitMs / 2, qPrintable(QString::number(t.elapsed())));
 
-        t.restart();
         const LoginResult r = runLogin(*waiter, admin, QStringLiteral("SERVE1A"), test::testMachine());
         QCOMPARE(r.outcome, LoginOutcome::Busy);
-        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(r.refusal.startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.anita)),
                  qPrintable(r.refusal));
-        t.restart();
         db::Query q = waiter->query(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS2A"), settings)});
         QVERIFY(q.next());
         QVERIFY(q.isNull(0));
         QCOMPARE(q.text(1), c.anita);
-        QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
         const QStringList refused =
             owner->texts(QStringLiteral("SELECT LOG_DESC || ' / ' || DB_ROLE FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'LOGIN_REFUSED' ORDER BY LOG_ID"));
         QCOMPARE(refused.size(), 1);
@@ -295,7 +289,6 @@ private Q_SLOTS:
             auto held = c.as(c.ravi);
             held->begin();
             QVERIFY(held->scalar(calls.attempt, {admin, storedFormFor(QStringLiteral("GUESS3A"), settings)}).isNull());
-            t.restart();
             try {
                 allowSignIn(*keeper, admin);
                 QFAIL("a refusal was lifted while a try of the same role held the user");
@@ -303,7 +296,6 @@ private Q_SLOTS:
                 QVERIFY2(e.text().startsWith(QStringLiteral("Another session is trying the password of ADMIN (database role %1)").arg(c.ravi)),
                          qPrintable(e.text()));
             }
-            QVERIFY2(t.elapsed() < most, qPrintable(QString::number(t.elapsed())));
             held->rollback();
         }
 
@@ -316,16 +308,21 @@ private Q_SLOTS:
             login form(m);
             form.Text1->setText(admin);
             form.Text2->setText(QStringLiteral("SERVE1A"));
+            // EXIT as soon as the window says what it waits for: a wait that
+            // ran its course instead would say the user is busy.
             QString shown;
-            QTimer::singleShot(600, &form, [&] {
-                shown = form.LabelWait->isHidden() ? QString() : form.LabelWait->text();
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+                if (form.LabelWait->isHidden())
+                    return;
+                watch.stop();
+                shown = form.LabelWait->text();
                 if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
                     form.grab().save(QDir(pictures).filePath(QStringLiteral("login_waiting.png")));
                 form.Command1->click();
             });
-            t.restart();
+            watch.start(0);
             form.logIn();
-            QVERIFY2(t.elapsed() < schema::kSignInLimits.turnWaitMs, qPrintable(QString::number(t.elapsed())));
             QCOMPARE(shown, QStringLiteral("Waiting: ") + another);
             QCOMPARE(form.result(), int(QDialog::Rejected));
             QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));

@@ -8,7 +8,6 @@
 #include "db/DataSource.h"
 #include "schema/SignIn.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -156,12 +155,10 @@ private Q_SLOTS:
                  1);
         QCOMPARE(idle->scalar(QStringLiteral("SELECT count(pg_advisory_lock(hashtext('kovra upgrade ' || ?)))"), {schema}).toInt(), 1);
         auto op = c.as(c.anita), keeper = c.as(c.ravi);
-        QElapsedTimer t;
-        t.start();
+        // (one held up by the idle session's locks would be refused as busy)
         QCOMPARE(signIn(*op), LoginOutcome::Ok);
         QCOMPARE(signIn(*keeper), LoginOutcome::Ok);
         QCOMPARE(allowSignIn(*keeper, kAdmin), false);
-        QVERIFY2(t.elapsed() < schema::kSignInLimits.turnWaitMs, qPrintable(QString::number(t.elapsed())));
     }
 
     // Five wrong tries of ADMIN by an operator's role refused ADMIN's

@@ -5,9 +5,7 @@
 #include "common/DayLock.h"
 #include "core/Refusal.h"
 
-#include <QThread>
 
-#include <thread>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -360,12 +358,11 @@ private Q_SLOTS:
         HoldingOperator oper2(c.t, QStringLiteral("raisingOperator"));
         QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
         // let go once this run has read its trades and waits for the day
-        std::thread letGo([&oper2] {
-            QThread::msleep(1500);
-            oper2.letGo();
+        const ScopedDayWaitWatch watch([&oper2](const QString &waiting) {
+            if (!waiting.isEmpty())
+                oper2.letGo();
         });
         c.run();
-        letGo.join();
         QVERIFY2(oper2.ended(), qPrintable(oper2.output()));
         QCOMPARE(c.state(), (QStringList{"40 Y"}));
     }

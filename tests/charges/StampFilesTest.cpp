@@ -4,11 +4,16 @@
 
 #include "charges/DayCharges.h"
 #include "charges/StampPosting.h"
+#include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/DbError.h"
 
-#include <QThread>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
+#include <chrono>
 #include <future>
 
 using namespace kovra;
@@ -16,9 +21,15 @@ using namespace kovra::test;
 using namespace kovra::charges;
 
 // An operator importing the stamp day's NSE file of type 01 named by its
-// arguments (a child process): prints "posted" or what it was refused.
+// arguments (a child process): prints "posted" or what it was refused, and
+// leaves a mark "waiting" beside its start line once it waits for the day.
 static int stampImporter(const QStringList &args)
 {
+    const QString mark = QFileInfo(args.value(2)).dir().filePath(QStringLiteral("waiting"));
+    const ScopedDayWaitWatch waits([mark](const QString &waiting) {
+        if (!waiting.isEmpty())
+            QFile(mark).open(QIODevice::WriteOnly);
+    });
     auto db = TestDb::openFromArgs(args);
     StampImportRequest r;
     r.exchange = QStringLiteral("NSE");
@@ -30,6 +41,13 @@ static int stampImporter(const QStringList &args)
     return raceOperator(args, [&] { importStampFile(*db, r); });
 }
 KOVRA_CHILD(stampImporter, stampImporter)
+
+// The importer's mark that it waits, in the race's folder under `folder`.
+static bool waitingMarkIn(const QString &folder)
+{
+    QDirIterator it(folder, {QStringLiteral("waiting")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
 
 // The stamp files of the exchanges into CUSTAMPFILE, and the matching of
 // their client stamp with the bills.
@@ -250,18 +268,12 @@ private Q_SLOTS:
             db::Transaction posting(c.db());
             postClientStamp(c.db(), planClientStamp(c.db(), post));
             auto race = std::async(std::launch::async, [&] { return raceOperators(c.t, QStringLiteral("stampImporter"), {path}, 1); });
-            // The importer waits for the day once it has read the file; on
-            // SQLite no session can be seen waiting, and it is given time.
-            if (TestDb::onPostgres()) {
-                const auto other = c.t.openAnother();
-                for (int i = 0; i < 200 && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                                                         "AND wait_event_type = 'Lock'"))
-                                                   .toInt() == 0;
-                     ++i)
-                    QThread::msleep(50);
-            } else {
-                QThread::msleep(2000);
+            // The importer waits for the day once it has read the file: the
+            // posting ends once it says so, however long it takes to come to it.
+            bool waits = false;
+            while (!(waits = waitingMarkIn(c.t.folder())) && race.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout) {
             }
+            QVERIFY2(waits, "the import did not wait for the posting");
             posting.commit();
             const RaceOutcome out = race.get();
             QVERIFY2(out.failures.isEmpty(), qPrintable(out.failures.join(QLatin1Char('\n'))));

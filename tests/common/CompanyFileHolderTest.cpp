@@ -37,16 +37,25 @@ int writeNoDay(const QStringList &args)
 }
 
 // One of eight operators billing NSE's day at once, each as OPER<n>, with a
-// short wait: the first holds its day longer than the others wait.
+// short wait: the one that takes the day holds it until every other has
+// given up waiting for it (each leaves a mark beside the start line),
+// however slowly the machine starts them.
 int billTheDayAtOnce(const QStringList &args)
 {
     SetDayLockWait(300);
-    return raceOperator(args, [&args] {
+    const QDir marks = QFileInfo(args.value(2)).dir();
+    return raceOperator(args, [&args, &marks] {
         auto db = TestDb::openFromArgs(args);
-        db::Transaction tx(*db);
-        LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER") + args.value(3));
-        QThread::msleep(600);
-        tx.commit();
+        try {
+            db::Transaction tx(*db);
+            LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER") + args.value(3));
+            while (marks.entryList({QStringLiteral("gave-up-*")}, QDir::Files).size() < 7)
+                QThread::msleep(5);
+            tx.commit();
+        } catch (const Refusal &) {
+            QFile(marks.filePath(QStringLiteral("gave-up-") + args.value(3))).open(QIODevice::WriteOnly);
+            throw;
+        }
     });
 }
 

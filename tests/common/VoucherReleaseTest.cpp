@@ -1,6 +1,7 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "common/DayLock.h"
 #include "common/VoucherRelease.h"
 #include "core/Refusal.h"
 
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -73,7 +76,8 @@ void waitFor(const QString &file)
 }
 
 // Another operator's release: raises the day's bank payment counter by five,
-// says so through a file, and holds the counter a while before it commits.
+// says so through a file, and holds the counter until the test lets it go
+// (a second file).
 int holdCounter(const QStringList &args)
 {
     auto db = TestDb::openFromArgs(args);
@@ -82,7 +86,9 @@ int holdCounter(const QStringList &args)
                             "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + excluded.LASTNO"),
              {kDay});
     QFile(args.value(2)).open(QIODevice::WriteOnly);
-    QThread::msleep(800);
+    const pid_t test = ::getppid();
+    while (!QFile::exists(args.value(3)) && ::getppid() == test)
+        QThread::msleep(5);
     tx.commit();
     return 0;
 }
@@ -331,12 +337,17 @@ private Q_SLOTS:
         company(t);
         addVoucher(t, QStringLiteral("BPV"), 601, {{"C001", "10", nullptr}}, QStringLiteral("BANK01"));
         addVoucher(t, QStringLiteral("BPV"), 602, {{"C002", "20", nullptr}}, QStringLiteral("BANK01"));
-        const QString held = t.folder() + QStringLiteral("/held");
+        const QString held = t.folder() + QStringLiteral("/held"), letGo = t.folder() + QStringLiteral("/letgo");
         QProcess other;
-        other.start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("holdCounter")} + t.childArgs() + QStringList{held});
+        other.start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("holdCounter")} + t.childArgs() + QStringList{held, letGo});
         QVERIFY(other.waitForStarted());
         waitFor(held);
         QVERIFY(QFile::exists(held));
+        // the other release ends once this one waits for its counter
+        const ScopedDayWaitWatch waits([letGo](const QString &waiting) {
+            if (!waiting.isEmpty())
+                QFile(letGo).open(QIODevice::WriteOnly);
+        });
         const VoucherSetResult r = PostVoucherSet(t.db(),
                                                   {{kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 601, QString()},
                                                    {kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 602, QString()}},

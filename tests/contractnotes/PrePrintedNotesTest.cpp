@@ -12,11 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -135,17 +133,8 @@ struct PrintHome {
     }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
     QByteArray report() const { return readFile(path(QStringLiteral("report.txt"))); }
-    bool printed() const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            if (QFile::exists(path(QStringLiteral("printed.mark"))))
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
+    // The run waits for its batch before it says the notes were sent.
+    bool printed() const { return QFile::exists(path(QStringLiteral("printed.mark"))); }
 };
 
 } // namespace preprintedtest

@@ -8,7 +8,6 @@
 #include "schema/Schema.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -99,10 +98,9 @@ private Q_SLOTS:
             QSKIP(kSkip);
         auto admin = t.openAsMember(test::TestDb::Member::Administrator);
         holdOldKeys(*idle, t.owner(), save.holds);
-        QElapsedTimer took;
-        took.start();
+        // (a save that waited for the idle session, which keeps its locks
+        // to the end, would be refused as held once its wait is up)
         QCOMPARE(outcomeOf([&] { save.save(*admin, QStringLiteral("OP2"), t.folder()); }), QStringLiteral("done"));
-        QVERIFY2(took.elapsed() < kWaitMs, qPrintable(QString::number(took.elapsed())));
     }
 
     // The same keys and the upgrade's, held from an idle operator's session:
@@ -119,8 +117,6 @@ private Q_SLOTS:
             QSKIP(kSkip);
         auto admin = t.openAsMember(test::TestDb::Member::Administrator);
         holdOldKeys(*idle, t.owner(), {QStringLiteral("COLOR")});
-        QElapsedTimer took;
-        took.start();
         t->exec(QStringLiteral("DROP TABLE {CITYSTATE}"));
         QVERIFY(schema::upgrade(t.db()).filter(QStringLiteral("CITYSTATE")).size() > 0);
         t->exec(QStringLiteral("DELETE FROM {CUINSTRUMENTS}"));
@@ -130,7 +126,6 @@ private Q_SLOTS:
                      app::seedCompanyColour(*admin);
                  }),
                  QStringLiteral("done"));
-        QVERIFY2(took.elapsed() < kWaitMs, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR}")).toInt(), 1);
         QVERIFY(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt() > 0);
     }
@@ -162,13 +157,24 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf([&] { save.save(*admin, QStringLiteral("OP2"), t.folder()); }),
                  QStringLiteral("refused The record being saved is still held by %1: nothing was saved. Run it again when that session has ended.")
                      .arg(holder));
+        // The second save waits as long as a day's wait, so that the commit
+        // comes within it however slow the machine: once it is seen waiting.
+        db::setLockWait(30000);
         auto second = std::async(std::launch::async, [source = t.source(), owner = t.owner(), adminRole, &save, folder = t.folder()] {
             return outcomeOf([&] {
                 auto db = db::Database::open(source, {adminRole, QString()}, owner);
                 save.save(*db, QStringLiteral("OP2"), folder);
             });
         });
-        QCOMPARE(second.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        const auto waiting = [&] {
+            return t->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = ? AND wait_event_type = 'Lock'"), {adminRole})
+                       .toInt()
+                   > 0;
+        };
+        bool seen = false;
+        while (!seen && second.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout)
+            seen = waiting();
+        QVERIFY2(seen, "the second save did not wait for the first");
         op->commit();
         const QString told = second.get();
         QVERIFY2(told.startsWith(QStringLiteral("refused ") + save.refused), qPrintable(told));

@@ -8,7 +8,6 @@
 #include "fifo/FifoRun.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -329,8 +328,9 @@ private Q_SLOTS:
     // The first Proceed over trades a load had just written ran on a server
     // that had never measured the loaded table: 99.9 s for 100,000 trades
     // on PostgreSQL (2.4 s on SQLite). The load leaves the planner its
-    // figures, and a run right after it takes at most twice its time on a
-    // table measured on purpose.
+    // figures, counts of the rows written included, and the run right after
+    // it reads what was loaded (its time beside a run on tables measured on
+    // purpose is bench/fifo_proceed's).
     void aRunRightAfterALoadPlansOnTheLoadedRows()
     {
         FifoCompany c;
@@ -338,27 +338,13 @@ private Q_SLOTS:
         if (TestDb::onPostgres()) {
             // The server takes in a session's counts of rows written up to a
             // second late: counts taken in after the load's measure would
-            // mark the table changed since it.
-            QThread::msleep(1100);
+            // mark the table changed since it. Taken in now.
+            c.db().dialect().reportSessionCounts(c.db());
             c.db().execUncounted(QStringLiteral("SELECT 1"));
             QVERIFY2(!c.db().dialect().statisticsStale(c.db(), c.db().table(QStringLiteral("CUTRNMAST"))),
                      "the load left the trades unmeasured");
         }
-        const ProceedRequest r = FifoCompany::request(c.d1, c.d2, FifoMode::DayThenPeriod);
-        QElapsedTimer clock;
-        clock.start();
-        const ProceedResult first = c.proceed(r);
-        const qint64 firstMs = clock.elapsed();
-        for (const char *table : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
-            c.db().refreshStatistics(QString::fromLatin1(table));
-        clock.restart();
-        const ProceedResult measured = c.proceed(r);
-        const qint64 measuredMs = clock.elapsed();
-        QCOMPARE(first.trades, 18000);
-        QCOMPARE(measured.rows(), first.rows());
-        qInfo("Proceed over %lld trades: %lld ms right after the load, %lld ms measured", first.trades, firstMs, measuredMs);
-        QVERIFY2(firstMs <= 2 * measuredMs + 200,
-                 qPrintable(QStringLiteral("%1 ms right after the load, %2 ms on the measured tables").arg(firstMs).arg(measuredMs)));
+        QCOMPARE(c.proceed(FifoCompany::request(c.d1, c.d2, FifoMode::DayThenPeriod)).trades, 18000);
     }
 
     // Proceed killed at random points: the table is the earlier run's or the

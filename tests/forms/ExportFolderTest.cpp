@@ -180,9 +180,9 @@ private Q_SLOTS:
         QVERIFY(documents.startsWith(login.path()) && !QFileInfo::exists(documents));
         ScopedRecorder rec;
         if (window.isEmpty()) {
-            QTimer::singleShot(200, [] {
-                if (auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                    picker->reject();
+            test::whenModalShows([](QWidget *picker) {
+                if (auto *d = qobject_cast<QDialog *>(picker))
+                    d->reject();
             });
             QCOMPARE(ui::pickFileToSave(nullptr, QString(), QDir(documents).filePath(QStringLiteral("Trades.csv"))), QString());
         } else {

@@ -210,7 +210,9 @@ public:
         m_process.start(program, args);
         if (!m_process.waitForStarted(20000))
             return false;
-        for (int i = 0; i < 400 && !accepts(port); ++i)
+        // until it listens, however long a busy machine takes; a server that
+        // cannot start ends
+        while (!accepts(port) && m_process.state() == QProcess::Running)
             QTest::qWait(50);
         return accepts(port);
     }

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextStream>
-#include <QThread>
 
 #include <chrono>
 #include <future>
@@ -59,8 +58,8 @@ int saveNewClients(const QStringList &args)
     const int n = args.value(3).toInt();
     const QString name = args.value(4);
     schema::setAuditIdentity(*db, name, QStringLiteral("DESK"), QStringLiteral("kovra"));
-    for (int i = 0; i < 6000 && !QFile::exists(barrier); ++i)
-        QThread::msleep(5);
+    if (!test::StartBarrier::wait(barrier))
+        return 3;
     QTextStream out(stdout);
     for (int i = 1; i <= n; ++i) {
         ClientForm form = test::newClient(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
@@ -494,18 +493,16 @@ private Q_SLOTS:
         test::prepareClientCompany(t.db());
         t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('INT1', 'INTRODUCER')"));
         const int perProcess = 15;
-        const QString barrier = t.folder() + QStringLiteral("/go");
+        const test::StartBarrier barrier(t.folder());
         QList<QProcess *> children;
         for (const char *name : {"FIRST", "SECOND"}) {
             auto *p = new QProcess(this);
             p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("saveNewClients")} + t.childArgs()
-                                           + QStringList{barrier, QString::number(perProcess), QLatin1String(name)});
+                                           + QStringList{barrier.path(), QString::number(perProcess), QLatin1String(name)});
             QVERIFY(p->waitForStarted());
             children << p;
         }
-        QFile go(barrier);
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        QVERIFY(barrier.release(int(children.size())));
         QMap<QString, QStringList> outcomes;
         for (auto *p : children) {
             QVERIFY(p->waitForFinished(180000));

@@ -9,10 +9,8 @@
 #include "penalties/PenaltyFile.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <functional>
-#include <thread>
 
 using namespace kovra;
 using namespace kovra::penalties;
@@ -119,9 +117,9 @@ inline QString refusalOf(const std::function<void()> &f)
 
 // Runs `run` while another operator, OP2, posts the day's penalty file again
 // and holds the day (the child "repostPenaltyFile", its lines stamped
-// 10-01-2025 11:00:00). OP2's posting ends once `run` waits for the day, or
-// a second after `run` began (on SQLite `run` waits for the company's write
-// lock instead, where it is told nothing). Gives what `run` was refused.
+// 10-01-2025 11:00:00). OP2's posting ends once `run` waits for the day (on
+// SQLite for the company's write lock), however long `run` takes to come
+// to it. Gives what `run` was refused.
 inline QString whileOp2Reposts(PenaltyCompany &c, const std::function<void()> &run)
 {
     test::HoldingOperator op2(c.t, QStringLiteral("repostPenaltyFile"));
@@ -132,12 +130,7 @@ inline QString whileOp2Reposts(PenaltyCompany &c, const std::function<void()> &r
         if (!waiting.isEmpty())
             holder->letGo();
     });
-    std::thread later([holder] {
-        QThread::msleep(1000);
-        holder->letGo();
-    });
     const QString refused = refusalOf(run);
-    later.join();
     if (!op2.ended())
         qFatal("OP2's posting did not end well: %s", qPrintable(op2.output()));
     return refused;

@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -174,9 +176,11 @@ int holdOperator(const QStringList &args, const std::function<void(db::Database 
         db::Transaction tx(*db);
         take(*db);
         QFile(heldSignal(folder)).open(QIODevice::WriteOnly);
-        QDeadlineTimer deadline(120000);
+        // Held until the test lets go, however long it takes; a test that
+        // ended without letting go leaves no holder behind.
+        const pid_t test = ::getppid();
         while (!QFile::exists(letGoSignal(folder))) {
-            if (deadline.hasExpired())
+            if (::getppid() != test)
                 return 3;
             QThread::msleep(5);
         }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -258,6 +260,21 @@ bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &
     f.close();
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     return written && (!keepTime || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+void whenModalShows(std::function<void(QWidget *modal)> act)
+{
+    auto *look = new QTimer(qApp);
+    look->setInterval(10);
+    QObject::connect(look, &QTimer::timeout, look, [look, act = std::move(act)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        look->stop();
+        look->deleteLater();
+        act(modal);
+    });
+    look->start();
 }
 
 unsigned modeOf(const QString &path)

@@ -11,6 +11,7 @@
 
 class QProcess;
 class QTemporaryDir;
+class QWidget;
 
 // Each test program runs every test class registered in it. A program may
 // also serve as a child process of its own tests: "--child NAME args...".
@@ -86,6 +87,10 @@ bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.
 unsigned modeOf(const QString &path);
+
+// Once the next modal window shows, however long it takes to come, `act` is
+// done to it, once: what an operator does to a box that is about to come.
+void whenModalShows(std::function<void(QWidget *modal)> act);
 
 // A start line for child processes, so that they really run at the same
 // time: each child, once ready (its connection open), reports and waits;

@@ -3,7 +3,6 @@
 
 #include "tradeimport/FileLayout.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -712,11 +711,9 @@ private Q_SLOTS:
         fields[field] = QByteArray(length, '9');
         const qsizetype line = text.count('\n') + 1;
         text += fields.join(',') + "\n";
-        QElapsedTimer clock;
-        clock.start();
+        // (a reading that never ends is the suite's time-out)
         const ImportOutcome out = c.run(c.request(exchange, FileType(type), writeText(dir.path(), fixture, text)));
         qunsetenv("KOVRA_HOME");
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
         QVERIFY2(out.message.startsWith(QStringLiteral("import Aborted\n1 records were rejected")), qPrintable(out.message));
         QFile rejects(out.rejectFile);

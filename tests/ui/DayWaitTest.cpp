@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -178,7 +177,11 @@ private Q_SLOTS:
         HoldingOperator oper2(t, QStringLiteral("billTheDay"));
         QVERIFY2(oper2.holds(), qPrintable(oper2.output()));
         const QString holder = dayHolderSession(t.db());
-        SetDayLockWait(letGo ? 30000 : 1500);
+        // The day's wait, ended once the window has been looked at enough:
+        // by the holder letting go, or by the wait made as short as one of its
+        // steps (it gives up after the next, naming the holder it sees), so
+        // that a slow machine looks as often.
+        SetDayLockWait(30000);
         ScopedRecorder rec;
         BillRun w(t.db());
         w.show();
@@ -192,7 +195,7 @@ private Q_SLOTS:
         // What the window shows while the run waits, looked at every 100 ms;
         // what the operator presses meanwhile (F9 again) starts nothing.
         QStringList seen;
-        bool generateEnabled = false;
+        bool generateEnabled = false, ending = false;
         QTimer look;
         look.setInterval(100);
         connect(&look, &QTimer::timeout, [&] {
@@ -202,8 +205,13 @@ private Q_SLOTS:
                 QTest::keyClick(&w, Qt::Key_F9);
                 w.update(); // as a progress bar asks
             }
-            if (letGo && seen.size() == 5)
-                oper2.letGo();
+            if (!ending && seen.size() >= 5 && paints.count >= 4) {
+                ending = true;
+                if (letGo)
+                    oper2.letGo();
+                else
+                    SetDayLockWait(250);
+            }
         });
         look.start();
         paints.count = 0;
@@ -402,13 +410,14 @@ private Q_SLOTS:
             if (message)
                 Messages::install(nullptr);
         });
-        int handledMeanwhile = 0, shownMeanwhile = 0, paints = 0;
+        int handledMeanwhile = 0, shownMeanwhile = 0, paints = 0, ticks = 0;
         bool running = false;
         QTimer timer;
         timer.setInterval(20);
         connect(&timer, &QTimer::timeout, [&] {
             if (!running)
                 return;
+            ++ticks;
             if (message) {
                 boxes.show(QStringLiteral("Told meanwhile"), QString(), Messages::Icon::Information);
                 ++shownMeanwhile; // returns at once: the run goes on
@@ -420,9 +429,8 @@ private Q_SLOTS:
         const bool ran = w.kit.guarded([&] {
             db::Transaction tx(t.db());
             running = true;
-            QElapsedTimer since;
-            since.start();
-            while (since.elapsed() < 300) {
+            // painting until the other window's timer has come three times
+            while (ticks < 3) {
                 PaintMeanwhile();
                 ++paints;
             }
@@ -489,13 +497,13 @@ private Q_SLOTS:
             }
             returned = true;
         });
-        // The operator's click on the box's button once it shows; a box that
-        // takes no click is closed after three seconds, so that the test ends.
-        QElapsedTimer since;
-        since.start();
+        // The operator's click on the box's button once it shows; a box still
+        // shown a few looks after its click took none, and is closed, so that
+        // the test ends (looks, not seconds: a slow machine looks less often).
         QTimer operatorClicks;
         operatorClicks.setInterval(100);
         QAbstractButton *clicked = nullptr;
+        int looksShown = 0, looksSinceClick = 0;
         connect(&operatorClicks, &QTimer::timeout, [&] {
             QWidget *shown = QApplication::activeModalWidget();
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -503,7 +511,7 @@ private Q_SLOTS:
                     shown = w;
             if (!shown)
                 return;
-            if (since.elapsed() > 3000) {
+            if (++looksShown > 30 || (clicked && ++looksSinceClick > 5)) {
                 rescued = true;
                 if (auto *d = qobject_cast<QDialog *>(shown))
                     d->done(QDialog::Rejected);
@@ -523,7 +531,7 @@ private Q_SLOTS:
         });
         operatorClicks.start();
         // the run's wait, in steps, until the box is gone
-        while (since.elapsed() < 5000 && (!returned || QApplication::activeModalWidget() || clicked == nullptr))
+        while (!rescued && (!returned || QApplication::activeModalWidget() || clicked == nullptr))
             ui::WaitGate::processEvents(&run, {});
         operatorClicks.stop();
         QVERIFY2(!rescued, "the box took no click");
@@ -633,7 +641,8 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO {CUBILL} (BILLNO, CLIENTID) VALUES ('B1', 'C1')"));
         HoldingOperator other(t, QStringLiteral("lockTheBills"));
         QVERIFY2(other.holds(), qPrintable(other.output()));
-        SetDayLockWait(end == QLatin1String("give up") ? 1500 : 30000);
+        // (given up once looked at enough: the wait made short, see above)
+        SetDayLockWait(30000);
         ScopedRecorder rec;
         rec.answers << (end == QLatin1String("stop"));
         QPointer<ClearBills> w = new ClearBills(t.db());
@@ -644,6 +653,7 @@ private Q_SLOTS:
         Paints paints;
         w->installEventFilter(&paints);
         QStringList seen;
+        bool ending = false;
         QTimer look;
         look.setInterval(100);
         connect(&look, &QTimer::timeout, [&] {
@@ -653,8 +663,13 @@ private Q_SLOTS:
             w->update();
             if (seen.size() == 3 && (end == QLatin1String("stop") || end == QLatin1String("wait on")))
                 QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::Key_Escape);
-            if (seen.size() == 6 && end != QLatin1String("give up"))
-                other.letGo();
+            if (!ending && seen.size() >= 6 && paints.count >= 2) {
+                ending = true;
+                if (end == QLatin1String("give up"))
+                    SetDayLockWait(250);
+                else
+                    other.letGo();
+            }
         });
         look.start();
         w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();

@@ -475,9 +475,10 @@ private Q_SLOTS:
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         else
             sub->close();
+        // (a box told later than this would be a second one)
         QTest::qWait(400);
+        QTRY_COMPARE(boxes.shown, told);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(boxes.shown, told);
         if (left == QLatin1String("close")) {
             QTRY_VERIFY(!sub);
         } else {
@@ -577,12 +578,7 @@ private Q_SLOTS:
         MessageBoxes boxes;
         Messages *previous = &Messages::current();
         Messages::install(&boxes);
-        const auto closeWithEnter = [] {
-            QTimer::singleShot(50, [] {
-                if (QWidget *box = QApplication::activeModalWidget())
-                    QTest::keyClick(box, Qt::Key_Return);
-            });
-        };
+        const auto closeWithEnter = [] { test::whenModalShows([](QWidget *box) { QTest::keyClick(box, Qt::Key_Return); }); };
         closeWithEnter();
         QTest::keyClick(code, Qt::Key_F6);
         QCOMPARE(told, 1);

@@ -187,10 +187,7 @@ private Q_SLOTS:
             Messages::install(&boxes);
             opener->setEnabled(false);
             opener->setEnabled(true);
-            QTimer::singleShot(50, [] {
-                if (QWidget *b = QApplication::activeModalWidget())
-                    QTest::keyClick(b, Qt::Key_Return);
-            });
+            test::whenModalShows([](QWidget *b) { QTest::keyClick(b, Qt::Key_Return); });
             Messages::current().information(QStringLiteral("Done"));
             Messages::install(previous);
         } else if (opened == QLatin1String("a viewer")) {
@@ -203,7 +200,16 @@ private Q_SLOTS:
             QDialog dialog(opener);
             dialog.setLayout(new QVBoxLayout);
             dialog.layout()->addWidget(new QLineEdit);
-            QTimer::singleShot(50, &dialog, &QDialog::reject);
+            // (in its frame, once it shows, however long it takes)
+            QTimer look;
+            look.setInterval(10);
+            QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+                if (dialog.isVisible()) {
+                    look.stop();
+                    dialog.reject();
+                }
+            });
+            look.start();
             ui::runModal(dialog);
         }
         QTRY_COMPARE(m.area->activeSubWindow(), openerFrame);

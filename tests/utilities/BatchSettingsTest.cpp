@@ -84,7 +84,7 @@ struct PlainFtpServer {
             server.listen(QHostAddress::LocalHost);
             port = server.serverPort();
             listening = true;
-            if (!server.waitForNewConnection(10000))
+            if (!server.waitForNewConnection(60000))
                 return;
             QTcpSocket *s = server.nextPendingConnection();
             auto reply = [&](const char *text) {
@@ -92,7 +92,7 @@ struct PlainFtpServer {
                 s->waitForBytesWritten(1000);
             };
             reply("220 ready\r\n");
-            while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(5000)) {
+            while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(60000)) {
                 while (s->canReadLine()) {
                     const QString line = QString::fromLatin1(s->readLine()).trimmed();
                     commands << line.section(QLatin1Char(' '), 0, 0).toUpper();
