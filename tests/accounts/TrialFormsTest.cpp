@@ -113,7 +113,8 @@ private Q_SLOTS:
         f.kit().setText(QStringLiteral("Text3"), QStringLiteral("30-04-2024"));
         rec.clear();
         tchild<QPushButton>(f, "Command3")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Report Exported Successfully!"));
+        // (it named no file: the operator could not tell where it went)
+        QCOMPARE(rec.last(), QStringLiteral("Report Exported Successfully!\n") + c.file("report.txt"));
         QVERIFY(c.readFile("report.txt").contains(QStringLiteral("Trial Balance As On 30-04-2024")));
 
         // a failed export is not reported as done
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QDir(c.home.path()).mkdir(QStringLiteral("report.txt"));
         rec.clear();
         tchild<QPushButton>(f, "Command3")->click();
-        QVERIFY(!rec.texts().contains(QStringLiteral("Report Exported Successfully!")));
+        QVERIFY(rec.texts().filter(QStringLiteral("Report Exported Successfully!")).isEmpty());
         QVERIFY(!rec.texts().isEmpty());
         QDir(c.home.path()).rmdir(QStringLiteral("report.txt"));
 
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Date is invalid or blank."));
         bs.kit().setText(QStringLiteral("Text1"), QStringLiteral("30-04-2024"));
         tchild<QPushButton>(bs, "Command3")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Report Exported Successfully!"));
+        QCOMPARE(rec.last(), QStringLiteral("Report Exported Successfully!\n") + c.file("report.txt"));
         QVERIFY(c.readFile("report.txt").contains(QStringLiteral("Balance Sheet as on 30-04-2024")));
         BalSheet pl(c.s, true);
         QCOMPARE(pl.kit().text(QStringLiteral("Combo1")), QStringLiteral("All"));

@@ -115,8 +115,19 @@ void trialHeadings(ui::Grid *g, const QStringList &h, int rows = 0)
     }
 }
 
-// The text print's file.
-void writeReportText(const report::Report &r) { r.writeText(workFile(QStringLiteral("report.txt"))); }
+// The text print's file, where it was written.
+QString writeReportText(const report::Report &r)
+{
+    const QString file = workFile(QStringLiteral("report.txt"));
+    r.writeText(file);
+    return file;
+}
+
+// Export's confirmation names the file it wrote: no box asks where it goes.
+void reportExported(const QString &file)
+{
+    Messages::current().information(QStringLiteral("Report Exported Successfully!\n") + QDir::toNativeSeparators(file));
+}
 
 void setLabel(QWidget *form, const char *name, const QString &text)
 {
@@ -237,8 +248,7 @@ void TRIALFRM::dosPrint()
 
 void TRIALFRM::exportReport()
 {
-    trial_exp(); // a failure ends here: no confirmation
-    Messages::current().information(QStringLiteral("Report Exported Successfully!"));
+    reportExported(writeReportText(*PrepareTrialReport())); // a failure ends here: no confirmation
 }
 
 void TRIALFRM::newTrial()
@@ -539,11 +549,7 @@ void BalSheet::dosPrint()
     report::runPrintBatch(QStringLiteral("print"));
 }
 
-void BalSheet::exportReport()
-{
-    trial_exp();
-    Messages::current().information(QStringLiteral("Report Exported Successfully!"));
-}
+void BalSheet::exportReport() { reportExported(writeReportText(*ShowReport())); }
 
 // --- TrialSumm2 and TrialSumm3 ---------------------------------------------------------------------
 
