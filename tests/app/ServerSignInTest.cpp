@@ -84,8 +84,10 @@ Refused tryNotWaiting(db::Database &db, const QVariant &login, int times)
 // A session of a company's role in a process of its own: the arguments are
 // the company's database, the program folder, the schema owner, the role,
 // the login ("-": the administrators), the tries and the start line. Once
-// released it tries that many times without waiting and prints the two
-// counts of tryNotWaiting.
+// released it tries that many times without waiting, then on until a try of
+// either session has met the other's (a mark beside the start line),
+// however the machine schedules the two, and prints the two counts of
+// tryNotWaiting.
 int triesOfARole(const QStringList &args)
 {
     auto source = db::DataSource::parse(args.value(0), args.value(1));
@@ -94,9 +96,18 @@ int triesOfARole(const QStringList &args)
     source->schema = args.value(2).toLower();
     auto db = db::Database::open(*source, {args.value(3), QString()}, args.value(2));
     const QVariant login = args.value(4) == QLatin1String("-") ? QVariant() : QVariant(args.value(4));
-    if (!test::StartBarrier::wait(args.value(6)))
+    const QString start = args.value(6);
+    if (!test::StartBarrier::wait(start))
         return 3;
-    const Refused r = tryNotWaiting(*db, login, args.value(5).toInt());
+    Refused r = tryNotWaiting(*db, login, args.value(5).toInt());
+    const QString met = start + QStringLiteral(".met");
+    for (int more = 0; more < 100000; ++more) {
+        if (r.whileTrying > 0)
+            QFile(met).open(QIODevice::WriteOnly);
+        if (QFile::exists(met))
+            break;
+        r += tryNotWaiting(*db, login, 1);
+    }
     QTextStream(stdout) << r.afterMisses << ' ' << r.whileTrying << Qt::endl;
     return 0;
 }
@@ -284,7 +295,7 @@ private Q_SLOTS:
             const QStringList counts = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char(' '));
             made += Refused{counts.value(0).toInt(), counts.value(1).toInt()};
         }
-        QCOMPARE(made.total(), 600);
+        QVERIFY(made.total() >= 600);
         QVERIFY2(made.afterMisses > 0 && made.whileTrying > 0, "the two sessions never tried at the same time");
         // the next refusal takes in what was counted while the other held the row
         made += tryNotWaiting(*op, login, 1);

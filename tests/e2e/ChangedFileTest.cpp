@@ -16,11 +16,9 @@
 #include <QFile>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cctype>
 #include <functional>
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::e2e;
@@ -35,32 +33,24 @@ enum class Change { OtherBytes, CutShort, Grown, SameBytes };
 // its last line added; or the same bytes written again.
 bool change(const QString &path, Change change)
 {
-    struct stat before {};
-    QFile f(path);
-    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = f.readAll();
-    f.close();
-    const QByteArray body = bytes.endsWith('\n') ? bytes.chopped(1) : bytes;
-    const QByteArray last = body.mid(body.lastIndexOf('\n') + 1);
-    switch (change) {
-    case Change::OtherBytes: {
-        // a digit of the middle line made a letter: a line the reader would refuse
-        qsizetype at = bytes.size() / 2;
-        while (at < bytes.size() - 1 && !std::isdigit(static_cast<unsigned char>(bytes[at])))
-            ++at;
-        bytes[at] = 'Z';
-        break;
-    }
-    case Change::CutShort: bytes.chop(last.size() / 2 + 1); break;
-    case Change::Grown: bytes += last + '\n'; break;
-    case Change::SameBytes: break;
-    }
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        return false;
-    f.close();
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return change != Change::OtherBytes || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return test::rewriteFile(path, [change](QByteArray bytes) -> std::optional<QByteArray> {
+        const QByteArray body = bytes.endsWith('\n') ? bytes.chopped(1) : bytes;
+        const QByteArray last = body.mid(body.lastIndexOf('\n') + 1);
+        switch (change) {
+        case Change::OtherBytes: {
+            // a digit of the middle line made a letter: a line the reader would refuse
+            qsizetype at = bytes.size() / 2;
+            while (at < bytes.size() - 1 && !std::isdigit(static_cast<unsigned char>(bytes[at])))
+                ++at;
+            bytes[at] = 'Z';
+            break;
+        }
+        case Change::CutShort: bytes.chop(last.size() / 2 + 1); break;
+        case Change::Grown: bytes += last + '\n'; break;
+        case Change::SameBytes: break;
+        }
+        return bytes;
+    }, change == Change::OtherBytes);
 }
 
 // The rows of the tables an import books, each table's in a stable order.

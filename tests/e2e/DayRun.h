@@ -5,6 +5,7 @@
 #include "tradeimport/CommodityImport.h"
 #include "tradeimport/ImportTypes.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -14,6 +15,9 @@ class Database;
 }
 
 namespace kovra::e2e {
+
+// The scenario company's name, as its parameters and documents give it.
+inline const QString kScenarioCompany = QStringLiteral("Kovra Scenario Broking");
 
 // The day of the scenario, step after step, as an operator runs it: masters,
 // closing prices and reference rates from the day's files, the trade files

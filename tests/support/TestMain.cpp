@@ -244,22 +244,30 @@ bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArr
            == 0;
 }
 
-bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime)
+bool rewriteFile(const QString &path, const std::function<std::optional<QByteArray>(const QByteArray &)> &edit, bool keepTime)
 {
     struct stat before {};
     QFile f(path);
     if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray bytes = f.readAll();
+    const std::optional<QByteArray> bytes = edit(f.readAll());
     f.close();
-    const qsizetype at = bytes.indexOf(from);
-    if (at < 0 || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!bytes || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    bytes.replace(at, from.size(), to);
-    const bool written = f.write(bytes) == bytes.size();
+    const bool written = f.write(*bytes) == bytes->size();
     f.close();
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     return written && (!keepTime || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime)
+{
+    return rewriteFile(path, [&](QByteArray bytes) -> std::optional<QByteArray> {
+        const qsizetype at = bytes.indexOf(from);
+        if (at < 0)
+            return std::nullopt;
+        return bytes.replace(at, from.size(), to);
+    }, keepTime);
 }
 
 void whenModalShows(std::function<void(QWidget *modal)> act)

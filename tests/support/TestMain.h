@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,8 @@ bool writeFileAs(unsigned uid, unsigned gid, const QString &path, const QByteArr
 // change is set back to what it was, so that only its bytes tell. False when
 // the file holds no `from` or cannot be rewritten.
 bool rewriteFile(const QString &path, const QByteArray &from, const QByteArray &to, bool keepTime);
+// The same with the bytes that `edit` makes of the file's (none: not rewritten).
+bool rewriteFile(const QString &path, const std::function<std::optional<QByteArray>(const QByteArray &)> &edit, bool keepTime);
 
 // The permission bits of a file or folder (0600, 0700...), not following a
 // link; 0 when there is none.
