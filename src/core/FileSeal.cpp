@@ -5,12 +5,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kovra {
 
@@ -45,18 +49,26 @@ FileSeal FileSeal::ofOpenFile(int fd)
 
 FileSeal FileSeal::ofWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file only: a pipe or a device under the name is no file
+    // counted (and opening it must not wait for a writer).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    FileDigest digest(file.handle());
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    FileDigest digest(fd);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(buffer.data(), buffer.size());
+        const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return {};
         if (got == 0)
             break;
-        digest.add(QByteArrayView(buffer.constData(), got));
+        digest.add(QByteArrayView(buffer.constData(), qsizetype(got)));
     }
     return digest.finish();
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kovra;
 
 namespace {
@@ -63,6 +65,26 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         const QString said = fileChange(counted, readAgain ? readSeal(path) : FileSeal::now(path));
         QVERIFY2(change.isEmpty() ? said.isEmpty() : said.startsWith(change), qPrintable(said));
+    }
+
+    // The file looked at again after the answer, its bytes read where its
+    // size is the same: a pipe put under the name of an empty file counted
+    // is told, not waited on for a writer that never comes.
+    void aPipeUnderTheNameIsToldNotWaitedFor()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("MCX_OPEN_17062025.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const FileSeal counted = FileSeal::ofWholeFile(path);
+        QVERIFY(counted.isRead() && counted.size == 0 && !counted.digest.isEmpty());
+        QCOMPARE(changedSinceQuestion(QStringLiteral("position file"), path, counted), QString());
+        QVERIFY(QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        QCOMPARE(changedSinceQuestion(QStringLiteral("position file"), path, counted),
+                 QStringLiteral("The position file %1 changed after the question was asked (it is gone). Nothing was imported: "
+                                "import the file again.")
+                     .arg(path));
     }
 };
 
