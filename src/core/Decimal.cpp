@@ -390,49 +390,67 @@ Decimal Decimal::fromDouble(double v)
     }
 }
 
-int Decimal::significantDigits() const
+namespace {
+
+constexpr U128 kWholeDoubles = U128(1) << 53; // every whole number up to it is a double
+
+// |units| as digits * 10^-places with the fraction's trailing zeros taken off
+// (a whole number keeps its own): a division for the fraction, one for the
+// digits, the rest in 64 bits.
+struct ShortForm {
+    U128 digits = 0;
+    int places = 0;
+};
+
+ShortForm shortForm(U128 m)
 {
-    U128 m = magnitude(m_units);
-    if (m == 0)
-        return 0;
-    int digits = 0;
-    while (m % pow10(9) == 0)
-        m /= pow10(9);
-    while (m % 10 == 0)
-        m /= 10;
-    while (m >= pow10(9)) {
-        m /= pow10(9);
-        digits += 9;
+    quint64 fraction = quint64(m % kOne);
+    if (fraction == 0)
+        return {m / kOne, 0};
+    int places = Decimal::kPlaces;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
     }
-    while (m != 0) {
-        m /= 10;
-        ++digits;
-    }
-    return digits;
+    return {m / pow10(Decimal::kPlaces - places), places};
 }
 
-namespace {
-constexpr U128 kWholeDoubles = U128(1) << 53; // every whole number up to it is a double
+int digitCount(U128 v)
+{
+    int n = 0;
+    while (v > U128(~quint64(0))) {
+        v /= pow10(19);
+        n += 19;
+    }
+    quint64 w = quint64(v);
+    while (w != 0) {
+        w /= 10;
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
+
+int Decimal::significantDigits() const
+{
+    const U128 m = magnitude(m_units);
+    if (m == 0)
+        return 0;
+    ShortForm f = shortForm(m);
+    if (f.places == 0)
+        while (f.digits % 10 == 0)
+            f.digits /= 10;
+    return digitCount(f.digits);
+}
 
 bool Decimal::heldByDouble() const
 {
-    const U128 m = magnitude(m_units);
-    if (m % kOne == 0 && m / kOne <= kWholeDoubles)
-        return true;
-    return places() <= kDoublePlaces && significantDigits() <= kDoubleDigits;
-}
-
-Decimal Decimal::nearestHeldByDouble() const
-{
-    if (heldByDouble())
-        return *this;
-    const Decimal r = roundHalfAway(kDoublePlaces);
-    const int digits = r.significantDigits();
-    if (digits <= kDoubleDigits)
-        return r;
-    // Places kept: those the value has, less the digits past fifteen.
-    return r.roundHalfAway(r.places() - (digits - kDoubleDigits)).nearestHeldByDouble();
+    const ShortForm f = shortForm(magnitude(m_units));
+    if (f.places == 0)
+        return f.digits <= kWholeDoubles || significantDigits() <= kDoubleDigits;
+    // (a fraction's last digit is not zero: its digits are all significant)
+    return f.places <= kDoublePlaces && f.digits < pow10(kDoubleDigits);
 }
 
 double Decimal::toStoredDouble() const
@@ -440,12 +458,9 @@ double Decimal::toStoredDouble() const
     if (m_units == 0)
         return 0.0;
     // The digits without the fraction's trailing zeros: value = digits * 10^-places.
-    U128 digits = magnitude(m_units);
-    int places = kPlaces;
-    while (places > 0 && digits % 10 == 0) {
-        digits /= 10;
-        --places;
-    }
+    const ShortForm f = shortForm(magnitude(m_units));
+    U128 digits = f.digits;
+    const int places = f.places;
     // The engine takes digits while its count is below this, then drops
     // the rest (those of the whole part moving the point).
     constexpr qint64 kTakes = (std::numeric_limits<qint64>::max() - 9) / 10;

@@ -59,9 +59,6 @@ public:
     // a decimal bound, written as text or worked out by the file's own
     // functions is the very same double, and compares equal there.
     double toStoredDouble() const;
-    // The nearest decimal that the company file's number holds exactly,
-    // half away from zero: the value where it holds it.
-    Decimal nearestHeldByDouble() const;
     // Digits from the first to the last that is not zero (0 for zero).
     int significantDigits() const;
     // Whatever a query hands back: null is zero; text parses exactly (a

@@ -25,9 +25,12 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out)
         case SQLITE_INTEGER:
             out = Decimal(static_cast<long long>(sqlite3_value_int64(v)));
             return true;
-        case SQLITE_FLOAT:
-            out = Decimal::fromDouble(sqlite3_value_double(v));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            long long millionths = 0;
+            out = sixPlacesOf(d, millionths) ? Decimal::fromUnits(__int128(millionths) * 1000000000000LL) : Decimal::fromDouble(d);
             return true;
+        }
         case SQLITE_TEXT: {
             if (const auto d = sqliteTextDecimal(v)) {
                 out = *d;

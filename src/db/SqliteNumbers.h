@@ -25,6 +25,23 @@ namespace kovra::db {
 // The error text of a sum or rounding beyond what a number holds.
 inline constexpr const char *kNumberBeyondRange = "number out of range";
 
+// The decimal a double stands for where it has six places or fewer and lies
+// below 10^9 (most amounts, prices and quantities), in one product: its
+// millionths. Where d * 10^6 lies within 2^-52 of itself of a whole number
+// r, the decimal of the rule nearest d is r / 10^6 (d is off it by under a
+// third of that decimal's last place). False otherwise: Decimal::fromDouble.
+inline bool sixPlacesOf(double d, long long &millionths)
+{
+    if (!(d < 1e9 && d > -1e9))
+        return false;
+    const double t = d * 1e6;
+    const double r = (t + 0x1.8p52) - 0x1.8p52; // t rounded to a whole number: |t| < 2^50
+    if (!(t - r <= (t < 0 ? -t : t) * 0x1p-52 && r - t <= (t < 0 ? -t : t) * 0x1p-52))
+        return false;
+    millionths = static_cast<long long>(r);
+    return true;
+}
+
 // A value as the decimal it stands for: an integer exactly, a double by
 // the rule, a number's text exactly (exponent text as the engine reads it).
 // False for null, a blob, text that is no number, and beyond the range.

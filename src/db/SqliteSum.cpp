@@ -42,17 +42,9 @@ void addUnits(ExactSum &s, __int128 units, int sign)
 void addDouble(ExactSum &s, double d, int sign)
 {
     s.fraction = true;
-    // A value of six places or fewer below 10^9 (most amounts, prices and
-    // quantities) in one product: where d * 10^6 lies within 2^-52 of itself
-    // of a whole number r, the decimal of fifteen digits nearest d is
-    // r / 10^6 (d is off it by under a third of that decimal's last place).
-    if (std::fabs(d) < 1e9) {
-        const double t = d * 1e6;
-        const double r = (t + 0x1.8p52) - 0x1.8p52; // t rounded to a whole number: |t| < 2^50
-        if (std::fabs(t - r) <= std::fabs(t) * 0x1p-52) {
-            addUnits(s, __int128(static_cast<long long>(r)) * kMillionth, sign);
-            return;
-        }
+    if (long long millionths = 0; sixPlacesOf(d, millionths)) {
+        addUnits(s, __int128(millionths) * kMillionth, sign);
+        return;
     }
     try {
         addUnits(s, Decimal::fromDouble(d).units(), sign);
