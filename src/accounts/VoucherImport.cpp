@@ -7,6 +7,7 @@
 #include "common/VoucherRelease.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/PlainFile.h"
 #include "core/Settings.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
@@ -454,9 +455,10 @@ const QString kTempTable = QStringLiteral("TEMPVOU");
 
 QList<TextLine> readTextLines(const QString &path)
 {
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Refusal(QStringLiteral("The file %1 cannot be read (%2).\nNothing was imported.").arg(path, f.errorString()),
+        throw Refusal(notOpenedText(f.refusal(), nothingImported(),
+                                    QStringLiteral("The file %1 cannot be read (%2).\nNothing was imported.").arg(path, f.errorString())),
                       QStringLiteral("Text4"));
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Latin1);

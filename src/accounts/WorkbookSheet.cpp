@@ -1,6 +1,7 @@
 #include "accounts/WorkbookSheet.h"
 
 #include "core/Decimal.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "market/Workbook.h"
 
@@ -31,8 +32,12 @@ Refusal unreadable(const QString &path, const QString &why, const QString &fileB
 
 class XlsxPackage {
 public:
-    XlsxPackage(const QString &path, const QString &fileBox) : m_zip(path), m_path(path), m_box(fileBox)
+    XlsxPackage(const QString &path, const QString &fileBox) : m_file(path), m_zip(&m_file), m_path(path), m_box(fileBox)
     {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw Refusal(notOpenedText(m_file.refusal(), nothingImported(),
+                                        QStringLiteral("The file %1 cannot be read: %2.\nNothing was imported.").arg(path, m_file.errorString())),
+                          fileBox);
         if (!m_zip.open(QuaZip::mdUnzip))
             throw unreadable(path, QStringLiteral("it is no zip package"), fileBox);
     }
@@ -48,6 +53,7 @@ public:
     }
 
 private:
+    PlainFile m_file; // before the package read from it
     QuaZip m_zip;
     QString m_path, m_box;
 };

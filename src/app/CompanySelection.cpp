@@ -5,6 +5,7 @@
 #include "common/LinkedDatabase.h"
 #include "common/MasterHold.h"
 #include "core/DateText.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -23,11 +24,13 @@ namespace kovra::app {
 
 QList<CompanyEntry> readCompanyList(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
     if (const QString problem = sharedFileProblem(path); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
+    PlainFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(notOpenedText(f.refusal(), QStringLiteral("the company list is not used"),
+                                               QStringLiteral("%1: %2").arg(path, f.errorString()))
+                                     .toStdString());
     QList<CompanyEntry> out;
     QTextStream in(&f);
     while (!in.atEnd()) {

@@ -8,6 +8,7 @@
 #include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
 #include "app/Users.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
@@ -59,9 +60,9 @@ void listCompany(const QString &list, const CompanySpec &spec, bool onServer)
                 listed = true;
     }
     if (!listed) {
-        QFile f(list);
-        if (!f.open(QIODevice::Append | QIODevice::Text))
-            throw std::runtime_error("Cannot write " + list.toStdString());
+        PlainFile f(list);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(list, f.whyNot()).toStdString());
         QTextStream(&f) << spec.name << '|' << spec.source << '|' << spec.owner << '\n';
         f.close();
     }

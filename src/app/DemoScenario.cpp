@@ -1,5 +1,6 @@
 #include "app/DemoScenario.h"
 
+#include "core/PlainFile.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 
@@ -519,9 +520,9 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
 {
     const QDir dir(folder);
     auto write = [&](const QString &use, const QStringList &lines) {
-        QFile f(dir.filePath(fileName(use)));
+        PlainFile f(dir.filePath(fileName(use)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(QString(QStringLiteral("cannot write ") + f.fileName()).toStdString());
+            throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(f.path(), f.whyNot()).toStdString());
         f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
     };
     QStringList fut{QStringLiteral("CONTRACT_D,PREVIOUS_S,OPEN_PRICE,HIGH_PRICE,LOW_PRICE,SETTLEMENT,NET_CHANGE")};

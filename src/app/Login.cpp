@@ -1,6 +1,7 @@
 #include "app/Login.h"
 
 #include "app/PasswordHash.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Database.h"
@@ -75,9 +76,10 @@ void prepareUserTables(db::Database &db)
 
 std::optional<AutoLogin> readDbIni(const QString &path)
 {
-    QFile f(path);
-    if (!f.exists()) {
-        if (f.open(QIODevice::WriteOnly))
+    // the operator's own file: what another put under its name fills no login
+    PlainFile f(path, {.owner = currentUser()});
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             f.close();
         return std::nullopt;
     }

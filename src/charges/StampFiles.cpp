@@ -9,6 +9,7 @@
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -263,7 +264,8 @@ qint64 readStampFile(const StampImportRequest &rq, StampLayout layout, bool firs
 {
     LineReader in(rq.path);
     if (!in.isOpen())
-        throw Refusal(QStringLiteral("The stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString()),
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(),
+                                    QStringLiteral("The stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString())),
                       QStringLiteral("Text1"));
     qint64 lines = 0;
     Fields f;

@@ -11,6 +11,7 @@
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
@@ -306,7 +307,8 @@ Decimal readBankStamp(const BankStampRequest &rq)
     const BankLayout layout = bankLayoutFor(rq);
     LineReader in(rq.path);
     if (!in.isOpen())
-        throw Refusal(QStringLiteral("The bank stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString()),
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(),
+                                    QStringLiteral("The bank stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString())),
                       QStringLiteral("Text9"));
     while (in.lineNumber() < layout.line) {
         if (!in.next())

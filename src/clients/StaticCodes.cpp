@@ -1,6 +1,7 @@
 #include "clients/StaticCodes.h"
 
 #include "common/MasterHold.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -47,9 +48,10 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
         throw Refusal(QStringLiteral("DO NOT LEFT BLANK"), fileField, QStringLiteral("Message"));
     if (depository == Depository::None)
         throw Refusal(QStringLiteral("Choose NSDL or CDSL: nothing was imported."), choiceField, QStringLiteral("Message"));
-    QFile file(path.trimmed());
+    PlainFile file(path.trimmed());
     if (!file.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("Cannot read %1: %2").arg(path.trimmed(), file.errorString()), fileField, QStringLiteral("Message"));
+        throw Refusal(notOpenedText(file.refusal(), nothingImported(), QStringLiteral("Cannot read %1: %2").arg(path.trimmed(), file.errorString())),
+                      fileField, QStringLiteral("Message"));
 
     struct Row {
         qint64 line;

@@ -1,6 +1,7 @@
 #include "common/Mail.h"
 
 #include "common/ExchangeParams.h"
+#include "core/PlainFile.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kovra {
 
@@ -52,6 +54,20 @@ struct CurlFree {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
+// An attachment's bytes as curl asks for them, from its open file.
+size_t readAttachment(char *buffer, size_t size, size_t items, void *file)
+{
+    const qint64 got = static_cast<PlainFile *>(file)->read(buffer, qint64(size * items));
+    return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+
+int seekAttachment(void *file, curl_off_t offset, int origin)
+{
+    auto *f = static_cast<PlainFile *>(file);
+    const qint64 to = origin == SEEK_SET ? offset : origin == SEEK_CUR ? f->pos() + offset : f->size() + offset;
+    return f->seek(to) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
 } // namespace
 
 MailSettings ReadMailSettings(db::Database &db, const QString &company)
@@ -91,9 +107,12 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     for (const QString &f : QStringList{message.attachmentPath} + message.attachments)
         if (!f.isEmpty())
             files << f;
-    for (const QString &f : files)
+    for (const QString &f : files) {
+        if (auto refusal = plainEntryRefusal(f))
+            throw MailError(refusal->text(QStringLiteral("the mail was not sent")));
         if (!QFileInfo(f).isFile())
             throw MailError(QStringLiteral("The attachment %1 does not exist").arg(f));
+    }
 
     globalInit();
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
@@ -147,11 +166,19 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
     curl_mime_type(text, "text/plain; charset=UTF-8");
     curl_mime_encoder(text, "quoted-printable");
+    // Each attachment read from the file opened here, as curl sends it.
+    std::vector<std::unique_ptr<PlainFile>> attached;
     for (const QString &f : files) {
-        const QByteArray path = QFileInfo(f).absoluteFilePath().toUtf8();
+        auto source = std::make_unique<PlainFile>(QFileInfo(f).absoluteFilePath());
+        if (!source->open(QIODevice::ReadOnly))
+            throw MailError(notOpenedText(source->refusal(), QStringLiteral("the mail was not sent"),
+                                          QStringLiteral("The attachment %1 could not be read").arg(f)));
         curl_mimepart *file = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(file, path.constData()) != CURLE_OK)
+        const QByteArray name = QFileInfo(f).fileName().toUtf8();
+        if (curl_mime_data_cb(file, curl_off_t(source->size()), readAttachment, seekAttachment, nullptr, source.get()) != CURLE_OK
+            || curl_mime_filename(file, name.constData()) != CURLE_OK)
             throw MailError(QStringLiteral("The attachment %1 could not be read").arg(f));
+        attached.push_back(std::move(source));
         curl_mime_type(file, "application/octet-stream");
         curl_mime_encoder(file, "base64");
     }

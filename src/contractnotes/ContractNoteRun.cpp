@@ -3,6 +3,7 @@
 
 #include "charges/TaxMasters.h"
 #include "core/DocumentFile.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -298,7 +299,7 @@ void NoteRunLog::keep() const { writeDocument(m_path, m_lines); }
 QList<LoggedNote> ReadNoteRunLog(const QString &path)
 {
     QList<LoggedNote> out;
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return out;
     while (!f.atEnd()) {

@@ -2,6 +2,7 @@
 
 #include "contractnotes/AmountWords.h"
 #include "contractnotes/NoteHtml.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
 
@@ -23,7 +24,7 @@ struct LayoutTexts {
 
 QStringList readLayoutText(const char *name)
 {
-    QFile f(QStringLiteral(":/contractnotes/") + QLatin1String(name));
+    PlainFile f(QStringLiteral(":/contractnotes/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("missing built-in text ") + name);
     QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));

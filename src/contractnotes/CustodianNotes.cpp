@@ -10,6 +10,7 @@
 #include "contractnotes/CustodianLayouts.h"
 #include "contractnotes/NoteHtml.h"
 #include "core/DocumentFile.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -222,7 +223,7 @@ QString ImageDataAddress(const QString &path)
     for (const auto &t : types)
         if (t.first == suffix)
             type = t.second;
-    QFile f(path);
+    PlainFile f(path);
     if (type.isEmpty() || !f.open(QIODevice::ReadOnly))
         return QString();
     return QStringLiteral("data:") + type + QStringLiteral(";base64,") + QString::fromLatin1(f.readAll().toBase64());

@@ -1,5 +1,6 @@
 #include "core/DocumentFile.h"
 
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/SharedFile.h"
@@ -82,9 +83,9 @@ std::optional<DocumentError> heldByAnother(const QString &path, const QString &f
         || ::lstat(native(path).constData(), &earlier) != 0 || earlier.st_uid == me)
         return std::nullopt;
     const QString owner = userName(earlier.st_uid);
-    return DocumentError(QStringLiteral("%1 cannot be put in place: a file of that name belongs to %2, and the sticky bit of "
+    return DocumentError(QStringLiteral("%1 cannot be put in place: %3 of that name belongs to %2, and the sticky bit of "
                                         "its folder lets only its owner replace it (%2 may remove it).")
-                             .arg(path, owner));
+                             .arg(path, owner, entryKind(earlier.st_mode)));
 }
 
 } // namespace
@@ -268,7 +269,7 @@ bool heldTemporary(const QString &folder, int dfd, const char *name)
 {
     if (isLive(folder + QLatin1Char('/') + QFile::decodeName(name)))
         return true;
-    const int fd = ::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openEntryAt(dfd, name);
     if (fd < 0)
         return errno != ENOENT; // another user's file or a link: not ours to judge
     const bool held = !lockTemporary(fd);
@@ -309,7 +310,7 @@ int removeStaleTemporaries(const QString &folder)
             continue;
         const int dfd = ::dirfd(dir);
         // never through a link, and without waiting on a device
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openEntryAt(dfd, e->d_name);
         if (fd < 0)
             continue; // another user's file, a link, or gone meanwhile
         struct stat held {};
@@ -363,7 +364,7 @@ void DocumentRun::finish()
     // sync of each file would wait on the disk once a file.
     QSet<dev_t> flushed;
     for (const QString &folder : std::as_const(folders)) {
-        const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openFolder(folder);
         if (fd < 0) {
             if (errno == ENOENT)
                 continue; // removed meanwhile: nothing of it to keep
@@ -508,9 +509,10 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         m_temporary = folder + QStringLiteral("/.") + name.left(160)
                       + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         setLive(m_temporary, true);
-        m_fd = ::open(native(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const PlainOpen made = openPlainFile(m_temporary, FileUse::Create, {.mode = 0600});
+        m_fd = made.fd;
         if (m_fd < 0) {
-            const int error = errno;
+            const int error = made.refusal ? EEXIST : made.error; // a name taken: another
             setLive(m_temporary, false);
             if (error != EEXIST || attempt > 20)
                 throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(error)));
@@ -730,9 +732,10 @@ void writeDocument(const QString &path, const QByteArray &bytes)
 
 void copyDocument(const QString &from, const QString &to)
 {
-    QFile source(from);
+    PlainFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        throw DocumentError(QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString()));
+        throw DocumentError(notOpenedText(source.refusal(), QStringLiteral("it was not copied"),
+                                          QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString())));
     DocumentFile f(to);
     QByteArray chunk;
     while (!(chunk = source.read(kBuffer)).isEmpty())

@@ -157,7 +157,7 @@ bool LineReader::fill()
     const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (got < 0)
         throw std::runtime_error(QStringLiteral("The file %1 cannot be read: %2")
-                                     .arg(m_file.fileName(), m_file.errorString())
+                                     .arg(m_file.path(), m_file.errorString())
                                      .toStdString());
     if (got == 0) {
         m_eof = true;

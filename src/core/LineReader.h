@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/PlainFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
-#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -49,6 +49,8 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     QString errorString() const { return m_file.errorString(); }
+    // What stood at the file's name, when that was why it was not opened.
+    const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
 
     // Moves to the next line; false at the end of the file. Throws
     // std::runtime_error when the file cannot be read.
@@ -64,7 +66,7 @@ public:
 private:
     bool fill();
 
-    QFile m_file;
+    PlainFile m_file;
     qint64 m_size = 0;
     QByteArray m_buffer;
     qsizetype m_begin = 0; // first unread byte

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/SharedFile.h"
 
@@ -19,7 +20,8 @@ QString fromFile(const QString &name, const QString &company)
     const QString path = Settings::filePath();
     if (!QFileInfo::exists(path))
         return QString();
-    if (!sharedFileProblem(path).isEmpty())
+    // QSettings reads the file by its name: only a plain file of the installation's
+    if (!sharedFileProblem(path).isEmpty() || plainEntryRefusal(path))
         return QString();
     QSettings s(path, QSettings::IniFormat);
     if (!company.isEmpty()) {
@@ -76,6 +78,8 @@ void Settings::requireUsable()
     const QString problem = sharedFileProblem(filePath());
     if (!problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The settings file is not used: %1").arg(problem).toStdString());
+    if (auto refusal = plainEntryRefusal(filePath()))
+        throw std::runtime_error(QStringLiteral("The settings file is not used: %1").arg(refusal->text()).toStdString());
 }
 
 } // namespace kovra

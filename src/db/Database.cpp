@@ -5,6 +5,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
+#include "db/SqliteFileHolder.h"
 #include "db/TableDecl.h"
 
 #include <QAtomicInt>
@@ -1096,6 +1097,8 @@ void Database::attachOwner(const QString &owner, const QString &sqliteFile)
     const QString sql = m_dialect->attachStatement(alias);
     if (sql.isEmpty() || m_attached.contains(up))
         return;
+    if (auto refusal = sqlite_holder::companyFileRefusal(sqliteFile))
+        throw DbError(DbError::Kind::BadInput, refusal->text(QStringLiteral("its company's tables are not read")));
     exec(sql, {sqliteFile});
     m_attached.insert(up, alias);
 }

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DriverHandle.h"
+#include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
 
@@ -70,6 +71,8 @@ QVariant sqliteValue(sqlite3_stmt *s, int i)
 ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::function<void(const QList<ReadSource> &)> &allowed)
 {
     sqlite3 *c = nullptr;
+    if (auto refusal = sqlite_holder::companyFileRefusal(db.source().path))
+        throw DbError(DbError::Kind::BadInput, refusal->text(QStringLiteral("the query was not run")), QString(), statement);
     const QByteArray file = db.source().path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const DbError e = sqliteError(c, statement);

@@ -194,6 +194,9 @@ public:
             throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's folder %1 does not exist").arg(fi.absolutePath()));
         if (!create && !fi.exists())
             throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
+        sqlite_holder::guardEngineOpens();
+        if (auto refusal = sqlite_holder::companyFileRefusal(source.path))
+            throw DbError(DbError::Kind::ConnectionLost, refusal->text(QStringLiteral("the company was not opened")));
         c.setDatabaseName(source.path);
         c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     }

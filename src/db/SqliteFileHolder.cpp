@@ -1,5 +1,7 @@
 #include "db/SqliteFileHolder.h"
 
+#include "core/PlainFile.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,12 +10,16 @@
 #include <QList>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,9 +36,9 @@ constexpr qint64 kWriteLockByte = 120;
 constexpr qint64 kRecordMax = 4096;
 const QByteArray kRecordMark = "kovra-run";
 
-QByteArray readSmallFile(const QByteArray &path, qint64 limit)
+QByteArray readSmallFile(const QByteArray &path, qint64 limit, const FileRules &rules = {})
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = openPlainFile(QFile::decodeName(path), FileUse::Read, rules).fd;
     if (fd < 0)
         return {};
     QByteArray out;
@@ -108,7 +114,24 @@ qint64 lockHolder(const QString &file)
     return 0;
 }
 
-QString recordPath(const QString &file, qint64 pid) { return file + QStringLiteral("-run-") + QString::number(pid); }
+// A process's records are "<file>-run-<process>-<16 random hex digits>":
+// a name no other login can take first, so that nothing put beside the file
+// under a name the run would use (a FIFO, say) stops or holds it.
+QString recordPrefix(const QString &file, qint64 pid) { return QFileInfo(file).fileName() + QStringLiteral("-run-") + QString::number(pid) + QLatin1Char('-'); }
+
+// The process number a record's name carries; 0 for no record's name
+// ("<file>-run-<process>", "<file>-run-<process>.new" of earlier versions too).
+qint64 recordProcess(const QString &name, const QString &prefix)
+{
+    if (!name.startsWith(prefix))
+        return 0;
+    qsizetype end = prefix.size();
+    while (end < name.size() && name.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const qint64 pid = name.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
+    return ok ? pid : 0;
+}
 
 // A text of a record as a message shows it: letters, digits and a few signs.
 QString plain(const QByteArray &text)
@@ -138,18 +161,129 @@ void tidy(const QString &file)
     const QString prefix = info.fileName() + QStringLiteral("-run-");
     const QDir dir = info.absoluteDir();
     for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
-        bool ok = false;
-        const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+        const qint64 pid = recordProcess(name, prefix);
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
-        if (!ok || pid <= 0 || ::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid())
+        if (pid <= 0 || ::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode))
             continue;
         if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
             ::unlink(path.constData());
     }
 }
 
+// The lines of the holder's own record, the newest when it has two (one
+// replacing another): a file of the holder's login, written by this very
+// process (its number and start). Empty when it has none.
+QList<QByteArray> recordOf(const QString &file, qint64 pid, const Process &p)
+{
+    const QDir dir = QFileInfo(file).absoluteDir();
+    const QString prefix = recordPrefix(file, pid);
+    QList<QByteArray> newest;
+    struct timespec newestTime {};
+    for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != p.uid || st.st_size > kRecordMax)
+            continue;
+        FileRules rules;
+        rules.owner = unsigned(p.uid);
+        const QList<QByteArray> lines = readSmallFile(path, kRecordMax, rules).split('\n');
+        if (lines.size() < 5 || lines.at(0) != kRecordMark || lines.at(1) != QByteArray::number(pid) + ' ' + p.started)
+            continue;
+        if (newest.isEmpty() || st.st_mtim.tv_sec > newestTime.tv_sec
+            || (st.st_mtim.tv_sec == newestTime.tv_sec && st.st_mtim.tv_nsec > newestTime.tv_nsec)) {
+            newest = lines;
+            newestTime = st.st_mtim;
+        }
+    }
+    return newest;
+}
+
+// Whether the user `uid` may write the company file `company` anyway: what
+// that user keeps beside it changes nothing they could not change.
+bool mayWriteCompany(uid_t uid, const struct stat &company)
+{
+    if (uid == ::geteuid() || uid == 0 || uid == company.st_uid || (company.st_mode & S_IWOTH))
+        return true;
+    if (!(company.st_mode & S_IWGRP))
+        return false;
+    struct passwd pw {};
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) != 0 || !found)
+        return false;
+    if (found->pw_gid == company.st_gid)
+        return true;
+    gid_t groups[256];
+    int count = 256;
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups, &count) < 0)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == company.st_gid)
+            return true;
+    return false;
+}
+
+sqlite3_vfs *g_engine = nullptr;
+sqlite3_vfs g_guarded;
+
+// The engine's open, when the entry it opens is a plain file or missing.
+int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    struct stat st {};
+    if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && ::lstat(name, &st) == 0
+        && !S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && ::stat(name, &st) == 0 && S_ISREG(st.st_mode))) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    return g_engine->xOpen(g_engine, name, file, flags, outFlags);
+}
+
 } // namespace
+
+void guardEngineOpens()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_engine = sqlite3_vfs_find(nullptr);
+        if (!g_engine)
+            return;
+        g_guarded = *g_engine;
+        g_guarded.zName = "kovra-plain-files";
+        g_guarded.pNext = nullptr;
+        g_guarded.xOpen = guardedOpen;
+        sqlite3_vfs_register(&g_guarded, 1);
+    });
+}
+
+std::optional<FileRefusal> companyFileRefusal(const QString &file)
+{
+    if (file.isEmpty() || file == QLatin1String(":memory:") || file.startsWith(QLatin1String("file:")))
+        return std::nullopt;
+    if (auto refusal = plainEntryRefusal(file))
+        return refusal;
+    struct stat company {};
+    if (::stat(QFile::encodeName(file).constData(), &company) != 0)
+        return std::nullopt; // missing: the engine says so, or makes it
+    // the engine names its files after the company file as links resolve
+    const QString real = QFileInfo(file).canonicalFilePath();
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString beside = real + QLatin1String(suffix);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(beside).constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            return refuseEntry(beside, QStringLiteral("which the engine does not follow"));
+        if (!S_ISREG(st.st_mode))
+            return plainEntryRefusal(beside);
+        if (!mayWriteCompany(st.st_uid, company))
+            return refuseEntry(beside, QStringLiteral("who may not write the company file %1").arg(real));
+        // the engine plays a journal into the company and removes it, and writes its log
+        if (::faccessat(AT_FDCWD, QFile::encodeName(beside).constData(), R_OK | W_OK, AT_EACCESS) != 0)
+            return refuseEntry(beside, QStringLiteral("which you may not write, as the engine must"));
+    }
+    return std::nullopt;
+}
 
 QString writeRecord(const QString &file, const Announced &a, bool &tidied)
 {
@@ -164,17 +298,17 @@ QString writeRecord(const QString &file, const Announced &a, bool &tidied)
         return {};
     const QByteArray body = kRecordMark + '\n' + QByteArray::number(pid) + ' ' + self.started + '\n' + a.user.toUtf8() + '\n'
                             + a.doing.toUtf8() + '\n' + a.since.toUtf8() + '\n';
-    // written whole under another name, then put in place: a waiting
-    // operator reads either the last record or this one
-    const QString path = recordPath(absolute, pid);
-    const QByteArray fresh = QFile::encodeName(path + QStringLiteral(".new")), target = QFile::encodeName(path);
-    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Made exclusively under a name of its own and written in one write: a
+    // waiting operator reads this record whole, the last one, or (for a
+    // moment) none that is complete.
+    QString path;
+    const int fd = createUniqueFile(QFileInfo(absolute).absolutePath(), recordPrefix(absolute, pid), QString(), 0644, &path).fd;
     if (fd < 0)
         return {};
     const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, body.constData(), size_t(body.size())) == ssize_t(body.size());
     ::close(fd);
-    if (!written || ::rename(fresh.constData(), target.constData()) != 0) {
-        ::unlink(fresh.constData());
+    if (!written) {
+        ::unlink(QFile::encodeName(path).constData());
         return {};
     }
     return path;
@@ -198,14 +332,8 @@ Dialect::FileHolder holderOf(const QString &file)
     if (!p.known)
         return {};
     const QString login = p.uid == ::geteuid() ? QString() : loginOf(p.uid);
-    // the record, when it is the holder's own: a file of the holder's login,
-    // written by this very process
-    const QByteArray path = QFile::encodeName(recordPath(absolute, pid));
-    struct stat st {};
-    QList<QByteArray> lines;
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == p.uid && st.st_size <= kRecordMax)
-        lines = readSmallFile(path, kRecordMax).split('\n');
-    const bool own = lines.size() >= 5 && lines.at(0) == kRecordMark && lines.at(1) == QByteArray::number(pid) + ' ' + p.started;
+    const QList<QByteArray> lines = recordOf(absolute, pid, p);
+    const bool own = !lines.isEmpty();
     const QString user = own ? plain(lines.at(2)) : QString();
     if (user.isEmpty()) {
         const QString process = QStringLiteral("process %1 (%2)").arg(pid).arg(plain(p.program));

@@ -1,5 +1,6 @@
 #include "delivery/ObligationImport.h"
 
+#include "core/PlainFile.h"
 #include "delivery/DeliveryBooks.h"
 #include "delivery/ObligationPosting.h"
 
@@ -303,12 +304,15 @@ ObligationPlan planObligationImport(db::Database &db, const ObligationRequest &r
     }
     if (p.request.path.isEmpty())
         throw Refusal(QStringLiteral("File Name Missing!"), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
+    if (auto refusal = plainEntryRefusal(p.request.path))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
     if (!QFileInfo(p.request.path).isFile())
         throw Refusal(QStringLiteral("File Doesn't Exist"), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
     refuseLocked(db, request.exchange, p.report, request.loginUser);
     LineReader in(p.request.path);
     if (!in.isOpen())
-        throw Refusal(QStringLiteral("The file cannot be read: %1").arg(in.errorString()), QStringLiteral("Text3"));
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The file cannot be read: %1").arg(in.errorString())),
+                      QStringLiteral("Text3"));
     try {
         if (p.mcx)
             readMcx(db, in, p);

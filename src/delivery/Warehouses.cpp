@@ -2,6 +2,7 @@
 
 #include "common/MasterHold.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 
@@ -145,11 +146,14 @@ QString deleteDepository(db::Database &db, const QString &code, const QString &e
 
 WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
 {
+    if (auto refusal = plainEntryRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
         throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
     LineReader reader(path);
     if (!reader.isOpen())
-        throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
+        throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("Missing or Invalid File!")),
+                      QStringLiteral("TxtFileName"));
 
     // The file is read whole before anything is written.
     WarehouseImportResult r;

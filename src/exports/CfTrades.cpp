@@ -1,6 +1,7 @@
 #include "exports/CfTrades.h"
 #include "common/Lookups.h"
 
+#include "core/PlainFile.h"
 #include "exports/ExportFiles.h"
 #include "exports/TradeFileFields.h"
 
@@ -163,9 +164,11 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
 
 QList<CfLine> readFile(const QString &path, const QDate &day)
 {
-    QFile file(path);
+    PlainFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString()), QStringLiteral("Text4"));
+        throw Refusal(notOpenedText(file.refusal(), nothingImported(),
+                                    QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString())),
+                      QStringLiteral("Text4"));
     // Single-byte code page: each byte one character.
     const QString text = QString::fromLatin1(file.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "mail/MailSetup.h"
 
 #include "common/MasterHold.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "mail/MailChecks.h"
@@ -131,10 +132,13 @@ void storeMailPassword(const QString &name, const QString &value, const QString 
     requireProtectedFile();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly))
-            throw Refusal(QStringLiteral("The settings file %1 could not be written: the password was not saved").arg(path));
+        PlainFile f(path, {.mode = 0600});
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw Refusal(QStringLiteral("The settings file %1 could not be written (%2): the password was not saved").arg(path, f.whyNot()));
     }
+    // QSettings writes the file by its name: only the operator's own plain file
+    if (auto refusal = plainEntryRefusal(path, FileUse::Read, {.owner = currentUser()}))
+        throw Refusal(refusal->text(QStringLiteral("the password was not saved")));
     {
         QSettings s(path, QSettings::IniFormat);
         s.setValue(secretKey(name, company), value);

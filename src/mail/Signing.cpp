@@ -1,6 +1,7 @@
 #include "mail/Signing.h"
 
 #include "core/DocumentFile.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
@@ -64,9 +65,10 @@ QString opensslReasons()
 
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw SigningError(QStringLiteral("The file %1 could not be read: %2").arg(path, f.errorString()));
+        throw SigningError(notOpenedText(f.refusal(), QStringLiteral("nothing was signed"),
+                                         QStringLiteral("The file %1 could not be read: %2").arg(path, f.errorString())));
     return f.readAll();
 }
 

@@ -6,6 +6,7 @@
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -84,6 +85,8 @@ void checkRequest(db::Database &db, const AdditionalMarginRequest &r)
         if (r.oldLayout && name.contains(QLatin1String("CAM")))
             throw Refusal(QStringLiteral("Plz Select Old Format File!"), QStringLiteral("TxtFileName"), QStringLiteral("Message"));
     }
+    if (auto refusal = plainEntryRefusal(r.path.trimmed()))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
     if (r.path.trimmed().isEmpty() || !QFileInfo(r.path.trimmed()).isFile())
         throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
     if (layoutOf(r) == AdditionalLayout::NcdexNew) {
@@ -106,7 +109,8 @@ std::vector<AdditionalLine> readFile(const AdditionalMarginRequest &r)
     const LayoutFields at = fieldsOf(layout);
     LineReader file(path);
     if (!file.isOpen())
-        throw Refusal(QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+        throw Refusal(notOpenedText(file.refusal(), nothingImported(),
+                                    QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString())),
                       QStringLiteral("TxtFileName"));
     std::vector<AdditionalLine> lines;
     Fields f;

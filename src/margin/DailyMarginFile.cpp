@@ -5,6 +5,7 @@
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -54,7 +55,8 @@ std::vector<DailyMarginRow> readDailyMarginFile(const DailyMarginRequest &in)
 {
     LineReader file(in.path);
     if (!file.isOpen())
-        throw Refusal(QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(in.path), file.errorString()),
+        throw Refusal(notOpenedText(file.refusal(), nothingImported(),
+                                    QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(in.path), file.errorString())),
                       QStringLiteral("Text1"), QStringLiteral("Information"));
     // Field 6 is the pre-expiry rate when the file carries it; the two
     // additional rates at the end may be left off.
@@ -122,6 +124,8 @@ void checkDailyMarginName(const DailyMarginRequest &in)
         throw Refusal(QStringLiteral("Enter the margin date."), QStringLiteral("TxtDate"));
     if (in.path.isEmpty())
         throw Refusal(QStringLiteral("Enter the file name."), QStringLiteral("Text1"));
+    if (auto refusal = plainEntryRefusal(in.path))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text1"), QStringLiteral("Information"));
     if (!QFileInfo(in.path).isFile())
         throw Refusal(in.path + QStringLiteral("doesn't exist"), QStringLiteral("Text1"), QStringLiteral("Information"));
     const QDate named = dailyMarginDateOfName(in.path);

@@ -1,6 +1,7 @@
 #include "margin/MarginFile.h"
 
 #include "core/Counted.h"
+#include "core/PlainFile.h"
 
 #include <stdexcept>
 
@@ -178,9 +179,9 @@ MarginFile MarginFile::read(const QString &path, const QString &box)
     MarginFile f;
     f.m_name = QFileInfo(path).fileName();
     f.m_box = box;
-    QFile file(path);
+    PlainFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(f.m_name, file.errorString()), box);
+        throw Refusal(file.whyNot(nothingImported()), box);
     f.m_bytes = file.readAll();
     f.m_lines = splitLines(f.m_bytes);
     return f;

@@ -4,6 +4,7 @@
 #include "core/Counted.h"
 #include "core/LineReader.h"
 #include "clients/CodeResolver.h"
+#include "core/PlainFile.h"
 #include "margin/MarginFile.h"
 #include "margin/Serials.h"
 
@@ -642,6 +643,8 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
                                      "the MG01 file cannot be imported without it.")
                           .arg(p.bseOwnMember.isEmpty() ? QStringLiteral("not set") : QStringLiteral("longer than 5 characters")),
                       r.box);
+    if (auto refusal = plainEntryRefusal(r.path))
+        throw Refusal(refusal->text(nothingImported()), r.box);
     if (r.path.isEmpty() || !QFileInfo(r.path).isFile())
         return stopped(QStringLiteral("File does not exist"), QStringLiteral("Import"), Messages::Icon::Critical);
 

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "db/DbError.h"
 #include "masters/ContractImport.h"
 #include "masters/ContractName.h"
@@ -13,9 +14,10 @@ namespace kovra::market {
 
 TextFile TextFile::read(const QString &path, const QString &fileBox)
 {
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString()), fileBox);
+        throw Refusal(notOpenedText(f.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString())),
+                      fileBox);
     FileDigest digest(f.handle());
     const QByteArray all = f.readAll();
     digest.add(all);

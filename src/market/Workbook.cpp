@@ -1,6 +1,7 @@
 #include "market/Workbook.h"
 
 #include "core/Decimal.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "market/XlsReaderPath.h" // KOVRA_XLS_READER_BUILT: the helper of this build
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 namespace kovra::market {
@@ -164,20 +166,30 @@ QList<QVariantList> readFirstSheet(const QString &path, const QString &fileBox) 
 
 QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox)
 {
+    if (auto refusal = plainEntryRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), fileBox);
     if (!QFileInfo(path).isFile())
         throw unreadable(path, QStringLiteral("no such file"), fileBox);
+    // The helper reads the file opened here, by its descriptor: never another
+    // put under its name meanwhile.
+    PlainFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        throw Refusal(notOpenedText(source.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read: %2").arg(path, source.errorString())),
+                      fileBox);
+    const int fd = source.handle();
     const QString program = reader.program.isEmpty() ? xlsReaderProgram() : reader.program;
     if (program.isEmpty())
         throw unreadable(path, QStringLiteral("the reader of .xls files, %1, is not installed beside the program").arg(QLatin1String(kHelper)),
                          fileBox);
     QProcess p;
     p.setProgram(program);
-    p.setArguments({path});
+    p.setArguments({QStringLiteral("/dev/fd/%1").arg(fd)});
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 memory = kMayLimitMemory ? reader.memoryBytes : 0;
     const int seconds = reader.seconds;
-    p.setChildProcessModifier([memory, seconds] {
+    p.setChildProcessModifier([memory, seconds, fd] {
         // In the child, before the helper starts: only calls safe after fork.
+        ::fcntl(fd, F_SETFD, 0); // the helper keeps the file
         if (memory > 0) {
             const rlimit as{rlim_t(memory), rlim_t(memory)};
             setrlimit(RLIMIT_AS, &as);

@@ -2,6 +2,7 @@
 #include "common/Lookups.h"
 
 #include "core/Counted.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -15,9 +16,11 @@ BranchUpdateResult run(db::Database &db, const QString &path, const std::functio
     BranchUpdateResult result;
     if (path.isEmpty())
         return result;
-    QFile file(path);
+    PlainFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Refusal(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), QStringLiteral("Text1"));
+        throw Refusal(notOpenedText(file.refusal(), QStringLiteral("no branch was changed"),
+                                    QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())),
+                      QStringLiteral("Text1"));
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Latin1);
     {

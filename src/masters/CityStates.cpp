@@ -2,6 +2,7 @@
 
 #include "common/MasterHold.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -16,7 +17,8 @@ int importCityStates(Database &db, const QString &path)
 {
     LineReader in(path);
     if (!in.isOpen())
-        throw Refusal(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, in.errorString()), QStringLiteral("Text4"));
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, in.errorString())),
+                      QStringLiteral("Text4"));
     struct Row {
         qint64 line;
         QString state, city, code;

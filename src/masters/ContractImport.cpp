@@ -1,5 +1,6 @@
 #include "masters/ContractImport.h"
 
+#include "core/PlainFile.h"
 #include "masters/ContractName.h"
 
 #include "core/Decimal.h"
@@ -533,7 +534,8 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
     // Exchange files are plain ASCII/Latin-1.
     LineReader in(path);
     if (!in.isOpen())
-        throw ContractImportError(0, QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, in.errorString()));
+        throw ContractImportError(0, notOpenedText(in.refusal(), nothingImported(),
+                                                   QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, in.errorString())));
     const qint64 total = in.size();
 
     ContractImportResult result;

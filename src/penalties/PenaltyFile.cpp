@@ -10,6 +10,7 @@
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
@@ -229,7 +230,8 @@ QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &l
 {
     LineReader in(path);
     if (!in.isOpen())
-        throw Refusal(QStringLiteral("The penalty file cannot be opened: %1").arg(in.errorString()), QStringLiteral("Text2"));
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The penalty file cannot be opened: %1").arg(in.errorString())),
+                      QStringLiteral("Text2"));
     const QString day = tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
     QList<PenaltyRecord> out;
     if (!in.next())
@@ -337,6 +339,8 @@ PenaltyPara checkPenaltyRequest(db::Database &db, const PenaltyFileRequest &r, c
     // A read left open holds its view of the file: SQLite would refuse the
     // posting's transaction at once once another operator had written.
     para.raw().finish();
+    if (auto refusal = plainEntryRefusal(r.fileName))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"), QStringLiteral("Information"));
     if (!QFileInfo(r.fileName).isFile())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
     return p;

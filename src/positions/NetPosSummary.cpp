@@ -1,6 +1,7 @@
 #include "positions/NetPosSummary.h"
 
 #include "core/DateText.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -209,8 +210,8 @@ QString writeNetPosSummary(const QString &folder, const QStringList &headings, c
         book.close();
         written = int(rows.size());
     });
-    QFile log(QDir(folder).filePath(QStringLiteral("NETPOSSUM.LOG")));
-    if (log.open(QIODevice::Append | QIODevice::Text))
+    PlainFile log(QDir(folder).filePath(QStringLiteral("NETPOSSUM.LOG")));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         log.write(QStringLiteral("%1 NETPOSSUMM.xlsx: %2 row(s) exported.\n")
                       .arg(at.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")))
                       .arg(written)

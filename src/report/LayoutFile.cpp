@@ -1,5 +1,6 @@
 #include "report/LayoutFile.h"
 
+#include "core/PlainFile.h"
 #include "core/SharedFile.h"
 
 #include <QFile>
@@ -128,9 +129,11 @@ ReportLayout loadLayout(const QString &path)
     // prints for the clients: only the installation's (sharedFileProblem).
     if (const QString problem = sharedFileProblem(path); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The report layout is not used: %1").arg(problem).toStdString());
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read the report layout %1: %2").arg(path, f.errorString()).toStdString());
+        throw std::runtime_error(notOpenedText(f.refusal(), QStringLiteral("the report layout is not used"),
+                                               QStringLiteral("Cannot read the report layout %1: %2").arg(path, f.errorString()))
+                                     .toStdString());
     return layoutFromJson(f.readAll(), path);
 }
 

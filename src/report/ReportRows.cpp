@@ -1,11 +1,11 @@
 #include "report/ReportRows.h"
 
 #include "core/Decimal.h"
+#include "core/PlainFile.h"
 #include "db/Query.h"
 
 #include <QDataStream>
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <cstring>
 
@@ -55,7 +55,7 @@ constexpr qsizetype kChunk = 1 << 20;
 
 class SpoolWriter {
 public:
-    explicit SpoolWriter(QTemporaryFile &file) : m_file(file) { m_buf.reserve(kChunk + 4096); }
+    explicit SpoolWriter(TemporaryFile &file) : m_file(file) { m_buf.reserve(kChunk + 4096); }
 
     void value(const QVariant &v)
     {
@@ -123,7 +123,7 @@ public:
     {
         if (!m_buf.isEmpty() && m_file.write(m_buf) != m_buf.size())
             throw std::runtime_error(
-                QStringLiteral("The report's rows cannot be written to %1: %2").arg(m_file.fileName(), m_file.errorString()).toStdString());
+                QStringLiteral("The report's rows cannot be written to %1: %2").arg(m_file.path(), m_file.errorString()).toStdString());
         m_buf.clear();
     }
 
@@ -139,13 +139,13 @@ private:
         m_buf.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
     }
 
-    QTemporaryFile &m_file;
+    TemporaryFile &m_file;
     QByteArray m_buf;
 };
 
 class SpoolReader : public RowReader {
 public:
-    SpoolReader(const QString &path, int width) : m_file(path), m_width(width)
+    SpoolReader(const QString &path, int width) : m_file(path, {.owner = currentUser()}), m_width(width)
     {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw std::runtime_error(QStringLiteral("The report's rows cannot be read from %1: %2")
@@ -251,7 +251,7 @@ private:
         throw std::runtime_error("The report's spooled rows are damaged.");
     }
 
-    QFile m_file;
+    PlainFile m_file;
     int m_width;
     std::vector<Cell> m_row;
     QByteArray m_buf;
@@ -262,19 +262,17 @@ class SpooledRows : public ReportRows {
 public:
     SpooledRows()
     {
-        m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovra-report-XXXXXX.rows"));
-        if (!m_file.open())
-            throw std::runtime_error(
-                QStringLiteral("No room for the report's rows in %1: %2").arg(QDir::tempPath(), m_file.errorString()).toStdString());
+        if (!m_file.isValid())
+            throw std::runtime_error(QStringLiteral("No room for the report's rows: %1").arg(m_file.problem()).toStdString());
     }
     const QStringList &fields() const override { return m_fields; }
     qint64 size() const override { return m_rows; }
     std::unique_ptr<RowReader> read() const override
     {
-        return std::make_unique<SpoolReader>(m_file.fileName(), int(m_fields.size()));
+        return std::make_unique<SpoolReader>(m_file.path(), int(m_fields.size()));
     }
 
-    QTemporaryFile m_file;
+    TemporaryFile m_file{QStringLiteral("kovra-report-"), QStringLiteral(".rows")};
     QStringList m_fields;
     qint64 m_rows = 0;
 };
@@ -304,7 +302,7 @@ std::shared_ptr<ReportRows> spoolRows(db::Query &q, const Progress &progress)
     out.flush();
     if (!rows->m_file.flush())
         throw std::runtime_error(QStringLiteral("The report's rows cannot be written to %1: %2")
-                                     .arg(rows->m_file.fileName(), rows->m_file.errorString())
+                                     .arg(rows->m_file.path(), rows->m_file.errorString())
                                      .toStdString());
     return rows;
 }

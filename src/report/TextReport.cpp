@@ -3,6 +3,7 @@
 #include "core/RunPause.h"
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/SharedFile.h"
@@ -15,9 +16,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace kovra::report {
 
@@ -228,6 +230,10 @@ QString printBatchFile(const QString &name)
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("A print batch is named by a plain file name.");
     const QString exact = programFile(name + QStringLiteral(".sh"));
+    // what stands under the batch's name and is none (a FIFO, a folder, a link of another's)
+    if (auto refusal = plainEntryRefusal(exact))
+        throw Refusal(QStringLiteral("The print batch is not run: %1").arg(refusal->text(QStringLiteral("nothing was printed"))), QString(),
+                      QStringLiteral("Print"), Messages::Icon::Warning);
     QStringList scripts;
     if (QFileInfo(exact).isFile())
         scripts << exact;
@@ -285,17 +291,22 @@ PrintOutcome printThroughBatch(const QString &name)
     const QString shown = QFileInfo(script).fileName();
     // What the batch says goes to a file of its own, never a pipe: a batch
     // still running when the wait ends goes on without filling one.
-    QTemporaryFile output(QDir::temp().filePath(QStringLiteral("kovra-print-XXXXXX.log")));
-    if (!output.open())
-        throw std::runtime_error(QStringLiteral("Cannot make a file for what %1 says: %2").arg(shown, output.errorString()).toStdString());
+    TemporaryFile output(QStringLiteral("kovra-print-"), QStringLiteral(".log"));
+    if (!output.isValid())
+        throw std::runtime_error(QStringLiteral("Cannot make a file for what %1 says: %2").arg(shown, output.problem()).toStdString());
     auto *p = new QProcess;
     p->setProgram(QStringLiteral("/bin/sh"));
     p->setArguments({script});
     // in the folder of the report.txt just written (the operator's own in a shared program folder)
     p->setWorkingDirectory(workFolder());
     p->setStandardInputFile(QProcess::nullDevice());
-    p->setStandardOutputFile(output.fileName(), QIODevice::Append);
-    p->setStandardErrorFile(output.fileName(), QIODevice::Append);
+    // its output and errors into the file made here, by its descriptor
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    const int log = output.handle();
+    p->setChildProcessModifier([log] {
+        ::dup2(log, STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
+    });
     p->start();
     if (!p->waitForStarted()) {
         const QString why = p->errorString();

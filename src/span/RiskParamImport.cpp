@@ -1,5 +1,6 @@
 #include "span/RiskParamImport.h"
 
+#include "core/PlainFile.h"
 #include "span/LeadingNumber.h"
 
 #include "common/DayLock.h"
@@ -531,7 +532,9 @@ RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest 
         throw Refusal(QStringLiteral("Enter a valid File Date"), QStringLiteral("TxtDate"));
     if (request.path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("File Name is Missing!"), FileBox);
-    QFile file(request.path);
+    PlainFile file(request.path);
+    if (auto refusal = plainEntryRefusal(request.path))
+        throw Refusal(refusal->text(nothingImported()), FileBox);
     if (!QFileInfo(request.path).isFile() || !file.open(QIODevice::ReadOnly))
         throw Refusal(QStringLiteral("Invalid File Name or Path.\nFile does not exist."), FileBox, QString(),
                       Messages::Icon::None);

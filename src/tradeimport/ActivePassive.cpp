@@ -1,6 +1,7 @@
 #include "tradeimport/ActivePassive.h"
 
 #include "common/DayLock.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/DbError.h"
@@ -28,7 +29,8 @@ int importActivePassive(db::Database &db, const QString &path, const QString &us
 {
     LineReader reader(path);
     if (!reader.open())
-        throw Refusal(QStringLiteral("The file %1 cannot be read").arg(path), QStringLiteral("TxtFileName"), QStringLiteral("Error"),
+        throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read").arg(path)),
+                      QStringLiteral("TxtFileName"), QStringLiteral("Error"),
                       Messages::Icon::Critical);
     const QDate date = activePassiveDate(path);
     QByteArrayView line;

@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "core/SharedFile.h"
 #include "db/BulkLoad.h"
@@ -484,6 +485,8 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
     const auto layout = commodityLayout(request.exchange, request.fileType, request.bulkLoad);
     if (request.fileName.isEmpty() && layout && commodityRules(*layout).asksForTheFile)
         throw Refusal(QStringLiteral("Specify the file to import."), QStringLiteral("Text2"), QStringLiteral("Information"));
+    if (auto refusal = plainEntryRefusal(request.fileName))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"));
     if (request.fileName.isEmpty() || !QFileInfo(request.fileName).isFile())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
     if (!layout)

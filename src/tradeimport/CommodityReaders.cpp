@@ -1,6 +1,7 @@
 #include "tradeimport/CommodityReaders.h"
 
 #include "core/LineReader.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/DbError.h"
 #include "masters/ContractName.h"
@@ -243,7 +244,8 @@ void walkLines(const CommodityImportRequest &r, FileSeal &seal, char separator, 
 {
     LineReader reader(r.fileName);
     if (!reader.open(&seal))
-        throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
+        throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("Missing or Invalid Trade File!")),
+                      QStringLiteral("Text2"), QStringLiteral("Validate"));
     Fields fields;
     FileTexts texts;
     texts.wrongDayTitle = wrongDayTitle;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/FileSeal.h"
+#include "core/PlainFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -42,6 +42,9 @@ public:
     // byte read is digested, and `seal` holds the file's seal once the last
     // line has been read (FileSeal).
     bool open(FileSeal *seal = nullptr);
+    // What stood at the file's name, when that was why it was not opened
+    // (a FIFO, a folder, a link of another's ...).
+    const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
     // The next line; false at the end of the file. The view lives until the next call.
     bool next(QByteArrayView &line);
     qint64 lineNumber() const { return m_line; }
@@ -52,7 +55,7 @@ private:
     bool fill();
     [[noreturn]] void skipLongLine();
 
-    QFile m_file;
+    PlainFile m_file;
     std::unique_ptr<FileDigest> m_digest;
     FileSeal *m_seal = nullptr;
     QByteArray m_buffer;

@@ -1,6 +1,7 @@
 #include "tradeimport/Readers.h"
 
 #include "core/DocumentFile.h"
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "db/DbError.h"
@@ -156,6 +157,8 @@ QString wrongDateText() { return QStringLiteral("File Doesn't belong to given da
 
 void requireFile(ImportContext &ctx, const QString &text, const QString &title)
 {
+    if (auto refusal = plainEntryRefusal(ctx.req.fileName))
+        throw ImportRefusal(refusal->text(nothingImported()), title);
     if (ctx.req.fileName.trimmed().isEmpty() || !QFileInfo(ctx.req.fileName).isFile())
         throw ImportRefusal(text, title);
 }
@@ -231,7 +234,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
 {
     LineReader reader(ctx.req.fileName);
     if (!reader.open(&ctx.out.fileRead))
-        throw ImportRefusal(QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName), QStringLiteral("Information"));
+        throw ImportRefusal(notOpenedText(reader.refusal(), nothingImported(),
+                                          QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName)),
+                            QStringLiteral("Information"));
     ctx.loadKnownLegs();
     ctx.caption(QStringLiteral("Importing From File"));
     RejectFile rejects(ctx.out.reader, ctx.req);

@@ -1,5 +1,6 @@
 #include "ui/ReportPrinting.h"
 
+#include "core/PlainFile.h"
 #include "report/PagedRenderer.h"
 #include "report/PrinterChoice.h"
 
@@ -50,9 +51,10 @@ namespace {
 
 void printOnDevice(const QString &deviceName, const QString &path)
 {
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read %1.").arg(path).toStdString());
+        throw std::runtime_error(notOpenedText(f.refusal(), QStringLiteral("nothing was printed"), QStringLiteral("Cannot read %1.").arg(path))
+                                     .toStdString());
     const QString text = QString::fromLatin1(f.readAll());
     QPrinter printer(QPrinter::HighResolution);
     if (!deviceName.isEmpty())

@@ -1,6 +1,7 @@
 #include "utilities/CompanySettings.h"
 
 #include "common/MasterHold.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/Dialect.h"
 #include "schema/Schema.h"
@@ -63,9 +64,11 @@ void importLogo(db::Database &db, const QString &path)
 {
     if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Choose the picture file of the logo"), QStringLiteral("Text1"));
-    QFile f(path);
+    PlainFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString()), QStringLiteral("Text1"));
+        throw Refusal(notOpenedText(f.refusal(), QStringLiteral("the logo was not changed"),
+                                    QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString())),
+                      QStringLiteral("Text1"));
     if (f.size() > kLogoMaxBytes)
         throw Refusal(QStringLiteral("The file %1 is larger than %2 KB: choose a smaller picture").arg(path).arg(kLogoMaxBytes / 1024),
                       QStringLiteral("Text1"));

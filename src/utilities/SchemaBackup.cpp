@@ -1,6 +1,7 @@
 #include "utilities/SchemaBackup.h"
 
 #include "core/DocumentFile.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "db/SchemaExport.h"
 #include "schema/Access.h"
@@ -75,7 +76,7 @@ bool readBackupLog(const BackupRequest &r, QString *text)
     const QString name = r.name.trimmed();
     if (name.isEmpty() || !pathPartProblem(name).isEmpty())
         return false;
-    QFile f(pathIn(r.folder.trimmed(), name + QStringLiteral(".log")));
+    PlainFile f(pathIn(r.folder.trimmed(), name + QStringLiteral(".log")));
     if (!f.open(QIODevice::ReadOnly))
         return false;
     *text = QString::fromUtf8(f.readAll());
@@ -253,8 +254,10 @@ void BackupRun::finish()
                       ? QStringLiteral("; the account's tables: none in this database.")
                       : QStringLiteral("; the account's tables: %1 (log %2).").arg(m_plan.accountDatFile, m_plan.accountLogFile);
     } else {
-        o.text = QStringLiteral("The backup failed: %1. See the log %2.")
-                     .arg(m_failed.join(QStringLiteral("; ")), m_failedLog.isEmpty() ? m_plan.logFile : m_failedLog);
+        QString why = m_failed.join(QStringLiteral("; "));
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        o.text = QStringLiteral("The backup failed: %1. See the log %2.").arg(why, m_failedLog.isEmpty() ? m_plan.logFile : m_failedLog);
     }
     Q_EMIT finished(o);
 }

@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QThread>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kovra;
@@ -27,6 +29,20 @@ const QDate kDay{2025, 6, 16};
 int billTheDay(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { LockDay(db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER2")); });
+}
+
+// The same after another login put FIFOs beside the file under the names
+// an earlier version's record of this process took ("<file>-run-<process>"
+// and its ".new"): the run neither waits on them nor goes unnamed.
+int billAPlantedDay(const QStringList &args)
+{
+    const QString record = args.value(0) + QStringLiteral("-run-") + QString::number(QCoreApplication::applicationPid());
+    for (const QString &name : QStringList{record, record + QStringLiteral(".new")}) {
+        const QByteArray path = QFile::encodeName(name);
+        if (::mkfifo(path.constData(), 0666) != 0 || ::lchown(path.constData(), 54322, 54320) != 0)
+            return 4;
+    }
+    return billTheDay(args);
 }
 
 // Another process writing the company file without a day of its own (a
@@ -59,6 +75,14 @@ int billTheDayAtOnce(const QStringList &args)
     });
 }
 
+// The record the process `pid` keeps beside `file`; empty when there is none.
+QString recordOf(const QString &file, qint64 pid)
+{
+    const QDir dir = QFileInfo(file).dir();
+    const QStringList names = dir.entryList({QFileInfo(file).fileName() + QStringLiteral("-run-%1-*").arg(pid)}, QDir::Files);
+    return names.size() == 1 ? dir.filePath(names.first()) : QString();
+}
+
 QString loginOf(unsigned uid)
 {
     const passwd *pw = ::getpwuid(uid);
@@ -68,6 +92,7 @@ QString loginOf(unsigned uid)
 } // namespace companyfileholdertest
 
 KOVRA_CHILD(billTheDay, companyfileholdertest::billTheDay)
+KOVRA_CHILD(billAPlantedDay, companyfileholdertest::billAPlantedDay)
 KOVRA_CHILD(writeNoDay, companyfileholdertest::writeNoDay)
 KOVRA_CHILD(billTheDayAtOnce, companyfileholdertest::billTheDayAtOnce)
 
@@ -96,6 +121,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("named");      // OPER2's run is named, else the process
         QTest::newRow("a run of a day") << "billTheDay" << "" << false << true;
         QTest::newRow("a run of a day of another login") << "billTheDay" << "" << true << true;
+        QTest::newRow("a run of a day, FIFOs of another login under the record's old names") << "billAPlantedDay" << "" << false << true;
         QTest::newRow("a write of no day") << "writeNoDay" << "" << false << false;
         QTest::newRow("a record that another login wrote") << "billTheDay" << "forged" << false << false;
         QTest::newRow("a record an earlier process of the number left") << "billTheDay" << "earlier" << false << false;
@@ -109,7 +135,7 @@ private Q_SLOTS:
         QFETCH(bool, named);
         if (TestDb::onPostgres())
             QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
-        if ((otherLogin || meddled == QLatin1String("forged")) && ::geteuid() != 0)
+        if ((otherLogin || meddled == QLatin1String("forged") || holder == QLatin1String("billAPlantedDay")) && ::geteuid() != 0)
             QSKIP("another login's process and files are made by root");
         TestDb t;
         // the company where the holder works: the test's own, or a copy
@@ -134,8 +160,8 @@ private Q_SLOTS:
         }
         db::Database &waiter = copy ? *copy : t.db();
         QVERIFY2(holding->holds(), qPrintable(holding->output()));
-        const QString record = file + QStringLiteral("-run-") + QString::number(holding->process());
-        QVERIFY2(QFileInfo::exists(record) == (holder == QLatin1String("billTheDay")), qPrintable(record));
+        const QString record = companyfileholdertest::recordOf(file, holding->process());
+        QVERIFY2(record.isEmpty() == (holder == QLatin1String("writeNoDay")), qPrintable(record));
         if (meddled == QLatin1String("forged") || meddled == QLatin1String("earlier")) {
             // the holder's record, as it reads, given to another login; or
             // another record under its number, of a process that started earlier

@@ -209,8 +209,10 @@ private Q_SLOTS:
         QFETCH(bool, uploadRefused);
         if (::geteuid() != 0)
             QSKIP("the files and folders of other users are made by root");
-        QTemporaryDir dir;
-        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        // where the operator's child reaches, whatever TMPDIR is
+        test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString home = dir.filePath(QStringLiteral("kovra")), folder = dir.filePath(QStringLiteral("in"));
         QVERIFY(QDir().mkpath(home) && QDir().mkpath(folder));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), kOwner, kGroup), 0);
@@ -260,8 +262,9 @@ private Q_SLOTS:
     {
         if (::geteuid() != 0)
             QSKIP("the folders of other users are made by root");
-        QTemporaryDir dir;
-        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        test::FolderForOthers dir;
+        if (!dir.isValid())
+            QSKIP(qPrintable(dir.whyNot()));
         const QString theirs = dir.filePath(QStringLiteral("theirs")), mine = theirs + QStringLiteral("/mine");
         QVERIFY(QDir().mkpath(mine));
         QCOMPARE(::chown(QFile::encodeName(theirs).constData(), kSecond, kGroup), 0);

@@ -766,7 +766,8 @@ private Q_SLOTS:
         QTest::newRow("another operator's batch") << "another" << 0755 << false << "belongs to 54322, not to root";
         QTest::newRow("the printing operator's own batch") << "self" << 0755 << false << "belongs to 54321, not to root";
         QTest::newRow("the owner's batch the group may write") << "root" << 0775 << false << "may be written by the members of its group";
-        QTest::newRow("another operator's link to the owner's batch") << "another" << 0755 << true << "belongs to 54322, not to root";
+        QTest::newRow("another operator's link to the owner's batch") << "another" << 0755 << true
+                                                                      << "is a link of 54322's, which is not followed";
     }
     void onlyTheInstallationsBatchRuns()
     {

@@ -1,5 +1,6 @@
 #include "app/forms/AboutForms.h"
 
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
@@ -27,6 +28,16 @@ QLineEdit *hiddenBox(QWidget *parent, const char *name)
     e->setVisible(false);
     return e;
 }
+// A picture of the program folder, read as every file is (a FIFO or a folder
+// under its name shows none); empty when it cannot be read.
+QPixmap pictureOf(const QString &path)
+{
+    QPixmap p;
+    PlainFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        p.loadFromData(f.readAll());
+    return p;
+}
 } // namespace about_forms
 using namespace about_forms;
 
@@ -36,7 +47,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
     Image1 = label(this, "Image1");
     const QString logo = programFile(QStringLiteral("companylogo.BMP"));
     if (QFile::exists(logo))
-        Image1->setPixmap(QPixmap(logo));
+        Image1->setPixmap(pictureOf(logo));
     Label7 = label(this, "Label7");
     Label9 = label(this, "Label9");
     Label10 = label(this, "Label10");
@@ -106,7 +117,7 @@ PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
     const QString picture = programFile(QStringLiteral("picture.png"));
     m_hasPicture = QFile::exists(picture);
     if (m_hasPicture)
-        img->setPixmap(QPixmap(picture));
+        img->setPixmap(pictureOf(picture));
     auto *g = new QGridLayout(this);
     g->addWidget(img, 0, 0);
     setFixedSize(360, 228);
