@@ -346,6 +346,10 @@ bool PlainFile::open(OpenMode mode)
     FileRules rules = m_rules;
     if (mode & QIODevice::Append)
         mode |= QIODevice::WriteOnly;
+    if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite && !(mode & (QIODevice::Truncate | QIODevice::NewOnly | QIODevice::Append))) {
+        setErrorString(QStringLiteral("%1 is not opened to be changed in place").arg(m_path));
+        return false; // an existing file read and written: no use of the program's
+    }
     if (mode & QIODevice::WriteOnly) {
         use = (mode & QIODevice::Append) ? FileUse::Append : (mode & QIODevice::NewOnly) ? FileUse::Create : FileUse::Replace;
         rules.readWrite = (mode & QIODevice::ReadOnly) != 0;

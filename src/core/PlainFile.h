@@ -98,7 +98,7 @@ int openFolder(const QString &path);
 
 // A QFile whose open() goes through openPlainFile(): ReadOnly (Text,
 // Unbuffered) reads; WriteOnly with Append appends; with NewOnly creates;
-// otherwise (Truncate) replaces. A resource (":/...") is read as QFile reads
+// otherwise (Truncate) replaces; ReadWrite only with one of those. A resource (":/...") is read as QFile reads
 // it. errorString() says why it was not opened, refusal() what it refused.
 class PlainFile : public QFile {
 public:

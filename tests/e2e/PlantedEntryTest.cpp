@@ -1,3 +1,4 @@
+#include "DayRun.h"
 #include "Scenario.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -40,18 +41,7 @@ QString runOf(const QString &run, const QString &path, const QStringList &compan
     const QString folder = QFileInfo(path).path();
     db = test::TestDb::openFromArgs(company);
     if (run == QLatin1String("trades")) {
-        tradeimport::ImportRequest r;
-        r.exchange = QStringLiteral("NSE");
-        r.tradeDate = day;
-        r.fileType = tradeimport::FileType::FtpFile;
-        r.fileName = path;
-        const tradeimport::ExchangeDefaults d = tradeimport::exchangeDefaults(*db, r.exchange, day, r.fileType, {});
-        r.speedy = d.speedy;
-        r.shortNameBasis = d.basis != QLatin1String("Actual Code");
-        r.proCode = d.proCode;
-        r.brokerCode = d.brokerCode;
-        r.memberId = d.memberId;
-        r.loginUser = QStringLiteral("OP1");
+        const tradeimport::ImportRequest r = e2e::tradeImportRequest(*db, QStringLiteral("NSE"), path);
         QString asked;
         const tradeimport::ImportOutcome out = tradeimport::ImportRun(*db, {}).run(r, [&asked](const tradeimport::ImportOutcome &first) {
             asked = first.fileWriter.isEmpty() ? QStringLiteral("asked") : first.fileWriter;
