@@ -512,7 +512,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         const PlainOpen made = openPlainFile(m_temporary, FileUse::Create, {.mode = 0600});
         m_fd = made.fd;
         if (m_fd < 0) {
-            const int error = made.refusal ? EEXIST : made.error; // a name taken: another
+            const int error = made.refusal ? EEXIST : made.error; // the name taken meanwhile: another one
             setLive(m_temporary, false);
             if (error != EEXIST || attempt > 20)
                 throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(error)));
