@@ -1,5 +1,6 @@
 #include "core/FileSeal.h"
 
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "core/SharedFile.h"
 
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,13 +51,10 @@ FileSeal FileSeal::ofWholeFile(const QString &path)
 {
     // A regular file only: a pipe or a device under the name is no file
     // counted (and opening it must not wait for a writer).
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openPlainFile(path, FileUse::Read).fd;
     if (fd < 0)
         return {};
     const auto closed = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
     FileDigest digest(fd);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
