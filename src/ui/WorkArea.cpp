@@ -77,6 +77,43 @@ protected:
     }
 };
 
+// A frame grows to what its window needs once the window asks for more room
+// (a line shown while a run or a login waits): the layouts of a framed window
+// keep no frame to their least size, and squeezed its boxes to unreadable strips.
+class FrameFollowsWindow : public QObject {
+public:
+    FrameFollowsWindow(QMdiSubWindow *frame, QWidget *window) : QObject(frame), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            grow(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void grow(QWidget *window) const
+    {
+        // a scrolled window scrolls instead
+        if (!m_frame || m_frame->widget() != window || m_frame->isMaximized())
+            return;
+        const QSize has = window->size();
+        QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
+        if (window->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), window->heightForWidth(std::max(has.width(), need.width()))));
+        if (has.width() >= need.width() && has.height() >= need.height())
+            return;
+        m_frame->resize(m_frame->size() + need.expandedTo(has) - has);
+        keepInside(m_frame);
+    }
+
+    QPointer<QMdiSubWindow> m_frame;
+};
+
 // The window itself, or its scrolled holder when it does not fit the room.
 QWidget *framedPart(QMdiArea *a, QWidget *window)
 {
@@ -198,6 +235,7 @@ QMdiSubWindow *showWindow(QWidget *window, Fit fit)
     QWidget *part = work_area::framedPart(area, window);
     QMdiSubWindow *frame = area->addSubWindow(part);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    new work_area::FrameFollowsWindow(frame, window);
     if (part != window)
         frame->resize(part->sizeHint() + work_area::decoration(area));
     // a window that closes itself (Exit, Esc, a dialog's OK) takes its frame with it
@@ -277,6 +315,7 @@ ModalFrame::ModalFrame(QDialog &dialog) : m_dialog(&dialog)
         m_scroll = part;
     m_frame = area->addSubWindow(part, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    new work_area::FrameFollowsWindow(m_frame, &dialog);
     if (m_scroll)
         m_frame->resize(part->sizeHint() + work_area::decoration(area));
     m_block = new WorkAreaBlock(m_frame);
