@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -140,13 +141,28 @@ FocusReturn::FocusReturn()
     QWidget *box = QApplication::focusWidget();
     QMdiArea *area = workArea();
     QWidget *active = QApplication::activeWindow();
+    // A message box is not where the keyboard goes back to (one asked
+    // meanwhile gives it back itself as it goes): the window it stands over is.
+    while (qobject_cast<QMessageBox *>(active)) {
+        box = nullptr;
+        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+    }
     if (area && (!active || active == area->window())) {
-        // A box of the work area names its frame; a window whose box lost
-        // the focus (a run that took the window out of use) is the one in front.
+        // A box of the work area names its frame, a box of the main window
+        // itself (its exchange list) the main window; a window whose box lost
+        // the focus (a run that took the window out of use) is the one in
+        // front. With no window in front, the main window: a message of its
+        // own (Start Updation's) left the keyboard nowhere, the menus' keys
+        // did nothing and typed letters reached the exchange list.
         QMdiSubWindow *frame = box ? frameOf(box) : nullptr;
-        if (!frame || frame->mdiArea() != area)
-            frame = area->activeSubWindow();
-        m_window = frame;
+        if (frame && frame->mdiArea() == area)
+            m_window = frame;
+        else if (box && box->window() == area->window())
+            m_window = area->window();
+        else if (area->activeSubWindow())
+            m_window = area->activeSubWindow();
+        else
+            m_window = area->window();
     } else {
         m_window = box ? box->window() : active;
     }
@@ -161,18 +177,18 @@ bool takesFocus(const QWidget *w)
     return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
-} // namespace
-
-void FocusReturn::giveBack() const
+// Brings a window (a frame of the work area, or a window of its own)
+// forward with the keyboard in `box`, else in the box it last had, else in
+// its first box that takes the keyboard; not while a modal box or a popup
+// stands, which keeps it.
+void giveKeyboard(QWidget *window, QWidget *box)
 {
-    QWidget *window = m_window.data();
     if (!window || !window->isVisible() || !window->isEnabled() || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return;
     window->window()->activateWindow();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(window); frame && frame->mdiArea())
         frame->mdiArea()->setActiveSubWindow(frame);
-    QWidget *box = m_box.data();
     if (!takesFocus(box))
         box = window->focusWidget();
     for (QWidget *w = window->nextInFocusChain(); !takesFocus(box) && w && w != window; w = w->nextInFocusChain())
@@ -181,6 +197,10 @@ void FocusReturn::giveBack() const
     if (takesFocus(box) && window->isAncestorOf(box))
         box->setFocus(Qt::OtherFocusReason);
 }
+
+} // namespace
+
+void FocusReturn::giveBack() const { giveKeyboard(m_window.data(), m_box.data()); }
 
 void FocusReturn::giveBackLater() const
 {
@@ -229,6 +249,7 @@ QMdiSubWindow *showWindow(QWidget *window, Fit fit)
         window->show();
         framed->show();
         area->setActiveSubWindow(framed);
+        giveKeyboard(framed, nullptr);
         return framed;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -247,6 +268,10 @@ QMdiSubWindow *showWindow(QWidget *window, Fit fit)
     frame->show();
     keepInside(frame);
     area->setActiveSubWindow(frame);
+    // The window opened has the keyboard: a viewer opened from a report
+    // window (F8) left it in no box at all, and Esc did not close it.
+    if (!frame->isAncestorOf(QApplication::focusWidget()))
+        giveKeyboard(frame, nullptr);
     return frame;
 }
 
