@@ -410,6 +410,11 @@ private Q_SLOTS:
     // question stands, and goes with the run; unanswered, it logs nobody out.
     void theStillRunningQuestionGoesWithItsRun()
     {
+        // An earlier test's program end asked the application to quit, which
+        // every box's own loop would obey at once: the application's loop
+        // takes the request.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         ShellFixture f;
         ui::MessageBoxes boxes;
         Messages *previous = &Messages::current();
@@ -428,15 +433,21 @@ private Q_SLOTS:
         };
         QPointer<QMessageBox> still;
         QStringList underTheRunsQuestion;
+        // the operator answers the run's question once it stands
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, &m, [&] {
+            auto *asked = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!asked || !asked->isVisible())
+                return;
+            answering.stop();
+            for (QMessageBox *b : standing())
+                underTheRunsQuestion << b->text();
+            asked->done(QMessageBox::Yes);
+        });
         kitStandIn->onRun = [&] {
             m.toolbarButton(8)->trigger(); // LOG OUT
             still = standing().value(0);
-            QTimer::singleShot(50, &m, [&] {
-                for (QMessageBox *b : standing())
-                    underTheRunsQuestion << b->text();
-                if (auto *asked = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                    asked->done(QMessageBox::Yes);
-            });
+            answering.start(20);
             Messages::current().ask(QStringLiteral("Keep the day's bills?"), QStringLiteral("Confirm"));
             // the run goes on: the question stands again
             QVERIFY(still && still->isVisible());
