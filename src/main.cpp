@@ -1,4 +1,4 @@
-#include "app/DemoCompany.h"
+#include "app/CommandLine.h"
 #include "app/Login.h"
 #include "app/forms/Main.h"
 #include "market/PositionMatch.h"
@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
+
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -19,12 +21,26 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "kovra: " << e.what() << '\n';
         return 1;
     }
-    // The commands that run without a window (company set-up).
-    if (argc >= 2 && qstrncmp(argv[1], "--create", 8) == 0) {
+    // The commands that run without a window, and so without a display
+    // (--help, --version, the company set-up).
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (kovra::app::namesCommand(given)) {
         QCoreApplication app(argc, argv);
         return kovra::app::runCommand(QCoreApplication::arguments()).value_or(2);
     }
+    std::optional<kovra::app::NoDisplaySaid> noDisplay(std::in_place);
     QApplication app(argc, argv);
+    noDisplay.reset();
+    // What neither the program nor the windows' library takes is refused.
+    if (argc > 1) {
+        QStringList left;
+        for (int i = 1; i < argc; ++i)
+            left << QString::fromLocal8Bit(argv[i]);
+        QTextStream(stderr) << "kovra: wrong arguments: " << left.join(QLatin1Char(' ')) << "\n\n" << kovra::app::usageText();
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Kovra"));
     kovra::ui::MessageBoxes boxes;
     kovra::Messages::install(&boxes);

@@ -5,7 +5,6 @@
 #include "app/DemoScenario.h"
 #include "app/Login.h"
 #include "app/MenuRights.h"
-#include "app/PasswordPrompt.h"
 #include "app/PasswordHash.h"
 #include "app/Users.h"
 #include "core/PlainFile.h"
@@ -25,7 +24,6 @@
 #include <QTextStream>
 
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kovra::app {
 
@@ -295,46 +293,6 @@ QString createDemoCompany(const QString &folder, const QString &adminPassword)
     spec.adminPassword = adminPassword;
     spec.demoClients = true;
     return createCompany(spec);
-}
-
-std::optional<int> runCommand(const QStringList &args)
-{
-    auto run = [](const std::function<QString()> &make) {
-        try {
-            QTextStream(stdout) << make() << '\n';
-            return 0;
-        } catch (const std::exception &e) {
-            QTextStream(stderr) << "kovra: " << e.what() << '\n';
-            return 1;
-        }
-    };
-    if (args.size() == 3 && args[1] == QLatin1String("--create-demo-company"))
-        return run([&] { return createDemoCompany(args[2], qEnvironmentVariable("KOVRA_DEMO_PASSWORD")); });
-    QStringList plain = args;
-    const bool demoDay = plain.removeAll(QStringLiteral("--demo-day")) > 0;
-    if ((plain.size() == 4 || plain.size() == 5) && plain[1] == QLatin1String("--create-company")) {
-        return run([&] {
-            CompanySpec spec;
-            spec.folder = programFolder();
-            spec.name = plain[2];
-            spec.source = plain[3];
-            spec.owner = plain.value(4, QStringLiteral("KOVRA")).toUpper();
-            spec.demoDay = demoDay;
-            spec.adminPassword = qEnvironmentVariable("KOVRA_ADMIN_PASSWORD");
-            // never from the command line, where every user sees it while it runs
-            if (::isatty(STDIN_FILENO))
-                spec.askAdminPassword = [] {
-                    return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN (%1): ").arg(passwordRuleHint()));
-                };
-            return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
-        });
-    }
-    if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {
-        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (the administrator's "
-                               "password from KOVRA_ADMIN_PASSWORD, else asked on the terminal)\n";
-        return 2;
-    }
-    return std::nullopt;
 }
 
 } // namespace kovra::app

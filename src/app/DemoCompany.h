@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 namespace kovra::app {
 
@@ -51,13 +50,5 @@ QString createCompany(const CompanySpec &spec, const CompanyWait &waiting = {});
 
 // The demo company for newcomers: "Kovra Demo Company" in demo.db, with clients.
 QString createDemoCompany(const QString &folder, const QString &adminPassword);
-
-// The program's commands that run without a window:
-//   --create-demo-company FOLDER                   (password from KOVRA_DEMO_PASSWORD)
-//   --create-company NAME SOURCE [OWNER] [--demo-day]
-//                                                  (program folder KOVRA_HOME; the administrator's password from
-//                                                  KOVRA_ADMIN_PASSWORD, else asked on the terminal)
-// Nothing when the arguments name no command; else the exit code.
-std::optional<int> runCommand(const QStringList &arguments);
 
 } // namespace kovra::app

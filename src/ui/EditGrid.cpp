@@ -407,7 +407,7 @@ void EditGrid::focusInEvent(QFocusEvent *event)
 {
     Grid::focusInEvent(event);
     // Coming back from a cell's own editor is not entering the grid.
-    if (!m_inside && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    if (!m_inside && !IsFocusAside(event->reason())) {
         m_inside = true;
         Q_EMIT focusEntered();
     }
@@ -417,8 +417,7 @@ void EditGrid::focusOutEvent(QFocusEvent *event)
 {
     Grid::focusOutEvent(event);
     QWidget *now = QApplication::focusWidget();
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
-        && !(now && isAncestorOf(now)))
+    if (!IsFocusAside(event->reason()) && !(now && isAncestorOf(now)))
         m_inside = false;
 }
 

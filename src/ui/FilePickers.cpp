@@ -1,5 +1,6 @@
 #include "ui/FilePickers.h"
 
+#include "ui/MessageBoxes.h"
 #include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
@@ -77,6 +78,7 @@ QString pick(Pick what, QWidget *parent, const QString &caption, const QString &
     // Closed, the picker left the focus nowhere: F9 did nothing until the
     // window was clicked. So it is given back however the picker closes.
     const FocusReturn back;
+    const BoxesAside aside;
     QFileDialog dialog(parent, caption, startOf(what, start), filter);
     switch (what) {
     case Pick::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;

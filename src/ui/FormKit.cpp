@@ -1,7 +1,5 @@
 #include "ui/FormKit.h"
 
-#include "common/DayLock.h"
-#include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Database.h"
@@ -27,7 +25,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace kovra::ui {
@@ -42,28 +39,6 @@ QString tooLongText(const QString &caption, int maxLength)
     return QStringLiteral("%1 takes at most %2 characters.").arg(caption.isEmpty() ? QStringLiteral("This box") : caption).arg(maxLength);
 }
 
-// Named, not anonymous: the folder may be built as one unity source.
-namespace form_kit_runs {
-
-// The kits whose handler is running (a run under way, waiting perhaps).
-int g_running = 0;
-
-// Does `what` once no kit's run goes (nor waits), `context` still there.
-void afterRuns(QObject *context, std::function<void()> what)
-{
-    auto *poll = new QTimer(context);
-    poll->setInterval(100);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, what = std::move(what)] {
-        if (g_running > 0 || WaitGate::active())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        what();
-    });
-    poll->start();
-}
-
-} // namespace form_kit_runs
 
 // --- Field ------------------------------------------------------------------
 
@@ -364,7 +339,7 @@ QWidget *FormKit::makeControl(const Field &f)
         b->setMaximumWidth(qMax(32, wide));
         connect(b, &QPushButton::clicked, this, [this, h = f.handler] {
             if (h)
-                guarded(h);
+                runUsingChoices(h);
         });
         if (!f.shortcut.isEmpty()) {
             auto *a = new QAction(m_form);
@@ -517,7 +492,12 @@ QPushButton *FormKit::button(const Button &b)
                 return;
             h();
         };
-    auto run = [this, h = std::move(handler)] { guarded(h); };
+    auto run = [this, exits = m_exitButtons.contains(p), h = std::move(handler)] {
+        if (exits)
+            guarded(h);
+        else
+            runUsingChoices(h);
+    };
     connect(p, &QPushButton::clicked, this, run);
     auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);
     action->setObjectName(QStringLiteral("mnu") + b.name);
@@ -892,122 +872,6 @@ void FormKit::exit() { escape(); }
 
 // --- behaviour ----------------------------------------------------------------
 
-bool FormKit::guarded(const std::function<void()> &handler)
-{
-    // A handler of a window whose run is not the one waiting (a timer's:
-    // what the operator does reaches no other window meanwhile) does not
-    // start: it would reach the waiting run's open transaction, and a box it
-    // showed would hold the run. Its timer comes again.
-    if (m_running == 0 && WaitGate::active())
-        return false;
-    const bool outermost = m_running == 0;
-    if (outermost)
-        ++form_kit_runs::g_running;
-    const auto counted = qScopeGuard([outermost] {
-        if (outermost)
-            --form_kit_runs::g_running;
-    });
-    // The handler may delete the form, and the kit with it.
-    QPointer<FormKit> self(this);
-    // A run that waits for a day another operator holds says so in the
-    // window, which paints meanwhile.
-    std::optional<ScopedDayWaitWatch> dayWait;
-    if (m_running == 0)
-        dayWait.emplace([self](const QString &waiting) {
-            if (self)
-                self->showDayWait(waiting);
-        });
-    ++m_running;
-    const auto done = qScopeGuard([&] {
-        if (!self || --m_running > 0)
-            return;
-        // The operator closed the window while its run waited, and stopped it.
-        if (std::exchange(m_closeAfterRun, false))
-            QTimer::singleShot(0, m_form, [form = QPointer<QWidget>(m_form)] {
-                if (form)
-                    form->close();
-            });
-    });
-    try {
-        handler();
-        return true;
-    } catch (const Refusal &r) {
-        if (self)
-            refuse(r);
-        else
-            r.show();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
-    return false;
-}
-
-void FormKit::showDayWait(const QString &waiting)
-{
-    if (!m_dayWait)
-        return;
-    if (waiting.isEmpty()) {
-        // the wait is over: a question about stopping it is moot
-        if (const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {}))
-            withdraw();
-        m_stopWait = false;
-        m_waitingFor.clear();
-        m_dayWait->hide();
-        m_dayWait->clear();
-        // What the operator gave in the wait's last moment is answered (a way
-        // out) or dropped now, not run once the run has ended.
-        WaitGate::processEvents(nullptr, {});
-        for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
-            if (b)
-                b->setEnabled(true);
-        return;
-    }
-    // While the run waits no button of the window may start anything; its
-    // way out stays open, and asks.
-    if (m_dayWait->isHidden()) {
-        for (QPushButton *b : std::as_const(m_buttons))
-            if (b->isEnabled() && !m_exitButtons.contains(b)) {
-                b->setEnabled(false);
-                m_heldByWait << b;
-            }
-        m_dayWait->show();
-    }
-    m_dayWait->setText(waiting);
-    m_waitingFor = waiting.startsWith(QLatin1String("Waiting: ")) ? waiting.mid(9) : waiting;
-    // The windows paint and the clocks go on; of what the operator does only
-    // the ways out get through (see WaitGate), so that nothing else reaches
-    // the run's open transaction meanwhile.
-    WaitGate::processEvents(m_form, m_exitButtons);
-    if (std::exchange(m_stopWait, false))
-        throw Refusal(QStringLiteral("The run was stopped while it waited (%1): nothing was posted.").arg(m_waitingFor),
-                      QString(), QStringLiteral("Validate"));
-}
-
-bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped)
-{
-    if (!isWaiting())
-        return false;
-    if (m_withdrawStop)
-        return true; // asked already
-    const QPointer<FormKit> self(this);
-    // Set before the answer: a recorder answers at once.
-    m_withdrawStop = [] {};
-    const Messages::Withdraw withdraw = Messages::current().askMeanwhile(question, QStringLiteral("Exit"),
-                                                                         [self, stopped = std::move(stopped)](bool yes) {
-        if (!self)
-            return;
-        self->m_withdrawStop = {};
-        if (!yes || !self->isWaiting())
-            return;
-        self->m_stopWait = true;
-        if (stopped)
-            stopped();
-    });
-    if (m_withdrawStop)
-        m_withdrawStop = withdraw;
-    return true;
-}
-
 void FormKit::refuse(const Refusal &r)
 {
     // The window may close while the operator reads the message: its boxes
@@ -1055,33 +919,6 @@ void FormKit::escape()
     if (anyPopupOpen())
         return;
     m_form->close(); // the close asks, whatever way out it came from
-}
-
-bool FormKit::closeRefused()
-{
-    if (!holdsUnsavedWork())
-        return false;
-    if (!WaitGate::active())
-        return !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"));
-    // Another window's run waits, its transaction open (the window system
-    // closes this one meanwhile): asked without holding the run; Yes closes
-    // the window once no run goes.
-    if (std::exchange(m_discardAsked, true))
-        return true;
-    const QPointer<FormKit> self(this);
-    Messages::current().askMeanwhile(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm"), [self](bool yes) {
-        if (!self)
-            return;
-        self->m_discardAsked = false;
-        if (!yes)
-            return;
-        self->markClean();
-        form_kit_runs::afterRuns(self->m_form, [form = QPointer<QWidget>(self->m_form)] {
-            if (form)
-                form->close();
-        });
-    });
-    return true;
 }
 
 bool FormKit::eventFilter(QObject *watched, QEvent *event)

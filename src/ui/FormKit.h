@@ -148,7 +148,8 @@ struct Button {
 // What a form holds instead of typed work, when Esc may close it without
 // asking: losing it costs the operator nothing worth a question.
 enum class Holds {
-    Criteria,    // a run's or a report's choices (dates, codes, a file), typed again in seconds
+    Criteria,    // a run's or a report's choices (dates, codes, a file): asked about only until a
+                 // button of the window has run with them, whose run or report has used them
     Display,     // figures or a list shown, nothing typed
     Credentials, // a login's user id and password, never kept
 };
@@ -208,7 +209,9 @@ public:
 
     // --- behaviour switches ---
     // Closing with unsaved changes asks "Discard the changes?" first, unless
-    // the form says what it holds instead of typed work: its one word is the reason.
+    // the form says what it holds instead of typed work: its one word is the
+    // reason. Typed are a text or a date typed, a choice of a list or a combo,
+    // a tick; choices (Criteria) are asked about too, until they are used.
     void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
     std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
     // What closing the form would lose, where the form knows it better than
@@ -281,8 +284,12 @@ public:
     // Unsaved changes since the last markClean().
     bool isDirty() const { return m_dirty; }
     // Typed work that closing the form would lose: what Esc asks about
-    // (unsaved changes of a form that holds more than criteria or a display).
-    bool holdsUnsavedWork() const { return m_pending ? m_pending() : m_dirty && !m_holdsOnly; }
+    // (unsaved changes, and choices not yet used, of a form that holds more
+    // than a display or a login).
+    bool holdsUnsavedWork() const
+    {
+        return m_pending ? m_pending() : m_dirty && (!m_holdsOnly || *m_holdsOnly == Holds::Criteria);
+    }
     // A handler of the form (a button, a key, a box left) is running: a run
     // that lets the windows answer while it works is still going.
     bool isRunning() const { return m_running > 0; }
@@ -293,6 +300,12 @@ public:
     // focused (switching to its tab); any other error goes to ShowError.
     // Returns false when it did not finish.
     bool guarded(const std::function<void()> &handler);
+    // A button's handler, guarded; once it has gone through, a window of a
+    // run's choices holds none unused.
+    void runUsingChoices(const std::function<void()> &handler);
+    // Does `what` once, as soon as no window's run goes (the last one has
+    // ended), `context` still there: a question about a run goes with it.
+    static void onceNoRunGoes(QObject *context, std::function<void()> what);
     // Shows a refusal and moves the focus to its field.
     void refuse(const Refusal &r);
     // A run of the form waits for its day (see ScopedDayWaitWatch): the

@@ -1,5 +1,6 @@
 #include "ui/FormRegistry.h"
 
+#include "ui/MessageBoxes.h"
 #include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
@@ -42,6 +43,8 @@ QStringList registeredForms() { return registry().keys(); }
 
 int runModal(QDialog &dialog)
 {
+    // (back once the focus is, when the dialog has closed)
+    const BoxesAside aside;
     // inside the main window's area, the rest of the main window blocked
     ModalFrame frame(dialog);
     if (modalRunner())

@@ -34,6 +34,7 @@ FrmMG13::FrmMG13(std::shared_ptr<report::Report> report, QWidget *parent)
     m_stack = new QStackedWidget(this);
     m_view = new QPdfView(m_stack);
     m_view->setObjectName(QStringLiteral("CRV"));
+    m_view->setFocusPolicy(Qt::StrongFocus);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_document = new QPdfDocument(this);
@@ -41,6 +42,9 @@ FrmMG13::FrmMG13(std::shared_ptr<report::Report> report, QWidget *parent)
     m_empty = new QLabel(ReportProgress::noRecordsText(), m_stack);
     m_empty->setObjectName(QStringLiteral("lblNoRecords"));
     m_empty->setAlignment(Qt::AlignCenter);
+    // The pages, or the word that there are none, take the keyboard: with
+    // nothing in the viewer to take it, its keys (Esc) did nothing.
+    m_empty->setFocusPolicy(Qt::StrongFocus);
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_empty);
     setCentralWidget(m_stack);

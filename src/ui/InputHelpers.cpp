@@ -45,10 +45,14 @@ bool IsPutAway(const QWidget &box)
     return false;
 }
 
+bool IsFocusAside(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
 bool IsLeavingTheBox(const QFocusEvent &event, const QWidget &box)
 {
-    const auto reason = event.reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && g_refocusing == 0 && !IsPutAway(box);
+    return !IsFocusAside(event.reason()) && g_refocusing == 0 && !IsPutAway(box);
 }
 
 void FocusRefusedBox(QWidget *box)

@@ -18,11 +18,16 @@ namespace kovra::ui {
 void FormatDateBox(QLineEdit *box);
 void FormatDateCombo(QComboBox *combo);
 
+// The focus went aside, to come back to the same box, or came back from
+// there: a switch of windows (a message box showing among them), a
+// drop-down, or the menus (Alt and a letter): no box is left or entered.
+bool IsFocusAside(Qt::FocusReason reason);
 // Whether a box losing the focus is the operator leaving it, so that the
-// checks on leaving a box run: not a switch of windows (a message box
-// showing among them), not a drop-down opening, not the focus that a refused
-// box takes back, and not the box going out of sight with its window (a
-// window that closes says nothing of the boxes it takes with it).
+// checks on leaving a box run: not the focus going aside (IsFocusAside:
+// opening the menus from a date box that held no date said "Invalid Date"
+// with the menu open), not the focus that a refused box takes back, and not
+// the box going out of sight with its window (a window that closes says
+// nothing of the boxes it takes with it).
 bool IsLeavingTheBox(const QFocusEvent &event, const QWidget &box);
 // The box, or the form, frame or window it sits in, has been hidden (a
 // window closing); a tab page behind another does not count.

@@ -45,24 +45,54 @@ int runBox(QMessageBox &box)
 {
     WaitGate::openedModally(&box);
     const FocusReturn back;
+    const BoxesAside aside; // (back after the focus, with it)
     const int answer = box.exec();
     back.giveBack();
     return answer;
 }
 
+// The boxes asked meanwhile that stand (not yet answered nor withdrawn).
+QList<QPointer<QMessageBox>> g_standing;
+
+void bringForward(QMessageBox *box)
+{
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 // A box that stops nothing: shown, let through while a run waits, gone
-// (deleted) once closed.
+// (deleted) once closed, the keyboard given back to the window it came from.
 void showMeanwhile(QMessageBox *box)
 {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     widenForTitle(*box);
     WaitGate::allowWindow(box);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    g_standing.removeAll(nullptr);
+    g_standing << box;
+    QObject::connect(box, &QDialog::finished, [box] { g_standing.removeAll(box); });
+    QObject::connect(box, &QObject::destroyed, [back = FocusReturn()] { back.giveBackLater(); });
+    bringForward(box);
 }
 } // namespace
+
+BoxesAside::BoxesAside()
+{
+    g_standing.removeAll(nullptr);
+    for (const QPointer<QMessageBox> &box : std::as_const(g_standing))
+        if (box->isVisible()) {
+            box->hide();
+            m_aside << box;
+        }
+}
+
+BoxesAside::~BoxesAside()
+{
+    for (const QPointer<QMessageBox> &box : std::as_const(m_aside))
+        if (box && g_standing.contains(box))
+            bringForward(box);
+}
 
 
 void widenForTitle(QMessageBox &box)
@@ -115,6 +145,7 @@ Messages::Withdraw MessageBoxes::askMeanwhile(const QString &text, const QString
         if (!asked)
             return;
         // withdrawn: closed without an answer
+        g_standing.removeAll(asked);
         QObject::disconnect(asked, &QMessageBox::finished, nullptr, nullptr);
         asked->close();
     };

@@ -2,6 +2,9 @@
 
 #include "core/Messages.h"
 
+#include <QList>
+#include <QPointer>
+
 class QWidget;
 
 class QMessageBox;
@@ -10,6 +13,24 @@ namespace kovra::ui {
 
 // Makes a message box at least as wide as its title (and the window's buttons).
 void widenForTitle(QMessageBox &box);
+
+// While it lives, the questions asked meanwhile (askMeanwhile, and a
+// message told while a run waits) that stand as it begins stand aside: a
+// modal box or window opened over one would lie over it, centred on the same
+// window, and it could be neither read nor answered. They come back when it
+// ends, those still asked, with the keyboard; one withdrawn meanwhile is
+// gone. A box asked while it lives comes over the modal one, as it should.
+// The box runners hold one (message boxes, dialogs, file pickers).
+class BoxesAside {
+public:
+    BoxesAside();
+    ~BoxesAside();
+    BoxesAside(const BoxesAside &) = delete;
+    BoxesAside &operator=(const BoxesAside &) = delete;
+
+private:
+    QList<QPointer<QMessageBox>> m_aside;
+};
 
 // Messages shown as modal message boxes over the active window.
 class MessageBoxes : public Messages {

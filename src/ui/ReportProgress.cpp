@@ -23,7 +23,15 @@ ReportProgress::ReportProgress(QWidget *parent, const QString &label)
     m_since.start();
 }
 
-ReportProgress::~ReportProgress() { m_dialog->close(); }
+ReportProgress::~ReportProgress()
+{
+    // A progress window of its own took the keyboard: closed, it left it
+    // nowhere, and the viewer that came next opened in a window without it.
+    const bool shown = m_dialog->isVisible();
+    m_dialog->close();
+    if (shown)
+        m_back.giveBack();
+}
 
 report::Progress ReportProgress::callback()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ReportLayout.h"
+#include "ui/WorkArea.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,6 +24,8 @@ public:
 
 private:
     static constexpr int kShownAfterMs = 500;
+    // (where the keyboard goes back once the progress has shown and closed)
+    FocusReturn m_back;
     std::unique_ptr<QProgressDialog> m_dialog;
     QElapsedTimer m_since;
 };

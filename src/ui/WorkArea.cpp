@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -77,6 +78,43 @@ protected:
     }
 };
 
+// A frame grows to what its window needs once the window asks for more room
+// (a line shown while a run or a login waits): the layouts of a framed window
+// keep no frame to their least size, and squeezed its boxes to unreadable strips.
+class FrameFollowsWindow : public QObject {
+public:
+    FrameFollowsWindow(QMdiSubWindow *frame, QWidget *window) : QObject(frame), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            grow(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void grow(QWidget *window) const
+    {
+        // a scrolled window scrolls instead
+        if (!m_frame || m_frame->widget() != window || m_frame->isMaximized())
+            return;
+        const QSize has = window->size();
+        QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
+        if (window->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), window->heightForWidth(std::max(has.width(), need.width()))));
+        if (has.width() >= need.width() && has.height() >= need.height())
+            return;
+        m_frame->resize(m_frame->size() + need.expandedTo(has) - has);
+        keepInside(m_frame);
+    }
+
+    QPointer<QMdiSubWindow> m_frame;
+};
+
 // The window itself, or its scrolled holder when it does not fit the room.
 QWidget *framedPart(QMdiArea *a, QWidget *window)
 {
@@ -103,13 +141,28 @@ FocusReturn::FocusReturn()
     QWidget *box = QApplication::focusWidget();
     QMdiArea *area = workArea();
     QWidget *active = QApplication::activeWindow();
+    // A message box is not where the keyboard goes back to (one asked
+    // meanwhile gives it back itself as it goes): the window it stands over is.
+    while (qobject_cast<QMessageBox *>(active)) {
+        box = nullptr;
+        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+    }
     if (area && (!active || active == area->window())) {
-        // A box of the work area names its frame; a window whose box lost
-        // the focus (a run that took the window out of use) is the one in front.
+        // A box of the work area names its frame, a box of the main window
+        // itself (its exchange list) the main window; a window whose box lost
+        // the focus (a run that took the window out of use) is the one in
+        // front. With no window in front, the main window: a message of its
+        // own (Start Updation's) left the keyboard nowhere, the menus' keys
+        // did nothing and typed letters reached the exchange list.
         QMdiSubWindow *frame = box ? frameOf(box) : nullptr;
-        if (!frame || frame->mdiArea() != area)
-            frame = area->activeSubWindow();
-        m_window = frame;
+        if (frame && frame->mdiArea() == area)
+            m_window = frame;
+        else if (box && box->window() == area->window())
+            m_window = area->window();
+        else if (area->activeSubWindow())
+            m_window = area->activeSubWindow();
+        else
+            m_window = area->window();
     } else {
         m_window = box ? box->window() : active;
     }
@@ -124,18 +177,18 @@ bool takesFocus(const QWidget *w)
     return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
-} // namespace
-
-void FocusReturn::giveBack() const
+// Brings a window (a frame of the work area, or a window of its own)
+// forward with the keyboard in `box`, else in the box it last had, else in
+// its first box that takes the keyboard; not while a modal box or a popup
+// stands, which keeps it.
+void giveKeyboard(QWidget *window, QWidget *box)
 {
-    QWidget *window = m_window.data();
     if (!window || !window->isVisible() || !window->isEnabled() || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return;
     window->window()->activateWindow();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(window); frame && frame->mdiArea())
         frame->mdiArea()->setActiveSubWindow(frame);
-    QWidget *box = m_box.data();
     if (!takesFocus(box))
         box = window->focusWidget();
     for (QWidget *w = window->nextInFocusChain(); !takesFocus(box) && w && w != window; w = w->nextInFocusChain())
@@ -144,6 +197,10 @@ void FocusReturn::giveBack() const
     if (takesFocus(box) && window->isAncestorOf(box))
         box->setFocus(Qt::OtherFocusReason);
 }
+
+} // namespace
+
+void FocusReturn::giveBack() const { giveKeyboard(m_window.data(), m_box.data()); }
 
 void FocusReturn::giveBackLater() const
 {
@@ -192,12 +249,14 @@ QMdiSubWindow *showWindow(QWidget *window, Fit fit)
         window->show();
         framed->show();
         area->setActiveSubWindow(framed);
+        giveKeyboard(framed, nullptr);
         return framed;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
     QWidget *part = work_area::framedPart(area, window);
     QMdiSubWindow *frame = area->addSubWindow(part);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    new work_area::FrameFollowsWindow(frame, window);
     if (part != window)
         frame->resize(part->sizeHint() + work_area::decoration(area));
     // a window that closes itself (Exit, Esc, a dialog's OK) takes its frame with it
@@ -209,6 +268,10 @@ QMdiSubWindow *showWindow(QWidget *window, Fit fit)
     frame->show();
     keepInside(frame);
     area->setActiveSubWindow(frame);
+    // The window opened has the keyboard: a viewer opened from a report
+    // window (F8) left it in no box at all, and Esc did not close it.
+    if (!frame->isAncestorOf(QApplication::focusWidget()))
+        giveKeyboard(frame, nullptr);
     return frame;
 }
 
@@ -277,6 +340,7 @@ ModalFrame::ModalFrame(QDialog &dialog) : m_dialog(&dialog)
         m_scroll = part;
     m_frame = area->addSubWindow(part, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    new work_area::FrameFollowsWindow(m_frame, &dialog);
     if (m_scroll)
         m_frame->resize(part->sizeHint() + work_area::decoration(area));
     m_block = new WorkAreaBlock(m_frame);

@@ -11,11 +11,15 @@
 #include "common/DayLock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "ui/MessageBoxes.h"
 #include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QStatusBar>
 #include <QPushButton>
@@ -63,6 +67,17 @@ public:
     std::function<void()> onRun;
 };
 QPointer<KitStandIn> kitStandIn;
+
+// The main window logged in (through the driver) and shown, the stand-in
+// open in it: false when it did not open.
+bool showWithStandIn(Main &m)
+{
+    m.setMachine(test::testMachine());
+    m.startUp();
+    m.show();
+    m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
+    return kitStandIn != nullptr;
+}
 
 std::unique_ptr<Main> adminWindow()
 {
@@ -388,6 +403,67 @@ private Q_SLOTS:
         QCOMPARE(framedAtTheList, QStringList());
     }
 
+    // LOG OUT while a run went asked whether to log out once it had
+    // finished, a box that stops nothing; the run's own question came over
+    // it, centred on the same window, and once the run had ended it stayed
+    // up, about a run that was no more. It stands aside while the run's
+    // question stands, and goes with the run; unanswered, it logs nobody out.
+    void theStillRunningQuestionGoesWithItsRun()
+    {
+        // An earlier test's program end asked the application to quit, which
+        // every box's own loop would obey at once: the application's loop
+        // takes the request.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        ShellFixture f;
+        ui::MessageBoxes boxes;
+        Messages *previous = &Messages::current();
+        Messages::install(&boxes);
+        const auto restored = qScopeGuard([previous] { Messages::install(previous); });
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        QVERIFY(showWithStandIn(m));
+        const auto standing = [] {
+            QList<QMessageBox *> out;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    out << b;
+            return out;
+        };
+        QPointer<QMessageBox> still;
+        QStringList underTheRunsQuestion;
+        // the operator answers the run's question once it stands
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, &m, [&] {
+            auto *asked = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!asked || !asked->isVisible())
+                return;
+            answering.stop();
+            for (QMessageBox *b : standing())
+                underTheRunsQuestion << b->text();
+            asked->done(QMessageBox::Yes);
+        });
+        kitStandIn->onRun = [&] {
+            m.toolbarButton(8)->trigger(); // LOG OUT
+            still = standing().value(0);
+            answering.start(20);
+            Messages::current().ask(QStringLiteral("Keep the day's bills?"), QStringLiteral("Confirm"));
+            // the run goes on: the question stands again
+            QVERIFY(still && still->isVisible());
+        };
+        kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QVERIFY(still);
+        QVERIFY2(still->text().startsWith(QStringLiteral("Branch Maintenance is still running.\nYes: you are logged out once it has finished.")),
+                 qPrintable(still->text()));
+        QCOMPARE(underTheRunsQuestion, QStringList{QStringLiteral("Keep the day's bills?")});
+        QTRY_VERIFY2(!still, "the question stood once the run had ended");
+        QTest::qWait(300);
+        QVERIFY(!m.programEnded());
+        QVERIFY(m.session().con3);
+        QCOMPARE(d.companyLists, 1);
+    }
+
     // LOG OUT pressed while a run waits for a day another operator holds
     // (a SQLite company: for its file) did nothing until the wait ended, then
     // logged out at once with no question and no word of the run. It asks at
@@ -407,11 +483,7 @@ private Q_SLOTS:
         Driver d;
         auto driver = d.install();
         Main m;
-        m.setMachine(test::testMachine());
-        m.startUp();
-        m.show();
-        m.openMenuItem(QStringLiteral("kovra_kit_stand_in"));
-        QVERIFY(kitStandIn);
+        QVERIFY(showWithStandIn(m));
         // OPER2 takes the day once ADMIN is in (a SQLite company's login writes too)
         test::HoldingOperator oper2(f.t, QStringLiteral("billNseDay"));
         QVERIFY2(oper2.holds(), qPrintable(oper2.output()));

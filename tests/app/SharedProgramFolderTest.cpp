@@ -4,6 +4,7 @@
 
 #include "accounts/Statements.h"
 #include "app/CompanySelection.h"
+#include "app/CommandLine.h"
 #include "app/DemoCompany.h"
 #include "app/Login.h"
 #include "app/forms/LoginForm.h"

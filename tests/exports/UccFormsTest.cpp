@@ -257,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(rec.shown.isEmpty());
     }
 
-    // Esc closes each window at once: it holds a run's choices, nothing typed to lose.
+    // Esc closes each window at once: it holds a run's choices, none typed
+    // (one typed and not yet used is asked about first, as on every window).
     void escCloses_data()
     {
         QTest::addColumn<QString>("menuItem");
@@ -273,8 +274,6 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto *box = form->findChild<QLineEdit *>();
-        if (box)
-            QTest::keyClicks(box, QStringLiteral("X"));
         QTest::keyClick(box ? static_cast<QWidget *>(box) : form.get(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
         QVERIFY(rec.shown.isEmpty());

@@ -101,15 +101,19 @@ class EscTest : public QObject {
     }
 
     // After Esc: the question was asked (answered No, so the form stays), or
-    // the form holds nothing typed and closed without one.
+    // the form holds nothing typed (a display, a login) and closed without
+    // one. A run's or a report's choices are asked about too while the kit
+    // counts them typed and unused (FormKitTest): the Trade Import closed on
+    // Esc after an exchange and a date had been typed.
     void expectEscBehaviour(const Opened &form, QWidget *typedIn, ScopedRecorder &rec)
     {
         const auto holds = kitOf(*form)->exitsWithoutAsking();
+        const bool asks = !holds || (*holds == ui::Holds::Criteria && kitOf(*form)->holdsUnsavedWork());
         rec.clear();
         rec.defaultAnswer = false;
         QTest::keyClick(typedIn, Qt::Key_Escape);
         const bool asked = rec.texts().contains(QStringLiteral("Discard the changes?"));
-        if (holds) {
+        if (!asks) {
             QVERIFY2(!asked, "a form that holds no typed work asked");
             QVERIFY2(!form || !form->isVisible(), "Esc left the form open");
         } else {

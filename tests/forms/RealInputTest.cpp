@@ -1,22 +1,18 @@
-#include "../billing/BillingFixture.h"
+#include "RealInput.h"
 #include "SameDayRace.h"
-#include "ShellFixture.h"
 #include "TestMain.h"
 
-#include "app/PasswordHash.h"
 #include "common/DayLock.h"
 #include "app/forms/DbList.h"
 #include "app/forms/Main.h"
 #include "core/Messages.h"
 #include "ui/FormKit.h"
-#include "ui/MessageBoxes.h"
 #include "ui/WorkArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -24,14 +20,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -40,148 +30,16 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
-#include <csignal>
-#include <sys/prctl.h>
 #include <memory>
 
 using namespace kovra;
 using namespace kovra::test;
 
-// The program's windows under a real X server, driven by the input a person
-// gives: key presses and clicks that the X server sends (xdotool), which
-// reach the windows the way an operator's do, through the window system and
-// the top-level window, not handed to a widget. The parent starts its own
-// server and runs the windows in a child of its own on it.
+// Runs that wait for what another operator holds, driven as an operator
+// drives them under a real X server (RealInput.h).
 namespace realinputtest {
 
-// --- in the child, on the X server ---------------------------------------
-
-bool xdo(const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
-
-void clickAt(const QPoint &global)
-{
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void click(const QWidget *w) { clickAt(w->mapToGlobal(w->rect().center())); }
-
-void press(const char *key) { xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(key)}); }
-
-// The close button of a window's frame in the work area.
-QPoint closeButtonOf(QMdiSubWindow *frame)
-{
-    QStyleOptionTitleBar opt;
-    opt.initFrom(frame);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = frame->windowFlags();
-    opt.titleBarState = int(frame->windowState());
-    opt.text = frame->windowTitle();
-    opt.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, frame));
-    const QRect r = frame->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, frame);
-    return frame->mapToGlobal(r.center());
-}
-
-// The message boxes on the screen.
-QList<QMessageBox *> boxesShown()
-{
-    QList<QMessageBox *> out;
-    const QList<QWidget *> tops = QApplication::topLevelWidgets();
-    for (QWidget *w : tops)
-        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
-            out << b;
-    return out;
-}
-
-QMessageBox *boxSaying(const QString &start)
-{
-    const QList<QMessageBox *> boxes = boxesShown();
-    for (QMessageBox *b : boxes)
-        if (b->text().startsWith(start))
-            return b;
-    return nullptr;
-}
-
-// Steps the test takes as the windows come, each tried every tenth of a
-// second until it is done: the windows' own loops (a run's wait, a box's)
-// keep the steps going, so a step never waits for them.
-class Script : public QObject {
-public:
-    using Step = std::function<bool()>;
-    void add(const QString &name, Step step) { m_steps.append({name, std::move(step)}); }
-    void start()
-    {
-        m_stepTime.start();
-        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start(100);
-    }
-    bool done() const { return m_at >= m_steps.size() || !m_failed.isEmpty(); }
-    QString failed() const { return m_failed; }
-
-private:
-    void tick()
-    {
-        // Failed, the script closes every box that comes, so that the loops
-        // under them end and the failure is told.
-        if (!m_failed.isEmpty()) {
-            for (QMessageBox *b : boxesShown())
-                b->done(QMessageBox::No);
-            return;
-        }
-        if (done() || m_ticking)
-            return;
-        m_ticking = true;
-        if (m_steps[m_at].second()) {
-            ++m_at;
-            m_stepTime.restart();
-        } else if (m_stepTime.elapsed() > 40000) {
-            m_failed = QStringLiteral("no \"%1\" within 40 s").arg(m_steps[m_at].first);
-            qWarning("%s", qPrintable(m_failed));
-        }
-        m_ticking = false;
-        if (m_at >= m_steps.size())
-            m_timer.stop();
-    }
-    QList<QPair<QString, Step>> m_steps;
-    int m_at = 0;
-    QString m_failed;
-    QTimer m_timer;
-    QElapsedTimer m_stepTime;
-    bool m_ticking = false;
-};
-
-// A step that answers the box saying `start` as an operator does: once the
-// box is on the screen a moment, a click on its `button` (again if the first
-// did not take); done when the box has gone. `text` is what it said.
-Script::Step answer(const QString &start, QMessageBox::StandardButton button, QString *text)
-{
-    struct State {
-        QPointer<QMessageBox> box;
-        bool seen = false;
-        QElapsedTimer shown, clicked;
-    };
-    auto state = std::make_shared<State>();
-    return [start, button, text, state] {
-        if (!state->seen) {
-            QMessageBox *b = boxSaying(start);
-            if (!b || !b->windowHandle() || !b->windowHandle()->isExposed())
-                return false;
-            state->box = b;
-            state->seen = true;
-            *text = b->text();
-            state->shown.start();
-            return false;
-        }
-        if (!state->box || !state->box->isVisible())
-            return true;
-        if (state->shown.elapsed() < 300 || (state->clicked.isValid() && state->clicked.elapsed() < 1500))
-            return false;
-        QAbstractButton *b = state->box->button(button);
-        click(b ? b : state->box->buttons().value(0));
-        state->clicked.start();
-        return false;
-    };
-}
+using namespace kovra::test::realinput;
 
 // A step that answers every box as it comes, as an operator does: the modal
 // box first (the others wait behind it), a question with Yes or No as `yes`
@@ -238,42 +96,6 @@ Script::Step answerAll(bool yes, QStringList *asked, std::function<bool()> ended
     };
 }
 
-// The small day of the bills' tests as a company the program logs into:
-// its administrator ADMIN and a company list in a program folder of its own.
-struct LoggedCompany {
-    SmallDay day;
-    QTemporaryDir home;
-    QByteArray oldHome = qgetenv("KOVRA_HOME");
-    LoggedCompany()
-    {
-        qputenv("KOVRA_HOME", home.path().toUtf8());
-        if (TestDb::onPostgres())
-            qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
-        db::Database &db = day.db();
-        db.exec(QStringLiteral("UPDATE {CUPARA} SET DEFAULTEXCHANGE = 'NSE', FOVERSION = 80"));
-        db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN) "
-                               "VALUES ('ADMIN', 'ADMIN NAME', ?, '00', '00', 'Y')"),
-                {app::hashPassword(QStringLiteral("ADMIN1A"))});
-        QFile list(home.filePath(QStringLiteral("dblist.dbl")));
-        if (list.open(QIODevice::WriteOnly | QIODevice::Text))
-            QTextStream(&list) << "Kovra Test Broking|"
-                               << (TestDb::onPostgres() ? QStringLiteral("postgres:///") + day.t.source().database : day.t.source().path)
-                               << '|' << day.t.owner() << '\n';
-    }
-    ~LoggedCompany()
-    {
-        qputenv("KOVRA_HOME", oldHome);
-        qunsetenv("KOVRA_DBACCOUNTUSER2");
-    }
-    int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
-};
-
-// The program's own message boxes, on the screen, for as long as it lasts.
-struct OnScreenBoxes : ui::MessageBoxes {
-    OnScreenBoxes() { Messages::install(this); }
-    ~OnScreenBoxes() override { Messages::install(nullptr); }
-};
-
 // Another operator billing NSE's day, in a process of its own.
 int billTheDay(const QStringList &args)
 {
@@ -322,14 +144,7 @@ struct Presses : QObject {
 // Bill Posting open in it: its frame (null when it did not open).
 QMdiSubWindow *openBillPosting(app::Main &m, Driver &d)
 {
-    m.setMachine(testMachine());
-    m.startUp();
-    m.resize(1200, 900);
-    m.show();
-    if (!QTest::qWaitForWindowExposed(&m))
-        return nullptr;
-    m.activateWindow();
-    if (!QTest::qWaitForWindowActive(&m) || d.logins != 1)
+    if (!showLoggedIn(m, d))
         return nullptr;
     d.leaveCompanyList = true; // a logout ends the program
     m.openMenuItem(QStringLiteral("poscar"));
@@ -395,7 +210,7 @@ private Q_SLOTS:
         const QPointer<QLabel> waiting = frame->findChild<QLabel *>(QStringLiteral("DayWait"));
         QVERIFY(waiting);
         QString asked, told;
-        bool waitedOn = false;
+        bool waitedOn = false, keyboardBack = false;
         QElapsedTimer since;
         Script s;
         s.add(QStringLiteral("Proceed clicked"), [&] {
@@ -432,6 +247,9 @@ private Q_SLOTS:
                 if (!boxesShown().isEmpty() || !waiting || !waiting->isVisible())
                     return true;
                 waitedOn = since.elapsed() > 1000;
+                // the question asked meanwhile, answered, gave the keyboard back
+                keyboardBack = QGuiApplication::focusWindow() == m.windowHandle() && framed
+                               && framed->isAncestorOf(QApplication::focusWidget());
                 return waitedOn;
             });
             s.add(QStringLiteral("the holder let go"), [&] {
@@ -482,6 +300,7 @@ private Q_SLOTS:
                 QTRY_VERIFY2(!framed, "the window did not close");
         } else {
             QVERIFY2(waitedOn, "the run did not wait on");
+            QVERIFY2(keyboardBack, "the keyboard was not back in the waiting window");
             QVERIFY2(!told.isEmpty(), "the run did not go on");
             QVERIFY(framed);
             QVERIFY(!m.programEnded());
@@ -496,7 +315,10 @@ private Q_SLOTS:
     // was killed. Now every box that comes takes the clicks that answer it
     // (Yes in one row, No in the other), the run goes on and tells its
     // outcome, no transaction is left open and the other operator's next run
-    // takes the day.
+    // takes the day. The run's own question came over the "still running"
+    // one, centred on the same window (14 of 14 tries), which stayed up
+    // after the run had ended: no box lies under another now, and the
+    // question goes with the run when it ends unanswered.
     void aWayOutPressedAsTheWaitEndsFreezesNothing_data()
     {
         QTest::addColumn<QString>("holder");
@@ -557,6 +379,17 @@ private Q_SLOTS:
                 letGo.join();
         });
         QStringList asked;
+        BoxWatch watch;
+        const QString stillRunning = QStringLiteral("Bill Posting ( MTM+Expiry ) is still running.\nYes: you are logged out once it has "
+                                                    "finished. No: you stay logged in.");
+        // A question about a run that has ended, standing: told at once.
+        QString stale;
+        QTimer looking;
+        connect(&looking, &QTimer::timeout, [&] {
+            if (QMessageBox *b = boxSaying(stillRunning); b && stale.isEmpty() && kit && !kit->isRunning())
+                stale = QStringLiteral("the question stood after the run had ended");
+        });
+        looking.start(20);
         Script s;
         s.add(QStringLiteral("Proceed clicked"), [&] {
             click(frame->findChild<QPushButton *>(QStringLiteral("Command4")));
@@ -619,11 +452,14 @@ private Q_SLOTS:
                  qPrintable(all));
         const bool leaving = way != QLatin1String("exit");
         if (leaving && atTheEnd.count > 0)
-            QVERIFY2(asked.contains(QStringLiteral("Bill Posting ( MTM+Expiry ) is still running.\nYes: you are logged out once it has finished. "
-                                                   "No: you stay logged in.")),
-                     qPrintable(all));
+            QVERIFY2(watch.shown.contains(stillRunning), qPrintable(watch.shown.join(QStringLiteral(" | "))));
+        QVERIFY2(watch.stacked.isEmpty(), qPrintable(watch.stacked.join(QStringLiteral(" || "))));
+        QVERIFY2(stale.isEmpty(), qPrintable(stale));
+        QVERIFY(!boxSaying(stillRunning));
         QCOMPARE(c.bills() > 0, yes && told(QStringLiteral("BILL POSTED")));
-        if (leaving && yes && atTheEnd.count > 0) {
+        // logged out once the run had ended when the operator said Yes to it
+        // while it went; unanswered, the question went with the run
+        if (watch.clickedOn(stillRunning) == QMessageBox::Yes) {
             QTRY_VERIFY2(m.programEnded(), "the operator was not logged out once the run had ended");
         } else {
             QTest::qWait(500);
@@ -749,58 +585,7 @@ private Q_SLOTS:
     }
 };
 
-// --- in the parent ----------------------------------------------------------
-
-// An X server of the test's own: Xvfb on the first free display.
-class XServer {
-public:
-    XServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        m_server.setProgram(xvfb);
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        // the server goes with the test, even one cut off by its time limit
-        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_server.start();
-        if (!m_server.waitForStarted(10000))
-            return;
-        QByteArray said;
-        QDeadlineTimer deadline(30000);
-        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(500);
-            said += m_server.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int display = said.trimmed().toInt(&ok);
-        if (ok)
-            m_display = QStringLiteral(":%1").arg(display);
-    }
-    ~XServer()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
-int realInput(const QStringList &args)
-{
-    RealInputChild child;
-    return QTest::qExec(&child, QStringList{QStringLiteral("realInput")} + args);
-}
+int realInput(const QStringList &args) { return runChildTests<RealInputChild>("realInput", args); }
 
 } // namespace realinputtest
 using namespace realinputtest;
@@ -829,41 +614,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, function);
         QFETCH(int, results);
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is not installed (scripts/setup installs it)");
-        XServer x;
-        if (x.display().isEmpty())
-            QSKIP("no X server could be started (Xvfb, which scripts/setup installs)");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("XAUTHORITY"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(selfPath(), {QStringLiteral("--child"), QStringLiteral("realInput"), function});
-        QVERIFY(child.waitForStarted());
-        // within the test function's own limit (five minutes, or what
-        // QTEST_FUNCTION_TIMEOUT gives a slower build), so that a child that
-        // hangs is stopped and what it did is shown
-        const int limit = qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") ? qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT") : 300000;
-        const bool finished = child.waitForFinished(std::max(limit - 30000, 60000));
-        if (!finished) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        // what the child says but its passed rows and the platform's notes,
-        // which would crowd a failure out of the message
-        QStringList said = output.split(QLatin1Char('\n'));
-        said.removeIf([](const QString &line) {
-            return line.startsWith(QLatin1String("PASS ")) || line.contains(QLatin1String("propagateSizeHints"))
-                || line.contains(QLatin1String("XDG_RUNTIME_DIR"));
-        });
-        const QByteArray told = said.join(QLatin1Char('\n')).toLocal8Bit();
-        QVERIFY2(finished, told.constData());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, told.constData());
-        QVERIFY2(output.contains(QStringLiteral("Totals: %1 passed, 0 failed").arg(results)), told.constData());
+        realinput::expectUnderX({QStringLiteral("realInput"), function}, results);
     }
 };
 

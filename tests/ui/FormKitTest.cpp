@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -117,6 +118,26 @@ struct FileImport : QWidget {
                 picked = pickFolder(this, QString(), start);
         }));
         kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { ++proceeded; }});
+        kit.build();
+    }
+};
+
+// A run's choices as the import and report windows declare them: an
+// exchange (a combo), a date, a kind (a closed list), and "Proceed(F9)",
+// which refuses a date before 2025.
+struct RunChoices : QWidget {
+    FormKit kit{this, QStringLiteral("Run choices")};
+    RunChoices(Holds holds)
+    {
+        kit.field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange"), {QStringLiteral("NSE"), QStringLiteral("MCX")}).upper());
+        kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));
+        kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Kind"), {QStringLiteral("Daily"), QStringLiteral("Expiry")}));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] {
+                        if (kit.date(QStringLiteral("Text1")).year() < 2025)
+                            throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+                    }});
+        kit.button(Button::exit(QStringLiteral("Command2")));
+        kit.exitsWithoutAsking(holds);
         kit.build();
     }
 };
@@ -272,6 +293,58 @@ private Q_SLOTS:
             QVERIFY(!f->isVisible());
             delete frame;
         }
+    }
+
+    // A run's or a report's choices typed (an exchange, a date) were lost on
+    // Esc without a word: the kit took only a master's boxes for typed work.
+    // Every typing and choosing counts, on every window but a display's or a
+    // login's; a run's choices are asked about until a run has used them.
+    void aRunsChoicesAreAskedAboutUntilARunHasUsedThem_data()
+    {
+        QTest::addColumn<QString>("done"); // what the operator did, as keys
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing") << "" << false << false;
+        QTest::newRow("an exchange chosen with a key") << "Combo1:down" << false << true;
+        QTest::newRow("an exchange typed") << "Combo1:MCX" << false << true;
+        QTest::newRow("a date typed") << "Text1:16062025" << false << true;
+        QTest::newRow("a kind chosen with a key") << "Combo2:down" << false << true;
+        QTest::newRow("a date typed, the run refused") << "Text1:16-06-2024 F9" << false << true;
+        QTest::newRow("a date typed, the run done") << "Text1:16-06-2025 F9" << false << false;
+        QTest::newRow("a date typed, the run done, another typed") << "Text1:16-06-2025 F9 Combo1:down" << false << true;
+        QTest::newRow("a display's date typed") << "Text1:16062025" << true << false;
+    }
+    void aRunsChoicesAreAskedAboutUntilARunHasUsedThem()
+    {
+        QFETCH(QString, done);
+        QFETCH(bool, display);
+        QFETCH(bool, asks);
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        RunChoices f(display ? Holds::Display : Holds::Criteria);
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QWidget *at = f.findChild<QWidget *>(QStringLiteral("Combo1"));
+        for (const QString &step : done.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("F9")) {
+                QTest::keyClick(at, Qt::Key_F9);
+                continue;
+            }
+            at = f.findChild<QWidget *>(step.section(QLatin1Char(':'), 0, 0));
+            at->setFocus();
+            QTRY_VERIFY(at->hasFocus());
+            const QString keys = step.section(QLatin1Char(':'), 1);
+            if (keys == QLatin1String("down"))
+                QTest::keyClick(at, Qt::Key_Down);
+            else
+                QTest::keyClicks(at, keys);
+        }
+        const QStringList before = rec.texts();
+        rec.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(rec.texts().contains(QStringLiteral("Discard the changes?")) == asks, qPrintable((before + rec.texts()).join(QLatin1String(" | "))));
+        QCOMPARE(f.isVisible(), asks); // answered No
     }
 
     // A handler that refuses from inside a transaction: the transaction is
@@ -435,6 +508,9 @@ private Q_SLOTS:
         QTest::newRow("date, Tab into another bad date") << "Text1" << "abc" << "tab" << invalid;
         QTest::newRow("date, a click on a button that reads it") << "Text1" << "abc" << "click" << invalid;
         QTest::newRow("date, the window closed") << "Text1" << "abc" << "close" << QStringList();
+        // going to the menus is not leaving the box: a box shown then stood
+        // with the menu open, unpainted, and neither took a key
+        QTest::newRow("date, the menus opened with Alt and a letter") << "Text1" << "abc" << "menus" << QStringList();
         QTest::newRow("code, the window closed") << "Text3" << "X1" << "close" << QStringList();
         QTest::newRow("grid cell, the window closed") << "Grid1" << "X1" << "close" << QStringList();
     }
@@ -448,6 +524,8 @@ private Q_SLOTS:
         QMainWindow main;
         auto *area = new QMdiArea(&main);
         main.setCentralWidget(area);
+        QMenu *master = main.menuBar()->addMenu(QStringLiteral("&Master"));
+        master->addAction(QStringLiteral("Client Master"));
         main.resize(1000, 700);
         auto *form = new TwoDates;
         form->setAttribute(Qt::WA_DeleteOnClose);
@@ -473,13 +551,19 @@ private Q_SLOTS:
             QTest::keyClick(edit, Qt::Key_Tab);
         else if (left == QLatin1String("click"))
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        else
+        else if (left == QLatin1String("menus")) {
+            QTest::keyClick(edit, Qt::Key_M, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), master);
+            QTest::qWait(100);
+            master->hide();
+            sub->close();
+        } else
             sub->close();
         // (a box told later than this would be a second one)
         QTest::qWait(400);
         QTRY_COMPARE(boxes.shown, told);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        if (left == QLatin1String("close")) {
+        if (left == QLatin1String("close") || left == QLatin1String("menus")) {
             QTRY_VERIFY(!sub);
         } else {
             QTRY_COMPARE(QApplication::focusWidget(), edit.data());

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -214,6 +216,53 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m.area->activeSubWindow(), openerFrame);
         QTRY_VERIFY2(opener->isAncestorOf(QApplication::focusWidget()), qPrintable(QDebug::toString(QApplication::focusWidget())));
+    }
+
+    // A line shown in a framed window once it is on show (what a login or a
+    // run waits for) left the frame as it was: the window's layout squeezed
+    // its boxes to unreadable strips to make room. The frame grows instead.
+    void aFrameGrowsWithWhatItsWindowShows_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("a window") << false;
+        QTest::newRow("a modal dialog") << true;
+    }
+    void aFrameGrowsWithWhatItsWindowShows()
+    {
+        QFETCH(bool, modal);
+        SmallMain m;
+        QPointer<QDialog> window = new QDialog;
+        auto *grid = new QGridLayout(window);
+        QList<QLineEdit *> boxes;
+        for (int i = 0; i < 2; ++i)
+            grid->addWidget(boxes.emplaceBack(new QLineEdit), i, 0);
+        auto *line = new QLabel;
+        line->setWordWrap(true);
+        line->hide();
+        grid->addWidget(line, 2, 0);
+        const auto showLine = [&] {
+            line->setText(QStringLiteral("Waiting: the company file is being written by process 4242 (another operator's "
+                                         "run), whose run holds it; EXIT ends the wait."));
+            line->show();
+            QTest::qWait(50);
+            for (QLineEdit *box : boxes)
+                QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(QString::number(box->height())));
+            QVERIFY(line->height() >= line->heightForWidth(line->width()));
+            QVERIFY(m.room().contains(ui::frameOf(window)->geometry()));
+        };
+        if (modal) {
+            QTimer::singleShot(0, window, [&] {
+                showLine();
+                window->reject();
+            });
+            ui::runModal(*window);
+            delete window;
+        } else {
+            ui::showWindow(window);
+            QTest::qWait(20);
+            showLine();
+            window->close();
+        }
     }
 
     // Without a main window a window is a window of its own, as before.

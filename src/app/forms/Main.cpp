@@ -538,7 +538,9 @@ bool Main::leave(Leaving how)
 // The question of an exit while a run is going stops nothing: a modal box
 // would hold the run (its transaction, its day) under a question it did not
 // ask, and one opened in a wait's last moment took no input at all. Yes
-// leaves once the runs have ended. One question at a time.
+// leaves once the runs have ended; unanswered when they end, it goes with
+// them (it stayed up, about a run that had ended, until a later way out).
+// One question at a time.
 void Main::askToLeaveAfterRuns(const QString &question, Leaving how)
 {
     if (m_withdrawLeave)
@@ -555,8 +557,13 @@ void Main::askToLeaveAfterRuns(const QString &question, Leaving how)
         self->m_leaving = how;
         self->m_waitForRuns.start();
     });
-    if (m_withdrawLeave)
-        m_withdrawLeave = withdraw;
+    if (!m_withdrawLeave)
+        return; // answered at once
+    m_withdrawLeave = withdraw;
+    ui::FormKit::onceNoRunGoes(this, [self] {
+        if (const Messages::Withdraw moot = std::exchange(self->m_withdrawLeave, {}))
+            moot();
+    });
 }
 
 void Main::leaveNow(Leaving how)

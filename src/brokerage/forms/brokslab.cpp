@@ -207,7 +207,7 @@ bool brokslab::eventFilter(QObject *watched, QEvent *event)
     // (coming back from its own drop-down is no entering).
     if (event->type() == QEvent::FocusIn && watched == m_kit.control(QStringLiteral("Combo5"))) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (!ui::IsFocusAside(reason))
             m_kit.guarded([this] { listPeriods(); });
     }
     return QDialog::eventFilter(watched, event);

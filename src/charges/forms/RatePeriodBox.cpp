@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "ui/FormKit.h"
+#include "ui/InputHelpers.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,7 +46,7 @@ bool RatePeriodBox::eventFilter(QObject *watched, QEvent *event)
     // from its own drop-down or from another window is no entering.
     if (event->type() == QEvent::FocusIn && watched == m_kit.control(m_names.list)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (!ui::IsFocusAside(reason))
             m_kit.guarded([this] { list(); });
     }
     return QObject::eventFilter(watched, event);
