@@ -257,7 +257,7 @@ private Q_SLOTS:
             s.add(QStringLiteral("the login shown"), [login] { return login() && QApplication::focusWidget(); });
             s.add(QStringLiteral("a wrong password typed"), op.typed(QStringLiteral("ADMIN\tWRONG1A\n")));
             s.add(QStringLiteral("the refusal closed with Enter"), op.closed("Return", messageBox));
-            s.add(QStringLiteral("the keyboard where the refusal says"), [&] {
+            s.add(QStringLiteral("the keyboard where the refusal says"), [&op, login] {
                 op.expected = login() ? login()->findChild<QWidget *>(QStringLiteral("Text1")) : nullptr;
                 return true;
             });
