@@ -149,8 +149,8 @@ Database::~Database()
     }
     if (m_db.isOpen()) {
         if (m_depth > 0) {
-            m_dialect->transactionEnding(*this);
             m_db.exec(QStringLiteral("ROLLBACK"));
+            m_dialect->transactionEnded(*this);
         }
         m_dialect->onClose(*this);
         m_db.close();
@@ -860,6 +860,7 @@ void Database::beginOuter()
     try {
         // A company file waits here for its write lock, told to the window
         // meanwhile (companyFileWaits).
+        m_dialect->transactionStarting(*this);
         exec(m_dialect->beginStatement());
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
@@ -883,8 +884,9 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No transaction to commit"));
     if (m_depth == 1) {
-        m_dialect->transactionEnding(*this);
         exec(QStringLiteral("COMMIT"));
+        // once the file is let go (a COMMIT refused leaves it to the rollback)
+        m_dialect->transactionEnded(*this);
     } else
         exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
     if (--m_depth == 0) {
@@ -898,11 +900,15 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     endPendingWrite(true);
-    if (--m_depth == 0) {
+    const bool outer = --m_depth == 0;
+    if (outer) {
         --g_openTransactions;
         m_loaded.clear();
-        m_dialect->transactionEnding(*this);
     }
+    const auto ended = qScopeGuard([this, outer] {
+        if (outer)
+            m_dialect->transactionEnded(*this);
+    });
     // A rollback must not be refused by the failure switch of tests.
     QSqlQuery q(m_db);
     const QString s = m_depth == 0 ? QStringLiteral("ROLLBACK")

@@ -405,9 +405,15 @@ public:
         QString who, until;
     };
     virtual FileHolder fileHolder(Database &) const { return {}; }
-    // The connection's transaction is about to end (its COMMIT or ROLLBACK):
-    // what it announced with announceFileHolder is withdrawn.
-    virtual void transactionEnding(Database &) const {}
+    // The connection's outer transaction is about to begin (before its
+    // BEGIN, which may wait for the company's write lock), and has ended
+    // (after its COMMIT or ROLLBACK): where a transaction holds the company
+    // whole, the connections that wait for it are told the user this one
+    // works for (Database::operatorName) from before it may hold the company
+    // until after it no longer does, and what it announced
+    // (announceFileHolder) is withdrawn once it ended.
+    virtual void transactionStarting(Database &) const {}
+    virtual void transactionEnded(Database &) const {}
     // Inside a transaction: holds `name` until the transaction ends, waiting
     // while another session holds it: the row of the schema's table of holds
     // that the name's hash falls on (one of kMasterHoldRows), which no other
