@@ -4,7 +4,6 @@
 #include "db/Dialect.h"
 #include "schema/Access.h"
 
-#include <QCryptographicHash>
 #include <QTest>
 
 using namespace kovra;
@@ -31,14 +30,6 @@ QString refusal(db::Database &db, const QString &sql)
 // The master's hold the owner's session takes below, as the routine keys it.
 const QString kHeld = QStringLiteral("kovra master %1 COLOR");
 
-qint64 keyOf(const QString &name)
-{
-    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    quint64 key = 0;
-    for (int i = 0; i < 8; ++i)
-        key = (key << 8) | quint8(hash.at(i));
-    return qint64(key);
-}
 
 // Whether the owner's session, taking the upgrade's hold and that master's
 // hold, waits for another session (a moment at most).
@@ -105,7 +96,7 @@ private Q_SLOTS:
         auto op = t.openAsMember(test::TestDb::Member::Operator);
         if (!op)
             QSKIP(kSkip);
-        sql.replace(QLatin1String("@SCHEMA@"), t->schemaOf(t.owner())).replace(QLatin1String("@KEY@"), QString::number(keyOf(kHeld.arg(t.owner()))));
+        sql.replace(QLatin1String("@SCHEMA@"), t->schemaOf(t.owner())).replace(QLatin1String("@KEY@"), QString::number(db::holdKeyOf(kHeld.arg(t.owner()))));
         const QString said = refusal(*op, sql);
         if (refused)
             QVERIFY2(said.contains(QLatin1String("permission denied")) || said.contains(QLatin1String("must be owner")), qPrintable(said));

@@ -46,11 +46,9 @@ void mapAll(TradeCompany &c)
     c.terminal(QStringLiteral("NSE"), QStringLiteral("P"), QStringLiteral("AB"), QStringLiteral("C003"));
 }
 
-// Imports the NSE file unattended and prints the outcome: a child process of
-// the concurrency test.
-int importOnce(const QStringList &args)
+// The NSE file of the child's arguments (after the company's), imported by `user`.
+ImportRequest nseImport(const QStringList &args, const QString &user)
 {
-    auto db = TestDb::openFromArgs(args);
     ImportRequest r;
     r.exchange = QStringLiteral("NSE");
     r.tradeDate = TradeCompany::kDate;
@@ -59,7 +57,16 @@ int importOnce(const QStringList &args)
     r.proCode = QStringLiteral("PRO01");
     r.brokerCode = QStringLiteral("BRK01");
     r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("ADMIN");
+    r.loginUser = user;
+    return r;
+}
+
+// Imports the NSE file unattended and prints the outcome: a child process of
+// the concurrency test.
+int importOnce(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    ImportRequest r = nseImport(args, QStringLiteral("ADMIN"));
     r.quiet = true;
     ImportRun run(*db, {});
     const ImportOutcome out = run.run(r, {});
@@ -74,15 +81,7 @@ int importOnce(const QStringList &args)
 int importConfirmed(const QStringList &args)
 {
     auto db = TestDb::openFromArgs(args);
-    ImportRequest r;
-    r.exchange = QStringLiteral("NSE");
-    r.tradeDate = TradeCompany::kDate;
-    r.fileType = FileType::FtpFile;
-    r.fileName = args.value(2);
-    r.proCode = QStringLiteral("PRO01");
-    r.brokerCode = QStringLiteral("BRK01");
-    r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("OP") + args.value(4);
+    const ImportRequest r = nseImport(args, QStringLiteral("OP") + args.value(4));
     const QDir answers(args.value(3));
     const int operators = args.value(5).toInt();
     const ImportOutcome out = ImportRun(*db, {}).run(r, [&](const ImportOutcome &) {
