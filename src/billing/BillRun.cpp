@@ -564,7 +564,7 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         const bool differs =
             shown && (shown->bills != int(taxes.bills.size()) || shown->trialDifference != difference || shown->netAmount != net);
         if (differs && overtaken)
-            throw Refusal(PartTakenSinceText(taken, DayRun::Bills, r.exchange, r.tradeDate, kLookAtTheBills), QString(),
+            throw Refusal(TakenSinceText(DayRun::Bills, r.exchange, r.tradeDate, taken.day, kLookAtTheBills), QString(),
                           QStringLiteral("Validate"));
         if (differs)
             throw DayFailure(QStringLiteral("The day's data changed while its bills were being confirmed: nothing was posted. "

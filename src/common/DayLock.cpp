@@ -428,11 +428,6 @@ bool RefuseIfPartTakenSince(const DayPartTaken &taken, const DayCount &asked, Da
     return taken.day.runsBefore > asked.all;
 }
 
-QString PartTakenSinceText(const DayPartTaken &taken, DayRun run, const QString &exchange, const QDate &day, const QString &again)
-{
-    return TakenSinceText(run, exchange, day, taken.day, again);
-}
-
 qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
 {
     return takeDay(db, run, exchange, day, user, nullptr);

@@ -147,11 +147,9 @@ DayPartTaken TakeDayPart(db::Database &db, DayRun run, const QString &exchange, 
 // day since, or a run of no part; not when only runs of other parts did.
 // Returns whether any run took the day since (then what the run planned on
 // is to be checked again, and a difference refused naming the day's last
-// run: PartTakenSinceText).
+// run: TakenSinceText of `taken.day`).
 bool RefuseIfPartTakenSince(const DayPartTaken &taken, const DayCount &asked, DayRun run, const QString &exchange, const QDate &day,
                             const QString &again = kLookFirst);
-QString PartTakenSinceText(const DayPartTaken &taken, DayRun run, const QString &exchange, const QDate &day,
-                           const QString &again = kLookFirst);
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more
