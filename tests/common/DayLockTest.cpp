@@ -235,8 +235,9 @@ private Q_SLOTS:
         psql->exec(QStringLiteral("SET LOCAL application_name = 'psql'"));
         psql->exec(QStringLiteral("LOCK TABLE {CUPARA} IN ACCESS EXCLUSIVE MODE"));
         std::promise<QString> holding;
-        auto run = std::async(std::launch::async, [&t, &holding] {
-            const auto db = t.openAnother();
+        std::future<QString> held = holding.get_future();
+        auto run = std::async(std::launch::async, [company = t.childArgs(), holding = std::move(holding)]() mutable {
+            const auto db = TestDb::openFromArgs(company);
             db::Transaction tx(*db);
             LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
             holding.set_value(sessionOf(*db));
@@ -244,7 +245,7 @@ private Q_SLOTS:
             QSqlQuery q(db->handle());
             q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + db->table(QStringLiteral("CUPARA")));
         });
-        const QString holder = holding.get_future().get();
+        const QString holder = held.get();
         QThread::msleep(200); // the run waits for psql's table by now
         QString told;
         {
