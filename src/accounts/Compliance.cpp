@@ -212,14 +212,14 @@ QString createInterestCycle(Database &db, const QDate &from, const QDate &to)
     // as committed before the hold: a cycle found only under it was added meanwhile
     const bool before = db.exists(covering, {from, from}) || db.exists(covering, {to, to}) || db.exists(enclosed, {from, to});
     db::Transaction tx(db);
-    HoldMaster(db, QStringLiteral("INTCYCLE"), {});
+    const QString who = HoldMaster(db, QStringLiteral("INTCYCLE"), {});
     for (const QDate &d : {from, to})
         if (db.exists(covering, {d, d}))
-            throw refuse(SavedMeanwhileText(QStringLiteral("This cycle is already created."), before), d == from ? "Text1" : "Text2");
+            throw refuse(SavedMeanwhileText(QStringLiteral("This cycle is already created."), before, who), d == from ? "Text1" : "Text2");
     {
         auto q = db.query(enclosed, {from, to});
         if (q.next())
-            throw refuse(SavedMeanwhileText(QStringLiteral("The period encloses the interest cycle %1.").arg(q.text(0)), before), "Text1");
+            throw refuse(SavedMeanwhileText(QStringLiteral("The period encloses the interest cycle %1.").arg(q.text(0)), before, who), "Text1");
     }
     const qint64 last = db.scalar(QStringLiteral("SELECT MAX(CAST(CYCLENO AS INTEGER)) FROM {INTCYCLE}")).toLongLong();
     const QString number = QString::number(last + 1).rightJustified(4, QLatin1Char('0'));

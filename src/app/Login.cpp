@@ -296,6 +296,10 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
         r.outcome = LoginOutcome::TooLong;
         return r;
     }
+    // A statement held up by another session's lock (a table the sign-in
+    // writes held in psql) waits as every run's does, told meanwhile, and
+    // gives up in words.
+    const db::Database::WaitAbout signingIn(db, QString(), QStringLiteral("nobody was logged in"), QStringLiteral("Log in again"));
     const schema::CompanyAccess access = schema::companyAccess(db);
     const PasswordCheck check = userIdText.isEmpty() ? PasswordCheck() : matchPassword(db, access, userIdText, password, wait);
     if (check.end.gaveUp) {

@@ -340,7 +340,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     const bool option = isOptionBill(r.billType);
     DayQuestions out;
     // Read first: the questions below are answered with the day as it stood.
-    out.runsSoFar = DayRunsSoFar(db, DayRun::Bills, r.exchange, r.tradeDate);
+    out.runsSoFar = DayCountSoFar(db, DayRun::Bills, r.exchange, r.tradeDate, BillPart(r.billType));
     db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
                                              "COMCMID, DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"),
                               {r.exchange});
@@ -486,28 +486,29 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
 
 namespace billrun_detail {
 
-// Takes the day for one working. Another operator's bills of the day are
-// posted (or refused) first; the working is refused when another run took
-// the day since the operator was asked with `asked` runs of it. With
-// `runsFound`, tells how many runs it found.
-void takeBillDay(db::Database &db, const BillRunRequest &r, const std::optional<qint64> &asked, qint64 *runsFound)
+const QString kLookAtTheBills = QStringLiteral("Look at the day's bills first; run it again only to replace them.");
+
+// Takes the day for one working, counted to its bills' part. Another
+// operator's bills of the day are posted (or refused) first; the working is
+// refused when another run of its part (or of no part) took the day since
+// the operator was asked with `asked` runs of it. With `runsFound`, tells
+// how many runs it found. Returns, where it was asked, whether runs of the
+// other part took the day since (then `overtaken` tells whose).
+bool takeBillDay(db::Database &db, const BillRunRequest &r, const std::optional<DayCount> &asked, DayCount *runsFound,
+                 DayPartTaken *overtaken)
 {
-    if (!asked && !runsFound) {
-        LockDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
-        return;
-    }
-    const DayTaken taken = TakeDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
-    if (asked)
-        RefuseIfTakenSince(taken, *asked, DayRun::Bills, r.exchange, r.tradeDate,
-                           QStringLiteral("Look at the day's bills first; run it again only to replace them."));
+    const DayPartTaken taken = TakeDayPart(db, DayRun::Bills, r.exchange, r.tradeDate, r.user, BillPart(r.billType));
     if (runsFound)
-        *runsFound = taken.runsBefore;
+        *runsFound = taken.count();
+    if (overtaken)
+        *overtaken = taken;
+    return asked && RefuseIfPartTakenSince(taken, *asked, DayRun::Bills, r.exchange, r.tradeDate, kLookAtTheBills);
 }
 
 // One working of the day in its transaction, kept only with `commit`; with
 // `shown`, kept only when it comes out as the operator was shown it.
 DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &progress, bool commit, const DayOutcome *shown,
-                   const std::optional<qint64> &asked, qint64 *runsFound = nullptr)
+                   const std::optional<DayCount> &asked, DayCount *runsFound = nullptr)
 {
     DayOutcome out;
     out.date = r.tradeDate;
@@ -521,7 +522,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
             db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
-        takeBillDay(db, r, asked, runsFound);
+        DayPartTaken taken;
+        const bool overtaken = takeBillDay(db, r, asked, runsFound, &taken);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
             markDeletion(db, r, isOptionBill(r.billType) ? QStringLiteral("OPTBILL") : QStringLiteral("MTMBILL"));
@@ -554,15 +556,24 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         const Decimal difference = trialDifference(db, r) - contraTotal;
         if (!difference.isZero())
             throw DayFailure(QStringLiteral("The bills do not balance: TRIAL DIFFERENCE %1").arg(difference.toFixed(2)));
-        if (shown && (shown->bills != int(taxes.bills.size()) || shown->trialDifference != difference))
+        Decimal net;
+        for (const Bill &b : taxes.bills)
+            net += b.netAmt;
+        // What the question answered, worked out again: another part's run
+        // in between may have changed it after all.
+        const bool differs =
+            shown && (shown->bills != int(taxes.bills.size()) || shown->trialDifference != difference || shown->netAmount != net);
+        if (differs && overtaken)
+            throw Refusal(TakenSinceText(DayRun::Bills, r.exchange, r.tradeDate, taken.day, kLookAtTheBills), QString(),
+                          QStringLiteral("Validate"));
+        if (differs)
             throw DayFailure(QStringLiteral("The day's data changed while its bills were being confirmed: nothing was posted. "
                                             "Run the day again."));
         if (commit)
             tx.commit();
         out.status = DayOutcome::Status::Posted;
         out.bills = int(taxes.bills.size());
-        for (const Bill &b : taxes.bills)
-            out.netAmount += b.netAmt;
+        out.netAmount = net;
         out.trialDifference = difference;
         out.notices = taxes.notices;
         out.message = QStringLiteral("BILL POSTED");
@@ -591,8 +602,10 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
 
 } // namespace billrun_detail
 
+QString BillPart(const QString &billType) { return isOptionBill(billType) ? QStringLiteral("OPT") : QStringLiteral("FUT"); }
+
 DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress, const ConfirmDay &confirm,
-                   std::optional<qint64> runsAtQuestion)
+                   std::optional<DayCount> runsAtQuestion)
 {
     if (!confirm || r.deleteOnly)
         return workDay(db, r, progress, true, nullptr, runsAtQuestion);
@@ -600,7 +613,7 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     // transaction stays open (with its locks) while the question is shown.
     // The yes answers the day as the working found it: a run that took the
     // day meanwhile leaves it to be worked out again.
-    qint64 runsWorked = 0;
+    DayCount runsWorked;
     const DayOutcome wouldPost = workDay(db, r, progress, false, nullptr, runsAtQuestion, &runsWorked);
     if (wouldPost.status != DayOutcome::Status::Posted)
         return wouldPost;

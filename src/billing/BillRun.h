@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charges/BillTypes.h"
+#include "common/DayLock.h"
 #include "core/Decimal.h"
 #include "core/Refusal.h"
 
@@ -68,7 +69,7 @@ struct DayQuestions {
     QList<QPair<QString, QString>> clientsWithoutBrokerage;  // code, reason: Continue or stop
     bool expiryTradesToo = false;                             // a warning on a daily MTM run
     bool showTaxesDetail = false;                             // the client taxes detail list first
-    qint64 runsSoFar = 0;     // the day's bill runs when it was checked, for PostDay's runsAtQuestion
+    DayCount runsSoFar;       // the day's bill runs when it was checked, for PostDay's runsAtQuestion
 };
 
 inline const QString kRefRateQuestion = QStringLiteral("Ref Rate is not defined in Rate Master! Do U want to Proceed?");
@@ -119,11 +120,17 @@ using ConfirmDay = std::function<bool(const DayOutcome &wouldPost)>;
 //
 // An operator asked about the day (CheckDay's questions, or a range's grid)
 // with `runsAtQuestion` of its bill runs so far answered it as it stood then:
-// when another run has taken the day since, the day is refused, naming whose
-// run stands, and nothing is posted. So is a confirmed day taken by another
-// run between its working and the operator's yes.
+// when another run of the same bills (the futures' or the options') or a run
+// of the day's hold that posts no bills has taken the day since, the day is
+// refused, naming whose run stands, and nothing is posted; a run of the
+// other bills changes nothing the question answered, and is refused for only
+// where the day then works out other than it was shown. So is a confirmed
+// day taken by another run between its working and the operator's yes.
 DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {},
-                   const ConfirmDay &confirm = {}, std::optional<qint64> runsAtQuestion = std::nullopt);
+                   const ConfirmDay &confirm = {}, std::optional<DayCount> runsAtQuestion = std::nullopt);
+// The part of the day's bill runs a bill type counts on (DayCount): the
+// futures' bills or the options'.
+QString BillPart(const QString &billType);
 
 // The dates a range run bills: the days with closing prices of the exchange.
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to);

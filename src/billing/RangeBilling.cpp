@@ -102,7 +102,7 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
             day.closingRatesMissing = checks.closingRates && (!priced.contains(d) || (day.expiry && unsettledOn(d)));
             day.billing = !day.blankCodes && !day.closingRatesMissing;
             if (day.billing)
-                day.billRuns = DayRunsSoFar(db, DayRun::Bills, exchange, d);
+                day.billRuns = DayCountSoFar(db, DayRun::Bills, exchange, d, BillPart(charges::kDlyMtm));
         }
         out.append(day);
     }
@@ -221,7 +221,7 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
                     out.message = QStringLiteral("stopped by the operator");
                 } else {
                     // The operator started the run on the grid as shown.
-                    out = PostDay(db, r, progress, {}, day.billRuns ? *day.billRuns + ownRuns : q.runsSoFar);
+                    out = PostDay(db, r, progress, {}, day.billRuns ? day.billRuns->withOwn(ownRuns) : q.runsSoFar);
                     out.date = day.date;
                 }
             } catch (const DayRefusal &refusal) {
@@ -258,7 +258,7 @@ void AddOwnRuns(QList<RangeDay> &days, const QList<RangeLine> &lines)
             continue;
         for (RangeDay &day : days)
             if (day.date == line.date && day.billRuns)
-                ++*day.billRuns;
+                day.billRuns = day.billRuns->withOwn(1);
     }
 }
 

@@ -27,7 +27,7 @@ struct RangeDay {
     bool billing = false;          // the run bills the day
     // The day's bill runs so far, as the grid shows the day: another
     // operator's run of the day after it refuses the day when it is billed.
-    std::optional<qint64> billRuns;
+    std::optional<DayCount> billRuns;
     // Why the run does not bill the day; empty for a day it bills.
     QString reason() const;
 };

@@ -98,18 +98,18 @@ RateChain::Saved RateChain::save(const Period &chosen, const std::optional<QDate
     db::Transaction tx(m_db);
     // The key's periods held and looked at again: another operator's save
     // of the key a moment ago may have made the chosen period not the latest.
-    HoldMaster(m_db, m_table, keyBinds());
+    const QString who = HoldMaster(m_db, m_table, keyBinds());
     Period target;
     try {
         target = savedPeriod(chosen, newStart, Period::defaultPeriod().to, [&] { return latestEnd(); });
     } catch (const Refusal &r) {
-        throw SavedMeanwhile(r); // it passed before the hold
+        throw SavedMeanwhile(r, who); // it passed before the hold
     }
     const bool existed = !load(chosen, {m_from}).isEmpty();
     // A period chosen from the list that is no longer stored was closed or
     // replaced meanwhile: saving it would add a period beside the new one.
     if (!existed && latestEnd().isValid())
-        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !existedBefore), QStringLiteral("Combo5"),
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !existedBefore, who), QStringLiteral("Combo5"),
                       QStringLiteral("Error"));
     if (newStart)
         m_db.exec(QStringLiteral("UPDATE {%1} SET %2 = ? WHERE %3 AND %4 = ? AND %2 = ?").arg(m_table, m_to, keyWhere(), m_from),

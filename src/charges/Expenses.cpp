@@ -265,10 +265,12 @@ QString saveSchedule(db::Database &db, const QList<ScheduleRow> &rows)
     db::Transaction tx(db);
     // The clients' schedules held, in one order, and read inside the save:
     // another operator's rows saved a moment ago are checked against too.
+    QString who;
     for (const QString &client : held)
-        HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
+        if (const QString last = HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client}); who.isEmpty())
+            who = last;
     if (const QString twice = overlap(); !twice.isEmpty())
-        throw Refusal(SavedMeanwhileText(twice, overlapBefore), QStringLiteral("Grid1"));
+        throw Refusal(SavedMeanwhileText(twice, overlapBefore, who), QStringLiteral("Grid1"));
 
     for (const ScheduleRow &r : rows)
         if (r.remove && r.id != 0)
@@ -322,12 +324,12 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
     db::Transaction tx(db);
     // The client's schedule held and its latest period read inside: a period
     // another operator opened a moment ago makes the chosen one not the latest.
-    HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
+    const QString who = HoldMaster(db, QStringLiteral("EXPENSES_SCHEDULE"), {client});
     const QVariant latest = db.scalar(latestFrom, {client});
     if (latest.isNull())
         throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
     if (db::Query::toDate(latest) != chosenFrom)
-        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore), QStringLiteral("Combo5"));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore, who), QStringLiteral("Combo5"));
     const QVariantList chosen{client, chosenFrom, chosenTo};
     const bool zero = zeroCharges == QLatin1String("Y"), keep = zeroCharges == QLatin1String("N");
     const QString charges = zero ? QStringLiteral("0") : QStringLiteral("CHARGES");
@@ -338,7 +340,7 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
                                    .arg(charges, flag),
                                QVariantList{newStart, kOpenEnd} << chosen);
     if (copied == 0)
-        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore), QStringLiteral("Combo5"));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Latest Date Range Must Be Selected"), !latestBefore, who), QStringLiteral("Combo5"));
     db.exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET DATETO = ? WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
             QVariantList{newStart.addDays(-1)} << chosen);
     tx.commit();

@@ -129,12 +129,12 @@ void RatePeriods::insert(const Period &period, const QList<RateColumn> &values)
               binds);
 }
 
-void RatePeriods::hold() const
+QString RatePeriods::hold() const
 {
     QVariantList key;
     for (const RateColumn &k : m_key)
         key << k.value;
-    HoldMaster(m_db, m_table, key);
+    return HoldMaster(m_db, m_table, key);
 }
 
 RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColumn> &values)
@@ -147,7 +147,7 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
     // The key's periods held, and listed inside the save: another operator's
     // period of the key saved a moment ago is seen.
     db::Transaction tx(m_db);
-    hold();
+    const QString who = hold();
     const QList<Period> periods = list();
     if (!periods.contains(chosen)) {
         // Only a key without rows takes a row for a period the list did not
@@ -155,7 +155,7 @@ RatePeriods::Saved RatePeriods::save(const Period &chosen, const QList<RateColum
         if (!periods.isEmpty())
             throw Refusal(SavedMeanwhileText(QStringLiteral("The date range %1 of %2 is no longer stored (now %3)! Refresh and choose again.")
                                                  .arg(chosen.text(), m_keyText, periods.last().text()),
-                                             refusedBefore));
+                                             refusedBefore, who));
         insert(chosen, values);
         tx.commit();
         return Saved::Added;
@@ -187,13 +187,13 @@ void RatePeriods::saveNew(const Period &chosen, const QDate &newStart, const QLi
     // As committed before the hold: a later period found only under it was saved meanwhile.
     const bool latestBefore = chosen == latest();
     db::Transaction tx(m_db);
-    hold();
+    const QString who = hold();
     // The period chosen after "N" may have changed: only the latest is closed.
     try {
         requireLatest(chosen, QStringLiteral("Validate"));
     } catch (const Refusal &r) {
         if (latestBefore)
-            throw SavedMeanwhile(r);
+            throw SavedMeanwhile(r, who);
         throw;
     }
     const QList<Period> periods = list();

@@ -80,8 +80,9 @@ public:
 private:
     QString keyWhere() const;
     QVariantList keyBinds() const;
-    // Inside a save's transaction: the key's periods held (HoldMaster).
-    void hold() const;
+    // Inside a save's transaction: the key's periods held (HoldMaster);
+    // who held them last and when.
+    QString hold() const;
     void requireLatest(const Period &chosen, const QString &title) const;
     void insert(const Period &period, const QList<RateColumn> &values);
 

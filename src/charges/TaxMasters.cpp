@@ -171,13 +171,13 @@ void SaveStaxRate(db::Database &db, const QString &exchange, const QString &taxT
     // as committed before the hold: an overlap found only under it was saved meanwhile
     const bool before = db.exists(overlapping, {exchange, taxType, to, from});
     db::Transaction tx(db);
-    HoldMaster(db, QStringLiteral("STAXMST"), {exchange, taxType});
+    const QString who = HoldMaster(db, QStringLiteral("STAXMST"), {exchange, taxType});
     db::Query q = db.query(overlapping, {exchange, taxType, to, from});
     if (q.next())
         throw Refusal(SavedMeanwhileText(QStringLiteral("The period overlaps the %1 rate of %2 to %3! Close that period first.")
                                              .arg(taxType, q.date(0).toString(QStringLiteral("dd-MM-yyyy")),
                                                   q.date(1).toString(QStringLiteral("dd-MM-yyyy"))),
-                                         before));
+                                         before, who));
     db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES (?, ?, ?, ?, ?)"),
             {exchange, taxType, from, to, percent.toVariant()});
     tx.commit();

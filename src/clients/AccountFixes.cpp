@@ -81,7 +81,7 @@ void saveAccountFixes(db::Database &db, const Session &session, const AccountFix
     }
     db::Transaction tx(db);
     // The one row held: two first saves at once would both find none and add one each.
-    HoldMaster(db, QStringLiteral("ACFIXES"), {});
+    const QString who = HoldMaster(db, QStringLiteral("ACFIXES"), {}, session.LoginUser);
     int written = 0;
     if (fixes.version < 0) {
         if (!db.exists(QStringLiteral("SELECT 1 FROM {ACFIXES}"))) {
@@ -99,8 +99,8 @@ void saveAccountFixes(db::Database &db, const Session &session, const AccountFix
                           QVariantList(binds) << fixes.version);
     }
     if (written == 0)
-        throw Refusal(QStringLiteral("Another user changed the Account Fixes after you opened them: nothing was saved. "
-                                     "They are shown again as stored."),
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Another user changed the Account Fixes after you opened them"), true, who)
+                          + QStringLiteral(": nothing was saved. They are shown again as stored."),
                       QString(), QStringLiteral("Message"));
     tx.commit();
 }

@@ -170,13 +170,27 @@ QString TakenSinceText(DayRun run, const QString &exchange, const QDate &day, co
     return takenText(run, exchange, day, taken, QStringLiteral("since the question"), again);
 }
 
-QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
+namespace daylock_detail {
+
+QString takenByText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken, const QString &was)
 {
     if (taken.lastUser.isEmpty())
         return QString();
-    return QStringLiteral("%1 %2 was last %3 by %4")
-        .arg(exchange, DateText::format(day), QLatin1String(nameOf(runOfKey(taken.lastKey, run)).doing),
+    return QStringLiteral("%1 %2 %3 %4 by %5")
+        .arg(exchange, DateText::format(day), was, QLatin1String(nameOf(runOfKey(taken.lastKey, run)).doing),
              DateText::whoAndWhen(taken.lastUser, taken.lastRun));
+}
+
+} // namespace daylock_detail
+
+QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
+{
+    return takenByText(run, exchange, day, taken, QStringLiteral("was last"));
+}
+
+QString TakenByText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken)
+{
+    return takenByText(run, exchange, day, taken, QStringLiteral("was"));
 }
 
 void RefuseIfTakenSince(const DayTaken &taken, qint64 runsAtQuestion, DayRun run, const QString &exchange, const QDate &day,
@@ -216,10 +230,14 @@ namespace daylock_detail {
 // The session a run waited for (Database::takeLockHolder): what it is
 // doing (which may be another run of the same hold than the waiting one's),
 // who, since when, and the session itself ("role anita, process 4242").
-// Only what the session that really kept the run waiting announced of this
-// day ("<tag> <key> <hh:mm:ss> <user>", its application name) names the
-// operator; any other such session is another operator's, named by its
-// role, process and application name.
+// What the session that really kept the run waiting announced of this day
+// ("<tag> <key> <hh:mm:ss> <user>", its application name) says what its run
+// does and since when, where it may be believed: the server signed the
+// session in (the operator is then the one it signed in, whatever the
+// announcement says) or its role is the owner's. Any other session is
+// another operator's, named by its role, process and application name (a
+// claim of the day not believed is none); one the server signed in by its
+// user.
 struct Holder {
     DayRun run;
     QString user;
@@ -234,9 +252,11 @@ Holder holderOf(DayRun waiting, const QString &tag, const db::Database::WaitHold
         return h;
     h.session = QStringLiteral("role %1, process %2").arg(seen.role).arg(seen.process);
     const QString prefix = tag + QLatin1Char(' ');
-    if (!seen.application.startsWith(prefix)) {
-        if (!seen.application.isEmpty())
+    if (!seen.application.startsWith(prefix) || !seen.believed()) {
+        if (!seen.application.isEmpty() && !seen.application.startsWith(QLatin1String("kovra-day ")))
             h.session += QStringLiteral(", ") + seen.application;
+        if (!seen.signedIn.isEmpty())
+            h.user = seen.signedIn;
         return h;
     }
     const QString announced = seen.application.mid(prefix.size()).trimmed();
@@ -250,8 +270,8 @@ Holder holderOf(DayRun waiting, const QString &tag, const db::Database::WaitHold
             user = user.section(QLatin1Char(' '), 1).trimmed();
         }
     }
-    if (!user.isEmpty())
-        h.user = user;
+    if (const QString named = seen.user(user); !named.isEmpty())
+        h.user = named;
     return h;
 }
 
@@ -304,7 +324,9 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
         db.takeLockHolder(); // whom an earlier step waited for
         try {
             db::Transaction step(db);
-            db.dialect().setLockWait(db, watch ? std::min(WaitStepMs, DayLockWait()) : DayLockWait());
+            const int stepMs = watch ? std::min(WaitStepMs, DayLockWait()) : DayLockWait();
+            db.dialect().setLockWait(db, stepMs);
+            db.setOwnWaitBound(stepMs);
             if (found) {
                 db::Query q = db.query(previous, {QLatin1String(name.code), exchange, day});
                 if (q.next())
@@ -344,6 +366,67 @@ qint64 takeDay(db::Database &db, DayRun run, const QString &exchange, const QDat
 }
 
 } // namespace daylock_detail
+
+namespace daylock_detail {
+
+// The row a part of the day's hold counts its runs on: the hold's code and
+// the part's name, beside the hold's own row.
+QString partRun(DayRun run, const QString &part)
+{
+    const QString code = QLatin1String(nameOf(run).code);
+    if (part.isEmpty() || code.size() + 1 + part.size() > 12 || part.contains(QLatin1Char(' ')))
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("No part \"%1\" of a day's hold").arg(part));
+    return code + QLatin1Char(' ') + part;
+}
+
+} // namespace daylock_detail
+
+DayCount DayCountSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &part)
+{
+    const QString code = QLatin1String(nameOf(run).code);
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN RUN = ? THEN RUNS END), 0), "
+                                          "COALESCE(SUM(CASE WHEN RUN = ? THEN RUNS END), 0), "
+                                          "COALESCE(SUM(CASE WHEN RUN LIKE ? THEN RUNS END), 0) FROM {DAYLOCK} "
+                                          "WHERE EXCHANGE = ? AND TDATE = ? AND RUN LIKE ?"),
+                           {code, partRun(run, part), QString(code + QStringLiteral(" %")), exchange, day, QString(code + QLatin1Char('%'))});
+    DayCount c;
+    if (q.next())
+        c = {q.integer(0), q.integer(1), q.integer(2)};
+    return c;
+}
+
+DayPartTaken TakeDayPart(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
+                         const QString &part)
+{
+    DayPartTaken taken;
+    taken.day = TakeDay(db, run, exchange, day, user);
+    // Under the day's hold: no other run of the day counts a part meanwhile.
+    const QString code = QLatin1String(nameOf(run).code), row = partRun(run, part);
+    taken.partsBefore = db.scalar(QStringLiteral("SELECT COALESCE(SUM(RUNS), 0) FROM {DAYLOCK} WHERE EXCHANGE = ? AND TDATE = ? AND RUN LIKE ?"),
+                                  {exchange, day, QString(code + QStringLiteral(" %"))})
+                            .toLongLong();
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(RUNS, 0), LASTUSER, LASTRUN, LASTKEY FROM {DAYLOCK} "
+                                          "WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
+                           {row, exchange, day});
+    if (q.next())
+        taken.part = {q.integer(0), q.text(1), q.timestamp(2), q.text(3)};
+    db.exec(QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, LASTKEY, RUNS) VALUES (?, ?, ?, ?, ?, ?, 1) "
+                           "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, LASTUSER = excluded.LASTUSER, "
+                           "LASTKEY = excluded.LASTKEY, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1"),
+            {row, exchange, day, db::Clock::now(db), user.toUpper(), QLatin1String(nameOf(run).key)});
+    return taken;
+}
+
+bool RefuseIfPartTakenSince(const DayPartTaken &taken, const DayCount &asked, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again)
+{
+    if (taken.part.runsBefore > asked.part)
+        throw Refusal(TakenSinceText(run, exchange, day, taken.part, again), QString(), QStringLiteral("Validate"));
+    // runs of the hold that counted no part
+    if (taken.day.runsBefore - asked.all > taken.partsBefore - asked.parts)
+        throw Refusal(TakenSinceText(run, exchange, day, taken.day, again), QString(), QStringLiteral("Validate"));
+    return taken.day.runsBefore > asked.all;
+}
 
 qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
 {

@@ -116,6 +116,40 @@ DayTaken DaySoFar(db::Database &db, DayRun run, const QString &exchange, const Q
 // was last given copied margins by ANITA on 16-11-2026 at 11:25:49"; empty
 // when no run of the day is known.
 QString LastTakenText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken);
+// The same of a run that took the day since a run read it: "NSE 16-11-2026
+// was imported by ANITA on 16-11-2026 at 11:25:49".
+QString TakenByText(DayRun run, const QString &exchange, const QDate &day, const DayTaken &taken);
+
+// The runs that share a day's hold may each count a part of it of their
+// own (the bill runs: the futures' bills and the options'), so that a run
+// overtaken only by runs of other parts, which change nothing it planned on,
+// is not refused for them: the day's runs, of them the runs of the part, and
+// of them the runs of any part, as committed.
+struct DayCount {
+    qint64 all = 0;
+    qint64 part = 0;
+    qint64 parts = 0;
+    // The count after `n` runs of the part that the caller made itself.
+    DayCount withOwn(qint64 n) const { return {all + n, part + n, parts + n}; }
+};
+DayCount DayCountSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &part);
+// TakeDay, the run counted to its part too (`part` a short name: "FUT"):
+// what the day's hold and the part found, and the runs of any part before.
+struct DayPartTaken {
+    DayTaken day, part;
+    qint64 partsBefore = 0;
+    DayCount count() const { return {day.runsBefore, part.runsBefore, partsBefore}; }
+};
+DayPartTaken TakeDayPart(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user,
+                         const QString &part);
+// A run that asked its question with the day counted `asked`: refused as
+// RefuseIfTakenSince, naming that run, when a run of its own part took the
+// day since, or a run of no part; not when only runs of other parts did.
+// Returns whether any run took the day since (then what the run planned on
+// is to be checked again, and a difference refused naming the day's last
+// run: TakenSinceText of `taken.day`).
+bool RefuseIfPartTakenSince(const DayPartTaken &taken, const DayCount &asked, DayRun run, const QString &exchange, const QDate &day,
+                            const QString &again = kLookFirst);
 
 // How many runs have taken the day so far (as committed). A run that reads
 // the day before its transaction asks first: when LockDay then counts more

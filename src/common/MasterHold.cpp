@@ -22,14 +22,16 @@ QString keyText(const QVariantList &key)
 
 } // namespace masterhold_detail
 
-void HoldMaster(db::Database &db, const QString &table, const QVariantList &key)
+QString HoldMaster(db::Database &db, const QString &table, const QVariantList &key, const QString &user)
 {
     if (db.transactionDepth() == 0)
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("A master's hold is taken inside the save's transaction"));
     const QString held = key.isEmpty() ? table : table + QLatin1Char(' ') + masterhold_detail::keyText(key);
-    db.dialect().holdName(db, QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + held);
+    const db::Dialect::LastHold last = db.dialect().holdName(db, QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + held,
+                                                             user.isEmpty() ? db.operatorName() : user);
     if (masterhold_detail::g_watch)
         masterhold_detail::g_watch(held);
+    return last.user.isEmpty() ? QString() : DateText::whoAndWhen(last.user, last.at);
 }
 
 QString SavedByText(const QString &text, const QString &user, const QDateTime &at)

@@ -21,8 +21,12 @@ namespace kovra {
 // them: so what a save checks after the hold (the row is new, the period is
 // free) still holds when it writes. Taken inside the save's transaction,
 // before it reads what it checks. On a company file the transaction holds
-// the file already.
-void HoldMaster(db::Database &db, const QString &table, const QVariantList &key);
+// the file already. The hold keeps who held it (`user`; empty: the user the
+// connection works for) and when, as the save commits; returns who held the
+// same key last and when ("OP1 on 16-06-2025 at 10:30:00"), for a refusal of
+// what that save left (empty when unknown). On a server another role's
+// session is kept as the user the server signed it in as, else its role.
+QString HoldMaster(db::Database &db, const QString &table, const QVariantList &key, const QString &user = QString());
 
 // A refusal's text for a row another operator saved: the system's text, then
 // who saved it and when ("... (saved by OP7 on 16-06-2025 at 10:30:00)").

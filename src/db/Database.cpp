@@ -149,8 +149,8 @@ Database::~Database()
     }
     if (m_db.isOpen()) {
         if (m_depth > 0) {
-            m_dialect->transactionEnding(*this);
             m_db.exec(QStringLiteral("ROLLBACK"));
+            m_dialect->transactionEnded(*this);
         }
         m_dialect->onClose(*this);
         m_db.close();
@@ -597,35 +597,46 @@ QString plainName(const QString &name)
 }
 
 struct Held {
-    QString what; // "the table CUBILL"
-    QString who;  // "role ravi (process 4242, psql)"
-    QString run;  // "ANITA's run", when a run of the program holds it
-    bool saving = false; // a master's save holds it (see HoldMaster)
+    QString what;   // "the table CUBILL"
+    QString who;    // "role ravi (process 4242, psql)"
+    QString run;    // "ANITA's run", when a run of the program holds it
+    QString undone; // "nothing was posted"
+    QString again;  // "Run it again"
 };
 
-Held heldOf(const QString &table, const QString &kind, const QString &role, qint64 process, const QString &application, bool holding)
+// `table` and `kind` what the server says is waited for, `holder` the
+// session that holds it; `held`, `undone` and `again` what the connection is
+// told its wait is for (WaitAbout).
+Held heldOf(const QString &table, const QString &kind, const Database::WaitHolder &holder, const QString &held, const QString &undone,
+            const QString &again)
 {
     Held h;
-    h.saving = holding;
-    if (h.saving)
-        h.what = QStringLiteral("the record being saved");
+    h.undone = undone;
+    h.again = again;
+    if (!held.isEmpty())
+        h.what = held;
     else if (table.isEmpty())
         h.what = QStringLiteral("the company's data");
     else if (kind == QLatin1String("relation"))
         h.what = QStringLiteral("the table ") + plainName(table);
     else
         h.what = QStringLiteral("a row of ") + plainName(table);
-    const QString app = plainName(application);
-    // A run of the program announces its operator while it holds its day.
-    if (app.startsWith(QLatin1String("kovra-day ")) && !app.section(QLatin1Char(' '), 4).isEmpty())
-        h.run = app.section(QLatin1Char(' '), 4) + QStringLiteral("'s run");
-    const QString process_ = QStringLiteral("process %1").arg(process);
+    const QString app = plainName(holder.application);
+    // A run of the program announces its day while it holds it; the user
+    // named is the one the server signed the session in as (an owner's
+    // session is taken at its word).
+    const bool announces = app.startsWith(QLatin1String("kovra-day "));
+    const QString user = plainName(announces ? holder.user(app.section(QLatin1Char(' '), 4)) : holder.signedIn);
+    if (!user.isEmpty())
+        h.run = user + QStringLiteral("'s run");
+    // An announcement not believed is no application's name.
+    QString about = QStringLiteral("process %1").arg(holder.process);
+    if (!app.isEmpty() && !announces)
+        about += QStringLiteral(", ") + app;
     if (!h.run.isEmpty())
-        h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(role), process_);
-    else if (app.isEmpty())
-        h.who = QStringLiteral("role %1 (%2)").arg(plainName(role), process_);
+        h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(holder.role), about);
     else
-        h.who = QStringLiteral("role %1 (%2, %3)").arg(plainName(role), process_, app);
+        h.who = QStringLiteral("role %1 (%2)").arg(plainName(holder.role), about);
     return h;
 }
 
@@ -633,9 +644,15 @@ QString gaveUpText(const Held &h)
 {
     QString what = h.what;
     what[0] = what[0].toUpper();
-    return QStringLiteral("%1 is still held by %2: nothing was %3. Run it again when %4 has ended.")
-        .arg(what, h.who, h.saving ? QStringLiteral("saved") : QStringLiteral("posted"),
-             h.run.isEmpty() ? QStringLiteral("that session") : h.run);
+    return QStringLiteral("%1 is still held by %2: %3. %4 when %5 has ended.")
+        .arg(what, h.who, h.undone, h.again, h.run.isEmpty() ? QStringLiteral("that session") : h.run);
+}
+
+// The holder's columns of Dialect::lockWaitQuery and lockHolderQuery, from `first`.
+Database::WaitHolder holderAt(const QSqlQuery &q, int first)
+{
+    return {q.value(first).toLongLong(), plainName(q.value(first + 1).toString()), plainName(q.value(first + 2).toString()),
+            plainName(q.value(first + 3).toString()), q.value(first + 4).toBool()};
 }
 
 } // namespace statement_wait
@@ -676,7 +693,7 @@ QString Database::lockWaitedFor()
 {
     using namespace statement_wait;
     StatementWait &w = *m_wait;
-    const QString sql = m_dialect->lockWaitQuery();
+    const QString sql = m_dialect->lockWaitQuery(schemaOf(m_owner));
     if (sql.isEmpty() || !openMonitor())
         return QString();
     QSqlQuery q(QSqlDatabase::database(w.monitor, false));
@@ -686,8 +703,7 @@ QString Database::lockWaitedFor()
     q.addBindValue(w.process);
     if (!q.exec() || !q.next())
         return QString();
-    const Held h = heldOf(q.value(3).toString(), q.value(4).toString(), q.value(1).toString(), q.value(0).toLongLong(),
-                          q.value(2).toString(), m_holdWaits > 0);
+    const Held h = heldOf(q.value(5).toString(), q.value(6).toString(), holderAt(q, 0), m_waitHeld, m_waitUndone, m_waitAgain);
     return h.what + QStringLiteral(" is held by ") + h.who + QLatin1Char('\n') + gaveUpText(h);
 }
 
@@ -695,7 +711,7 @@ void Database::noteLockHolder()
 {
     using namespace statement_wait;
     StatementWait &w = *m_wait;
-    const QString sql = m_dialect->lockHolderQuery();
+    const QString sql = m_dialect->lockHolderQuery(schemaOf(m_owner));
     if (sql.isEmpty() || !openMonitor())
         return;
     QSqlQuery q(QSqlDatabase::database(w.monitor, false));
@@ -705,7 +721,20 @@ void Database::noteLockHolder()
     q.addBindValue(w.process);
     // A look that finds no one (the holder ending as it looked) keeps what an earlier one saw.
     if (q.exec() && q.next())
-        w.holder = {q.value(0).toLongLong(), plainName(q.value(1).toString()), plainName(q.value(2).toString())};
+        w.holder = holderAt(q, 0);
+}
+
+Database::WaitAbout::WaitAbout(Database &db, const QString &held, const QString &undone, const QString &again)
+    : m_db(db), m_held(std::exchange(db.m_waitHeld, held)), m_undone(std::exchange(db.m_waitUndone, undone)),
+      m_again(std::exchange(db.m_waitAgain, again))
+{
+}
+
+Database::WaitAbout::~WaitAbout()
+{
+    m_db.m_waitHeld = m_held;
+    m_db.m_waitUndone = m_undone;
+    m_db.m_waitAgain = m_again;
 }
 
 Database::WaitHolder Database::takeLockHolder()
@@ -831,6 +860,7 @@ void Database::beginOuter()
     try {
         // A company file waits here for its write lock, told to the window
         // meanwhile (companyFileWaits).
+        m_dialect->transactionStarting(*this);
         exec(m_dialect->beginStatement());
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
@@ -854,8 +884,9 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No transaction to commit"));
     if (m_depth == 1) {
-        m_dialect->transactionEnding(*this);
         exec(QStringLiteral("COMMIT"));
+        // once the file is let go (a COMMIT refused leaves it to the rollback)
+        m_dialect->transactionEnded(*this);
     } else
         exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
     if (--m_depth == 0) {
@@ -869,11 +900,15 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     endPendingWrite(true);
-    if (--m_depth == 0) {
+    const bool outer = --m_depth == 0;
+    if (outer) {
         --g_openTransactions;
         m_loaded.clear();
-        m_dialect->transactionEnding(*this);
     }
+    const auto ended = qScopeGuard([this, outer] {
+        if (outer)
+            m_dialect->transactionEnded(*this);
+    });
     // A rollback must not be refused by the failure switch of tests.
     QSqlQuery q(m_db);
     const QString s = m_depth == 0 ? QStringLiteral("ROLLBACK")

@@ -259,7 +259,11 @@ public:
     class OwnLockWaits {
     public:
         explicit OwnLockWaits(Database &db) : m_db(db) { ++m_db.m_ownWaits; }
-        ~OwnLockWaits() { --m_db.m_ownWaits; }
+        ~OwnLockWaits()
+        {
+            if (--m_db.m_ownWaits == 0)
+                m_db.m_ownWaitBound = 0;
+        }
         OwnLockWaits(const OwnLockWaits &) = delete;
         OwnLockWaits &operator=(const OwnLockWaits &) = delete;
 
@@ -268,32 +272,58 @@ public:
     };
     bool ownsLockWaits() const { return m_ownWaits > 0; }
     // The session a statement under OwnLockWaits waited for, the last time
-    // it was looked at (the one at the head of the line, Dialect::
+    // it was looked at (the one that holds what it waits for, Dialect::
     // lockHolderQuery): its server process, database role and application
-    // name, in the characters a message shows as they are. Taken once; no
-    // process when no statement waited since, or not long enough to be
-    // seen, or the engine cannot tell.
+    // name, in the characters a message shows as they are, and the
+    // program's user the server signed it in as. Taken once; no process
+    // when no statement waited since, or not long enough to be seen, or the
+    // engine cannot tell.
     struct WaitHolder {
         qint64 process = 0;
         QString role;
         QString application;
+        QString signedIn;           // the user the owner's sign-in routine signed that session in as; empty for none
+        bool ownersSession = false; // its role may act as the company's owner, and may say of itself what it likes
+        // Whether what the session's application name says of its run may
+        // be believed: it was signed in by the server, or its role is the
+        // owner's (which could write any record itself).
+        bool believed() const { return !signedIn.isEmpty() || ownersSession; }
+        // The program's user that session works for, `announced` being what
+        // its application name says: the one the server signed in, else an
+        // owner's session's own word; empty when neither.
+        QString user(const QString &announced) const { return !signedIn.isEmpty() ? signedIn : ownersSession ? announced : QString(); }
     };
     WaitHolder takeLockHolder();
+    // How long a statement under OwnLockWaits may wait at most this time (a
+    // step of the caller's), so that it looks at whom it waits for within
+    // that time, however short; 0: a step of its own.
+    void setOwnWaitBound(int ms) { m_ownWaitBound = ms; }
+    int ownWaitBound() const { return m_ownWaits > 0 ? m_ownWaitBound : 0; }
 
     // While it lives, a statement of the connection that waits for a lock
-    // waits for the hold of a record being saved (Dialect::holdName) or of
-    // the upgrade (lockSchema): so it is told, whatever the server says the
-    // lock is.
-    class HoldWait {
+    // waits for `held` ("the record being saved", a master's hold,
+    // Dialect::holdName; "the company's upgrade", lockSchema), whatever the
+    // server says the lock is (empty: as the server says it, "the table
+    // CUBILL"); and when it gives up, what became of the work is `undone`
+    // ("nothing was saved") and what to do "<again> when that session has
+    // ended".
+    class WaitAbout {
     public:
-        explicit HoldWait(Database &db) : m_db(db) { ++m_db.m_holdWaits; }
-        ~HoldWait() { --m_db.m_holdWaits; }
-        HoldWait(const HoldWait &) = delete;
-        HoldWait &operator=(const HoldWait &) = delete;
+        WaitAbout(Database &db, const QString &held, const QString &undone, const QString &again = QStringLiteral("Run it again"));
+        ~WaitAbout();
+        WaitAbout(const WaitAbout &) = delete;
+        WaitAbout &operator=(const WaitAbout &) = delete;
 
     private:
         Database &m_db;
+        QString m_held, m_undone, m_again; // the connection's before
     };
+
+    // The program's user this connection works for (the one it logged in
+    // as), which a company file's waiting connections are told for as long
+    // as a transaction of this one holds the file; empty until known.
+    void setOperator(const QString &user) { m_operator = user; }
+    const QString &operatorName() const { return m_operator; }
 
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
@@ -347,7 +377,10 @@ private:
     struct StatementWait;
     std::unique_ptr<StatementWait> m_wait;
     int m_ownWaits = 0;
-    int m_holdWaits = 0;
+    int m_ownWaitBound = 0;
+    // What a wait is told to be for, and what its refusal says (WaitAbout).
+    QString m_waitHeld, m_waitUndone = QStringLiteral("nothing was posted"), m_waitAgain = QStringLiteral("Run it again");
+    QString m_operator;
     bool m_telling = false; // the window is being told of a wait: no statement may run meanwhile
     void refuseWhileTelling(const QString &sql) const;
     QString lockWaitedFor();

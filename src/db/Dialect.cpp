@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QSqlError>
 
@@ -13,6 +14,39 @@ std::unique_ptr<Dialect> makePostgresDialect();
 std::unique_ptr<Dialect> makeDialect(Engine engine)
 {
     return engine == Engine::Sqlite ? makeSqliteDialect() : makePostgresDialect();
+}
+
+qint64 holdKeyOf(const QString &name)
+{
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    quint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | quint8(hash.at(i));
+    return qint64(key);
+}
+
+Dialect::LastHold Dialect::holdName(Database &db, const QString &name, const QString &user) const
+{
+    return holdRow(db, holdKeyOf(name), user);
+}
+
+Dialect::LastHold Dialect::holdRow(Database &db, qint64 key, const QString &user) const
+{
+    const qint64 row = key & (kMasterHoldRows - 1);
+    db.execUncounted(db.sql(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY) VALUES (?) ON CONFLICT (HOLD_KEY) DO NOTHING")), {row});
+    // Taken to the end of the transaction, once the last holder's has ended:
+    // read then as it committed the row.
+    const QVariant lastKey =
+        db.execUncounted(db.sql(QStringLiteral("SELECT LAST_KEY FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?") + rowLockClause()), {row});
+    LastHold last;
+    if (!lastKey.isNull() && Query::toInteger(lastKey) == key) {
+        last.user = db.execUncounted(db.sql(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {row}).toString();
+        last.at = Query::toTimestamp(db.execUncounted(db.sql(QStringLiteral("SELECT LAST_AT FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {row}));
+    }
+    const int width = db.textWidths(db.table(QStringLiteral("MASTER_HOLDS"))).value(QStringLiteral("LAST_USER"), 70);
+    db.execUncounted(db.sql(QStringLiteral("UPDATE {MASTER_HOLDS} SET LAST_KEY = ?, LAST_USER = ?, LAST_AT = {NOW} WHERE HOLD_KEY = ?")),
+                     {key, user.trimmed().toUpper().left(width), row});
+    return last;
 }
 
 void Dialect::runScript(Database &db, const QString &script) const

@@ -3,6 +3,7 @@
 #include "db/DataSource.h"
 #include "db/TableDecl.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -20,6 +21,14 @@ class Decimal;
 namespace kovra::db {
 
 class Database;
+
+// The rows of a company's table of the masters' holds: every master's key
+// is held on one of them (its hash's low bits), so that the table never
+// grows, whatever keys are held. Two keys of one row held at once wait for
+// each other, as the same key's saves do.
+inline constexpr qint64 kMasterHoldRows = 4096;
+// The 64 bits of a hold's name that pick its row and tell it apart there.
+qint64 holdKeyOf(const QString &name);
 
 // What the dictionary holds for one column of a stored table, in the engine's
 // own terms.
@@ -276,13 +285,11 @@ public:
     // transaction of its own. Not a statement of the caller's. False where
     // it holds nothing: what the transaction read before still stands.
     virtual bool lockSchema(Database &db, const QString &schema) const = 0;
-    // The statements, in the server's procedural language, that hold the
-    // schema's upgrade (lockSchema) and a master's key (holdName; `key` an
-    // expression of its 64-bit number) for the rest of the transaction, as
-    // the owner's sessions take them and as the owner's routines take them
-    // for the other roles; empty where the engine keeps no roles.
+    // The statement, in the server's procedural language, that holds the
+    // schema's upgrade (lockSchema) for the rest of the transaction, as the
+    // owner's sessions take it and as the owner's routine takes it for the
+    // other roles; empty where the engine keeps no roles.
     virtual QString upgradeHoldStatement(const QString & /*schema*/) const { return QString(); }
-    virtual QString masterHoldStatement(const QString & /*schema*/, const QString & /*key*/) const { return QString(); }
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
@@ -358,15 +365,18 @@ public:
     virtual QList<LockHolder> lockHolders(Database &, const QString & /*schema*/) const { return {}; }
     // Whom a statement of the session with process `pid` waits for now, as
     // another session of the server reads it: one row of the holder's
-    // process, role and application name, the table waited for (upper case,
-    // empty for none) and the kind of lock; no row while it waits for no
-    // lock. Empty where the engine cannot tell (one bound value: the process).
-    virtual QString lockWaitQuery() const { return QString(); }
-    // The same, for the session at the head of the line it waits in: of the
-    // sessions that keep it waiting, directly or through others that wait
-    // ahead of it, one that waits for none itself (one row of its process,
-    // role and application name; one bound value: the waiting process).
-    virtual QString lockHolderQuery() const { return QString(); }
+    // process, role, application name, the program's user the owner's
+    // sign-in routine signed it in as (empty for none) and whether its role
+    // may act as the owner of `schema`, then the table waited for (upper
+    // case, empty for none) and the kind of lock; no row while it waits for
+    // no lock. The holder is the session that holds what it waits for (past
+    // the sessions ahead of it in a row's line, the row's writer), not one
+    // further along a line of waits. Empty where the engine cannot tell (one
+    // bound value: the process).
+    virtual QString lockWaitQuery(const QString & /*schema*/) const { return QString(); }
+    // The same without the table and the kind of lock (one row of the
+    // holder's first five columns; one bound value: the waiting process).
+    virtual QString lockHolderQuery(const QString & /*schema*/) const { return QString(); }
     // The server's process of this session (0 where there is none).
     virtual qint64 serverProcess(Database &) const { return 0; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
@@ -395,16 +405,31 @@ public:
         QString who, until;
     };
     virtual FileHolder fileHolder(Database &) const { return {}; }
-    // The connection's transaction is about to end (its COMMIT or ROLLBACK):
-    // what it announced with announceFileHolder is withdrawn.
-    virtual void transactionEnding(Database &) const {}
+    // The connection's outer transaction is about to begin (before its
+    // BEGIN, which may wait for the company's write lock), and has ended
+    // (after its COMMIT or ROLLBACK): where a transaction holds the company
+    // whole, the connections that wait for it are told the user this one
+    // works for (Database::operatorName) from before it may hold the company
+    // until after it no longer does, and what it announced
+    // (announceFileHolder) is withdrawn once it ended.
+    virtual void transactionStarting(Database &) const {}
+    virtual void transactionEnded(Database &) const {}
     // Inside a transaction: holds `name` until the transaction ends, waiting
-    // while another session holds it: a row of the schema's table of holds,
-    // which no other role may lock but through the owner's routine, and so
-    // only inside a transaction of its own. Nothing where the transaction's
-    // write lock holds everything already (one writer at a time). Not a
-    // statement of the caller's.
-    virtual void holdName(Database &, const QString & /*name*/) const {}
+    // while another session holds it: the row of the schema's table of holds
+    // that the name's hash falls on (one of kMasterHoldRows), which no other
+    // role may lock but through the owner's routine, and so only inside a
+    // transaction of its own. Where the transaction's write lock holds
+    // everything already (one writer at a time), the row is only written.
+    // The row keeps the name's hash, `user` (of another role's session: the
+    // user the server signed it in as, else its role) and the time, as the
+    // transaction commits them; returns the user and time the row kept of
+    // the same name's last hold, empty when it kept another's or none. Not
+    // a statement of the caller's.
+    struct LastHold {
+        QString user;
+        QDateTime at;
+    };
+    virtual LastHold holdName(Database &db, const QString &name, const QString &user) const;
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).
@@ -414,6 +439,9 @@ public:
     virtual qint64 nextSequence(Database &db, const QString &schema, const QString &sequence) const = 0;
 
 protected:
+    // holdName's row of `key` (64 bits of the name's hash) taken, read and
+    // written by the session itself.
+    LastHold holdRow(Database &db, qint64 key, const QString &user) const;
     // expr >= prefix AND expr < the prefix with its last character the next
     // one, both constants followed by `collate`; the first characters
     // compared for a prefix that ends in no plain ASCII character.

@@ -16,11 +16,9 @@ namespace kovra::db {
 
 namespace {
 
-// The schema's table of the masters' holds (declared with the shell's
-// tables, schema/ShellTables.cpp), which only its owner may lock, and the
-// owner's routines that hold a master's key or the upgrade for another role
-// (schema/ServerLocks.cpp makes them).
-const char *const kMasterHolds = "master_holds";
+// The owner's routines that hold a master's key (a row of the schema's
+// table of the masters' holds, which only its owner may lock) or the upgrade
+// for another role (schema/ServerLocks.cpp makes them).
 const char *const kHoldMasterRoutine = "kovra_hold_master";
 const char *const kHoldUpgradeRoutine = "kovra_hold_upgrade";
 
@@ -203,18 +201,9 @@ public:
             .arg(schema);
     }
 
-    // A master's hold is its key's row of the owner's table of holds, made
-    // when missing and locked (a new version) to the end of the transaction.
-    QString masterHoldStatement(const QString &schema, const QString &key) const override
-    {
-        requireIdentifier(schema);
-        return QStringLiteral("INSERT INTO %1.%2 (HOLD_KEY) VALUES (%3) ON CONFLICT (HOLD_KEY) DO UPDATE SET HOLD_KEY = excluded.HOLD_KEY")
-            .arg(schema, QLatin1String(kMasterHolds), key);
-    }
-
     bool lockSchema(Database &db, const QString &schema) const override
     {
-        const Database::HoldWait holding(db);
+        const Database::WaitAbout holding(db, QStringLiteral("the company's upgrade"), QStringLiteral("nothing was changed"));
         if (db.mayChangeSchema()) {
             db.execUncounted(QStringLiteral("DO $kovra$ BEGIN %1; END $kovra$").arg(upgradeHoldStatement(schema)));
             return true;
@@ -815,53 +804,96 @@ public:
         return out;
     }
 
-    QString lockWaitQuery() const override
+    // The sessions that hold what the session of the bound process waits
+    // for: those it waits for directly, and past a row's lock (which
+    // another session ahead of it in the row's line holds while it waits for
+    // the row's writer itself) the writer; never further along a line of
+    // waits (the writer may itself wait for another, which holds what the
+    // writer waits for, not what this session does).
+    static QString holdersOf()
+    {
+        return QStringLiteral(
+            "WITH RECURSIVE line(pid, depth, past) AS (SELECT CAST(? AS integer), 0, true "
+            "UNION ALL SELECT b.pid, l.depth + 1, EXISTS (SELECT 1 FROM pg_catalog.pg_locks x WHERE x.pid = l.pid AND NOT x.granted "
+            "AND x.locktype = 'tuple') FROM line l CROSS JOIN LATERAL unnest(pg_catalog.pg_blocking_pids(l.pid)) AS b(pid) "
+            "WHERE l.past AND l.depth < 8), "
+            "holder AS (SELECT DISTINCT pid FROM line WHERE depth > 0 AND NOT past) ");
+    }
+    // A holder's columns after its process, role and application name: the
+    // program's user the owner's sign-in routine signed that session in as
+    // (its row of SIGNED_IN, while the session's own table of the sign-in
+    // lives; empty for none), and whether its role may act as the owner.
+    static QString holderColumns(const QString &schema)
+    {
+        requireIdentifier(schema);
+        return QStringLiteral(
+                   "b.pid, b.usename, COALESCE(b.application_name, ''), "
+                   "COALESCE((SELECT s.USERID FROM %1.signed_in s JOIN pg_catalog.pg_class sc ON CAST(sc.oid AS bigint) = s.SESSION_TABLE "
+                   "AND sc.relpersistence = 't' WHERE s.PROCESS = b.pid ORDER BY s.SIGNED_AT DESC LIMIT 1), ''), "
+                   "COALESCE(pg_catalog.pg_has_role(b.usesysid, (SELECT n.nspowner FROM pg_catalog.pg_namespace n WHERE n.nspname = '%1'), "
+                   "'USAGE'), false)")
+            .arg(schema);
+    }
+    // The one named of several: one that waits for nothing itself (a holder
+    // rather than a session ahead in the line), then the lowest process.
+    static QString holderOrder()
+    {
+        return QStringLiteral("ORDER BY EXISTS (SELECT 1 FROM pg_catalog.pg_locks x WHERE x.pid = b.pid AND NOT x.granted), b.pid LIMIT 1");
+    }
+
+    QString lockWaitQuery(const QString &schema) const override
     {
         // A wait for a row is a wait for the writer's transaction, beside
         // the row's own lock on its table, which the waiter holds already.
-        return QStringLiteral(
-            "SELECT b.pid, b.usename, COALESCE(b.application_name, ''), COALESCE(upper(c.relname), ''), w.locktype "
-            "FROM pg_catalog.pg_locks w "
-            "LEFT JOIN pg_catalog.pg_locks t ON t.pid = w.pid AND t.locktype = 'tuple' AND t.granted "
-            "LEFT JOIN pg_catalog.pg_class c ON c.oid = COALESCE(w.relation, t.relation) "
-            "JOIN pg_catalog.pg_stat_activity b ON b.pid = ANY (pg_catalog.pg_blocking_pids(w.pid)) "
-            "WHERE w.pid = ? AND NOT w.granted ORDER BY b.pid LIMIT 1");
+        return holdersOf()
+            + QStringLiteral("SELECT %1, COALESCE(upper(c.relname), ''), w.locktype "
+                             "FROM pg_catalog.pg_locks w "
+                             "LEFT JOIN pg_catalog.pg_locks t ON t.pid = w.pid AND t.locktype = 'tuple' AND t.granted "
+                             "LEFT JOIN pg_catalog.pg_class c ON c.oid = COALESCE(w.relation, t.relation) "
+                             "CROSS JOIN holder h JOIN pg_catalog.pg_stat_activity b ON b.pid = h.pid "
+                             "WHERE w.pid = (SELECT pid FROM line WHERE depth = 0) AND NOT w.granted ")
+                  .arg(holderColumns(schema))
+            + holderOrder();
     }
 
-    QString lockHolderQuery() const override
+    QString lockHolderQuery(const QString &schema) const override
     {
-        return QStringLiteral(
-            "WITH RECURSIVE ahead(pid) AS (SELECT unnest(pg_catalog.pg_blocking_pids(?)) "
-            "UNION SELECT unnest(pg_catalog.pg_blocking_pids(a.pid)) FROM ahead a) "
-            "SELECT b.pid, b.usename, COALESCE(b.application_name, '') FROM ahead JOIN pg_catalog.pg_stat_activity b ON b.pid = ahead.pid "
-            "WHERE cardinality(pg_catalog.pg_blocking_pids(b.pid)) = 0 ORDER BY b.pid LIMIT 1");
+        return holdersOf()
+            + QStringLiteral("SELECT %1 FROM holder h JOIN pg_catalog.pg_stat_activity b ON b.pid = h.pid ").arg(holderColumns(schema))
+            + holderOrder();
     }
 
     qint64 serverProcess(Database &db) const override { return PQbackendPID(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")); }
 
     // The session's application name, which every session may read, says
-    // who holds the lock until the transaction ends (it is set locally);
-    // a waiter reads it of the session it waits for.
+    // what its run holds until the transaction ends (it is set locally); a
+    // waiter reads it of the session it waits for, and believes the user it
+    // names only of a session of the owner's (SIGNED_IN names the others').
     void announceHolder(Database &db, const QString &tag, const QString &holder) const override
     {
         db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
                          {QString(tag + QLatin1Char(' ') + holder).left(63)});
     }
 
-    // The row of 64 bits of the name's hash: the owner's sessions lock it
-    // themselves, the other roles' through the owner's routine.
-    void holdName(Database &db, const QString &name) const override
+    // The row the name's hash falls on: the owner's sessions take it
+    // themselves, the other roles' through the owner's routine, which keeps
+    // the user the server signed the session in as.
+    LastHold holdName(Database &db, const QString &name, const QString &user) const override
     {
-        const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-        quint64 key = 0;
-        for (int i = 0; i < 8; ++i)
-            key = (key << 8) | quint8(hash.at(i));
+        const qint64 key = holdKeyOf(name);
         const QString schema = db.schemaOf(db.owner());
-        const Database::HoldWait holding(db);
+        const Database::WaitAbout holding(db, QStringLiteral("the record being saved"), QStringLiteral("nothing was saved"));
         if (db.mayChangeSchema())
-            db.execUncounted(masterHoldStatement(schema, QStringLiteral("?")), {qint64(key)});
-        else
-            db.execUncounted(QStringLiteral("SELECT %1.%2(?)").arg(schema, QLatin1String(kHoldMasterRoutine)), {qint64(key)});
+            return holdRow(db, key, user);
+        const QString last = db.execUncounted(QStringLiteral("SELECT h.kovra_last_user || '|' || to_char(h.kovra_last_at, 'YYYY-MM-DD HH24:MI:SS') "
+                                                             "FROM %1.%2(?) h")
+                                                  .arg(schema, QLatin1String(kHoldMasterRoutine)),
+                                              {key})
+                                 .toString();
+        if (last.isEmpty())
+            return {};
+        return {last.section(QLatin1Char('|'), 0, 0),
+                QDateTime::fromString(last.section(QLatin1Char('|'), 1), QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
     }
 
     bool statisticsStale(Database &db, const QString &qualified) const override

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <poll.h>
 
@@ -15,8 +17,17 @@ namespace postgres_wait {
 constexpr qint64 kStepMs = 250;
 // The first step of a wait the caller sets itself (Database::OwnLockWaits),
 // which may end sooner than a step: long enough for a statement that waits
-// for nothing to have ended, and soon enough to see whom it waits for.
+// for nothing to have ended, and soon enough to see whom it waits for; half
+// the caller's step at most, so that a step shorter than this still looks.
 constexpr qint64 kOwnFirstStepMs = 100;
+
+qint64 firstStepOf(const Database &db)
+{
+    if (!db.ownsLockWaits())
+        return kStepMs;
+    const qint64 bound = db.ownWaitBound();
+    return bound > 0 ? std::clamp<qint64>(bound / 2, 1, kOwnFirstStepMs) : kOwnFirstStepMs;
+}
 
 void cancelStatement(PGconn *conn)
 {
@@ -44,7 +55,7 @@ PGresult *awaitResult(Database &db, PGconn *conn)
     const int socket = PQsocket(conn);
     QElapsedTimer step;
     step.start();
-    qint64 stepMs = db.ownsLockWaits() ? kOwnFirstStepMs : kStepMs;
+    qint64 stepMs = firstStepOf(db);
     bool told = false, cancelled = false;
     while (PQisBusy(conn)) {
         const qint64 left = stepMs - step.elapsed();

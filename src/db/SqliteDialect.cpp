@@ -312,22 +312,30 @@ public:
     // BEGIN IMMEDIATE holds the file's write lock already.
     bool lockSchema(Database &, const QString &) const override { return false; }
 
-    // The transaction holds the file's write lock: the run's record beside
-    // the file names it to the operators who wait (see SqliteFileHolder).
+    // The transaction holds the file's write lock: the record beside the
+    // file names its run to the operators who wait (see SqliteFileHolder),
+    // and, from before the transaction may hold the file until after it no
+    // longer does, the user the connection works for.
     void announceFileHolder(Database &db, const QString &user, const QString &doing, const QString &since) const override
     {
-        if (db.transactionDepth() == 0)
-            return;
-        const QString written = sqlite_holder::writeRecord(db.source().path, {user, doing, since}, m_tidied);
-        if (written.isEmpty()) {
-            // a record that could not be replaced would name the run's last day
-            sqlite_holder::removeRecord(std::exchange(m_record, QString()));
-            return;
-        }
-        m_record = written;
+        if (db.transactionDepth() > 0)
+            writeRecord(db, {user, doing, since});
     }
     FileHolder fileHolder(Database &db) const override { return sqlite_holder::holderOf(db.source().path); }
-    void transactionEnding(Database &) const override { sqlite_holder::removeRecord(std::exchange(m_record, QString())); }
+    void transactionStarting(Database &db) const override
+    {
+        if (!db.operatorName().isEmpty() && (m_record.isEmpty() || m_recorded.user != db.operatorName() || !m_recorded.doing.isEmpty()))
+            writeRecord(db, {db.operatorName(), QString(), QString()});
+    }
+    void transactionEnded(Database &db) const override
+    {
+        if (m_record.isEmpty() || m_recorded.doing.isEmpty())
+            return; // none, or the user's alone, which stands
+        if (db.operatorName().isEmpty())
+            sqlite_holder::removeRecord(std::exchange(m_record, QString()));
+        else
+            writeRecord(db, {db.operatorName(), QString(), QString()});
+    }
 
     // Numbers are REAL here, without digits or places to widen; text keeps a
     // declared width that the engine does not enforce, widened all the same
@@ -834,7 +842,19 @@ public:
 
 private:
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
-    mutable QString m_record;    // the run's record beside the file while its transaction lasts
+    // The record beside the file (its path, and what it says): the user's
+    // while the connection works for one, the run's while its transaction lasts.
+    mutable QString m_record;
+    mutable sqlite_holder::Announced m_recorded;
+    void writeRecord(Database &db, const sqlite_holder::Announced &what) const
+    {
+        // the new record first, then the last one gone: a waiting operator
+        // reads the newest, and there is always one
+        const QString written = sqlite_holder::writeRecord(db.source().path, what, m_tidied);
+        // a record that could not be replaced would name the run's last day
+        sqlite_holder::removeRecord(std::exchange(m_record, written));
+        m_recorded = what;
+    }
     mutable bool m_tidied = false; // the records of ended processes removed once
 };
 

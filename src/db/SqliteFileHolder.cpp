@@ -335,10 +335,16 @@ Dialect::FileHolder holderOf(const QString &file)
     const QList<QByteArray> lines = recordOf(absolute, pid, p);
     const bool own = !lines.isEmpty();
     const QString user = own ? plain(lines.at(2)) : QString();
-    if (user.isEmpty()) {
-        const QString process = QStringLiteral("process %1 (%2)").arg(pid).arg(plain(p.program));
+    const QString process = QStringLiteral("process %1 (%2)").arg(pid).arg(plain(p.program));
+    if (user.isEmpty())
         return {login.isEmpty() ? process : QStringLiteral("%1 of login %2").arg(process, login), QStringLiteral("that session")};
-    }
+    // the user the holder works for, between its runs (a master's save)
+    if (plain(lines.at(3)).isEmpty())
+        return {QStringLiteral("%1 (process %2, %3%4)")
+                    .arg(user)
+                    .arg(pid)
+                    .arg(plain(p.program), login.isEmpty() ? QString() : QStringLiteral("; login ") + login),
+                QStringLiteral("that session")};
     QStringList what;
     if (const QString doing = plain(lines.at(3)); !doing.isEmpty())
         what << doing;

@@ -11,13 +11,15 @@ namespace kovra::db::sqlite_holder {
 //
 // The holder is the process the kernel names as holding the file's write
 // lock (SQLite's lock byte of the file's "-shm"), so that a process that has
-// ended, killed or not, is never named. A run of the program that holds its
-// day records beside the file, in "<file>-run-<process>-<random>" (a name no
-// other login can take first), its operator, what it does and since when; that record names the run only while its process
-// (the same one: its start time is in it) holds the lock and it belongs to
-// the process's own login, whose name is given when it is not the waiting
-// operator's. Any other holder is named by its process, its program and its
-// login.
+// ended, killed or not, is never named. A connection of the program records
+// beside the file, in "<file>-run-<process>-<random>" (a name no other login
+// can take first), the operator it works for from before its transaction may
+// take the lock, and a run that holds its day what it does and since when,
+// until its transaction has let the lock go; the newest record of the
+// process names the holder only while that process (the same one: its start
+// time is in it) holds the lock and the record belongs to the process's own
+// login, whose name is given when it is not the waiting operator's. Any
+// other holder is named by its process, its program and its login.
 
 struct Announced {
     QString user;  // the operator, "OPER2"

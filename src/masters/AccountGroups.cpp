@@ -50,9 +50,9 @@ const QString kNameInChart = QStringLiteral("SELECT 1 FROM {GROUPMAST} WHERE UPP
 
 void refuseNameInChart(Database &db, const QString &description, bool foundBefore)
 {
-    HoldMaster(db, QStringLiteral("GROUPMAST"), {description.toUpper()});
+    const QString who = HoldMaster(db, QStringLiteral("GROUPMAST"), {description.toUpper()});
     if (db.exists(kNameInChart, {description}))
-        throw Refusal(SavedMeanwhileText(QStringLiteral("The group \"%1\" already exists").arg(description), foundBefore),
+        throw Refusal(SavedMeanwhileText(QStringLiteral("The group \"%1\" already exists").arg(description), foundBefore, who),
                       QStringLiteral("Text2"));
 }
 

@@ -41,9 +41,9 @@ void saveContract(Database &db, const ContractEntry &e)
     const QVariantList binds{e.instrumentType, e.symbol, expiry, e.exchange};
     // as committed before the hold: a contract found only under it came meanwhile
     const bool before = db.exists(found, binds);
-    const Refusal stored(SavedMeanwhileText(QStringLiteral("Contract Master Can't be Edited"), before));
     db::Transaction tx(db);
-    HoldMaster(db, QStringLiteral("CUCONTRACTS"), {e.exchange, name});
+    const Refusal stored(SavedMeanwhileText(QStringLiteral("Contract Master Can't be Edited"), before,
+                                            HoldMaster(db, QStringLiteral("CUCONTRACTS"), {e.exchange, name})));
     if (db.exists(found, binds))
         throw stored;
     try {

@@ -43,9 +43,9 @@ void saveHoliday(Database &db, const QDate &date, const QString &reason, const Q
     // as committed before the hold: a holiday found only under it came meanwhile
     const bool before = db.exists(found, binds);
     db::Transaction tx(db);
-    HoldMaster(db, QStringLiteral("HOLIDAY"), {date});
+    const QString who = HoldMaster(db, QStringLiteral("HOLIDAY"), {date});
     if (db.exists(found, binds))
-        throw Refusal(SavedMeanwhileText(QStringLiteral("Update not allowed ! Delete First to change!"), before));
+        throw Refusal(SavedMeanwhileText(QStringLiteral("Update not allowed ! Delete First to change!"), before, who));
     QStringList targets;
     if (exchange == kAllExchanges) {
         for (const QString &e : exchanges)

@@ -81,6 +81,7 @@ server::Plan serverPlan(db::Database &db)
     p.triesTable = QStringLiteral("SIGNIN_TRIES");
     p.refusalsTable = QStringLiteral("SIGNIN_REFUSALS");
     p.holdsTable = QStringLiteral("MASTER_HOLDS");
+    p.signedInTable = QStringLiteral("SIGNED_IN");
     p.refusalsAsideTable = QStringLiteral("SIGNIN_REFUSALS_ASIDE");
     p.users = QStringLiteral("USERFILE");
     p.userKey = QStringLiteral("USERID");

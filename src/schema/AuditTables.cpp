@@ -192,6 +192,7 @@ void setAuditIdentity(db::Database &db, const QString &user, const QString &mach
         return value.left(column(QStringLiteral("MASTER_LOG"), QString::fromLatin1(columnName)).length);
     };
     db.setSessionValue(audittables::kUser, fitted(user.trimmed().toUpper(), "LOG_USER"));
+    db.setOperator(user.trimmed().toUpper());
     db.setSessionValue(audittables::kMachine, fitted(machine, "LOG_IP"));
     db.setSessionValue(audittables::kProgram, fitted(program, "LOG_APP"));
 }

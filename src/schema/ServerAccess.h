@@ -51,6 +51,9 @@ struct Plan {
     // The owner's too: the masters' holds (ShellTables.cpp), which the
     // groups lock only through the owner's routine (ServerLocks.cpp).
     QString holdsTable;
+    // Written by the owner's sign-in routine alone and read by the groups:
+    // the user each session signed in as, told to those it keeps waiting.
+    QString signedInTable;
     QString refusalsAsideTable;
     // The users' table (one of the rights tables): no group reads
     // `secretColumns`; an operator changes `ownColumns` of the row of the

@@ -47,6 +47,9 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
     if (!p.ownerWrittenTables.isEmpty())
         out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.ownerWrittenTables), all);
     out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(tableList(p, {p.triesTable, p.refusalsTable, p.refusalsAsideTable}), all);
+    if (!p.signedInTable.isEmpty())
+        out << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(qualified(p, p.signedInTable), all)
+            << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(qualified(p, p.signedInTable), all);
     // The users' table: every column but the secrets read, an operator's
     // own columns changed (row security below says whose), the rest kept by
     // the administrators.

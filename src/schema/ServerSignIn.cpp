@@ -73,9 +73,14 @@ QString settingsOf(const Plan &p, const QString &form)
 // Whom a try was of: the user, or the administrators whose settings it had.
 const QString kTriedBy = QStringLiteral("CASE WHEN login IS NULL THEN 'the administrators (' || array_to_string(kovra_keys, ', ') || ')' ELSE login END");
 
-// The longest a statement of a routine that takes turns waits for a row
-// another session holds: the sign-in's turn wait.
-QString turnWaitSetting() { return QStringLiteral("SET lock_timeout = '%1ms'").arg(kSignInLimits.turnWaitMs); }
+// What a statement of a routine of the sign-in waits for a lock another
+// session holds: a turn's statements as long as the turn waits (below, each
+// set to its own wait); any other (the trail's row, the users' table held
+// by the owner's session or a superuser's LOCK TABLE) as long as the caller
+// lets it, which the program bounds, tells and gives up in words as every
+// statement's wait (the server's own timeout ended the login with its raw
+// error).
+QString turnWaitSetting() { return QStringLiteral("SET lock_timeout = 0"); }
 
 // Inside a routine with turnWaitSetting: the next statements wait for a
 // held row until kovra_deadline at most (a moment, once it has passed).
@@ -109,7 +114,7 @@ QString takeTurns(const Names &n, const QString &waitMs, const QString &onBusy)
                                "INSERT INTO @tries@ (USERID, DB_ROLE, MISSES) VALUES (kovra_key, kovra_role, 0) ON CONFLICT (USERID, DB_ROLE) DO NOTHING; "
                                "PERFORM 1 FROM @tries@ WHERE USERID = kovra_key AND DB_ROLE = kovra_role FOR UPDATE; "
                                "EXCEPTION WHEN lock_not_available THEN kovra_by := kovra_role; @busy@ END; "
-                               "PERFORM set_config('lock_timeout', '@most@ms', true); END IF; END LOOP; "),
+                               "PERFORM set_config('lock_timeout', '0', true); END IF; END LOOP; "),
                 {{"wait", waitMs},
                  {"most", QString::number(kSignInLimits.turnWaitMs)},
                  {"towait", kWaitToDeadline},
@@ -228,7 +233,7 @@ QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QS
                                "INSERT INTO @refusals@ (TRIED, DB_ROLE, REFUSALS) VALUES (kovra_whose, kovra_role, 0) ON CONFLICT (TRIED, DB_ROLE) DO NOTHING; "
                                "@rolerow@; "
                                "EXCEPTION WHEN lock_not_available THEN kovra_rheld := true; END; "
-                               "PERFORM set_config('lock_timeout', '@most@ms', true); END IF; "
+                               "PERFORM set_config('lock_timeout', '0', true); END IF; "
                                "IF kovra_rheld THEN @aside@"
                                "ELSE @takein@"
                                "IF kovra_rlog IS NOT NULL AND kovra_rsince > LOCALTIMESTAMP(0) - interval '1 minute' THEN "
@@ -245,7 +250,6 @@ QString refusalRow(const db::Dialect &d, const Plan &p, const Names &n, const QS
                  {"misses", afterMisses ? QStringLiteral("1") : QStringLiteral("0")},
                  {"rolerow", roleRow},
                  {"wait", QString::number(kSignInLimits.refusalRowWaitMs)},
-                 {"most", QString::number(kSignInLimits.turnWaitMs)},
                  {"refusals", n.refusals},
                  {"aside", countAside(p, log, row)},
                  {"takein", takeInAside(p, log)},
@@ -402,6 +406,24 @@ Answer answerOf(const Plan &p, const Names &n)
     return a;
 }
 
+// This session's own table of the sign-in, as SIGNED_IN keys it: it ends
+// with the session, and no later session's table is the same.
+QString sessionTableOid(const Names &n) { return QStringLiteral("CAST(CAST(to_regclass('%1') AS oid) AS bigint)").arg(n.signedIn); }
+
+// The rows of SIGNED_IN this session's sign-in ends: its own, and those of
+// sessions that have ended (their table of the sign-in gone), so that the
+// table holds a row for each session signed in, no more. A row another
+// session is removing is left to it: no sign-in waits for another.
+QString sessionRecordCleared(const Plan &p, const Names &n)
+{
+    const QString sessions = server::qualified(p, p.signedInTable);
+    return QStringLiteral("DELETE FROM %1 WHERE PROCESS = pg_backend_pid() AND SESSION_TABLE = %2; "
+                          "DELETE FROM %1 s WHERE (s.PROCESS, s.SESSION_TABLE) IN (SELECT x.PROCESS, x.SESSION_TABLE FROM %1 x "
+                          "WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c WHERE CAST(c.oid AS bigint) = x.SESSION_TABLE "
+                          "AND c.relpersistence = 't') FOR UPDATE SKIP LOCKED); ")
+        .arg(sessions, sessionTableOid(n));
+}
+
 QList<Routine> answerRoutines(const Plan &p, const Names &n)
 {
     const Answer a = answerOf(p, n);
@@ -415,15 +437,21 @@ QList<Routine> answerRoutines(const Plan &p, const Names &n)
                                        "IF to_regclass('@signedin@') IS NULL THEN CREATE TEMPORARY TABLE @s@_signed_in (userid text); "
                                        "ELSIF NOT @ours@ THEN RAISE EXCEPTION 'this session''s sign-in is not the company''s own'; END IF; "
                                        "DELETE FROM @signedin@; "
+                                       "@record@"
                                        "IF COALESCE(candidate, '') = '' THEN RETURN NULL; END IF; "
                                        "@try@"
                                        "SELECT @K@ INTO who FROM @users@ WHERE upper(@K@) = login AND @matches@ ORDER BY @K@ LIMIT 1; "
                                        "IF who IS NOT NULL THEN @right@INSERT INTO @signedin@ (userid) VALUES (upper(who)); "
+                                       "INSERT INTO @sessions@ (PROCESS, SESSION_TABLE, USERID, SIGNED_AT) "
+                                       "VALUES (pg_backend_pid(), @table@, upper(who), LOCALTIMESTAMP(0)); "
                                        // the try's row, written before anyone signed in, names the user now
                                        "UPDATE @log@ SET LOG_USER = upper(who) WHERE LOG_ID = kovra_log AND LOG_TOPIC = 'LOGIN_PASSED'; "
                                        "ELSE @wrong@END IF; "
                                        "RETURN who; END"),
                         {{"vars", vars},
+                         {"record", sessionRecordCleared(p, n)},
+                         {"sessions", server::qualified(p, p.signedInTable)},
+                         {"table", sessionTableOid(n)},
                          {"log", server::qualified(p, p.activityLog.table)},
                          {"signedin", n.signedIn},
                          {"s", n.s},
@@ -478,15 +506,23 @@ QList<Routine> keeperRoutines(const db::Dialect &d, const Plan &p, const Names &
     out << Routine{QStringLiteral("kovra_allow_sign_in(text)"), QStringLiteral("kovra_allow_sign_in(login text)"), QStringLiteral("boolean"),
                    QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
                    fill(QStringLiteral("DECLARE refused boolean; kovra_keys text[] := ARRAY[login]; kovra_role text := @role@; kovra_by text; BEGIN "
+                                       // a lift is kept for the company's users alone
+                                       "IF NOT EXISTS (SELECT 1 FROM @users@ WHERE upper(@K@) = login) THEN RETURN false; END IF; "
                                        "SELECT bool_or(t.REFUSED_UNTIL > LOCALTIMESTAMP(0) AND @sincelift@) INTO refused FROM @tries@ t WHERE t.USERID = login; "
-                                       "BEGIN INSERT INTO @tries@ (USERID, DB_ROLE, MISSES, ALLOWED_AT) "
+                                       // the role's own turn, waited for as a try waits
+                                       "BEGIN PERFORM set_config('lock_timeout', '@most@ms', true); "
+                                       "INSERT INTO @tries@ (USERID, DB_ROLE, MISSES, ALLOWED_AT) "
                                        "VALUES (login, kovra_role, 0, CAST(clock_timestamp() AS timestamp)) "
                                        "ON CONFLICT (USERID, DB_ROLE) DO UPDATE SET ALLOWED_AT = EXCLUDED.ALLOWED_AT; "
+                                       "PERFORM set_config('lock_timeout', '0', true); "
                                        "EXCEPTION WHEN lock_not_available THEN kovra_by := kovra_role; "
                                        "RAISE EXCEPTION '%', @another@ USING ERRCODE = 'lock_not_available'; END; "
                                        "IF refused THEN @allowed@; END IF; "
                                        "RETURN COALESCE(refused, false); END"),
                         {{"role", n.role},
+                         {"most", QString::number(kSignInLimits.turnWaitMs)},
+                         {"users", n.users},
+                         {"K", n.key},
                          {"sincelift", countedSinceLift(n)},
                          {"tries", n.tries},
                          {"another", kAnotherSession},

@@ -113,16 +113,35 @@ TableDecl signInRefusals()
     return t;
 }
 
-// The masters' holds on a server: a row for each key a save has held
-// (64 bits of its name's hash), locked by the save's transaction to its end
-// (Dialect::holdName). The owner's alone: no group reads, writes or locks it
-// but through the owner's routine, inside a transaction of its own.
+// The masters' holds: a fixed number of rows (db::kMasterHoldRows, made by
+// the owner), each the hold of the keys whose name's hash falls on it,
+// locked by a save's transaction to its end (Dialect::holdName), and the
+// key, user and time of the save that held it last, so that a save refused
+// for what that one saved names it. The owner's alone on a server: no group
+// reads, writes or locks it but through the owner's routine, inside a
+// transaction of its own, which adds no row.
 TableDecl masterHolds()
 {
     TableDecl t;
     t.name = QStringLiteral("MASTER_HOLDS");
-    t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true)};
+    t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true), whole("LAST_KEY"), txt("LAST_USER", 70),
+                 Column::timestamp(QStringLiteral("LAST_AT"))};
     t.primaryKey = {QStringLiteral("HOLD_KEY")};
+    return t;
+}
+
+// The program's users the owner's sign-in routine signed in, one row per
+// server session (its process and the session's own table of the sign-in,
+// which ends with it): what a waiting operator is told of the session that
+// keeps it waiting. Written by the owner's routine alone (every session's
+// row goes once its session has ended); the groups read it.
+TableDecl signedIn()
+{
+    TableDecl t;
+    t.name = QStringLiteral("SIGNED_IN");
+    t.columns = {Column::integer(QStringLiteral("PROCESS"), true), Column::integer(QStringLiteral("SESSION_TABLE"), true),
+                 Column::text(QStringLiteral("USERID"), 20, true), Column::timestamp(QStringLiteral("SIGNED_AT"))};
+    t.primaryKey = {QStringLiteral("PROCESS"), QStringLiteral("SESSION_TABLE")};
     return t;
 }
 
@@ -187,7 +206,7 @@ db::Catalogue shellCatalogue()
     using namespace shelltables;
     db::Catalogue c;
     c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals()).add(signInRefusalsAside());
-    c.add(masterHolds());
+    c.add(masterHolds()).add(signedIn());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());

@@ -81,6 +81,25 @@ bool sameOutcome(const ImportOutcome &a, const ImportOutcome &b)
         && a.transferred == b.transferred;
 }
 
+// The pass after the question found the day other than the question
+// counted it. Where another run of the day took it meanwhile and imported
+// every trade of the file, the operator is told so, and by whom: there is
+// nothing to import again. Otherwise the file is to be imported again,
+// naming the run that came between where one did.
+void refuseChangedSince(ImportOutcome &out, const ImportOutcome &asked)
+{
+    const bool overtaken = out.dayRunsBefore > asked.dayRunsBefore && !out.dayTakenBy.isEmpty();
+    out.kind = ImportOutcome::Kind::Refused;
+    out.title = QStringLiteral("Message");
+    if (overtaken && out.imported == 0 && out.rejected > 0) {
+        out.message = alreadyImportedText(out, out.dayTakenBy + QStringLiteral(" while the import waited for your answer."));
+        return;
+    }
+    out.message = QStringLiteral("The trades of this day changed while the import waited for your answer (%1). "
+                                 "Nothing was imported: import the file again.")
+                      .arg(overtaken ? out.dayTakenBy : QStringLiteral("another import of the day ran"));
+}
+
 // The run's legs are written to the day's legs once, already marked as
 // transferred: the reader loads them marked, the validation and the transfer
 // find them by the slice's mark (see MarkedLegs), and the transfer books them
@@ -170,18 +189,19 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     try {
         PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
-        // The day's lock: a second import of the same exchange and day waits here.
-        LockDay(m_db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+        // The day's lock: a second import of the same exchange and day waits
+        // here, and learns who took the day last.
+        const DayTaken taken = TakeDay(m_db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+        out.dayRunsBefore = taken.runsBefore;
+        out.dayTakenBy = TakenByText(DayRun::TradeImport, r.exchange, r.tradeDate, taken);
+        out.dayLastTaken = LastTakenText(DayRun::TradeImport, r.exchange, r.tradeDate, taken);
         LegMarks marks(m_db, r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;
         if (expected && changedFile(fileChangedText(what, r.fileName, expected->fileRead, out.fileRead)))
             return out; // rolled back as the transaction ends
         if (expected && !sameOutcome(*expected, out)) {
-            out.kind = ImportOutcome::Kind::Refused;
-            out.message = QStringLiteral("The trades of this day changed while the import waited for your answer "
-                                         "(another import of the day ran). Nothing was imported: import the file again.");
-            out.title = QStringLiteral("Message");
+            refuseChangedSince(out, *expected);
             return out; // rolled back as the transaction ends
         }
         if (keep) {
@@ -213,9 +233,11 @@ QString commitQuestion(const ImportOutcome &out, const QDate &tradeDate)
     return text;
 }
 
-QString alreadyImportedText(const ImportOutcome &out)
+QString alreadyImportedText(const ImportOutcome &out, const QString &who)
 {
     QString text = QStringLiteral("%1 already imported: nothing new in the file.").arg(trades(out.rejected));
+    if (!who.isEmpty())
+        text += QLatin1Char(' ') + who;
     if (!out.rejectFile.isEmpty())
         text += QStringLiteral("\nThey are listed in %1").arg(out.rejectFile);
     else if (!out.rejectFileProblem.isEmpty())
@@ -253,7 +275,7 @@ ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
     // A file read again: every trade is there already, and there is nothing to keep.
     if (result.ok() && result.imported == 0 && result.rejected > 0) {
         result.kind = ImportOutcome::Kind::Refused;
-        result.message = alreadyImportedText(result);
+        result.message = alreadyImportedText(result, result.dayLastTaken.isEmpty() ? QString() : result.dayLastTaken + QLatin1Char('.'));
         result.title = QStringLiteral("Message");
         return result;
     }

@@ -35,7 +35,7 @@ namespace kovra::tradeimport {
 // its folder (anotherWriterOf).
 QString commitQuestion(const ImportOutcome &firstPass, const QDate &tradeDate);
 // A file every trade of which is imported already: "240 trades already imported".
-QString alreadyImportedText(const ImportOutcome &outcome);
+QString alreadyImportedText(const ImportOutcome &outcome, const QString &who = QString());
 
 class ImportRun {
 public:

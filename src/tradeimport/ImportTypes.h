@@ -117,6 +117,12 @@ struct ImportOutcome {
     // The trade file as the reader read it: the run that books after the
     // question reads it again and books only when it is the same.
     FileSeal fileRead;
+    // The runs that had taken the day when this pass took it (as committed),
+    // and what the last of them did, who and when ("NSE 16-06-2025 was
+    // imported by OP3 on 16-06-2025 at 10:00:00", and with "was last";
+    // empty when none is known).
+    qint64 dayRunsBefore = 0;
+    QString dayTakenBy, dayLastTaken;
     std::exception_ptr error; // the error of a failed run, for the central error handler
 
     bool ok() const { return kind == Kind::Imported; }

@@ -1090,6 +1090,49 @@ private Q_SLOTS:
             QVERIFY2(text.startsWith(told), qPrintable(text));
         QVERIFY(rec.shown.isEmpty());
     }
+
+    // A login held up past its wait by another session (a table the
+    // sign-in writes locked, the company file written) showed the server's
+    // raw error (55P03 after the sign-in's own 3 s) and the program ended.
+    // It gives up in words, as every run does, and the window stays for
+    // another LOGIN, which goes through once the holder has ended.
+    void aLoginHeldUpPastItsWaitSaysSoAndStaysOpen()
+    {
+        ShellFixture f;
+        db::setLockWait(1000);
+        const auto restore = qScopeGuard([] { db::setLockWait(30000); });
+        ScopedRecorder rec;
+        std::unique_ptr<test::HoldingOperator> other;
+        bool rejected = false;
+        ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
+            if (auto *list = qobject_cast<DbList *>(&dlg))
+                return openFirstCompany(*list);
+            auto *form = qobject_cast<login *>(&dlg);
+            QObject::connect(form, &QDialog::rejected, [&] { rejected = true; });
+            other = std::make_unique<test::HoldingOperator>(f.t, QStringLiteral("holdTheUsers"));
+            if (!other->holds())
+                return QDialog::Rejected;
+            QTest::keyClicks(form->Text1, QStringLiteral("oper"));
+            form->Text2->setText(QStringLiteral("OPER12A"));
+            form->Command2->click();
+            if (rejected || !other->ended())
+                return QDialog::Rejected;
+            form->Command2->click();
+            return form->result();
+        });
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QVERIFY(other);
+        QVERIFY2(!rejected, qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QCOMPARE(rec.texts().size(), 1);
+        const QString told = rec.texts().first();
+        QVERIFY2(told.startsWith(test::TestDb::onPostgres() ? QStringLiteral("The table USERFILE is still held by role ")
+                                                            : QStringLiteral("The company file is still being written by ")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QLatin1String("ERROR")), qPrintable(told));
+        QCOMPARE(m.session().LoginUser, QStringLiteral("OPER"));
+    }
 };
 
 KOVRA_TEST(CompanyLoginTest)

@@ -663,10 +663,11 @@ private Q_SLOTS:
         QVERIFY2(!said.isEmpty() && said.first().startsWith(QLatin1String("Waiting: ")) && said.first().endsWith(QLatin1String(" (logging out)")),
                  qPrintable(said.join(QLatin1Char('|'))));
         QVERIFY(said.last().isEmpty());
-        // (on a company file, the process that writes it: this one's other connection)
+        // (on a company file, the process that writes it: this one's other
+        // connection, named by the operator the process works for)
         const QString holder = test::TestDb::onPostgres()
                                    ? QStringLiteral("A row of USERFILE is still held by role ")
-                                   : QStringLiteral("The company file is still being written by process %1 (").arg(QCoreApplication::applicationPid());
+                                   : QStringLiteral("The company file is still being written by ADMIN (process %1, ").arg(QCoreApplication::applicationPid());
         // (the company list that follows logs in again, which may wait too)
         QVERIFY2(rec.texts().value(0).startsWith(QStringLiteral("You are logged out, but the logout is not in the company's log: ") + holder),
                  qPrintable(rec.texts().join(QLatin1Char('|'))));

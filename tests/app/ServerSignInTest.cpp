@@ -4,10 +4,12 @@
 #include "app/Login.h"
 #include "app/PasswordHash.h"
 #include "app/Users.h"
+#include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/DataSource.h"
 #include "schema/SignIn.h"
 
+#include <QScopeGuard>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -350,6 +352,141 @@ private Q_SLOTS:
         const QStringList rows = refusedRows(*owner, c.anita);
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rowOf(made).match(rows.first()).hasMatch(), qPrintable(rows.first()));
+    }
+
+    // An administrator's role added a row of the tries for every name it
+    // lifted, user of the company or not. Now a lift of a name that is no
+    // user adds nothing and answers that nothing was refused.
+    void aLiftOfANameThatIsNoUserAddsNoRow()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), keeper = c.as(c.ravi);
+        const auto rows = [&] { return owner->scalar(QStringLiteral("SELECT COUNT(*) FROM {SIGNIN_TRIES}")).toInt(); };
+        const int before = rows();
+        QCOMPARE(keeper->scalar(QStringLiteral("SELECT count(*) FROM generate_series(1, 1000) g WHERE %1.kovra_allow_sign_in('NOBODY' || g)")
+                                    .arg(c.owner.toLower()))
+                     .toInt(),
+                 0);
+        QCOMPARE(rows(), before);
+        QCOMPARE(allowSignIn(*keeper, kAdmin), false);
+        QCOMPARE(rows(), before + 1);
+    }
+
+    // Whom a session signed in as is kept by the owner's routine, a row per
+    // session, which no role of the groups may write: a session's row goes
+    // with its sign-out, and the row of a session that has ended with the
+    // next sign-in.
+    void theSessionsSignInIsKeptWhereNoRoleWritesIt()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole));
+        const auto signedIn = [&] {
+            return owner->texts(QStringLiteral("SELECT USERID || ' ' || PROCESS FROM {SIGNED_IN} ORDER BY PROCESS"));
+        };
+        qint64 ended = 0;
+        {
+            auto op = c.as(c.anita);
+            ended = op->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            QCOMPARE(signIn(*op), LoginOutcome::Ok);
+            QCOMPARE(signedIn(), QStringList{QStringLiteral("ADMIN %1").arg(ended)});
+            for (const char *sql : {"INSERT INTO {SIGNED_IN} (PROCESS, SESSION_TABLE, USERID) VALUES (1, 1, 'ADMIN')",
+                                    "UPDATE {SIGNED_IN} SET USERID = 'BELA'", "DELETE FROM {SIGNED_IN}"}) {
+                try {
+                    op->exec(QString::fromLatin1(sql));
+                    QFAIL(sql);
+                } catch (const db::DbError &e) {
+                    QVERIFY2(e.text().contains(QLatin1String("permission denied")), qPrintable(e.text()));
+                }
+            }
+        }
+        auto keeper = c.as(c.ravi);
+        const qint64 pid = keeper->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QCOMPARE(signIn(*keeper), LoginOutcome::Ok);
+        QCOMPARE(signedIn(), QStringList{QStringLiteral("ADMIN %1").arg(pid)});
+        QCOMPARE(signIn(*keeper, QStringLiteral("WRONG1A")), LoginOutcome::Invalid);
+        QCOMPARE(signedIn(), QStringList());
+    }
+
+    // The owner's session locking a table the sign-in writes (LOCK TABLE
+    // user_activity_log) made the login end with the server's raw error
+    // after the sign-in's own 3 s (55P03), and the program with it. The
+    // sign-in's wait is a statement's wait as any run's: bounded, naming
+    // the holder, and given up in words; the next login goes through once
+    // the holder has ended.
+    void aSignInHeldUpByATableItWritesGivesUpInWords()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
+        db::setLockWait(1000);
+        const auto restore = qScopeGuard([] { db::setLockWait(30000); });
+        owner->begin();
+        owner->exec(QStringLiteral("SET LOCAL application_name = 'psql'"));
+        owner->exec(QStringLiteral("LOCK TABLE {USER_ACTIVITY_LOG}"));
+        try {
+            runLogin(*op, kAdmin, kRight, test::testMachine());
+            QFAIL("the login went through a locked table");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("The table USER_ACTIVITY_LOG is still held by role %1 (process %2, psql): nobody was logged in. "
+                                              "Log in again when that session has ended.")
+                                   .arg(QString::fromUtf8(c.ownerRole))
+                                   .arg(owner->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()));
+        }
+        owner->rollback();
+        QCOMPARE(signIn(*op), LoginOutcome::Ok);
+    }
+
+    // A run waiting for a day named the operator that the holder's
+    // application name announced, which any session sets: an operator's
+    // role in psql holding the day's row and announcing "IMPORT 10:00:00
+    // ADMIN" was told to the others as ADMIN's import. Now the operator
+    // named is the user the owner's sign-in routine signed that session in
+    // as, whatever it announces, and a session it signed in as nobody is
+    // named by its role and process alone.
+    void aWaiterNamesTheUserTheServerSignedTheHolderInAs()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita), psql = c.as(c.anita);
+        QCOMPARE(signIn(*op), LoginOutcome::Ok);
+        const QDate day(2025, 6, 16);
+        const auto waitedFor = [&] {
+            SetDayLockWait(400);
+            const auto restore = qScopeGuard([] { SetDayLockWait(30000); });
+            db::Transaction waiting(*owner);
+            try {
+                LockDay(*owner, DayRun::TradeImport, QStringLiteral("NSE"), day, QStringLiteral("OPER1"));
+            } catch (const Refusal &e) {
+                return e.text().section(QStringLiteral(": nothing"), 0, 0);
+            }
+            return QStringLiteral("the day was taken twice");
+        };
+        const auto session = [](db::Database &db) {
+            return QStringLiteral("role %1, process %2")
+                .arg(db.scalar(QStringLiteral("SELECT current_user")).toString())
+                .arg(db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
+        };
+        QString announced;
+        {
+            db::Transaction held(*op);
+            LockDay(*op, DayRun::TradeImport, QStringLiteral("NSE"), day, QStringLiteral("BELA"));
+            announced = op->scalar(QStringLiteral("SELECT current_setting('application_name')")).toString();
+            QVERIFY2(waitedFor().startsWith(QStringLiteral("NSE 16-06-2025 is still being imported by ADMIN (%1, since ").arg(session(*op))),
+                     qPrintable(waitedFor()));
+        }
+        db::Transaction held(*psql);
+        psql->exec(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                   {QString(announced.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" IMPORT 10:00:00 ADMIN"))});
+        psql->exec(QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, RUNS) VALUES ('IMPORT', 'NSE', ?, 0) "
+                                  "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET RUNS = DAYLOCK.RUNS"),
+                   {day});
+        QCOMPARE(waitedFor(), QStringLiteral("NSE 16-06-2025 is still being imported by another operator (%1)").arg(session(*psql)));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "billing/BillRun.h"
 #include "billing/OptionRun.h"
 #include "charges/DayCharges.h"
+#include "common/DayLock.h"
+#include "db/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -635,6 +637,48 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT CREDIT FROM {PARTYTRN} WHERE PARTY_CD = 'TRXN' AND TR_DATE = ?"), {d.day})),
                  D("0.6"));
         QCOMPARE(d.trial(), Decimal());
+    }
+
+    // An operator's option bills were refused "NSE 24-06-2025 was billed by
+    // ANITA ... since the question" when ANITA posted the futures' daily bills
+    // meanwhile, another bill run of the day that changes nothing the option
+    // bills read. Now only a run of the option bills, or a run of the day's
+    // hold that posts no bills, refuses them, naming it.
+    void optionBillsAreRefusedOnlyForARunThatChangedWhatTheyPlannedOn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the futures' daily bills") << charges::kDlyMtm << false;
+        QTest::newRow("the option bills") << charges::kOptDly << true;
+        QTest::newRow("a run of the day's hold that posts no bills") << QString() << true;
+    }
+    void optionBillsAreRefusedOnlyForARunThatChangedWhatTheyPlannedOn()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        OptionDay d;
+        ScopedRecorder rec;
+        const BillRunRequest mine = d.request(charges::kOptDly, d.day);
+        const DayQuestions asked = CheckDay(d.db(), mine);
+        {
+            const auto other = d.t.openAnother();
+            const db::ScopedClock at(QDateTime(d.day, QTime(11, 25, 49)));
+            if (meanwhile.isEmpty()) {
+                db::Transaction tx(*other);
+                LockDay(*other, DayRun::Bills, mine.exchange, d.day, QStringLiteral("ANITA"));
+                tx.commit();
+            } else {
+                BillRunRequest anita = d.request(meanwhile, d.day);
+                anita.user = QStringLiteral("ANITA");
+                QCOMPARE(int(PostDay(*other, anita).status), int(DayOutcome::Status::Posted));
+            }
+        }
+        const DayOutcome out = PostDay(d.db(), mine, {}, {}, asked.runsSoFar);
+        if (refused)
+            QCOMPARE(out.message, QStringLiteral("NSE 24-06-2025 was billed by ANITA on 24-06-2025 at 11:25:49 since the question: "
+                                                 "nothing was posted. Look at the day's bills first; run it again only to replace them."));
+        else
+            QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/DriverHandle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -62,6 +66,7 @@ int billTheDayAtOnce(const QStringList &args)
     const QDir marks = QFileInfo(args.value(2)).dir();
     return raceOperator(args, [&args, &marks] {
         auto db = TestDb::openFromArgs(args);
+        db->setOperator(QStringLiteral("OPER") + args.value(3)); // as its login does
         try {
             db::Transaction tx(*db);
             LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER") + args.value(3));
@@ -224,9 +229,46 @@ private Q_SLOTS:
         QVERIFY(QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + QStringLiteral("-run-*")}, QDir::Files).isEmpty());
     }
 
+    // A connection's record beside the file was written once its run held
+    // the day and withdrawn before its COMMIT or ROLLBACK: a wait that gave
+    // up meanwhile, the file held without a record, named only "process
+    // 1598 (kovra)" (7 of 585 refusals). The record names the operator the
+    // connection works for from before its transaction may hold the file,
+    // its run once it holds its day, and stands until the file is let go.
+    void aConnectionsRecordCoversItsWholeHoldOfTheFile()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
+        TestDb t;
+        const auto other = t.openAnother();
+        const auto holder = [&] { return other->dialect().fileHolder(*other).who; };
+        const QString run = QStringLiteral("OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00)");
+        t->setOperator(QStringLiteral("OPER2"));
+        QString atItsEnd;
+        sqlite3 *handle = db::sqliteHandle(t.db());
+        // as the transaction commits, before the engine lets the file go
+        std::function<void()> look = [&] { atItsEnd = holder(); };
+        {
+            db::Transaction tx(t.db());
+            QCOMPARE(holder(), QStringLiteral("OPER2 (process %1, %2)").arg(QCoreApplication::applicationPid()).arg(program()));
+            LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), companyfileholdertest::kDay, QStringLiteral("OPER2"));
+            QCOMPARE(holder(), run);
+            sqlite3_commit_hook(handle, [](void *seen) { return (*static_cast<std::function<void()> *>(seen))(), 0; }, &look);
+            tx.commit();
+            sqlite3_commit_hook(handle, nullptr, nullptr);
+        }
+        QCOMPARE(atItsEnd, run);
+        QCOMPARE(holder(), QString());
+        // between its runs, a save of no day is its operator's
+        db::Transaction tx(t.db());
+        QCOMPARE(holder(), QStringLiteral("OPER2 (process %1, %2)").arg(QCoreApplication::applicationPid()).arg(program()));
+    }
+
     // Eight operators bill the day at once with a short wait: those who gave
-    // up named no one (27 of 20 runs' refusals, eight operators at 300 ms).
-    // Each names the operator whose run held the file, another than its own.
+    // up named no one (27 of 20 runs' refusals, eight operators at 300 ms),
+    // or only a process. Each names the operator whose run held the file,
+    // another than its own (by its run, or, as its transaction begins and
+    // ends, by the operator it works for).
     void operatorsWhoGiveUpAtOnceNameTheHolder()
     {
         if (TestDb::onPostgres())
@@ -236,8 +278,9 @@ private Q_SLOTS:
         QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(u'\n')));
         QVERIFY2(race.posted() >= 1 && race.posted() < 8, qPrintable(race.lines.join(u'\n')));
         static const QRegularExpression named(QStringLiteral(
-            "^refused The company file is still being written by OPER(\\d)'s run \\(NSE 16-06-2025 is being billed, since "
-            "10:30:00\\): nothing was posted\\. Run it again when OPER\\1's run has ended\\.$"));
+            "^refused The company file is still being written by OPER(\\d)(?:'s run \\(NSE 16-06-2025 is being billed, since "
+            "10:30:00\\): nothing was posted\\. Run it again when OPER\\1's run has ended\\.| \\(process \\d+, [^)]+\\): nothing was "
+            "posted\\. Run it again when that session has ended\\.)$"));
         for (int i = 0; i < race.lines.size(); ++i) {
             const QString &line = race.lines[i];
             if (line == QLatin1String("posted"))

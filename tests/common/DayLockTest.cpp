@@ -6,7 +6,12 @@
 #include "db/Clock.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTest>
+
+#include <future>
+#include <optional>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -51,9 +56,21 @@ private Q_SLOTS:
 
     // While one operator's run holds the day, another's run of it waits a
     // bounded time and is then told who holds it; once the first has ended,
-    // the day is free.
+    // the day is free. A wait shorter than the quarter of a second between
+    // its looks at the server gave up before its first look and named
+    // "another operator" (5 of 8 at 50 ms): it looks within any bound.
+    void aSecondOperatorIsToldWhoHoldsTheDay_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("a run's wait") << 200 << false;
+        QTest::newRow("a wait shorter than a look's step") << 50 << false;
+        QTest::newRow("a window's wait shorter than a look's step") << 50 << true;
+    }
     void aSecondOperatorIsToldWhoHoldsTheDay()
     {
+        QFETCH(int, waitMs);
+        QFETCH(bool, watched);
         if (!TestDb::onPostgres())
             QSKIP("a SQLite company has one writer at a time: a second run waits at the start of its transaction (the busy "
                   "timeout), before it could ask for the day (shown by the e2e same-day races)");
@@ -62,7 +79,10 @@ private Q_SLOTS:
         const db::ScopedClock clock(QDateTime(kLockedDay, QTime(11, 25, 49)));
         db::Transaction first(t.db());
         LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
-        SetDayLockWait(200);
+        SetDayLockWait(waitMs);
+        std::optional<ScopedDayWaitWatch> window;
+        if (watched)
+            window.emplace([](const QString &) {});
         {
             db::Transaction second(*other);
             try {
@@ -74,6 +94,7 @@ private Q_SLOTS:
                                                   "posted. Run it again when OPER2's run has ended.")
                                        .arg(sessionOf(t.db())));
             }
+            window.reset();
             // another exchange's day, or another run of this day, is free
             LockDay(*other, DayRun::Bills, QStringLiteral("MCX"), kLockedDay, QStringLiteral("OPER1"));
             LockDay(*other, DayRun::Stamp, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
@@ -195,6 +216,51 @@ private Q_SLOTS:
                                                           "posted. Run it again when that run has ended.")
                                                .arg(sessionOf(*holder)));
         }
+    }
+
+    // A run waiting for the day named the session at the end of the line
+    // it waited in: when the operator's run that held the day was itself
+    // waiting for a table psql held, the waiting run was told "being billed
+    // by another operator (role ..., psql)". Now it names the session that
+    // holds what it waits for, the day: the operator's run.
+    void aWaiterNamesTheDaysHolderNotWhomTheHolderWaitsFor()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a SQLite company is held whole by one writer: no line of waits");
+        TestDb t;
+        const auto psql = t.openAnother(), waiter = t.openAnother();
+        const db::ScopedClock clock(QDateTime(kLockedDay, QTime(11, 25, 49)));
+        SetDayLockWait(600);
+        std::optional<db::Transaction> table(std::in_place, *psql);
+        psql->exec(QStringLiteral("SET LOCAL application_name = 'psql'"));
+        psql->exec(QStringLiteral("LOCK TABLE {CUPARA} IN ACCESS EXCLUSIVE MODE"));
+        std::promise<QString> holding;
+        std::future<QString> held = holding.get_future();
+        auto run = std::async(std::launch::async, [company = t.childArgs(), holding = std::move(holding)]() mutable {
+            const auto db = TestDb::openFromArgs(company);
+            db::Transaction tx(*db);
+            LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
+            holding.set_value(sessionOf(*db));
+            // the run's next statement waits for psql's table until it is let go
+            QSqlQuery q(db->handle());
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + db->table(QStringLiteral("CUPARA")));
+        });
+        const QString holder = held.get();
+        QThread::msleep(200); // the run waits for psql's table by now
+        QString told;
+        {
+            db::Transaction waiting(*waiter);
+            try {
+                LockDay(*waiter, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+            } catch (const Refusal &e) {
+                told = e.text();
+            }
+        }
+        table.reset();
+        run.get();
+        QCOMPARE(told, QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (%1, since 11:25:49): nothing was posted. "
+                                      "Run it again when OPER2's run has ended.")
+                           .arg(holder));
     }
 
     // A run that asked its question and then takes its day learns whether

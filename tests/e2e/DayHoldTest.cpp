@@ -20,6 +20,7 @@
 #include "common/DayLock.h"
 #include "common/MasterHold.h"
 #include "core/Refusal.h"
+#include "db/Dialect.h"
 #include "common/ExchangeParams.h"
 #include "delivery/McxDelivery.h"
 #include "delivery/NcdexAllocation.h"
@@ -50,6 +51,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace kovra;
 using namespace kovra::e2e;
@@ -611,15 +613,36 @@ private Q_SLOTS:
     // Every master save that looks for its row before it writes holds the
     // row's key inside its transaction, so that a second operator's save of
     // it waits and then finds it (two operators' saves both wrote the row).
+    // The hold is really held: another session that takes it meanwhile is
+    // kept waiting (the test watched the call alone, and passed with the
+    // holds' lock taken away).
     void everyMasterSaveHoldsItsKey()
     {
-        QStringList held;
-        WatchMasterHolds([&](const QString &key) { held << key; });
+        QStringList held, notHeld;
+        std::unique_ptr<db::Database> other;
+        QString owner;
+        WatchMasterHolds([&](const QString &key) {
+            held << key;
+            SetDayLockWait(100);
+            const auto restore = qScopeGuard([] { SetDayLockWait(30000); });
+            try {
+                db::Transaction tx(*other);
+                other->dialect().holdName(*other, QStringLiteral("kovra master ") + owner + QLatin1Char(' ') + key, QStringLiteral("OP9"));
+                notHeld << key;
+            } catch (const Refusal &) {
+            } catch (const db::DbError &e) {
+                if (e.kind() != db::DbError::Kind::Busy)
+                    throw;
+            }
+        });
         const auto unwatch = qScopeGuard([] { WatchMasterHolds({}); });
         for (const MasterSave &save : masterSaves()) {
             test::TestDb t;
+            other = t.openAnother();
+            owner = t.owner();
             save.prepare(t.db(), t.folder());
             held.clear();
+            notHeld.clear();
             try {
                 save.save(t.db(), QStringLiteral("OP2"), t.folder());
             } catch (const Refusal &e) {
@@ -629,6 +652,9 @@ private Q_SLOTS:
             }
             QVERIFY2(held == save.holds, qPrintable(QStringLiteral("%1:\n  held   %2\n  listed %3")
                                                         .arg(QLatin1String(save.name), held.join(QStringLiteral("; ")), save.holds.join(QStringLiteral("; ")))));
+            QVERIFY2(notHeld.isEmpty(), qPrintable(QStringLiteral("%1: another session took %2 meanwhile")
+                                                       .arg(QLatin1String(save.name), notHeld.join(QStringLiteral("; ")))));
+            other.reset();
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "schema/AuditTables.h"
 
 #include <QTest>
 
@@ -25,13 +26,18 @@ int openSave(const QStringList &args)
     if (!save)
         return 2;
     const QString folder = args.value(4);
-    return test::holdOperator(args, [&](db::Database &db) { save->saveFirst(db, QStringLiteral("OP1"), folder); });
+    return test::holdOperator(args, [&](db::Database &db) {
+        schema::setAuditIdentity(db, QStringLiteral("OP1"), QStringLiteral("desk1"), QStringLiteral("kovra"));
+        save->saveFirst(db, QStringLiteral("OP1"), folder);
+    });
 }
 
 // OP2's save of the row: "posted", or "refused <text>" / "error <text>".
+// Each connection works for its operator, as after the login.
 QString saveBy(db::Database &db, const MasterSave &save, const QString &folder)
 {
     try {
+        schema::setAuditIdentity(db, QStringLiteral("OP2"), QStringLiteral("desk2"), QStringLiteral("kovra"));
         save.save(db, QStringLiteral("OP2"), folder);
         return QStringLiteral("posted");
     } catch (const Refusal &r) {
@@ -81,6 +87,7 @@ private Q_SLOTS:
         {
             test::TestDb t;
             save.prepare(t.db(), t.folder());
+            schema::setAuditIdentity(t.db(), QStringLiteral("OP1"), QStringLiteral("desk1"), QStringLiteral("kovra"));
             save.saveFirst(t.db(), QStringLiteral("OP1"), t.folder());
             toldAfter = mastersaveracetest::saveBy(t.db(), save, t.folder());
             after = savedRows(t.db(), save);
@@ -101,16 +108,18 @@ private Q_SLOTS:
         } else {
             QVERIFY2(told.startsWith(QStringLiteral("refused ") + QString(save.refused).replace(QLatin1String("%1"), QLatin1String("OP1"))),
                      qPrintable(told));
-            // 12 saves refused in their own words and named nobody: each
-            // names who saved the row where its table keeps it (as the save
-            // after the other's says too), else that another operator saved
-            // it while this one waited.
-            if (save.refused.contains(QLatin1String("%1")) || toldAfter.contains(QLatin1String("(saved by "))
-                || toldAfter.contains(QLatin1String("Another user")))
+            // 12 saves refused in their own words and named nobody, and 11
+            // of them then "(saved by another operator meanwhile)", their
+            // tables keeping no saver: each names who saved the row, where
+            // its table keeps it or as the hold of its key keeps who held it
+            // last, as the save after the other's says too.
+            // (A save refused before its transaction, by its own look, does
+            // not hold the key, and names nobody after the other's.)
+            if (toldAfter.contains(QLatin1String("(saved by ")))
                 QCOMPARE(told, toldAfter);
             else
-                QCOMPARE(told, toldAfter + QStringLiteral(" (saved by another operator meanwhile)"));
-            QVERIFY2(told.contains(QLatin1String("(saved by ")) || told.contains(QLatin1String("Another user")), qPrintable(told));
+                QVERIFY2(told.startsWith(toldAfter + QStringLiteral(" (saved by OP1 on ")), qPrintable(told));
+            QVERIFY2(told.contains(QLatin1String("(saved by OP1 on ")), qPrintable(told));
         }
         QCOMPARE(savedRows(t.db(), save), after);
     }

@@ -130,6 +130,30 @@ private Q_SLOTS:
         QVERIFY(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt() > 0);
     }
 
+    // An opening that waited for the upgrade's hold, kept by another
+    // session in a transaction of its own, was refused "The record being
+    // saved is still held by ...: nothing was saved", where no record was
+    // being saved. Now it names what is held.
+    void anOpeningWaitingForTheUpgradesHoldNamesIt()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP(kSkip);
+        test::TestDb t;
+        auto op = t.openAsMember(test::TestDb::Member::Operator);
+        if (!op)
+            QSKIP(kSkip);
+        auto admin = t.openAsMember(test::TestDb::Member::Administrator);
+        t->exec(QStringLiteral("DELETE FROM {CUINSTRUMENTS}"));
+        op->begin();
+        op->exec(QStringLiteral("SELECT %1.kovra_hold_upgrade()").arg(t->schemaOf(t.owner())));
+        QCOMPARE(outcomeOf([&] { app::upgradeCompanySchema(*admin); }),
+                 QStringLiteral("refused The company's upgrade is still held by role %1 (process %2): nothing was changed. "
+                                "Run it again when that session has ended.")
+                     .arg(op->scalar(QStringLiteral("SELECT current_user")).toString())
+                     .arg(op->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()));
+        op->rollback();
+    }
+
     // Two roles' saves of one client still take turns on the new hold: the
     // administrators' save beside an operator's open one waits, names the
     // operator's session and gives up as before; once the operator's save

@@ -4,6 +4,7 @@
 
 #include "common/DayLock.h"
 #include "app/forms/DbList.h"
+#include "app/forms/LoginForm.h"
 #include "app/forms/Main.h"
 #include "core/Messages.h"
 #include "ui/FormKit.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -116,6 +119,17 @@ int lockTheBills(const QStringList &args)
 int lockTheCompany(const QStringList &args)
 {
     return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("LOCK TABLE {CUPARA} IN ACCESS EXCLUSIVE MODE")); });
+}
+
+// Another session keeping the users' table from being read (as the owner's
+// psql may) or, on a company file, written: what the login needs, in a
+// process of its own.
+int lockTheUsers(const QStringList &args)
+{
+    return holdOperator(args, [](db::Database &db) {
+        db.exec(TestDb::onPostgres() ? QStringLiteral("LOCK TABLE {USERFILE} IN ACCESS EXCLUSIVE MODE")
+                                     : QStringLiteral("UPDATE {USERFILE} SET USERNAME = USERNAME"));
+    });
 }
 
 // Counts what a widget paints.
@@ -583,6 +597,97 @@ private Q_SLOTS:
             QVERIFY(m.session().con3);
         }
     }
+
+    // A login held up by another session past its wait (the owner's LOCK
+    // TABLE of a table the sign-in reads or writes, the company file
+    // written) showed the server's raw error and the program ended. The
+    // wait is told in the login window, gives up in words, and the window
+    // stays: once the holder has ended, LOGIN logs in.
+    void aLoginHeldPastItsWaitSaysSoAndTakesLoginAgain()
+    {
+        LoggedCompany c;
+        OnScreenBoxes boxes;
+        db::setLockWait(3000);
+        const auto restore = qScopeGuard([] { db::setLockWait(30000); });
+        QPointer<app::DbList> list;
+        QPointer<app::login> form;
+        int result = -1;
+        ui::ScopedModalRunner runner([&](QDialog &dialog) {
+            if (auto *l = qobject_cast<app::DbList *>(&dialog))
+                list = l;
+            form = qobject_cast<app::login *>(&dialog);
+            const int r = dialog.exec();
+            if (form)
+                result = r;
+            return r;
+        });
+        app::Main m;
+        m.setMachine(testMachine());
+        m.resize(1200, 900);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        std::unique_ptr<HoldingOperator> other;
+        QString waitedFor, told;
+        Script s;
+        s.add(QStringLiteral("the company list shown"),
+              [&] { return list && list->isVisible() && list->window()->windowHandle()->isExposed(); });
+        s.add(QStringLiteral("the company chosen"), [&] {
+            const QRect cell = list->Grid1->visualRect(list->Grid1->model()->index(0, 1));
+            clickAt(list->Grid1->viewport()->mapToGlobal(cell.center()));
+            return true;
+        });
+        s.add(QStringLiteral("the login shown, the users held"), [&] {
+            if (!form || !form->isVisible() || !form->window()->windowHandle()->isExposed())
+                return false;
+            other = std::make_unique<HoldingOperator>(c.day.t, QStringLiteral("lockTheUsersElsewhere"));
+            const bool held = other->holds(20000);
+            if (!held)
+                qWarning("holder: %s", qPrintable(other->output()));
+            return held;
+        });
+        s.add(QStringLiteral("the user and password typed, LOGIN clicked"), [&] {
+            click(form->Text1);
+            xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("admin")});
+            click(form->Text2);
+            xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("admin1a")});
+            click(form->Command2);
+            return true;
+        });
+        s.add(QStringLiteral("the wait told"), [&] {
+            const auto *waiting = form->findChild<QLabel *>(QStringLiteral("DayWait"));
+            if (!waiting || !waiting->isVisible())
+                return false;
+            waitedFor = waiting->text();
+            if (const QString pictures = qEnvironmentVariable("KOVRA_FORM_PICTURES"); !pictures.isEmpty())
+                m.grab().save(QDir(pictures).filePath(QStringLiteral("login_waiting_for_a_table.png")));
+            return true;
+        });
+        s.add(QStringLiteral("the refusal read"),
+              answer(TestDb::onPostgres() ? QStringLiteral("The table USERFILE is still held by ") : QStringLiteral("The company file is still being written by "),
+                     QMessageBox::Ok, &told));
+        s.add(QStringLiteral("the login still open, the holder let go"), [&] {
+            if (!form || !form->isVisible())
+                return true; // told below
+            return other->ended();
+        });
+        s.add(QStringLiteral("LOGIN again"), [&] {
+            if (form && form->isVisible())
+                click(form->Command2);
+            return true;
+        });
+        s.add(QStringLiteral("logged in"), [&] { return !form || !form->isVisible(); });
+        s.start();
+        m.startUp();
+        QVERIFY(QTest::qWaitFor([&] { return s.done(); }, 120000));
+        QVERIFY2(s.failed().isEmpty(), qPrintable(s.failed() + QStringLiteral(" | waited: ") + waitedFor + QStringLiteral(" | told: ") + told));
+        QVERIFY2(waitedFor.startsWith(TestDb::onPostgres() ? QStringLiteral("Waiting: the table USERFILE is held by role ")
+                                                           : QStringLiteral("Waiting: the company file is being written by ")),
+                 qPrintable(waitedFor));
+        QVERIFY2(!told.contains(QLatin1String("ERROR")), qPrintable(told));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+        QVERIFY(!m.programEnded());
+    }
 };
 
 int realInput(const QStringList &args) { return runChildTests<RealInputChild>("realInput", args); }
@@ -594,6 +699,7 @@ KOVRA_CHILD(realInput, realInput)
 KOVRA_CHILD(billTheDayElsewhere, billTheDay)
 KOVRA_CHILD(lockTheBillsElsewhere, lockTheBills)
 KOVRA_CHILD(lockTheCompanyElsewhere, lockTheCompany)
+KOVRA_CHILD(lockTheUsersElsewhere, lockTheUsers)
 
 class RealInputTest : public QObject {
     Q_OBJECT
@@ -609,6 +715,7 @@ private Q_SLOTS:
         QTest::newRow("in the middle of a wait") << "aWayOutOfAWaitAsksAndDoesWhatIsAnswered" << 9;
         QTest::newRow("as the wait ends") << "aWayOutPressedAsTheWaitEndsFreezesNothing" << (TestDb::onPostgres() ? 12 : 7);
         QTest::newRow("as the company opens") << "aWaitAsTheCompanyOpensIsToldAndCanBeLeft" << 5;
+        QTest::newRow("as the login waits") << "aLoginHeldPastItsWaitSaysSoAndTakesLoginAgain" << 3;
     }
     void theWindowsAnswerRealInputWhileARunWaits()
     {

@@ -4,7 +4,6 @@
 #include "db/Dialect.h"
 #include "schema/Access.h"
 
-#include <QCryptographicHash>
 #include <QTest>
 
 using namespace kovra;
@@ -31,14 +30,6 @@ QString refusal(db::Database &db, const QString &sql)
 // The master's hold the owner's session takes below, as the routine keys it.
 const QString kHeld = QStringLiteral("kovra master %1 COLOR");
 
-qint64 keyOf(const QString &name)
-{
-    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    quint64 key = 0;
-    for (int i = 0; i < 8; ++i)
-        key = (key << 8) | quint8(hash.at(i));
-    return qint64(key);
-}
 
 // Whether the owner's session, taking the upgrade's hold and that master's
 // hold, waits for another session (a moment at most).
@@ -48,7 +39,7 @@ bool ownersHoldsWait(db::Database &owner)
     owner.exec(QStringLiteral("SET LOCAL lock_timeout = '300ms'"));
     try {
         owner.dialect().lockSchema(owner, owner.schemaOf(owner.owner()));
-        owner.dialect().holdName(owner, kHeld.arg(owner.owner()));
+        owner.dialect().holdName(owner, kHeld.arg(owner.owner()), QStringLiteral("OWNER"));
     } catch (const db::DbError &e) {
         if (e.kind() == db::DbError::Kind::Busy)
             return true;
@@ -105,7 +96,7 @@ private Q_SLOTS:
         auto op = t.openAsMember(test::TestDb::Member::Operator);
         if (!op)
             QSKIP(kSkip);
-        sql.replace(QLatin1String("@SCHEMA@"), t->schemaOf(t.owner())).replace(QLatin1String("@KEY@"), QString::number(keyOf(kHeld.arg(t.owner()))));
+        sql.replace(QLatin1String("@SCHEMA@"), t->schemaOf(t.owner())).replace(QLatin1String("@KEY@"), QString::number(db::holdKeyOf(kHeld.arg(t.owner()))));
         const QString said = refusal(*op, sql);
         if (refused)
             QVERIFY2(said.contains(QLatin1String("permission denied")) || said.contains(QLatin1String("must be owner")), qPrintable(said));
@@ -126,23 +117,34 @@ private Q_SLOTS:
     // on any table of the schema, for both groups, in the caller's
     // transaction: an operator's role measured the sign-in's, the users' and
     // the trail's tables, kept the transaction open and held them against
-    // the owner's upgrade. Now it measures only a table the caller's role
-    // may lock itself (what its runs write), and refuses any other before it
-    // locks anything: a transaction kept open after such calls holds none of
-    // those tables, and the owner's grants go on without waiting.
+    // the owner's upgrade; and the administrators' role still measured (and
+    // held) the six rights tables, which it may change. Now it measures only
+    // a table the caller's role may lock itself (what its runs write), never
+    // the rights, the trail, the add-only logs or the owner's tables, and
+    // refuses any other before it locks anything: a transaction kept open
+    // after such calls holds none of those tables, and the owner's grants go
+    // on without waiting.
+    void theOwnersTablesAreNotMeasuredForAnotherRole_data()
+    {
+        QTest::addColumn<int>("member");
+        QTest::newRow("an operator's role") << int(test::TestDb::Member::Operator);
+        QTest::newRow("an administrator's role") << int(test::TestDb::Member::Administrator);
+    }
     void theOwnersTablesAreNotMeasuredForAnotherRole()
     {
+        QFETCH(int, member);
         if (!test::TestDb::onPostgres())
             QSKIP(kSkip);
         test::TestDb t;
-        auto op = t.openAsMember(test::TestDb::Member::Operator);
+        auto op = t.openAsMember(test::TestDb::Member(member));
         if (!op)
             QSKIP(kSkip);
         const QString schema = t->schemaOf(t.owner());
         const qint64 pid = op->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         op->begin();
-        for (const char *table : {"SIGNIN_TRIES", "SIGNIN_REFUSALS", "USERFILE", "USER_ACTIVITY_LOG", "MASTER_LOG", "UPDATION_STEPS",
-                                  "MASTER_HOLDS", "CUPARTYMST_LOG", "CUMNUFILE"}) {
+        for (const char *table : {"SIGNIN_TRIES", "SIGNIN_REFUSALS", "USERFILE", "CUMNUFILE", "MNUFILE", "CLNTSEC", "VOUUSERFILE",
+                                  "OPBALUSERFILE", "USER_ACTIVITY_LOG", "MASTER_LOG", "UPDATION_STEPS", "MASTER_HOLDS", "SIGNED_IN",
+                                  "CUPARTYMST_LOG", "NO_SUCH_TABLE"}) {
             op->exec(QStringLiteral("SAVEPOINT measured"));
             const QString said = refusal(*op, QStringLiteral("SELECT %1.kovra_analyze('%2')").arg(schema, QLatin1String(table)));
             QVERIFY2(said.contains(QLatin1String("measured only where your role may lock it itself")),
@@ -157,6 +159,30 @@ private Q_SLOTS:
         QVERIFY(!schema::grantGroups(t.db()).isEmpty());
         t->exec(QStringLiteral("RESET lock_timeout"));
         op->rollback();
+    }
+
+    // One call of the owner's routine over a million keys put a million
+    // rows (56 MB) into the masters' holds, which nothing removed. Now the
+    // holds are a fixed set of rows, each the hold of the keys whose hash
+    // falls on it: the routine adds none, whatever keys it is given, and
+    // the owner's upgrade takes away the rows an earlier release added.
+    void theMastersHoldsGrowByNoKey()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP(kSkip);
+        test::TestDb t;
+        t->exec(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY) SELECT k FROM generate_series(%1, %1 + 99) k").arg(db::kMasterHoldRows));
+        auto op = t.openAsMember(test::TestDb::Member::Operator);
+        if (!op)
+            QSKIP(kSkip);
+        const auto rows = [&] { return t->scalar(QStringLiteral("SELECT COUNT(*) FROM {MASTER_HOLDS}")).toLongLong(); };
+        QCOMPARE(rows(), db::kMasterHoldRows);
+        op->exec(QStringLiteral("SELECT count(*) FROM generate_series(-5000, 5000) k, LATERAL %1.kovra_hold_master(k * 7919) h")
+                     .arg(t->schemaOf(t.owner())));
+        QCOMPARE(rows(), db::kMasterHoldRows);
+        // the hold kept who held it: the session's role, no user having signed it in
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE LAST_KEY = ?"), {qint64(5000 * 7919)}).toString(),
+                 QStringLiteral("role ") + op->scalar(QStringLiteral("SELECT current_user")).toString());
     }
 };
 

@@ -160,12 +160,15 @@ private Q_SLOTS:
                      QStringLiteral("Trades transferred: 7 trades booked, each with its contra row (14 rows)"));
         }
         {
-            // The same file again used to be "imported successfully", nothing imported.
+            // The same file again used to be "imported successfully", nothing
+            // imported; and then named nobody: it says whose import the day's
+            // last was, and when.
             ScopedRecorder rec;
             child<QPushButton>(f, QStringLiteral("Command3"))->click();
             QCOMPARE(rec.texts().size(), 1);
             const QStringList said = rec.texts().first().split(QLatin1Char('\n'));
-            QCOMPARE(said.first(), QStringLiteral("7 trades already imported: nothing new in the file."));
+            QVERIFY2(said.first().startsWith(QStringLiteral("7 trades already imported: nothing new in the file. NSE 15-12-2026 was last imported by ADMIN on ")),
+                     qPrintable(said.first()));
             QVERIFY(said.value(1).startsWith(QStringLiteral("They are listed in ")));
             QFile listed(said.value(1).mid(19));
             QVERIFY(listed.open(QIODevice::ReadOnly));

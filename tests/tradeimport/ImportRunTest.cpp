@@ -7,9 +7,13 @@
 #include "tradeimport/ReaderTable.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -42,11 +46,9 @@ void mapAll(TradeCompany &c)
     c.terminal(QStringLiteral("NSE"), QStringLiteral("P"), QStringLiteral("AB"), QStringLiteral("C003"));
 }
 
-// Imports the NSE file unattended and prints the outcome: a child process of
-// the concurrency test.
-int importOnce(const QStringList &args)
+// The NSE file of the child's arguments (after the company's), imported by `user`.
+ImportRequest nseImport(const QStringList &args, const QString &user)
 {
-    auto db = TestDb::openFromArgs(args);
     ImportRequest r;
     r.exchange = QStringLiteral("NSE");
     r.tradeDate = TradeCompany::kDate;
@@ -55,11 +57,43 @@ int importOnce(const QStringList &args)
     r.proCode = QStringLiteral("PRO01");
     r.brokerCode = QStringLiteral("BRK01");
     r.memberId = QStringLiteral("90871");
-    r.loginUser = QStringLiteral("ADMIN");
+    r.loginUser = user;
+    return r;
+}
+
+// Imports the NSE file unattended and prints the outcome: a child process of
+// the concurrency test.
+int importOnce(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    ImportRequest r = nseImport(args, QStringLiteral("ADMIN"));
     r.quiet = true;
     ImportRun run(*db, {});
     const ImportOutcome out = run.run(r, {});
     QTextStream(stdout) << int(out.kind) << ' ' << out.imported << ' ' << out.rejected << '\n';
+    return 0;
+}
+
+// The same as the operator OP<n>, who answers the question once every
+// operator of the race is asked: the company's arguments, the file, a folder
+// for the answers, n and how many operators there are. Prints the outcome,
+// then its message.
+int importConfirmed(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    const ImportRequest r = nseImport(args, QStringLiteral("OP") + args.value(4));
+    const QDir answers(args.value(3));
+    const int operators = args.value(5).toInt();
+    const ImportOutcome out = ImportRun(*db, {}).run(r, [&](const ImportOutcome &) {
+        QFile asked(answers.filePath(QStringLiteral("asked-") + args.value(4)));
+        if (!asked.open(QIODevice::WriteOnly))
+            return false;
+        asked.close();
+        for (int i = 0; i < 3000 && answers.entryList({QStringLiteral("asked-*")}, QDir::Files).size() < operators; ++i)
+            QThread::msleep(20);
+        return true;
+    });
+    QTextStream(stdout) << int(out.kind) << ' ' << out.imported << ' ' << out.rejected << '\n' << out.message << '\n';
     return 0;
 }
 
@@ -96,6 +130,7 @@ bool importedClientByClient(TradeCompany &c, const ImportRequest &r)
 using namespace importruntest;
 
 KOVRA_CHILD(importOnce, importOnce)
+KOVRA_CHILD(importConfirmed, importConfirmed)
 
 class ImportRunTest : public QObject {
     Q_OBJECT
@@ -630,6 +665,40 @@ private Q_SLOTS:
         outcomes.sort();
         // The second finds every trade imported already and keeps nothing.
         QCOMPARE(outcomes, QStringList({QStringLiteral("0 7 0"), QStringLiteral("1 0 7")}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+    }
+
+    // Operators who asked to import the same file and confirmed it at once
+    // were refused, all but the first, "The trades of this day changed while
+    // the import waited for your answer ... import the file again", which
+    // then only said the trades were imported, by nobody named. Now each is
+    // told at once that every trade is imported already, by whom and when.
+    void operatorsConfirmingOneFileAtOnceAreToldWhoImportedIt()
+    {
+        TradeCompany c;
+        mapAll(c);
+        QTemporaryDir answers;
+        constexpr int operators = 4;
+        QList<QProcess *> children;
+        for (int i = 0; i < operators; ++i) {
+            auto *p = new QProcess(this);
+            p->start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("importConfirmed")} + c.testDb().childArgs()
+                                     + QStringList{tradeFixture(kNseFile), answers.path(), QString::number(i), QString::number(operators)});
+            children << p;
+        }
+        QStringList posted, refused;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'));
+            (lines.first() == QLatin1String("0 7 0") ? posted : refused) << lines.first() + QLatin1Char(' ') + lines.value(1);
+        }
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(refused.size(), operators - 1);
+        const QRegularExpression told(QStringLiteral("^1 0 7 7 trades already imported: nothing new in the file\\. NSE 15-12-2026 was imported by OP\\d "
+                                                     "on \\d\\d-\\d\\d-\\d{4} at \\d\\d:\\d\\d:\\d\\d while the import waited for your answer\\.$"));
+        for (const QString &line : std::as_const(refused))
+            QVERIFY2(told.match(line).hasMatch(), qPrintable(line));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
     }
 };

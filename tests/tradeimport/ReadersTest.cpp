@@ -147,7 +147,8 @@ private Q_SLOTS:
         // The same file again used to end "imported", with nothing imported.
         const ImportOutcome again = c.run(r);
         QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
-        QVERIFY2(again.message.startsWith(QStringLiteral("4 trades already imported: nothing new in the file.\nThey are listed in ")),
+        QVERIFY2(again.message.startsWith(QStringLiteral("4 trades already imported: nothing new in the file. MCX 15-12-2026 was last imported by "))
+                     && again.message.contains(QLatin1String(".\nThey are listed in ")),
                  qPrintable(again.message));
         QCOMPARE(again.imported, qint64(0));
         QCOMPARE(again.rejected, qint64(4));
@@ -161,7 +162,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("refusedRecord"); // else the file read again
         QTest::addColumn<QString>("message");
-        QTest::newRow("a file read again") << false << "4 trades already imported: nothing new in the file.\nThey could not be listed: ";
+        QTest::newRow("a file read again") << false << "4 trades already imported: nothing new in the file. MCX 15-12-2026 was last imported by ADMIN on 16-06-2025 at 10:30:00.\nThey could not be listed: ";
         QTest::newRow("a refused record") << true << "import Aborted\n1 records were rejected; they could not be listed: ";
     }
     void aRejectListThatCannotBeWrittenSaysWhy()

@@ -127,6 +127,12 @@ void login::logIn()
     try {
         r = runLogin(s.db(), Text1->text(), Text2->text(), m_main.machine(), menuEntries(),
                      [this](const QString &waiting) { return waitForSignIn(waiting); });
+    } catch (const Refusal &e) {
+        // A wait for another session's lock that gave up (a table the
+        // sign-in writes held in psql), told as every run's: the window
+        // stays for another try.
+        m_kit.refuse(e);
+        return;
     } catch (const std::exception &e) {
         ShowError(e);
         reject();
