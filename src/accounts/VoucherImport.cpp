@@ -76,6 +76,18 @@ Decimal amountOf(const QString &text, const QString &where)
     return *n;
 }
 
+// A cell's amount: a number cell as it is, a text cell as its number.
+Decimal amountOf(const QVariantList &row, int col, const QString &where)
+{
+    if (col < row.size() && row[col].userType() == qMetaTypeId<Decimal>()) {
+        const Decimal n = row[col].value<Decimal>();
+        if (n.abs() >= kMoneyLimit)
+            throw Refusal(QStringLiteral("%1: the amount %2 is too large.\nNothing was imported.").arg(where, n.toString()), kSheetFileBox);
+        return n;
+    }
+    return amountOf(cellText(row, col), where);
+}
+
 // Cheque numbers are numbers in the voucher table.
 QVariant chequeOf(const QString &text, const QString &where)
 {
@@ -190,6 +202,7 @@ bool blankCell(const QVariant &v)
 QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptions &o, SheetImport &out)
 {
     QList<SheetRow> rows;
+    rows.reserve(sheet.size());
     if (!sheet.isEmpty())
         refuseOtherLayout(sheet.first(), o.layout);
     const bool bank = o.layout == SheetLayout::Bank;
@@ -217,7 +230,7 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
                 throw Refusal(QStringLiteral("Invalid Bank Voucher Type \"%1\" in %2: R (receipt) or P (payment).\nNothing was imported.")
                                   .arg(cell(5), where.toLower()),
                               kSheetFileBox);
-            r.amount = amountOf(cell(6), where);
+            r.amount = amountOf(c, 6, where);
             r.exchange = cell(7).toUpper();
             r.acno = cell(8);
             r.purpose = cell(9);
@@ -230,7 +243,7 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
             r.date = cellDate(c, 0, where);
             r.client = cell(1).toUpper();
             r.contra = cell(2).toUpper();
-            r.amount = amountOf(cell(3), where);
+            r.amount = amountOf(c, 3, where);
             r.narr = cell(4);
             r.exchange = cell(5).toUpper();
             r.acno = cell(6);
@@ -240,7 +253,7 @@ QList<SheetRow> readSheetRows(const QList<QVariantList> &sheet, const SheetOptio
         if (r.exchange.isEmpty())
             throw Refusal(QStringLiteral("%1: the exchange is missing.\nNothing was imported.").arg(where), kSheetFileBox);
         checkSheetWidths(widths, r, where);
-        rows << r;
+        rows << std::move(r);
     }
     if (rows.isEmpty())
         throw Refusal(QStringLiteral("The sheet holds no voucher rows.\nNothing was imported."), kSheetFileBox);
@@ -894,10 +907,23 @@ std::optional<Written> writeSheetVouchers(Database &db, const ImportContext &ctx
     QList<Voucher> vouchers;
     vouchers.reserve(p.vouchers);
     QList<QDate> months;
-    for (auto q = db.query(QStringLiteral("SELECT DISTINCT VOUKEY, VOUDATE, VOUTYPE, EXCHANGE FROM {VOU_BANK_IMP} WHERE RUNID = ? "
-                                          "ORDER BY VOUKEY"),
+    // The staged rows in their order, which is their keys' (a key is its
+    // first row's line): a voucher is a run of rows of one key. Keys out of
+    // order, or a key's rows apart, leave the row-by-row writing to it.
+    qint64 lastKey = -1;
+    for (auto q = db.query(QStringLiteral("SELECT VOUKEY, VOUDATE, VOUTYPE, EXCHANGE FROM {VOU_BANK_IMP} WHERE RUNID = ? ORDER BY LINENO"),
                            {p.runId});
          q.next();) {
+        const qint64 key = q.integer(0);
+        if (key == lastKey) {
+            const Voucher &v = vouchers.last();
+            if (q.date(1) != v.date || q.text(2) != v.type || q.text(3) != v.exchange)
+                return std::nullopt;
+            continue;
+        }
+        if (key < lastKey)
+            return std::nullopt;
+        lastKey = key;
         vouchers.append({0, q.date(1), q.text(2), q.text(3)});
         const QDate month(vouchers.last().date.year(), vouchers.last().date.month(), 1);
         if (!months.contains(month))

@@ -4,6 +4,27 @@
 
 namespace kovra::db {
 
+QByteArray bulkload_detail::timestampText(const QDateTime &t)
+{
+    // The text is the local date and time and, for a time with an offset of
+    // its own, that offset: a moment of the same three is the same text.
+    struct Last {
+        QDate date;
+        QTime time;
+        Qt::TimeSpec spec = Qt::LocalTime;
+        int offset = 0;
+        QByteArray text;
+    };
+    thread_local Last last;
+    const Qt::TimeSpec spec = t.timeSpec();
+    const int offset = spec == Qt::LocalTime || spec == Qt::UTC ? 0 : t.offsetFromUtc();
+    const QDate date = t.date();
+    const QTime time = t.time();
+    if (last.text.isEmpty() || date != last.date || time != last.time || spec != last.spec || offset != last.offset)
+        last = {date, time, spec, offset, t.toString(Qt::ISODateWithMs).toLatin1()};
+    return last.text;
+}
+
 BulkLoadError::BulkLoadError(qint64 line, const QString &reason, const QString &row)
     : std::runtime_error((row.isEmpty() ? QStringLiteral("Line %1: %2").arg(line).arg(reason) : row + QStringLiteral(": ") + reason)
                              .toStdString()),

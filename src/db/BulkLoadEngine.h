@@ -46,8 +46,9 @@ inline int writeIsoDate(const QDate &d, char *out)
     return 10;
 }
 
-// The text a timestamp is bound as (the driver's own form for QDateTime).
-inline QByteArray timestampText(const QDateTime &t) { return t.toString(Qt::ISODateWithMs).toLatin1(); }
+// The text a timestamp is bound as (the driver's own form for QDateTime). A
+// load stamps its rows with one moment: the last text is kept for the next.
+QByteArray timestampText(const QDateTime &t);
 
 // A number's text, as Decimal::toString gives it, into out (48 bytes) without
 // a QString between: the short form for up to 18 digits, else the long one.

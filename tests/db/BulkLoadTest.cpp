@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "db/BulkLoad.h"
+#include "db/BulkLoadEngine.h"
 #include "db/Dialect.h"
 #include "db/SchemaRunner.h"
 
@@ -630,6 +631,19 @@ private Q_SLOTS:
         }
         QCOMPARE(rowCount(t), committed ? rows : 0);
         QCOMPARE(!t->dialect().statisticsStale(t.db(), table), measured);
+    }
+
+    // A load's stamps, one after another, are each written in the driver's
+    // own form: a moment of the same wall time under another offset, or a
+    // millisecond on, is a text of its own, never the last one kept.
+    void everyStampIsItsOwnText()
+    {
+        const QDateTime local(QDate(2025, 6, 16), QTime(10, 30, 15, 123));
+        const QDateTime utc(local.date(), local.time(), Qt::UTC);
+        const QDateTime ist(local.date(), local.time(), Qt::OffsetFromUTC, 19800);
+        const QDateTime east(local.date(), local.time(), Qt::OffsetFromUTC, -3600);
+        for (const QDateTime &v : {local, local, utc, utc, ist, east, ist, local.addMSecs(1), local.addDays(1), local, QDateTime(), local})
+            QCOMPARE(bulkload_detail::timestampText(v), v.toString(Qt::ISODateWithMs).toLatin1());
     }
 
     // Without a transaction of the caller's, the load is one of its own.
