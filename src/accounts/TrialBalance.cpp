@@ -193,22 +193,25 @@ Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
     const bool all = a.exchange == QLatin1String("All");
     const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
     auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
+    const db::Dialect &d = db.dialect();
     Q bills;
     bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
-                             "SUM(k.cr - k.dr + k.opbal) AS closing FROM ("
+                             "SUM(%1) AS closing FROM ("
                              "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
+                      .arg(d.amountsAdded({QStringLiteral("k.cr"), d.amountTakenAway(QStringLiteral("k.dr")), QStringLiteral("k.opbal")}))
               + stock)
         .add(periodOf(db, a, QStringLiteral("s.WDATE")))
         .add(exchange());
     if (!a.asOn)
-        bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
-                      + QStringLiteral(" AND s.WDATE < %1").arg(db.dialect().dateParam()),
+        bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, %1, 0, 0")
+                          .arg(d.amountsAdded({QStringLiteral("COALESCE(s.CREDIT, 0)"),
+                                               d.amountTakenAway(QStringLiteral("COALESCE(s.DEBIT, 0)"))}))
+                      + stock + QStringLiteral(" AND s.WDATE < %1").arg(d.dateParam()),
                   {a.from})
             .add(exchange());
     bills.add(QStringLiteral(") k GROUP BY k.pc"));
     // the two sums of an account added exactly (a company file works out a
     // plain + in doubles)
-    const db::Dialect &d = db.dialect();
     auto both = [&d](const char *c) -> QString {
         return d.amountsAdded({QStringLiteral("COALESCE(g.%1, 0)").arg(QLatin1String(c)), QStringLiteral("COALESCE(b.%1, 0)").arg(QLatin1String(c))})
                + QStringLiteral(" AS ") + QLatin1String(c);

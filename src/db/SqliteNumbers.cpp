@@ -69,6 +69,49 @@ void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
 
 namespace {
 
+// The short way for the values of most rows: a whole number or a double of
+// at most six places, below 10^9, is its count of millionths, and a count
+// below 10^15 (fifteen digits) is the result sqliteNumberResult gives its
+// decimal, the double a stored amount of it is, without a decimal between.
+constexpr long long kMillionthsHeld = 1000000000000000LL;
+
+bool millionthsOf(sqlite3_value *v, long long &millionths)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        if (i >= 1000000000 || i <= -1000000000)
+            return false;
+        millionths = i * 1000000;
+        return true;
+    }
+    case SQLITE_FLOAT: return sixPlacesOf(sqlite3_value_double(v), millionths);
+    default: return false;
+    }
+}
+
+bool millionthsResult(sqlite3_context *ctx, long long millionths)
+{
+    if (millionths >= kMillionthsHeld || millionths <= -kMillionthsHeld)
+        return false;
+    sqlite3_result_double(ctx, double(static_cast<long double>(millionths) / 1e6L));
+    return true;
+}
+
+// A count of millionths rounded half away from zero (or truncated) to
+// `places` of at most six.
+long long roundedMillionths(long long millionths, int places, bool truncate)
+{
+    long long step = 1;
+    for (int i = places; i < 6; ++i)
+        step *= 10;
+    long long whole = millionths / step;
+    const long long rest = millionths % step;
+    if (!truncate && 2 * (rest < 0 ? -rest : rest) >= step)
+        whole += millionths < 0 ? -1 : 1;
+    return whole * step;
+}
+
 // ROUND and TRUNC on the decimal a value stands for, as the server engines
 // compute them on their decimals; a whole number rounded to places of its
 // own stays one.
@@ -80,6 +123,10 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    long long millionths = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && places >= 0 && millionthsOf(argv[0], millionths)
+        && millionthsResult(ctx, places >= 6 ? millionths : roundedMillionths(millionths, places, Truncate)))
+        return;
     Decimal d;
     if (!sqliteDecimal(argv[0], d)) {
         sqlite3_result_error(ctx, "invalid number", -1);
@@ -143,6 +190,19 @@ void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // of more digits than a double holds a double.
 void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        sqlite3_result_int(ctx, i < 0 ? -1 : i > 0 ? 1 : 0);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        // a double of a billionth or more is read as a decimal of the same sign
+        const double v = sqlite3_value_double(argv[0]);
+        if (const double a = std::fabs(v); a >= 1e-9 && a < 1e15) {
+            sqlite3_result_int(ctx, v < 0 ? -1 : 1);
+            return;
+        }
+    }
     Decimal d;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !sqliteDecimal(argv[0], d))
         sqlite3_result_null(ctx);
@@ -178,6 +238,14 @@ void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
 template <bool Times>
 void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    if (!Times && argc <= 1000) {
+        long long sum = 0;
+        int i = 0;
+        for (long long m = 0; i < argc && millionthsOf(argv[i], m); ++i)
+            sum += m;
+        if (i == argc && millionthsResult(ctx, sum))
+            return;
+    }
     Decimal out(Times ? 1 : 0);
     for (int i = 0; i < argc; ++i) {
         Decimal d;

@@ -440,6 +440,65 @@ private Q_SLOTS:
                             QStringLiteral("SELECT ID, TRUNC(X, P), CASE WHEN TRUNC(X, P) = T THEN 1 ELSE 0 END") + rows, truncated, problems);
         });
     }
+
+    // The file's sum and difference of a row's amounts (the dialect's, as the
+    // reports write them) over values of every magnitude and of 0 to 8
+    // places are the exact decimals, and one of up to 15 digits compares
+    // equal to a stored amount of it.
+    void sumsAndDifferencesOfAmountsAreExactDecimals()
+    {
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
+            QRandomGenerator rnd(1471);
+            constexpr int kRows = 400;
+            {
+                Transaction tx(t.db());
+                for (int id = 1; id <= kRows; ++id) {
+                    const auto value = [&] {
+                        const int places = int(rnd.bounded(9u));
+                        return randomValue(rnd, int(rnd.bounded(quint32(16 - std::max(1, places)))), places);
+                    };
+                    t->exec(QStringLiteral("INSERT INTO NUMBER_RULE (ID, GRP, X, A, B) VALUES (?, 0, ?, ?, ?)"),
+                            {id, value().toVariant(), value().toVariant(), value().toVariant()});
+                }
+                tx.commit();
+            }
+            const auto xs = heldValues(t.db(), QStringLiteral("X")), as = heldValues(t.db(), QStringLiteral("A")),
+                       bs = heldValues(t.db(), QStringLiteral("B"));
+            QList<QList<std::optional<Decimal>>> exact, stored;
+            QStringList ids, heldIds;
+            {
+                Transaction tx(t.db());
+                for (auto it = xs.cbegin(); it != xs.cend(); ++it) {
+                    const auto a = as.value(it.key()), b = bs.value(it.key());
+                    if (!it.value() || !a || !b)
+                        continue;
+                    const Decimal difference = *it.value() - *a, sum = *it.value() + *a + *b;
+                    exact << QList<std::optional<Decimal>>{Decimal(it.key()), difference, sum};
+                    ids << QString::number(it.key());
+                    if (significantDigits(difference) > 15 || significantDigits(sum) > 15)
+                        continue;
+                    t->exec(QStringLiteral("UPDATE NUMBER_RULE SET R = ?, T = ? WHERE ID = ?"),
+                            {difference.toVariant(), sum.toVariant(), it.key()});
+                    stored << QList<std::optional<Decimal>>{Decimal(it.key()), Decimal(1), Decimal(1)};
+                    heldIds << QString::number(it.key());
+                }
+                tx.commit();
+            }
+            const Dialect &d = t->dialect();
+            const QString difference = d.amountsAdded({QStringLiteral("X"), d.amountTakenAway(QStringLiteral("A"))});
+            const QString sum = d.amountsAdded({QStringLiteral("X"), QStringLiteral("A"), QStringLiteral("B")});
+            const QString rows = QStringLiteral(" FROM NUMBER_RULE WHERE ID IN (%1) ORDER BY ID");
+            compareReadings(t.db(), QStringLiteral("a sum and a difference"),
+                            QStringLiteral("SELECT ID, %1, %2").arg(difference, sum) + rows.arg(ids.join(QLatin1Char(','))), exact,
+                            problems);
+            compareReadings(t.db(), QStringLiteral("a sum and a difference beside a stored amount"),
+                            QStringLiteral("SELECT ID, CASE WHEN %1 = R THEN 1 ELSE 0 END, CASE WHEN %2 = T THEN 1 ELSE 0 END").arg(difference, sum)
+                                + rows.arg(heldIds.join(QLatin1Char(','))),
+                            stored, problems);
+            if (heldIds.size() < kRows / 4)
+                problems << QStringLiteral("only %1 rows of up to 15 digits").arg(heldIds.size());
+        });
+    }
 };
 
 KOVRA_TEST(NumberRuleTest)
