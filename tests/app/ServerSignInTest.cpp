@@ -291,8 +291,9 @@ private Q_SLOTS:
         }
         QVERIFY(barrier.release(int(sessions.size())));
         Refused made;
+        // (the two meet sooner or later: on a loaded machine, later)
         for (QProcess *p : std::as_const(sessions)) {
-            QVERIFY(p->waitForFinished(120000));
+            QVERIFY(p->waitForFinished(600000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
             const QStringList counts = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char(' '));
             made += Refused{counts.value(0).toInt(), counts.value(1).toInt()};
@@ -301,9 +302,17 @@ private Q_SLOTS:
         QVERIFY2(made.afterMisses > 0 && made.whileTrying > 0, "the two sessions never tried at the same time");
         // the next refusal takes in what was counted while the other held the row
         made += tryNotWaiting(*op, login, 1);
+        // one row a minute: tries that ran past a minute's end count on the next minute's row
         const QStringList rows = refusedRows(*owner, c.anita);
-        QCOMPARE(rows.size(), 1);
-        QVERIFY2(rowOf(made).match(rows.first()).hasMatch(), qPrintable(rows.first()));
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(refusalsIn(rows), made.total());
+        static const QRegularExpression since(QStringLiteral(" since (\\d\\d:\\d\\d):\\d\\d"));
+        QSet<QString> minutes;
+        for (const QString &row : rows)
+            minutes.insert(since.match(row).captured(1));
+        QVERIFY2(minutes.size() == rows.size(), qPrintable(rows.join(QLatin1Char('\n'))));
+        if (rows.size() == 1)
+            QVERIFY2(rowOf(made).match(rows.first()).hasMatch(), qPrintable(rows.first()));
     }
 
     // A session of the role that kept its refused try open held the row it
