@@ -47,6 +47,13 @@ QString DbError::numberTooLarge()
     return QStringLiteral("a number is larger than its column holds (at most the digits the column declares): nothing was written");
 }
 
+QString DbError::beyondFileLimit(const QString &column, const QString &value)
+{
+    return QStringLiteral("column %1: %2 cannot be kept exactly, %3 (it keeps a number to fifteen significant "
+                          "digits and nine places): a server company holds it")
+        .arg(column, value, QLatin1String(kFileLimitReached));
+}
+
 std::optional<QString> lineFaultOf(const std::exception &e)
 {
     QString why;

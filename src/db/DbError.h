@@ -28,6 +28,12 @@ public:
     // The words for a number larger than the column it was written to holds
     // (the server's "numeric field overflow"), which is bad input.
     static QString numberTooLarge();
+    // The words for a value the server's column holds and a company file
+    // cannot keep exactly (see Decimal::heldByDouble): `column` and `value`
+    // as the refusal names them. Every engine's refusal of a number past the
+    // company file's limit says kFileLimitReached.
+    static QString beyondFileLimit(const QString &column, const QString &value);
+    static constexpr const char *kFileLimitReached = "the company file's limit is reached";
 
     Kind kind() const { return m_kind; }
     // The server ended the transaction to break a ring of sessions that
