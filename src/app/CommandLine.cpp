@@ -30,20 +30,20 @@ int say(FILE *to, const QString &text, int code)
     return code;
 }
 
-int run(const std::function<QString()> &make)
+int run(FILE *out, FILE *err, const std::function<QString()> &make)
 {
     try {
-        QTextStream(stdout) << make() << '\n';
+        QTextStream(out) << make() << '\n';
         return 0;
     } catch (const std::exception &e) {
-        QTextStream(stderr) << "kovra: " << e.what() << '\n';
+        QTextStream(err) << "kovra: " << e.what() << '\n';
         return 1;
     }
 }
 
-int createCompanyCommand(const QStringList &plain, bool demoDay)
+int createCompanyCommand(const QStringList &plain, bool demoDay, FILE *out, FILE *err)
 {
-    return run([&] {
+    return run(out, err, [&] {
         CompanySpec spec;
         spec.folder = programFolder();
         spec.name = plain[2];
@@ -56,7 +56,7 @@ int createCompanyCommand(const QStringList &plain, bool demoDay)
             spec.askAdminPassword = [] {
                 return askPasswordTwice(STDIN_FILENO, QStringLiteral("Password for the administrator ADMIN (%1): ").arg(passwordRuleHint()));
             };
-        return createCompany(spec, [](const QString &waiting) { QTextStream(stderr) << "kovra: " << waiting << Qt::endl; });
+        return createCompany(spec, [err](const QString &waiting) { QTextStream(err) << "kovra: " << waiting << Qt::endl; });
     });
 }
 
@@ -130,21 +130,21 @@ bool namesCommand(const QStringList &args)
     return isHelp(first) || isVersion(first) || first.startsWith(QLatin1String("--create"));
 }
 
-std::optional<int> runCommand(const QStringList &args)
+std::optional<int> runCommand(const QStringList &args, FILE *out, FILE *err)
 {
     if (!namesCommand(args))
         return std::nullopt;
     if (args.size() == 2 && isHelp(args[1]))
-        return say(stdout, usageText(), 0);
+        return say(out, usageText(), 0);
     if (args.size() == 2 && isVersion(args[1]))
-        return say(stdout, QStringLiteral("kovra %1\n").arg(AppVersion()), 0);
+        return say(out, QStringLiteral("kovra %1\n").arg(AppVersion()), 0);
     if (args.size() == 3 && args[1] == QLatin1String("--create-demo-company"))
-        return run([&] { return createDemoCompany(args[2], qEnvironmentVariable("KOVRA_DEMO_PASSWORD")); });
+        return run(out, err, [&] { return createDemoCompany(args[2], qEnvironmentVariable("KOVRA_DEMO_PASSWORD")); });
     QStringList plain = args;
     const bool demoDay = plain.removeAll(QStringLiteral("--demo-day")) > 0;
     if ((plain.size() == 4 || plain.size() == 5) && plain[1] == QLatin1String("--create-company"))
-        return createCompanyCommand(plain, demoDay);
-    return say(stderr, QStringLiteral("kovra: wrong arguments: %1\n\n").arg(args.mid(1).join(QLatin1Char(' '))) + usageText(), 2);
+        return createCompanyCommand(plain, demoDay, out, err);
+    return say(err, QStringLiteral("kovra: wrong arguments: %1\n\n").arg(args.mid(1).join(QLatin1Char(' '))) + usageText(), 2);
 }
 
 NoDisplaySaid::NoDisplaySaid() { g_previous = qInstallMessageHandler(&sayNoDisplay); }

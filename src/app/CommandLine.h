@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 
 namespace kovra::app {
@@ -20,8 +21,9 @@ QString usageText();
 //                                                  KOVRA_ADMIN_PASSWORD, else asked on the terminal)
 // Nothing when the arguments (the program's name first) name no command, and
 // the windows are to open; else the exit code (2 for a command given wrongly,
-// its usage on the error output).
-std::optional<int> runCommand(const QStringList &arguments);
+// its usage on the error output). What the command says goes to `out` and
+// its errors to `err`.
+std::optional<int> runCommand(const QStringList &arguments, FILE *out = stdout, FILE *err = stderr);
 // The arguments name one of those commands.
 bool namesCommand(const QStringList &arguments);
 

@@ -34,7 +34,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display"); // DISPLAY as set; empty: none
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");     // the start of the standard output
-        QTest::addColumn<QString>("err");     // a line the error output holds; empty: it is empty
+        QTest::addColumn<QString>("err");     // a line the error output holds; empty: none of the program's
         const QString usage = QStringLiteral("Usage: kovra [QT-OPTIONS]\n       kovra --create-company NAME DATABASE [OWNER] [--demo-day]\n");
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << 0 << usage << QString();
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << 0 << usage << QString();
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == code, qPrintable(QString::number(p.exitCode()) + QStringLiteral(": ") + both));
         QVERIFY2(said.startsWith(out), qPrintable(both));
         if (err.isEmpty())
-            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+            QVERIFY2(test::programLines(errors).isEmpty(), qPrintable(errors));
         else
             QVERIFY2(errors.contains(err), qPrintable(errors));
         // a command given wrongly is told how it is given

@@ -101,7 +101,8 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("KOVRA_ADMIN_PASSWORD"));
         env.insert(QStringLiteral("KOVRA_HOME"), home.path());
-        p.setProcessEnvironment(env);
+        const test::ChildTold told;
+        p.setProcessEnvironment(told.environment(env));
         const std::string slave = t.slave;
         p.setChildProcessModifier([slave] {
             const int fd = ::open(slave.c_str(), O_RDWR);
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QVERIFY2(t.readUntil(shown, "The same again: ", p), shown.constData());
         t.type(again + '\n');
         QVERIFY(p.waitForFinished(60000));
-        const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        const QString said = told.words();
         t.drain(shown);
         QVERIFY2(!shown.contains("Secre") && !shown.contains(typed), shown.constData()); // never on the screen
         if (!refusal.isEmpty()) {

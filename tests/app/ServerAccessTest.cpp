@@ -389,11 +389,14 @@ private Q_SLOTS:
         if (!c.ready)
             QSKIP(kSkip);
         QProcess p;
+        const test::ChildTold told;
+        p.setProcessEnvironment(told.environment(QProcessEnvironment::systemEnvironment()));
         p.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("programCommand"), QStringLiteral("--create-company"), c.spec.name,
                                    c.spec.source, c.owner});
         QVERIFY(p.waitForFinished(120000));
-        const QString said = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-        QVERIFY2(p.exitCode() == 0 && said.contains(QLatin1String("ready")), qPrintable(said));
+        // the server's notice came on the error output, from the server's library
+        const QString said = told.words() + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0 && told.words().contains(QLatin1String("ready")), qPrintable(said));
         QVERIFY2(!said.contains(QLatin1String("NOTICE")), qPrintable(said));
     }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ using namespace kovra::app;
 namespace {
 
 // A child that starts as the program does in the program folder of
-// KOVRA_HOME, up to its login, and prints, a line each: the settings file's
+// KOVRA_HOME, up to its login, and tells, a line each: the settings file's
 // DocumentGroup, whether the settings file and the company list may be
 // used (their refusals), the file of the automatic login and the user it
 // fills in.
@@ -59,13 +60,13 @@ int startUpToTheLogin(const QStringList &)
     } catch (const std::exception &e) {
         said << QStringLiteral("login: ") + QString::fromUtf8(e.what());
     }
-    std::fputs(qPrintable(said.join(QLatin1Char('\n'))), stderr);
+    test::tell(said.join(QLatin1Char('\n')));
     return 0;
 }
 
 // A child that opens the login window of a company file of its own in the
 // program folder of KOVRA_HOME, as it does after the company's selection,
-// and prints what the window said, a line each.
+// and tells what the window said, a line each.
 int openTheLogin(const QStringList &)
 {
     const QByteArray shared = qgetenv("KOVRA_HOME");
@@ -76,30 +77,43 @@ int openTheLogin(const QStringList &)
     m.session().con3 = f.t.openAnother();
     login form(m, nullptr);
     form.tryAutoLogin();
-    std::fputs(qPrintable(rec.texts().join(QLatin1Char('\n'))), stderr);
+    test::tell(rec.texts().join(QLatin1Char('\n')));
     return 0;
 }
 
 // A child that writes a document at the path of its argument through the
-// document writer, as a run writes its reject list; prints "written" or why not.
+// document writer, as a run writes its reject list; tells "written" or why not.
 int writeADocument(const QStringList &args)
 {
     try {
         writeDocument(args.value(0), "C0001,1,LISTED\n");
-        std::fputs("written", stderr);
+        test::tell(QStringLiteral("written"));
     } catch (const std::exception &e) {
-        std::fputs(e.what(), stderr);
+        test::tell(QString::fromUtf8(e.what()));
     }
     return 0;
 }
 
 // The program's command of its arguments ("--create-company" ...), as the
-// program runs it, in the program folder of KOVRA_HOME.
-int programCommand(const QStringList &args) { return app::runCommand(QStringList{QStringLiteral("kovra")} + args).value_or(2); }
+// program runs it, in the program folder of KOVRA_HOME; tells what the
+// command said, on its output and its errors alike.
+int programCommand(const QStringList &args)
+{
+    char *said = nullptr;
+    size_t size = 0;
+    FILE *to = ::open_memstream(&said, &size);
+    if (!to)
+        return 3;
+    const int rc = app::runCommand(QStringList{QStringLiteral("kovra")} + args, to, to).value_or(2);
+    std::fclose(to);
+    test::tell(QString::fromLocal8Bit(said, qsizetype(size)));
+    std::free(said);
+    return rc;
+}
 
 // A child that tries to change the file of its argument as another operator
 // would: add a line to it, put a file of its own in its place, remove it.
-// Prints a line for each: "append: done" or "append: refused".
+// Tells a line for each: "append: done" or "append: refused".
 int tryToChange(const QStringList &args)
 {
     const QString path = args.value(0);
@@ -116,13 +130,13 @@ int tryToChange(const QStringList &args)
                                                : "refused");
     QFile::remove(mine);
     said << QStringLiteral("remove: ") + (::unlink(QFile::encodeName(path).constData()) == 0 ? "done" : "refused");
-    std::fputs(qPrintable(said.join(QLatin1Char('\n'))), stderr);
+    test::tell(said.join(QLatin1Char('\n')));
     return 0;
 }
 
 // Where a run of the operator puts its files of a day, in the program folder
 // of KOVRA_HOME: its arguments name the run and the company as the company
-// list names it. Prints the path, or the refusal.
+// list names it. Tells the path, or the refusal.
 int dayFileOf(const QStringList &args)
 {
     const QDate day(2025, 6, 16);
@@ -146,10 +160,10 @@ int dayFileOf(const QStringList &args)
          [&] { return makeDocumentFolder(mail::uploadFolder(QStringLiteral("NetPosition"), QString(), day, work())); }},
     };
     try {
-        std::fputs(qPrintable(runs.value(args.value(0))()), stderr);
+        test::tell(runs.value(args.value(0))());
         return 0;
     } catch (const std::exception &e) {
-        std::fputs(e.what(), stderr);
+        test::tell(QString::fromUtf8(e.what()));
         return 1;
     }
 }

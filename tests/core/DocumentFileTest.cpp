@@ -113,7 +113,7 @@ int writeInSharedFolder(const QStringList &args)
         writeDocument(documentPath(args.value(1), folders, args.value(0)), by);
         return 0;
     } catch (const DocumentError &e) {
-        std::fputs(qPrintable(e.text()), stderr);
+        test::tell(e.text());
         return 1;
     }
 }

@@ -33,12 +33,12 @@ constexpr unsigned kGroup = 54320, kFirst = 54321, kSecond = 54322, kOwner = 543
 
 // A child of the operator's: what the import question adds for the file
 // args[1] ("question"), or what the mail upload says of the folder args[1]
-// ("upload"), on its error output.
+// ("upload"), told to the test.
 int toldOf(const QStringList &args)
 {
     const QString said = args.value(0) == QLatin1String("question") ? anotherWriterOf(args.value(1))
                                                                      : untrustedFolderProblem(QStringLiteral("the upload folder"), args.value(1));
-    std::fputs(qPrintable(said), stderr);
+    test::tell(said);
     return 0;
 }
 

@@ -108,7 +108,7 @@ int plantedRun(const QStringList &args)
             holds = QString::fromUtf8(e.what());
         }
     }
-    std::fputs(qPrintable(said + kHolds + holds), stderr);
+    test::tell(said + kHolds + holds);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace kovra::test;
 
@@ -39,9 +41,22 @@ int endingProgram(const QStringList &args)
                           {selfPath()});
 }
 
+// A child whose libraries have their say on its error output around the
+// words it tells, as the font library has where it may write no cache
+// ("Fontconfig error: No writable cache directories").
+int toldAmidWarnings(const QStringList &)
+{
+    std::fputs("a library: a warning of its own\n", stderr);
+    tell(QStringLiteral("written"));
+    std::fputs("a library: a warning of its own\n", stderr);
+    tell(QStringLiteral("\nand done"));
+    return 0;
+}
+
 } // namespace
 
 KOVRA_CHILD(endingProgram, endingProgram)
+KOVRA_CHILD(toldAmidWarnings, toldAmidWarnings)
 
 class TestMainTest : public QObject {
     Q_OBJECT
@@ -75,6 +90,28 @@ private Q_SLOTS:
         QVERIFY2(out.contains("PASS   : Passing::passes()"), head.constData());
         QVERIFY2(out.contains(said), head.constData());
         QVERIFY2(out.size() < 4096, head.constData());
+    }
+
+    // The tests compared a child's whole error output with the words of the
+    // program: a library's warning there failed them where the program did
+    // what they checked. What a child tells comes apart from it, to a
+    // child of this user's and to one of another user's.
+    void aLibrarysWarningIsNoneOfAChildsWords_data()
+    {
+        QTest::addColumn<bool>("asAnother");
+        QTest::newRow("this user's child") << false;
+        QTest::newRow("another user's child") << true;
+    }
+    void aLibrarysWarningIsNoneOfAChildsWords()
+    {
+        QFETCH(bool, asAnother);
+        if (asAnother && ::geteuid() != 0)
+            QSKIP("another user's child is started by root");
+        QString told;
+        const int rc = asAnother ? runChildAs(54321, 54320, {QStringLiteral("toldAmidWarnings")}, &told)
+                                 : runChild({QStringLiteral("toldAmidWarnings")}, &told);
+        QCOMPARE(rc, 0);
+        QCOMPARE(told, QStringLiteral("written\nand done"));
     }
 };
 

@@ -59,14 +59,14 @@ void fill(QWidget &form, const QString &uploadPath)
 
 // A child that keeps a mail password as the mail settings' save does, in
 // the settings file of the program folder of KOVRA_HOME; what it was told
-// goes to its error output.
+// it tells the test.
 int keepAMailPassword(const QStringList &)
 {
     try {
         storeMailPassword(QStringLiteral("SMTPPASSWORD"), QStringLiteral("smtp-secret"), QString());
         return 0;
     } catch (const std::exception &e) {
-        std::fputs(e.what(), stderr);
+        test::tell(QString::fromUtf8(e.what()));
         return 1;
     }
 }

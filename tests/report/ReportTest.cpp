@@ -101,7 +101,7 @@ int printOneClient(const QStringList &args)
     try {
         return Report(tradeLayout(), t).printText(QStringLiteral("print")) ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fputs(e.what(), stderr);
+        test::tell(QString::fromUtf8(e.what()));
         return 2;
     }
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +19,9 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <fcntl.h>
@@ -132,6 +136,77 @@ QString programForOthers(QString *whyNot)
 }
 } // namespace
 
+namespace {
+// Names the file of a child's words to the child.
+constexpr char kToldVariable[] = "KOVRA_TEST_TOLD";
+
+QString toldIn(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+void tell(const QString &words)
+{
+    const QByteArray bytes = words.toUtf8();
+    const QByteArray path = qgetenv(kToldVariable);
+    if (path.isEmpty()) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        std::fprintf(stderr, "the child's words could not be told in %s: %s\n", path.constData(), std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+}
+
+ChildTold::ChildTold(const QString &folder)
+{
+    if (folder.isEmpty())
+        m_dir = std::make_unique<QTemporaryDir>();
+    m_path = QDir(m_dir ? m_dir->path() : folder).filePath(QStringLiteral("told"));
+    QFile::remove(m_path);
+}
+
+ChildTold::~ChildTold() = default;
+
+QProcessEnvironment ChildTold::environment(QProcessEnvironment env) const
+{
+    env.insert(QString::fromLatin1(kToldVariable), m_path);
+    return env;
+}
+
+QString ChildTold::words() const { return toldIn(m_path); }
+
+int runChild(const QStringList &args, QString *told, int timeoutMs)
+{
+    const ChildTold channel;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessEnvironment(channel.environment(QProcessEnvironment::systemEnvironment()));
+    p.start(g_self, QStringList{QStringLiteral("--child")} + args);
+    const bool ended = p.waitForFinished(timeoutMs);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (told)
+        *told = channel.words();
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QStringList programLines(const QString &errorOutput)
+{
+    QStringList out;
+    for (const QString &line : errorOutput.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("kovra: ")))
+            out << line;
+    return out;
+}
+
 FolderForOthers::FolderForOthers() : m_dir(temporaryForOthers("kovra-test", 0755, &m_whyNot)) {}
 
 FolderForOthers::~FolderForOthers() = default;
@@ -155,6 +230,7 @@ bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own->path());
     env.insert(QStringLiteral("TMPDIR"), own->path());
+    env.insert(QString::fromLatin1(kToldVariable), own->filePath(QStringLiteral("told")));
     for (const QString &e : environment)
         env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
@@ -167,15 +243,16 @@ bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid
     return true;
 }
 
-int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors, const QStringList &environment)
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *told, const QStringList &environment)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     std::unique_ptr<QTemporaryDir> own;
-    if (!startChildAs(p, own, uid, gid, args, environment, errors))
+    if (!startChildAs(p, own, uid, gid, args, environment, told))
         return -1;
     const bool ended = p.waitForFinished(120000);
-    if (errors)
-        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    if (told)
+        *told = toldIn(own->filePath(QStringLiteral("told")));
     if (!ended) {
         p.kill();
         p.waitForFinished();
@@ -228,7 +305,7 @@ int writeFileChild(const QStringList &args)
 {
     QFile f(args.value(0));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QByteArray::fromHex(args.value(2).toLatin1())) < 0) {
-        std::fputs(qPrintable(f.errorString()), stderr);
+        tell(f.errorString());
         return 1;
     }
     f.close();
@@ -332,6 +409,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The forms are measured on one face, the one the system's font rules
+    // give the windows' "Sans Serif": a machine without those rules picks
+    // whatever face it finds first, and every width a test compares moves.
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
+        QFont face = QApplication::font();
+        face.setFamilies({QStringLiteral("DejaVu Sans")});
+        QApplication::setFont(face);
+    }
     kovra::test::g_self = QCoreApplication::applicationFilePath();
     // No test reads the real clock: the server's date and time are fixed to a
     // working Monday morning unless a test sets another.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -30,21 +31,59 @@ int runTestClasses(const std::vector<std::pair<QString, TestFactory>> &classes, 
 // The path of the running test program, to start it as a child.
 QString selfPath();
 
+// A child's words for its test go on a channel of their own: a file the
+// test names to it, apart from its standard and error output, where the
+// libraries it loads write what they like (the font library's "Fontconfig
+// error: ..." on a machine whose font cache it may not write). In a child:
+// adds `words` to what it has told its test (on its standard output when it
+// was started by hand).
+void tell(const QString &words);
+
+// What one child of the test tells it (tell()): named to the child before it
+// starts, read once it has ended.
+class ChildTold {
+public:
+    // The channel's file lies in `folder`, which the child may write in;
+    // else in a folder of its own.
+    explicit ChildTold(const QString &folder = QString());
+    ~ChildTold();
+    ChildTold(const ChildTold &) = delete;
+    ChildTold &operator=(const ChildTold &) = delete;
+    // `env` with the channel named in it, for the child.
+    QProcessEnvironment environment(QProcessEnvironment env) const;
+    QString words() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+// Runs this program as its child (`args`: the child's name and its
+// arguments) and waits for it, `timeoutMs` at most: returns its exit code
+// (-1 when it did not end, or crashed: a child that did not end is killed),
+// and in `told` what it told. Its error output goes to this program's.
+int runChild(const QStringList &args, QString *told, int timeoutMs = 120000);
+
 // Runs this program as its child (`args`: the child's name and its
 // arguments) as the user `uid`, whose one group is `gid`, with the variables
 // of `environment` ("NAME=value") set besides this program's own: two
 // operators of one group, for a test run as root. Waits for it; returns its
-// exit code (-1 when it did not end), and in `errors` what it wrote to its
-// error output. The child has a temporary folder of its own (TMPDIR and
-// XDG_RUNTIME_DIR), as a user's login has: this program's may be one that
-// only its owner may write in.
-int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *errors,
+// exit code (-1 when it did not end), and in `told` what it told; its error
+// output goes to this program's. The child has a temporary folder of its
+// own (TMPDIR and XDG_RUNTIME_DIR), as a user's login has: this program's
+// may be one that only its owner may write in.
+int runChildAs(unsigned uid, unsigned gid, const QStringList &args, QString *told,
                const QStringList &environment = {});
 // The same without waiting: starts `p`, the child's own folder kept in `own`
 // for as long as it runs; false, with the reason in `whyNot`, when it cannot
-// be started so.
+// be started so. What the child tells goes to `own`'s file "told".
 bool startChildAs(QProcess &p, std::unique_ptr<QTemporaryDir> &own, unsigned uid, unsigned gid, const QStringList &args,
                   const QStringList &environment, QString *whyNot);
+
+// The lines of an error output of the program itself (`kovra`) that the
+// program wrote: it begins each of its own with "kovra: ", and what a library
+// wrote there besides is none of its words.
+QStringList programLines(const QString &errorOutput);
 
 // A folder of the test's own, removed with it, that every user may pass
 // through whatever the mode of TMPDIR: a child run as another user
