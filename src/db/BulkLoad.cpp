@@ -83,7 +83,9 @@ void BulkLoad::text(QStringView value)
     named([&] {
         m_engine->checkText(value);
         m_engine->checkNumberText(value);
-        if (const auto n = m_engine->numberOfText(value))
+        if (const auto whole = m_engine->wholeOf(value))
+            m_engine->integer(*whole);
+        else if (const auto n = m_engine->numberOfText(value))
             m_engine->number(*n);
         else
             m_engine->text(value);
@@ -95,7 +97,9 @@ void BulkLoad::text(QByteArrayView latin1)
     named([&] {
         m_engine->checkText(latin1);
         m_engine->checkNumberText(latin1);
-        if (const auto n = m_engine->numberOfText(latin1))
+        if (const auto whole = m_engine->wholeOf(latin1))
+            m_engine->integer(*whole);
+        else if (const auto n = m_engine->numberOfText(latin1))
             m_engine->number(*n);
         else
             m_engine->latin1(latin1);
@@ -106,18 +110,30 @@ void BulkLoad::integer(qint64 value)
 {
     named([&] {
         m_engine->checkNumber(value);
-        m_engine->integer(value);
+        m_engine->integer(m_engine->wholeOf(value).value_or(value));
     });
 }
 
 void BulkLoad::number(const Decimal &value)
 {
-    named([&] { m_engine->number(m_engine->checkNumber(value)); });
+    named([&] {
+        const Decimal checked = m_engine->checkNumber(value);
+        if (const auto whole = m_engine->wholeOf(checked))
+            m_engine->integer(*whole);
+        else
+            m_engine->number(checked);
+    });
 }
 
 void BulkLoad::number(const FixedDecimal &value)
 {
-    named([&] { m_engine->number(m_engine->checkNumber(value)); });
+    named([&] {
+        const FixedDecimal checked = m_engine->checkNumber(value);
+        if (const auto whole = m_engine->wholeOf(checked))
+            m_engine->integer(*whole);
+        else
+            m_engine->number(checked);
+    });
 }
 
 void BulkLoad::date(const QDate &value) { m_engine->date(value); }

@@ -9,6 +9,8 @@
 #include "db/Database.h"
 #include "db/TableDecl.h"
 
+#include "core/WholeNumber.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,7 +121,7 @@ inline quint64 magnitude(qint64 v) { return v < 0 ? quint64(0) - quint64(v) : qu
 struct NumberLimit {
     int whole = -1; // digits before the point; -1: not a declared number column
     int places = 0;
-    bool digits = false; // kept as its digits on the company file
+    bool digits = false; // a long whole number: a 64-bit integer on the company file
     __int128 placesUnit = 0; // 10^-places in units of 10^-18 (0: more places than a double's)
     __int128 heldBelow = 0;  // |units| below which a value of the places is held by a double
     // Whether the company file keeps the column's values as doubles.
@@ -300,8 +303,9 @@ public:
             return std::nullopt;
         return numberOfText(QByteArrayView(v.toLatin1()));
     }
-    // A number given as its digits (a whole number wider than 64 bits, into
-    // a column that keeps its digits): its whole digits against the column's.
+    // A number given as its digits (a whole number that may be wider than 64
+    // bits, into a long whole number's column): its whole digits against the
+    // column's.
     void checkNumberText(QByteArrayView latin1)
     {
         const int c = slot();
@@ -326,6 +330,54 @@ public:
     {
         if (m_numbers[size_t(slot())].whole >= 0)
             checkNumberText(QByteArrayView(v.toLatin1()));
+    }
+    // A long whole number's column keeps a 64-bit integer on the company
+    // file: the integer to write for a value given there, rounded half away
+    // to a whole number as the server keeps it, and refused, naming its
+    // column and line, where the integer cannot keep it (a value past
+    // 9223372036854775807 or below its negative, a text that is no number).
+    // Nothing for an empty text (null), any other column, or on the server,
+    // whose NUMERIC keeps it.
+    std::optional<qint64> wholeOf(QByteArrayView latin1)
+    {
+        if (!keepsWholeAsInteger())
+            return std::nullopt;
+        const QByteArrayView t = trimmedView(latin1);
+        if (latin1.isEmpty())
+            return std::nullopt; // null
+        if (const auto whole = parseLongWhole(t, kLongWholeDigits))
+            return keptWhole(*whole, [&] { return QString::fromLatin1(t); });
+        if (const auto d = parseDecimal(t))
+            return wholeOf(*d);
+        refuseWhole(slot(), QString::fromLatin1(t));
+    }
+    std::optional<qint64> wholeOf(QStringView v)
+    {
+        return keepsWholeAsInteger() ? wholeOf(QByteArrayView(v.toLatin1())) : std::nullopt;
+    }
+    std::optional<qint64> wholeOf(const Decimal &v)
+    {
+        if (!keepsWholeAsInteger())
+            return std::nullopt;
+        const Decimal whole = v.roundHalfAway(0);
+        const auto kept = whole.scaled(0);
+        if (!kept || *kept == std::numeric_limits<qint64>::min())
+            refuseWhole(slot(), whole.toString());
+        return qint64(*kept);
+    }
+    std::optional<qint64> wholeOf(const FixedDecimal &v)
+    {
+        if (!keepsWholeAsInteger())
+            return std::nullopt;
+        if (v.scale > 0)
+            return wholeOf(v.toDecimal());
+        return keptWhole(LongWhole(v.units), [&] { return QString::number(v.units); });
+    }
+    std::optional<qint64> wholeOf(qint64 v)
+    {
+        if (!keepsWholeAsInteger())
+            return std::nullopt;
+        return keptWhole(LongWhole(v), [&] { return QString::number(v); });
     }
     ~Engine() override
     {
@@ -441,6 +493,24 @@ protected:
                                                    "(%3 significant digits)")
                                         .arg(m_columns[c].toUpper(), value)
                                         .arg(Decimal::kDoubleDigits));
+    }
+
+    bool keepsWholeAsInteger() { return m_keepsDoubles && m_numbers[size_t(slot())].digits; }
+    template <typename Shown>
+    qint64 keptWhole(LongWhole v, Shown shown)
+    {
+        if (v > std::numeric_limits<qint64>::max() || v < -std::numeric_limits<qint64>::max())
+            refuseWhole(slot(), shown());
+        return qint64(v);
+    }
+    [[noreturn]] void refuseWhole(int c, const QString &value)
+    {
+        m_open = false;
+        discardRow();
+        QString text = value;
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        throw BulkLoadError(m_line, DbError::beyondFileLimit(m_columns[c].toUpper(), text, DbError::FileKeeps::WholeNumber));
     }
 
     void refuseNumber(int c, const QString &value)

@@ -4,6 +4,7 @@
 // line.
 #include "db/BulkLoadEngine.h"
 
+#include "db/Dialect.h"
 #include "db/DriverHandle.h"
 
 #include <sqlite3.h>
@@ -262,9 +263,9 @@ private:
             sqlite3_reset(m_stmt);
             return;
         }
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const DbError why = m_db.dialect().refusal(sqliteError(m_handle, m_statement), {});
         sqlite3_reset(m_stmt);
-        throw BulkLoadError(line, why);
+        throw BulkLoadError(line, why.text());
     }
 
     sqlite3_stmt *prepareOrThrow(const QString &sql)

@@ -357,7 +357,7 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
     }
     rethrowWaitFailure();
     if (!ok)
-        throw refused(DbError::fromSql(q.lastError(), sqlPreview(s)));
+        throw refused(m_dialect->refusal(DbError::fromSql(q.lastError(), sqlPreview(s)), binds));
     return q;
 }
 
@@ -474,7 +474,7 @@ int Database::Prepared::exec(const QVariantList &binds)
     const bool ok = m_q.exec();
     m_db.rethrowWaitFailure();
     if (!ok)
-        throw m_db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
+        throw m_db.refused(m_db.m_dialect->refusal(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)), binds));
     const int n = m_q.numRowsAffected();
     m_q.finish();
     return n;

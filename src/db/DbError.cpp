@@ -47,11 +47,13 @@ QString DbError::numberTooLarge()
     return QStringLiteral("a number is larger than its column holds (at most the digits the column declares): nothing was written");
 }
 
-QString DbError::beyondFileLimit(const QString &column, const QString &value)
+QString DbError::beyondFileLimit(const QString &column, const QString &value, FileKeeps keeps)
 {
-    return QStringLiteral("column %1: %2 cannot be kept exactly, %3 (it keeps a number to fifteen significant "
-                          "digits and nine places): a server company holds it")
-        .arg(column, value, QLatin1String(kFileLimitReached));
+    const QString kept = keeps == FileKeeps::WholeNumber
+                             ? QStringLiteral("it keeps such a whole number from -9223372036854775807 to 9223372036854775807")
+                             : QStringLiteral("it keeps a number to fifteen significant digits and nine places");
+    return QStringLiteral("column %1: %2 cannot be kept exactly, %3 (%4): a server company holds it")
+        .arg(column, value, QLatin1String(kFileLimitReached), kept);
 }
 
 std::optional<QString> lineFaultOf(const std::exception &e)

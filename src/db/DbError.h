@@ -31,8 +31,11 @@ public:
     // The words for a value the server's column holds and a company file
     // cannot keep exactly (see Decimal::heldByDouble): `column` and `value`
     // as the refusal names them. Every engine's refusal of a number past the
-    // company file's limit says kFileLimitReached.
-    static QString beyondFileLimit(const QString &column, const QString &value);
+    // company file's limit says kFileLimitReached. An amount is kept as a
+    // double there; an order or trade number (a whole number of more than 18
+    // digits) as a 64-bit integer.
+    enum class FileKeeps { Amount, WholeNumber };
+    static QString beyondFileLimit(const QString &column, const QString &value, FileKeeps keeps = FileKeeps::Amount);
     static constexpr const char *kFileLimitReached = "the company file's limit is reached";
 
     Kind kind() const { return m_kind; }

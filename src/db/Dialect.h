@@ -292,6 +292,10 @@ public:
     virtual QString upgradeHoldStatement(const QString & /*schema*/) const { return QString(); }
 
     // Work done right after the connection opens (pragmas, search path, functions).
+    // A statement's refusal by the engine, in the program's words where it
+    // has some (`binds`: the statement's values, one of which they may name).
+    virtual DbError refusal(DbError e, const QVariantList & /*binds*/) const { return e; }
+
     virtual void onOpen(Database &db) const = 0;
     // Work done right before the connection closes.
     virtual void onClose(Database &) const {}

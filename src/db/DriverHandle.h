@@ -25,10 +25,10 @@ T driverHandle(Database &db, const char *typeName, const char *otherName = "")
 
 inline sqlite3 *sqliteHandle(Database &db) { return driverHandle<sqlite3 *>(db, "sqlite3*"); }
 
-// The collation of the embedded engine's long whole numbers (kept as their
-// digits, see the dialect's column types): by value, as the server engine
-// orders its numbers ("9" before "10"). Every connection to a company file
-// has it.
+// The collation an earlier version ordered a company file's long whole
+// numbers by, kept as their digits (by value: "9" before "10"). The file's
+// 64-bit integers need none now; every connection still has it, so that a
+// file of that version is read and upgraded (see the dialect's column types).
 inline constexpr char kWholeNumberCollation[] = "KOVRA_WHOLE";
 void addWholeNumberCollation(sqlite3 *handle);
 

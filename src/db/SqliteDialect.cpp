@@ -6,6 +6,7 @@
 #include "db/SqliteSum.h"
 
 #include "core/Decimal.h"
+#include "core/WholeNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -118,12 +120,58 @@ int sqliteTextLength(const QString &type)
 }
 
 // A whole number of more than 18 digits (an exchange's trade or order
-// number): no number type of the engine holds it exactly (a 64-bit integer
-// stops at 19 digits, a double at 15), so it is kept as its digits, ordered by
-// value (kWholeNumberCollation). Compared with a bound integer the engine
-// turns the integer into its digits.
+// number) is a 64-bit integer here: it holds every such number the exchanges
+// issue exactly, and the engine itself orders and compares it, so that any
+// SQLite client opens, checks and sorts the company file. What the integer
+// cannot keep is refused at its write by the column's check, which any client
+// runs too: a longer number (which the column's affinity would make a
+// double), a text that is no number, and -9223372036854775808, so that a
+// value and its negative are kept alike.
 bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && NumberDigits{c.length - c.scale, c.scale}.keptAsDigits(); }
-const QString kLongWholeType = QStringLiteral("TEXT COLLATE ") + QLatin1String(kWholeNumberCollation);
+const QString kLongWholeType = QStringLiteral("INTEGER");
+// The check's name, which its refusal names ("CHECK constraint failed: ...").
+const QLatin1String kWithinLimit("_WITHIN_64_BITS");
+QString wholeCheck(const QString &column)
+{
+    const QString name = column.toUpper();
+    requireIdentifier(name);
+    return QStringLiteral("CONSTRAINT %1%2 CHECK (%1 IS NULL OR typeof(%1) = 'integer' AND %1 >= -9223372036854775807)")
+        .arg(name, kWithinLimit);
+}
+
+// The whole number a bound value gives, as its digits, when the company
+// file's integer cannot keep it (a refusal names it); empty for any other.
+QString beyondInteger(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::ULongLong)
+        return v.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? v.toString() : QString();
+    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray && v.metaType() != QMetaType::fromType<Decimal>())
+        return QString();
+    const QString text = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toString() : v.toString();
+    const auto digits = parseLongWhole(QByteArrayView(text.trimmed().toLatin1()), kLongWholeDigits);
+    if (!digits || (*digits <= std::numeric_limits<qint64>::max() && *digits >= -std::numeric_limits<qint64>::max()))
+        return QString();
+    return longWholeText(*digits);
+}
+
+// A value of a long whole number's column as stored before, when the
+// integer cannot keep it: its text, for the refusal; nothing when it can.
+std::optional<QString> notKeptAsInteger(const QVariant &v)
+{
+    if (v.isNull() || v.typeId() == QMetaType::LongLong)
+        return std::nullopt;
+    const QString text = v.toString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9223372036854775807.0)
+            return std::nullopt;
+        return text;
+    }
+    const auto whole = parseLongWhole(QByteArrayView(text.toLatin1()), kLongWholeDigits);
+    if (whole && *whole <= std::numeric_limits<qint64>::max() && *whole >= -std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+}
 
 // A text as a whole number: its sign and its digits without leading zeros
 // (none for zero); `number` false for any other text.
@@ -171,6 +219,27 @@ int compareWholeTexts(void *, int n1, const void *p1, int n2, const void *p2)
         return x.negative ? -1 : 1;
     int c = x.length != y.length ? x.length - y.length : std::memcmp(x.digits, y.digits, size_t(x.length));
     return x.negative ? -c : c;
+}
+
+// Before a long whole number's column becomes the integer: a value stored
+// there that the integer cannot keep (digits past 64 bits, a double that is
+// no whole number, a text that is no number) stops the upgrade, naming it,
+// before anything is changed. Only the values that may not be kept are read:
+// a text of more than 18 digits or of any other form, and the doubles.
+void refuseWhatNoIntegerKeeps(Database &db, const QString &schema, const QString &table, const QString &column)
+{
+    requireIdentifier(schema);
+    requireIdentifier(table);
+    requireIdentifier(column);
+    const QString t = QStringLiteral("trim(%1)").arg(column);
+    const QString digits = QStringLiteral("ltrim(%1, '-')").arg(t);
+    Query q = db.query(QStringLiteral("SELECT %3 FROM %1.%2 WHERE %3 IS NOT NULL AND typeof(%3) <> 'integer' AND (typeof(%3) <> 'text' "
+                                      "OR %4 = '' OR %4 GLOB '*[^0-9]*' OR length(%4) + 1 < length(%5) OR length(ltrim(%4, '0')) > 18)")
+                           .arg(schema, table, column, digits, t));
+    while (q.next())
+        if (const auto refused = notKeptAsInteger(q.value(0)))
+            throw DbError(DbError::Kind::BadInput, DbError::beyondFileLimit(table.toUpper() + QLatin1Char('.') + column.toUpper(), *refused,
+                                                                            DbError::FileKeeps::WholeNumber));
 }
 
 QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
@@ -272,25 +341,17 @@ public:
     {
         requireIdentifier(schema);
         StoredSchema out;
-        auto q = db.query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        auto q = db.query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, m.sql "
                                          "FROM %1.sqlite_master m, pragma_table_info(m.name, ?) p "
                                          "WHERE m.type = 'table' ORDER BY m.name, p.cid").arg(schema),
                           {schema});
-        sqlite3 *h = sqliteHandle(db);
-        const QByteArray schemaName = schema.toUtf8();
         while (q.next()) {
             StoredColumn c;
             c.name = q.text(1);
             c.type = q.text(2);
-            // The digits of long whole numbers are told by their collation.
-            if (c.type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
-                const char *collation = nullptr;
-                if (sqlite3_table_column_metadata(h, schemaName.constData(), q.text(0).toUtf8().constData(), c.name.toUtf8().constData(),
-                                                  nullptr, &collation, nullptr, nullptr, nullptr)
-                        == SQLITE_OK
-                    && collation && qstricmp(collation, kWholeNumberCollation) == 0)
-                    c.type = kLongWholeType;
-            }
+            // A long whole number's integer is told by its check, which stays with it.
+            if (c.type.compare(kLongWholeType, Qt::CaseInsensitive) == 0 && isIdentifier(c.name) && q.text(6).contains(wholeCheck(c.name)))
+                c.type = kLongWholeType + QLatin1Char(' ') + wholeCheck(c.name);
             c.notNull = q.integer(3) != 0;
             c.defaultSql = q.text(4);
             c.keyPosition = static_cast<int>(q.integer(5));
@@ -342,10 +403,11 @@ public:
     // so that the dictionary tells the truth.
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
-        // A long whole number held as a number before, or as digits ordered
-        // character by character: its digits ordered by value from now on.
+        // A long whole number held as a double before, or as its digits (in
+        // the order of a collation of the program's, or character by
+        // character): a 64-bit integer from now on.
         if (longWholeNumber(want))
-            return have.type.compare(kLongWholeType, Qt::CaseInsensitive) == 0 ? QString() : columnType(want);
+            return have.type.compare(columnType(want), Qt::CaseInsensitive) == 0 ? QString() : columnType(want);
         if (want.type != ColumnType::Text)
             return QString();
         const int length = sqliteTextLength(have.type);
@@ -407,11 +469,13 @@ public:
                     continue;
                 if (!ch.widerType.isEmpty())
                     type = ch.widerType;
-                // A whole number stored as a double becomes its digits, not "1.0".
-                if (longWholeNumber(ch.declared) && !ch.widerType.isEmpty())
-                    value = QStringLiteral("CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) "
-                                           "THEN CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE %1 END")
-                                .arg(name);
+                // A whole number kept as its digits or as a double becomes
+                // the integer; one the integer cannot keep stops the upgrade,
+                // naming it, before anything is changed.
+                if (longWholeNumber(ch.declared) && !ch.widerType.isEmpty()) {
+                    refuseWhatNoIntegerKeeps(db, schema, table, c.name);
+                    value = QStringLiteral("CAST(%1 AS INTEGER)").arg(name);
+                }
                 if (ch.setDefault)
                     def = ch.declared.defaultSql;
             }
@@ -470,7 +534,7 @@ public:
         switch (c.type) {
         case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::Numeric: return longWholeNumber(c) ? kLongWholeType : QStringLiteral("REAL");
+        case ColumnType::Numeric: return longWholeNumber(c) ? kLongWholeType + QLatin1Char(' ') + wholeCheck(c.name) : QStringLiteral("REAL");
         case ColumnType::Date: return QStringLiteral("TEXT");
         case ColumnType::Timestamp: return QStringLiteral("TEXT");
         case ColumnType::Blob: return QStringLiteral("BLOB");
@@ -737,6 +801,24 @@ public:
         if (!db.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'KOVRA_SEQUENCES'").arg(schema)))
             return false;
         return db.exists(QStringLiteral("SELECT 1 FROM %1.KOVRA_SEQUENCES WHERE NAME = ?").arg(schema), {name.toUpper()});
+    }
+
+    // The check of a long whole number's column, which refused a value the
+    // 64-bit integer cannot keep, names the column; the value is named from
+    // the statement's own, where one of them is it.
+    DbError refusal(DbError e, const QVariantList &binds) const override
+    {
+        static const QRegularExpression check(QStringLiteral("CHECK constraint failed: ([A-Z0-9_$]+)") + kWithinLimit);
+        const auto m = check.match(e.text());
+        if (!m.hasMatch())
+            return e;
+        QString value;
+        for (const QVariant &b : binds)
+            if (value = beyondInteger(b); !value.isEmpty())
+                break;
+        return DbError(DbError::Kind::BadInput,
+                       DbError::beyondFileLimit(m.captured(1), value.isEmpty() ? QStringLiteral("a value") : value, DbError::FileKeeps::WholeNumber),
+                       e.nativeCode(), e.sql());
     }
 
     void onOpen(Database &db) const override

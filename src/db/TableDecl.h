@@ -192,8 +192,8 @@ struct NumberDigits {
     int whole = 0;
     int places = 0;
     // A whole number of more than 18 digits (an exchange's trade or order
-    // number): no number type of the company file holds every such value,
-    // so it keeps its digits there.
+    // number): a double keeps no such value exactly, so the company file
+    // keeps it as a 64-bit integer, the server as its digits.
     bool keptAsDigits() const { return places == 0 && whole > 18; }
 };
 

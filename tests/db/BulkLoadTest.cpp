@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include <functional>
 #include <optional>
 
@@ -55,6 +57,7 @@ Give text(const QString &v) { return [v](BulkLoad &l) { l.text(v); }; }
 Give number(const char *v) { return [v](BulkLoad &l) { l.number(Decimal::fromString(QString::fromLatin1(v))); }; }
 Give fixed(const char *v) { return [v](BulkLoad &l) { l.number(*FixedDecimal::parse(v)); }; }
 Give whole(qint64 v) { return [v](BulkLoad &l) { l.integer(v); }; }
+Give latin1(const char *v) { return [v](BulkLoad &l) { l.text(QByteArrayView(v)); }; }
 Give day(int y, int m, int d) { return [=](BulkLoad &l) { l.date(QDate(y, m, d)); }; }
 Give stamp(const QDateTime &v) { return [v](BulkLoad &l) { l.timestamp(v); }; }
 Give none() { return [](BulkLoad &l) { l.null(); }; }
@@ -297,7 +300,10 @@ private Q_SLOTS:
         QTest::newRow("a reckoned number within them") << 1 << number("-9999999999.9999") << QString() << direct;
         QTest::newRow("digits past a wide whole number") << 2 << text(QStringLiteral("12345678901234567890123")) << "12345678901234567890123"
                                                          << grouped;
-        QTest::newRow("the digits of a wide whole number") << 2 << text(QStringLiteral("9999999999999999999999")) << QString() << direct;
+        // (a company file keeps such a number as a 64-bit integer: see wholeNumbersAtTheFileLimit)
+        QTest::newRow("the most digits a wide whole number keeps")
+            << 2 << text(test::TestDb::onPostgres() ? QStringLiteral("9999999999999999999999") : QStringLiteral("9223372036854775807"))
+            << QString() << direct;
     }
     void numberNoColumnHoldsIsRefusedByColumnAndLine()
     {
@@ -339,6 +345,60 @@ private Q_SLOTS:
             QCOMPARE(e.line(), qint64(9));
         }
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_DIGITS}")).toInt(), refused.isEmpty() ? 3 : 0);
+    }
+
+    // A company file keeps a long whole number (an order or trade number) as
+    // a 64-bit integer, which any SQLite client reads and orders: what the
+    // integer cannot keep is refused at the load, naming its column and line
+    // in the words of the file's limit, whatever form the value comes in; the
+    // server's NUMERIC keeps it. A value with places is rounded half away, as
+    // the server rounds it.
+    void wholeNumbersAtTheFileLimit_data()
+    {
+        QTest::addColumn<Give>("value");
+        QTest::addColumn<QString>("onFile"); // what the company file keeps; empty: refused
+        QTest::addColumn<QString>("onServer");
+        const QString most = QStringLiteral("9223372036854775807"), past = QStringLiteral("9223372036854775808");
+        QTest::newRow("the limit, as a file's digits") << latin1("9223372036854775807") << most << most;
+        QTest::newRow("one past it, as a file's digits") << latin1("9223372036854775808") << QString() << past;
+        QTest::newRow("one past it, as a text") << text(past) << QString() << past;
+        QTest::newRow("its negative") << text(QStringLiteral("-9223372036854775807")) << QStringLiteral("-9223372036854775807")
+                                      << QStringLiteral("-9223372036854775807");
+        QTest::newRow("one below its negative, as an integer")
+            << whole(std::numeric_limits<qint64>::min()) << QString() << QStringLiteral("-9223372036854775808");
+        QTest::newRow("past it, as a reckoned number") << number("12345678901234567890") << QString() << QStringLiteral("12345678901234567890");
+        QTest::newRow("places, rounded half away") << fixed("-1234.5") << QStringLiteral("-1235") << QStringLiteral("-1235");
+        QTest::newRow("places in a file's digits") << latin1("1000000000000000071.50") << QStringLiteral("1000000000000000072")
+                                                   << QStringLiteral("1000000000000000072");
+    }
+    void wholeNumbersAtTheFileLimit()
+    {
+        QFETCH(Give, value);
+        QFETCH(QString, onFile);
+        QFETCH(QString, onServer);
+        const QString kept = test::TestDb::onPostgres() ? onServer : onFile;
+        test::TestDb t;
+        TableDecl b;
+        b.name = QStringLiteral("BULK_WHOLE");
+        b.columns = {Column::integer(QStringLiteral("K"), true), Column::numeric(QStringLiteral("ORDERNO"), 22, 0)};
+        ensureTable(t.db(), b);
+        try {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_WHOLE"), {QStringLiteral("K"), QStringLiteral("ORDERNO")}, BulkLoad::Mode::Grouped);
+            load.beginRow(4);
+            load.integer(1);
+            value(load);
+            load.finish();
+            tx.commit();
+            QVERIFY2(!kept.isEmpty(), "the row went in");
+        } catch (const BulkLoadError &e) {
+            QVERIFY2(kept.isEmpty(), qPrintable(e.reason()));
+            QCOMPARE(e.reason(), DbError::beyondFileLimit(QStringLiteral("ORDERNO"), onServer, DbError::FileKeeps::WholeNumber));
+            QCOMPARE(e.line(), qint64(4));
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_WHOLE}")).toInt(), kept.isEmpty() ? 0 : 1);
+        if (!kept.isEmpty())
+            QCOMPARE(t->scalar(QStringLiteral("SELECT ORDERNO FROM {BULK_WHOLE}")).toString(), kept);
     }
 
     // What a column keeps is what the server keeps: a number rounded to the

@@ -1,6 +1,7 @@
 #include "../mail/MailFixture.h"
 #include "DayRun.h"
 #include "Golden.h"
+#include "PlainSqlite.h"
 #include "Scenario.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -241,6 +242,8 @@ private Q_SLOTS:
                              + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
                              + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // the day's company file, as the standard shell checks it
+        QCOMPARE(test::plainSqlite(home + QStringLiteral("/demo.db"), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     }
 
     // The company-creation command makes the demo day on a PostgreSQL server

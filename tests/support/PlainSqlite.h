@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kovra::test {
+
+// A company file as the standard SQLite shell, or any other SQLite client,
+// opens it: a connection without the program's functions and collations.
+// Runs `sql` (statements separated by ";") and returns each row of the last
+// one, its columns joined by a blank; `error` gets the engine's words when a
+// statement is refused (and the rows stop there).
+QStringList plainSqlite(const QString &path, const QString &sql, QString *error = nullptr);
+
+} // namespace kovra::test
