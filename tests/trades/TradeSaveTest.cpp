@@ -610,12 +610,13 @@ private Q_SLOTS:
         c.scope = c.loadedFrom.emplace(TradeScope{TradeTable::Trades, QStringLiteral("NSE"), TradesDay::kDate});
         c.loginUser = QStringLiteral("ADMIN");
         c.newCode = QStringLiteral("C003");
-        for (int i = 0; i < 2500; ++i)
+        // a thousand keys a statement: one more takes a second one
+        for (int i = 0; i < 1001; ++i)
             t.tradeNo = 5000 + i, c.keys << d.trade(t);
         QVERIFY(failEveryStatement(d.db(), [&] { applyCodeChange(d.db(), planCodeChange(d.db(), c)); },
                                    [&] { return d.snapshot(); })
                 > 2);
-        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = 'C003'")), 2501);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = 'C003'")), 1002);
     }
 };
 
