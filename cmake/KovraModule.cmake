@@ -5,8 +5,17 @@
 #     not link QtWidgets: that keeps rules free of windows.
 #   kovra_module(<folder> [DEPS ...] [UI_DEPS ...])
 #     A business folder: <folder> from its *.cpp, and <folder>_ui from forms/*.cpp.
-#   kovra_test(<name> [LIBS ...])
+#   kovra_test(<name> [LIBS ...] [TIMEOUT seconds] [FUNCTION_TIMEOUT seconds])
 #     One test program from the *.cpp of the calling tests folder, run by CTest.
+#     The two bounds stop a hung test: the program's (CTest's TIMEOUT, 1800 s
+#     unless given) and each of its functions' (Qt Test's QTEST_FUNCTION_TIMEOUT,
+#     300 s unless given). They are no measure of speed: a folder whose slowest
+#     function takes a minute or more on a machine loaded three times over (a
+#     load of 45 on 15 cores: four times that under the load of other builds,
+#     which take memory and disk as well), or whose program comes within half
+#     its bound there, gives itself more. The sanitized build, several times
+#     slower, gets three times the program's bound and six times the
+#     function's, never past the program's.
 
 add_library(kovra_program_libs INTERFACE)
 
@@ -79,13 +88,27 @@ function(kovra_module folder)
 endfunction()
 
 function(kovra_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;FUNCTION_TIMEOUT" "LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 1800)
+  endif()
+  if(NOT ARG_FUNCTION_TIMEOUT)
+    set(ARG_FUNCTION_TIMEOUT 300)
+  endif()
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    math(EXPR ARG_FUNCTION_TIMEOUT "${ARG_FUNCTION_TIMEOUT} * 6")
+  endif()
+  if(ARG_FUNCTION_TIMEOUT GREATER ARG_TIMEOUT)
+    set(ARG_FUNCTION_TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  math(EXPR function_ms "${ARG_FUNCTION_TIMEOUT} * 1000")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE kovra_testsupport ${ARG_LIBS})
   target_precompile_headers(test_${name} REUSE_FROM kovra_pch_widgets)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;QTEST_DISABLE_STACK_DUMP=1;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
-    TIMEOUT 900)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;QTEST_DISABLE_STACK_DUMP=1;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;QTEST_FUNCTION_TIMEOUT=${function_ms}"
+    TIMEOUT ${ARG_TIMEOUT})
 endfunction()
