@@ -268,6 +268,8 @@ QString Database::sql(const QString &text) const
             out += m_dialect->sessionRoleExpr();
         } else if (token == QLatin1String("CLIENT_ADDRESS")) {
             out += m_dialect->clientAddressExpr();
+        } else if (token == QLatin1String("SKIP_LOCKED")) {
+            out += m_dialect->skipLockedClause();
         } else if (token.startsWith(QLatin1String("STORED:"))) {
             const QString name = token.mid(7);
             requireIdentifier(name);

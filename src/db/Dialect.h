@@ -290,6 +290,16 @@ public:
     // owner's sessions take it and as the owner's routine takes it for the
     // other roles; empty where the engine keeps no roles.
     virtual QString upgradeHoldStatement(const QString & /*schema*/) const { return QString(); }
+    // The first statements of a function of the owner's that the engine runs
+    // as the trigger of `qualifiedTable` (before or after `events`, for each
+    // row or for each statement): it refuses to run as any other, so that a
+    // role that attaches it to a table of its own writes nothing through it.
+    // Empty where a trigger is no function of its own.
+    virtual QString ownTriggerOnly(const QString & /*qualifiedTable*/, TriggerDecl::Timing, const QStringList & /*events*/,
+                                   bool /*perRow*/) const
+    {
+        return QString();
+    }
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
@@ -383,6 +393,10 @@ public:
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.
     virtual QString rowLockClause() const { return QString(); }
+    // What a SELECT ends with ({SKIP_LOCKED} in SQL) to lock the rows it
+    // reads, passing over those another transaction holds; empty where the
+    // transaction's write lock holds every row already.
+    virtual QString skipLockedClause() const { return QString(); }
     // Inside a transaction that holds the lock named `tag`: tells other
     // sessions, until the transaction ends, that `holder` holds it, in the
     // session's application name (which any session may set: a waiter names
