@@ -22,12 +22,13 @@ namespace kovra::db {
 
 class Database;
 
-// The rows of a company's table of the masters' holds: every master's key
-// is held on one of them (its hash's low bits), so that the table never
-// grows, whatever keys are held. Two keys of one row held at once wait for
-// each other, as the same key's saves do.
+// The rows a company's table of the masters' holds keeps, at most, beside
+// those held by transactions under way: a row of each key, those of the
+// keys held longest ago going first, so that the table grows no further
+// whatever keys are held, and a key keeps who held it last until that many
+// others were held since.
 inline constexpr qint64 kMasterHoldRows = 4096;
-// The 64 bits of a hold's name that pick its row and tell it apart there.
+// The 64 bits of a hold's name: its key, the row it is held on.
 qint64 holdKeyOf(const QString &name);
 
 // What the dictionary holds for one column of a stored table, in the engine's
@@ -429,16 +430,17 @@ public:
     virtual void transactionStarting(Database &) const {}
     virtual void transactionEnded(Database &) const {}
     // Inside a transaction: holds `name` until the transaction ends, waiting
-    // while another session holds it: the row of the schema's table of holds
-    // that the name's hash falls on (one of kMasterHoldRows), which no other
-    // role may lock but through the owner's routine, and so only inside a
-    // transaction of its own. Where the transaction's write lock holds
-    // everything already (one writer at a time), the row is only written.
-    // The row keeps the name's hash, `user` (of another role's session: the
-    // user the server signed it in as, else its role) and the time, as the
-    // transaction commits them; returns the user and time the row kept of
-    // the same name's last hold, empty when it kept another's or none. Not
-    // a statement of the caller's.
+    // while another session holds the same name (never for another name's
+    // hold): the name's own row of the schema's table of holds (made where
+    // there is none), which no other role may lock but through the owner's
+    // routine, and so only inside a transaction of its own. Where the
+    // transaction's write lock holds everything already (one writer at a
+    // time), the row is only written. The row keeps `user` (of another
+    // role's session: the user the server signed it in as, else its role)
+    // and the time, as the transaction commits them; returns the user and
+    // time it kept of the name's last hold, empty when it kept none (the
+    // name not held since kMasterHoldRows others were). Not a statement of
+    // the caller's.
     struct LastHold {
         QString user;
         QDateTime at;
