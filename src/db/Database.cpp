@@ -631,10 +631,9 @@ Held heldOf(const QString &table, const QString &kind, const Database::WaitHolde
     const QString user = plainName(announces ? holder.user(app.section(QLatin1Char(' '), 4)) : holder.signedIn);
     if (!user.isEmpty())
         h.run = user + QStringLiteral("'s run");
-    // An announcement not believed is no application's name.
-    QString about = QStringLiteral("process %1").arg(holder.process);
-    if (!app.isEmpty() && !announces)
-        about += QStringLiteral(", ") + app;
+    // What the server says of the session, never what the session says of
+    // itself (its application name, which it sets as it likes).
+    const QString about = QStringLiteral("process %1").arg(holder.process);
     if (!h.run.isEmpty())
         h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(holder.role), about);
     else
