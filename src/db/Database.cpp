@@ -268,6 +268,8 @@ QString Database::sql(const QString &text) const
             out += m_dialect->sessionRoleExpr();
         } else if (token == QLatin1String("CLIENT_ADDRESS")) {
             out += m_dialect->clientAddressExpr();
+        } else if (token == QLatin1String("SKIP_LOCKED")) {
+            out += m_dialect->skipLockedClause();
         } else if (token.startsWith(QLatin1String("STORED:"))) {
             const QString name = token.mid(7);
             requireIdentifier(name);
@@ -629,10 +631,9 @@ Held heldOf(const QString &table, const QString &kind, const Database::WaitHolde
     const QString user = plainName(announces ? holder.user(app.section(QLatin1Char(' '), 4)) : holder.signedIn);
     if (!user.isEmpty())
         h.run = user + QStringLiteral("'s run");
-    // An announcement not believed is no application's name.
-    QString about = QStringLiteral("process %1").arg(holder.process);
-    if (!app.isEmpty() && !announces)
-        about += QStringLiteral(", ") + app;
+    // What the server says of the session, never what the session says of
+    // itself (its application name, which it sets as it likes).
+    const QString about = QStringLiteral("process %1").arg(holder.process);
     if (!h.run.isEmpty())
         h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(holder.role), about);
     else

@@ -35,7 +35,9 @@ void setLockWait(int ms);
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
 // the server's date and {NOW} its date and time; {SESSION_ROLE} and
 // {CLIENT_ADDRESS} the session's database role and the client's address as
-// the server knows them (null on a company file); {STORED:NAME} is the
+// the server knows them (null on a company file); {SKIP_LOCKED} ends a
+// SELECT that locks the rows it reads but those another transaction holds
+// (Dialect::skipLockedClause); {STORED:NAME} is the
 // company's table itself while its rows are staged (see stageTable). Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {
