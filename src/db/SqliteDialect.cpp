@@ -661,12 +661,17 @@ public:
     // equal to any number. So a Decimal binds as a number: a whole number of
     // 64 bits as an integer, exact and never through a double; any other as
     // the REAL that a REAL column stores for its text (Decimal::toStoredDouble).
-    QVariant bindDecimal(Database &, const Decimal &v) const override
+    // One the file cannot keep exactly goes to the write rule as its exact
+    // digits, which refuses it in words; elsewhere it is the double nearest.
+    QVariant bindDecimal(Database &, const Decimal &v, bool written) const override
     {
         if (const auto whole = v.scaled(0))
             return QVariant(qint64(*whole));
+        if (written && !v.heldByDouble())
+            return v.toVariant();
         return QVariant(v.toStoredDouble());
     }
+    std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override { return reckonedStatement(sql); }
     bool nullsSortFirst() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
 
