@@ -758,20 +758,31 @@ private:
         expressions(ns, orderEnd, hi, false);
     }
 
-    // FROM ...: a derived table's results are read by the statement, exactly.
+    // FROM ...: a derived table's results are read by the statement, exactly;
+    // the names of tables and their aliases as they are, the conditions of
+    // the joins (ON ...) as expressions.
     void fromClause(const std::vector<Node> &ns, int lo, int hi)
     {
-        int start = lo;
         for (int i = lo; i < hi; ++i) {
-            if (!subquery(ns[i]))
+            if (subquery(ns[i])) {
+                put(QStringLiteral("("));
+                select(ns[i].kids, 0, int(ns[i].kids.size()), Results::Exact, {});
+                m_out += QLatin1Char(')');
                 continue;
-            expressions(ns, start, i, false);
-            put(QStringLiteral("("));
-            select(ns[i].kids, 0, int(ns[i].kids.size()), Results::Exact, {});
-            m_out += QLatin1Char(')');
-            start = i + 1;
+            }
+            if (!isWord(ns[i], "ON")) {
+                verbatim(ns, i, i + 1);
+                continue;
+            }
+            leafOut(ns[i]);
+            int end = i + 1;
+            while (end < hi && !leaf(ns[end], K::Comma) && !isWord(ns[end], "JOIN") && !isWord(ns[end], "LEFT")
+                   && !isWord(ns[end], "RIGHT") && !isWord(ns[end], "INNER") && !isWord(ns[end], "CROSS")
+                   && !isWord(ns[end], "NATURAL") && !isWord(ns[end], "FULL"))
+                ++end;
+            expressions(ns, i + 1, end, false);
+            i = end - 1;
         }
-        expressions(ns, start, hi, false);
     }
 
     // Where a result's alias begins: "expr AS name" or "expr name".
