@@ -340,8 +340,15 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     return runExpanded(s, binds);
 }
 
+void Database::refuseWriteFault()
+{
+    if (const QString fault = m_dialect->takeWriteFault(*this); !fault.isEmpty())
+        throw DbError(DbError::Kind::Other, QStringLiteral("A number reached the company file around its write rule: ") + fault);
+}
+
 QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &binds)
 {
+    refuseWriteFault();
     const auto reckoned = m_dialect->reckoned(statement);
     const QString &s = reckoned ? reckoned->text : statement;
     QSqlQuery q = m_dialect->newQuery(*this);
@@ -360,6 +367,7 @@ QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &bi
     rethrowWaitFailure();
     if (!ok)
         throw refused(DbError::fromSql(q.lastError(), sqlPreview(s)));
+    refuseWriteFault();
     return q;
 }
 
@@ -481,6 +489,7 @@ int Database::Prepared::exec(const QVariantList &binds)
     m_db.rethrowWaitFailure();
     if (!ok)
         throw m_db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
+    m_db.refuseWriteFault();
     const int n = m_q.numRowsAffected();
     m_q.finish();
     return n;

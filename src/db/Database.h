@@ -344,6 +344,8 @@ private:
     void count(const QString &sql);
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written = {});
+    // Throws where a number reached the company file around its write rule (watched in tests).
+    void refuseWriteFault();
     void endPendingWrite(bool abandon = false);
     DbError refused(DbError e);
     void refreshLoaded();

@@ -299,6 +299,9 @@ public:
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
+    // What the connection wrote around the company file's write rule since
+    // the last call, where its writes are watched (SqliteWriteGuard.h).
+    virtual QString takeWriteFault(Database &) const { return QString(); }
     // Work done right before the connection closes.
     virtual void onClose(Database &) const {}
     // Settings for a long read of many rows outside a transaction (`lean`),

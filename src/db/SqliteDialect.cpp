@@ -4,6 +4,7 @@
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
+#include "db/SqliteWriteGuard.h"
 
 #include "core/Decimal.h"
 
@@ -759,6 +760,10 @@ public:
         addNumberFunctions(handle);
         addExactSum(handle);
         addWholeNumberCollation(handle);
+        if (writeGuardWanted()) {
+            watchWrites(handle);
+            m_watched = true;
+        }
         // Another connection writing the file is waited for in steps, the
         // window told (in place of the driver's plain timeout).
         sqlite3_busy_handler(
@@ -845,7 +850,10 @@ public:
         }
     }
 
+    QString takeWriteFault(Database &db) const override { return m_watched ? db::takeWriteFault(sqliteHandle(db)) : QString(); }
+
 private:
+    mutable bool m_watched = false;
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
     // The record beside the file (its path, and what it says): the user's
     // while the connection works for one, the run's while its transaction lasts.

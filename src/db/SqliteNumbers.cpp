@@ -51,6 +51,31 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out)
     }
 }
 
+QString beyondColumnText(const QString &column, const QString &value, int whole, int places)
+{
+    const QString shown = value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
+    return QStringLiteral("column %1: %2 is too large a number (the column holds %3 digits, %4 after the point)")
+        .arg(column, shown)
+        .arg(whole + places)
+        .arg(places);
+}
+
+Decimal keptByFile(const Decimal &v, int places, int whole, const QString &column)
+{
+    Decimal d = v;
+    try {
+        if (places >= 0 && places < Decimal::kPlaces)
+            d = v.roundHalfAway(places);
+    } catch (const std::exception &) {
+        throw DbError(DbError::Kind::BadInput, beyondColumnText(column, v.toString(), whole, places));
+    }
+    if (whole >= 0 && d.wholeDigits() > whole)
+        throw DbError(DbError::Kind::BadInput, beyondColumnText(column, d.toString(), whole, places));
+    if (!d.heldByDouble())
+        throw DbError(DbError::Kind::BadInput, DbError::beyondFileLimit(column, d.toString()));
+    return d;
+}
+
 void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
 {
     Decimal d;
@@ -312,6 +337,44 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqliteNumberResult(ctx, out.units());
 }
 
+// a + b and a - b, for the most common case in one step: two doubles (or
+// whole numbers) of six places or fewer below 10^9.
+template <bool Minus>
+void fnTwo(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    // (a whole number's text, such as a long order number's digits, as the engine reads it)
+    const auto typeOf = [](sqlite3_value *v) {
+        const int t = sqlite3_value_type(v);
+        return t == SQLITE_TEXT && sqlite3_value_numeric_type(v) == SQLITE_INTEGER ? SQLITE_INTEGER : t;
+    };
+    const int ta = typeOf(argv[0]), tb = typeOf(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        sqlite3_int64 out = 0;
+        if (!(Minus ? __builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out)
+                    : __builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out))) {
+            sqlite3_result_int64(ctx, out);
+            return;
+        }
+    }
+    if (long long x = 0, y = 0; (ta != SQLITE_INTEGER || tb != SQLITE_INTEGER) && millionthsOf(argv[0], x) && millionthsOf(argv[1], y)
+                                && millionthsResult(ctx, Minus ? x - y : x + y))
+        return;
+    Decimal a, b;
+    if (!sqliteDecimal(argv[0], a))
+        a = Decimal();
+    if (!sqliteDecimal(argv[1], b))
+        b = Decimal();
+    try {
+        sqliteNumberResult(ctx, (Minus ? a - b : a + b).units());
+    } catch (const std::exception &) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+    }
+}
+
 void fnDivided(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
@@ -398,23 +461,10 @@ void fnPut(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     try {
-        if (places < Decimal::kPlaces)
-            d = d.roundHalfAway(places);
-    } catch (const std::exception &) {
-        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
-        return;
-    }
-    const auto column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[3])));
-    QByteArray refused;
-    if (d.wholeDigits() > whole)
-        refused = QStringLiteral("column %1: %2 is larger than the column holds (%3 digits before the point)")
-                      .arg(column, d.toString())
-                      .arg(whole)
-                      .toUtf8();
-    else if (!d.heldByDouble())
-        refused = DbError::beyondFileLimit(column, d.toString()).toUtf8();
-    if (!refused.isEmpty()) {
-        sqlite3_result_error(ctx, refused.constData(), int(refused.size()));
+        d = keptByFile(d, places, whole, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[3]))));
+    } catch (const DbError &e) {
+        const QByteArray words = e.text().toUtf8();
+        sqlite3_result_error(ctx, words.constData(), int(words.size()));
         return;
     }
     if (const auto w = d.scaled(0))
@@ -457,6 +507,8 @@ void addNumberFunctions(sqlite3 *handle)
     sqlite3_create_function_v2(handle, "kovra_plus", -1, flags, nullptr, fnCombine<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_times", -1, flags, nullptr, fnCombine<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_minus", 1, flags, nullptr, fnMinus, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_plus", 2, flags, nullptr, fnTwo<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_minus", 2, flags, nullptr, fnTwo<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_divided", 2, flags, nullptr, fnDivided, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);

@@ -1040,6 +1040,15 @@ private:
                 // a + b - c: one exact sum of its terms
                 std::vector<std::pair<int, bool>> terms; // expression, taken away
                 flatten(ns, e, false, terms);
+                if (terms.size() == 2 && !terms[0].second) {
+                    // a + b, a - b
+                    put(terms[1].second ? QStringLiteral("kovra_minus(") : QStringLiteral("kovra_plus("));
+                    emit(ns, terms[0].first, true);
+                    m_out += QStringLiteral(", ");
+                    emit(ns, terms[1].first, true);
+                    m_out += QLatin1Char(')');
+                    return close(exact);
+                }
                 put(QStringLiteral("kovra_plus("));
                 for (size_t k = 0; k < terms.size(); ++k) {
                     if (k)
