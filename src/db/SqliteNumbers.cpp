@@ -258,6 +258,39 @@ void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// A whole number's text of 64 bits ("-123"), such as a long order number's
+// digits: the number the engine reads it as. (sqlite3_value_numeric_type
+// would turn any number's text into a double in place, exact digits lost.)
+bool wholeTextOf(sqlite3_value *v, sqlite3_int64 &out)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    int i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative || (n > 0 && p[0] == '+'))
+        ++i;
+    if (i == n || n - i > 18)
+        return false;
+    sqlite3_int64 x = 0;
+    for (; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        x = x * 10 + (p[i] - '0');
+    }
+    out = negative ? -x : x;
+    return true;
+}
+
+// An integer, or a whole number's text, as the engine reckons it.
+bool wholeOf(sqlite3_value *v, sqlite3_int64 &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = sqlite3_value_int64(v); return true;
+    case SQLITE_TEXT: return wholeTextOf(v, out);
+    default: return false;
+    }
+}
+
 // Whole numbers of the engine's own (a count, a key, a bound whole number)
 // reckon as the engine reckons them, as whole numbers; false where one is
 // not whole or the result passes 64 bits.
@@ -266,11 +299,9 @@ bool wholeResult(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_int64 out = Times ? 1 : 0;
     for (int i = 0; i < argc; ++i) {
-        // (a whole number's text, such as a long order number's digits, as the engine reads it)
-        const int type = sqlite3_value_type(argv[i]);
-        if (type != SQLITE_INTEGER && !(type == SQLITE_TEXT && sqlite3_value_numeric_type(argv[i]) == SQLITE_INTEGER))
+        sqlite3_int64 v = 0;
+        if (!wholeOf(argv[i], v))
             return false;
-        const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
         if (Times ? __builtin_mul_overflow(out, v, &out) : __builtin_add_overflow(out, v, &out))
             return false;
     }
@@ -342,25 +373,18 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 template <bool Minus>
 void fnTwo(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    // (a whole number's text, such as a long order number's digits, as the engine reads it)
-    const auto typeOf = [](sqlite3_value *v) {
-        const int t = sqlite3_value_type(v);
-        return t == SQLITE_TEXT && sqlite3_value_numeric_type(v) == SQLITE_INTEGER ? SQLITE_INTEGER : t;
-    };
-    const int ta = typeOf(argv[0]), tb = typeOf(argv[1]);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        sqlite3_int64 out = 0;
-        if (!(Minus ? __builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out)
-                    : __builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out))) {
-            sqlite3_result_int64(ctx, out);
-            return;
-        }
+    // whole numbers (a whole number's text too, such as a long order number's digits) as the engine reckons them
+    if (sqlite3_int64 x = 0, y = 0, out = 0; ta != SQLITE_FLOAT && tb != SQLITE_FLOAT && wholeOf(argv[0], x) && wholeOf(argv[1], y)
+                                              && !(Minus ? __builtin_sub_overflow(x, y, &out) : __builtin_add_overflow(x, y, &out))) {
+        sqlite3_result_int64(ctx, out);
+        return;
     }
-    if (long long x = 0, y = 0; (ta != SQLITE_INTEGER || tb != SQLITE_INTEGER) && millionthsOf(argv[0], x) && millionthsOf(argv[1], y)
+    if (long long x = 0, y = 0; (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && millionthsOf(argv[0], x) && millionthsOf(argv[1], y)
                                 && millionthsResult(ctx, Minus ? x - y : x + y))
         return;
     Decimal a, b;

@@ -2,6 +2,8 @@
 
 #include "db/TableDecl.h"
 
+#include "core/Decimal.h"
+
 #include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
@@ -299,29 +301,58 @@ private:
         return w == QLatin1String("SELECT") || w == QLatin1String("WITH") || w == QLatin1String("VALUES");
     }
 
-    // Collects m_exactNames from every SELECT's results, at every depth.
+    // Collects m_exactNames from every SELECT's results, at every depth: a
+    // result named in the first arm of a compound is worked out where any
+    // arm works it out.
     void nameWorkedOut(const std::vector<Node> &ns)
     {
+        std::vector<std::pair<QString, bool>> named; // the compound's results so far: name, worked out
         int select = -1;
-        for (int i = 0; i <= int(ns.size()); ++i) {
-            if (i < int(ns.size()) && ns[i].t != Node::T::Leaf)
-                nameWorkedOut(ns[i].kids);
-            const bool ends = i == int(ns.size()) || isWord(ns[i], "FROM") || isWord(ns[i], "UNION") || isWord(ns[i], "EXCEPT")
-                              || isWord(ns[i], "INTERSECT") || leaf(ns[i], K::Semi);
-            if (i < int(ns.size()) && isWord(ns[i], "SELECT")) {
-                select = i + 1;
-                continue;
-            }
-            if (!ends || select < 0)
-                continue;
-            eachRange(ns, select, i, [&](int a, int b) {
+        bool compound = false;
+        const auto endArm = [&](int end) {
+            int k = 0;
+            eachRange(ns, select, end, [&](int a, int b) {
                 const int exprEnd = aliasStart(ns, a, b);
-                if (exprEnd < b && exactlyWorkedOut(ns, a, exprEnd))
-                    m_exactNames.insert(columnName(ns[b - 1]));
+                const bool worked = exactlyWorkedOut(ns, a, exprEnd);
+                if (!compound || size_t(k) >= named.size())
+                    named.emplace_back(exprEnd < b ? columnName(ns[b - 1]) : QString(), worked);
+                else
+                    named[size_t(k)].second = named[size_t(k)].second || worked;
+                ++k;
             });
             select = -1;
+        };
+        const auto endSelect = [&] {
+            for (const auto &[name, worked] : named)
+                if (worked && !name.isEmpty())
+                    m_exactNames.insert(name);
+            named.clear();
+            compound = false;
+        };
+        for (int i = 0; i < int(ns.size()); ++i) {
+            if (ns[i].t != Node::T::Leaf)
+                nameWorkedOut(ns[i].kids);
+            if (isWord(ns[i], "SELECT")) {
+                select = i + 1;
+                if (i + 1 < int(ns.size()) && (isWord(ns[i + 1], "DISTINCT") || isWord(ns[i + 1], "ALL")))
+                    ++select;
+            } else if (select >= 0 && (isWord(ns[i], "FROM") || isWord(ns[i], "WHERE") || isWord(ns[i], "GROUP") || isWord(ns[i], "ORDER")
+                                       || isWord(ns[i], "LIMIT") || leaf(ns[i], K::Semi))) {
+                endArm(i);
+            } else if (isWord(ns[i], "UNION") || isWord(ns[i], "INTERSECT") || isWord(ns[i], "EXCEPT")) {
+                if (select >= 0)
+                    endArm(i);
+                compound = true;
+                continue;
+            }
+            if (leaf(ns[i], K::Semi))
+                endSelect();
         }
+        if (select >= 0)
+            endArm(int(ns.size()));
+        endSelect();
     }
+
     template <class F>
     void eachRange(const std::vector<Node> &ns, int lo, int hi, F f) const
     {
@@ -650,11 +681,14 @@ private:
             lo = with(ns, lo, hi);
         // the arms of a compound select share one ORDER BY and LIMIT at its end
         std::vector<int> arms{lo};
+        bool compared = false;
         for (int i = lo; i < hi; ++i)
-            if (isWord(ns[i], "UNION") || isWord(ns[i], "INTERSECT") || isWord(ns[i], "EXCEPT"))
+            if (isWord(ns[i], "UNION") || isWord(ns[i], "INTERSECT") || isWord(ns[i], "EXCEPT")) {
                 arms.push_back(i);
-        if (arms.size() > 1 && results == Results::Read)
-            results = Results::Numbers; // a compound's results are compared with each other
+                compared = compared || !(isWord(ns[i], "UNION") && i + 1 < hi && isWord(ns[i + 1], "ALL"));
+            }
+        if (compared && (results == Results::Read || results == Results::Exact))
+            results = Results::Numbers; // UNION, INTERSECT and EXCEPT compare their arms' rows
         for (size_t a = 0; a < arms.size(); ++a) {
             int from = arms[a];
             const int to = a + 1 < arms.size() ? arms[a + 1] : hi;
@@ -1007,11 +1041,8 @@ private:
             const QStringView op = text(ns[x.op].tok);
             const Expr &inner = m_exprs[size_t(x.a)];
             // a signed number is a number
-            if (isSign(op) && inner.t == Expr::T::Prim && inner.hi == inner.lo + 1 && leaf(ns[inner.lo], K::Num)) {
-                leafOut(ns[x.op]);
-                m_out += text(ns[inner.lo].tok);
-                return;
-            }
+            if (isSign(op) && inner.t == Expr::T::Prim && inner.hi == inner.lo + 1 && leaf(ns[inner.lo], K::Num))
+                return numberLiteral(text(ns[inner.lo].tok), op == QLatin1String("-"), exact);
             if (op == QLatin1String("+"))
                 return emit(ns, x.a, exact);
             if (op == QLatin1String("~")) {
@@ -1074,6 +1105,37 @@ private:
         }
     }
 
+    // A number written in the statement: the engine reads one of more digits
+    // than a double holds as the double nearest it, so it goes as its digits
+    // (a number to the engine where it compares them).
+    void numberLiteral(QStringView digits, bool negative, bool exact)
+    {
+        const QString signedText = (negative ? QStringLiteral("-") : QString()) + digits.toString();
+        const auto d = digits.contains(QLatin1Char('e')) || digits.contains(QLatin1Char('E')) || digits.startsWith(QLatin1String("0x"))
+                           ? std::nullopt
+                           : Decimal::parse(signedText);
+        if (!d || d->heldByDouble() || (d->scaled(0) && d->wholeDigits() <= 18)) {
+            put(signedText);
+            return;
+        }
+        open(exact);
+        put(QString(QLatin1Char('\'') + signedText + QLatin1Char('\'')));
+        close(exact);
+    }
+
+    // CAST(x AS REAL) or AS NUMERIC/DECIMAL, of no declared places: a number
+    // of the file's (not a binary double, nor a rounding).
+    bool numberCast(const Node &word, const Node &args) const
+    {
+        if (!isWord(word, "CAST") || args.t != Node::T::Group)
+            return false;
+        const auto &k = args.kids;
+        for (size_t i = 0; i + 1 < k.size(); ++i)
+            if (isWord(k[i], "AS"))
+                return i + 2 == k.size() && (isWord(k[i + 1], "REAL") || isWord(k[i + 1], "NUMERIC") || isWord(k[i + 1], "DECIMAL"));
+        return false;
+    }
+
     bool binaryDouble(const std::vector<Node> &ns, int e) const
     {
         const Expr &x = m_exprs[size_t(e)];
@@ -1127,6 +1189,17 @@ private:
         }
         if (n.t == Node::T::Case)
             return caseOf(n, exact, ns, lo, hi);
+        if (exact && hi == lo + 2 && numberCast(n, ns[lo + 1])) {
+            // CAST(x AS REAL): the portable numeric parameter; a function of the file's takes x as it is
+            const auto &k = ns[lo + 1].kids;
+            int as = 0;
+            while (!isWord(k[size_t(as)], "AS"))
+                ++as;
+            put(QStringLiteral("("));
+            expressions(k, 0, as, true);
+            m_out += QLatin1Char(')');
+            return;
+        }
         if ((leaf(n, K::Word) || leaf(n, K::Quoted)) && lo + 1 < hi && ns[lo + 1].t == Node::T::Group) {
             const QString w = leaf(n, K::Word) ? upper(n.tok) : QString();
             const bool worked = exactFunction(w);
@@ -1154,6 +1227,14 @@ private:
             raw(ns, lo + 2, hi); // FILTER (...), OVER (...), COLLATE
             if (worked)
                 close(exact);
+            return;
+        }
+        if (hi == lo + 1 && leaf(n, K::Num))
+            return numberLiteral(text(n.tok), false, exact);
+        if (hi == lo + 1 && leaf(n, K::Param)) {
+            leafOut(n);
+            if (exact && !m_writes.isEmpty() && text(n.tok) == QLatin1String("?"))
+                m_writes.back() = true; // a function of the file's takes its exact digits
             return;
         }
         // a column of a derived table (or a result's alias) worked out exactly

@@ -29,8 +29,9 @@ namespace kovra::db {
 // DELETE (the schema's among them) are kept as they are.
 struct ReckonedStatement {
     QString text;
-    // For each positional parameter (in order): whether it is a value
-    // written to a number column (its exact digits then reach kovra_put).
+    // For each positional parameter (in order): whether its exact digits
+    // reach one of the file's functions (a value written to a number column,
+    // an operand, a result read), rather than the engine's own comparison.
     QList<bool> writes;
 };
 
