@@ -45,12 +45,12 @@ QAtomicInt g_connectionCounter;
 QString sqlPreview(const QString &sql) { return sql.size() > 400 ? sql.left(400) + QStringLiteral("...") : sql; }
 } // namespace
 
-QVariant Database::bindable(const QVariant &v)
+QVariant Database::bindable(const QVariant &v, bool written)
 {
     if (!v.isValid())
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Decimal>())
-        return m_dialect->bindDecimal(*this, v.value<Decimal>());
+        return m_dialect->bindDecimal(*this, v.value<Decimal>(), written);
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString *text = static_cast<const QString *>(v.constData());
@@ -312,10 +312,10 @@ void Database::endPendingWrite(bool abandon)
     }
 }
 
-void Database::bindAll(QSqlQuery &q, const QVariantList &binds)
+void Database::bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written)
 {
-    for (const auto &b : binds)
-        q.addBindValue(bindable(b));
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        q.addBindValue(bindable(binds[i], written.value(i)));
 }
 
 void Database::applyClock()
@@ -342,8 +342,17 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     return runExpanded(s, binds);
 }
 
-QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
+void Database::refuseWriteFault()
 {
+    if (const QString fault = m_dialect->takeWriteFault(*this); !fault.isEmpty())
+        throw DbError(DbError::Kind::Other, QStringLiteral("A number reached the company file around its write rule: ") + fault);
+}
+
+QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &binds)
+{
+    refuseWriteFault();
+    const auto reckoned = m_dialect->reckoned(statement);
+    const QString &s = reckoned ? reckoned->text : statement;
     QSqlQuery q = m_dialect->newQuery(*this);
     q.setForwardOnly(true);
     m_dialect->prepareQuery(q);
@@ -353,13 +362,14 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
     } else {
         ok = q.prepare(s);
         if (ok) {
-            bindAll(q, binds);
+            bindAll(q, binds, reckoned ? reckoned->writes : QList<bool>());
             ok = q.exec();
         }
     }
     rethrowWaitFailure();
     if (!ok)
         throw refused(DbError::fromSql(q.lastError(), sqlPreview(s)));
+    refuseWriteFault();
     return q;
 }
 
@@ -461,6 +471,10 @@ void Database::execScript(const QStringList &statements)
 Database::Prepared::Prepared(Database &db, const QString &sql)
     : m_db(db), m_sql(db.sql(sql)), m_q(db.m_dialect->newQuery(db))
 {
+    if (const auto reckoned = db.m_dialect->reckoned(m_sql)) {
+        m_sql = reckoned->text;
+        m_written = reckoned->writes;
+    }
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
         throw db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
@@ -472,11 +486,12 @@ int Database::Prepared::exec(const QVariantList &binds)
     m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
-        m_q.bindValue(i, m_db.bindable(binds[i]));
+        m_q.bindValue(i, m_db.bindable(binds[i], m_written.value(i)));
     const bool ok = m_q.exec();
     m_db.rethrowWaitFailure();
     if (!ok)
         throw m_db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
+    m_db.refuseWriteFault();
     const int n = m_q.numRowsAffected();
     m_q.finish();
     return n;

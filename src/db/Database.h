@@ -94,6 +94,7 @@ public:
         Prepared(Database &db, const QString &sql);
         Database &m_db;
         QString m_sql;
+        QList<bool> m_written; // the parameters written to number columns
         QSqlQuery m_q;
     };
     Prepared prepare(const QString &sql);
@@ -216,7 +217,7 @@ public:
     // value. SQLite would otherwise hold the text '0' unequal to the number 0.
     // A text holding a NUL character is refused here (DbError BadInput), on
     // both engines: no text column can hold it.
-    QVariant bindable(const QVariant &v);
+    QVariant bindable(const QVariant &v, bool written = false);
 
     // The widths of a table's text columns as stored (see
     // Dialect::textWidths), read once per table and connection; `table` as
@@ -344,7 +345,9 @@ private:
     QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
-    void bindAll(QSqlQuery &q, const QVariantList &binds);
+    void bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written = {});
+    // Throws where a number reached the company file around its write rule (watched in tests).
+    void refuseWriteFault();
     void endPendingWrite(bool abandon = false);
     DbError refused(DbError e);
     void refreshLoaded();

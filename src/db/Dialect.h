@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DataSource.h"
+#include "db/SqliteReckoning.h"
 #include "db/TableDecl.h"
 
 #include <QDateTime>
@@ -191,7 +192,12 @@ public:
     virtual QString numericParam() const = 0;
     // A Decimal as a bound value that the engine compares as a number
     // wherever it stands, keeping every digit the engine can hold there.
-    virtual QVariant bindDecimal(Database &db, const Decimal &v) const = 0;
+    // `written`: the value is written to a number column, which takes its
+    // exact digits through the write rule (see SqliteReckoning.h).
+    virtual QVariant bindDecimal(Database &db, const Decimal &v, bool written = false) const = 0;
+    // The statement as the engine runs it, and which of its parameters are
+    // written to number columns; nothing where it runs as it is written.
+    virtual std::shared_ptr<const ReckonedStatement> reckoned(const QString &) const { return nullptr; }
     // Whether an ascending ORDER BY or GROUP BY puts nulls before values.
     virtual bool nullsSortFirst() const = 0;
     // Whether the rows a change returns (UPDATE ... RETURNING) come as the
@@ -304,6 +310,9 @@ public:
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
+    // What the connection wrote around the company file's write rule since
+    // the last call, where its writes are watched (SqliteWriteGuard.h).
+    virtual QString takeWriteFault(Database &) const { return QString(); }
     // Work done right before the connection closes.
     virtual void onClose(Database &) const {}
     // Settings for a long read of many rows outside a transaction (`lean`),

@@ -649,7 +649,7 @@ public:
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
     // Exact text: the server gives the parameter the type its place asks
     // for (numeric beside a numeric column or expression), digit for digit.
-    QVariant bindDecimal(Database &, const Decimal &v) const override { return v.toVariant(); }
+    QVariant bindDecimal(Database &, const Decimal &v, bool) const override { return v.toVariant(); }
     bool nullsSortFirst() const override { return false; }
     bool streamsReturnedRows() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" OFFSET 0"); }

@@ -4,6 +4,7 @@
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
+#include "db/SqliteReckoning.h"
 #include "db/SqliteSum.h"
 
 #include <QJsonArray>
@@ -95,7 +96,8 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     addExactSum(c);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);
-    const QByteArray text = statement.toUtf8();
+    // reckoned as the program's own statements are (SqliteReckoning.h)
+    const QByteArray text = reckonStatement(statement).text.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(c, text.constData(), int(text.size()), &closer.s, &tail);
     if (reads.refused)

@@ -4,6 +4,7 @@
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
+#include "db/SqliteWriteGuard.h"
 
 #include "core/Decimal.h"
 
@@ -661,12 +662,17 @@ public:
     // equal to any number. So a Decimal binds as a number: a whole number of
     // 64 bits as an integer, exact and never through a double; any other as
     // the REAL that a REAL column stores for its text (Decimal::toStoredDouble).
-    QVariant bindDecimal(Database &, const Decimal &v) const override
+    // One the file cannot keep exactly goes to the write rule as its exact
+    // digits, which refuses it in words; elsewhere it is the double nearest.
+    QVariant bindDecimal(Database &, const Decimal &v, bool written) const override
     {
         if (const auto whole = v.scaled(0))
             return QVariant(qint64(*whole));
+        if (written && !v.heldByDouble())
+            return v.toVariant();
         return QVariant(v.toStoredDouble());
     }
+    std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override { return reckonedStatement(sql); }
     bool nullsSortFirst() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
 
@@ -754,6 +760,10 @@ public:
         addNumberFunctions(handle);
         addExactSum(handle);
         addWholeNumberCollation(handle);
+        if (writeGuardWanted()) {
+            watchWrites(handle);
+            m_watched = true;
+        }
         // Another connection writing the file is waited for in steps, the
         // window told (in place of the driver's plain timeout).
         sqlite3_busy_handler(
@@ -840,7 +850,10 @@ public:
         }
     }
 
+    QString takeWriteFault(Database &db) const override { return m_watched ? db::takeWriteFault(sqliteHandle(db)) : QString(); }
+
 private:
+    mutable bool m_watched = false;
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
     // The record beside the file (its path, and what it says): the user's
     // while the connection works for one, the run's while its transaction lasts.

@@ -2,6 +2,8 @@
 
 #include "core/Decimal.h"
 
+#include <QString>
+
 #include <optional>
 
 struct sqlite3;
@@ -50,6 +52,15 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out);
 std::optional<Decimal> sqliteTextDecimal(sqlite3_value *v);
 // A worked-out decimal (a count of 10^-18) as the function's result.
 void sqliteNumberResult(sqlite3_context *ctx, __int128 units);
+
+// The write rule of a number column of the company file, `places` and
+// `whole` its declared digits: the value rounded half away from zero to the
+// places, as the server rounds what it stores. Throws DbError (bad input)
+// in the words of a number past the column (as the bulk load words it) or
+// past what the file keeps exactly (DbError::beyondFileLimit).
+Decimal keptByFile(const Decimal &v, int places, int whole, const QString &column);
+// The words of a number past a column's declared digits.
+QString beyondColumnText(const QString &column, const QString &value, int whole, int places);
 
 // ROUND and TRUNC (one or two arguments), SIGN, ABS, GREATEST and LEAST,
 // and kovra_numtext on the connection, by the rule above.

@@ -215,5 +215,7 @@ void noteDeclaredNumbers(const TableDecl &table);
 // The declared digits of a number column (table and column in any case);
 // nothing for a column declared no number, or of a table not declared here.
 std::optional<NumberDigits> declaredNumber(const QString &table, const QString &column);
+// The columns of a table declared here, in their order (upper case).
+std::optional<QStringList> declaredColumns(const QString &table);
 
 } // namespace kovra::db

@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTest::newRow("a negative with two places") << "-1.25";
         QTest::newRow("a tenth, which no double holds exactly") << "0.1";
         QTest::newRow("a rate of four places") << "-83.4567";
-        QTest::newRow("twenty digits") << "1234567890123456.7891";
+        QTest::newRow("fifteen digits, the most a company file keeps") << "12345678901.2345";
         QTest::newRow("a rate SQLite reads a bit off the nearest double") << "55.451708";
     }
     void boundDecimalsCompareAsNumbers()
