@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "core/PlainFile.h"
 
 #include <QByteArray>
@@ -8,52 +9,91 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kovra {
 
-// The shared reader of every file import: lines, fields and values read as
-// byte views of a fixed buffer, so that reading costs no string per field and
-// the memory used does not grow with the file (only with its longest line).
-// Exchange files are ASCII or Latin-1; a field becomes text only when a value
-// is kept (QString::fromLatin1, or BulkLoad::text(QByteArrayView) directly).
+// A line past the bound a reader holds (LineReader::kMaxLine): refused by
+// its number, in the words every reader uses: "Line 12: the line is longer
+// than 65536 characters".
+class LineTooLong : public std::runtime_error {
+public:
+    explicit LineTooLong(qint64 line);
+    qint64 line() const { return m_line; }
+    // "the line is longer than 65536 characters"
+    static QString reason();
+    // "Line 12: the line is longer than 65536 characters"
+    QString message() const;
+
+private:
+    qint64 m_line;
+};
+
+// The one reader of every file the operator names to be imported, whatever
+// its reader does with the lines: lines, fields and values read as byte
+// views of a fixed buffer, so that reading costs no string per field and the
+// memory used is bounded whatever the file holds: the buffer (a chunk and
+// the longest line taken, kMaxLine) never grows. A line past kMaxLine is
+// passed over a chunk at a time, never held, and refused by its number
+// (LineTooLong). Exchange files are ASCII or Latin-1; a field becomes text
+// only when a value is kept (QString::fromLatin1, or
+// BulkLoad::text(QByteArrayView) directly).
 //
 //   LineReader in(path);
 //   if (!in.isOpen())
-//       throw ImportError(0, "The file cannot be opened: " + in.errorString());
+//       throw ImportError(0, in.whyNot(nothingImported()));
 //   Fields f;
-//   while (in.next()) {
-//       if (isBlank(in.line()))
-//           continue;
-//       f.split(in.line(), ',');
-//       if (f.size() < 4)
-//           throw ImportError(in.lineNumber(), "too few fields");
-//       const auto expiry = parseDate(f[3]);            // dd-mm-yyyy, dd-MON-yyyy, ...
-//       const auto lot = FixedDecimal::parse(f[13]);    // exact, no string built
-//       if (!expiry || !lot)
-//           throw ImportError(in.lineNumber(), "...");
-//       load.beginRow(in.lineNumber());
-//       load.text(f.trimmed(2));                        // db::BulkLoad takes the bytes as they are
-//       load.date(*expiry);
-//       load.number(*lot);
+//   try {
+//       while (in.next()) {
+//           if (isBlank(in.line()))
+//               continue;
+//           f.split(in.line(), ',');
+//           if (f.size() < 4)
+//               throw ImportError(in.lineNumber(), "too few fields");
+//           const auto expiry = parseDate(f[3]);            // dd-mm-yyyy, dd-MON-yyyy, ...
+//           const auto lot = FixedDecimal::parse(f[13]);    // exact, no string built
+//           if (!expiry || !lot)
+//               throw ImportError(in.lineNumber(), "...");
+//           load.beginRow(in.lineNumber());
+//           load.text(f.trimmed(2));                        // db::BulkLoad takes the bytes as they are
+//           load.date(*expiry);
+//           load.number(*lot);
+//       }
+//   } catch (const LineTooLong &e) {
+//       throw ImportError(e.line(), e.message());
 //   }
 //
 // A view handed out by line() or Fields stays valid until the next call of next().
 class LineReader {
 public:
-    // Opens the file; check isOpen() (errorString() says why not).
-    explicit LineReader(const QString &path, qsizetype bufferSize = 1 << 20);
+    // The most characters of a line taken, without its end ("\n" or "\r\n").
+    static constexpr qsizetype kMaxLine = 64 * 1024;
+    static constexpr qsizetype kChunk = 4 * 1024 * 1024;
+
+    // Opens the file through the one open (PlainFile); check isOpen(). With
+    // `seal`, every byte read is digested, and `seal` holds the file's seal
+    // once the last line has been read (FileSeal). `chunk`: the bytes read
+    // at a time.
+    explicit LineReader(const QString &path, FileSeal *seal = nullptr, qsizetype chunk = kChunk);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
+    ~LineReader();
 
     bool isOpen() const { return m_file.isOpen(); }
     QString errorString() const { return m_file.errorString(); }
-    // What stood at the file's name, when that was why it was not opened.
+    // Why the file was not opened, in the words every reader uses for what
+    // stood at its name (nothing there included: fileToReadRefusal()).
     const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
+    // Those words with `outcome` ("nothing was imported"), else the system's error.
+    QString whyNot(const QString &outcome) const { return m_file.whyNot(outcome); }
 
     // Moves to the next line; false at the end of the file. Throws
-    // std::runtime_error when the file cannot be read.
+    // LineTooLong for a line past kMaxLine, after passing over it: the next
+    // call reads the line that follows. Throws std::runtime_error when the
+    // file cannot be read.
     bool next();
     // The current line without its end ("\n", "\r\n"; trailing "\r"s dropped).
     QByteArrayView line() const { return m_line; }
@@ -65,8 +105,12 @@ public:
 
 private:
     bool fill();
+    [[noreturn]] void passLongLine();
+    void take(qsizetype length, qsizetype ending);
 
     PlainFile m_file;
+    std::unique_ptr<FileDigest> m_digest;
+    FileSeal *m_seal = nullptr;
     qint64 m_size = 0;
     QByteArray m_buffer;
     qsizetype m_begin = 0; // first unread byte

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
         QTemporaryDir dir;
-        LineReader in(writeFile(dir, content), 4096);
+        LineReader in(writeFile(dir, content), nullptr, 4096);
         QVERIFY(in.isOpen());
         QStringList got;
         while (in.next()) {
@@ -55,11 +55,53 @@ private Q_SLOTS:
         QVERIFY(!in.next());
     }
 
+    // A line past the bound is passed over, never held, and refused by its
+    // number; the lines around it are read as they stand. Lines grew the
+    // buffer without end: a file of one line of 200 million characters was
+    // held whole.
+    void linesPastTheBoundAreRefusedByTheirNumber_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("read"); // each line, or "!N" for line N refused
+        const QByteArray atBound(LineReader::kMaxLine, 'a'), past(LineReader::kMaxLine + 1, 'p');
+        QTest::newRow("a line at the bound") << QByteArray(atBound + "\r\nz") << QStringList{QString::fromLatin1(atBound), "z"};
+        QTest::newRow("a line past it, between two")
+            << QByteArray("x\n" + past + "\ny\n") << QStringList{"x", "!2", "y"};
+        QTest::newRow("two past it, the last without an end")
+            << QByteArray(past + "\n" + QByteArray(5 * LineReader::kMaxLine, 'q')) << QStringList{"!1", "!2"};
+        QTest::newRow("the bound and its line end") << QByteArray(atBound + "\r\r\n") << QStringList{"!1"};
+    }
+    void linesPastTheBoundAreRefusedByTheirNumber()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, read);
+        QTemporaryDir dir;
+        FileSeal seal;
+        LineReader in(writeFile(dir, content), &seal, 4096);
+        QStringList got;
+        for (;;) {
+            try {
+                if (!in.next())
+                    break;
+                got << QString::fromLatin1(in.line());
+            } catch (const LineTooLong &e) {
+                QCOMPARE(e.message(), QStringLiteral("Line %1: the line is longer than 65536 characters").arg(e.line()));
+                got << QStringLiteral("!%1").arg(e.line());
+            }
+            QCOMPARE(in.lineNumber(), qint64(got.size()));
+        }
+        QCOMPARE(got, read);
+        // every byte was read and sealed, the lines passed over too
+        QCOMPARE(in.position(), qint64(content.size()));
+        QCOMPARE(seal.digest, FileSeal::ofWholeFile(writeFile(dir, content)).digest);
+    }
+
     void missingFileSaysWhy()
     {
         LineReader in(QStringLiteral("/nonexistent/file.csv"));
         QVERIFY(!in.isOpen());
-        QVERIFY(!in.errorString().isEmpty());
+        QCOMPARE(in.whyNot(nothingImported()),
+                 QStringLiteral("/nonexistent/file.csv does not exist: nothing was imported; choose a file that does."));
         QVERIFY(!in.next());
     }
 
