@@ -558,8 +558,8 @@ using namespace workbooksheet;
 
 QList<QVariantList> readWorkbookFirstSheet(const QString &path, const QString &fileBox)
 {
-    if (!QFileInfo::exists(path))
-        throw unreadable(path, QStringLiteral("no such file"), fileBox);
+    if (auto refusal = fileToReadRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), fileBox);
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
         return readXlsx(path, fileBox);
     return market::readFirstSheet(path, fileBox);

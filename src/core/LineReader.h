@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QIODevice>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -95,6 +97,18 @@ public:
     // call reads the line that follows. Throws std::runtime_error when the
     // file cannot be read.
     bool next();
+    // next(), with a line past the bound refused as the reader refuses its
+    // lines: `refuse(const LineTooLong &)` throws the reader's refusal.
+    template <typename Refuse>
+    bool next(Refuse &&refuse)
+    {
+        try {
+            return next();
+        } catch (const LineTooLong &e) {
+            refuse(e);
+            throw;
+        }
+    }
     // The current line without its end ("\n", "\r\n"; trailing "\r"s dropped).
     QByteArrayView line() const { return m_line; }
     // The current line's number, from 1.
@@ -119,6 +133,31 @@ private:
     QByteArrayView m_line;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
+};
+
+// The lines of the one line reader as a device, for the reader of a format
+// that takes one (an XML reader): each line as read, ended by "\n". What
+// stops the lines (a line past the bound, a file that cannot be read) ends
+// the device's bytes there, for whatever its reader makes of that end;
+// rethrowFault() then throws it (LineTooLong, std::runtime_error), which the
+// caller asks for before it believes its reader.
+class LineDevice : public QIODevice {
+public:
+    explicit LineDevice(LineReader &in);
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    void rethrowFault() const;
+
+protected:
+    qint64 readData(char *data, qint64 max) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    LineReader &m_in;
+    QByteArrayView m_rest; // of the current line, its end included
+    QByteArray m_line;
+    bool m_done = false;
+    std::exception_ptr m_fault;
 };
 
 // The fields of a line, split at a one-byte separator (no quoting): views into
