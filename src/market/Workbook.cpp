@@ -23,6 +23,8 @@ namespace kovra::market {
 
 namespace workbook_detail {
 
+static_assert(kMaxCellText == LineReader::kMaxLine, "a cell is bounded as a line is");
+
 constexpr const char *kHelper = "kovra-xls-reader";
 
 // Under the address sanitizer a program reserves far more address space
@@ -46,23 +48,9 @@ Refusal unreadable(const QString &path, const QString &why, const QString &fileB
                    fileBox);
 }
 
-// The most characters a cell's text may hold: the bound of a line of the
-// one line reader. A cell past it is refused as the helper announces it,
-// before its bytes are taken.
-constexpr qsizetype kMaxCell = LineReader::kMaxLine;
-
-// "A", "B", ... "Z", "AA", ... for the column `c` counted from 0.
-QString columnName(qint64 c)
-{
-    QString name;
-    for (++c; c > 0; c = (c - 1) / 26)
-        name.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
-    return name;
-}
-
 // The helper's output, taken as it comes, cell by cell, so that no more of it
 // is held than the cells read and one cell's bytes: a refusal at the first
-// thing that is not as the helper writes it, and at a cell past kMaxCell.
+// thing that is not as the helper writes it, and at a cell past kMaxCellText.
 class CellReader {
 public:
     CellReader(const QString &path, const QString &fileBox) : m_path(path), m_box(fileBox) {}
@@ -137,7 +125,7 @@ private:
         const qsizetype head = whole(b, at + 1, ':', length);
         if (head == 0)
             return 0;
-        if (length > 4 * kMaxCell) // UTF-8: more than kMaxCell characters whatever they are
+        if (length > 4 * kMaxCellText) // UTF-8: more than kMaxCellText characters whatever they are
             throw tooLong();
         if (b.size() - at - 1 - head < length)
             return 0;
@@ -151,12 +139,7 @@ private:
         return 1 + head + qsizetype(length);
     }
 
-    Refusal tooLong() const
-    {
-        return unreadable(m_path,
-                          QStringLiteral("its cell %1%2 is longer than %3 characters").arg(columnName(m_taken % m_cols)).arg(m_taken / m_cols + 1).arg(kMaxCell),
-                          m_box);
-    }
+    Refusal tooLong() const { return unreadable(m_path, cellTooLongReason(m_taken / m_cols, m_taken % m_cols), m_box); }
 
     bool value(char kind, const QByteArray &value, QVariant &out) const
     {
@@ -182,7 +165,7 @@ private:
         }
         case 'S': {
             const QString t = QString::fromUtf8(value);
-            if (t.size() > kMaxCell)
+            if (t.size() > kMaxCellText)
                 throw tooLong();
             out = t.isEmpty() ? QVariant() : QVariant(t);
             return true;
@@ -202,6 +185,19 @@ private:
 
 } // namespace workbook_detail
 using namespace workbook_detail;
+
+QString cellName(qint64 row, qint64 column)
+{
+    QString name;
+    for (qint64 c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return name + QString::number(row + 1);
+}
+
+QString cellTooLongReason(qint64 row, qint64 column)
+{
+    return QStringLiteral("its cell %1 is longer than %2 characters").arg(cellName(row, column)).arg(kMaxCellText);
+}
 
 QString xlsReaderProgram()
 {

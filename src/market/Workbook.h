@@ -25,6 +25,15 @@ struct XlsReader {
 };
 QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox = QString());
 
+// The most characters a cell's text may hold as the workbook readers take
+// cells: the bound of a line of the one line reader. A cell past it is
+// refused, naming it, before its text is held whole.
+inline constexpr qsizetype kMaxCellText = 64 * 1024;
+// "B3" for the row 2 and the column 1, counted from 0.
+QString cellName(qint64 row, qint64 column);
+// "its cell B3 is longer than 65536 characters", why a workbook is not read.
+QString cellTooLongReason(qint64 row, qint64 column);
+
 // The helper: the one $KOVRA_XLS_READER names, else kovra-xls-reader beside
 // the program, else the one this build made; empty when none is found.
 QString xlsReaderProgram();
