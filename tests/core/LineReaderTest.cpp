@@ -2,6 +2,10 @@
 
 #include "core/LineReader.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +98,53 @@ private Q_SLOTS:
         // every byte was read and sealed, the lines passed over too
         QCOMPARE(in.position(), qint64(content.size()));
         QCOMPARE(seal.digest, FileSeal::ofWholeFile(writeFile(dir, content)).digest);
+    }
+
+    // No file is read in src/ but through the one line reader or in chunks
+    // of a bound: a reader that takes a file whole, or a line of it whole,
+    // holds whatever length the file's writer chose.
+    void noFileIsReadAroundTheOneLineReader()
+    {
+        const QString src = QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../src"))).canonicalPath();
+        QVERIFY2(!src.isEmpty(), "the sources are not beside the tests");
+        static const QRegularExpression whole(QStringLiteral(R"(\.readAll\s*\(\s*\)|\.readLine\s*\(|\bQTextStream\s+\w+\s*\(\s*&|\breadPlainFile\s*\()"));
+        // the one reader itself; files of the program's own, each a few
+        // lines it wrote or its owner keeps (the company list, db.ini, a
+        // report layout, report.txt, a run's log, a document it signs); a
+        // picture read as a picture (the logo's import refuses one past its
+        // size first); the output of a program it ran
+        static const QStringList allowed{
+            QStringLiteral("core/LineReader.cpp"),
+            QStringLiteral("core/PlainFile.cpp"),
+            QStringLiteral("core/PlainFile.h"),
+            QStringLiteral("app/CompanySelection.cpp"),
+            QStringLiteral("app/Login.cpp"),
+            QStringLiteral("report/LayoutFile.cpp"),
+            QStringLiteral("ui/ReportPrinting.cpp"),
+            QStringLiteral("utilities/SchemaBackup.cpp"),
+            QStringLiteral("contractnotes/ContractNoteRun.cpp"),
+            QStringLiteral("contractnotes/CustodianLayouts.cpp"),
+            QStringLiteral("mail/Signing.cpp"),
+            QStringLiteral("app/forms/AboutForms.cpp"),
+            QStringLiteral("contractnotes/CustodianNotes.cpp"),
+            QStringLiteral("utilities/CompanySettings.cpp"),
+            QStringLiteral("report/TextReport.cpp"),
+        };
+        QStringList found;
+        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(src).relativeFilePath(path);
+            if (allowed.contains(relative))
+                continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (whole.match(lines[i].section(QStringLiteral("//"), 0, 0)).hasMatch())
+                    found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(lines[i].trimmed());
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void missingFileSaysWhy()
