@@ -121,11 +121,7 @@ PlainOpen refused(FileRefusal refusal, int error = EPERM)
 // Nothing stands at the name given to be read, or a folder on its way is none.
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
-const QString &chooseAnother()
-{
-    static const QString mend = QStringLiteral("choose a file that does");
-    return mend;
-}
+QString chooseAnother() { return QStringLiteral("choose a file that does"); }
 
 FileRefusal missingFile(const QString &path) { return FileRefusal(path, QStringLiteral("%1 does not exist").arg(path), chooseAnother()); }
 

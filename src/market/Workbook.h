@@ -9,7 +9,8 @@ namespace kovra::market {
 // The first sheet of an Excel 97-2003 workbook (.xls) as typed cells: numbers
 // as Decimal, dates as QDate (cells formatted as dates are dates, never text),
 // text as QString, empty cells as a null QVariant. Throws a Refusal naming the
-// file when it is not such a workbook.
+// file when it is not such a workbook, or one of its cells holds more than
+// kMaxCellText characters (naming the cell).
 //
 // The workbook is read by the helper program kovra-xls-reader in a child
 // process under a time and a memory limit, its cells handed back as data: a
