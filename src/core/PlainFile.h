@@ -54,8 +54,9 @@ struct FileRules {
 unsigned currentUser();
 
 // What opening a file came to: a descriptor (blocking, closed on exec), or
-// the system's error (a missing file: ENOENT), or a refusal of what stands
-// at the path.
+// the system's error, or a refusal of what stands at the path (for a file
+// to be read, nothing there is one too, with the error ENOENT:
+// fileToReadRefusal()).
 struct PlainOpen {
     int fd = -1;
     int error = 0;
@@ -72,6 +73,15 @@ PlainOpen openPlainFile(const QString &path, FileUse use, const FileRules &rules
 // now, without opening it: for a library that opens a file by its name.
 // Nothing when it is missing or a plain file that may be used.
 std::optional<FileRefusal> plainEntryRefusal(const QString &path, FileUse use = FileUse::Read, const FileRules &rules = {});
+
+// Why the file named at `path` cannot be read, as openPlainFile(path,
+// FileUse::Read, rules) would refuse it, in the words every reader uses for
+// what it was given: what stands there when it is no plain file the program
+// may read (a FIFO, a socket, a device, a folder, a link not followed or
+// leading to no file), a link to nothing ("<path> is a link of yours to
+// <target>, which does not exist"), or nothing at all ("<path> does not
+// exist"). Nothing when it is a file that may be read.
+std::optional<FileRefusal> fileToReadRefusal(const QString &path, const FileRules &rules = {});
 
 // What an entry of the file mode `mode` (st_mode) is: "a file", "a FIFO",
 // "a socket", "a device", "a folder", "a link".
