@@ -19,10 +19,11 @@ namespace kovra::db {
 // decimal (Decimal::toStoredDouble), so that it compares equal to a stored
 // amount of it and reads back as it was, and as its exact digits (text,
 // never exponent form) where it has more digits than a double holds (a sum
-// past 10^13 rupees at two places), which the program reads exactly. Such a
-// text compares as text in a statement: a statement compares the sign of a
-// sum (SIGN(SUM(x)) < 0) and its magnitude (ABS), never the sum itself with
-// < or >, and these functions take its digits exactly.
+// past 10^13 rupees at two places), which the program reads exactly and
+// these functions take exactly. Such a text never reaches the engine's own
+// comparisons: every statement is reckoned (SqliteReckoning.h), and where it
+// compares, sorts or groups a worked-out number, kovra_num makes it the
+// double nearest it.
 
 // The error text of a sum or rounding beyond what a number holds.
 inline constexpr const char *kNumberBeyondRange = "number out of range";
