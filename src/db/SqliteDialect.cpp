@@ -773,6 +773,15 @@ public:
         db.exec(QStringLiteral("PRAGMA temp.cache_size = %1").arg(kCacheSize));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        // The engine opens its log's index as it first reads: read once here,
+        // so that what it refuses to open beside the file is refused at the
+        // opening, in the refusal's words. Not a statement of the caller's.
+        const char *firstRead = "SELECT 1 FROM sqlite_master LIMIT 1";
+        if (sqlite3_exec(handle, firstRead, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (auto entry = sqlite_holder::engineRefusal())
+                throw DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the company was not opened")));
+            throw sqliteError(handle, QString::fromLatin1(firstRead));
+        }
     }
 
     // A report's read: a sort past 2 MB goes to a temporary file, and pages
