@@ -250,19 +250,17 @@ bool lockTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 // (EEXIST: the name was taken, or the file taken away; another name is tried).
 int makeLockedTemporary(const QString &folder, const QString &path, bool &locked, int &error)
 {
-    int fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        locked = lockTemporary(fd);
-        // its name through the descriptor's entry: naming the descriptor itself takes a privilege
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(path).constData(), AT_SYMLINK_FOLLOW) == 0)
-            return fd;
-        error = errno;
-        ::close(fd);
-        if (error != ENOENT || !QFileInfo(folder).isDir())
-            return -1; // ENOENT with its folder there: no /proc, made under its name below
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        error = errno;
+    const PlainOpen nameless = createNamelessFile(folder, 0600);
+    if (nameless) {
+        locked = lockTemporary(nameless.fd);
+        error = nameFile(nameless.fd, path);
+        if (error == 0)
+            return nameless.fd;
+        ::close(nameless.fd);
+        if (error != EOPNOTSUPP)
+            return -1;
+    } else if (nameless.error != EOPNOTSUPP) {
+        error = nameless.error;
         return -1;
     }
     const PlainOpen made = openPlainFile(path, FileUse::Create, {.mode = 0600});
@@ -270,17 +268,16 @@ int makeLockedTemporary(const QString &folder, const QString &path, bool &locked
         error = made.refusal ? EEXIST : made.error;
         return -1;
     }
-    fd = made.fd;
-    locked = lockTemporary(fd);
+    locked = lockTemporary(made.fd);
     const bool heldElsewhere = !locked && errno == EWOULDBLOCK; // a sweep has it, to remove it
     struct stat held {}, named {};
-    if (heldElsewhere || ::fstat(fd, &held) != 0 || ::lstat(native(path).constData(), &named) != 0 || held.st_dev != named.st_dev
+    if (heldElsewhere || ::fstat(made.fd, &held) != 0 || ::lstat(native(path).constData(), &named) != 0 || held.st_dev != named.st_dev
         || held.st_ino != named.st_ino) {
-        ::close(fd);
+        ::close(made.fd);
         error = EEXIST;
         return -1;
     }
-    return fd;
+    return made.fd;
 }
 
 // Sweeps a folder when this process has not swept it in the last minute: a

@@ -830,13 +830,15 @@ bool Database::companyFileWaits(int tries)
     }
     const qint64 bound = lockWait();
     qint64 waited = w.fileWait.elapsed();
-    // The holder is looked for within what is left of the wait: once a step,
-    // and at each try of the wait's last step, so that a wait that ends names
-    // whom it last found holding the file (a holder letting go as the wait
-    // ends is no longer found, and named all the same).
+    // The holder is looked for within what is left of the wait, a step at
+    // most (a look that takes longer answers a later try, and the ways out
+    // are asked meanwhile): once a step, and at each try of the wait's last
+    // step, so that a wait that ends names whom it last found holding the
+    // file (a holder letting go as the wait ends is no longer found, and
+    // named all the same).
     if (waited < bound && (waited >= w.nextLook || bound - waited <= WaitStepMs)) {
         w.nextLook = waited + WaitStepMs;
-        const Dialect::FileHolder seen = m_dialect->fileHolder(*this, int(bound - waited));
+        const Dialect::FileHolder seen = m_dialect->fileHolder(*this, int(std::min<qint64>(bound - waited, WaitStepMs)));
         if (!seen.who.isEmpty())
             w.fileHolder = seen;
         waited = w.fileWait.elapsed();

@@ -51,7 +51,7 @@ constexpr off_t kShmOpenLock = 128;
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kFileLockBytes = 2 + 510;
 constexpr qint64 kRecordMax = 4096;
-const QByteArray kRecordMark = "kovra-run";
+constexpr char kRecordMark[] = "kovra-run";
 
 QByteArray readSmallFile(const QByteArray &path, qint64 limit, const FileRules &rules = {})
 {
@@ -107,8 +107,8 @@ Process processOf(qint64 pid)
 
 const Process &thisProcess()
 {
-    static const Process self = processOf(QCoreApplication::applicationPid());
-    return self;
+    static const auto *self = new Process(processOf(QCoreApplication::applicationPid())); // outlives a look under way at exit
+    return *self;
 }
 
 // A text of a record as a message shows it: letters, digits and a few signs.
@@ -391,7 +391,7 @@ bool putRecord(const QString &file, const Announced &a)
         return false;
     const qint64 pid = QCoreApplication::applicationPid();
     const QString path = recordPath(file, pid, self.started);
-    const QByteArray body = kRecordMark + '\n' + QByteArray::number(pid) + ' ' + self.started + '\n' + a.user.toUtf8() + '\n'
+    const QByteArray body = QByteArray(kRecordMark) + '\n' + QByteArray::number(pid) + ' ' + self.started + '\n' + a.user.toUtf8() + '\n'
                             + a.doing.toUtf8() + '\n' + a.since.toUtf8() + '\n';
     QString written;
     const int fd = createUniqueFile(QFileInfo(file).absolutePath(), QFileInfo(path).fileName() + QLatin1Char('.'), QString(), 0644,
