@@ -362,6 +362,29 @@ PlainOpen createUniqueFile(const QString &folder, const QString &prefix, const Q
     return out;
 }
 
+PlainOpen createNamelessFile(const QString &folder, unsigned mode)
+{
+    const int fd = ::open(pf::native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
+    if (fd >= 0)
+        return pf::opened(fd);
+    // a file system without such files says so in one of these
+    return pf::failed(errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP ? EOPNOTSUPP : errno);
+}
+
+int nameFile(int fd, const QString &path)
+{
+    // through the descriptor's entry: naming the descriptor itself takes a privilege
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, pf::native(path).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    struct stat st {};
+    if (error == ENOENT && ::stat(pf::native(QFileInfo(path).absolutePath()).constData(), &st) == 0
+        && ::stat(self.constData(), &st) != 0)
+        return EOPNOTSUPP; // no /proc to name it through
+    return error;
+}
+
 int openEntryAt(int folderFd, const char *name) { return ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }
 
 int openFolder(const QString &path) { return ::open(pf::native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }

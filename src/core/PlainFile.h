@@ -96,6 +96,18 @@ FileRefusal refuseEntry(const QString &path, const QString &why);
 // exclusively (readable and writable) with `mode`. `path` gets its name.
 PlainOpen createUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode, QString *path);
 
+// A new file of the program's own in `folder` that has no name yet, so that
+// nothing reaches it by one until nameFile() gives it one: open for reading
+// and writing, with `mode`. Its error is EOPNOTSUPP where the folder's file
+// system makes no such file.
+PlainOpen createNamelessFile(const QString &folder, unsigned mode);
+
+// Gives the file open on `fd` that createNamelessFile() made the name
+// `path` (in its folder), where nothing stands under it: 0, or the system's
+// error (EEXIST: the name is taken; EOPNOTSUPP: the system gives no name to
+// such a file).
+int nameFile(int fd, const QString &path);
+
 // For a folder's own sweep of its entries: the entry `name` of the folder
 // open on `folderFd`, read-only, never through a link nor waiting on what
 // is no plain file (the caller looks at what it opened). -1 when it cannot

@@ -368,6 +368,8 @@ private:
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     QHash<QString, QHash<QString, int>> m_storedTypes; // table as SQL names it -> column -> engine's type
     QStringList m_refused;
+    // What became of a statement the engine failed as it opened a file it may not open.
+    QString m_engineOutcome = QStringLiteral("nothing was read or written");
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

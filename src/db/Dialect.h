@@ -424,11 +424,11 @@ public:
     // operator: `who` ("OPER2's run (NSE 16-06-2025 is being billed, since
     // 10:55:49)", "process 4242 (sqlite3) of login kiran") and `until`, whose
     // end to wait for ("OPER2's run", "that session"); both empty when none
-    // does or the engine cannot tell.
+    // does, the engine cannot tell, or it was not told within `withinMs`.
     struct FileHolder {
         QString who, until;
     };
-    virtual FileHolder fileHolder(Database &) const { return {}; }
+    virtual FileHolder fileHolder(Database &, int /*withinMs*/) const { return {}; }
     // The connection's outer transaction is about to begin (before its
     // BEGIN, which may wait for the company's write lock), and has ended
     // (after its COMMIT or ROLLBACK): where a transaction holds the company
