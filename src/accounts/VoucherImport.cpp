@@ -6,6 +6,7 @@
 #include "common/ExchangeParams.h"
 #include "common/VoucherRelease.h"
 #include "core/DateText.h"
+#include "core/LineReader.h"
 #include "core/Messages.h"
 #include "core/PlainFile.h"
 #include "core/Settings.h"
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 #include <optional>
@@ -468,18 +468,22 @@ const QString kTempTable = QStringLiteral("TEMPVOU");
 
 QList<TextLine> readTextLines(const QString &path)
 {
-    PlainFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Refusal(notOpenedText(f.refusal(), nothingImported(),
-                                    QStringLiteral("The file %1 cannot be read (%2).\nNothing was imported.").arg(path, f.errorString())),
+    LineReader in(path);
+    if (!in.isOpen())
+        throw Refusal(notOpenedText(in.refusal(), nothingImported(),
+                                    QStringLiteral("The file %1 cannot be read (%2).\nNothing was imported.").arg(path, in.errorString())),
                       QStringLiteral("Text4"));
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Latin1);
     QList<TextLine> out;
-    qint64 lineNo = 0;
-    while (!in.atEnd()) {
-        const QString text = in.readLine();
-        if (++lineNo == 1 || text.trimmed().isEmpty())
+    for (;;) {
+        try {
+            if (!in.next())
+                break;
+        } catch (const LineTooLong &e) {
+            throw Refusal(QStringLiteral("%1.\nNothing was imported.").arg(e.message()), QStringLiteral("Text4"));
+        }
+        const qint64 lineNo = in.lineNumber();
+        const QString text = latin1(in.line());
+        if (lineNo == 1 || text.trimmed().isEmpty())
             continue; // the heading line, and empty lines
         const QStringList f5 = splitCsv(text);
         const QString where = QStringLiteral("Line %1").arg(lineNo);

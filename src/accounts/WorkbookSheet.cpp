@@ -6,8 +6,8 @@
 #include "market/Workbook.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
@@ -18,6 +18,7 @@
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/unzip.h>
 
 namespace kovra::accounts {
 
@@ -28,6 +29,26 @@ Refusal unreadable(const QString &path, const QString &why, const QString &fileB
     return Refusal(QStringLiteral("The file %1 is not an Excel workbook that can be read (%2).\nNothing was imported.")
                        .arg(path, why),
                    fileBox);
+}
+
+// A cell's text as a part writes it: UTF-8 and character references, at
+// most ten bytes to a character ("&#x10FFFF;"). A run past this holds more
+// characters than a cell may.
+constexpr qsizetype kMaxRun = 10 * market::kMaxCellText;
+constexpr qint64 kChunk = 1 << 20;
+
+// Why a part is refused whose text from `at` on passed kMaxRun: the cell it
+// stands in, as the last cell tag before it names it, else the part.
+QString longTextReason(const QString &part, const QByteArray &read, qsizetype at)
+{
+    static const QRegularExpression cell(QStringLiteral(R"(<(?:\w+:)?c\b[^>]*\br\s*=\s*["']([A-Z]{1,3}[0-9]{1,7})["'])"));
+    const qsizetype from = std::max<qsizetype>(0, at - 4096);
+    QString ref;
+    for (auto it = cell.globalMatch(QString::fromLatin1(read.constData() + from, at - from)); it.hasNext();)
+        ref = it.next().captured(1);
+    if (!ref.isEmpty())
+        return QStringLiteral("its cell %1 is longer than %2 characters").arg(ref).arg(market::kMaxCellText);
+    return QStringLiteral("%1 holds a text longer than %2 characters").arg(part).arg(market::kMaxCellText);
 }
 
 class XlsxPackage {
@@ -42,6 +63,9 @@ public:
             throw unreadable(path, QStringLiteral("it is no zip package"), fileBox);
     }
     bool has(const QString &name) { return m_zip.setCurrentFile(name); }
+    // The part unpacked, a chunk at a time: a text of more than kMaxRun
+    // bytes without markup, which holds more than a cell may, is refused as
+    // it comes, never held whole.
     QByteArray read(const QString &name)
     {
         if (!m_zip.setCurrentFile(name))
@@ -49,8 +73,25 @@ public:
         QuaZipFile f(&m_zip);
         if (!f.open(QIODevice::ReadOnly))
             throw unreadable(m_path, QStringLiteral("%1 cannot be read").arg(name), m_box);
-        return f.readAll();
+        QByteArray out;
+        qsizetype run = 0; // bytes since the last '<'
+        for (;;) {
+            const qsizetype at = out.size();
+            out.resize(at + kChunk);
+            const qint64 got = f.read(out.data() + at, kChunk);
+            out.resize(at + std::max<qint64>(got, 0));
+            if (got <= 0)
+                break;
+            const void *lt = ::memrchr(out.constData() + at, '<', size_t(got));
+            run = lt ? out.constData() + at + got - static_cast<const char *>(lt) - 1 : run + got;
+            if (run > kMaxRun)
+                throw unreadable(m_path, longTextReason(name, out, out.size() - run), m_box);
+        }
+        if (f.getZipError() != UNZ_OK)
+            throw unreadable(m_path, QStringLiteral("%1 cannot be read").arg(name), m_box);
+        return out;
     }
+    [[noreturn]] void refuse(const QString &why) const { throw unreadable(m_path, why, m_box); }
 
 private:
     PlainFile m_file; // before the package read from it
@@ -74,6 +115,8 @@ QStringList sharedStrings(XlsxPackage &p)
         } else if (x.isStartElement() && x.name() == QLatin1String("t") && inItem) {
             current += x.readElementText();
         } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
+            if (current.size() > market::kMaxCellText)
+                p.refuse(QStringLiteral("its shared text %1 is longer than %2 characters").arg(out.size() + 1).arg(market::kMaxCellText));
             out << current;
             inItem = false;
         }
@@ -278,6 +321,8 @@ QList<QVariantList> readSheetXml(const QByteArray &part, const QStringList &shar
         } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
             raw += x.readElementText();
         } else if (x.isEndElement() && x.name() == QLatin1String("c") && rowNo >= 0 && col >= 0) {
+            if (raw.size() > market::kMaxCellText)
+                throw unreadable(path, market::cellTooLongReason(rowNo, col), fileBox);
             putCell(out, rowNo, col, cellValue(QLatin1StringView(type), raw, date, shared));
         }
     }
@@ -526,8 +571,11 @@ private:
             m_inText = false;
             return true;
         }
-        if (local(name) == "c" && m_row >= 0 && m_col >= 0)
+        if (local(name) == "c" && m_row >= 0 && m_col >= 0) {
+            if (m_raw.size() > market::kMaxCellText)
+                return false; // the XML reader refuses it, naming the cell
             putCell(m_out, m_row, m_col, cellValue(QLatin1StringView(m_type), m_raw, m_date, m_shared));
+        }
         return true;
     }
 
@@ -558,8 +606,8 @@ using namespace workbooksheet;
 
 QList<QVariantList> readWorkbookFirstSheet(const QString &path, const QString &fileBox)
 {
-    if (!QFileInfo::exists(path))
-        throw unreadable(path, QStringLiteral("no such file"), fileBox);
+    if (auto refusal = fileToReadRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), fileBox);
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
         return readXlsx(path, fileBox);
     return market::readFirstSheet(path, fileBox);

@@ -188,13 +188,13 @@ void RatePeriods::saveNew(const Period &chosen, const QDate &newStart, const QLi
     const bool latestBefore = chosen == latest();
     db::Transaction tx(m_db);
     const QString who = hold();
-    // The period chosen after "N" may have changed: only the latest is closed.
+    // The period chosen after "N" may have changed: only the latest is
+    // closed. The later period's saver is named, found before the hold or
+    // under it, where the key's hold keeps who saved it.
     try {
         requireLatest(chosen, QStringLiteral("Validate"));
     } catch (const Refusal &r) {
-        if (latestBefore)
-            throw SavedMeanwhile(r, who);
-        throw;
+        throw Refusal(SavedMeanwhileText(r.text(), !latestBefore, who), r.field(), r.title(), r.icon());
     }
     const QList<Period> periods = list();
     for (const Period &p : periods)

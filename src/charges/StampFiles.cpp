@@ -272,7 +272,9 @@ qint64 readStampFile(const StampImportRequest &rq, StampLayout layout, bool firs
     StampRow rows[2];
     const int headers = headerLines(layout);
     bool first = true;
-    while (in.next()) {
+    while (in.next([](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1. Nothing was imported.").arg(e.message()), QStringLiteral("Text1"));
+    })) {
         if (in.lineNumber() <= headers)
             continue;
         if (isBlank(in.line()))

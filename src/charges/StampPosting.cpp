@@ -311,7 +311,9 @@ Decimal readBankStamp(const BankStampRequest &rq)
                                     QStringLiteral("The bank stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString())),
                       QStringLiteral("Text9"));
     while (in.lineNumber() < layout.line) {
-        if (!in.next())
+        if (!in.next([](const LineTooLong &e) {
+                throw Refusal(QStringLiteral("%1. Nothing was posted.").arg(e.message()), QStringLiteral("Text9"));
+            }))
             throw Refusal(QStringLiteral("The bank stamp file has no line %1.").arg(layout.line), QStringLiteral("Text9"));
     }
     const qint64 lineNo = in.lineNumber();

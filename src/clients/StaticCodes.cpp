@@ -1,12 +1,11 @@
 #include "clients/StaticCodes.h"
 
 #include "common/MasterHold.h"
-#include "core/PlainFile.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 
-#include <QFile>
 #include <QList>
 #include <QStringList>
 
@@ -48,8 +47,8 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
         throw Refusal(QStringLiteral("DO NOT LEFT BLANK"), fileField, QStringLiteral("Message"));
     if (depository == Depository::None)
         throw Refusal(QStringLiteral("Choose NSDL or CDSL: nothing was imported."), choiceField, QStringLiteral("Message"));
-    PlainFile file(path.trimmed());
-    if (!file.open(QIODevice::ReadOnly))
+    LineReader file(path.trimmed());
+    if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(), QStringLiteral("Cannot read %1: %2").arg(path.trimmed(), file.errorString())),
                       fileField, QStringLiteral("Message"));
 
@@ -58,12 +57,11 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
         QByteArray field, code, description;
     };
     QList<Row> rows;
-    qint64 lineNo = 0;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        ++lineNo;
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
+    while (file.next([&](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1. Nothing was imported.").arg(e.message()), fileField, QStringLiteral("Message"));
+    })) {
+        const qint64 lineNo = file.lineNumber();
+        const QByteArray line = file.line().toByteArray();
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.split(',');
@@ -85,8 +83,6 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
                               fileField, QStringLiteral("Message"));
         rows.append({lineNo, fields.at(0), fields.at(1), fields.at(2)});
     }
-    if (file.error() != QFileDevice::NoError)
-        throw Refusal(QStringLiteral("Cannot read %1: %2").arg(path.trimmed(), file.errorString()), fileField, QStringLiteral("Message"));
 
     const QString table = staticCodeTable(depository);
     db::Transaction tx(db);

@@ -235,8 +235,8 @@ namespace daylock_detail {
 // does and since when, where it may be believed: the server signed the
 // session in (the operator is then the one it signed in, whatever the
 // announcement says) or its role is the owner's. Any other session is
-// another operator's, named by its role, process and application name (a
-// claim of the day not believed is none); one the server signed in by its
+// another operator's, named by its role and process as the server knows
+// them (never by what it says of itself); one the server signed in by its
 // user.
 struct Holder {
     DayRun run;
@@ -253,8 +253,6 @@ Holder holderOf(DayRun waiting, const QString &tag, const db::Database::WaitHold
     h.session = QStringLiteral("role %1, process %2").arg(seen.role).arg(seen.process);
     const QString prefix = tag + QLatin1Char(' ');
     if (!seen.application.startsWith(prefix) || !seen.believed()) {
-        if (!seen.application.isEmpty() && !seen.application.startsWith(QLatin1String("kovra-day ")))
-            h.session += QStringLiteral(", ") + seen.application;
         if (!seen.signedIn.isEmpty())
             h.user = seen.signedIn;
         return h;

@@ -20,17 +20,26 @@ QString keyText(const QVariantList &key)
     return parts.join(QLatin1Char('|'));
 }
 
+// "TABLE key|key", "TABLE" for the whole table.
+QString heldText(const QString &table, const QVariantList &key)
+{
+    return key.isEmpty() ? table : table + QLatin1Char(' ') + keyText(key);
+}
+
 } // namespace masterhold_detail
+
+QString MasterHoldName(const db::Database &db, const QString &table, const QVariantList &key)
+{
+    return QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + masterhold_detail::heldText(table, key);
+}
 
 QString HoldMaster(db::Database &db, const QString &table, const QVariantList &key, const QString &user)
 {
     if (db.transactionDepth() == 0)
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("A master's hold is taken inside the save's transaction"));
-    const QString held = key.isEmpty() ? table : table + QLatin1Char(' ') + masterhold_detail::keyText(key);
-    const db::Dialect::LastHold last = db.dialect().holdName(db, QStringLiteral("kovra master ") + db.owner() + QLatin1Char(' ') + held,
-                                                             user.isEmpty() ? db.operatorName() : user);
+    const db::Dialect::LastHold last = db.dialect().holdName(db, MasterHoldName(db, table, key), user.isEmpty() ? db.operatorName() : user);
     if (masterhold_detail::g_watch)
-        masterhold_detail::g_watch(held);
+        masterhold_detail::g_watch(masterhold_detail::heldText(table, key));
     return last.user.isEmpty() ? QString() : DateText::whoAndWhen(last.user, last.at);
 }
 

@@ -27,6 +27,9 @@ namespace kovra {
 // what that save left (empty when unknown). On a server another role's
 // session is kept as the user the server signed it in as, else its role.
 QString HoldMaster(db::Database &db, const QString &table, const QVariantList &key, const QString &user = QString());
+// The name the hold of a master's key is taken by (Dialect::holdName): the
+// same in every session of the company.
+QString MasterHoldName(const db::Database &db, const QString &table, const QVariantList &key);
 
 // A refusal's text for a row another operator saved: the system's text, then
 // who saved it and when ("... (saved by OP7 on 16-06-2025 at 10:30:00)").

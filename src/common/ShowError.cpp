@@ -17,6 +17,9 @@ enum class Case { DataCollection, ServiceDown, Duplicate, Other };
 
 Case classify(const QString &d, db::DbError::Kind kind)
 {
+    // an entry the engine may not open is named in its own words, whatever its path holds
+    if (kind == db::DbError::Kind::Refused)
+        return Case::Other;
     const QString upper = d.toUpper();
     if (upper.contains(QLatin1String("CRYSTAL")) || upper.contains(QLatin1String("DATA NECESSARY")))
         return Case::DataCollection;

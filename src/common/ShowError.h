@@ -18,6 +18,7 @@ namespace kovra {
 //   a one-row look-up finding several rows      "Duplicate Entry Exist in Data!"        (Validate),
 //                                               then the duplicate checker
 //   a business refusal (Refusal)                its text and title, as the rule gave them
+//   an entry the engine may not open (Refused)  its own text                            (Error)
 //   anything else                               its own text                            (Error)
 void ShowError(const std::exception &error, Messages &messages = Messages::current());
 void ShowError(const QString &description, Messages &messages = Messages::current());

@@ -241,6 +241,45 @@ bool isLive(const QString &path)
 // is gone with its process.
 bool lockTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
+// A document's temporary file at `path` in `folder`, made and locked as one
+// step, so that no sweep of another run finds it unlocked: made without a
+// name, locked, and only then given its name. Where the file system makes no
+// file without a name, it is made under its name and locked at once, and kept
+// only when it still has that name once locked (a sweep that took it
+// meanwhile left it without one). -1 with `error` when it was not made
+// (EEXIST: the name was taken, or the file taken away; another name is tried).
+int makeLockedTemporary(const QString &folder, const QString &path, bool &locked, int &error)
+{
+    const PlainOpen nameless = createNamelessFile(folder, 0600);
+    if (nameless) {
+        locked = lockTemporary(nameless.fd);
+        error = nameFile(nameless.fd, path);
+        if (error == 0)
+            return nameless.fd;
+        ::close(nameless.fd);
+        if (error != EOPNOTSUPP)
+            return -1;
+    } else if (nameless.error != EOPNOTSUPP) {
+        error = nameless.error;
+        return -1;
+    }
+    const PlainOpen made = openPlainFile(path, FileUse::Create, {.mode = 0600});
+    if (!made) {
+        error = made.refusal ? EEXIST : made.error;
+        return -1;
+    }
+    locked = lockTemporary(made.fd);
+    const bool heldElsewhere = !locked && errno == EWOULDBLOCK; // a sweep has it, to remove it
+    struct stat held {}, named {};
+    if (heldElsewhere || ::fstat(made.fd, &held) != 0 || ::lstat(native(path).constData(), &named) != 0 || held.st_dev != named.st_dev
+        || held.st_ino != named.st_ino) {
+        ::close(made.fd);
+        error = EEXIST;
+        return -1;
+    }
+    return made.fd;
+}
+
 // Sweeps a folder when this process has not swept it in the last minute: a
 // run of many documents into one folder lists it once, not once a document.
 void removeStaleTemporariesNow(const QString &folder)
@@ -509,23 +548,13 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         m_temporary = folder + QStringLiteral("/.") + name.left(160)
                       + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         setLive(m_temporary, true);
-        const PlainOpen made = openPlainFile(m_temporary, FileUse::Create, {.mode = 0600});
-        m_fd = made.fd;
+        // Where the file system has no locks no sweep removes anything.
+        int error = 0;
+        m_fd = makeLockedTemporary(folder, m_temporary, m_locked, error);
         if (m_fd < 0) {
-            const int error = made.refusal ? EEXIST : made.error; // the name taken meanwhile: another one
             setLive(m_temporary, false);
             if (error != EEXIST || attempt > 20)
                 throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(error)));
-            continue;
-        }
-        m_locked = lockTemporary(m_fd);
-        // Locked already: another run's sweep took the file, just made, for a
-        // stale one and removes it; this document takes another name. Where
-        // the file system has no locks no sweep removes anything.
-        if (!m_locked && errno == EWOULDBLOCK) {
-            ::close(m_fd);
-            m_fd = -1;
-            setLive(m_temporary, false);
         }
     }
     try {

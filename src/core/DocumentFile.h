@@ -76,8 +76,9 @@ QString documentPath(const QString &root, const QStringList &folders, const QStr
 // temporary file is removed and any earlier file of the name stays as it
 // was; a process killed part-way leaves at most a hidden ".<name>.*.part",
 // which the next document written in that folder removes (see
-// removeStaleTemporaries). The temporary file is locked by its writer
-// until it has its name, so no other run takes it for a stale one.
+// removeStaleTemporaries). The temporary file is made and locked as one
+// step, and stays locked by its writer until it has its name, so no other
+// run takes it for a stale one.
 class DocumentFile {
 public:
     // The folder of `path` must exist. Throws DocumentError, also when a

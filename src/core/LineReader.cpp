@@ -133,12 +133,26 @@ std::optional<QDate> parseDateSlow(QByteArrayView t)
 
 // ---------------------------------------------------------------- LineReader
 
-LineReader::LineReader(const QString &path, qsizetype bufferSize) : m_file(path)
+LineTooLong::LineTooLong(qint64 line) : std::runtime_error(QStringLiteral("Line %1: %2").arg(line).arg(reason()).toStdString()), m_line(line) {}
+
+QString LineTooLong::reason() { return QStringLiteral("the line is longer than %1 characters").arg(LineReader::kMaxLine); }
+
+QString LineTooLong::message() const { return QStringLiteral("Line %1: %2").arg(m_line).arg(reason()); }
+
+LineReader::LineReader(const QString &path, FileSeal *seal, qsizetype chunk) : m_file(path)
 {
-    if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        m_size = m_file.size();
-    m_buffer.resize(std::max<qsizetype>(bufferSize, 4096));
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    m_size = m_file.size();
+    if (seal) {
+        m_digest = std::make_unique<FileDigest>(m_file.handle());
+        m_seal = seal;
+    }
+    // A chunk read behind the longest line taken: the buffer never grows.
+    m_buffer.resize(std::max<qsizetype>(chunk, 4096) + kMaxLine + 2);
 }
+
+LineReader::~LineReader() = default;
 
 bool LineReader::fill()
 {
@@ -152,8 +166,6 @@ bool LineReader::fill()
         m_end = held;
         m_begin = 0;
     }
-    if (m_end == m_buffer.size()) // a line longer than the buffer
-        m_buffer.resize(m_buffer.size() * 2);
     const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (got < 0)
         throw std::runtime_error(QStringLiteral("The file %1 cannot be read: %2")
@@ -161,10 +173,49 @@ bool LineReader::fill()
                                      .toStdString());
     if (got == 0) {
         m_eof = true;
+        if (m_digest)
+            *m_seal = m_digest->finish();
         return false;
     }
+    if (m_digest)
+        m_digest->add(QByteArrayView(m_buffer.constData() + m_end, qsizetype(got)));
     m_end += got;
     return true;
+}
+
+void LineReader::passLongLine()
+{
+    // Passed over a buffer at a time, never held whole: a line of any
+    // length costs its length once, and the next call reads the line after it.
+    for (;;) {
+        const char *start = m_buffer.constData() + m_begin;
+        const qsizetype held = m_end - m_begin;
+        const void *nl = held > 0 ? std::memchr(start, '\n', size_t(held)) : nullptr;
+        if (nl) {
+            const qsizetype length = static_cast<const char *>(nl) - start + 1;
+            m_begin += length;
+            m_consumed += length;
+            break;
+        }
+        m_consumed += held;
+        m_begin = m_end;
+        if (!fill())
+            break; // the file's last line
+    }
+    m_line = QByteArrayView();
+    throw LineTooLong(++m_lineNumber);
+}
+
+void LineReader::take(qsizetype length, qsizetype ending)
+{
+    const char *start = m_buffer.constData() + m_begin;
+    qsizetype len = length;
+    while (len > 0 && start[len - 1] == '\r')
+        --len;
+    m_line = QByteArrayView(start, len);
+    m_consumed += length + ending;
+    m_begin += length + ending;
+    ++m_lineNumber;
 }
 
 bool LineReader::next()
@@ -176,28 +227,67 @@ bool LineReader::next()
         const char *base = m_buffer.constData();
         const qsizetype from = m_begin + scanned;
         const void *nl = from < m_end ? std::memchr(base + from, '\n', size_t(m_end - from)) : nullptr;
-        qsizetype stop, next;
         if (nl) {
-            stop = static_cast<const char *>(nl) - base;
-            next = stop + 1;
-        } else {
-            scanned = m_end - m_begin;
-            if (fill())
-                continue;
-            if (m_end == m_begin)
-                return false;
-            base = m_buffer.constData();
-            stop = next = m_end; // the last line has no line end
+            const qsizetype length = static_cast<const char *>(nl) - (base + m_begin);
+            // the line's characters, without its end ("\n" or "\r\n")
+            if (length - (length > 0 && base[m_begin + length - 1] == '\r') > kMaxLine)
+                passLongLine();
+            take(length, 1);
+            return true;
         }
-        qsizetype len = stop - m_begin;
-        while (len > 0 && base[m_begin + len - 1] == '\r')
-            --len;
-        m_line = QByteArrayView(base + m_begin, len);
-        m_consumed += next - m_begin;
-        m_begin = next;
-        ++m_lineNumber;
+        scanned = m_end - m_begin;
+        if (scanned > kMaxLine + 1) // more than the line and the "\r" of its end
+            passLongLine();
+        if (fill())
+            continue;
+        if (m_end == m_begin)
+            return false;
+        take(m_end - m_begin, 0); // the last line has no line end
         return true;
     }
+}
+
+// ---------------------------------------------------------------- LineDevice
+
+LineDevice::LineDevice(LineReader &in) : m_in(in) { open(QIODevice::ReadOnly); }
+
+qint64 LineDevice::bytesAvailable() const { return m_rest.size() + (m_done ? 0 : 1) + QIODevice::bytesAvailable(); }
+
+void LineDevice::rethrowFault() const
+{
+    if (m_fault)
+        std::rethrow_exception(m_fault);
+}
+
+qint64 LineDevice::readData(char *data, qint64 max)
+{
+    qint64 given = 0;
+    while (given < max) {
+        if (m_rest.isEmpty()) {
+            if (m_done)
+                break;
+            try {
+                if (!m_in.next()) {
+                    m_done = true;
+                    break;
+                }
+            } catch (...) {
+                // never through the reader of the device: its caller asks
+                m_fault = std::current_exception();
+                m_done = true;
+                break;
+            }
+            m_line.clear();
+            m_line.append(m_in.line());
+            m_line += '\n';
+            m_rest = m_line;
+        }
+        const qint64 n = std::min<qint64>(max - given, m_rest.size());
+        std::memcpy(data + given, m_rest.data(), size_t(n));
+        m_rest = m_rest.sliced(qsizetype(n));
+        given += n;
+    }
+    return given == 0 && m_done ? -1 : given;
 }
 
 // ---------------------------------------------------------------- Fields

@@ -1,60 +1,114 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FileSeal.h"
 #include "core/PlainFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QIODevice>
 #include <QString>
 
+#include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kovra {
 
-// The shared reader of every file import: lines, fields and values read as
-// byte views of a fixed buffer, so that reading costs no string per field and
-// the memory used does not grow with the file (only with its longest line).
-// Exchange files are ASCII or Latin-1; a field becomes text only when a value
-// is kept (QString::fromLatin1, or BulkLoad::text(QByteArrayView) directly).
+// A line past the bound a reader holds (LineReader::kMaxLine): refused by
+// its number, in the words every reader uses: "Line 12: the line is longer
+// than 65536 characters".
+class LineTooLong : public std::runtime_error {
+public:
+    explicit LineTooLong(qint64 line);
+    qint64 line() const { return m_line; }
+    // "the line is longer than 65536 characters"
+    static QString reason();
+    // "Line 12: the line is longer than 65536 characters"
+    QString message() const;
+
+private:
+    qint64 m_line;
+};
+
+// The one reader of every file the operator names to be imported, whatever
+// its reader does with the lines: lines, fields and values read as byte
+// views of a fixed buffer, so that reading costs no string per field and the
+// memory used is bounded whatever the file holds: the buffer (a chunk and
+// the longest line taken, kMaxLine) never grows. A line past kMaxLine is
+// passed over a chunk at a time, never held, and refused by its number
+// (LineTooLong). Exchange files are ASCII or Latin-1; a field becomes text
+// only when a value is kept (QString::fromLatin1, or
+// BulkLoad::text(QByteArrayView) directly).
 //
 //   LineReader in(path);
 //   if (!in.isOpen())
-//       throw ImportError(0, "The file cannot be opened: " + in.errorString());
+//       throw ImportError(0, in.whyNot(nothingImported()));
 //   Fields f;
-//   while (in.next()) {
-//       if (isBlank(in.line()))
-//           continue;
-//       f.split(in.line(), ',');
-//       if (f.size() < 4)
-//           throw ImportError(in.lineNumber(), "too few fields");
-//       const auto expiry = parseDate(f[3]);            // dd-mm-yyyy, dd-MON-yyyy, ...
-//       const auto lot = FixedDecimal::parse(f[13]);    // exact, no string built
-//       if (!expiry || !lot)
-//           throw ImportError(in.lineNumber(), "...");
-//       load.beginRow(in.lineNumber());
-//       load.text(f.trimmed(2));                        // db::BulkLoad takes the bytes as they are
-//       load.date(*expiry);
-//       load.number(*lot);
+//   try {
+//       while (in.next()) {
+//           if (isBlank(in.line()))
+//               continue;
+//           f.split(in.line(), ',');
+//           if (f.size() < 4)
+//               throw ImportError(in.lineNumber(), "too few fields");
+//           const auto expiry = parseDate(f[3]);            // dd-mm-yyyy, dd-MON-yyyy, ...
+//           const auto lot = FixedDecimal::parse(f[13]);    // exact, no string built
+//           if (!expiry || !lot)
+//               throw ImportError(in.lineNumber(), "...");
+//           load.beginRow(in.lineNumber());
+//           load.text(f.trimmed(2));                        // db::BulkLoad takes the bytes as they are
+//           load.date(*expiry);
+//           load.number(*lot);
+//       }
+//   } catch (const LineTooLong &e) {
+//       throw ImportError(e.line(), e.message());
 //   }
 //
 // A view handed out by line() or Fields stays valid until the next call of next().
 class LineReader {
 public:
-    // Opens the file; check isOpen() (errorString() says why not).
-    explicit LineReader(const QString &path, qsizetype bufferSize = 1 << 20);
+    // The most characters of a line taken, without its end ("\n" or "\r\n").
+    static constexpr qsizetype kMaxLine = 64 * 1024;
+    static constexpr qsizetype kChunk = 4 * 1024 * 1024;
+
+    // Opens the file through the one open (PlainFile); check isOpen(). With
+    // `seal`, every byte read is digested, and `seal` holds the file's seal
+    // once the last line has been read (FileSeal). `chunk`: the bytes read
+    // at a time.
+    explicit LineReader(const QString &path, FileSeal *seal = nullptr, qsizetype chunk = kChunk);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
+    ~LineReader();
 
     bool isOpen() const { return m_file.isOpen(); }
     QString errorString() const { return m_file.errorString(); }
-    // What stood at the file's name, when that was why it was not opened.
+    // Why the file was not opened, in the words every reader uses for what
+    // stood at its name (nothing there included: fileToReadRefusal()).
     const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
+    // Those words with `outcome` ("nothing was imported"), else the system's error.
+    QString whyNot(const QString &outcome) const { return m_file.whyNot(outcome); }
 
     // Moves to the next line; false at the end of the file. Throws
-    // std::runtime_error when the file cannot be read.
+    // LineTooLong for a line past kMaxLine, after passing over it: the next
+    // call reads the line that follows. Throws std::runtime_error when the
+    // file cannot be read.
     bool next();
+    // next(), with a line past the bound refused as the reader refuses its
+    // lines: `refuse(const LineTooLong &)` throws the reader's refusal.
+    template <typename Refuse>
+    bool next(Refuse &&refuse)
+    {
+        try {
+            return next();
+        } catch (const LineTooLong &e) {
+            refuse(e);
+            throw;
+        }
+    }
     // The current line without its end ("\n", "\r\n"; trailing "\r"s dropped).
     QByteArrayView line() const { return m_line; }
     // The current line's number, from 1.
@@ -65,8 +119,12 @@ public:
 
 private:
     bool fill();
+    [[noreturn]] void passLongLine();
+    void take(qsizetype length, qsizetype ending);
 
     PlainFile m_file;
+    std::unique_ptr<FileDigest> m_digest;
+    FileSeal *m_seal = nullptr;
     qint64 m_size = 0;
     QByteArray m_buffer;
     qsizetype m_begin = 0; // first unread byte
@@ -75,6 +133,31 @@ private:
     QByteArrayView m_line;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
+};
+
+// The lines of the one line reader as a device, for the reader of a format
+// that takes one (an XML reader): each line as read, ended by "\n". What
+// stops the lines (a line past the bound, a file that cannot be read) ends
+// the device's bytes there, for whatever its reader makes of that end;
+// rethrowFault() then throws it (LineTooLong, std::runtime_error), which the
+// caller asks for before it believes its reader.
+class LineDevice : public QIODevice {
+public:
+    explicit LineDevice(LineReader &in);
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    void rethrowFault() const;
+
+protected:
+    qint64 readData(char *data, qint64 max) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    LineReader &m_in;
+    QByteArrayView m_rest; // of the current line, its end included
+    QByteArray m_line;
+    bool m_done = false;
+    std::exception_ptr m_fault;
 };
 
 // The fields of a line, split at a one-byte separator (no quoting): views into

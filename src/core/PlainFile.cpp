@@ -110,12 +110,31 @@ PlainOpen failed(int error)
     return out;
 }
 
-PlainOpen refused(FileRefusal refusal)
+PlainOpen refused(FileRefusal refusal, int error = EPERM)
 {
     PlainOpen out;
-    out.error = EPERM;
+    out.error = error;
     out.refusal = std::move(refusal);
     return out;
+}
+
+// Nothing stands at the name given to be read, or a folder on its way is none.
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+QString chooseAnother() { return QStringLiteral("choose a file that does"); }
+
+FileRefusal missingFile(const QString &path) { return FileRefusal(path, QStringLiteral("%1 does not exist").arg(path), chooseAnother()); }
+
+// A link that may be followed but leads to nothing (or round in a loop).
+std::optional<FileRefusal> danglingRefusal(const QString &path, const struct stat &entry)
+{
+    struct stat target {};
+    if (!S_ISLNK(entry.st_mode) || ::stat(native(path).constData(), &target) == 0 || !(isMissing(errno) || errno == ELOOP))
+        return std::nullopt;
+    return FileRefusal(path,
+                       QStringLiteral("%1 is a link of %2 to %3, which does not exist")
+                           .arg(path, ownerOf(entry.st_uid), QFileInfo(path).symLinkTarget()),
+                       chooseAnother());
 }
 
 // The descriptor's blocking mode back, once it is known to be a plain file.
@@ -138,7 +157,7 @@ std::optional<FileRefusal> readRefusal(const QString &path, const struct stat &e
         if (auto refusal = linkRefusal(path, entry))
             return refusal;
         if (::stat(native(path).constData(), target) != 0)
-            return std::nullopt; // dangling: the open says so
+            return std::nullopt; // dangling: danglingRefusal() says so
         if (!S_ISREG(target->st_mode))
             return FileRefusal(path, QStringLiteral("%1 is a link to %2, not a file").arg(path, describe(*target)),
                                removalMend(path, entry.st_uid));
@@ -158,14 +177,16 @@ PlainOpen openForReading(const QString &path, const FileRules &rules)
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat entry {}, target {};
         if (::lstat(name.constData(), &entry) != 0)
-            return failed(errno);
+            return isMissing(errno) ? refused(missingFile(path), ENOENT) : failed(errno);
         if (auto refusal = readRefusal(path, entry, rules, &target))
             return refused(*refusal);
+        if (auto refusal = danglingRefusal(path, entry))
+            return refused(*refusal, ENOENT);
         const bool link = S_ISLNK(entry.st_mode);
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
         if (fd < 0) {
-            if (errno == ELOOP || errno == ENXIO)
-                continue; // made a link or something else meanwhile: look again
+            if (errno == ELOOP || errno == ENXIO || isMissing(errno))
+                continue; // made a link or something else meanwhile, or removed: look again
             return failed(errno);
         }
         struct stat now {};
@@ -302,6 +323,16 @@ std::optional<FileRefusal> plainEntryRefusal(const QString &path, FileUse use, c
     return std::nullopt;
 }
 
+std::optional<FileRefusal> fileToReadRefusal(const QString &path, const FileRules &rules)
+{
+    struct stat st {}, target {};
+    if (::lstat(pf::native(path).constData(), &st) != 0)
+        return path.isEmpty() || pf::isMissing(errno) ? std::optional(pf::missingFile(path)) : std::nullopt;
+    if (auto refusal = pf::readRefusal(path, st, rules, &target))
+        return refusal;
+    return pf::danglingRefusal(path, st);
+}
+
 QString entryKind(unsigned mode) { return pf::kindOf(mode_t(mode)); }
 
 FileRefusal refuseEntry(const QString &path, const QString &why)
@@ -329,6 +360,29 @@ PlainOpen createUniqueFile(const QString &folder, const QString &prefix, const Q
         }
     }
     return out;
+}
+
+PlainOpen createNamelessFile(const QString &folder, unsigned mode)
+{
+    const int fd = ::open(pf::native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
+    if (fd >= 0)
+        return pf::opened(fd);
+    // a file system without such files says so in one of these
+    return pf::failed(errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP ? EOPNOTSUPP : errno);
+}
+
+int nameFile(int fd, const QString &path)
+{
+    // through the descriptor's entry: naming the descriptor itself takes a privilege
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, pf::native(path).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    struct stat st {};
+    if (error == ENOENT && ::stat(pf::native(QFileInfo(path).absolutePath()).constData(), &st) == 0
+        && ::stat(self.constData(), &st) != 0)
+        return EOPNOTSUPP; // no /proc to name it through
+    return error;
 }
 
 int openEntryAt(int folderFd, const char *name) { return ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }

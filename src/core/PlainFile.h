@@ -54,8 +54,9 @@ struct FileRules {
 unsigned currentUser();
 
 // What opening a file came to: a descriptor (blocking, closed on exec), or
-// the system's error (a missing file: ENOENT), or a refusal of what stands
-// at the path.
+// the system's error, or a refusal of what stands at the path (for a file
+// to be read, nothing there is one too, with the error ENOENT:
+// fileToReadRefusal()).
 struct PlainOpen {
     int fd = -1;
     int error = 0;
@@ -73,6 +74,15 @@ PlainOpen openPlainFile(const QString &path, FileUse use, const FileRules &rules
 // Nothing when it is missing or a plain file that may be used.
 std::optional<FileRefusal> plainEntryRefusal(const QString &path, FileUse use = FileUse::Read, const FileRules &rules = {});
 
+// Why the file named at `path` cannot be read, as openPlainFile(path,
+// FileUse::Read, rules) would refuse it, in the words every reader uses for
+// what it was given: what stands there when it is no plain file the program
+// may read (a FIFO, a socket, a device, a folder, a link not followed or
+// leading to no file), a link to nothing ("<path> is a link of yours to
+// <target>, which does not exist"), or nothing at all ("<path> does not
+// exist"). Nothing when it is a file that may be read.
+std::optional<FileRefusal> fileToReadRefusal(const QString &path, const FileRules &rules = {});
+
 // What an entry of the file mode `mode` (st_mode) is: "a file", "a FIFO",
 // "a socket", "a device", "a folder", "a link".
 QString entryKind(unsigned mode);
@@ -85,6 +95,18 @@ FileRefusal refuseEntry(const QString &path, const QString &why);
 // first: "<folder>/<prefix><16 random hex digits><suffix>", made
 // exclusively (readable and writable) with `mode`. `path` gets its name.
 PlainOpen createUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode, QString *path);
+
+// A new file of the program's own in `folder` that has no name yet, so that
+// nothing reaches it by one until nameFile() gives it one: open for reading
+// and writing, with `mode`. Its error is EOPNOTSUPP where the folder's file
+// system makes no such file.
+PlainOpen createNamelessFile(const QString &folder, unsigned mode);
+
+// Gives the file open on `fd` that createNamelessFile() made the name
+// `path` (in its folder), where nothing stands under it: 0, or the system's
+// error (EEXIST: the name is taken; EOPNOTSUPP: the system gives no name to
+// such a file).
+int nameFile(int fd, const QString &path);
 
 // For a folder's own sweep of its entries: the entry `name` of the folder
 // open on `folderFd`, read-only, never through a link nor waiting on what

@@ -1,5 +1,6 @@
 #include "core/SharedFile.h"
 
+#include "core/PlainFile.h"
 #include "core/ProgramFolder.h"
 
 #include <QDateTime>
@@ -30,24 +31,19 @@ namespace {
 
 QString modeText(mode_t mode) { return QStringLiteral("mode %1").arg(mode & 07777, 4, 8, QLatin1Char('0')); }
 
-// Who besides root and the folder's owner may have put `file` in `folder`,
-// or may remove or rename it there. `entryOwner` owns what the folder holds
-// under the name (a link, or the file itself). The folder's owner may
-// replace anything in it, so what root or the folder's owner put there is
-// the installation's own.
-QString folderProblem(const QString &file, uid_t entryOwner, const QString &folder)
+// Who besides root and the folder's owner may have put `file` in `folder`.
+// `entryOwner` owns what the folder holds under the name (a link, or the
+// file itself). The folder's owner may replace anything in it, so what root
+// or the folder's owner put there is the installation's own.
+QString ownerProblem(const QString &file, uid_t entryOwner, const QString &folder)
 {
     struct stat d {};
-    if (::stat(QFile::encodeName(folder).constData(), &d) != 0)
+    if (::stat(QFile::encodeName(folder).constData(), &d) != 0 || entryOwner == 0 || entryOwner == d.st_uid)
         return QString();
-    if (entryOwner != 0 && entryOwner != d.st_uid) {
-        const QString trusted = d.st_uid == 0 ? QStringLiteral("root")
-                                              : QStringLiteral("root or %1, the folder's owner").arg(userName(d.st_uid));
-        return QStringLiteral("%1 belongs to %2, not to %3: another user may have put it in its folder %4. Remove it, or "
-                              "give it to %3 (chown %5 %1).")
-            .arg(file, userName(entryOwner), trusted, folder, userName(d.st_uid));
-    }
-    return unstickyFolderProblem(file, folder);
+    const QString trusted = d.st_uid == 0 ? QStringLiteral("root") : QStringLiteral("root or %1, the folder's owner").arg(userName(d.st_uid));
+    return QStringLiteral("%1 belongs to %2, not to %3: another user may have put it in its folder %4. Remove it, or "
+                          "give it to %3 (chown %5 %1).")
+        .arg(file, userName(entryOwner), trusted, folder, userName(d.st_uid));
 }
 
 bool othersMayWrite(const struct stat &folder) { return folder.st_mode & (S_IWGRP | S_IWOTH); }
@@ -202,16 +198,26 @@ QString sharedFileProblem(const QString &path)
     struct stat f {};
     if (::stat(QFile::encodeName(path).constData(), &f) != 0)
         return QString();
-    if (f.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("%1 may be written by %2 besides its owner (%3). Let its owner alone write it (chmod go-w %1).")
-            .arg(path, QLatin1String((f.st_mode & S_IWOTH) ? "every user" : "the members of its group"), modeText(f.st_mode));
+    // What stands there and whose it is, before how it may be written: a
+    // FIFO or a folder is no file to read, and only its owner changes its mode.
+    if (!S_ISREG(f.st_mode))
+        if (auto refusal = plainEntryRefusal(path))
+            return refusal->text();
     uid_t entryOwner = f.st_uid;
     struct stat l {};
     if (link.isSymLink() && ::lstat(QFile::encodeName(path).constData(), &l) == 0)
         entryOwner = l.st_uid;
-    QString problem = folderProblem(path, entryOwner, link.absolutePath());
-    if (problem.isEmpty() && link.isSymLink())
-        problem = folderProblem(link.canonicalFilePath(), f.st_uid, QFileInfo(link.canonicalFilePath()).absolutePath());
+    const QString target = link.isSymLink() ? link.canonicalFilePath() : QString();
+    QString problem = ownerProblem(path, entryOwner, link.absolutePath());
+    if (problem.isEmpty() && !target.isEmpty())
+        problem = ownerProblem(target, f.st_uid, QFileInfo(target).absolutePath());
+    if (problem.isEmpty() && (f.st_mode & (S_IWGRP | S_IWOTH)))
+        problem = QStringLiteral("%1 may be written by %2 besides its owner (%3). Let its owner alone write it (chmod go-w %1).")
+                      .arg(path, QLatin1String((f.st_mode & S_IWOTH) ? "every user" : "the members of its group"), modeText(f.st_mode));
+    if (problem.isEmpty())
+        problem = unstickyFolderProblem(path, link.absolutePath());
+    if (problem.isEmpty() && !target.isEmpty())
+        problem = unstickyFolderProblem(target, QFileInfo(target).absolutePath());
     return problem;
 }
 

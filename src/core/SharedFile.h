@@ -11,9 +11,11 @@ namespace kovra {
 // which the sticky bit does not stop); it may be written by its group or by
 // everyone; or its folder lets others remove it and put another in its
 // place (its group or everyone may write there without the sticky bit).
-// The text names the file, the reason and the owner or mode; empty when
-// there is no such way, and for a file that does not exist. A link is
-// followed: the link and its target are each looked at in their folder.
+// The text names the file, the reason and the owner or mode (and what
+// stands there, whose it is and who may remove it, when it is no file);
+// empty when there is no such way, and for a file that does not exist. A
+// link is followed: the link and its target are each looked at in their
+// folder.
 QString sharedFileProblem(const QString &path);
 
 // Why a file put in `folder` would not stay its writer's: the folder lets its

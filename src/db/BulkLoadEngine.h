@@ -7,6 +7,7 @@
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/SqliteNumbers.h"
 #include "db/TableDecl.h"
 
 #include "core/WholeNumber.h"
@@ -211,6 +212,8 @@ public:
         for (const auto &c : columns)
             m_numbers.push_back(bulkload_detail::NumberLimit::of(declaredNumber(table, c)));
         m_keepsDoubles = db.engine() == kovra::db::Engine::Sqlite;
+        // a table this process has no declaration of: its numbers may be kept as doubles
+        m_undeclared = m_keepsDoubles && !declaredColumns(table);
     }
 
     // Before a text value: a text no column keeps as given (a NUL in it, or
@@ -258,6 +261,10 @@ public:
             char text[32];
             refuseNumber(c, QString::fromLatin1(text, v.write(text)));
         }
+        if (m_undeclared && v.scale > 0 && !v.toDecimal().heldByDouble()) {
+            char text[32];
+            refuseDigits(c, QString::fromLatin1(text, v.write(text))); // a column declared nowhere keeps doubles too
+        }
         if (!m_keepsDoubles || !n.doubles())
             return v;
         if (v.scale > n.places) {
@@ -276,6 +283,8 @@ public:
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
         if (n.decimalBound > 0 && (v.units() >= n.decimalBound || v.units() <= -n.decimalBound))
             refuseNumber(c, v.toString());
+        if (m_undeclared && !v.scaled(0) && !v.heldByDouble())
+            refuseDigits(c, v.toString()); // a column declared nowhere keeps doubles too
         if (!m_keepsDoubles || !n.doubles())
             return v;
         const __int128 m = v.units() < 0 ? -v.units() : v.units();
@@ -292,6 +301,11 @@ public:
     // places, checked as above); nothing where the text goes as it is.
     std::optional<FixedDecimal> numberOfText(QByteArrayView latin1)
     {
+        if (m_undeclared) {
+            if (const auto fixed = FixedDecimal::parse(latin1); fixed && fixed->scale > 0)
+                checkNumber(*fixed); // refuses what no double keeps; the text goes as it is
+            return std::nullopt;
+        }
         if (!m_keepsDoubles || !m_numbers[size_t(slot())].doubles())
             return std::nullopt;
         const auto fixed = FixedDecimal::parse(latin1);
@@ -489,10 +503,7 @@ protected:
     {
         m_open = false;
         discardRow();
-        throw BulkLoadError(m_line, QStringLiteral("column %1: %2 has more digits than the company file keeps exactly "
-                                                   "(%3 significant digits)")
-                                        .arg(m_columns[c].toUpper(), value)
-                                        .arg(Decimal::kDoubleDigits));
+        throw BulkLoadError(m_line, DbError::beyondFileLimit(m_columns[c].toUpper(), value));
     }
 
     bool keepsWholeAsInteger() { return m_keepsDoubles && m_numbers[size_t(slot())].digits; }
@@ -518,13 +529,7 @@ protected:
         m_open = false;
         discardRow();
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
-        QString text = value;
-        if (text.size() > 40)
-            text = text.left(40) + QStringLiteral("...");
-        throw BulkLoadError(m_line, QStringLiteral("column %1: %2 is too large a number (the column holds %3 digits, %4 after the point)")
-                                        .arg(m_columns[c].toUpper(), text)
-                                        .arg(n.whole + n.places)
-                                        .arg(n.places));
+        throw BulkLoadError(m_line, beyondColumnText(m_columns[c].toUpper(), value, n.whole, n.places));
     }
 
     void closeRow()
@@ -560,6 +565,7 @@ protected:
 
     Database &m_db;
     bool m_keepsDoubles = false; // the engine keeps numbers as binary doubles
+    bool m_undeclared = false;   // ... in a table declared nowhere in this process
     QString m_table;
     QStringList m_columns;
     QString m_statement; // what the failure switch and errors name

@@ -30,6 +30,8 @@ struct Database::StatementWait {
     std::exception_ptr failure;
     QElapsedTimer fileWait; // a company file's wait for its write lock, since its first try
     qint64 nextTell = 0;    // when the window is told of it next
+    qint64 nextLook = 0;    // when its holder is looked for next
+    Dialect::FileHolder fileHolder; // whom it last found holding the file
     WaitHolder holder;      // whom a statement under OwnLockWaits was last seen waiting for
 };
 
@@ -45,12 +47,12 @@ QAtomicInt g_connectionCounter;
 QString sqlPreview(const QString &sql) { return sql.size() > 400 ? sql.left(400) + QStringLiteral("...") : sql; }
 } // namespace
 
-QVariant Database::bindable(const QVariant &v)
+QVariant Database::bindable(const QVariant &v, bool written)
 {
     if (!v.isValid())
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Decimal>())
-        return m_dialect->bindDecimal(*this, v.value<Decimal>());
+        return m_dialect->bindDecimal(*this, v.value<Decimal>(), written);
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString *text = static_cast<const QString *>(v.constData());
@@ -127,16 +129,24 @@ std::unique_ptr<Database> Database::open(const DataSource &source, const Login &
     db->m_connectionName = QStringLiteral("kovra-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     db->m_db = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connectionName);
     db->m_dialect->prepareConnection(db->m_db, source, login.user, login.password, createSchema);
+    const QString opening = QStringLiteral("the company was not opened");
+    sqlite_holder::engineRefusal(); // none of an earlier open's
     if (!db->m_db.open()) {
+        if (auto entry = sqlite_holder::engineRefusal())
+            throw DbError(DbError::Kind::Refused, entry->text(opening));
         const QSqlError e = db->m_db.lastError();
         DbError err = DbError::fromSql(e, QString());
         // A failed open is always a connection failure, whatever the code says.
         throw DbError(DbError::Kind::ConnectionLost, err.text(), err.nativeCode());
     }
-    if (createSchema)
-        for (const auto &s : db->m_dialect->createSchema(db->schemaOf(db->m_owner)))
-            db->exec(s);
-    db->m_dialect->onOpen(*db);
+    {
+        // the engine opens what it keeps beside the file as it first reads it
+        const QScopedValueRollback<QString> outcome(db->m_engineOutcome, opening);
+        if (createSchema)
+            for (const auto &s : db->m_dialect->createSchema(db->schemaOf(db->m_owner)))
+                db->exec(s);
+        db->m_dialect->onOpen(*db);
+    }
     Messages::setTransactionProbe(&Database::openTransactions);
     return db;
 }
@@ -268,6 +278,8 @@ QString Database::sql(const QString &text) const
             out += m_dialect->sessionRoleExpr();
         } else if (token == QLatin1String("CLIENT_ADDRESS")) {
             out += m_dialect->clientAddressExpr();
+        } else if (token == QLatin1String("SKIP_LOCKED")) {
+            out += m_dialect->skipLockedClause();
         } else if (token.startsWith(QLatin1String("STORED:"))) {
             const QString name = token.mid(7);
             requireIdentifier(name);
@@ -310,10 +322,10 @@ void Database::endPendingWrite(bool abandon)
     }
 }
 
-void Database::bindAll(QSqlQuery &q, const QVariantList &binds)
+void Database::bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written)
 {
-    for (const auto &b : binds)
-        q.addBindValue(bindable(b));
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        q.addBindValue(bindable(binds[i], written.value(i)));
 }
 
 void Database::applyClock()
@@ -340,8 +352,18 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     return runExpanded(s, binds);
 }
 
-QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
+void Database::refuseWriteFault()
 {
+    if (const QString fault = m_dialect->takeWriteFault(*this); !fault.isEmpty())
+        throw DbError(DbError::Kind::Other, QStringLiteral("A number reached the company file around its write rule: ") + fault);
+}
+
+QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &binds)
+{
+    refuseWriteFault();
+    const auto reckoned = m_dialect->reckoned(statement);
+    const QString &s = reckoned ? reckoned->text : statement;
+    sqlite_holder::engineRefusal(); // a refusal's words belong to the statement it failed
     QSqlQuery q = m_dialect->newQuery(*this);
     q.setForwardOnly(true);
     m_dialect->prepareQuery(q);
@@ -351,18 +373,22 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
     } else {
         ok = q.prepare(s);
         if (ok) {
-            bindAll(q, binds);
+            bindAll(q, binds, reckoned ? reckoned->writes : QList<bool>());
             ok = q.exec();
         }
     }
     rethrowWaitFailure();
     if (!ok)
         throw refused(m_dialect->refusal(DbError::fromSql(q.lastError(), sqlPreview(s)), binds));
+    refuseWriteFault();
     return q;
 }
 
 DbError Database::refused(DbError e)
 {
+    // the engine failed a statement as it opened a file it may not open: its words
+    if (auto entry = sqlite_holder::engineRefusal())
+        e = DbError(DbError::Kind::Refused, entry->text(m_engineOutcome), e.nativeCode(), e.sql());
     if (m_refused.size() == 20)
         m_refused.removeFirst();
     m_refused << e.text();
@@ -459,6 +485,10 @@ void Database::execScript(const QStringList &statements)
 Database::Prepared::Prepared(Database &db, const QString &sql)
     : m_db(db), m_sql(db.sql(sql)), m_q(db.m_dialect->newQuery(db))
 {
+    if (const auto reckoned = db.m_dialect->reckoned(m_sql)) {
+        m_sql = reckoned->text;
+        m_written = reckoned->writes;
+    }
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
         throw db.refused(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)));
@@ -470,11 +500,13 @@ int Database::Prepared::exec(const QVariantList &binds)
     m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
-        m_q.bindValue(i, m_db.bindable(binds[i]));
+        m_q.bindValue(i, m_db.bindable(binds[i], m_written.value(i)));
+    sqlite_holder::engineRefusal();
     const bool ok = m_q.exec();
     m_db.rethrowWaitFailure();
     if (!ok)
         throw m_db.refused(m_db.m_dialect->refusal(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)), binds));
+    m_db.refuseWriteFault();
     const int n = m_q.numRowsAffected();
     m_q.finish();
     return n;
@@ -629,10 +661,9 @@ Held heldOf(const QString &table, const QString &kind, const Database::WaitHolde
     const QString user = plainName(announces ? holder.user(app.section(QLatin1Char(' '), 4)) : holder.signedIn);
     if (!user.isEmpty())
         h.run = user + QStringLiteral("'s run");
-    // An announcement not believed is no application's name.
-    QString about = QStringLiteral("process %1").arg(holder.process);
-    if (!app.isEmpty() && !announces)
-        about += QStringLiteral(", ") + app;
+    // What the server says of the session, never what the session says of
+    // itself (its application name, which it sets as it likes).
+    const QString about = QStringLiteral("process %1").arg(holder.process);
     if (!h.run.isEmpty())
         h.who = QStringLiteral("%1 (role %2, %3)").arg(h.run, plainName(holder.role), about);
     else
@@ -810,19 +841,28 @@ bool Database::companyFileWaits(int tries)
     if (tries == 0 || !w.fileWait.isValid()) {
         w.fileWait.start();
         w.nextTell = WaitStepMs;
+        w.nextLook = 0;
+        w.fileHolder = {};
     }
-    const qint64 waited = w.fileWait.elapsed();
-    if (waited >= lockWait()) {
-        // A wait that ends as its holder lets go finds no one to name: the
-        // file is all but free, and the next tries take it (a step more).
-        const Dialect::FileHolder holder = m_dialect->fileHolder(*this);
-        if (holder.who.isEmpty() && waited < lockWait() + WaitStepMs && !w.failure) {
-            QThread::msleep(10);
-            return true;
-        }
+    const qint64 bound = lockWait();
+    qint64 waited = w.fileWait.elapsed();
+    // The holder is looked for within what is left of the wait, a step at
+    // most (a look that takes longer answers a later try, and the ways out
+    // are asked meanwhile): once a step, and at each try of the wait's last
+    // step, so that a wait that ends names whom it last found holding the
+    // file (a holder letting go as the wait ends is no longer found, and
+    // named all the same).
+    if (waited < bound && (waited >= w.nextLook || bound - waited <= WaitStepMs)) {
+        w.nextLook = waited + WaitStepMs;
+        const Dialect::FileHolder seen = m_dialect->fileHolder(*this, int(std::min<qint64>(bound - waited, WaitStepMs)));
+        if (!seen.who.isEmpty())
+            w.fileHolder = seen;
+        waited = w.fileWait.elapsed();
+    }
+    if (waited >= bound) {
         w.fileWait.invalidate();
         if (!w.failure)
-            w.failure = std::make_exception_ptr(companyFileHeld(holder));
+            w.failure = std::make_exception_ptr(companyFileHeld(w.fileHolder));
         return false;
     }
     if (waited >= w.nextTell && m_ownWaits == 0 && !m_telling) {
@@ -831,7 +871,7 @@ bool Database::companyFileWaits(int tries)
             w.told = true;
             try {
                 const QScopedValueRollback<bool> telling(m_telling, true);
-                watch(QStringLiteral("Waiting: the company file is being written by ") + fileWriter(m_dialect->fileHolder(*this)));
+                watch(QStringLiteral("Waiting: the company file is being written by ") + fileWriter(w.fileHolder));
             } catch (...) {
                 w.fileWait.invalidate();
                 w.failure = std::current_exception();
@@ -839,7 +879,7 @@ bool Database::companyFileWaits(int tries)
             }
         }
     }
-    QThread::msleep(10);
+    QThread::msleep(ulong(std::clamp<qint64>(bound - w.fileWait.elapsed(), 0, 10)));
     return true;
 }
 
@@ -864,7 +904,7 @@ void Database::beginOuter()
         exec(m_dialect->beginStatement());
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::Busy && m_dialect->waitsAtBegin())
-            throw companyFileHeld(m_dialect->fileHolder(*this));
+            throw companyFileHeld(m_dialect->fileHolder(*this, WaitStepMs));
         throw;
     }
 }
@@ -1132,8 +1172,10 @@ void Database::attachOwner(const QString &owner, const QString &sqliteFile)
     const QString sql = m_dialect->attachStatement(alias);
     if (sql.isEmpty() || m_attached.contains(up))
         return;
+    const QString unread = QStringLiteral("its company's tables are not read");
     if (auto refusal = sqlite_holder::companyFileRefusal(sqliteFile))
-        throw DbError(DbError::Kind::BadInput, refusal->text(QStringLiteral("its company's tables are not read")));
+        throw DbError(DbError::Kind::BadInput, refusal->text(unread));
+    const QScopedValueRollback<QString> outcome(m_engineOutcome, unread);
     exec(sql, {sqliteFile});
     m_attached.insert(up, alias);
 }

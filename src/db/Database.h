@@ -35,7 +35,9 @@ void setLockWait(int ms);
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
 // the server's date and {NOW} its date and time; {SESSION_ROLE} and
 // {CLIENT_ADDRESS} the session's database role and the client's address as
-// the server knows them (null on a company file); {STORED:NAME} is the
+// the server knows them (null on a company file); {SKIP_LOCKED} ends a
+// SELECT that locks the rows it reads but those another transaction holds
+// (Dialect::skipLockedClause); {STORED:NAME} is the
 // company's table itself while its rows are staged (see stageTable). Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {
@@ -92,6 +94,7 @@ public:
         Prepared(Database &db, const QString &sql);
         Database &m_db;
         QString m_sql;
+        QList<bool> m_written; // the parameters written to number columns
         QSqlQuery m_q;
     };
     Prepared prepare(const QString &sql);
@@ -214,7 +217,7 @@ public:
     // value. SQLite would otherwise hold the text '0' unequal to the number 0.
     // A text holding a NUL character is refused here (DbError BadInput), on
     // both engines: no text column can hold it.
-    QVariant bindable(const QVariant &v);
+    QVariant bindable(const QVariant &v, bool written = false);
 
     // The widths of a table's text columns as stored (see
     // Dialect::textWidths), read once per table and connection; `table` as
@@ -342,7 +345,9 @@ private:
     QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
-    void bindAll(QSqlQuery &q, const QVariantList &binds);
+    void bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written = {});
+    // Throws where a number reached the company file around its write rule (watched in tests).
+    void refuseWriteFault();
     void endPendingWrite(bool abandon = false);
     DbError refused(DbError e);
     void refreshLoaded();
@@ -363,6 +368,8 @@ private:
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     QHash<QString, QHash<QString, int>> m_storedTypes; // table as SQL names it -> column -> engine's type
     QStringList m_refused;
+    // What became of a statement the engine failed as it opened a file it may not open.
+    QString m_engineOutcome = QStringLiteral("nothing was read or written");
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

@@ -36,6 +36,9 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
         kind = Kind::DuplicateKey;
     else if (code == QLatin1String("5") || code == QLatin1String("6") || lower.contains(QLatin1String("database is locked")))
         kind = Kind::Busy;
+    // the company file's write rule (kovra_put): a number past its column or what the file keeps
+    else if (text.contains(QLatin1String(kFileLimitReached)) || lower.contains(QLatin1String("is too large a number (the column holds")))
+        kind = Kind::BadInput;
     else if (lower.contains(QLatin1String("server closed the connection")) || lower.contains(QLatin1String("could not connect"))
              || lower.contains(QLatin1String("connection refused")) || lower.contains(QLatin1String("no connection to the server")))
         kind = Kind::ConnectionLost;

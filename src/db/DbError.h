@@ -20,6 +20,7 @@ public:
         Busy,            // another session holds the lock too long
         BadInput,        // a value or name the layer refused before running anything
         Injected,        // a failure forced by a test
+        Refused,         // what stands where the engine keeps a company's files, which it may not open: the text names it
     };
 
     DbError(Kind kind, const QString &text, const QString &nativeCode = QString(), const QString &sql = QString());

@@ -32,20 +32,19 @@ Dialect::LastHold Dialect::holdName(Database &db, const QString &name, const QSt
 
 Dialect::LastHold Dialect::holdRow(Database &db, qint64 key, const QString &user) const
 {
-    const qint64 row = key & (kMasterHoldRows - 1);
-    db.execUncounted(db.sql(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY) VALUES (?) ON CONFLICT (HOLD_KEY) DO NOTHING")), {row});
-    // Taken to the end of the transaction, once the last holder's has ended:
-    // read then as it committed the row.
-    const QVariant lastKey =
-        db.execUncounted(db.sql(QStringLiteral("SELECT LAST_KEY FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?") + rowLockClause()), {row});
+    // The key's own row, made where there is none, taken to the end of the
+    // transaction once the key's last holder's has ended (another key's
+    // hold is another row): read then as that one committed it.
+    db.execUncounted(db.sql(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY, LAST_KEY) VALUES (?, ?) "
+                                           "ON CONFLICT (HOLD_KEY) DO UPDATE SET LAST_KEY = excluded.LAST_KEY")),
+                     {key, key});
     LastHold last;
-    if (!lastKey.isNull() && Query::toInteger(lastKey) == key) {
-        last.user = db.execUncounted(db.sql(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {row}).toString();
-        last.at = Query::toTimestamp(db.execUncounted(db.sql(QStringLiteral("SELECT LAST_AT FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {row}));
-    }
+    last.user = db.execUncounted(db.sql(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {key}).toString();
+    if (!last.user.isEmpty())
+        last.at = Query::toTimestamp(db.execUncounted(db.sql(QStringLiteral("SELECT LAST_AT FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?")), {key}));
     const int width = db.textWidths(db.table(QStringLiteral("MASTER_HOLDS"))).value(QStringLiteral("LAST_USER"), 70);
-    db.execUncounted(db.sql(QStringLiteral("UPDATE {MASTER_HOLDS} SET LAST_KEY = ?, LAST_USER = ?, LAST_AT = {NOW} WHERE HOLD_KEY = ?")),
-                     {key, user.trimmed().toUpper().left(width), row});
+    db.execUncounted(db.sql(QStringLiteral("UPDATE {MASTER_HOLDS} SET LAST_USER = ?, LAST_AT = {NOW} WHERE HOLD_KEY = ?")),
+                     {user.trimmed().toUpper().left(width), key});
     return last;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DataSource.h"
+#include "db/SqliteReckoning.h"
 #include "db/TableDecl.h"
 
 #include <QDateTime>
@@ -22,12 +23,13 @@ namespace kovra::db {
 
 class Database;
 
-// The rows of a company's table of the masters' holds: every master's key
-// is held on one of them (its hash's low bits), so that the table never
-// grows, whatever keys are held. Two keys of one row held at once wait for
-// each other, as the same key's saves do.
+// The rows a company's table of the masters' holds keeps, at most, beside
+// those held by transactions under way: a row of each key, those of the
+// keys held longest ago going first, so that the table grows no further
+// whatever keys are held, and a key keeps who held it last until that many
+// others were held since.
 inline constexpr qint64 kMasterHoldRows = 4096;
-// The 64 bits of a hold's name that pick its row and tell it apart there.
+// The 64 bits of a hold's name: its key, the row it is held on.
 qint64 holdKeyOf(const QString &name);
 
 // What the dictionary holds for one column of a stored table, in the engine's
@@ -190,7 +192,12 @@ public:
     virtual QString numericParam() const = 0;
     // A Decimal as a bound value that the engine compares as a number
     // wherever it stands, keeping every digit the engine can hold there.
-    virtual QVariant bindDecimal(Database &db, const Decimal &v) const = 0;
+    // `written`: the value is written to a number column, which takes its
+    // exact digits through the write rule (see SqliteReckoning.h).
+    virtual QVariant bindDecimal(Database &db, const Decimal &v, bool written = false) const = 0;
+    // The statement as the engine runs it, and which of its parameters are
+    // written to number columns; nothing where it runs as it is written.
+    virtual std::shared_ptr<const ReckonedStatement> reckoned(const QString &) const { return nullptr; }
     // Whether an ascending ORDER BY or GROUP BY puts nulls before values.
     virtual bool nullsSortFirst() const = 0;
     // Whether the rows a change returns (UPDATE ... RETURNING) come as the
@@ -290,6 +297,16 @@ public:
     // owner's sessions take it and as the owner's routine takes it for the
     // other roles; empty where the engine keeps no roles.
     virtual QString upgradeHoldStatement(const QString & /*schema*/) const { return QString(); }
+    // The first statements of a function of the owner's that the engine runs
+    // as the trigger of `qualifiedTable` (before or after `events`, for each
+    // row or for each statement): it refuses to run as any other, so that a
+    // role that attaches it to a table of its own writes nothing through it.
+    // Empty where a trigger is no function of its own.
+    virtual QString ownTriggerOnly(const QString & /*qualifiedTable*/, TriggerDecl::Timing, const QStringList & /*events*/,
+                                   bool /*perRow*/) const
+    {
+        return QString();
+    }
 
     // Work done right after the connection opens (pragmas, search path, functions).
     // A statement's refusal by the engine, in the program's words where it
@@ -297,6 +314,9 @@ public:
     virtual DbError refusal(DbError e, const QVariantList & /*binds*/) const { return e; }
 
     virtual void onOpen(Database &db) const = 0;
+    // What the connection wrote around the company file's write rule since
+    // the last call, where its writes are watched (SqliteWriteGuard.h).
+    virtual QString takeWriteFault(Database &) const { return QString(); }
     // Work done right before the connection closes.
     virtual void onClose(Database &) const {}
     // Settings for a long read of many rows outside a transaction (`lean`),
@@ -387,6 +407,10 @@ public:
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.
     virtual QString rowLockClause() const { return QString(); }
+    // What a SELECT ends with ({SKIP_LOCKED} in SQL) to lock the rows it
+    // reads, passing over those another transaction holds; empty where the
+    // transaction's write lock holds every row already.
+    virtual QString skipLockedClause() const { return QString(); }
     // Inside a transaction that holds the lock named `tag`: tells other
     // sessions, until the transaction ends, that `holder` holds it, in the
     // session's application name (which any session may set: a waiter names
@@ -404,11 +428,11 @@ public:
     // operator: `who` ("OPER2's run (NSE 16-06-2025 is being billed, since
     // 10:55:49)", "process 4242 (sqlite3) of login kiran") and `until`, whose
     // end to wait for ("OPER2's run", "that session"); both empty when none
-    // does or the engine cannot tell.
+    // does, the engine cannot tell, or it was not told within `withinMs`.
     struct FileHolder {
         QString who, until;
     };
-    virtual FileHolder fileHolder(Database &) const { return {}; }
+    virtual FileHolder fileHolder(Database &, int /*withinMs*/) const { return {}; }
     // The connection's outer transaction is about to begin (before its
     // BEGIN, which may wait for the company's write lock), and has ended
     // (after its COMMIT or ROLLBACK): where a transaction holds the company
@@ -419,16 +443,17 @@ public:
     virtual void transactionStarting(Database &) const {}
     virtual void transactionEnded(Database &) const {}
     // Inside a transaction: holds `name` until the transaction ends, waiting
-    // while another session holds it: the row of the schema's table of holds
-    // that the name's hash falls on (one of kMasterHoldRows), which no other
-    // role may lock but through the owner's routine, and so only inside a
-    // transaction of its own. Where the transaction's write lock holds
-    // everything already (one writer at a time), the row is only written.
-    // The row keeps the name's hash, `user` (of another role's session: the
-    // user the server signed it in as, else its role) and the time, as the
-    // transaction commits them; returns the user and time the row kept of
-    // the same name's last hold, empty when it kept another's or none. Not
-    // a statement of the caller's.
+    // while another session holds the same name (never for another name's
+    // hold): the name's own row of the schema's table of holds (made where
+    // there is none), which no other role may lock but through the owner's
+    // routine, and so only inside a transaction of its own. Where the
+    // transaction's write lock holds everything already (one writer at a
+    // time), the row is only written. The row keeps `user` (of another
+    // role's session: the user the server signed it in as, else its role)
+    // and the time, as the transaction commits them; returns the user and
+    // time it kept of the name's last hold, empty when it kept none (the
+    // name not held since kMasterHoldRows others were). Not a statement of
+    // the caller's.
     struct LastHold {
         QString user;
         QDateTime at;

@@ -4,6 +4,9 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/DriverHandle.h"
+#include "db/SqliteNumbers.h"
+
+#include "core/LineReader.h"
 
 #include <QScopeGuard>
 
@@ -36,8 +39,11 @@ public:
     {
         m_handle = sqliteHandle(db);
         QStringList set;
-        for (const QString &c : columns)
+        for (const QString &c : columns) {
             set << c + QStringLiteral(" = ?");
+            m_kept.push_back(declaredNumber(table, c));
+            m_names << c.toUpper();
+        }
         m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?")
                                  .arg(table, set.join(QStringLiteral(", ")),
                                       key == KeyedUpdate::Key::RowId ? QStringLiteral("rowid") : keyColumn));
@@ -77,19 +83,25 @@ public:
         sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
         filled();
     }
+    // A number as the file keeps it, by the write rule of its column.
     void number(const Decimal &v) override
     {
-        std::string &s = m_scratch[size_t(m_slot)];
-        s = v.toString().toStdString();
-        sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
+        const auto &d = m_kept[size_t(m_slot)];
+        // (a whole number of a column that keeps no double, a key or a count, as it is)
+        const bool doubles = d && !d->keptAsDigits();
+        const Decimal kept = !doubles && v.scaled(0) ? v : keptByFile(v, doubles ? d->places : -1, doubles ? d->whole : -1, m_names.at(m_slot));
+        if (const auto w = kept.scaled(0))
+            sqlite3_bind_int64(m_stmt, m_slot + 1, *w);
+        else
+            sqlite3_bind_double(m_stmt, m_slot + 1, kept.toStoredDouble());
         filled();
     }
     void number(QByteArrayView v) override
     {
-        std::string &s = m_scratch[size_t(m_slot)];
-        s.assign(v.data(), size_t(v.size()));
-        sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
-        filled();
+        const auto d = parseDecimal(v);
+        if (!d)
+            throw DbError(DbError::Kind::BadInput, QStringLiteral("column %1: %2 is no number").arg(m_names.at(m_slot), QString::fromLatin1(v)));
+        number(*d);
     }
     void null() override
     {
@@ -118,6 +130,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QString m_statement;
     int m_columns;
+    std::vector<std::optional<NumberDigits>> m_kept; // each column's declared digits
+    QStringList m_names;
     int m_slot = 0;
     qint64 m_rows = 0;
     qint64 m_written = 0;

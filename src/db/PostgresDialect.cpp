@@ -450,6 +450,34 @@ public:
         return out;
     }
 
+    // A trigger function reads which trigger runs it from the server (the
+    // table's own identity, when, what and how often), and goes on only as
+    // the one it was made for: a role that attached it to a table of its own,
+    // or fired it for another event, is refused before it reads or writes.
+    QString ownTriggerOnly(const QString &qualifiedTable, TriggerDecl::Timing timing, const QStringList &events,
+                           bool perRow) const override
+    {
+        QStringList ops;
+        for (const QString &e : events) {
+            requireIdentifier(e);
+            ops << QLatin1Char('\'') + e.toUpper() + QLatin1Char('\'');
+        }
+        const QString when = timing == TriggerDecl::Timing::Before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER");
+        const QString level = perRow ? QStringLiteral("ROW") : QStringLiteral("STATEMENT");
+        return QStringLiteral("IF TG_RELID IS DISTINCT FROM to_regclass('%1') OR TG_WHEN <> '%2' OR TG_OP NOT IN (%3) OR TG_LEVEL <> '%4' THEN "
+                              "RAISE EXCEPTION 'this function is the trigger of %1 alone (%2 %5 FOR EACH %4): it runs for nothing else, "
+                              "not for % % on %.%', TG_WHEN, TG_OP, TG_TABLE_SCHEMA, TG_TABLE_NAME USING ERRCODE = 'insufficient_privilege'; "
+                              "END IF; ")
+            .arg(qualifiedTable, when, ops.join(QStringLiteral(", ")), level, events.join(QStringLiteral(" OR ")).toUpper());
+    }
+
+    // Only the server runs a trigger's function, as the trigger made for it:
+    // no role but the owner's may make another trigger of it.
+    static QString runByNoRole(const QString &fn)
+    {
+        return QStringLiteral("REVOKE ALL ON FUNCTION %1() FROM PUBLIC").arg(fn);
+    }
+
     // `when` holds no row's values here: a condition of the session alone.
     QStringList createStatementTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                                        QStringList body, const QString &when) const
@@ -484,8 +512,10 @@ public:
         // owner's sign-in, if the company has it) at the server's time.
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET jit = off ")
             + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
-            + (!t.trailUser.isEmpty() ? QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ") : QString())
-            + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; kovra_user text; kovra_now timestamp(0); BEGIN ");
+            + (t.ownersRights || !t.trailUser.isEmpty() ? QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ")
+                                                         : QString())
+            + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; kovra_user text; kovra_now timestamp(0); BEGIN ")
+            + ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::After, {event}, false);
         if (!when.isEmpty())
             f += QStringLiteral("IF NOT (") + when + QStringLiteral(") THEN RETURN NULL; END IF; ");
         if (!t.trailUser.isEmpty())
@@ -509,7 +539,7 @@ public:
         const QString trg = QStringLiteral("CREATE TRIGGER ") + t.name + QStringLiteral(" AFTER ") + event + QStringLiteral(" ON ")
             + qualifiedTable + QStringLiteral(" REFERENCING") + referencing + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION ") + fn
             + QStringLiteral("()");
-        return {f, trg};
+        return {f, runByNoRole(fn), trg};
     }
 
     QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
@@ -525,15 +555,20 @@ public:
             // looked in for functions). A row that says so already, as the
             // program's own do, is stored as it is without a call.
             const QString role = t.sessionStamps.value(0), address = t.sessionStamps.value(1);
-            return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN "
+            return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN %6"
                                    "NEW.%2 := %3; NEW.%4 := %5; RETURN NEW; END $kovra$")
-                        .arg(fn, role, sessionRoleExpr(), address, clientAddressExpr()),
+                        .arg(fn, role, sessionRoleExpr(), address, clientAddressExpr(),
+                             ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::Before, {QStringLiteral("INSERT")}, true)),
+                    runByNoRole(fn),
                     QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW "
                                    "WHEN (NEW.%4 IS DISTINCT FROM %5 OR NEW.%6 IS DISTINCT FROM %7) EXECUTE FUNCTION %3()")
                         .arg(t.name, qualifiedTable, fn, role, sessionRoleExpr(), address, clientAddressExpr())};
         }
-        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn
-            + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN ");
+        // One that runs as its transaction commits is a constraint trigger,
+        // deferred; one with the owner's rights names the system's first.
+        QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ")
+            + (t.ownersRights ? QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ") : QString())
+            + QStringLiteral("AS $kovra$ BEGIN ") + ownTriggerOnly(qualifiedTable, t.timing, t.events, true);
         if (!when.isEmpty())
             f += QStringLiteral("IF ") + when + QStringLiteral(" THEN ");
         for (const auto &s : body)
@@ -541,11 +576,12 @@ public:
         if (!when.isEmpty())
             f += QStringLiteral("END IF; ");
         f += QStringLiteral("IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $kovra$");
-        const QString trg = QStringLiteral("CREATE TRIGGER ") + t.name
+        const QString trg = (t.atCommit ? QStringLiteral("CREATE CONSTRAINT TRIGGER ") : QStringLiteral("CREATE TRIGGER ")) + t.name
             + (t.timing == TriggerDecl::Timing::Before ? QStringLiteral(" BEFORE ") : QStringLiteral(" AFTER "))
             + t.events.join(QStringLiteral(" OR ")) + QStringLiteral(" ON ") + qualifiedTable
+            + (t.atCommit ? QStringLiteral(" DEFERRABLE INITIALLY DEFERRED") : QString())
             + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + fn + QStringLiteral("()");
-        return {f, trg};
+        return {f, runByNoRole(fn), trg};
     }
 
     QStringList dropTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable) const override
@@ -613,7 +649,7 @@ public:
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
     // Exact text: the server gives the parameter the type its place asks
     // for (numeric beside a numeric column or expression), digit for digit.
-    QVariant bindDecimal(Database &, const Decimal &v) const override { return v.toVariant(); }
+    QVariant bindDecimal(Database &, const Decimal &v, bool) const override { return v.toVariant(); }
     bool nullsSortFirst() const override { return false; }
     bool streamsReturnedRows() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" OFFSET 0"); }
@@ -764,6 +800,7 @@ public:
     // threshold is its default one). The size tells at once of a load this
     // session has not yet reported to the counters.
     QString rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString skipLockedClause() const override { return QStringLiteral(" FOR UPDATE SKIP LOCKED"); }
 
     void setLockWait(Database &db, int ms) const override
     {
@@ -875,7 +912,7 @@ public:
                          {QString(tag + QLatin1Char(' ') + holder).left(63)});
     }
 
-    // The row the name's hash falls on: the owner's sessions take it
+    // The row of the name's key (its hash): the owner's sessions take it
     // themselves, the other roles' through the owner's routine, which keeps
     // the user the server signed the session in as.
     LastHold holdName(Database &db, const QString &name, const QString &user) const override

@@ -348,6 +348,11 @@ private:
             finishStream();
             return false;
         }
+        if (m_late) {
+            setLastError(errorOf(m_late));
+            cleanup();
+            return false;
+        }
         setActive(true);
         if (m_busy)
             m_db->setPendingWrite(this);
@@ -382,8 +387,14 @@ private:
         if (!m_busy)
             return;
         m_busy = false;
-        while (PGresult *more = PQgetResult(m_conn))
-            PQclear(more);
+        // An error after the statement's own result (its commit refused by a
+        // deferred trigger, outside a transaction) is the statement's.
+        while (PGresult *more = PQgetResult(m_conn)) {
+            if (!m_late && PQresultStatus(more) == PGRES_FATAL_ERROR)
+                m_late = more;
+            else
+                PQclear(more);
+        }
         if (m_db && m_db->pendingWrite() == this)
             m_db->setPendingWrite(nullptr);
     }
@@ -422,6 +433,8 @@ private:
         m_end = nullptr;
         PQclear(m_described);
         m_described = nullptr;
+        PQclear(m_late);
+        m_late = nullptr;
         setAt(QSql::BeforeFirstRow);
         setActive(false);
     }
@@ -450,6 +463,7 @@ private:
     PGresult *m_described = nullptr; // the first result: the columns' names and types
     PGresult *m_row = nullptr;       // the current row
     PGresult *m_end = nullptr;       // the closing result: the rows changed
+    PGresult *m_late = nullptr;      // an error that followed the statement's result
     std::deque<PGresult *> m_queue;  // rows read ahead for another statement
 };
 

@@ -4,6 +4,7 @@
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
+#include "db/SqliteReckoning.h"
 #include "db/SqliteSum.h"
 
 #include <QJsonArray>
@@ -68,14 +69,23 @@ QVariant sqliteValue(sqlite3_stmt *s, int i)
     }
 }
 
+// The engine's error, or its refusal of a file it may not open, in the refusal's words.
+DbError readError(sqlite3 *c, const QString &statement)
+{
+    if (auto entry = sqlite_holder::engineRefusal())
+        return DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the query was not run")), QString(), statement);
+    return sqliteError(c, statement);
+}
+
 ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::function<void(const QList<ReadSource> &)> &allowed)
 {
     sqlite3 *c = nullptr;
     if (auto refusal = sqlite_holder::companyFileRefusal(db.source().path))
         throw DbError(DbError::Kind::BadInput, refusal->text(QStringLiteral("the query was not run")), QString(), statement);
     const QByteArray file = db.source().path.toUtf8();
+    sqlite_holder::engineRefusal();
     if (sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const DbError e = sqliteError(c, statement);
+        const DbError e = readError(c, statement);
         sqlite3_close(c);
         throw e;
     }
@@ -95,13 +105,14 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     addExactSum(c);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);
-    const QByteArray text = statement.toUtf8();
+    // reckoned as the program's own statements are (SqliteReckoning.h)
+    const QByteArray text = reckonStatement(statement).text.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(c, text.constData(), int(text.size()), &closer.s, &tail);
     if (reads.refused)
         throw NotAQuery(kWrites);
     if (rc != SQLITE_OK)
-        throw sqliteError(c, statement);
+        throw readError(c, statement);
     if (!closer.s)
         throw NotAQuery(kWrites);
     if (tail && !QByteArray(tail).trimmed().isEmpty())
@@ -119,7 +130,7 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW)
-            throw sqliteError(c, statement);
+            throw readError(c, statement);
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)

@@ -91,8 +91,11 @@ QByteArrayView integerText(qint64 v, Scratch &s)
 // are bound as the Qt driver binds them.
 class SqliteReader final : public RowReader::Engine {
 public:
-    SqliteReader(Database &db, const QString &statement, const QVariantList &binds) : m_sql(statement)
+    SqliteReader(Database &db, const QString &written, const QVariantList &binds)
     {
+        const auto reckoned = db.dialect().reckoned(written);
+        m_sql = reckoned ? reckoned->text : written;
+        const QString &statement = m_sql;
         m_handle = sqliteHandle(db);
         const QByteArray sql = statement.toUtf8();
         if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
@@ -103,7 +106,7 @@ public:
         if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
             throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
         for (int i = 0; i < binds.size(); ++i)
-            bind(i + 1, db.bindable(binds[i]));
+            bind(i + 1, db.bindable(binds[i], reckoned && reckoned->writes.value(i)));
         m_columns = sqlite3_column_count(m_stmt);
         m_scratch.resize(size_t(m_columns));
         m_values.assign(size_t(m_columns), nullptr);

@@ -46,6 +46,8 @@ void checkNames(const Catalogue &c)
                           QStringLiteral("A trigger of session stamps sets two columns of each row an INSERT adds, and nothing else: %1").arg(t.name));
         for (const auto &c : t.sessionStamps)
             requireStoredName(c);
+        if (t.atCommit && (t.perStatement || t.timing != TriggerDecl::Timing::After || !t.sessionStamps.isEmpty()))
+            throw DbError(DbError::Kind::BadInput, QStringLiteral("A trigger run at commit is a row trigger after its event: %1").arg(t.name));
         if (!t.rowSerial.isEmpty())
             requireStoredName(t.rowSerial);
     }
@@ -57,10 +59,10 @@ QString expandTriggerText(Database &db, const QString &text)
     if (db.dialect().triggersQualifyTables())
         return db.sql(text);
     QString t = text;
-    // {NOW}, {TODAY}, {NEXTVAL}, {SESSION_ROLE} and {CLIENT_ADDRESS} are
-    // expressions, not tables.
+    // {NOW}, {TODAY}, {NEXTVAL}, {SESSION_ROLE}, {CLIENT_ADDRESS} and
+    // {SKIP_LOCKED} are expressions and clauses, not tables.
     static const QRegularExpression tableToken(
-        QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL|SESSION_ROLE|CLIENT_ADDRESS)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
+        QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL|SESSION_ROLE|CLIENT_ADDRESS|SKIP_LOCKED)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
     t.replace(tableToken, QStringLiteral("\\1"));
     return db.sql(t);
 }

@@ -4,6 +4,7 @@
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
+#include "db/SqliteWriteGuard.h"
 
 #include "core/Decimal.h"
 #include "core/WholeNumber.h"
@@ -265,7 +266,7 @@ public:
             throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
         sqlite_holder::guardEngineOpens();
         if (auto refusal = sqlite_holder::companyFileRefusal(source.path))
-            throw DbError(DbError::Kind::ConnectionLost, refusal->text(QStringLiteral("the company was not opened")));
+            throw DbError(DbError::Kind::Refused, refusal->text(QStringLiteral("the company was not opened")));
         c.setDatabaseName(source.path);
         c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     }
@@ -382,18 +383,19 @@ public:
         if (db.transactionDepth() > 0)
             writeRecord(db, {user, doing, since});
     }
-    FileHolder fileHolder(Database &db) const override { return sqlite_holder::holderOf(db.source().path); }
+    FileHolder fileHolder(Database &db, int withinMs) const override { return sqlite_holder::holderOf(db.source().path, withinMs); }
     void transactionStarting(Database &db) const override
     {
-        if (!db.operatorName().isEmpty() && (m_record.isEmpty() || m_recorded.user != db.operatorName() || !m_recorded.doing.isEmpty()))
+        const sqlite_holder::Announced &recorded = m_record.announced();
+        if (!db.operatorName().isEmpty() && (m_record.isEmpty() || recorded.user != db.operatorName() || !recorded.doing.isEmpty()))
             writeRecord(db, {db.operatorName(), QString(), QString()});
     }
     void transactionEnded(Database &db) const override
     {
-        if (m_record.isEmpty() || m_recorded.doing.isEmpty())
+        if (m_record.isEmpty() || m_record.announced().doing.isEmpty())
             return; // none, or the user's alone, which stands
         if (db.operatorName().isEmpty())
-            sqlite_holder::removeRecord(std::exchange(m_record, QString()));
+            m_record.withdraw();
         else
             writeRecord(db, {db.operatorName(), QString(), QString()});
     }
@@ -725,12 +727,17 @@ public:
     // equal to any number. So a Decimal binds as a number: a whole number of
     // 64 bits as an integer, exact and never through a double; any other as
     // the REAL that a REAL column stores for its text (Decimal::toStoredDouble).
-    QVariant bindDecimal(Database &, const Decimal &v) const override
+    // One the file cannot keep exactly goes to the write rule as its exact
+    // digits, which refuses it in words; elsewhere it is the double nearest.
+    QVariant bindDecimal(Database &, const Decimal &v, bool written) const override
     {
         if (const auto whole = v.scaled(0))
             return QVariant(qint64(*whole));
+        if (written && !v.heldByDouble())
+            return v.toVariant();
         return QVariant(v.toStoredDouble());
     }
+    std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override { return reckonedStatement(sql); }
     bool nullsSortFirst() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
 
@@ -836,6 +843,10 @@ public:
         addNumberFunctions(handle);
         addExactSum(handle);
         addWholeNumberCollation(handle);
+        if (writeGuardWanted()) {
+            watchWrites(handle);
+            m_watched = true;
+        }
         // Another connection writing the file is waited for in steps, the
         // window told (in place of the driver's plain timeout).
         sqlite3_busy_handler(
@@ -854,6 +865,15 @@ public:
         db.exec(QStringLiteral("PRAGMA temp.cache_size = %1").arg(kCacheSize));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        // The engine opens its log's index as it first reads: read once here,
+        // so that what it refuses to open beside the file is refused at the
+        // opening, in the refusal's words. Not a statement of the caller's.
+        const char *firstRead = "SELECT 1 FROM sqlite_master LIMIT 1";
+        if (sqlite3_exec(handle, firstRead, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (auto entry = sqlite_holder::engineRefusal())
+                throw DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the company was not opened")));
+            throw sqliteError(handle, QString::fromLatin1(firstRead));
+        }
     }
 
     // A report's read: a sort past 2 MB goes to a temporary file, and pages
@@ -886,7 +906,7 @@ public:
 
     void onClose(Database &) const override
     {
-        sqlite_holder::removeRecord(std::exchange(m_record, QString()));
+        m_record.withdraw();
         // A statement left unfinalized would keep the connection from closing.
         if (m_nextval)
             m_nextval->finalize();
@@ -922,22 +942,15 @@ public:
         }
     }
 
+    QString takeWriteFault(Database &db) const override { return m_watched ? db::takeWriteFault(sqliteHandle(db)) : QString(); }
+
 private:
+    mutable bool m_watched = false;
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
-    // The record beside the file (its path, and what it says): the user's
-    // while the connection works for one, the run's while its transaction lasts.
-    mutable QString m_record;
-    mutable sqlite_holder::Announced m_recorded;
-    void writeRecord(Database &db, const sqlite_holder::Announced &what) const
-    {
-        // the new record first, then the last one gone: a waiting operator
-        // reads the newest, and there is always one
-        const QString written = sqlite_holder::writeRecord(db.source().path, what, m_tidied);
-        // a record that could not be replaced would name the run's last day
-        sqlite_holder::removeRecord(std::exchange(m_record, written));
-        m_recorded = what;
-    }
-    mutable bool m_tidied = false; // the records of ended processes removed once
+    // The connection's part of the record beside the file: the user's while
+    // the connection works for one, the run's while its transaction lasts.
+    mutable sqlite_holder::FileRecord m_record;
+    void writeRecord(Database &db, const sqlite_holder::Announced &what) const { m_record.write(db.source().path, what); }
 };
 
 } // namespace

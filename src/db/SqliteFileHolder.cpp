@@ -1,40 +1,57 @@
 #include "db/SqliteFileHolder.h"
 
 #include "core/PlainFile.h"
+#include "core/SharedFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
-#include <limits>
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kovra::db::sqlite_holder {
 
 namespace {
 
-// The write lock of a company file in WAL mode: byte 120 of its "-shm" file,
-// which the writer locks for as long as its write transaction lasts (the
-// first of the WAL index's lock bytes, as SQLite's file format lays them out).
-constexpr qint64 kWriteLockByte = 120;
+// The engine's locks (its unix file layer): the write-ahead log's index
+// ("-shm") keeps its lock bytes from 120 on: the writer's, the checkpoint's,
+// the recovery's, the five readers' and the byte every connection holds
+// while it has the index open. The file itself keeps, for the journal's
+// locking, the pending byte at 1 GiB, the reserved byte and 510 shared bytes.
+constexpr off_t kShmWriteLock = 120;
+constexpr off_t kShmRecoverLock = 122;
+constexpr off_t kShmOpenLock = 128;
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kFileLockBytes = 2 + 510;
 constexpr qint64 kRecordMax = 4096;
-const QByteArray kRecordMark = "kovra-run";
+constexpr char kRecordMark[] = "kovra-run";
 
 QByteArray readSmallFile(const QByteArray &path, qint64 limit, const FileRules &rules = {})
 {
@@ -88,49 +105,10 @@ Process processOf(qint64 pid)
     return p;
 }
 
-// The process that holds the write lock of `file`, from the kernel's list
-// of locks; 0 when none does.
-qint64 lockHolder(const QString &file)
+const Process &thisProcess()
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file + QStringLiteral("-shm")).constData(), &st) != 0)
-        return 0;
-    // "1: POSIX  ADVISORY  WRITE 2766 fe:00:10970123 120 120" (a waiter's line has "->" after the number)
-    const QByteArray locks = readSmallFile("/proc/locks", qint64(64) << 20);
-    for (const QByteArray &line : locks.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 8 || f.at(1) != "POSIX" || f.at(3) != "WRITE")
-            continue;
-        const QList<QByteArray> id = f.at(5).split(':');
-        bool ok[5] = {};
-        if (id.size() != 3 || id.at(0).toUInt(&ok[0], 16) != major(st.st_dev) || id.at(1).toUInt(&ok[1], 16) != minor(st.st_dev)
-            || id.at(2).toULongLong(&ok[2]) != st.st_ino)
-            continue;
-        const qint64 from = f.at(6).toLongLong(&ok[3]);
-        const qint64 to = f.at(7) == "EOF" ? std::numeric_limits<qint64>::max() : f.at(7).toLongLong(&ok[4]);
-        if (ok[0] && ok[1] && ok[2] && ok[3] && from <= kWriteLockByte && kWriteLockByte <= to && f.at(4).toLongLong() > 0)
-            return f.at(4).toLongLong();
-    }
-    return 0;
-}
-
-// A process's records are "<file>-run-<process>-<16 random hex digits>":
-// a name no other login can take first, so that nothing put beside the file
-// under a name the run would use (a FIFO, say) stops or holds it.
-QString recordPrefix(const QString &file, qint64 pid) { return QFileInfo(file).fileName() + QStringLiteral("-run-") + QString::number(pid) + QLatin1Char('-'); }
-
-// The process number a record's name carries; 0 for no record's name
-// ("<file>-run-<process>", "<file>-run-<process>.new" of earlier versions too).
-qint64 recordProcess(const QString &name, const QString &prefix)
-{
-    if (!name.startsWith(prefix))
-        return 0;
-    qsizetype end = prefix.size();
-    while (end < name.size() && name.at(end).isDigit())
-        ++end;
-    bool ok = false;
-    const qint64 pid = name.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
-    return ok ? pid : 0;
+    static const auto *self = new Process(processOf(QCoreApplication::applicationPid())); // outlives a look under way at exit
+    return *self;
 }
 
 // A text of a record as a message shows it: letters, digits and a few signs.
@@ -143,14 +121,246 @@ QString plain(const QByteArray &text)
     return out.trimmed();
 }
 
-QString loginOf(uid_t uid)
+QString groupName(gid_t gid)
 {
-    struct passwd pw {};
-    struct passwd *found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
+    struct group g {};
+    struct group *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(gid, &g, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
+}
+
+// --- the lock, as the kernel tells it ---
+
+struct Lock {
+    bool held = false;
+    pid_t pid = 0;      // -1: an open file description's, which names no process
+    short type = F_UNLCK;
+    QString path;       // the file it is on
+};
+
+// A descriptor of the file `st` that the engine of this process keeps open;
+// -1 when it has none. The list looked through is this process's own.
+int engineDescriptor(const struct stat &st)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    const int own = ::dirfd(dir);
+    int found = -1;
+    while (const dirent *e = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == own)
+            continue;
+        struct stat s {};
+        if (::fstat(int(fd), &s) == 0 && S_ISREG(s.st_mode) && s.st_dev == st.st_dev && s.st_ino == st.st_ino) {
+            found = int(fd);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The first lock on `length` bytes from `start` of the file open on `fd`
+// that keeps out a lock of `type` (of a write lock: any; of a read lock: a
+// write lock). Asked for an open file description, the kernel names the
+// locks of every other, of every kind, this process's own included; a
+// kernel without that question is asked for this process, which passes its
+// own by.
+bool askKernel(int fd, short type, off_t start, off_t length, Lock &out)
+{
+    for (const int question : {F_OFD_GETLK, F_GETLK}) {
+        struct flock l {};
+        l.l_type = type;
+        l.l_whence = SEEK_SET;
+        l.l_start = start;
+        l.l_len = length;
+        l.l_pid = 0;
+        if (::fcntl(fd, question, &l) != 0) {
+            if (errno == EINVAL && question == F_OFD_GETLK)
+                continue;
+            return false;
+        }
+        if (l.l_type == F_UNLCK)
+            return false;
+        out.held = true;
+        out.pid = l.l_pid;
+        out.type = l.l_type;
+        return true;
+    }
+    return false;
+}
+
+// Who holds the company file `file`: the writer's lock of its index, else
+// a lock that keeps readers or an opening out, else a lock of the file
+// itself that keeps a reader out (a journal's writer, a closing connection).
+Lock lockOf(const QString &file)
+{
+    Lock lock;
+    struct stat st {};
+    const QString shm = file + QStringLiteral("-shm");
+    if (::stat(QFile::encodeName(shm).constData(), &st) == 0) {
+        if (const int fd = engineDescriptor(st); fd >= 0
+            && (askKernel(fd, F_WRLCK, kShmWriteLock, 1, lock)
+                || askKernel(fd, F_RDLCK, kShmRecoverLock, kShmOpenLock - kShmRecoverLock + 1, lock))) {
+            lock.path = shm;
+            return lock;
+        }
+    }
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        if (const int fd = engineDescriptor(st); fd >= 0 && askKernel(fd, F_RDLCK, kPendingByte, kFileLockBytes, lock))
+            lock.path = file;
+    return lock;
+}
+
+// Who may take a lock of `type` on the file `path` (a write lock: who may
+// write it; a read lock: who may read it): "anita, a member of the group
+// kovraops or root".
+QString lockTakers(const QString &path, short type)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("a login that may open it");
+    const bool write = type == F_WRLCK;
+    if (st.st_mode & (write ? S_IWOTH : S_IROTH))
+        return QStringLiteral("any login");
+    QStringList who;
+    if ((st.st_mode & (write ? S_IWUSR : S_IRUSR)) && st.st_uid != 0)
+        who << userName(st.st_uid);
+    if (st.st_mode & (write ? S_IWGRP : S_IRGRP))
+        who << QStringLiteral("a member of the group ") + groupName(st.st_gid);
+    if (who.isEmpty())
+        return QStringLiteral("root");
+    return who.join(QStringLiteral(", ")) + QStringLiteral(" or root");
+}
+
+// The record's name beside `file` of the process `pid` that started at `started`.
+QString recordPath(const QString &file, qint64 pid, const QByteArray &started)
+{
+    return file + QStringLiteral("-run-%1-%2").arg(pid).arg(QString::fromLatin1(started));
+}
+
+// The lines of the holder's own record: a file of the holder's login,
+// written by this very process (its number and start). Empty when it has none.
+QList<QByteArray> recordOf(const QString &file, qint64 pid, const Process &p)
+{
+    FileRules rules;
+    rules.owner = unsigned(p.uid);
+    const QList<QByteArray> lines = readSmallFile(QFile::encodeName(recordPath(file, pid, p.started)), kRecordMax, rules).split('\n');
+    if (lines.size() < 5 || lines.at(0) != kRecordMark || lines.at(1) != QByteArray::number(pid) + ' ' + p.started)
+        return {};
+    return lines;
+}
+
+// A lock of a process, by the process's record where it has one.
+Dialect::FileHolder processHolder(const QString &file, qint64 pid)
+{
+    const Process p = processOf(pid);
+    if (!p.known)
+        return {}; // ended as it was looked at
+    const QString login = p.uid == ::geteuid() ? QString() : userName(p.uid);
+    const QList<QByteArray> lines = recordOf(file, pid, p);
+    const QString user = lines.isEmpty() ? QString() : plain(lines.at(2));
+    const QString process = QStringLiteral("process %1 (%2)").arg(pid).arg(plain(p.program));
+    if (user.isEmpty())
+        return {login.isEmpty() ? process : QStringLiteral("%1 of login %2").arg(process, login), QStringLiteral("that session")};
+    // the user the holder works for, between its runs (a master's save)
+    if (plain(lines.at(3)).isEmpty())
+        return {QStringLiteral("%1 (process %2, %3%4)")
+                    .arg(user)
+                    .arg(pid)
+                    .arg(plain(p.program), login.isEmpty() ? QString() : QStringLiteral("; login ") + login),
+                QStringLiteral("that session")};
+    QStringList what;
+    if (const QString doing = plain(lines.at(3)); !doing.isEmpty())
+        what << doing;
+    if (const QString since = plain(lines.at(4)); !since.isEmpty())
+        what << QStringLiteral("since ") + since;
+    QString about = what.join(QStringLiteral(", "));
+    if (!login.isEmpty())
+        about += (about.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("login %1, process %2").arg(login).arg(pid);
+    const QString run = user + QStringLiteral("'s run");
+    return {about.isEmpty() ? run : QStringLiteral("%1 (%2)").arg(run, about), run};
+}
+
+// A lock that names no process: the program takes none such, so no record
+// of its names it; the file it is on and who may take one there do.
+Dialect::FileHolder unnamedHolder(const Lock &lock)
+{
+    const QString kind = lock.pid < 0 ? QStringLiteral("an open-file lock on %1, which names no process").arg(lock.path)
+                                      : QStringLiteral("a lock on %1 of a process this system does not show").arg(lock.path);
+    return {QStringLiteral("another program holding %1 (%2 may take one)").arg(kind, lockTakers(lock.path, lock.type)),
+            QStringLiteral("that program")};
+}
+
+Dialect::FileHolder holderNow(const QString &file)
+{
+    const Lock lock = lockOf(file);
+    if (!lock.held)
+        return {};
+    return lock.pid > 0 ? processHolder(file, lock.pid) : unnamedHolder(lock);
+}
+
+// One look of a file at a time in a process: a look that does not end (a
+// file system that does not answer) holds up no wait, nor a second look.
+struct Look {
+    std::mutex guard;
+    std::condition_variable ended;
+    bool done = false;
+    Dialect::FileHolder holder;
+};
+
+std::mutex &looksGuard()
+{
+    static auto *guard = new std::mutex; // outlives the looks still under way at exit
+    return *guard;
+}
+QHash<QString, std::shared_ptr<Look>> &looks()
+{
+    static auto *running = new QHash<QString, std::shared_ptr<Look>>;
+    return *running;
+}
+
+// --- the records beside the file ---
+
+// A process's record beside a file, and the connections' parts of it.
+struct Record {
+    struct Part {
+        quint64 order = 0;
+        Announced announced;
+    };
+    std::map<quint64, Part> parts;
+    bool tidied = false;
+};
+
+std::mutex &recordsGuard()
+{
+    static auto *guard = new std::mutex;
+    return *guard;
+}
+QHash<QString, Record> &records()
+{
+    static auto *all = new QHash<QString, Record>;
+    return *all;
+}
+quint64 g_parts = 0, g_order = 0; // under recordsGuard()
+
+// The process number a record's name carries; 0 for no record's name (the
+// names of earlier versions' records too: "<file>-run-<process>",
+// "<file>-run-<process>.new", "<file>-run-<process>-<random>").
+qint64 recordProcess(const QString &name, const QString &prefix)
+{
+    if (!name.startsWith(prefix))
+        return 0;
+    qsizetype end = prefix.size();
+    while (end < name.size() && name.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const qint64 pid = name.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
+    return ok ? pid : 0;
 }
 
 // Removes the records of this login's processes that have ended (killed in
@@ -171,33 +381,47 @@ void tidy(const QString &file)
     }
 }
 
-// The lines of the holder's own record, the newest when it has two (one
-// replacing another): a file of the holder's login, written by this very
-// process (its number and start). Empty when it has none.
-QList<QByteArray> recordOf(const QString &file, qint64 pid, const Process &p)
+// Puts `a` in this process's record beside `file`: written whole under a
+// name of its own, then renamed over the record, so that a waiting operator
+// reads the last record or this one, never none.
+bool putRecord(const QString &file, const Announced &a)
 {
-    const QDir dir = QFileInfo(file).absoluteDir();
-    const QString prefix = recordPrefix(file, pid);
-    QList<QByteArray> newest;
-    struct timespec newestTime {};
-    for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != p.uid || st.st_size > kRecordMax)
-            continue;
-        FileRules rules;
-        rules.owner = unsigned(p.uid);
-        const QList<QByteArray> lines = readSmallFile(path, kRecordMax, rules).split('\n');
-        if (lines.size() < 5 || lines.at(0) != kRecordMark || lines.at(1) != QByteArray::number(pid) + ' ' + p.started)
-            continue;
-        if (newest.isEmpty() || st.st_mtim.tv_sec > newestTime.tv_sec
-            || (st.st_mtim.tv_sec == newestTime.tv_sec && st.st_mtim.tv_nsec > newestTime.tv_nsec)) {
-            newest = lines;
-            newestTime = st.st_mtim;
-        }
-    }
-    return newest;
+    const Process &self = thisProcess();
+    if (!self.known)
+        return false;
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString path = recordPath(file, pid, self.started);
+    const QByteArray body = QByteArray(kRecordMark) + '\n' + QByteArray::number(pid) + ' ' + self.started + '\n' + a.user.toUtf8() + '\n'
+                            + a.doing.toUtf8() + '\n' + a.since.toUtf8() + '\n';
+    QString written;
+    const int fd = createUniqueFile(QFileInfo(file).absolutePath(), QFileInfo(path).fileName() + QLatin1Char('.'), QString(), 0644,
+                                    &written)
+                       .fd;
+    if (fd < 0)
+        return false;
+    const bool whole = ::fchmod(fd, 0644) == 0 && ::write(fd, body.constData(), size_t(body.size())) == ssize_t(body.size());
+    ::close(fd);
+    if (whole && ::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(QFile::encodeName(written).constData());
+    return false;
 }
+
+// The record as the newest part says, or none without parts (or when it
+// cannot be written: a record left as it was would name a run that ended).
+void renewRecord(const QString &file, const Record &r)
+{
+    const Record::Part *newest = nullptr;
+    for (const auto &[id, part] : r.parts)
+        if (!newest || part.order > newest->order)
+            newest = &part;
+    if (newest && putRecord(file, newest->announced))
+        return;
+    if (thisProcess().known)
+        ::unlink(QFile::encodeName(recordPath(file, QCoreApplication::applicationPid(), thisProcess().started)).constData());
+}
+
+// --- the engine's opens ---
 
 // Whether the user `uid` may write the company file `company` anyway: what
 // that user keeps beside it changes nothing they could not change.
@@ -224,19 +448,117 @@ bool mayWriteCompany(uid_t uid, const struct stat &company)
     return false;
 }
 
-sqlite3_vfs *g_engine = nullptr;
-sqlite3_vfs g_guarded;
-
-// The engine's open, when the entry it opens is a plain file or missing.
-int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+// What stands at `beside`, a file the engine keeps beside the company file
+// `real` (whose state is `company`), that it must not open.
+std::optional<FileRefusal> besideRefusal(const QString &beside, const struct stat &company, const QString &real)
 {
     struct stat st {};
-    if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && ::lstat(name, &st) == 0
-        && !S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && ::stat(name, &st) == 0 && S_ISREG(st.st_mode))) {
+    if (::lstat(QFile::encodeName(beside).constData(), &st) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return refuseEntry(beside, QStringLiteral("which the engine does not follow"));
+    if (!S_ISREG(st.st_mode))
+        return plainEntryRefusal(beside);
+    if (!mayWriteCompany(st.st_uid, company))
+        return refuseEntry(beside, QStringLiteral("who may not write the company file %1").arg(real));
+    // the engine plays a journal into the company and removes it, and writes its log
+    if (::faccessat(AT_FDCWD, QFile::encodeName(beside).constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        return refuseEntry(beside, QStringLiteral("which you may not write, as the engine must"));
+    return std::nullopt;
+}
+
+// The same for the engine's own name of a file beside the company file
+// (`company` with `suffix`), as the engine opens it.
+std::optional<FileRefusal> engineBesideRefusal(const QString &company, const char *suffix)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(company).constData(), &st) != 0)
+        return std::nullopt;
+    return besideRefusal(company + QLatin1String(suffix), st, company);
+}
+
+thread_local std::optional<FileRefusal> t_refused;
+
+sqlite3_vfs *g_engine = nullptr;
+sqlite3_vfs g_guarded;
+// Where a company file's name lies in the file object the engine gives the
+// open: after the engine's own part of it.
+int g_nameOffset = 0;
+
+const char *&companyNameOf(sqlite3_file *file)
+{
+    return *reinterpret_cast<const char **>(reinterpret_cast<char *>(file) + g_nameOffset);
+}
+
+// A company file's methods as the engine has them, but for the mapping of
+// its index, which first asks what stands at "-shm" (the engine opens it by
+// its name, once it maps the index).
+struct GuardedMethods {
+    sqlite3_io_methods methods; // first: the file's pMethods point here
+    const sqlite3_io_methods *engine;
+};
+
+std::mutex &methodsGuard()
+{
+    static auto *guard = new std::mutex;
+    return *guard;
+}
+
+int guardedShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **mapped)
+{
+    const auto *guarded = reinterpret_cast<const GuardedMethods *>(file->pMethods);
+    if (region == 0)
+        if (const char *name = companyNameOf(file))
+            if (auto refusal = engineBesideRefusal(QFile::decodeName(name), "-shm")) {
+                t_refused = std::move(refusal);
+                return SQLITE_CANTOPEN;
+            }
+    return guarded->engine->xShmMap(file, region, size, extend, mapped);
+}
+
+const sqlite3_io_methods *guardedMethods(const sqlite3_io_methods *engine)
+{
+    if (!engine || engine->iVersion < 2 || !engine->xShmMap)
+        return engine;
+    const std::lock_guard<std::mutex> lock(methodsGuard());
+    static auto *made = new std::vector<std::unique_ptr<GuardedMethods>>;
+    for (const auto &m : *made)
+        if (m->engine == engine)
+            return &m->methods;
+    auto m = std::make_unique<GuardedMethods>();
+    m->methods = *engine;
+    m->methods.xShmMap = guardedShmMap;
+    m->engine = engine;
+    made->push_back(std::move(m));
+    return &made->back()->methods;
+}
+
+// The engine's open, when what stands at the name may be opened (or is missing).
+int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    std::optional<FileRefusal> refusal;
+    if (name) {
+        const QString path = QFile::decodeName(name);
+        if (flags & SQLITE_OPEN_MAIN_DB)
+            refusal = plainEntryRefusal(path);
+        else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))
+            for (const char *suffix : {"-journal", "-wal"})
+                if (path.endsWith(QLatin1String(suffix)))
+                    refusal = engineBesideRefusal(path.chopped(int(qstrlen(suffix))), suffix);
+    }
+    if (refusal) {
         file->pMethods = nullptr;
+        t_refused = std::move(refusal);
         return SQLITE_CANTOPEN;
     }
-    return g_engine->xOpen(g_engine, name, file, flags, outFlags);
+    const int rc = g_engine->xOpen(g_engine, name, file, flags, outFlags);
+    companyNameOf(file) = nullptr;
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && name && file->pMethods) {
+        // the engine keeps the name until it closes the file
+        companyNameOf(file) = name;
+        file->pMethods = guardedMethods(file->pMethods);
+    }
+    return rc;
 }
 
 } // namespace
@@ -251,10 +573,14 @@ void guardEngineOpens()
         g_guarded = *g_engine;
         g_guarded.zName = "kovra-plain-files";
         g_guarded.pNext = nullptr;
+        g_nameOffset = int((size_t(g_engine->szOsFile) + alignof(const char *) - 1) / alignof(const char *) * alignof(const char *));
+        g_guarded.szOsFile = g_nameOffset + int(sizeof(const char *));
         g_guarded.xOpen = guardedOpen;
         sqlite3_vfs_register(&g_guarded, 1);
     });
 }
+
+std::optional<FileRefusal> engineRefusal() { return std::exchange(t_refused, std::nullopt); }
 
 std::optional<FileRefusal> companyFileRefusal(const QString &file)
 {
@@ -267,94 +593,83 @@ std::optional<FileRefusal> companyFileRefusal(const QString &file)
         return std::nullopt; // missing: the engine says so, or makes it
     // the engine names its files after the company file as links resolve
     const QString real = QFileInfo(file).canonicalFilePath();
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString beside = real + QLatin1String(suffix);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(beside).constData(), &st) != 0)
-            continue;
-        if (S_ISLNK(st.st_mode))
-            return refuseEntry(beside, QStringLiteral("which the engine does not follow"));
-        if (!S_ISREG(st.st_mode))
-            return plainEntryRefusal(beside);
-        if (!mayWriteCompany(st.st_uid, company))
-            return refuseEntry(beside, QStringLiteral("who may not write the company file %1").arg(real));
-        // the engine plays a journal into the company and removes it, and writes its log
-        if (::faccessat(AT_FDCWD, QFile::encodeName(beside).constData(), R_OK | W_OK, AT_EACCESS) != 0)
-            return refuseEntry(beside, QStringLiteral("which you may not write, as the engine must"));
-    }
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (auto refusal = besideRefusal(real + QLatin1String(suffix), company, real))
+            return refusal;
     return std::nullopt;
 }
 
-QString writeRecord(const QString &file, const Announced &a, bool &tidied)
+void FileRecord::write(const QString &file, const Announced &announced)
 {
     if (file.isEmpty() || file == QLatin1String(":memory:"))
-        return {};
+        return;
     const QString absolute = QFileInfo(file).absoluteFilePath();
-    if (!std::exchange(tidied, true))
+    if (!m_file.isEmpty() && m_file != absolute)
+        withdraw();
+    const std::lock_guard<std::mutex> lock(recordsGuard());
+    Record &r = records()[absolute];
+    if (!std::exchange(r.tidied, true))
         tidy(absolute);
-    const qint64 pid = QCoreApplication::applicationPid();
-    const Process self = processOf(pid);
-    if (!self.known)
-        return {};
-    const QByteArray body = kRecordMark + '\n' + QByteArray::number(pid) + ' ' + self.started + '\n' + a.user.toUtf8() + '\n'
-                            + a.doing.toUtf8() + '\n' + a.since.toUtf8() + '\n';
-    // Made exclusively under a name of its own and written in one write: a
-    // waiting operator reads this record whole, the last one, or (for a
-    // moment) none that is complete.
-    QString path;
-    const int fd = createUniqueFile(QFileInfo(absolute).absolutePath(), recordPrefix(absolute, pid), QString(), 0644, &path).fd;
-    if (fd < 0)
-        return {};
-    const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, body.constData(), size_t(body.size())) == ssize_t(body.size());
-    ::close(fd);
-    if (!written) {
-        ::unlink(QFile::encodeName(path).constData());
-        return {};
+    if (m_part == 0)
+        m_part = ++g_parts;
+    r.parts[m_part] = {++g_order, announced};
+    if (putRecord(absolute, announced)) {
+        m_file = absolute;
+        m_announced = announced;
+        return;
     }
-    return path;
+    r.parts.erase(m_part);
+    m_file.clear();
+    m_announced = {};
+    renewRecord(absolute, r);
 }
 
-void removeRecord(const QString &path)
+void FileRecord::withdraw()
 {
-    if (!path.isEmpty())
-        ::unlink(QFile::encodeName(path).constData());
+    if (m_file.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> lock(recordsGuard());
+    if (const auto r = records().find(m_file); r != records().end()) {
+        r->parts.erase(m_part);
+        renewRecord(m_file, *r);
+    }
+    m_file.clear();
+    m_announced = {};
 }
 
-Dialect::FileHolder holderOf(const QString &file)
+Dialect::FileHolder holderOf(const QString &file, int withinMs)
 {
     if (file.isEmpty() || file == QLatin1String(":memory:"))
         return {};
     const QString absolute = QFileInfo(file).absoluteFilePath();
-    const qint64 pid = lockHolder(absolute);
-    if (pid <= 0)
-        return {};
-    const Process p = processOf(pid);
-    if (!p.known)
-        return {};
-    const QString login = p.uid == ::geteuid() ? QString() : loginOf(p.uid);
-    const QList<QByteArray> lines = recordOf(absolute, pid, p);
-    const bool own = !lines.isEmpty();
-    const QString user = own ? plain(lines.at(2)) : QString();
-    const QString process = QStringLiteral("process %1 (%2)").arg(pid).arg(plain(p.program));
-    if (user.isEmpty())
-        return {login.isEmpty() ? process : QStringLiteral("%1 of login %2").arg(process, login), QStringLiteral("that session")};
-    // the user the holder works for, between its runs (a master's save)
-    if (plain(lines.at(3)).isEmpty())
-        return {QStringLiteral("%1 (process %2, %3%4)")
-                    .arg(user)
-                    .arg(pid)
-                    .arg(plain(p.program), login.isEmpty() ? QString() : QStringLiteral("; login ") + login),
-                QStringLiteral("that session")};
-    QStringList what;
-    if (const QString doing = plain(lines.at(3)); !doing.isEmpty())
-        what << doing;
-    if (const QString since = plain(lines.at(4)); !since.isEmpty())
-        what << QStringLiteral("since ") + since;
-    QString about = what.join(QStringLiteral(", "));
-    if (!login.isEmpty())
-        about += (about.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("login %1, process %2").arg(login).arg(pid);
-    const QString run = user + QStringLiteral("'s run");
-    return {about.isEmpty() ? run : QStringLiteral("%1 (%2)").arg(run, about), run};
+    std::shared_ptr<Look> look;
+    {
+        const std::lock_guard<std::mutex> lock(looksGuard());
+        look = looks().value(absolute);
+        if (!look) {
+            look = std::make_shared<Look>();
+            try {
+                std::thread([absolute, look] {
+                    Dialect::FileHolder found = holderNow(absolute);
+                    {
+                        const std::lock_guard<std::mutex> lock(looksGuard());
+                        if (looks().value(absolute) == look)
+                            looks().remove(absolute);
+                    }
+                    const std::lock_guard<std::mutex> lock(look->guard);
+                    look->holder = std::move(found);
+                    look->done = true;
+                    look->ended.notify_all();
+                }).detach();
+            } catch (const std::system_error &) {
+                return holderNow(absolute); // no thread to be had: looked at here
+            }
+            looks().insert(absolute, look);
+        }
+    }
+    std::unique_lock<std::mutex> lock(look->guard);
+    look->ended.wait_for(lock, std::chrono::milliseconds(std::max(0, withinMs)), [&look] { return look->done; });
+    return look->done ? look->holder : Dialect::FileHolder{};
 }
 
 } // namespace kovra::db::sqlite_holder

@@ -5,21 +5,31 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kovra::db::sqlite_holder {
 
-// Who holds a company file's write lock, for the operators who wait for it.
+// Who holds a company file, for the operators who wait for it.
 //
-// The holder is the process the kernel names as holding the file's write
-// lock (SQLite's lock byte of the file's "-shm"), so that a process that has
-// ended, killed or not, is never named. A connection of the program records
-// beside the file, in "<file>-run-<process>-<random>" (a name no other login
-// can take first), the operator it works for from before its transaction may
-// take the lock, and a run that holds its day what it does and since when,
-// until its transaction has let the lock go; the newest record of the
-// process names the holder only while that process (the same one: its start
-// time is in it) holds the lock and the record belongs to the process's own
-// login, whose name is given when it is not the waiting operator's. Any
-// other holder is named by its process, its program and its login.
+// The kernel is asked about the engine's own lock bytes, one question a
+// byte range (the write lock of the file's "-shm", then the locks that keep
+// a reader or an opening out, then those of the file itself), for every kind
+// of lock: what it answers takes as long whatever else the machine holds, and
+// the question is put on a descriptor the engine of this process keeps open,
+// so that no file the engine locks is opened (and closed, which would let go
+// of this process's own locks of it) by the look.
+//
+// A lock of a process names it: a connection of the program records beside
+// the file, in "<file>-run-<process>-<start>" (one record a process, replaced
+// whole), the operator it works for from before its transaction may take the
+// lock, and a run that holds its day what it does and since when, until its
+// transaction has let the lock go; the record names the holder only while
+// that process (the same one: its start time is in it) holds the lock and the
+// record belongs to the process's own login, whose name is given when it is
+// not the waiting operator's. Any other process is named by its number, its
+// program and its login. A lock of an open file description (which the
+// program never takes) names no process: it is named by the file it is on and
+// by who may take one there, which the file's owner and mode tell.
 
 struct Announced {
     QString user;  // the operator, "OPER2"
@@ -27,12 +37,31 @@ struct Announced {
     QString since; // "10:55:49"
 };
 
-// Writes this process's record beside `file` (replacing its last one) and
-// returns its path; empty when it could not be written (the run is then
-// named by its process). Records of this login's processes that have ended
-// are removed on the way, once per `tidied`.
-QString writeRecord(const QString &file, const Announced &announced, bool &tidied);
-void removeRecord(const QString &path);
+// A connection's part of the record its process keeps beside a company
+// file: the process's record says what the connection that wrote last
+// announced, and goes with the last connection's part.
+class FileRecord {
+public:
+    FileRecord() = default;
+    ~FileRecord() { withdraw(); }
+    FileRecord(const FileRecord &) = delete;
+    FileRecord &operator=(const FileRecord &) = delete;
+
+    // Tells the waiters for `file`, until withdraw(), what `announced`
+    // says. The first record of a process beside a file removes those its
+    // login's processes that have ended left there. When it cannot be
+    // written the connection's part is withdrawn (its run is then named by
+    // its process).
+    void write(const QString &file, const Announced &announced);
+    void withdraw();
+    bool isEmpty() const { return m_file.isEmpty(); }
+    const Announced &announced() const { return m_announced; }
+
+private:
+    QString m_file;
+    quint64 m_part = 0;
+    Announced m_announced;
+};
 
 // What stands at the company file `file`, or beside it where the engine
 // keeps its journal and write-ahead log ("-journal", "-wal", "-shm"), that
@@ -46,15 +75,22 @@ void removeRecord(const QString &path);
 std::optional<FileRefusal> companyFileRefusal(const QString &file);
 
 // Makes the engine ask at each of its own opens of a company file, its
-// journal or its write-ahead log whether a plain file stands there (a link
-// to one for the company file), and fail the open when not: what another
-// puts there between companyFileRefusal() and the engine's open fails that
-// open at once ("unable to open database file") instead of stopping it on
-// a FIFO. Once a process, before its first connection.
+// journal, its write-ahead log and its "-shm" whether it may open what
+// stands there (as companyFileRefusal() asks), and fail the open when not:
+// what another puts there between companyFileRefusal() and the engine's
+// open fails that open at once instead of stopping it on a FIFO, and the
+// refusal's words wait for the caller in engineRefusal(). Once a process,
+// before its first connection.
 void guardEngineOpens();
 
-// The holder of `file`'s write lock now; empty when none holds it or it
-// cannot be told (another system, a file without its "-shm").
-Dialect::FileHolder holderOf(const QString &file);
+// The refusal of the engine's last open refused on this thread, taken (so
+// that no later failure is given its words); nothing when none was.
+std::optional<FileRefusal> engineRefusal();
+
+// The holder of `file` now, as it is found within `withinMs`; empty when
+// none holds it, it cannot be told (another system, a file the engine of
+// this process does not have open) or the look did not end in time (it
+// goes on by itself, and the next look of the file waits for its answer).
+Dialect::FileHolder holderOf(const QString &file, int withinMs);
 
 } // namespace kovra::db::sqlite_holder

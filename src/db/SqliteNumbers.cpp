@@ -1,6 +1,7 @@
 #include "db/SqliteNumbers.h"
 
 #include "core/LineReader.h"
+#include "db/DbError.h"
 
 #include <sqlite3.h>
 
@@ -48,6 +49,31 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QString beyondColumnText(const QString &column, const QString &value, int whole, int places)
+{
+    const QString shown = value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
+    return QStringLiteral("column %1: %2 is too large a number (the column holds %3 digits, %4 after the point)")
+        .arg(column, shown)
+        .arg(whole + places)
+        .arg(places);
+}
+
+Decimal keptByFile(const Decimal &v, int places, int whole, const QString &column)
+{
+    Decimal d = v;
+    try {
+        if (places >= 0 && places < Decimal::kPlaces)
+            d = v.roundHalfAway(places);
+    } catch (const std::exception &) {
+        throw DbError(DbError::Kind::BadInput, beyondColumnText(column, v.toString(), whole, places));
+    }
+    if (whole >= 0 && d.wholeDigits() > whole)
+        throw DbError(DbError::Kind::BadInput, beyondColumnText(column, d.toString(), whole, places));
+    if (!d.heldByDouble())
+        throw DbError(DbError::Kind::BadInput, DbError::beyondFileLimit(column, d.toString()));
+    return d;
 }
 
 void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
@@ -232,12 +258,88 @@ void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// A whole number's text of 64 bits ("-123"), such as a long order number's
+// digits: the number the engine reads it as. (sqlite3_value_numeric_type
+// would turn any number's text into a double in place, exact digits lost.)
+bool wholeTextOf(sqlite3_value *v, sqlite3_int64 &out)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    int i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative || (n > 0 && p[0] == '+'))
+        ++i;
+    if (i == n || n - i > 18)
+        return false;
+    sqlite3_int64 x = 0;
+    for (; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        x = x * 10 + (p[i] - '0');
+    }
+    out = negative ? -x : x;
+    return true;
+}
+
+// An integer, or a whole number's text, as the engine reckons it.
+bool wholeOf(sqlite3_value *v, sqlite3_int64 &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = sqlite3_value_int64(v); return true;
+    case SQLITE_TEXT: return wholeTextOf(v, out);
+    default: return false;
+    }
+}
+
+// Whole numbers of the engine's own (a count, a key, a bound whole number)
+// reckon as the engine reckons them, as whole numbers; false where one is
+// not whole or the result passes 64 bits.
+template <bool Times>
+bool wholeResult(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_int64 out = Times ? 1 : 0;
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_int64 v = 0;
+        if (!wholeOf(argv[i], v))
+            return false;
+        if (Times ? __builtin_mul_overflow(out, v, &out) : __builtin_add_overflow(out, v, &out))
+            return false;
+    }
+    sqlite3_result_int64(ctx, out);
+    return true;
+}
+
+// The product of two values of six places or fewer below 10^9 (most
+// amounts, prices and rates), where it has nine places or fewer and fifteen
+// digits: the double the file keeps for it, without a decimal between.
+bool shortProduct(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b)
+{
+    long long x = 0, y = 0;
+    if (!millionthsOf(a, x) || !millionthsOf(b, y))
+        return false;
+    const __int128 p = __int128(x) * y; // in 10^-12
+    if (p % 1000 != 0)
+        return false;
+    if (p / 1000 >= kMillionthsHeld || p / 1000 <= -kMillionthsHeld)
+        return false;
+    const auto q = static_cast<long long>(p / 1000);
+    sqlite3_result_double(ctx, double(static_cast<long double>(q) / 1e9L));
+    return true;
+}
+
 // The exact sum or product of the decimals its arguments stand for (null
 // where one is null, as + and *), and the negation of one: the company
 // file's +, * and - on amounts, where the engine's own work in doubles.
 template <bool Times>
 void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    if (wholeResult<Times>(ctx, argc, argv))
+        return;
     if (!Times && argc <= 1000) {
         long long sum = 0;
         int i = 0;
@@ -246,13 +348,11 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (i == argc && millionthsResult(ctx, sum))
             return;
     }
+    if (Times && argc == 2 && shortProduct(ctx, argv[0], argv[1]))
+        return;
     Decimal out(Times ? 1 : 0);
     for (int i = 0; i < argc; ++i) {
         Decimal d;
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(ctx);
-            return;
-        }
         if (!sqliteDecimal(argv[i], d))
             d = Decimal(); // text that is no number counts nothing, as + and * take it
         try {
@@ -268,8 +368,49 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqliteNumberResult(ctx, out.units());
 }
 
+// a + b and a - b, for the most common case in one step: two doubles (or
+// whole numbers) of six places or fewer below 10^9.
+template <bool Minus>
+void fnTwo(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // whole numbers (a whole number's text too, such as a long order number's digits) as the engine reckons them
+    if (sqlite3_int64 x = 0, y = 0, out = 0; ta != SQLITE_FLOAT && tb != SQLITE_FLOAT && wholeOf(argv[0], x) && wholeOf(argv[1], y)
+                                              && !(Minus ? __builtin_sub_overflow(x, y, &out) : __builtin_add_overflow(x, y, &out))) {
+        sqlite3_result_int64(ctx, out);
+        return;
+    }
+    if (long long x = 0, y = 0; (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && millionthsOf(argv[0], x) && millionthsOf(argv[1], y)
+                                && millionthsResult(ctx, Minus ? x - y : x + y))
+        return;
+    Decimal a, b;
+    if (!sqliteDecimal(argv[0], a))
+        a = Decimal();
+    if (!sqliteDecimal(argv[1], b))
+        b = Decimal();
+    try {
+        sqliteNumberResult(ctx, (Minus ? a - b : a + b).units());
+    } catch (const std::exception &) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+    }
+}
+
 void fnDivided(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
+        if (y == 0)
+            sqlite3_result_null(ctx);
+        else if (!(y == -1 && x == std::numeric_limits<sqlite3_int64>::min()))
+            sqlite3_result_int64(ctx, x / y); // whole numbers divide as the engine's: toward zero
+        else
+            sqlite3_result_double(ctx, -double(x));
+        return;
+    }
     Decimal a, b;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL || !sqliteDecimal(argv[1], b)
         || b.isZero()) {
@@ -296,6 +437,64 @@ void fnMinus(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_double(ctx, -sqlite3_value_double(argv[0]));
     else
         sqliteNumberResult(ctx, sqliteDecimal(argv[0], d) ? (-d).units() : 0);
+}
+
+// A worked-out number where the engine compares, sorts or groups it: the
+// file's functions give a number of more digits than a double holds as its
+// exact digits, and here it is the double nearest them. Other values as
+// they are.
+void fnNum(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    // (a text of fewer digits, such as a code of digits, is no worked-out number)
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (const auto d = sqliteTextDecimal(argv[0]); d && !d->heldByDouble()) {
+            sqlite3_result_double(ctx, d->toStoredDouble());
+            return;
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+// The write rule of a number column (value, places, whole digits, column):
+// the decimal the value stands for, rounded half away from zero to the
+// column's places as the server rounds what it stores, kept as its double
+// where that holds it exactly; refused where it has more digits before the
+// point than the column declares, or more than the file keeps.
+void fnPut(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const int places = sqlite3_value_int(argv[1]);
+    const int whole = sqlite3_value_int(argv[2]);
+    // most values: below 10^9 with six places or fewer, in a column of more digits
+    if (long long m = 0; type == SQLITE_FLOAT && whole >= 10 && places >= 0 && sixPlacesOf(sqlite3_value_double(argv[0]), m)) {
+        if (places < 6)
+            m = roundedMillionths(m, places, false);
+        sqlite3_result_double(ctx, double(static_cast<long double>(m) / 1e6L));
+        return;
+    }
+    Decimal d;
+    if (!sqliteDecimal(argv[0], d)) {
+        if (type == SQLITE_TEXT && !sqliteTextDecimal(argv[0]))
+            sqlite3_result_value(ctx, argv[0]); // text that is no number: as the column takes it
+        else
+            sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    try {
+        d = keptByFile(d, places, whole, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[3]))));
+    } catch (const DbError &e) {
+        const QByteArray words = e.text().toUtf8();
+        sqlite3_result_error(ctx, words.constData(), int(words.size()));
+        return;
+    }
+    if (const auto w = d.scaled(0))
+        sqlite3_result_int64(ctx, *w);
+    else
+        sqlite3_result_double(ctx, d.toStoredDouble());
 }
 
 // A number as exact decimal text, no trailing zeros (a double as the
@@ -326,10 +525,14 @@ void addNumberFunctions(sqlite3 *handle)
         sqlite3_create_function_v2(handle, "trunc", n, flags, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags, nullptr, fnNumText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_num", 1, flags, nullptr, fnNum, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_put", 4, flags, nullptr, fnPut, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "sign", 1, flags, nullptr, fnSign, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_plus", -1, flags, nullptr, fnCombine<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_times", -1, flags, nullptr, fnCombine<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_minus", 1, flags, nullptr, fnMinus, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_plus", 2, flags, nullptr, fnTwo<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "kovra_minus", 2, flags, nullptr, fnTwo<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_divided", 2, flags, nullptr, fnDivided, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/Decimal.h"
 
+#include <QString>
+
 #include <optional>
 
 struct sqlite3;
@@ -17,10 +19,11 @@ namespace kovra::db {
 // decimal (Decimal::toStoredDouble), so that it compares equal to a stored
 // amount of it and reads back as it was, and as its exact digits (text,
 // never exponent form) where it has more digits than a double holds (a sum
-// past 10^13 rupees at two places), which the program reads exactly. Such a
-// text compares as text in a statement: a statement compares the sign of a
-// sum (SIGN(SUM(x)) < 0) and its magnitude (ABS), never the sum itself with
-// < or >, and these functions take its digits exactly.
+// past 10^13 rupees at two places), which the program reads exactly and
+// these functions take exactly. Such a text never reaches the engine's own
+// comparisons: every statement is reckoned (SqliteReckoning.h), and where it
+// compares, sorts or groups a worked-out number, kovra_num makes it the
+// double nearest it.
 
 // The error text of a sum or rounding beyond what a number holds.
 inline constexpr const char *kNumberBeyondRange = "number out of range";
@@ -50,6 +53,15 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out);
 std::optional<Decimal> sqliteTextDecimal(sqlite3_value *v);
 // A worked-out decimal (a count of 10^-18) as the function's result.
 void sqliteNumberResult(sqlite3_context *ctx, __int128 units);
+
+// The write rule of a number column of the company file, `places` and
+// `whole` its declared digits: the value rounded half away from zero to the
+// places, as the server rounds what it stores. Throws DbError (bad input)
+// in the words of a number past the column (as the bulk load words it) or
+// past what the file keeps exactly (DbError::beyondFileLimit).
+Decimal keptByFile(const Decimal &v, int places, int whole, const QString &column);
+// The words of a number past a column's declared digits.
+QString beyondColumnText(const QString &column, const QString &value, int whole, int places);
 
 // ROUND and TRUNC (one or two arguments), SIGN, ABS, GREATEST and LEAST,
 // and kovra_numtext on the connection, by the rule above.

@@ -23,6 +23,7 @@ namespace {
 struct DeclaredNumbers {
     std::shared_mutex lock;
     QHash<QString, QHash<QString, NumberDigits>> tables; // table -> column -> digits, upper case
+    QHash<QString, QStringList> order;                   // table -> its columns in order, upper case
 };
 
 DeclaredNumbers &declaredNumbers()
@@ -36,12 +37,16 @@ DeclaredNumbers &declaredNumbers()
 void noteDeclaredNumbers(const TableDecl &table)
 {
     QHash<QString, NumberDigits> columns;
-    for (const Column &c : table.columns)
+    QStringList order;
+    for (const Column &c : table.columns) {
+        order << c.name.toUpper();
         if (c.type == ColumnType::Numeric)
             columns.insert(c.name.toUpper(), {(c.length > 0 ? c.length : 18) - c.scale, c.scale});
+    }
     DeclaredNumbers &d = declaredNumbers();
     const std::unique_lock hold(d.lock);
     d.tables.insert(table.name.toUpper(), std::move(columns));
+    d.order.insert(table.name.toUpper(), std::move(order));
 }
 
 std::optional<NumberDigits> declaredNumber(const QString &table, const QString &column)
@@ -55,6 +60,16 @@ std::optional<NumberDigits> declaredNumber(const QString &table, const QString &
     if (c == t->cend())
         return std::nullopt;
     return *c;
+}
+
+std::optional<QStringList> declaredColumns(const QString &table)
+{
+    DeclaredNumbers &d = declaredNumbers();
+    const std::shared_lock hold(d.lock);
+    const auto t = d.order.constFind(table.toUpper());
+    if (t == d.order.cend())
+        return std::nullopt;
+    return *t;
 }
 
 Catalogue &Catalogue::merge(const Catalogue &other)

@@ -128,6 +128,15 @@ struct TriggerDecl {
     // when unset, and the one clock), in any other the user the session
     // signed in as ("SQL" when none) and the server's clock.
     QString trailUser = {};
+    // Runs with the owner's rights where the engine keeps roles (set or not,
+    // so does a trigger of `trailUser`): what it writes, no group may write
+    // itself. Its names are the system's first and its time zone fixed.
+    bool ownersRights = false;
+    // A row trigger after its event that runs as its transaction commits,
+    // where the engine holds rows one by one: what it changes of other rows
+    // it holds for the commit's moment alone, never for the rest of the
+    // transaction. At once where the transaction holds the whole company.
+    bool atCommit = false;
     // Set: the trigger stamps each row an INSERT adds with the session's
     // database role and the client's address as the server knows them
     // ({SESSION_ROLE}, {CLIENT_ADDRESS}), whatever the statement gave them:
@@ -206,5 +215,7 @@ void noteDeclaredNumbers(const TableDecl &table);
 // The declared digits of a number column (table and column in any case);
 // nothing for a column declared no number, or of a table not declared here.
 std::optional<NumberDigits> declaredNumber(const QString &table, const QString &column);
+// The columns of a table declared here, in their order (upper case).
+std::optional<QStringList> declaredColumns(const QString &table);
 
 } // namespace kovra::db

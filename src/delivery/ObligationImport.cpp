@@ -304,10 +304,8 @@ ObligationPlan planObligationImport(db::Database &db, const ObligationRequest &r
     }
     if (p.request.path.isEmpty())
         throw Refusal(QStringLiteral("File Name Missing!"), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    if (auto refusal = plainEntryRefusal(p.request.path))
+    if (auto refusal = fileToReadRefusal(p.request.path))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    if (!QFileInfo(p.request.path).isFile())
-        throw Refusal(QStringLiteral("File Doesn't Exist"), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
     refuseLocked(db, request.exchange, p.report, request.loginUser);
     LineReader in(p.request.path);
     if (!in.isOpen())
@@ -318,6 +316,8 @@ ObligationPlan planObligationImport(db::Database &db, const ObligationRequest &r
             readMcx(db, in, p);
         else
             readNcdex(db, in, p);
+    } catch (const LineTooLong &e) {
+        throw Refusal(e.message(), QStringLiteral("Text3"));
     } catch (const std::exception &e) {
         // A value the reader's checks let through (a text holding a NUL, a
         // number past any amount) is refused naming the line it was read from.

@@ -146,10 +146,10 @@ QString deleteDepository(db::Database &db, const QString &code, const QString &e
 
 WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
 {
-    if (auto refusal = plainEntryRefusal(path))
-        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
-    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+    if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
+    if (auto refusal = fileToReadRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
     LineReader reader(path);
     if (!reader.isOpen())
         throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("Missing or Invalid File!")),
@@ -158,7 +158,7 @@ WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
     // The file is read whole before anything is written.
     WarehouseImportResult r;
     QList<QPair<qint64, QString>> codes;
-    while (reader.next()) {
+    while (reader.next([](const LineTooLong &e) { throw Refusal(QStringLiteral("%1. Nothing was imported.").arg(e.message()), QStringLiteral("TxtFileName")); })) {
         ++r.lines;
         // An apostrophe is read as a blank.
         const QString field = QString::fromLatin1(reader.line()).replace(QLatin1Char('\''), QLatin1Char(' ')).section(QLatin1Char(','), 0, 0);

@@ -1,7 +1,7 @@
 #include "exports/CfTrades.h"
 #include "common/Lookups.h"
 
-#include "core/PlainFile.h"
+#include "core/LineReader.h"
 #include "exports/ExportFiles.h"
 #include "exports/TradeFileFields.h"
 
@@ -164,29 +164,24 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
 
 QList<CfLine> readFile(const QString &path, const QDate &day)
 {
-    PlainFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    LineReader file(path);
+    if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(),
                                     QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString())),
                       QStringLiteral("Text4"));
-    // Single-byte code page: each byte one character.
-    const QString text = QString::fromLatin1(file.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The file ends with CR LF after its last line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
-        throw Refusal(QStringLiteral("The file \"%1\" holds no trade.").arg(path), QStringLiteral("Text4"));
     QList<CfLine> out;
-    out.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            refuseLine(i + 1, QStringLiteral("the line is empty"));
-        out << parseLine(line, i + 1, day);
+    // The file ends with CR LF after its last line, which starts no other.
+    while (file.next([](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1. Nothing was imported.").arg(e.message()), QStringLiteral("Text4"), QStringLiteral("Validate"));
+    })) {
+        const int lineNo = int(file.lineNumber());
+        if (file.line().isEmpty())
+            refuseLine(lineNo, QStringLiteral("the line is empty"));
+        // Single-byte code page: each byte one character.
+        out << parseLine(latin1(file.line()), lineNo, day);
     }
+    if (out.isEmpty())
+        throw Refusal(QStringLiteral("The file \"%1\" holds no trade.").arg(path), QStringLiteral("Text4"));
     return out;
 }
 

@@ -85,10 +85,10 @@ void checkRequest(db::Database &db, const AdditionalMarginRequest &r)
         if (r.oldLayout && name.contains(QLatin1String("CAM")))
             throw Refusal(QStringLiteral("Plz Select Old Format File!"), QStringLiteral("TxtFileName"), QStringLiteral("Message"));
     }
-    if (auto refusal = plainEntryRefusal(r.path.trimmed()))
-        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
-    if (r.path.trimmed().isEmpty() || !QFileInfo(r.path.trimmed()).isFile())
+    if (r.path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
+    if (auto refusal = fileToReadRefusal(r.path.trimmed()))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
     if (layoutOf(r) == AdditionalLayout::NcdexNew) {
         const QDate named = additionalMarginDateOfName(r.path.trimmed(), GetTradingMemberId(db, r.exchange));
         if (!named.isValid())
@@ -115,7 +115,11 @@ std::vector<AdditionalLine> readFile(const AdditionalMarginRequest &r)
     std::vector<AdditionalLine> lines;
     Fields f;
     bool title = at.title;
-    while (file.next()) {
+    const auto tooLong = [&](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1: %2. Nothing was imported.").arg(QDir::toNativeSeparators(path), e.message()), QStringLiteral("TxtFileName"),
+                      QStringLiteral("Validate"));
+    };
+    while (file.next(tooLong)) {
         if (title) {
             title = false;
             continue;

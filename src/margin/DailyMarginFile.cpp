@@ -65,7 +65,11 @@ std::vector<DailyMarginRow> readDailyMarginFile(const DailyMarginRequest &in)
     std::vector<DailyMarginRow> rows;
     Fields f;
     bool title = true;
-    while (file.next()) {
+    const auto tooLong = [&](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1: %2. Nothing was imported.").arg(QDir::toNativeSeparators(in.path), e.message()), QStringLiteral("Text1"),
+                      QStringLiteral("Information"));
+    };
+    while (file.next(tooLong)) {
         if (title) {
             title = false;
             continue;
@@ -124,10 +128,8 @@ void checkDailyMarginName(const DailyMarginRequest &in)
         throw Refusal(QStringLiteral("Enter the margin date."), QStringLiteral("TxtDate"));
     if (in.path.isEmpty())
         throw Refusal(QStringLiteral("Enter the file name."), QStringLiteral("Text1"));
-    if (auto refusal = plainEntryRefusal(in.path))
+    if (auto refusal = fileToReadRefusal(in.path))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text1"), QStringLiteral("Information"));
-    if (!QFileInfo(in.path).isFile())
-        throw Refusal(in.path + QStringLiteral("doesn't exist"), QStringLiteral("Text1"), QStringLiteral("Information"));
     const QDate named = dailyMarginDateOfName(in.path);
     if (!named.isValid())
         throw Refusal(QStringLiteral("%1 is no daily margin file: its name carries no date after \"DLYMGN_\".")

@@ -179,11 +179,24 @@ MarginFile MarginFile::read(const QString &path, const QString &box)
     MarginFile f;
     f.m_name = QFileInfo(path).fileName();
     f.m_box = box;
-    PlainFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Refusal(file.whyNot(nothingImported()), box);
-    f.m_bytes = file.readAll();
-    f.m_lines = splitLines(f.m_bytes);
+    LineReader in(path);
+    if (!in.isOpen())
+        throw Refusal(in.whyNot(nothingImported()), box);
+    // The lines as read, each ended by "\n"; their views are taken once the
+    // bytes no longer move.
+    std::vector<std::pair<qsizetype, qsizetype>> at;
+    try {
+        while (in.next()) {
+            at.emplace_back(f.m_bytes.size(), in.line().size());
+            f.m_bytes += in.line();
+            f.m_bytes += '\n';
+        }
+    } catch (const LineTooLong &e) {
+        f.refuseFile(e.message());
+    }
+    f.m_lines.reserve(at.size());
+    for (const auto &[from, length] : at)
+        f.m_lines.emplace_back(f.m_bytes.constData() + from, length);
     return f;
 }
 

@@ -17,18 +17,19 @@ namespace kovra::margin {
 
 // A margin file as the exchanges write it: single-byte text, one record a
 // line, fields cut at every comma with no quoting. The whole file is read
-// once; lines and fields are views into it, so reading costs no string per
-// field. This small layer is the only place that reads and splits the files.
+// once, through the one line reader; lines and fields are views into the
+// lines kept, so reading costs no string per field. This small layer is the
+// only place that reads and splits the files.
 class MarginFile {
 public:
-    // Reads the file. A file that cannot be read is refused, naming it; the
-    // refusal focuses `box`.
+    // Reads the file. A file that cannot be read, or a line past the
+    // reader's bound, is refused, naming it; the refusal focuses `box`.
     static MarginFile read(const QString &path, const QString &box);
 
     // The file's name without its folder.
     const QString &name() const { return m_name; }
     const QString &box() const { return m_box; }
-    // The file's bytes, which every line is a view of (shared, never copied).
+    // The file's lines, each ended by "\n", which every line is a view of (shared, never copied).
     const QByteArray &bytes() const { return m_bytes; }
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     // Line n, from 1, without its end ("\n" or "\r\n").

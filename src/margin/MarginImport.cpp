@@ -643,10 +643,15 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
                                      "the MG01 file cannot be imported without it.")
                           .arg(p.bseOwnMember.isEmpty() ? QStringLiteral("not set") : QStringLiteral("longer than 5 characters")),
                       r.box);
-    if (auto refusal = plainEntryRefusal(r.path))
-        throw Refusal(refusal->text(nothingImported()), r.box);
-    if (r.path.isEmpty() || !QFileInfo(r.path).isFile())
+    if (r.path.isEmpty())
         return stopped(QStringLiteral("File does not exist"), QStringLiteral("Import"), Messages::Icon::Critical);
+    if (auto refusal = fileToReadRefusal(r.path)) {
+        // nothing there stops this reader and the run goes on; what another
+        // put in its place ends the run
+        if (!QFileInfo::exists(r.path))
+            return stopped(refusal->text(nothingImported()), QStringLiteral("Import"), Messages::Icon::Critical);
+        throw Refusal(refusal->text(nothingImported()), r.box);
+    }
 
     const MarginFile file = MarginFile::read(r.path, r.box);
     p.source = file.bytes();

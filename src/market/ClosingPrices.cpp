@@ -107,9 +107,8 @@ QString contract(const QString &instrument, const QString &symbol, const QDate &
 // A file the operator named that must exist and hold lines.
 TextFile readNamedFile(const PriceRequest &r)
 {
-    if (!fileExists(r.path))
-        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
-                      Messages::Icon::Warning);
+    requireFile(r.path, Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
+                                Messages::Icon::Warning));
     return readNonEmpty(r);
 }
 
@@ -232,8 +231,7 @@ void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
 
 void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
 {
-    if (!fileExists(r.path))
-        throw Refusal(QStringLiteral("Missing or Invalid File Name!"), r.fileBox);
+    requireFile(r.path, Refusal(QStringLiteral("Missing or Invalid File Name!"), r.fileBox));
     const TextFile file = readNonEmpty(r);
     const Refusal wrongDate(QStringLiteral("File Does not Belong to Given Date!"), r.fileBox);
     QSet<QString> seen;
@@ -283,8 +281,7 @@ void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
 
 void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
 {
-    if (!fileExists(r.path))
-        throw missingFile(r);
+    requireFile(r.path, missingFile(r));
     const TextFile file = readNonEmpty(r);
     // Field positions: MS/BC, then SETT.
     const int fInstr = daily ? 2 : 3, fSymbol = daily ? 3 : 4, fExpiry = daily ? 4 : 5, fStrike = daily ? 5 : 6,
@@ -329,8 +326,7 @@ void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
 
 void planUseCsv(PricePlan &p, const PriceRequest &r)
 {
-    if (!fileExists(r.path))
-        throw missingFile(r);
+    requireFile(r.path, missingFile(r));
     const TextFile file = readNonEmpty(r);
     for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
@@ -389,8 +385,7 @@ std::optional<Decimal> cellNumber(const QVariant &v, bool *ok)
 
 void planUseWorkbook(PricePlan &p, const PriceRequest &r)
 {
-    if (!fileExists(r.path))
-        throw missingFile(r);
+    requireFile(r.path, missingFile(r));
     const QList<QVariantList> sheet = readFirstSheet(r.path, r.fileBox);
     for (int i = 1; i < sheet.size(); ++i) {
         const QVariantList &cells = sheet.at(i);
@@ -424,8 +419,7 @@ void planUseWorkbook(PricePlan &p, const PriceRequest &r)
 
 void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
 {
-    if (!fileExists(r.path))
-        throw missingFile(r);
+    requireFile(r.path, missingFile(r));
     const TextFile file = readNonEmpty(r);
     for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
@@ -507,8 +501,7 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
                                        QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
                                        QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
                                        QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
-    if (!fileExists(r.path))
-        throw missingFile(r);
+    requireFile(r.path, missingFile(r));
     const TextFile file = readNonEmpty(r);
     // A header of free lines; its third line carries the file's date; the
     // first line with a "|" is the first contract line.

@@ -7,29 +7,31 @@
 #include "masters/ContractImport.h"
 #include "masters/ContractName.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace kovra::market {
 
 TextFile TextFile::read(const QString &path, const QString &fileBox)
 {
-    PlainFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Refusal(notOpenedText(f.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read: %2").arg(path, f.errorString())),
-                      fileBox);
-    FileDigest digest(f.handle());
-    const QByteArray all = f.readAll();
-    digest.add(all);
     TextFile t;
-    t.m_seal = digest.finish();
-    qint64 number = 0;
-    for (const QByteArrayView line : splitLines(all))
-        t.m_lines.append({++number, QString::fromLatin1(line)});
+    LineReader in(path, &t.m_seal);
+    if (!in.isOpen())
+        throw Refusal(in.whyNot(nothingImported()), fileBox);
+    try {
+        while (in.next())
+            t.m_lines.append({in.lineNumber(), QString::fromLatin1(in.line())});
+    } catch (const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1.\nNothing was imported.").arg(e.message()), fileBox);
+    }
     return t;
 }
 
-bool fileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+void requireFile(const QString &path, const Refusal &noName)
+{
+    if (path.trimmed().isEmpty())
+        throw noName;
+    if (const auto refusal = fileToReadRefusal(path))
+        throw Refusal(refusal->text(nothingImported()), noName.field(), noName.title(), noName.icon());
+}
 
 QString lineRefusalText(qint64 line, const QString &reason)
 {

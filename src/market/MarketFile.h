@@ -22,7 +22,10 @@ struct FileLine {
 
 class TextFile {
 public:
-    // Reads the whole file (Latin-1). Throws a Refusal when it cannot be read.
+    // Reads the whole file (Latin-1) through the one line reader. Throws a
+    // Refusal when it cannot be read, in the words every reader uses for
+    // what stood at its name, or for a line past the bound ("Line 3: the
+    // line is longer than 65536 characters").
     static TextFile read(const QString &path, const QString &fileBox = QString());
 
     const QList<FileLine> &lines() const { return m_lines; }
@@ -40,7 +43,11 @@ inline QStringList splitFields(const QString &line, QChar separator = QLatin1Cha
     return line.split(separator);
 }
 
-bool fileExists(const QString &path);
+// The file the operator named, before anything is read or asked: an empty
+// name is refused in the reader's own words, `noName`; a name where no file
+// stands that may be read, in the words every reader uses for it
+// (fileToReadRefusal), with the box, title and icon of `noName`.
+void requireFile(const QString &path, const Refusal &noName);
 
 // A line the reader cannot take: "Line 12 of the file: <reason>.", and the
 // import leaves everything as it was.

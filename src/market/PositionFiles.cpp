@@ -167,8 +167,7 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
 {
     if (!r.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
-    if (!fileExists(r.path))
-        throw Refusal(QStringLiteral("Invalid or Missing File!"), r.fileBox);
+    requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), r.fileBox));
     PositionPlan p;
     p.format = format;
     p.scope = positionScope(format, r);

@@ -1,12 +1,14 @@
 #include "market/Workbook.h"
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
 #include "core/PlainFile.h"
 #include "core/Refusal.h"
 #include "market/XlsReaderPath.h" // KOVRA_XLS_READER_BUILT: the helper of this build
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +22,8 @@
 namespace kovra::market {
 
 namespace workbook_detail {
+
+static_assert(kMaxCellText == LineReader::kMaxLine, "a cell is bounded as a line is");
 
 constexpr const char *kHelper = "kovra-xls-reader";
 
@@ -44,31 +48,101 @@ Refusal unreadable(const QString &path, const QString &why, const QString &fileB
                    fileBox);
 }
 
-// The helper's output, read cell by cell; false at the first thing that is
-// not as the helper writes it.
-class CellStream {
+// The helper's output, taken as it comes, cell by cell, so that no more of it
+// is held than the cells read and one cell's bytes: a refusal at the first
+// thing that is not as the helper writes it, and at a cell past kMaxCellText.
+class CellReader {
 public:
-    explicit CellStream(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    CellReader(const QString &path, const QString &fileBox) : m_path(path), m_box(fileBox) {}
 
-    bool header(qint64 &rows, qint64 &cols)
+    // Takes the complete items at the front of `pending` and drops them from it.
+    void take(QByteArray &pending)
     {
-        static const char magic[] = "KXLS1\n";
-        const auto n = qsizetype(sizeof magic - 1);
-        if (m_end - m_p < n || std::memcmp(m_p, magic, size_t(n)) != 0)
-            return false;
-        m_p += n;
-        return whole(rows, ' ') && whole(cols, '\n') && rows <= 65536 && cols <= 256;
+        qsizetype at = 0;
+        while (m_rows < 0 || m_taken < m_rows * m_cols) {
+            const qsizetype used = m_rows < 0 ? header(pending, at) : cell(pending, at);
+            if (used == 0)
+                break; // the rest is still to come
+            at += used;
+        }
+        pending.remove(0, at);
     }
-    bool cell(QVariant &out)
+    // The sheet, once the helper has ended and all its output was taken.
+    QList<QVariantList> finish(const QByteArray &rest)
     {
-        if (m_p >= m_end)
-            return false;
-        const char kind = *m_p++;
+        if (m_rows < 0 || m_taken < m_rows * m_cols || !rest.isEmpty())
+            throw broken();
+        while (m_out.size() < m_rows) // rows of no column
+            m_out << QVariantList();
+        return std::move(m_out);
+    }
+
+private:
+    Refusal broken() const { return unreadable(m_path, QStringLiteral("its reader handed back no cells that can be read"), m_box); }
+
+    // A whole number of up to 12 digits ended by `end` at `at`: its value and
+    // the bytes it takes (0 while they are still to come).
+    qsizetype whole(const QByteArray &b, qsizetype at, char end, qint64 &n) const
+    {
+        n = 0;
+        qsizetype i = at;
+        while (i < b.size() && b[i] >= '0' && b[i] <= '9' && i - at < 12)
+            n = n * 10 + (b[i++] - '0');
+        if (i == b.size())
+            return 0;
+        if (i == at || b[i] != end)
+            throw broken();
+        return i + 1 - at;
+    }
+
+    qsizetype header(const QByteArray &b, qsizetype at)
+    {
+        static constexpr char magic[] = "KXLS1\n";
+        const qsizetype n = qsizetype(sizeof magic - 1);
+        if (b.size() - at < n)
+            return 0;
+        if (std::memcmp(b.constData() + at, magic, size_t(n)) != 0)
+            throw broken();
+        qint64 rows = 0, cols = 0;
+        const qsizetype r = whole(b, at + n, ' ', rows);
+        const qsizetype c = r ? whole(b, at + n + r, '\n', cols) : 0;
+        if (c == 0)
+            return 0;
+        if (rows > 65536 || cols > 256)
+            throw broken();
+        m_rows = rows;
+        m_cols = cols;
+        m_out.reserve(qsizetype(rows));
+        return n + r + c;
+    }
+
+    qsizetype cell(const QByteArray &b, qsizetype at)
+    {
+        if (at >= b.size())
+            return 0;
+        const char kind = b[at];
         qint64 length = 0;
-        if (!whole(length, ':') || length > m_end - m_p)
-            return false;
-        const QByteArray value(m_p, qsizetype(length));
-        m_p += length;
+        const qsizetype head = whole(b, at + 1, ':', length);
+        if (head == 0)
+            return 0;
+        if (length > 4 * kMaxCellText) // UTF-8: more than kMaxCellText characters whatever they are
+            throw tooLong();
+        if (b.size() - at - 1 - head < length)
+            return 0;
+        QVariant v;
+        if (!value(kind, QByteArray(b.constData() + at + 1 + head, qsizetype(length)), v))
+            throw broken();
+        if (m_taken % m_cols == 0)
+            m_out << QVariantList();
+        m_out.last() << std::move(v);
+        ++m_taken;
+        return 1 + head + qsizetype(length);
+    }
+
+    Refusal tooLong() const { return unreadable(m_path, cellTooLongReason(m_taken / m_cols, m_taken % m_cols), m_box); }
+
+    bool value(char kind, const QByteArray &value, QVariant &out) const
+    {
         switch (kind) {
         case 'E':
             out = QVariant();
@@ -91,6 +165,8 @@ public:
         }
         case 'S': {
             const QString t = QString::fromUtf8(value);
+            if (t.size() > kMaxCellText)
+                throw tooLong();
             out = t.isEmpty() ? QVariant() : QVariant(t);
             return true;
         }
@@ -101,51 +177,27 @@ public:
             return false;
         }
     }
-    bool atEnd() const { return m_p == m_end; }
 
-private:
-    bool whole(qint64 &n, char end)
-    {
-        n = 0;
-        const char *start = m_p;
-        while (m_p < m_end && *m_p >= '0' && *m_p <= '9' && m_p - start < 12)
-            n = n * 10 + (*m_p++ - '0');
-        if (m_p == start || m_p >= m_end || *m_p != end)
-            return false;
-        ++m_p;
-        return true;
-    }
-
-    const char *m_p, *m_end;
+    QString m_path, m_box;
+    qint64 m_rows = -1, m_cols = 0, m_taken = 0;
+    QList<QVariantList> m_out;
 };
-
-QList<QVariantList> cellsOf(const QByteArray &bytes, const QString &path, const QString &fileBox)
-{
-    const auto broken = [&] { return unreadable(path, QStringLiteral("its reader handed back no cells that can be read"), fileBox); };
-    CellStream in(bytes);
-    qint64 rows = 0, cols = 0;
-    if (!in.header(rows, cols))
-        throw broken();
-    QList<QVariantList> out;
-    out.reserve(qsizetype(rows));
-    for (qint64 r = 0; r < rows; ++r) {
-        QVariantList row;
-        row.reserve(qsizetype(cols));
-        for (qint64 c = 0; c < cols; ++c) {
-            QVariant v;
-            if (!in.cell(v))
-                throw broken();
-            row << std::move(v);
-        }
-        out << std::move(row);
-    }
-    if (!in.atEnd())
-        throw broken();
-    return out;
-}
 
 } // namespace workbook_detail
 using namespace workbook_detail;
+
+QString cellName(qint64 row, qint64 column)
+{
+    QString name;
+    for (qint64 c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return name + QString::number(row + 1);
+}
+
+QString cellTooLongReason(qint64 row, qint64 column)
+{
+    return QStringLiteral("its cell %1 is longer than %2 characters").arg(cellName(row, column)).arg(kMaxCellText);
+}
 
 QString xlsReaderProgram()
 {
@@ -166,10 +218,8 @@ QList<QVariantList> readFirstSheet(const QString &path, const QString &fileBox) 
 
 QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox)
 {
-    if (auto refusal = plainEntryRefusal(path))
+    if (auto refusal = fileToReadRefusal(path))
         throw Refusal(refusal->text(nothingImported()), fileBox);
-    if (!QFileInfo(path).isFile())
-        throw unreadable(path, QStringLiteral("no such file"), fileBox);
     // The helper reads the file opened here, by its descriptor: never another
     // put under its name meanwhile.
     PlainFile source(path);
@@ -204,13 +254,33 @@ QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path,
     if (!p.waitForStarted())
         throw unreadable(path, QStringLiteral("the reader of .xls files %1 cannot be started: %2").arg(program, p.errorString()), fileBox);
     p.closeWriteChannel();
-    // false as well for a helper that has already ended: only one still
-    // running has run out of time.
-    if (!p.waitForFinished(seconds * 1000) && p.state() != QProcess::NotRunning) {
+    // The cells taken as the helper writes them: a cell past the bound is
+    // refused as it is announced, and the helper stopped.
+    CellReader cells(path, fileBox);
+    QByteArray pending;
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    const auto stop = [&p] {
         p.kill();
         p.waitForFinished();
-        throw unreadable(path, QStringLiteral("reading it took longer than %1 seconds").arg(seconds), fileBox);
+    };
+    try {
+        for (;;) {
+            pending += p.readAllStandardOutput();
+            cells.take(pending);
+            if (p.state() == QProcess::NotRunning)
+                break;
+            // false as well for a helper that has ended meanwhile: only one
+            // still running has run out of time.
+            if (!p.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))) && p.state() != QProcess::NotRunning
+                && deadline.hasExpired())
+                throw unreadable(path, QStringLiteral("reading it took longer than %1 seconds").arg(seconds), fileBox);
+        }
+    } catch (const Refusal &) {
+        stop();
+        throw;
     }
+    pending += p.readAllStandardOutput();
+    cells.take(pending);
     if (p.exitStatus() == QProcess::CrashExit)
         throw unreadable(path, QStringLiteral("its reading stopped on a fault of the workbook"), fileBox);
     if (p.exitCode() != 0) {
@@ -219,7 +289,7 @@ QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path,
             why = QStringLiteral("its reading stopped with status %1").arg(p.exitCode());
         throw unreadable(path, why, fileBox);
     }
-    return cellsOf(p.readAllStandardOutput(), path, fileBox);
+    return cells.finish(pending);
 }
 
 } // namespace kovra::market

@@ -2,12 +2,9 @@
 #include "common/Lookups.h"
 
 #include "core/Counted.h"
-#include "core/PlainFile.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
-
-#include <QFile>
-#include <QTextStream>
 
 namespace kovra::masters::BranchUpdate {
 
@@ -16,17 +13,17 @@ BranchUpdateResult run(db::Database &db, const QString &path, const std::functio
     BranchUpdateResult result;
     if (path.isEmpty())
         return result;
-    PlainFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Refusal(notOpenedText(file.refusal(), QStringLiteral("no branch was changed"),
-                                    QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())),
+    LineReader in(path);
+    if (!in.isOpen())
+        throw Refusal(notOpenedText(in.refusal(), QStringLiteral("no branch was changed"),
+                                    QStringLiteral("Cannot read %1: %2").arg(path, in.errorString())),
                       QStringLiteral("Text1"));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Latin1);
     {
         db::Transaction transaction(db);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
+        while (in.next([](const LineTooLong &e) {
+            throw Refusal(QStringLiteral("%1: no branch was changed.").arg(e.message()), QStringLiteral("Text1"));
+        })) {
+            const QString line = latin1(in.line());
             const int number = ++result.lines;
             // An empty line (a blank at the end of the file) names no client: it is passed over.
             if (line.trimmed().isEmpty()) {

@@ -30,7 +30,7 @@ int importCityStates(Database &db, const QString &path)
     QList<Row> rows;
     Fields f;
     bool header = true;
-    while (in.next()) {
+    while (in.next([](const LineTooLong &e) { throw Refusal(QStringLiteral("%1. Nothing was imported.").arg(e.message()), QStringLiteral("Text4")); })) {
         if (header) {
             header = false;
             continue;

@@ -546,7 +546,7 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
     bool headerSkipped = !reader.hasHeader();
     try {
         db::BulkLoad load(db, QStringLiteral("CUCONTRACTS"), reader.columns());
-        while (in.next()) {
+        while (in.next([](const LineTooLong &e) { throw ContractImportError(0, e.message()); })) {
             if (!headerSkipped) {
                 headerSkipped = true;
                 continue;

@@ -234,10 +234,13 @@ QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &l
                       QStringLiteral("Text2"));
     const QString day = tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
     QList<PenaltyRecord> out;
-    if (!in.next())
+    const auto tooLong = [](const LineTooLong &e) {
+        throw Refusal(QStringLiteral("%1: the penalty file is not posted.").arg(e.message()), QStringLiteral("Text2"));
+    };
+    if (!in.next(tooLong))
         throw Refusal(QStringLiteral("The penalty file is empty."), QStringLiteral("Text2"));
     Fields f;
-    while (in.next()) {
+    while (in.next(tooLong)) {
         if (isBlank(in.line()))
             continue;
         f.split(in.line(), ',');
@@ -339,10 +342,10 @@ PenaltyPara checkPenaltyRequest(db::Database &db, const PenaltyFileRequest &r, c
     // A read left open holds its view of the file: SQLite would refuse the
     // posting's transaction at once once another operator had written.
     para.raw().finish();
-    if (auto refusal = plainEntryRefusal(r.fileName))
-        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"), QStringLiteral("Information"));
-    if (!QFileInfo(r.fileName).isFile())
+    if (r.fileName.trimmed().isEmpty())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
+    if (auto refusal = fileToReadRefusal(r.fileName))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"), QStringLiteral("Information"));
     return p;
 }
 

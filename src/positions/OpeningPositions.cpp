@@ -212,8 +212,7 @@ OpeningPlan planOpeningPositions(db::Database &db, const OpeningRequest &r)
             throw Refusal(QStringLiteral("No position rows of %1 %2 to delete").arg(r.exchange, DateText::format(r.date)), QStringLiteral("Check1"));
         return plan;
     }
-    if (!market::fileExists(r.path))
-        throw Refusal(QStringLiteral("Invalid or Missing File!"), kFileBox, QStringLiteral("Validate"));
+    market::requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), kFileBox, QStringLiteral("Validate")));
     const market::TextFile file = market::TextFile::read(r.path, kFileBox);
     if (file.isEmpty())
         throw market::fileRefusal(QStringLiteral("The file is empty"), kFileBox);

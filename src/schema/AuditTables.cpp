@@ -72,14 +72,16 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // The updation's own changes are not the operators': they go unlogged.
     tr.quietSetting = audittables::kUnlogged;
     tr.trailUser = audittables::kUser;
+    tr.ownersRights = true;
     // Names of the releases before: of row triggers, of triggers that
     // logged the updation's own changes too, of triggers that ran with the
-    // rights of whoever made the change, then of triggers that did not
-    // record the database role.
+    // rights of whoever made the change, of triggers that did not record
+    // the database role, then of triggers whose function any role could
+    // attach to a table of its own and so write the trail.
     if (event == QLatin1String("INSERT")) {
-        tr.name = table.name + QStringLiteral("_TRAILED_INS");
+        tr.name = table.name + QStringLiteral("_KEPT_INS");
         tr.retired = {table.name + QStringLiteral("_LOGWR"), table.name + QStringLiteral("_LOG_INS"), table.name + QStringLiteral("_AUDIT_INS"),
-                      table.name + QStringLiteral("_TRAIL_INS")};
+                      table.name + QStringLiteral("_TRAIL_INS"), table.name + QStringLiteral("_TRAILED_INS")};
         tr.body = {audittables::header(table.name, QStringLiteral("I"), QStringLiteral("NEW.") + keyColumn)};
         return tr;
     }
@@ -87,11 +89,12 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     // that held a value (the new row reads as nulls).
     tr.compared = table.columns;
     const bool update = event == QLatin1String("UPDATE");
-    tr.name = table.name + (update ? QStringLiteral("_TRAILED_UPD") : QStringLiteral("_TRAILED_DEL"));
+    tr.name = table.name + (update ? QStringLiteral("_KEPT_UPD") : QStringLiteral("_KEPT_DEL"));
     tr.retired = {table.name + (update ? QStringLiteral("_LOGWR_U") : QStringLiteral("_LOGWR_D")),
                   table.name + (update ? QStringLiteral("_LOG_UPD") : QStringLiteral("_LOG_DEL")),
                   table.name + (update ? QStringLiteral("_AUDIT_UPD") : QStringLiteral("_AUDIT_DEL")),
-                  table.name + (update ? QStringLiteral("_TRAIL_UPD") : QStringLiteral("_TRAIL_DEL"))};
+                  table.name + (update ? QStringLiteral("_TRAIL_UPD") : QStringLiteral("_TRAIL_DEL")),
+                  table.name + (update ? QStringLiteral("_TRAILED_UPD") : QStringLiteral("_TRAILED_DEL"))};
     tr.body = {audittables::header(table.name, update ? QStringLiteral("U") : QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
                audittables::kDetail};
     return tr;
@@ -123,7 +126,9 @@ db::Catalogue auditCatalogue(const db::Catalogue &declared)
     for (const QString &table : stampedLogs()) {
         c.extend(table, QStringLiteral("1.14"), audittables::trailStamps());
         TriggerDecl stamped;
-        stamped.name = table + QStringLiteral("_STAMPED");
+        // (_STAMPED: a function any role could attach to a table of its own)
+        stamped.name = table + QStringLiteral("_STAMPS");
+        stamped.retired = {table + QStringLiteral("_STAMPED")};
         stamped.table = table;
         stamped.timing = TriggerDecl::Timing::Before;
         stamped.events = {QStringLiteral("INSERT")};

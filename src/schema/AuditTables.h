@@ -64,7 +64,7 @@ QString machineSessionValue();
 // for the session's database role and the client's address, as an INSERT
 // lists them ("DB_ROLE, CLIENT_ADDR"), and the values an INSERT gives them:
 // those the server knows (none on a company file). On a server its trigger
-// (<log>_STAMPED) sets them on every row added, whatever the INSERT gives.
+// (<log>_STAMPS) sets them on every row added, whatever the INSERT gives.
 QString trailStampColumns();
 QString trailStampValues();
 

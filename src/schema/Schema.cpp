@@ -159,6 +159,9 @@ UpgradeReport runUpgrade(db::Database &db)
         }
         report.statements = renames + changes;
         carryRenamedColumns(db);
+        // (the masters' holds are the owner's alone on a server)
+        if (db.mayChangeSchema())
+            keepMasterHoldsByKey(db);
         if (!plan.pending.isEmpty()) {
             const UpdationSteps steps = runDataSteps(db, plan, renames);
             report.stepsRun = steps.ran;

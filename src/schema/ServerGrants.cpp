@@ -37,7 +37,11 @@ QStringList tableGrants(const db::Dialect &, const Plan &p)
                     QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(s, all),
                     QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, all),
                     QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2").arg(s, all),
-                    QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, all)};
+                    QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(s, all),
+                    // No routine of the owner's is run by another role but
+                    // those its group is given (routine, in ServerAccess.cpp):
+                    // a trigger's function the server alone runs, as its trigger.
+                    QStringLiteral("REVOKE ALL ON ALL ROUTINES IN SCHEMA %1 FROM PUBLIC, %2").arg(s, all)};
     if (!p.operators.isEmpty() && !p.rightsTables.isEmpty())
         out << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(tableList(p, p.rightsTables), p.operators);
     if (!p.trailTables.isEmpty())
@@ -89,7 +93,7 @@ QStringList userRowRules(const db::Dialect &d, const Plan &p)
         db::requireIdentifier(n);
     QStringList out;
     out << QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_password_form() RETURNS trigger LANGUAGE plpgsql "
-                          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ BEGIN "
+                          "SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT AS $kovra$ BEGIN %7"
                           "IF NEW.%6 IS NOT NULL THEN RAISE EXCEPTION "
                           "'%6 keeps no password: a password is stored only in %3, in the program''s own form' USING ERRCODE = 'check_violation'; END IF; "
                           "IF %2 THEN RETURN NEW; END IF; "
@@ -100,7 +104,9 @@ QStringList userRowRules(const db::Dialect &d, const Plan &p)
                           "ELSIF NEW.%3 IS DISTINCT FROM OLD.%3 THEN NEW.%5 := CURRENT_DATE; "
                           "ELSE NEW.%5 := OLD.%5; END IF; "
                           "RETURN NEW; END $kovra$")
-               .arg(s, d.ownersSession(s), p.password, quoted(p.hashPattern), p.passwordChanged, p.clearPassword)
+               .arg(s, d.ownersSession(s), p.password, quoted(p.hashPattern), p.passwordChanged, p.clearPassword,
+                    d.ownTriggerOnly(users, db::TriggerDecl::Timing::Before, {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}, true))
+        << QStringLiteral("REVOKE ALL ON FUNCTION %1.kovra_password_form() FROM PUBLIC").arg(s)
         << QStringLiteral("CREATE OR REPLACE TRIGGER kovra_password_form BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW "
                           "EXECUTE FUNCTION %2.kovra_password_form()")
                .arg(users, s);

@@ -36,33 +36,26 @@ QStringList lockRoutines(const db::Dialect &d, const Plan &p)
 {
     const QString all = groupList(p);
     const QString holds = qualified(p, p.holdsTable);
-    // The masters' holds are a fixed set of rows, made here by the owner
-    // (those an earlier release made for each key held go): the routine
-    // only takes one of them, and adds none.
     QStringList out{QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(holds, all),
-                    QStringLiteral("DELETE FROM %1 WHERE HOLD_KEY < 0 OR HOLD_KEY >= %2").arg(holds).arg(db::kMasterHoldRows),
-                    QStringLiteral("INSERT INTO %1 (HOLD_KEY) SELECT generate_series(0, %2) ON CONFLICT (HOLD_KEY) DO NOTHING")
-                        .arg(holds)
-                        .arg(db::kMasterHoldRows - 1),
                     QStringLiteral("DO $kovra$ BEGIN IF pg_get_function_result(to_regprocedure('%1.kovra_hold_master(bigint)')) NOT LIKE '%kovra_last_user%' "
                                    "THEN DROP FUNCTION %1.kovra_hold_master(bigint); END IF; END $kovra$")
                         .arg(p.schema)};
-    // The row the key falls on, taken once its holder's transaction has
-    // ended and kept to the end of the caller's: who held it last and when,
-    // where it was the same key, and the caller kept as its holder, by the
-    // user the server signed the session in as (its role when none).
+    // The key's own row, made where there is none (the table's trigger keeps
+    // it bounded as the caller commits), taken once the key's last holder's
+    // transaction has ended and kept to the end of the caller's: who held
+    // that key last and when, and the caller kept as its holder, by the user
+    // the server signed the session in as (its role when none). Another
+    // key's hold is another row: it waits for none.
     out += routine(p, {QStringLiteral("kovra_hold_master(bigint)"), QStringLiteral("kovra_hold_master(kovra_key bigint)"),
                        QStringLiteral("TABLE (kovra_last_user text, kovra_last_at timestamp)"), QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),
-                       QStringLiteral("DECLARE kovra_row bigint := kovra_key & %2; kovra_last record; BEGIN "
-                                      "SELECT LAST_KEY, LAST_USER, LAST_AT INTO kovra_last FROM %1 WHERE HOLD_KEY = kovra_row FOR UPDATE; "
-                                      "IF NOT FOUND THEN RAISE EXCEPTION 'the masters'' holds of the company are not made: its owner upgrades it'; END IF; "
-                                      "UPDATE %1 SET LAST_KEY = kovra_key, LAST_USER = left(COALESCE(%3.kovra_signed_in(), 'role ' || session_user), 70), "
-                                      "LAST_AT = LOCALTIMESTAMP(0) WHERE HOLD_KEY = kovra_row; "
-                                      "IF kovra_last.LAST_KEY = kovra_key THEN kovra_last_user := kovra_last.LAST_USER; kovra_last_at := kovra_last.LAST_AT; END IF; "
+                       QStringLiteral("DECLARE kovra_last record; BEGIN "
+                                      "INSERT INTO %1 (HOLD_KEY, LAST_KEY) VALUES (kovra_key, kovra_key) "
+                                      "ON CONFLICT (HOLD_KEY) DO UPDATE SET LAST_KEY = EXCLUDED.LAST_KEY RETURNING LAST_USER, LAST_AT INTO kovra_last; "
+                                      "UPDATE %1 SET LAST_USER = left(COALESCE(%2.kovra_signed_in(), 'role ' || session_user), 70), "
+                                      "LAST_AT = LOCALTIMESTAMP(0) WHERE HOLD_KEY = kovra_key; "
+                                      "kovra_last_user := kovra_last.LAST_USER; kovra_last_at := kovra_last.LAST_AT; "
                                       "RETURN NEXT; END")
-                           .arg(holds)
-                           .arg(db::kMasterHoldRows - 1)
-                           .arg(p.schema),
+                           .arg(holds, p.schema),
                        all});
     out += routine(p, {QStringLiteral("kovra_hold_upgrade()"), QStringLiteral("kovra_hold_upgrade()"), QStringLiteral("void"),
                        QStringLiteral("plpgsql"), QStringLiteral("VOLATILE"),

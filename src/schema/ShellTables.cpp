@@ -1,5 +1,8 @@
 #include "schema/ShellTables.h"
 
+#include "db/Database.h"
+#include "db/Dialect.h"
+
 namespace kovra::schema {
 
 using db::Column;
@@ -113,13 +116,13 @@ TableDecl signInRefusals()
     return t;
 }
 
-// The masters' holds: a fixed number of rows (db::kMasterHoldRows, made by
-// the owner), each the hold of the keys whose name's hash falls on it,
-// locked by a save's transaction to its end (Dialect::holdName), and the
-// key, user and time of the save that held it last, so that a save refused
-// for what that one saved names it. The owner's alone on a server: no group
-// reads, writes or locks it but through the owner's routine, inside a
-// transaction of its own, which adds no row.
+// The masters' holds: a row of each key held (64 bits of its name's hash,
+// in HOLD_KEY and LAST_KEY alike), locked by a save's transaction to its end
+// (Dialect::holdName), with the user and time of the key's last save, so
+// that a save refused for what that one saved names it. A save of one key
+// waits for no other's. The owner's alone on a server: no group reads,
+// writes or locks it but through the owner's routine, inside a transaction
+// of its own.
 TableDecl masterHolds()
 {
     TableDecl t;
@@ -127,6 +130,31 @@ TableDecl masterHolds()
     t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true), whole("LAST_KEY"), txt("LAST_USER", 70),
                  Column::timestamp(QStringLiteral("LAST_AT"))};
     t.primaryKey = {QStringLiteral("HOLD_KEY")};
+    return t;
+}
+
+// The rows of the keys held longest ago go once the table holds more than
+// db::kMasterHoldRows, as the transaction that adds one commits: so it
+// keeps no more, however many keys it was given, and a row that goes is
+// held for that moment only, never while a save of another key goes on (a
+// row another transaction holds stays). The owner's rights: the groups'
+// transactions add rows through the owner's routine.
+db::TriggerDecl masterHoldsBound()
+{
+    db::TriggerDecl t;
+    t.name = QStringLiteral("MASTER_HOLDS_BOUND");
+    t.table = QStringLiteral("MASTER_HOLDS");
+    t.timing = db::TriggerDecl::Timing::After;
+    t.events = {QStringLiteral("INSERT")};
+    t.atCommit = true;
+    t.ownersRights = true;
+    const QString rows = QStringLiteral("(SELECT COUNT(*) FROM {MASTER_HOLDS})");
+    // (a row gone already was taken with the rows of an earlier key)
+    t.when = QStringLiteral("EXISTS (SELECT 1 FROM {MASTER_HOLDS} WHERE HOLD_KEY = NEW.HOLD_KEY) AND %1 > %2").arg(rows).arg(db::kMasterHoldRows);
+    t.body = {QStringLiteral("DELETE FROM {MASTER_HOLDS} WHERE HOLD_KEY IN (SELECT HOLD_KEY FROM {MASTER_HOLDS} WHERE HOLD_KEY <> NEW.HOLD_KEY "
+                             "ORDER BY CASE WHEN LAST_AT IS NULL THEN 0 ELSE 1 END, LAST_AT, HOLD_KEY LIMIT %1 - %2{SKIP_LOCKED})")
+                  .arg(rows)
+                  .arg(db::kMasterHoldRows)};
     return t;
 }
 
@@ -206,13 +234,26 @@ db::Catalogue shellCatalogue()
     using namespace shelltables;
     db::Catalogue c;
     c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals()).add(signInRefusalsAside());
-    c.add(masterHolds()).add(signedIn());
+    c.add(masterHolds()).add(masterHoldsBound()).add(signedIn());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());
     // The schema version of the company, compared at company selection with the program's own.
     c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.0"), {num("FOVERSION", 10, 0)});
     return c;
+}
+
+int keepMasterHoldsByKey(db::Database &db)
+{
+    // An earlier release's row was the hold of every key whose hash fell on
+    // it (HOLD_KEY its number) and kept the last of them (LAST_KEY): it
+    // becomes that key's own row, and one that kept none goes.
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {MASTER_HOLDS} WHERE LAST_KEY IS NULL OR HOLD_KEY <> LAST_KEY")))
+        return 0;
+    const int kept = db.exec(QStringLiteral("UPDATE {MASTER_HOLDS} SET HOLD_KEY = LAST_KEY WHERE HOLD_KEY <> LAST_KEY "
+                                            "AND LAST_KEY NOT IN (SELECT HOLD_KEY FROM {MASTER_HOLDS})"));
+    db.exec(QStringLiteral("DELETE FROM {MASTER_HOLDS} WHERE LAST_KEY IS NULL OR HOLD_KEY <> LAST_KEY"));
+    return kept;
 }
 
 } // namespace kovra::schema

@@ -1,6 +1,6 @@
 #include "span/RiskParamImport.h"
 
-#include "core/PlainFile.h"
+#include "core/LineReader.h"
 #include "span/LeadingNumber.h"
 
 #include "common/DayLock.h"
@@ -505,6 +505,31 @@ RiskFile readRiskFile(QIODevice &in, RiskReader reader, const QString &chosenExc
     return riskparamimport::Walker(in, reader, chosenExchange).run();
 }
 
+namespace riskparamimport {
+
+// The file through the one line reader: a line past its bound is refused by
+// its number, whatever the XML reader made of the bytes cut short there.
+RiskFile readRiskLines(LineReader &in, RiskReader reader, const QString &chosenExchange)
+{
+    LineDevice lines(in);
+    try {
+        RiskFile read = readRiskFile(lines, reader, chosenExchange);
+        lines.rethrowFault();
+        return read;
+    } catch (const Refusal &) {
+        try {
+            lines.rethrowFault();
+        } catch (const LineTooLong &e) {
+            refuse(e.message());
+        }
+        throw;
+    } catch (const LineTooLong &e) {
+        refuse(e.message());
+    }
+}
+
+} // namespace riskparamimport
+
 int RiskImportResult::stored() const
 {
     return futuresPrices + futuresArrays + optionArrays + underlyingPrices + shortOptionMinimums + spreadRates;
@@ -532,15 +557,14 @@ RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest 
         throw Refusal(QStringLiteral("Enter a valid File Date"), QStringLiteral("TxtDate"));
     if (request.path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("File Name is Missing!"), FileBox);
-    PlainFile file(request.path);
-    if (auto refusal = plainEntryRefusal(request.path))
+    if (auto refusal = fileToReadRefusal(request.path))
         throw Refusal(refusal->text(nothingImported()), FileBox);
-    if (!QFileInfo(request.path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw Refusal(QStringLiteral("Invalid File Name or Path.\nFile does not exist."), FileBox, QString(),
-                      Messages::Icon::None);
+    LineReader in(request.path);
+    if (!in.isOpen())
+        throw Refusal(in.whyNot(nothingImported()), FileBox);
 
     const RiskReader reader = readerFor(request.exchange);
-    const RiskFile parsed = readRiskFile(file, reader, request.exchange);
+    const RiskFile parsed = readRiskLines(in, reader, request.exchange);
     if (parsed.rows.isEmpty())
         refuse(QStringLiteral("it holds no risk parameters; the earlier ones are kept"));
 

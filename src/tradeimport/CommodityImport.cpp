@@ -485,10 +485,10 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
     const auto layout = commodityLayout(request.exchange, request.fileType, request.bulkLoad);
     if (request.fileName.isEmpty() && layout && commodityRules(*layout).asksForTheFile)
         throw Refusal(QStringLiteral("Specify the file to import."), QStringLiteral("Text2"), QStringLiteral("Information"));
-    if (auto refusal = plainEntryRefusal(request.fileName))
-        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"));
-    if (request.fileName.isEmpty() || !QFileInfo(request.fileName).isFile())
+    if (request.fileName.isEmpty())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
+    if (auto refusal = fileToReadRefusal(request.fileName))
+        throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"));
     if (!layout)
         throw Refusal(QStringLiteral("No trade file of the exchange \"%1\" is read by this import").arg(request.exchange),
                       QStringLiteral("Combo1"));

@@ -251,8 +251,16 @@ void walkLines(const CommodityImportRequest &r, FileSeal &seal, char separator, 
     texts.wrongDayTitle = wrongDayTitle;
     QByteArrayView view;
     bool first = true;
+    const auto next = [&] {
+        try {
+            return reader.next(view);
+        } catch (const LineError &e) {
+            // a line past the reader's bound, in the words every reader uses
+            throw Refusal(e.message(), QStringLiteral("Text2"));
+        }
+    };
     try {
-        while (reader.next(view)) {
+        while (next()) {
             if (trimmed(view).isEmpty())
                 continue;
             fields.split(view, reader.lineNumber(), separator, quotes);

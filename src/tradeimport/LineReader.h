@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileSeal.h"
+#include "core/LineReader.h"
 #include "core/PlainFile.h"
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 #include <QVarLengthArray>
 
 #include <deque>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kovra::tradeimport {
@@ -28,43 +29,30 @@ private:
     QString m_reason;
 };
 
-// Reads a text file line by line as byte views into a large buffer: no copy
-// per line. A line ends at LF (a CR before it is dropped); the last line needs
-// no end. A line longer than kMaxLine, or one that holds bytes that are not
-// text (NUL and other control characters but tab), is a LineError naming the
-// line; after a line too long the next call reads the line that follows it.
+// The one line reader (kovra::LineReader) as the trade readers take it: a
+// line that cannot be read (one past kMaxLine) is a LineError naming the
+// line, and the next call reads the line that follows it.
 class LineReader {
 public:
-    static constexpr qsizetype kMaxLine = 64 * 1024;
+    static constexpr qsizetype kMaxLine = kovra::LineReader::kMaxLine;
 
-    explicit LineReader(const QString &path);
+    explicit LineReader(const QString &path) : m_path(path) {}
     // False when the file cannot be opened for reading. With `seal`, every
     // byte read is digested, and `seal` holds the file's seal once the last
     // line has been read (FileSeal).
     bool open(FileSeal *seal = nullptr);
     // What stood at the file's name, when that was why it was not opened
-    // (a FIFO, a folder, a link of another's ...).
-    const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
+    // (a FIFO, a folder, a link of another's, nothing ...).
+    const std::optional<FileRefusal> &refusal() const;
     // The next line; false at the end of the file. The view lives until the next call.
     bool next(QByteArrayView &line);
-    qint64 lineNumber() const { return m_line; }
-    qint64 bytesRead() const { return m_consumed; }
-    qint64 size() const { return m_size; }
+    qint64 lineNumber() const { return m_in ? m_in->lineNumber() : 0; }
+    qint64 bytesRead() const { return m_in ? m_in->position() : 0; }
+    qint64 size() const { return m_in ? m_in->size() : 0; }
 
 private:
-    bool fill();
-    [[noreturn]] void skipLongLine();
-
-    PlainFile m_file;
-    std::unique_ptr<FileDigest> m_digest;
-    FileSeal *m_seal = nullptr;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    qint64 m_line = 0;
-    qint64 m_consumed = 0;
-    qint64 m_size = 0;
-    bool m_eof = false;
+    QString m_path;
+    std::optional<kovra::LineReader> m_in;
 };
 
 // The fields of one line, split at a separator. Quotes are honoured only

@@ -157,10 +157,10 @@ QString wrongDateText() { return QStringLiteral("File Doesn't belong to given da
 
 void requireFile(ImportContext &ctx, const QString &text, const QString &title)
 {
-    if (auto refusal = plainEntryRefusal(ctx.req.fileName))
-        throw ImportRefusal(refusal->text(nothingImported()), title);
-    if (ctx.req.fileName.trimmed().isEmpty() || !QFileInfo(ctx.req.fileName).isFile())
+    if (ctx.req.fileName.trimmed().isEmpty())
         throw ImportRefusal(text, title);
+    if (auto refusal = fileToReadRefusal(ctx.req.fileName))
+        throw ImportRefusal(refusal->text(nothingImported()), title);
 }
 
 namespace readerbase_detail {

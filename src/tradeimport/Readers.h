@@ -64,7 +64,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk);
 // with hold is measured again for the planner (PostgreSQL).
 void refreshLegStatistics(ImportContext &ctx);
 
-// The file name box must name an existing file; otherwise `text` (title `title`).
+// The file name box must name a file: empty, it is refused as `text` (title
+// `title`); where no file stands that may be read, in the words every reader
+// uses for what it was given (fileToReadRefusal).
 void requireFile(ImportContext &ctx, const QString &text, const QString &title);
 
 // "File Doesn't belong to given date".

@@ -58,7 +58,7 @@ QVariantList journalRow(const QString &debit, const QString &credit, const QVari
 
 // A workbook package of one sheet whose part holds `sheetData` (its elements
 // prefixed by `prefix`), one shared string "Cash" and a date style (index 1).
-void writeBook(const QString &path, const QString &prefix, const QString &sheetData)
+void writeBook(const QString &path, const QString &prefix, const QString &sheetData, const QString &shared = QStringLiteral("Cash"))
 {
     QuaZip zip(path);
     QVERIFY(zip.open(QuaZip::mdCreate));
@@ -74,7 +74,7 @@ void writeBook(const QString &path, const QString &prefix, const QString &sheetD
                                .arg(ns));
     put("xl/_rels/workbook.xml.rels", QStringLiteral("<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
                                                      "</Relationships>"));
-    put("xl/sharedStrings.xml", QStringLiteral("<sst xmlns=\"%1\"><si><t>Cash</t></si></sst>").arg(ns));
+    put("xl/sharedStrings.xml", QStringLiteral("<sst xmlns=\"%1\"><si><t>%2</t></si></sst>").arg(ns, shared));
     put("xl/styles.xml", QStringLiteral("<styleSheet xmlns=\"%1\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>")
                              .arg(ns));
     const QString colon = prefix.isEmpty() ? QString() : prefix + QLatin1Char(':');
@@ -1124,6 +1124,48 @@ private Q_SLOTS:
                 QCOMPARE(read.size(), 2);
                 QCOMPARE(read[1].size(), column + 1);
                 QCOMPARE(read[1][column].toString(), QStringLiteral("x"));
+            } catch (const Refusal &r) {
+                QCOMPARE(r.text(), QStringLiteral("The file %1 is not an Excel workbook that can be read (%2).\nNothing was imported.")
+                                       .arg(path, refused));
+            }
+        }
+    }
+
+    // A cell's text is read up to 65,536 characters and refused past them,
+    // naming the cell, by the fast reader and the XML reader, and a shared
+    // text alike; a run of text too long for any cell is refused as its part
+    // is unpacked, never held whole. A cell of any length was read whole.
+    void workbookCellsPastTheBoundAreRefused_data()
+    {
+        QTest::addColumn<QString>("cell");   // the text of B2, inline
+        QTest::addColumn<QString>("shared"); // the text A1 shares
+        QTest::addColumn<QString>("refused");
+        const QString bound(65536, QLatin1Char('x'));
+        const QString cellB2 = QStringLiteral("its cell B2 is longer than 65536 characters");
+        QTest::newRow("at the bound") << bound << "Cash" << "";
+        QTest::newRow("one past it") << bound + QLatin1Char('x') << "Cash" << cellB2;
+        QTest::newRow("past it in references") << QStringLiteral("&amp;").repeated(65537) << "Cash" << cellB2;
+        QTest::newRow("a run longer than any cell") << QString(700000, QLatin1Char('x')) << "Cash" << cellB2;
+        QTest::newRow("a shared text past it") << "x" << bound + QLatin1Char('x') << "its shared text 1 is longer than 65536 characters";
+    }
+    void workbookCellsPastTheBoundAreRefused()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, shared);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        for (const bool cdata : {false, true}) {
+            const QString text = cdata ? QStringLiteral("<![CDATA[%1]]>").arg(QString(cell).replace(QStringLiteral("&amp;"), QStringLiteral("&"))) : cell;
+            const QString path = dir.filePath(cdata ? QStringLiteral("cdata.xlsx") : QStringLiteral("plain.xlsx"));
+            writeBook(path, QString(),
+                      QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                     "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>%1</t></is></c></row>")
+                          .arg(text),
+                      shared);
+            try {
+                const QList<QVariantList> read = readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                QVERIFY2(refused.isEmpty(), "a cell past the bound was read");
+                QCOMPARE(read[1][1].toString().size(), cell.size());
             } catch (const Refusal &r) {
                 QCOMPARE(r.text(), QStringLiteral("The file %1 is not an Excel workbook that can be read (%2).\nNothing was imported.")
                                        .arg(path, refused));

@@ -1,3 +1,4 @@
+#include "OpenWatch.h"
 #include "SameDayRace.h"
 #include "ShellFixture.h"
 #include "TestMain.h"
@@ -10,6 +11,7 @@
 #include "app/SecurityRights.h"
 #include "app/Users.h"
 #include "app/forms/AboutForms.h"
+#include "core/SharedFile.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
 #include "masters/GroupRights.h"
@@ -34,7 +36,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -77,6 +82,31 @@ int holdTheUsers(const QStringList &args)
         else
             db.exec(QStringLiteral("UPDATE {USERFILE} SET USERNAME = USERNAME"));
     });
+}
+
+// Puts an entry of `kind` (fifo, socket, folder, link: to `secret`) at
+// `path` as the user `uid` would.
+bool plant(const QString &path, const QString &kind, const QString &secret, unsigned uid)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    if (kind == QLatin1String("fifo")) {
+        made = ::mkfifo(name.constData(), 0644) == 0;
+    } else if (kind == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        made = fd >= 0 && size_t(name.size()) < sizeof address.sun_path
+               && (std::memcpy(address.sun_path, name.constData(), size_t(name.size())), true)
+               && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    } else if (kind == QLatin1String("folder")) {
+        made = ::mkdir(name.constData(), 0755) == 0;
+    } else if (kind == QLatin1String("link")) {
+        made = QFile::link(secret, path);
+    }
+    return made && ::lchown(name.constData(), uid, gid_t(-1)) == 0;
 }
 
 } // namespace
@@ -469,6 +499,88 @@ private Q_SLOTS:
         QVERIFY2(rec.last().startsWith(QStringLiteral("The company \"Empty Company\" has no tables")), qPrintable(rec.last()));
         QVERIFY(rec.last().contains(QStringLiteral("--create-company")));
         qputenv("KOVRA_HOME", old);
+    }
+
+    // A FIFO, socket, folder or link another login put where the engine
+    // keeps a company file's journal, log or index was refused at once, but
+    // the company list said only "Database Service Not Started!" (the
+    // refusal came as a lost connection), and a link put there while the
+    // engine opened the company said "unable to open database file". Each
+    // says what stands there, whose it is and who may remove it.
+    void anEntryBesideTheCompanyIsNamedAtItsOpening_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("planted"); // fifo, socket, folder, link
+        QTest::addColumn<bool>("raced");      // put there while the engine opens the company file
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            for (const char *kind : {"fifo", "socket", "folder", "link"})
+                QTest::addRow("%s: a %s", suffix, kind) << suffix << kind << false;
+            QTest::addRow("%s: a link put there as the company opens", suffix) << suffix << "link" << true;
+        }
+    }
+    void anEntryBesideTheCompanyIsNamedAtItsOpening()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, planted);
+        QFETCH(bool, raced);
+        if (test::TestDb::onPostgres())
+            QSKIP("a server's company has no file beside which the engine keeps its own");
+        if (::geteuid() != 0)
+            QSKIP("the entries of other users are made by root");
+        constexpr unsigned kGroup = 54320, kPlanter = 54322, kOwner = 54323;
+        // the company's folder and file as docs/SERVER.md makes them, and a file of the operator's
+        test::FolderForOthers base;
+        if (!base.isValid())
+            QSKIP(qPrintable(base.whyNot()));
+        const QString folder = base.filePath(QStringLiteral("company"));
+        QVERIFY(QDir().mkdir(folder));
+        test::TestDb t;
+        const QString file = QFileInfo(folder).canonicalFilePath() + QStringLiteral("/company.db");
+        t->exec(QStringLiteral("VACUUM INTO ?"), {file});
+        for (const auto &[path, mode] : {std::pair{folder, 02770}, std::pair{file, 0660}})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), kOwner, kGroup) == 0 && ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        const QString secret = base.filePath(QStringLiteral("secret"));
+        QFile s(secret);
+        QVERIFY(s.open(QIODevice::WriteOnly) && s.write("*:*:*:anita:secret\n") > 0);
+        s.close();
+        QTemporaryDir home;
+        QFile list(QDir(home.path()).filePath(QStringLiteral("dblist.dbl")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(QStringLiteral("Planted Company|%1|%2\n").arg(file, t.owner()).toUtf8());
+        list.close();
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        const auto restore = qScopeGuard([&old] { qputenv("KOVRA_HOME", old); });
+
+        const QString path = file + suffix;
+        std::unique_ptr<test::OpenWatch> opening;
+        if (raced) {
+            opening = std::make_unique<test::OpenWatch>(file, false,
+                                                        test::OpenWatch::Hold{[file](const QString &opened) { return opened == file; },
+                                                                              [path, planted, secret] { plant(path, planted, secret, kPlanter); }});
+            if (!opening->isValid())
+                QSKIP(qPrintable(opening->whyNot()));
+        } else {
+            QVERIFY(plant(path, planted, secret, kPlanter));
+        }
+        ScopedRecorder rec;
+        {
+            Main m;
+            DbList companies(m);
+            companies.Grid1->setCurrentCell(0, 1);
+            companies.openChosenCompany();
+        }
+        if (opening)
+            QVERIFY2(opening->held(), "the engine's open of the company file was not seen");
+        const QString kind = planted == QLatin1String("fifo") ? QStringLiteral("a FIFO") : QStringLiteral("a ") + planted;
+        const QString entry = planted == QLatin1String("link") ? QStringLiteral("%1 is a link of %2's, which the engine does not follow")
+                                                               : QStringLiteral("%1 is %3 of %2's, not a file");
+        QCOMPARE(rec.last(), QString(entry + QStringLiteral(": the company was not opened; ask %2 (or root or %4, the owner of %5) to remove it."))
+                                 .replace(QStringLiteral("%1"), path)
+                                 .replace(QStringLiteral("%2"), userName(kPlanter))
+                                 .replace(QStringLiteral("%3"), kind)
+                                 .replace(QStringLiteral("%4"), userName(kOwner))
+                                 .replace(QStringLiteral("%5"), QFileInfo(file).path()));
     }
 
     // The company list cut a server's address at 1366x768 ("postgres://db"):

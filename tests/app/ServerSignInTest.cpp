@@ -441,7 +441,7 @@ private Q_SLOTS:
             runLogin(*op, kAdmin, kRight, test::testMachine());
             QFAIL("the login went through a locked table");
         } catch (const Refusal &e) {
-            QCOMPARE(e.text(), QStringLiteral("The table USER_ACTIVITY_LOG is still held by role %1 (process %2, psql): nobody was logged in. "
+            QCOMPARE(e.text(), QStringLiteral("The table USER_ACTIVITY_LOG is still held by role %1 (process %2): nobody was logged in. "
                                               "Log in again when that session has ended.")
                                    .arg(QString::fromUtf8(c.ownerRole))
                                    .arg(owner->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()));

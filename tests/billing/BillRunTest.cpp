@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY2(out.message.contains(QStringLiteral(" of %1").arg(client)), qPrintable(out.message));
         QVERIFY2(out.message.contains(QLatin1String(": column ")), qPrintable(out.message));
         QVERIFY2(out.message.contains(QLatin1String("is too large a number (the column holds"))
-                     || out.message.contains(QLatin1String("has more digits than the company file keeps exactly (15 significant digits)")),
+                     || out.message.contains(QLatin1String(db::DbError::kFileLimitReached)),
                  qPrintable(out.message));
         QVERIFY2(out.message.endsWith(QLatin1String("Nothing was posted.")), qPrintable(out.message));
         QVERIFY2(!out.message.contains(QLatin1String("overflow")), qPrintable(out.message));

@@ -263,7 +263,8 @@ private Q_SLOTS:
                                     << QStringList{"OLD|1|kept"};
         QTest::newRow("neither chosen") << "static_codes.txt" << int(Depository::None) << "Choose NSDL or CDSL"
                                         << QStringList{"OLD|1|kept"};
-        QTest::newRow("no such file") << "missing.txt" << int(Depository::Nsdl) << "Cannot read" << QStringList{"OLD|1|kept"};
+        QTest::newRow("no such file") << "missing.txt" << int(Depository::Nsdl) << clientFixture(QStringLiteral("missing.txt")) + " does not exist"
+                                      << QStringList{"OLD|1|kept"};
     }
     void staticCodes()
     {

@@ -1,15 +1,18 @@
+#include "OpenWatch.h"
 #include "SameDayRace.h"
 #include "TestDb.h"
 #include "TestMain.h"
 
 #include "common/DayLock.h"
 #include "core/Refusal.h"
+#include "core/SharedFile.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +21,8 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,28 +61,100 @@ int writeNoDay(const QStringList &args)
     return holdOperator(args, [](db::Database &db) { db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = COMPANY")); });
 }
 
-// One of eight operators billing NSE's day at once, each as OPER<n>, with a
-// short wait: the one that takes the day holds it until every other has
-// given up waiting for it (each leaves a mark beside the start line),
-// however slowly the machine starts them.
+// OPER2 billing NSE's day and telling its run anew, over and over, while it
+// holds the day.
+int billAndTellAgain(const QStringList &args)
+{
+    int told = 0;
+    return holdOperator(
+        args, [](db::Database &db) { LockDay(db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER2")); },
+        [&told](db::Database &db) {
+            db.dialect().announceFileHolder(db, QStringLiteral("OPER2"),
+                                            ++told % 2 ? QStringLiteral("NSE 16-06-2025 is being billed again")
+                                                       : QStringLiteral("NSE 16-06-2025 is being billed"),
+                                            QStringLiteral("10:30:00"));
+        });
+}
+
+// One of eight operators billing NSE's day at once, each as OPER<n>, with
+// the wait of args[3] (ms): the one that takes the day holds it until every
+// other has given up waiting for it (each leaves a mark beside the start
+// line), however slowly the machine starts them.
 int billTheDayAtOnce(const QStringList &args)
 {
-    SetDayLockWait(300);
+    SetDayLockWait(args.value(3).toInt());
     const QDir marks = QFileInfo(args.value(2)).dir();
-    return raceOperator(args, [&args, &marks] {
+    const QString me = QStringLiteral("OPER") + args.value(4);
+    return raceOperator(args, [&args, &marks, &me] {
         auto db = TestDb::openFromArgs(args);
-        db->setOperator(QStringLiteral("OPER") + args.value(3)); // as its login does
+        db->setOperator(me); // as its login does
         try {
             db::Transaction tx(*db);
-            LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, QStringLiteral("OPER") + args.value(3));
+            LockDay(*db, DayRun::Bills, QStringLiteral("NSE"), kDay, me);
             while (marks.entryList({QStringLiteral("gave-up-*")}, QDir::Files).size() < 7)
                 QThread::msleep(5);
             tx.commit();
         } catch (const Refusal &) {
-            QFile(marks.filePath(QStringLiteral("gave-up-") + args.value(3))).open(QIODevice::WriteOnly);
+            QFile(marks.filePath(QStringLiteral("gave-up-") + args.value(4))).open(QIODevice::WriteOnly);
             throw;
         }
     });
+}
+
+// Another process of the machine holding thousands of locks of files of
+// its own, as any login may: the kernel's list of every lock grows by them.
+constexpr int kManyLocks = 5000;
+int holdManyLocks(const QStringList &args)
+{
+    return holdUntilLetGo(args, [&args] {
+        const int fd = ::open(QFile::encodeName(args.value(2) + QStringLiteral("/many-locks")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        for (int i = 0; fd >= 0 && i < kManyLocks; ++i) {
+            struct flock l {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = 2 * i; // apart, so that the kernel keeps each
+            l.l_len = 1;
+            if (::fcntl(fd, F_SETLK, &l) != 0)
+                return false;
+        }
+        return fd >= 0; // held with the descriptor, until the process ends
+    });
+}
+
+// A program of a login that may write the company file's "-shm" holding the
+// engine's write byte there with a lock of its open file.
+int holdAnOpenFileLock(const QStringList &args)
+{
+    return holdUntilLetGo(args, [&args] {
+        const int fd = ::open(QFile::encodeName(args.value(0) + QStringLiteral("-shm")).constData(), O_RDWR | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 120;
+        l.l_len = 1;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+    });
+}
+
+// What a refused wait for the company file says of `who`, to be waited for until `until` has ended.
+QString stillWritten(const QString &who, const QString &until)
+{
+    return QStringLiteral("The company file is still being written by %1: nothing was posted. Run it again when %2 has ended.").arg(who, until);
+}
+
+// The refusal of a run of the test's own on `db`, and how long it waited.
+QString refusalOf(db::Database &db, qint64 *waited = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        db::Transaction tx(db);
+    } catch (const Refusal &e) {
+        if (waited)
+            *waited = clock.elapsed();
+        return e.text();
+    }
+    return QStringLiteral("the company file was written by two at once");
 }
 
 // The record the process `pid` keeps beside `file`; empty when there is none.
@@ -100,6 +177,9 @@ KOVRA_CHILD(billTheDay, companyfileholdertest::billTheDay)
 KOVRA_CHILD(billAPlantedDay, companyfileholdertest::billAPlantedDay)
 KOVRA_CHILD(writeNoDay, companyfileholdertest::writeNoDay)
 KOVRA_CHILD(billTheDayAtOnce, companyfileholdertest::billTheDayAtOnce)
+KOVRA_CHILD(billAndTellAgain, companyfileholdertest::billAndTellAgain)
+KOVRA_CHILD(holdManyLocks, companyfileholdertest::holdManyLocks)
+KOVRA_CHILD(holdAnOpenFileLock, companyfileholdertest::holdAnOpenFileLock)
 
 // A run on a SQLite company that gave up waiting for the company file named
 // no one ("... being written by another operator's run"). It names the run
@@ -241,7 +321,7 @@ private Q_SLOTS:
             QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
         TestDb t;
         const auto other = t.openAnother();
-        const auto holder = [&] { return other->dialect().fileHolder(*other).who; };
+        const auto holder = [&] { return other->dialect().fileHolder(*other, 5000).who; };
         const QString run = QStringLiteral("OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00)");
         t->setOperator(QStringLiteral("OPER2"));
         QString atItsEnd;
@@ -266,15 +346,22 @@ private Q_SLOTS:
 
     // Eight operators bill the day at once with a short wait: those who gave
     // up named no one (27 of 20 runs' refusals, eight operators at 300 ms),
-    // or only a process. Each names the operator whose run held the file,
-    // another than its own (by its run, or, as its transaction begins and
-    // ends, by the operator it works for).
+    // or only a process (4 of 398 at 50 ms). Each names the operator whose
+    // run held the file, another than its own (by its run, or, as its
+    // transaction begins and ends, by the operator it works for).
+    void operatorsWhoGiveUpAtOnceNameTheHolder_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::newRow("a wait of 50 ms") << 50;
+        QTest::newRow("a wait of 300 ms") << 300;
+    }
     void operatorsWhoGiveUpAtOnceNameTheHolder()
     {
+        QFETCH(int, wait);
         if (TestDb::onPostgres())
             QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
         TestDb t;
-        const RaceOutcome race = raceOperators(t, QStringLiteral("billTheDayAtOnce"), {}, 8);
+        const RaceOutcome race = raceOperators(t, QStringLiteral("billTheDayAtOnce"), {QString::number(wait)}, 8);
         QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(u'\n')));
         QVERIFY2(race.posted() >= 1 && race.posted() < 8, qPrintable(race.lines.join(u'\n')));
         static const QRegularExpression named(QStringLiteral(
@@ -288,6 +375,82 @@ private Q_SLOTS:
             const QRegularExpressionMatch m = named.match(line);
             QVERIFY2(m.hasMatch() && m.captured(1) != QString::number(i), qPrintable(QStringLiteral("operator %1: %2").arg(i).arg(line)));
         }
+    }
+
+    // A run that holds the file tells its run anew (its day taken, or done
+    // with): a look at the holder between the new record's making and the
+    // old one's removal found neither, and a wait that ended then named only
+    // a process. The record is replaced whole: every look names the run.
+    void aRunTellingItselfAnewIsNamedAtEveryLook()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
+        TestDb t;
+        HoldingOperator holding(t, QStringLiteral("billAndTellAgain"));
+        QVERIFY2(holding.holds(), qPrintable(holding.output()));
+        for (int look = 0; look < 500; ++look) {
+            const QString who = t->dialect().fileHolder(t.db(), 5000).who;
+            QVERIFY2(who.startsWith(QLatin1String("OPER2's run (NSE 16-06-2025 is being billed")), qPrintable(QStringLiteral("look %1: %2").arg(look).arg(who)));
+        }
+        QVERIFY2(holding.ended(), qPrintable(holding.output()));
+    }
+
+    // The holder was found by reading the kernel's list of every lock of
+    // the machine (/proc/locks) at each step of the wait, which the wait's
+    // bound did not cut short: a login holding a million locks of files of
+    // its own made one read last minutes, and seven operators' 50-ms waits
+    // eight. The kernel is asked about the engine's own bytes: with
+    // thousands of locks elsewhere the wait ends within its bound naming the
+    // holder, and reads no list of locks.
+    void theHolderIsFoundWithoutTheListOfEveryLock()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server names a day's holder from its session (the day's wait, DayLockTest)");
+        TestDb t;
+        HoldingOperator many(t, QStringLiteral("holdManyLocks"));
+        QVERIFY2(many.holds(), qPrintable(many.output()));
+        HoldingOperator holding(t, QStringLiteral("billTheDay"));
+        QVERIFY2(holding.holds(), qPrintable(holding.output()));
+        const OpenWatch lists(QStringLiteral("/proc/locks"));
+        SetDayLockWait(300);
+        qint64 waited = 0;
+        QCOMPARE(companyfileholdertest::refusalOf(t.db(), &waited),
+                 companyfileholdertest::stillWritten(QStringLiteral("OPER2's run (NSE 16-06-2025 is being billed, since 10:30:00)"),
+                                                     QStringLiteral("OPER2's run")));
+        QVERIFY2(waited < 300 + 700, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        QVERIFY2(holding.ended(), qPrintable(holding.output()));
+        QVERIFY2(many.ended(), qPrintable(many.output()));
+        if (!lists.isValid())
+            QSKIP(qPrintable(QStringLiteral("whether the wait read the list of every lock is not seen: ") + lists.whyNot()));
+        QVERIFY2(!lists.openers().contains(QCoreApplication::applicationPid()), "the wait read the kernel's list of every lock");
+    }
+
+    // A lock of an open file (which any login that may write the file's
+    // "-shm" can take) on the engine's write byte held every run and named
+    // nobody ("another operator's run"): such a lock names no process. The
+    // wait names the lock, the file it is on and who may take one there.
+    void aLockOfAnOpenFileIsNamed()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server's company has no file to lock");
+        TestDb t;
+        const QString shm = QFileInfo(t.source().path).absoluteFilePath() + QStringLiteral("-shm");
+        QCOMPARE(::chmod(QFile::encodeName(shm).constData(), 0660), 0);
+        HoldingOperator holding(t, QStringLiteral("holdAnOpenFileLock"));
+        QVERIFY2(holding.holds(), qPrintable(holding.output()));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(shm).constData(), &st), 0);
+        const group *g = ::getgrgid(st.st_gid);
+        const QString takers = (st.st_uid == 0 ? QString() : userName(st.st_uid) + QStringLiteral(", ")) + QStringLiteral("a member of the group ")
+                               + (g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid)) + QStringLiteral(" or root");
+        SetDayLockWait(300);
+        qint64 waited = 0;
+        QCOMPARE(companyfileholdertest::refusalOf(t.db(), &waited),
+                 companyfileholdertest::stillWritten(
+                     QStringLiteral("another program holding an open-file lock on %1, which names no process (%2 may take one)").arg(shm, takers),
+                     QStringLiteral("that program")));
+        QVERIFY2(waited < 300 + 700, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        QVERIFY2(holding.ended(), qPrintable(holding.output()));
     }
 };
 

@@ -212,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(e.text(), announced ? QStringLiteral("NSE 16-06-2025 is still being billed by OPER2 (%1, since 11:25:49): nothing was "
                                                           "posted. Run it again when OPER2's run has ended.")
                                                .arg(sessionOf(*holder))
-                                         : QStringLiteral("NSE 16-06-2025 is still being billed by another operator (%1, psql): nothing was "
+                                         : QStringLiteral("NSE 16-06-2025 is still being billed by another operator (%1): nothing was "
                                                           "posted. Run it again when that run has ended.")
                                                .arg(sessionOf(*holder)));
         }

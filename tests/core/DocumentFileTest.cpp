@@ -1,3 +1,4 @@
+#include "OpenWatch.h"
 #include "TestMain.h"
 
 #include "core/DocumentFile.h"
@@ -118,10 +119,29 @@ int writeInSharedFolder(const QStringList &args)
     }
 }
 
+// Another run's sweep of the folder of its argument: prints how many
+// temporary files it removed.
+int sweepFolder(const QStringList &args)
+{
+    std::fputs(qPrintable(QString::number(removeStaleTemporaries(args.value(0)))), stdout);
+    return 0;
+}
+
+// What another run's sweep of `folder` removed; -1 when it did not end well.
+int sweptByAnother(const QString &folder)
+{
+    QProcess sweep;
+    sweep.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("sweepFolder"), folder});
+    if (!sweep.waitForFinished(60000) || sweep.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(sweep.readAllStandardOutput()).toInt();
+}
+
 } // namespace
 
 KOVRA_CHILD(halfWrittenDocument, halfWrittenDocument)
 KOVRA_CHILD(writeInSharedFolder, writeInSharedFolder)
+KOVRA_CHILD(sweepFolder, sweepFolder)
 
 class DocumentFileTest : public QObject {
     Q_OBJECT
@@ -342,6 +362,35 @@ private Q_SLOTS:
         expected << QStringLiteral("live.txt");
         expected.sort();
         QCOMPARE(entries(folder), expected);
+    }
+
+    // Another run's sweep that came between a document's making of its
+    // temporary file and its lock took the file for a stale one and removed
+    // it: the save ended "GST.CSV cannot be put in place: No such file or
+    // directory" (1 of 224 races). The file is made and locked as one step:
+    // a sweep held up in the very making of it, or one while it is written,
+    // takes nothing, and the document has its name and bytes.
+    void aSweepOfAnotherRunTakesNoTemporaryFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + QStringLiteral("/GST.CSV");
+        const test::OpenWatch making(folder, true,
+                                     {[](const QString &opened) { return opened.endsWith(QLatin1String(".part")); },
+                                      [folder] { sweptByAnother(folder); }});
+        if (!making.isValid())
+            QSKIP(qPrintable(making.whyNot()));
+        try {
+            DocumentFile f(path);
+            QCOMPARE(sweptByAnother(folder), 0);
+            QVERIFY(QFileInfo::exists(f.temporaryPath()));
+            f.write("GSTIN,AMOUNT\n");
+            f.commit();
+        } catch (const DocumentError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QCOMPARE(contentOf(path), QByteArray("GSTIN,AMOUNT\n"));
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("GST.CSV")});
     }
 
     // A killed SQLite backup left its copy's journal, write-ahead log and

@@ -2,6 +2,10 @@
 
 #include "core/LineReader.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,7 +47,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
         QTemporaryDir dir;
-        LineReader in(writeFile(dir, content), 4096);
+        LineReader in(writeFile(dir, content), nullptr, 4096);
         QVERIFY(in.isOpen());
         QStringList got;
         while (in.next()) {
@@ -55,11 +59,100 @@ private Q_SLOTS:
         QVERIFY(!in.next());
     }
 
+    // A line past the bound is passed over, never held, and refused by its
+    // number; the lines around it are read as they stand. Lines grew the
+    // buffer without end: a file of one line of 200 million characters was
+    // held whole.
+    void linesPastTheBoundAreRefusedByTheirNumber_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("read"); // each line, or "!N" for line N refused
+        const QByteArray atBound(LineReader::kMaxLine, 'a'), past(LineReader::kMaxLine + 1, 'p');
+        QTest::newRow("a line at the bound") << QByteArray(atBound + "\r\nz") << QStringList{QString::fromLatin1(atBound), "z"};
+        QTest::newRow("a line past it, between two")
+            << QByteArray("x\n" + past + "\ny\n") << QStringList{"x", "!2", "y"};
+        QTest::newRow("two past it, the last without an end")
+            << QByteArray(past + "\n" + QByteArray(5 * LineReader::kMaxLine, 'q')) << QStringList{"!1", "!2"};
+        QTest::newRow("the bound and its line end") << QByteArray(atBound + "\r\r\n") << QStringList{"!1"};
+    }
+    void linesPastTheBoundAreRefusedByTheirNumber()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, read);
+        QTemporaryDir dir;
+        FileSeal seal;
+        LineReader in(writeFile(dir, content), &seal, 4096);
+        QStringList got;
+        for (;;) {
+            try {
+                if (!in.next())
+                    break;
+                got << QString::fromLatin1(in.line());
+            } catch (const LineTooLong &e) {
+                QCOMPARE(e.message(), QStringLiteral("Line %1: the line is longer than 65536 characters").arg(e.line()));
+                got << QStringLiteral("!%1").arg(e.line());
+            }
+            QCOMPARE(in.lineNumber(), qint64(got.size()));
+        }
+        QCOMPARE(got, read);
+        // every byte was read and sealed, the lines passed over too
+        QCOMPARE(in.position(), qint64(content.size()));
+        QCOMPARE(seal.digest, FileSeal::ofWholeFile(writeFile(dir, content)).digest);
+    }
+
+    // No file is read in src/ but through the one line reader or in chunks
+    // of a bound: a reader that takes a file whole, or a line of it whole,
+    // holds whatever length the file's writer chose.
+    void noFileIsReadAroundTheOneLineReader()
+    {
+        const QString src = QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../src"))).canonicalPath();
+        QVERIFY2(!src.isEmpty(), "the sources are not beside the tests");
+        static const QRegularExpression whole(QStringLiteral(R"(\.readAll\s*\(\s*\)|\.readLine\s*\(|\bQTextStream\s+\w+\s*\(\s*&|\breadPlainFile\s*\()"));
+        // the one reader itself; files of the program's own, each a few
+        // lines it wrote or its owner keeps (the company list, db.ini, a
+        // report layout, report.txt, a run's log, a document it signs); a
+        // picture read as a picture (the logo's import refuses one past its
+        // size first); the output of a program it ran
+        static const QStringList allowed{
+            QStringLiteral("core/LineReader.cpp"),
+            QStringLiteral("core/PlainFile.cpp"),
+            QStringLiteral("core/PlainFile.h"),
+            QStringLiteral("app/CompanySelection.cpp"),
+            QStringLiteral("app/Login.cpp"),
+            QStringLiteral("report/LayoutFile.cpp"),
+            QStringLiteral("ui/ReportPrinting.cpp"),
+            QStringLiteral("utilities/SchemaBackup.cpp"),
+            QStringLiteral("contractnotes/ContractNoteRun.cpp"),
+            QStringLiteral("contractnotes/CustodianLayouts.cpp"),
+            QStringLiteral("mail/Signing.cpp"),
+            QStringLiteral("app/forms/AboutForms.cpp"),
+            QStringLiteral("contractnotes/CustodianNotes.cpp"),
+            QStringLiteral("utilities/CompanySettings.cpp"),
+            QStringLiteral("report/TextReport.cpp"),
+        };
+        QStringList found;
+        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(src).relativeFilePath(path);
+            if (allowed.contains(relative))
+                continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (whole.match(lines[i].section(QStringLiteral("//"), 0, 0)).hasMatch())
+                    found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(lines[i].trimmed());
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
     void missingFileSaysWhy()
     {
         LineReader in(QStringLiteral("/nonexistent/file.csv"));
         QVERIFY(!in.isOpen());
-        QVERIFY(!in.errorString().isEmpty());
+        QCOMPARE(in.whyNot(nothingImported()),
+                 QStringLiteral("/nonexistent/file.csv does not exist: nothing was imported; choose a file that does."));
         QVERIFY(!in.next());
     }
 

@@ -54,8 +54,9 @@ bool makeSocket(const QString &path)
 // Puts at `path` in `dir` what a row names: "" nothing; "mine" the
 // operator's file; "theirs" another user's; "fifo", "socket", "folder" of
 // another user; "their link" another user's link to their file; "my link"
-// the operator's link to their file; "my link to a fifo"; "my link in their
-// folder" (`path` lies in a folder of theirs).
+// the operator's link to their file; "my link to a fifo"; "my dangling
+// link" (to nothing); "my link in their folder" (`path` lies in a folder of
+// theirs).
 bool plant(const QString &what, const QString &path, const QString &dir)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -77,6 +78,8 @@ bool plant(const QString &what, const QString &path, const QString &dir)
     if (what == QLatin1String("my link") || what == QLatin1String("my link in their folder"))
         return writeBytes(theirs, "theirs\n") && give(theirs, kOther) && QFile::link(theirs, path)
                && (what == QLatin1String("my link") || give(QFileInfo(path).path(), kOther));
+    if (what == QLatin1String("my dangling link"))
+        return QFile::link(QDir(dir).filePath(QStringLiteral("gone")), path);
     if (what == QLatin1String("my link to a fifo")) {
         const QString fifo = QDir(dir).filePath(QStringLiteral("their-fifo"));
         return ::mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0 && give(fifo, kOther) && QFile::link(fifo, path);
@@ -100,11 +103,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("use");
         QTest::addColumn<QString>("planted");
         QTest::addColumn<bool>("ownOnly");
-        // "opened", "No such file or directory", or the refusal's entry:
-        // %1 the path, %2 the other user, %3 the folder
+        // "opened", or the refusal's entry: %1 the path, %2 the other user,
+        // %3 the folder, %4 the test's folder
         QTest::addColumn<QString>("outcome");
         const int read = int(FileUse::Read), append = int(FileUse::Append), create = int(FileUse::Create), replace = int(FileUse::Replace);
-        QTest::newRow("read: none") << read << "" << false << "No such file or directory";
+        QTest::newRow("read: none") << read << "" << false << "%1 does not exist";
+        QTest::newRow("read: the operator's link to nothing") << read << "my dangling link" << false
+                                                              << "%1 is a link of yours to %4/gone, which does not exist";
         QTest::newRow("read: the operator's file") << read << "mine" << false << "opened";
         QTest::newRow("read: another's file") << read << "theirs" << false << "opened";
         QTest::newRow("read: another's file, the operator's own asked for") << read << "theirs" << true << "%1 is a file of %2's, not yours";
@@ -139,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, planted);
         QFETCH(bool, ownOnly);
         QFETCH(QString, outcome);
-        if (::geteuid() != 0 && !planted.isEmpty() && planted != QLatin1String("mine"))
+        if (::geteuid() != 0 && !planted.isEmpty() && planted != QLatin1String("mine") && planted != QLatin1String("my dangling link"))
             QSKIP("the entries of another user are made by root");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("in"));
@@ -149,12 +154,17 @@ private Q_SLOTS:
         FileRules rules;
         if (ownOnly)
             rules.owner = currentUser();
-        const bool refusedBefore = plainEntryRefusal(path, FileUse(use), rules).has_value();
+        // a reader asks about the name it was given, nothing there included
+        const bool refusedBefore = (use == int(FileUse::Read) ? fileToReadRefusal(path, rules) : plainEntryRefusal(path, FileUse(use), rules))
+                                       .has_value();
         const PlainOpen got = openPlainFile(path, FileUse(use), rules);
         if (got)
             ::close(got.fd);
         QString expected = outcome;
-        expected.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), userName(pt::kOther)).replace(QStringLiteral("%3"), folder);
+        expected.replace(QStringLiteral("%1"), path)
+            .replace(QStringLiteral("%2"), userName(pt::kOther))
+            .replace(QStringLiteral("%3"), folder)
+            .replace(QStringLiteral("%4"), dir.path());
         QCOMPARE(got ? QStringLiteral("opened") : got.refusal ? got.refusal->entry() : got.whyNot(), expected);
         // the check without opening agrees; what was refused stands as it was
         QCOMPARE(refusedBefore, bool(got.refusal));

@@ -449,7 +449,7 @@ private Q_SLOTS:
             QVERIFY2(refused, qPrintable(e.reason()));
             QCOMPARE(e.line(), qint64(2));
             QVERIFY2(e.reason().startsWith(QLatin1String("column AMOUNT: ")), qPrintable(e.reason()));
-            QVERIFY2(e.reason().endsWith(QLatin1String(" has more digits than the company file keeps exactly (15 significant digits)")),
+            QVERIFY2(e.reason().contains(QLatin1String(DbError::kFileLimitReached)),
                      qPrintable(e.reason()));
             QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_AMOUNTS}")).toInt(), 0);
             return;

@@ -293,6 +293,29 @@ private Q_SLOTS:
         }
     }
 
+    // A statement outside a transaction whose commit the server refuses (a
+    // deferred trigger raising at the end) fails: it was taken as done, the
+    // error after its result left unread.
+    void aStatementWhoseCommitIsRefusedFails()
+    {
+        test::TestDb t;
+        if (t->engine() != Engine::Postgres)
+            QSKIP("a company file has no deferred trigger");
+        t->exec(QStringLiteral("CREATE TEMPORARY TABLE refused_at_commit (x INTEGER)"));
+        t->exec(QStringLiteral("CREATE FUNCTION pg_temp.refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN RAISE EXCEPTION 'refused at the commit'; END$$"));
+        t->exec(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON refused_at_commit DEFERRABLE INITIALLY DEFERRED "
+                               "FOR EACH ROW EXECUTE FUNCTION pg_temp.refuse()"));
+        QString error;
+        try {
+            t->exec(QStringLiteral("INSERT INTO refused_at_commit VALUES (1)"));
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+        QVERIFY2(error.contains(QLatin1String("refused at the commit")), qPrintable(error));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM refused_at_commit")).toInt(), 0);
+    }
+
     // A bound Decimal compares as a number on both engines, also where the
     // other side is an expression: SQLite then has no column type to convert
     // by, and found the number 0 unequal to the text '0' before.
@@ -304,7 +327,7 @@ private Q_SLOTS:
         QTest::newRow("a negative with two places") << "-1.25";
         QTest::newRow("a tenth, which no double holds exactly") << "0.1";
         QTest::newRow("a rate of four places") << "-83.4567";
-        QTest::newRow("twenty digits") << "1234567890123456.7891";
+        QTest::newRow("fifteen digits, the most a company file keeps") << "12345678901.2345";
         QTest::newRow("a rate SQLite reads a bit off the nearest double") << "55.451708";
     }
     void boundDecimalsCompareAsNumbers()

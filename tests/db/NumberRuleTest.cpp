@@ -65,6 +65,13 @@ Decimal randomValue(QRandomGenerator &rnd, int whole, int places)
     return Decimal::fromString(rnd.bounded(2) ? QLatin1Char('-') + text : text);
 }
 
+// As randomValue, with no more places than leave it fifteen digits, the
+// most a company file keeps (it refuses a value past them).
+Decimal fileValue(QRandomGenerator &rnd, int whole, int places)
+{
+    return randomValue(rnd, whole, std::max(0, std::min(places, Decimal::kDoubleDigits - std::max(whole, 1))));
+}
+
 QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
 
 QList<Engine> engines()
@@ -261,8 +268,20 @@ private Q_SLOTS:
                 for (int whole = 0; whole <= 14; ++whole)
                     for (int places = 0; places <= 8; ++places)
                         for (int n = 0; n < 3; ++n) {
-                            written.insert(++id, randomValue(rnd, whole, places));
-                            insertRow(t.db(), id, 0, written.value(id));
+                            const Decimal value = randomValue(rnd, whole, places);
+                            // a company file keeps fifteen digits: past them it refuses the value in words
+                            if (t.db().engine() == Engine::Sqlite && !value.heldByDouble()) {
+                                try {
+                                    insertRow(t.db(), ++id, 0, value);
+                                    problems << QStringLiteral("SQLite: %1 was written, not refused").arg(value.toString());
+                                } catch (const DbError &e) {
+                                    if (!e.text().contains(QLatin1String(DbError::kFileLimitReached)) || !e.text().contains(value.toString()))
+                                        problems << QStringLiteral("SQLite: %1 was refused in other words: %2").arg(value.toString(), e.text());
+                                }
+                                continue;
+                            }
+                            written.insert(++id, value);
+                            insertRow(t.db(), id, 0, value);
                         }
                 tx.commit();
             }
@@ -272,8 +291,8 @@ private Q_SLOTS:
                 if (!it.value())
                     continue; // half way between two decimals of 15 digits
                 const Decimal &value = written.value(it.key());
-                // what a company file keeps of a value of 15 digits or fewer is that value
-                if (significantDigits(value) <= 15 && *it.value() != value)
+                // what a company file keeps is the value
+                if (*it.value() != value)
                     problems << QStringLiteral("%1: %2 was stored as another number, %3").arg(engineName(t.db().engine()), value.toString(),
                                                                                              it.value()->toString());
                 expected << QList<std::optional<Decimal>>{Decimal(it.key()), *it.value()};
@@ -299,7 +318,7 @@ private Q_SLOTS:
                 Transaction tx(t.db());
                 for (int id = 1; id <= kRows; ++id) {
                     const int places = int(rnd.bounded(9u)), whole = int(rnd.bounded(15u));
-                    const Decimal x = randomValue(rnd, whole, places);
+                    const Decimal x = fileValue(rnd, whole, places);
                     // a second amount, as a debit beside a credit: of the same
                     // places, much smaller, the two of 15 digits at most
                     std::optional<Decimal> y;
@@ -382,7 +401,7 @@ private Q_SLOTS:
                 for (int id = 1; id <= kRows; ++id) {
                     const int places = 1 + int(rnd.bounded(8u));
                     const int p = int(rnd.bounded(quint32(places)));
-                    Decimal x = randomValue(rnd, int(rnd.bounded(15u)), places);
+                    Decimal x = fileValue(rnd, int(rnd.bounded(15u)), places);
                     if (id % 3 == 0) {
                         // a tie at the place it is rounded to, of 15 digits, past
                         // 10^9 where its places leave room

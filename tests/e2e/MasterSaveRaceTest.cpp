@@ -3,10 +3,15 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "common/MasterHold.h"
 #include "core/Refusal.h"
+#include "db/Dialect.h"
+#include "masters/HolidayCalendar.h"
 #include "db/Database.h"
 #include "schema/AuditTables.h"
 
+#include <QHash>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -58,9 +63,60 @@ QString secondSave(const QStringList &company, const QString &name, const QStrin
     }
 }
 
+// Two holidays whose holds fell on one row of the masters' holds as they
+// were: 4,096 rows, a key held on the one of its hash's lowest 12 bits.
+std::pair<QDate, QDate> daysOfOneOldRow(const db::Database &db)
+{
+    QHash<qint64, QDate> seen;
+    for (QDate d(2026, 1, 1);; d = d.addDays(1)) {
+        const qint64 row = db::holdKeyOf(MasterHoldName(db, QStringLiteral("HOLIDAY"), {d})) & 4095;
+        if (seen.contains(row))
+            return {seen.value(row), d};
+        seen.insert(row, d);
+    }
+}
+
+// The holiday `day` saved by `user` on its own connection, as a line.
+QString saveDay(db::Database &db, const QDate &day, const QString &user)
+{
+    try {
+        schema::setAuditIdentity(db, user, QStringLiteral("desk"), QStringLiteral("kovra"));
+        masters::saveHoliday(db, day, QStringLiteral("HOLIDAY"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
+        return QStringLiteral("posted");
+    } catch (const Refusal &r) {
+        return QStringLiteral("refused ") + r.text();
+    }
+}
+
+// An operator of a race of two days (the extra arguments), the even ones
+// saving the first, the odd ones the second, as OP<number>.
+int dayOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const int number = args.last().toInt();
+    const QDate day = QDate::fromString(args.value(args.size() - 3 + number % 2), Qt::ISODate);
+    return test::raceOperator(args, [&] {
+        const QString told = saveDay(*db, day, QStringLiteral("OP%1").arg(number));
+        if (told != QLatin1String("posted"))
+            throw Refusal(told.mid(8));
+    });
+}
+
+// Another operator's save of the holiday the extra argument names, kept open.
+int openDaySave(const QStringList &args)
+{
+    const QDate day = QDate::fromString(args.value(3), Qt::ISODate);
+    return test::holdOperator(args, [&](db::Database &db) {
+        schema::setAuditIdentity(db, QStringLiteral("OP1"), QStringLiteral("desk1"), QStringLiteral("kovra"));
+        masters::saveHoliday(db, day, QStringLiteral("HOLIDAY"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
+    });
+}
+
 } // namespace mastersaveracetest
 
 KOVRA_CHILD(openMasterSave, mastersaveracetest::openSave)
+KOVRA_CHILD(dayOperator, mastersaveracetest::dayOperator)
+KOVRA_CHILD(openDaySave, mastersaveracetest::openDaySave)
 
 // An operator saving a master row while another operator's save of the same
 // row is still open fares as after that save: the second save waits for the
@@ -122,6 +178,68 @@ private Q_SLOTS:
             QVERIFY2(told.contains(QLatin1String("(saved by OP1 on ")), qPrintable(told));
         }
         QCOMPARE(savedRows(t.db(), save), after);
+    }
+
+    // Two keys whose holds shared a row of the masters' holds: the row
+    // remembered the last key held on it, so a save refused for what the
+    // first key's saver left named nobody once the other key's save came
+    // between (the third of three saves in turn, 5 of 5 times; 12 of 30
+    // refusals when 8 operators saved both at once); and on the server a
+    // save of the one waited for an open save of the other, refused after
+    // 30 s for its hold. Now each key's hold keeps its own saver and waits
+    // for no other key's.
+    void twoKeysOfOneOldHoldRowKeepTheirSaversInTurn()
+    {
+        test::TestDb t;
+        const auto [first, second] = mastersaveracetest::daysOfOneOldRow(t.db());
+        const QString refused = QStringLiteral("refused Update not allowed ! Delete First to change! (saved by OP1 on 16-06-2025 at 10:30:00)");
+        QCOMPARE(mastersaveracetest::saveDay(t.db(), first, QStringLiteral("OP1")), QStringLiteral("posted"));
+        QCOMPARE(mastersaveracetest::saveDay(t.db(), second, QStringLiteral("OP2")), QStringLiteral("posted"));
+        QCOMPARE(mastersaveracetest::saveDay(t.db(), first, QStringLiteral("OP3")), refused);
+        QCOMPARE(mastersaveracetest::saveDay(t.db(), second, QStringLiteral("OP3")), QString(refused).replace(QLatin1String("OP1"), QLatin1String("OP2")));
+    }
+
+    void twoKeysOfOneOldHoldRowSavedAtOnceNameTheirSavers()
+    {
+        test::TestDb t;
+        const auto [first, second] = mastersaveracetest::daysOfOneOldRow(t.db());
+        const test::RaceOutcome race = test::raceOperators(t, QStringLiteral("dayOperator"),
+                                                           {first.toString(Qt::ISODate), second.toString(Qt::ISODate)}, 8);
+        QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+        for (int parity = 0; parity < 2; ++parity) {
+            QStringList lines;
+            int poster = -1;
+            for (int i = parity; i < race.lines.size(); i += 2) {
+                lines << race.lines[i];
+                if (race.lines[i] == QLatin1String("posted"))
+                    poster = i;
+            }
+            QVERIFY2(lines.count(QStringLiteral("posted")) == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
+            const QString named = QStringLiteral("refused Update not allowed ! Delete First to change! (saved by OP%1 on 16-06-2025 at 10:30:00)")
+                                      .arg(poster);
+            for (const QString &line : std::as_const(lines))
+                QVERIFY2(line == QLatin1String("posted") || line == named, qPrintable(race.lines.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {HOLIDAY}")).toInt(), 2);
+    }
+
+    void aSaveWaitsForNoOtherKeysOpenSave()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("a company file's transaction holds the whole file: every save waits for an open one");
+        test::TestDb t;
+        const auto [first, second] = mastersaveracetest::daysOfOneOldRow(t.db());
+        // (a save that waits gives up soon, as held by the other)
+        db::setLockWait(2000);
+        const auto restore = qScopeGuard([] { db::setLockWait(30000); });
+        test::HoldingOperator open(t, QStringLiteral("openDaySave"), {first.toString(Qt::ISODate)});
+        QVERIFY2(open.holds(), qPrintable(open.output()));
+        const auto other = t.openAnother();
+        QCOMPARE(mastersaveracetest::saveDay(*other, second, QStringLiteral("OP2")), QStringLiteral("posted"));
+        // the same key's save still waits for it, and names it
+        QVERIFY2(mastersaveracetest::saveDay(*other, first, QStringLiteral("OP2")).startsWith(QStringLiteral("refused The record being saved is still held by ")),
+                 "the same key's save did not wait");
+        QVERIFY2(open.ended(), qPrintable(open.output()));
     }
 };
 

@@ -133,9 +133,20 @@ private Q_SLOTS:
     // An opening that waited for the upgrade's hold, kept by another
     // session in a transaction of its own, was refused "The record being
     // saved is still held by ...: nothing was saved", where no record was
-    // being saved. Now it names what is held.
+    // being saved. Now it names what is held. The holder's session was
+    // named by its own application name too, whatever it said ("...
+    // process 6843, ADMIN role h2c process 1"): now by what the server
+    // says of it alone.
+    void anOpeningWaitingForTheUpgradesHoldNamesIt_data()
+    {
+        QTest::addColumn<QString>("application");
+        QTest::newRow("a session without a name of its own") << QString();
+        QTest::newRow("psql") << QStringLiteral("psql");
+        QTest::newRow("a name that tells of another holder") << QStringLiteral("ADMIN role h2c process 1");
+    }
     void anOpeningWaitingForTheUpgradesHoldNamesIt()
     {
+        QFETCH(QString, application);
         if (!test::TestDb::onPostgres())
             QSKIP(kSkip);
         test::TestDb t;
@@ -144,6 +155,7 @@ private Q_SLOTS:
             QSKIP(kSkip);
         auto admin = t.openAsMember(test::TestDb::Member::Administrator);
         t->exec(QStringLiteral("DELETE FROM {CUINSTRUMENTS}"));
+        op->exec(QStringLiteral("SELECT set_config('application_name', ?, false)"), {application});
         op->begin();
         op->exec(QStringLiteral("SELECT %1.kovra_hold_upgrade()").arg(t->schemaOf(t.owner())));
         QCOMPARE(outcomeOf([&] { app::upgradeCompanySchema(*admin); }),
@@ -170,11 +182,9 @@ private Q_SLOTS:
             QSKIP(kSkip);
         auto admin = t.openAsMember(test::TestDb::Member::Administrator);
         const QString adminRole = admin->scalar(QStringLiteral("SELECT current_user")).toString();
-        const QString holder = QStringLiteral("role %1 (process %2%3)")
+        const QString holder = QStringLiteral("role %1 (process %2)")
                                    .arg(op->scalar(QStringLiteral("SELECT current_user")).toString())
-                                   .arg(op->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong())
-                                   .arg(op->scalar(QStringLiteral("SELECT COALESCE(', ' || NULLIF(current_setting('application_name'), ''), '')"))
-                                            .toString());
+                                   .arg(op->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
         op->begin();
         save.saveFirst(*op, QStringLiteral("OP1"), t.folder());
 

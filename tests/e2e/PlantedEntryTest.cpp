@@ -207,9 +207,17 @@ private Q_SLOTS:
         QTest::addRow("print: a folder") << "print" << "kovra/print.sh" << "folder"
                                          << printed + QString(folder).replace(QStringLiteral("%5"), QStringLiteral("nothing was printed"));
         QTest::addRow("print: a file") << "print" << "kovra/print.sh" << "file" << printed + shared;
-        for (const char *kind : {"fifo", "link", "folder", "file"})
-            QTest::addRow("settings: a %s", kind) << "settings" << "kovra/kovra.conf" << kind
-                                                  << QStringLiteral("The settings file is not used: ") + shared;
+        // what stands there is named, and whose it is, whatever its mode
+        const QString unused = QStringLiteral("The settings file is not used: ");
+        const QString noFile = QStringLiteral("%1 is %7 of %2's, not a file; ask %2 (or root or %4, the owner of %3) to remove it.");
+        QTest::addRow("settings: a FIFO") << "settings" << "kovra/kovra.conf" << "fifo" << unused + QString(noFile).replace(QStringLiteral("%7"), QStringLiteral("a FIFO"));
+        QTest::addRow("settings: a FIFO every user may write was told chmod go-w")
+            << "settings" << "kovra/kovra.conf" << "open fifo" << unused + QString(noFile).replace(QStringLiteral("%7"), QStringLiteral("a FIFO"));
+        QTest::addRow("settings: a folder") << "settings" << "kovra/kovra.conf" << "folder" << unused + QString(noFile).replace(QStringLiteral("%7"), QStringLiteral("a folder"));
+        for (const char *kind : {"link", "file"})
+            QTest::addRow("settings: a %s", kind) << "settings" << "kovra/kovra.conf" << kind << unused + shared;
+        QTest::addRow("settings: a file every user may write was told chmod go-w")
+            << "settings" << "kovra/kovra.conf" << "open file" << unused + shared;
         const QString opened = QStringLiteral("the company was not opened");
         for (const char *name : {"company/company.db-journal", "company/company.db-wal"}) {
             const char *run = QByteArray(name).endsWith("journal") ? "company's journal" : "company's log";
@@ -257,8 +265,9 @@ private Q_SLOTS:
         const QString secret = base.filePath(QStringLiteral("operator's.pgpass"));
         QVERIFY(pe::writeAs(secret, "*:*:*:anita:secret\n", pe::kOperator, 0600));
         const QByteArray native = QFile::encodeName(path);
-        if (planted == QLatin1String("fifo")) {
-            QVERIFY(::mkfifo(native.constData(), 0644) == 0 && pe::give(path, pe::kPlanter, 0644));
+        if (planted.endsWith(QLatin1String("fifo"))) {
+            const unsigned mode = planted.startsWith(QLatin1String("open")) ? 0666 : 0644;
+            QVERIFY(::mkfifo(native.constData(), 0644) == 0 && pe::give(path, pe::kPlanter, mode));
         } else if (planted == QLatin1String("link")) {
             QVERIFY(QFile::link(secret, path) && pe::give(path, pe::kPlanter));
         } else if (planted == QLatin1String("folder")) {
@@ -268,7 +277,7 @@ private Q_SLOTS:
             const QByteArray bytes = run == QLatin1String("trades")     ? m_tradeFile
                                      : run == QLatin1String("vouchers") ? vouchers
                                                                         : QByteArray("#!/bin/sh\n");
-            QVERIFY(pe::writeAs(path, bytes, pe::kPlanter, run == QLatin1String("print") ? 0755 : 0644));
+            QVERIFY(pe::writeAs(path, bytes, pe::kPlanter, run == QLatin1String("print") ? 0755 : planted.startsWith(QLatin1String("open")) ? 0666 : 0644));
 
         }
         QString said;

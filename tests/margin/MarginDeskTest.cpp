@@ -366,22 +366,21 @@ private Q_SLOTS:
 
     // The cap, against what the deposit column holds: a deposit above its
     // row's margin is brought down and counted, one equal to it or below is
-    // not, a row without a margin keeps it. Less than half a cent above is
-    // above only where the column keeps the deposit unrounded (SQLite).
+    // not, a row without a margin keeps it. The column keeps two places on
+    // every engine: less than half a cent above is not above.
     void depositIsCappedAtTheMargin_data()
     {
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QVariant>("margin");
         QTest::addColumn<QString>("deposit");  // of the row, after the run
         QTest::addColumn<QString>("uncapped"); // of a row with a margin far above
-        QTest::addColumn<bool>("capped");      // where the column keeps two places
-        QTest::addColumn<bool>("cappedUnrounded");
-        QTest::newRow("above") << "1300" << QVariant(1000) << "1000" << "1300" << true << true;
-        QTest::newRow("equal") << "1300" << QVariant(1300) << "1300" << "1300" << false << false;
-        QTest::newRow("below") << "1300" << QVariant(5000) << "1300" << "1300" << false << false;
-        QTest::newRow("no margin") << "1300" << QVariant() << "1300" << "1300" << false << false;
-        QTest::newRow("half a cent above") << "1000.005" << QVariant(1000) << "1000" << "1000.01" << true << true;
-        QTest::newRow("less than half a cent above") << "1000.004" << QVariant(1000) << "1000" << "1000" << false << true;
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("above") << "1300" << QVariant(1000) << "1000" << "1300" << true;
+        QTest::newRow("equal") << "1300" << QVariant(1300) << "1300" << "1300" << false;
+        QTest::newRow("below") << "1300" << QVariant(5000) << "1300" << "1300" << false;
+        QTest::newRow("no margin") << "1300" << QVariant() << "1300" << "1300" << false;
+        QTest::newRow("half a cent above") << "1000.005" << QVariant(1000) << "1000" << "1000.01" << true;
+        QTest::newRow("less than half a cent above, which the column rounds away") << "1000.004" << QVariant(1000) << "1000" << "1000" << false;
     }
 
     void depositIsCappedAtTheMargin()
@@ -391,7 +390,6 @@ private Q_SLOTS:
         QFETCH(QString, deposit);
         QFETCH(QString, uncapped);
         QFETCH(bool, capped);
-        QFETCH(bool, cappedUnrounded);
         test::MarginCompany c;
         ledger(c, QStringLiteral("C001"), QVariant(), QVariant::fromValue(*Decimal::parse(balance)));
         addMargin(c, QStringLiteral("C001"), margin, 9);
@@ -400,8 +398,7 @@ private Q_SLOTS:
         o.finBalance = true;
         const DepositRunResult r = updateDepositMargin(c.db(), runOf(o));
         QCOMPARE(r.rows, 2);
-        const bool unrounded = c.db().engine() == db::Engine::Sqlite;
-        QCOMPARE(r.capped, (unrounded ? cappedUnrounded : capped) ? 1 : 0);
+        QCOMPARE(r.capped, capped ? 1 : 0);
         QCOMPARE(c.rows(QStringLiteral("SELECT FILETYPE, ROUND(DEPOSITMARGIN, 2), ROWVERSION FROM {CUMARGIN}")),
                  (QStringList{QStringLiteral("MG13|%1|1").arg(deposit), QStringLiteral("RS13|%1|1").arg(uncapped)}));
     }

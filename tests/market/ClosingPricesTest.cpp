@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QDate>("yearTo"); // the exchange's financial year ends then; invalid: not set
         const QByteArray cnLine = "26-02-2010,FUTCUR,USDINR,26-02-2010,,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.1\n";
-        QTest::newRow("CN: no file") << int(PriceFormat::CnFile) << "NSE" << QByteArray() << "File Name is Missing or Invalid!" << QString() << QDate();
+        QTest::newRow("CN: no file named") << int(PriceFormat::CnFile) << "NSE" << QByteArray() << "File Name is Missing or Invalid!" << QString() << QDate();
         QTest::newRow("CN: a heading line first") << int(PriceFormat::CnFile) << "NSE"
                                                   << ("Date,Instrument,Symbol\n" + cnLine)
                                                   << "This is not a Valid NSE Currency Closing Rate File!" << QString() << QDate();
@@ -222,7 +222,7 @@ private Q_SLOTS:
         if (yearTo.isValid())
             c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FINYRFROM = ?, FINYRTO = ? WHERE EXCHANGE = ?"), {QDate(2009, 4, 1), yearTo, exchange});
         PriceRequest r = request(exchange, QString());
-        r.path = content.isEmpty() ? c.t.folder() + QStringLiteral("/missing.txt")
+        r.path = content.isEmpty() ? QString()
                                    : test::writeMarketFile(c.t.folder(), fileName.isEmpty() ? QStringLiteral("prices.xls") : fileName, content);
         try {
             import(c.db(), PriceFormat(format), r);

@@ -99,7 +99,7 @@ private Q_SLOTS:
             << int(PositionFormat::Mcx) << "mcx_ps03.csv" << "File Doesn't Belong to given Date";
         QTest::newRow("NCL first data line of another day") << int(PositionFormat::Ncl) << "ps03_nse.csv"
                                                             << "File Doesn't Belong to given Date";
-        QTest::newRow("no file") << int(PositionFormat::Bse) << "missing.csv" << "Invalid or Missing File!";
+        QTest::newRow("no file named") << int(PositionFormat::Bse) << "" << "Invalid or Missing File!";
     }
     void otherDayLinesAndBadFieldsAreRefused()
     {
@@ -108,6 +108,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::MarketCompany c;
         PositionRequest r = request(file);
+        if (file.isEmpty())
+            r.path.clear();
         if (file == QLatin1String("ps03_nse.csv")) // its second line is another day in the NCL layout
             r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("ncl.csv"),
                                            "header\n" + test::readBytes(marketFixture("ps03_nse.csv")).replace("26-02-2010", "25-02-2010"));

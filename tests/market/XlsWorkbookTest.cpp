@@ -81,6 +81,13 @@ private Q_SLOTS:
                                                   << "its reader handed back no cells that can be read";
         QTest::newRow("more than it announced") << QByteArray("printf 'KXLS1\\n1 1\\nE0:E0:'")
                                                 << "its reader handed back no cells that can be read";
+        // taken as they come: a cell past the bound is refused as it is
+        // announced, the helper stopped, never waited for nor held whole
+        QTest::newRow("a cell announced past the bound") << QByteArray("printf 'KXLS1\\n1 1\\nS300000:'; exec sleep 30")
+                                                         << "its cell A1 is longer than 65536 characters";
+        QTest::newRow("a cell past the bound in characters")
+            << QByteArray("printf 'KXLS1\\n1 2\\nE0:S70000:'; head -c 70000 /dev/zero | tr '\\0' x")
+            << "its cell B1 is longer than 65536 characters";
     }
     void whateverBecomesOfTheHelperIsARefusal()
     {

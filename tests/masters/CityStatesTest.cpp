@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("short line") << "citystate-short.csv" << "Line 4: state, city and code are needed, separated by commas";
-        QTest::newRow("no such file") << "nosuch.csv" << "The file";
+        QTest::newRow("no such file") << "nosuch.csv" << test::mastersFixture(QStringLiteral("nosuch.csv")) + " does not exist: nothing was imported";
     }
     void badFilesLeaveTheListAsItWas()
     {

@@ -262,7 +262,7 @@ private Q_SLOTS:
 
         const QStringList ran = schema::runUpgrade(t.db()).statements;
         QVERIFY(!db::TriggerExists(t.db(), earlier.name));
-        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_TRAILED_UPD")));
+        QVERIFY(db::TriggerExists(t.db(), QStringLiteral("CUPARTYMST_FIXES_KEPT_UPD")));
         QVERIFY2(ran.join(QLatin1Char('\n')).contains(earlier.name), qPrintable(ran.join(QLatin1Char('\n'))));
         clearLog(t.db());
         t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET OPBAL = 12"));

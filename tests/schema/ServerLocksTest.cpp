@@ -162,27 +162,67 @@ private Q_SLOTS:
     }
 
     // One call of the owner's routine over a million keys put a million
-    // rows (56 MB) into the masters' holds, which nothing removed. Now the
-    // holds are a fixed set of rows, each the hold of the keys whose hash
-    // falls on it: the routine adds none, whatever keys it is given, and
-    // the owner's upgrade takes away the rows an earlier release added.
-    void theMastersHoldsGrowByNoKey()
+    // rows (56 MB) into the masters' holds, which nothing removed. Now each
+    // key held has a row of its own, and those of the keys held longest ago
+    // go as the call's transaction commits: the table keeps no more than
+    // its bound, whatever keys the routine is given, and the last keep who
+    // held them.
+    void theMastersHoldsKeepTheirBoundWhateverKeysTheRoutineIsGiven()
     {
         if (!test::TestDb::onPostgres())
             QSKIP(kSkip);
         test::TestDb t;
-        t->exec(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY) SELECT k FROM generate_series(%1, %1 + 99) k").arg(db::kMasterHoldRows));
         auto op = t.openAsMember(test::TestDb::Member::Operator);
         if (!op)
             QSKIP(kSkip);
         const auto rows = [&] { return t->scalar(QStringLiteral("SELECT COUNT(*) FROM {MASTER_HOLDS}")).toLongLong(); };
-        QCOMPARE(rows(), db::kMasterHoldRows);
         op->exec(QStringLiteral("SELECT count(*) FROM generate_series(-5000, 5000) k, LATERAL %1.kovra_hold_master(k * 7919) h")
                      .arg(t->schemaOf(t.owner())));
         QCOMPARE(rows(), db::kMasterHoldRows);
         // the hold kept who held it: the session's role, no user having signed it in
-        QCOMPARE(t->scalar(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE LAST_KEY = ?"), {qint64(5000 * 7919)}).toString(),
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?"), {qint64(5000 * 7919)}).toString(),
                  QStringLiteral("role ") + op->scalar(QStringLiteral("SELECT current_user")).toString());
+    }
+
+    // Two keys on one row of the masters' holds as they were (a key held on
+    // the row of its lowest 12 bits), held by the groups' roles through the
+    // owner's routine: a hold of the one waited for an open hold of the
+    // other, and the row kept the holder of the last key held on it alone.
+    // Now each key's hold keeps its own holder and waits for no other key.
+    void twoKeysOfOneOldRowKeepTheirHoldersAndWaitForNeither()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP(kSkip);
+        test::TestDb t;
+        auto op = t.openAsMember(test::TestDb::Member::Operator);
+        if (!op)
+            QSKIP(kSkip);
+        auto admin = t.openAsMember(test::TestDb::Member::Administrator);
+        const qint64 first = 7, second = 7 + 4096;
+        const QString routine = QStringLiteral("SELECT kovra_last_user FROM %1.kovra_hold_master(?)").arg(t->schemaOf(t.owner()));
+        const auto held = [&](db::Database &db, qint64 key) { return db.scalar(routine, {key}).toString(); };
+        QCOMPARE(held(*op, first), QString());
+        QCOMPARE(held(*admin, second), QString());
+        QCOMPARE(held(*admin, first), QStringLiteral("role ") + op->scalar(QStringLiteral("SELECT current_user")).toString());
+
+        // (a moment's wait: the server says when the hold is another's)
+        const auto waits = [&](qint64 key) {
+            db::Transaction tx(*admin);
+            admin->exec(QStringLiteral("SET LOCAL lock_timeout = '300ms'"));
+            try {
+                held(*admin, key);
+            } catch (const db::DbError &e) {
+                if (e.kind() == db::DbError::Kind::Busy)
+                    return true;
+                throw;
+            }
+            return false;
+        };
+        op->begin();
+        held(*op, second);
+        QVERIFY(!waits(first));
+        QVERIFY(waits(second));
+        op->rollback();
     }
 };
 

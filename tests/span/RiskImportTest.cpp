@@ -131,7 +131,7 @@ private Q_SLOTS:
             << "NSE" << "fifteen_scenarios.xml" << "a future of USDINR holds 15 scenario values, not 16";
         QTest::newRow("not the exchange's layout") << "NSE" << "not_risk.xml" << "not in the exchange's risk parameter layout";
         QTest::newRow("empty file name") << "NSE" << "" << "File Name is Missing!";
-        QTest::newRow("no such file") << "NSE" << "missing.xml" << "Invalid File Name or Path.\nFile does not exist.";
+        QTest::newRow("no such file") << "NSE" << "missing.xml" << "missing.xml does not exist: nothing was imported";
         QTest::newRow("no exchange") << "" << "nse_risk.xml" << "Select the Exchange";
         // Written by the test: the exchange's layout with no portfolio in it.
         QTest::newRow("holds no risk parameters")

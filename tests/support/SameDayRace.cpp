@@ -168,28 +168,49 @@ bool HoldingOperator::ended(int timeoutMs)
     return finished && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
 }
 
-int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take)
+namespace holding_detail {
+// Says the child holds, and waits until the test lets go, however long it
+// takes: false when the test ended without letting go (no holder is left
+// behind).
+bool heldUntilLetGo(const QString &folder, const std::function<void()> &meanwhile)
 {
-    const QString folder = args.value(2);
+    QFile(heldSignal(folder)).open(QIODevice::WriteOnly);
+    const pid_t test = ::getppid();
+    while (!QFile::exists(letGoSignal(folder))) {
+        if (::getppid() != test)
+            return false;
+        if (meanwhile)
+            meanwhile();
+        else
+            QThread::msleep(5);
+    }
+    return true;
+}
+} // namespace holding_detail
+
+int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take,
+                 const std::function<void(db::Database &)> &meanwhile)
+{
     try {
         auto db = TestDb::openFromArgs(args);
         db::Transaction tx(*db);
         take(*db);
-        QFile(heldSignal(folder)).open(QIODevice::WriteOnly);
-        // Held until the test lets go, however long it takes; a test that
-        // ended without letting go leaves no holder behind.
-        const pid_t test = ::getppid();
-        while (!QFile::exists(letGoSignal(folder))) {
-            if (::getppid() != test)
-                return 3;
-            QThread::msleep(5);
-        }
+        db::Database *held = db.get();
+        if (!heldUntilLetGo(args.value(2), meanwhile ? std::function<void()>([&meanwhile, held] { meanwhile(*held); }) : nullptr))
+            return 3;
         tx.commit();
     } catch (const std::exception &e) {
         QTextStream(stdout) << "error " << e.what() << Qt::endl;
         return 1;
     }
     return 0;
+}
+
+int holdUntilLetGo(const QStringList &args, const std::function<bool()> &take)
+{
+    if (!take())
+        return 1;
+    return heldUntilLetGo(args.value(2), {}) ? 0 : 3;
 }
 
 QList<int> raceSizes()

@@ -91,8 +91,14 @@ private:
 
 // The holding operator's side (in the child): opens the company its
 // arguments name, begins a transaction, runs `take`, says it holds, waits to
-// be let go and commits. Returns the child's exit code.
-int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take);
+// be let go (running `meanwhile` between its looks) and commits. Returns the
+// child's exit code.
+int holdOperator(const QStringList &args, const std::function<void(db::Database &)> &take,
+                 const std::function<void(db::Database &)> &meanwhile = {});
+// The same for a child that holds something of its own instead (a lock of
+// a file): `take` (false: it could not), then says it holds and waits to be
+// let go.
+int holdUntilLetGo(const QStringList &args, const std::function<bool()> &take);
 
 // How many operators race: 2 and 4 on PostgreSQL (and 32 as well with
 // KOVRA_LONG_TESTS=1), 8 on SQLite.

@@ -426,6 +426,10 @@ int main(int argc, char **argv)
     QTemporaryDir exports;
     if (!qEnvironmentVariableIsSet("KOVRA_EXPORTFOLDER"))
         qputenv("KOVRA_EXPORTFOLDER", exports.path().toLocal8Bit());
+    // Every number a test writes to a company file is watched: one that goes
+    // around the file's write rule fails the statement after it (and the commit).
+    if (!qEnvironmentVariableIsSet("KOVRA_CHECK_FILE_NUMBERS"))
+        qputenv("KOVRA_CHECK_FILE_NUMBERS", "1");
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
         auto it = kovra::test::children().find(args[2].toStdString());

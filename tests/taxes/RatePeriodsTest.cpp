@@ -171,6 +171,28 @@ private Q_SLOTS:
         QVERIFY(!periods.load(Period::defaultPeriod(), {QStringLiteral("TAXPER")}));
     }
 
+    // A new period opened from one that another operator's new period had
+    // followed already, before this save began, was refused bare: "Latest
+    // Date Range Must Be Selected" (8 of 35 at once), where a save refused
+    // under the key's hold named who saved. Now both name the saver the
+    // key's hold keeps.
+    void aNewPeriodAfterAnotherOperatorsNamesItsSaver()
+    {
+        test::ChargesCompany c;
+        RatePeriods periods = igst(c);
+        const QList<RateColumn> values{{QStringLiteral("TAXPER"), test::dec("7")}};
+        c.db().setOperator(QStringLiteral("OP1"));
+        periods.saveNew(Period::defaultPeriod(), test::day("01-10-2019"), values);
+        c.db().setOperator(QStringLiteral("OP2"));
+        try {
+            periods.saveNew(Period::defaultPeriod(), test::day("01-11-2019"), values);
+            QFAIL("a period that another followed was closed");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("Latest Date Range Must Be Selected (saved by OP1 on 16-06-2025 at 10:30:00)"));
+        }
+        QCOMPARE(chain(c), QStringLiteral("01-10-2019-31-12-2050=7"));
+    }
+
     // A failure at any statement of a close-and-open or of a delete leaves
     // the chain as it was: never a closed period without the next.
     void aFailureAtAnyStepChangesNothing_data()

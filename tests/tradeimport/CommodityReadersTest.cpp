@@ -310,7 +310,8 @@ private Q_SLOTS:
         QTest::newRow("MCX text, no file") << "MCX" << CommodityFileType::Text << "" << specify;
         QTest::newRow("MCX csv, no file") << "MCX" << CommodityFileType::Csv << "" << noFile;
         QTest::newRow("NMCE, no file") << "NMCE" << CommodityFileType::Csv << "" << noFile;
-        QTest::newRow("NCDEX text, a name that is no file") << "NCDEX" << CommodityFileType::Text << "none.txt" << noFile;
+        QTest::newRow("NCDEX text, a name that is no file") << "NCDEX" << CommodityFileType::Text << "none.txt"
+                                                            << "Validate: %1 does not exist: nothing was imported; choose a file that does.";
         const QString otherDay = QStringLiteral(": File Doesn't belong to given date (line 1)");
         QTest::newRow("NCDEX csv of another day") << "NCDEX" << CommodityFileType::Csv << "NCDEX_TR01_90871_15122026.CSV"
                                                   << QStringLiteral("Validate") + otherDay;
@@ -330,7 +331,7 @@ private Q_SLOTS:
         r.tradeDate = test::TradeCompany::kDate.addDays(1);
         QString title;
         const QString text = refusalOf(r, &title);
-        QCOMPARE(title + QStringLiteral(": ") + text, refused);
+        QCOMPARE(title + QStringLiteral(": ") + text, QString(refused).replace(QStringLiteral("%1"), file));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM {COTRNMAST}").toInt(), 0);
     }
 

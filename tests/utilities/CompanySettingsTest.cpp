@@ -113,7 +113,7 @@ private Q_SLOTS:
             const char *refused;
         } refusals[] = {
             {QString(), "Text1:Choose the picture file of the logo"},
-            {dir.filePath(QStringLiteral("missing.png")), "Text1:The file %1 cannot be read"},
+            {dir.filePath(QStringLiteral("missing.png")), "Text1:%1 does not exist: the logo was not changed"},
             {writeFile(dir, QStringLiteral("notes.png"), "these are not a picture"), "Text1:The file %1 is not a picture"},
             {writeFile(dir, QStringLiteral("huge.bmp"), QByteArray("BM") + QByteArray(kLogoMaxBytes, '\0')), "Text1:The file %1 is larger"},
         };

@@ -1,0 +1,382 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/BulkLoad.h"
+#include "db/DriverHandle.h"
+#include "db/KeyedUpdate.h"
+#include "db/RowReader.h"
+#include "db/SchemaRunner.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using namespace kovra;
+using namespace kovra::db;
+
+// A company file's statements against exact decimal arithmetic, on every
+// engine at hand: whatever a statement sorts, compares, groups, reckons or
+// rounds, over amounts of every magnitude a company file keeps (to fifteen
+// digits) and of 0 to 9 places, is what the decimals give; and every path
+// that writes a number keeps it exactly, rounded to its column's places as
+// the server rounds, or refuses it in one set of words.
+namespace reckoningtest {
+
+QList<Engine> engines()
+{
+    QList<Engine> out{Engine::Sqlite};
+    if (test::TestDb::available(Engine::Postgres))
+        out << Engine::Postgres;
+    return out;
+}
+QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+
+// A value of `whole` whole digits (0: below 1) and `places` places (the
+// last not zero), of at most fifteen digits.
+Decimal value(QRandomGenerator &rnd, int whole, int places)
+{
+    places = std::min(places, Decimal::kDoubleDigits - std::max(whole, 1));
+    QString text = whole == 0 ? QStringLiteral("0") : QString::number(1 + rnd.bounded(9));
+    for (int i = 1; i < whole; ++i)
+        text += QString::number(rnd.bounded(10));
+    if (places > 0) {
+        text += QLatin1Char('.');
+        for (int i = 1; i < places; ++i)
+            text += QString::number(rnd.bounded(10));
+        text += QString::number(1 + rnd.bounded(9));
+    }
+    return Decimal::fromString(rnd.bounded(3) == 0 ? QLatin1Char('-') + text : text);
+}
+
+constexpr int kGroups = 12;
+
+void makeTable(Database &db)
+{
+    TableDecl t;
+    t.name = QStringLiteral("RECKONED");
+    t.columns = {Column::integer(QStringLiteral("ID")), Column::integer(QStringLiteral("G")), Column::integer(QStringLiteral("P")),
+                 Column::numeric(QStringLiteral("A"), 24, 9), Column::numeric(QStringLiteral("B"), 24, 9),
+                 Column::numeric(QStringLiteral("C"), 24, 9), Column::numeric(QStringLiteral("TWO"), 16, 2),
+                 Column::text(QStringLiteral("NOTE"), 40)};
+    ensureTable(db, t);
+}
+
+struct Row {
+    qint64 id, group;
+    int places;
+    Decimal a, b;
+};
+
+// Rows whose amounts run from 10^-9 to 10^14, each group of a magnitude of
+// its own, so that some groups' sums pass fifteen digits; B is never zero.
+QList<Row> writeRows(Database &db, quint32 seed)
+{
+    QRandomGenerator rnd(seed);
+    QList<Row> rows;
+    Transaction tx(db);
+    for (qint64 id = 1; id <= 360; ++id) {
+        const qint64 g = id % kGroups;
+        const int whole = int(g + rnd.bounded(4u)) % 15;
+        Row r{id, g, int(rnd.bounded(10u)), value(rnd, whole, int(rnd.bounded(10u))), value(rnd, 1 + int(rnd.bounded(6u)), int(rnd.bounded(7u)))};
+        if (r.b.isZero())
+            r.b = Decimal(7);
+        db.exec(QStringLiteral("INSERT INTO RECKONED (ID, G, P, A, B) VALUES (?, ?, ?, ?, ?)"),
+                {r.id, r.group, r.places, QVariant::fromValue(r.a), QVariant::fromValue(r.b)});
+        rows << r;
+    }
+    tx.commit();
+    return rows;
+}
+
+using Line = QList<std::optional<Decimal>>;
+
+// The statement's rows as the program reads them (a null as nothing).
+QList<Line> read(Database &db, const QString &sql, const QVariantList &binds = {})
+{
+    QList<Line> out;
+    RowReader q(db, sql, binds);
+    while (q.next()) {
+        Line l;
+        for (int i = 0; i < q.columnCount(); ++i)
+            l << q.decimal(i);
+        out << l;
+    }
+    return out;
+}
+
+QString shown(const QList<Line> &rows)
+{
+    QStringList out;
+    for (const Line &l : rows) {
+        QStringList cells;
+        for (const auto &c : l)
+            cells << (c ? c->toString() : QStringLiteral("null"));
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out.join(QStringLiteral(" | "));
+}
+
+void compare(QStringList &problems, Engine e, const QString &what, const QList<Line> &got, const QList<Line> &expected)
+{
+    if (got == expected)
+        return;
+    problems << QStringLiteral("%1, %2:\n  read     %3\n  expected %4").arg(engineName(e), what, shown(got).left(1500), shown(expected).left(1500));
+}
+
+void onEveryEngine(const std::function<void(test::TestDb &, QStringList &)> &check)
+{
+    QStringList problems;
+    for (const Engine e : engines()) {
+        test::TestDb t(e);
+        makeTable(t.db());
+        check(t, problems);
+    }
+    for (const QString &p : problems)
+        qWarning("%s", qPrintable(p));
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, the first: %2").arg(problems.size()).arg(problems.value(0))));
+}
+
+QString refusalOf(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+class ReckoningTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Sums per group, of every size (past fifteen digits too): ranked,
+    // compared in HAVING, with the sign of their rounding taken in a derived
+    // table, and reckoned on (a difference of sums, a product, a quotient).
+    void sumsSortCompareAndReckonAsDecimals()
+    {
+        onEveryEngine([](test::TestDb &t, QStringList &problems) {
+            const QList<Row> rows = writeRows(t.db(), 155);
+            QMap<qint64, Decimal> sumA, sumB;
+            for (const Row &r : rows) {
+                sumA[r.group] += r.a;
+                sumB[r.group] += r.b;
+            }
+            QList<qint64> ranked = sumA.keys();
+            std::sort(ranked.begin(), ranked.end(), [&](qint64 x, qint64 y) { return sumA[x] != sumA[y] ? sumA[x] > sumA[y] : x < y; });
+            QList<Line> byRank, above, signs, reckoned;
+            const Decimal threshold = Decimal::fromString(u"1000000000000");
+            for (const qint64 g : ranked)
+                byRank << Line{Decimal(g), sumA[g]};
+            for (auto it = sumA.cbegin(); it != sumA.cend(); ++it) {
+                if (it.value() > threshold)
+                    above << Line{Decimal(it.key())};
+                const Decimal rounded = it.value().roundHalfAway(4);
+                signs << Line{Decimal(it.key()), rounded.sign() < 0 ? -rounded : Decimal(), rounded.sign() > 0 ? rounded : Decimal()};
+                reckoned << Line{Decimal(it.key()), it.value() - sumB[it.key()], (it.value() * Decimal::fromString(u"1.5")).roundHalfAway(2),
+                                 (it.value() / Decimal(7)).roundHalfAway(4)};
+            }
+            const Engine e = t->engine();
+            compare(problems, e, QStringLiteral("groups ranked by their sums"),
+                    read(t.db(), QStringLiteral("SELECT G, SUM(A) FROM RECKONED GROUP BY G ORDER BY SUM(A) DESC, G")), byRank);
+            compare(problems, e, QStringLiteral("groups ranked by a sum's alias"),
+                    read(t.db(), QStringLiteral("SELECT G, COALESCE(SUM(A), 0) AS S FROM RECKONED GROUP BY G ORDER BY S DESC, G")), byRank);
+            compare(problems, e, QStringLiteral("groups whose sum passes 10^12"),
+                    read(t.db(), QStringLiteral("SELECT G FROM RECKONED GROUP BY G HAVING SUM(A) > ? ORDER BY G"), {QVariant::fromValue(threshold)}),
+                    above);
+            compare(problems, e, QStringLiteral("the debit and credit of a rounded sum"),
+                    read(t.db(), QStringLiteral("SELECT n.G, CASE WHEN n.NET < 0 THEN 0 - n.NET ELSE 0 END, CASE WHEN n.NET > 0 THEN n.NET ELSE 0 END "
+                                                "FROM (SELECT G, ROUND(SUM(A), 4) AS NET FROM RECKONED GROUP BY G) n ORDER BY n.G")),
+                    signs);
+            compare(problems, e, QStringLiteral("a difference, a product and a quotient of sums"),
+                    read(t.db(), QStringLiteral("SELECT G, SUM(A) - SUM(B), ROUND(SUM(A) * 1.5, 2), ROUND(SUM(A) / 7, 4) FROM RECKONED GROUP BY G ORDER BY G")),
+                    reckoned);
+        });
+    }
+
+    // A row's product, quotient and difference, rounded at 0 to 9 places
+    // once from the exact value, compared in WHERE and ranked by MIN/MAX of
+    // the stored amounts.
+    void rowReckoningsRoundOnceFromTheExactValue()
+    {
+        onEveryEngine([](test::TestDb &t, QStringList &problems) {
+            const QList<Row> rows = writeRows(t.db(), 1550);
+            QList<Line> products, quotients, differences, near;
+            QMap<qint64, std::pair<Decimal, Decimal>> extremes;
+            for (const Row &r : rows) {
+                products << Line{Decimal(r.id), (r.a * r.b).roundHalfAway(r.places)};
+                // (a quotient the server works out to sixteen digits, rounded again from them)
+                if (r.a.abs() < Decimal(1000000))
+                    quotients << Line{Decimal(r.id), (r.a / r.b).roundHalfAway(std::min(r.places, 4))};
+                differences << Line{Decimal(r.id), r.a - r.b, Decimal((r.a - r.b).sign())};
+                if (r.a - r.b > Decimal::fromString(u"0.0017"))
+                    near << Line{Decimal(r.id)};
+                auto [it, fresh] = std::pair{extremes.find(r.group), !extremes.contains(r.group)};
+                if (fresh)
+                    extremes.insert(r.group, {r.a, r.a});
+                else
+                    it.value() = {std::min(it.value().first, r.a), std::max(it.value().second, r.a)};
+            }
+            QList<Line> minMax;
+            for (auto it = extremes.cbegin(); it != extremes.cend(); ++it)
+                minMax << Line{Decimal(it.key()), it.value().first, it.value().second};
+            const Engine e = t->engine();
+            compare(problems, e, QStringLiteral("ROUND of a product at its row's places"),
+                    read(t.db(), QStringLiteral("SELECT ID, ROUND(A * B, CAST(P AS INTEGER)) FROM RECKONED ORDER BY ID")), products);
+            compare(problems, e, QStringLiteral("ROUND of a quotient"),
+                    read(t.db(), QStringLiteral("SELECT ID, ROUND(A / B, CASE WHEN P < 4 THEN CAST(P AS INTEGER) ELSE 4 END) FROM RECKONED "
+                                                "WHERE ABS(A) < 1000000 ORDER BY ID")),
+                    quotients);
+            compare(problems, e, QStringLiteral("a difference and its sign"),
+                    read(t.db(), QStringLiteral("SELECT ID, A - B, SIGN(A - B) FROM RECKONED ORDER BY ID")), differences);
+            compare(problems, e, QStringLiteral("a difference compared in WHERE"),
+                    read(t.db(), QStringLiteral("SELECT ID FROM RECKONED WHERE A - B > 0.0017 ORDER BY ID")), near);
+            compare(problems, e, QStringLiteral("MIN and MAX of the amounts"),
+                    read(t.db(), QStringLiteral("SELECT G, MIN(A), MAX(A) FROM RECKONED GROUP BY G ORDER BY G")), minMax);
+        });
+    }
+
+    // The statements that showed the faults, each against its exact value.
+    void statementsThatWentWrong_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a product of 17 digits rounded on its double to .84") << "SELECT ROUND(9724615 * 81.96284026, 2)" << "797057065.83";
+        QTest::newRow("a difference past 2^22 read as 0.001699999") << "SELECT 4194304.0017 - 4194304" << "0.0017";
+        QTest::newRow("the sign of a zero balance past 2^22 was -1") << "SELECT SIGN(4194304.0017 + 0.0023 - 4194304.004)" << "0";
+        QTest::newRow("an average rate of 2,000,000 @ 1.005 and 1 @ 1.0049 was 1.01")
+            << "SELECT ROUND((2000000 * 1.005 + 1 * 1.0049) / 2000001, 2)" << "1";
+        QTest::newRow("a sum past 10^12 ranked above a larger one")
+            << "SELECT g FROM (SELECT 1 AS g, 900000000000.1 AS a UNION ALL SELECT 1, 0.0235 UNION ALL SELECT 2, 1200000000000.5 "
+               "UNION ALL SELECT 2, 0.0679) s GROUP BY g ORDER BY SUM(a) DESC LIMIT 1"
+            << "2";
+        QTest::newRow("a sum past 10^12 compared as greater than it is")
+            << "SELECT g FROM (SELECT 1 AS g, 900000000000.1 AS a UNION ALL SELECT 1, 0.0235) s GROUP BY g HAVING SUM(a) > 1000000000000"
+            << "";
+        QTest::newRow("a worked-out arm of a compound sorted as a text")
+            << "SELECT x FROM (SELECT 900000000000.1235 AS x UNION ALL SELECT 1200000000000.5679 - 2000000000000.0004) s ORDER BY x LIMIT 1"
+            << "-799999999999.4325";
+        QTest::newRow("a debit balance of 16 digits taken as a credit")
+            << "SELECT CASE WHEN n.NET < 0 THEN 0 - n.NET ELSE 0 END FROM (SELECT ROUND(SUM(x), 4) AS NET FROM "
+               "(SELECT -117616579411.84 AS x UNION ALL SELECT -0.0019) s) n"
+            << "117616579411.8419";
+    }
+    void statementsThatWentWrong()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, expected);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
+            const QList<Line> got = read(t.db(), select);
+            const QList<Line> want = expected.isEmpty() ? QList<Line>{} : QList<Line>{Line{Decimal::fromString(expected)}};
+            compare(problems, t->engine(), select, got, want);
+        });
+    }
+
+    // Every path that writes a number: a bound value (as a Decimal and as
+    // its text), a value a statement works out (INSERT ... SELECT, UPDATE
+    // SET), the bulk load in each of its modes and the keyed update. A
+    // value the company file cannot keep is refused there in one set of
+    // words naming the column and the value, and nothing of it is kept; the
+    // server keeps it. A column of two places keeps two, on every engine.
+    void everyWriteKeepsTheNumberOrRefusesIt_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *p : {"bound", "bound text", "insert select", "update", "bulk direct", "bulk staged", "bulk grouped", "keyed update"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void everyWriteKeepsTheNumberOrRefusesIt()
+    {
+        QFETCH(QString, path);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
+            Database &db = t.db();
+            // (where the keyed update loads a work table, it is the bulk load's)
+            if (path == QLatin1String("keyed update") && KeyedUpdate::loadsWorkTable(db))
+                return;
+            db.exec(QStringLiteral("INSERT INTO RECKONED (ID, G, A, TWO) VALUES (1, 0, 0, 0)"));
+            // writes `v` to column `column` of row 1 by the path under test
+            const auto write = [&](const QString &column, const Decimal &v) {
+                Transaction tx(db);
+                if (path == QLatin1String("bound") || path == QLatin1String("bound text")) {
+                    const QVariant bound = path == QLatin1String("bound") ? QVariant::fromValue(v) : QVariant(v.toString());
+                    db.exec(QStringLiteral("UPDATE RECKONED SET %1 = ? WHERE ID = 1").arg(column), {bound});
+                } else if (path == QLatin1String("insert select")) {
+                    db.exec(QStringLiteral("DELETE FROM RECKONED WHERE ID = 1"));
+                    db.exec(QStringLiteral("INSERT INTO RECKONED (ID, G, %1) SELECT 1, 0, SUM(x) FROM (SELECT %2 AS x UNION ALL SELECT 0) s")
+                                .arg(column, db.dialect().numericParam()),
+                            {QVariant::fromValue(v)});
+                } else if (path == QLatin1String("update")) {
+                    // its fraction first, then its whole part added to it
+                    const Decimal whole = v.truncate(0);
+                    db.exec(QStringLiteral("UPDATE RECKONED SET %1 = ? WHERE ID = 1").arg(column), {QVariant::fromValue(v - whole)});
+                    db.exec(QStringLiteral("UPDATE RECKONED SET %1 = %1 + ? WHERE ID = 1").arg(column), {QVariant::fromValue(whole)});
+                } else if (path.startsWith(QLatin1String("bulk"))) {
+                    db.exec(QStringLiteral("DELETE FROM RECKONED WHERE ID = 1"));
+                    const BulkLoad::Mode mode = path.endsWith(QLatin1String("direct")) ? BulkLoad::Mode::Direct
+                                                : path.endsWith(QLatin1String("staged")) ? BulkLoad::Mode::Staged
+                                                                                          : BulkLoad::Mode::Grouped;
+                    BulkLoad load(db, QStringLiteral("RECKONED"), {QStringLiteral("ID"), QStringLiteral("G"), column}, mode);
+                    load.beginRow(1);
+                    load.integer(1);
+                    load.integer(0);
+                    load.number(v);
+                    load.finish();
+                } else {
+                    KeyedUpdate up(db, QStringLiteral("RECKONED"), QStringLiteral("ID"), {column}, QString());
+                    up.beginRow(1);
+                    up.number(v);
+                    up.finish();
+                }
+                tx.commit();
+            };
+            const auto stored = [&](const QString &column) { return read(db, QStringLiteral("SELECT %1 FROM RECKONED WHERE ID = 1").arg(column)); };
+            const QString where = engineName(db.engine()) + QStringLiteral(", ") + path;
+
+            // sixteen digits: kept by the server, refused by the file in its words, the row as it was
+            const Decimal sixteen = Decimal::fromString(u"569676967236.0421");
+            const QString refused = refusalOf([&] { write(QStringLiteral("A"), sixteen); });
+            const QList<Line> after = stored(QStringLiteral("A"));
+            if (db.engine() == Engine::Sqlite) {
+                if (!refused.contains(QLatin1String(DbError::kFileLimitReached)) || !refused.contains(QLatin1String("column A"))
+                    || !refused.contains(sixteen.toString()))
+                    problems << where + QStringLiteral(": 569676967236.0421 was not refused in the file's words: ") + (refused.isEmpty() ? shown(after) : refused);
+                else if (after != QList<Line>{Line{Decimal()}})
+                    problems << where + QStringLiteral(": the refused write left ") + shown(after);
+            } else if (!refused.isEmpty() || after != QList<Line>{Line{sixteen}}) {
+                problems << where + QStringLiteral(": the server did not keep 569676967236.0421: ") + refused + shown(after);
+            }
+            // four places into a column of two: rounded as the server rounds
+            const QString rounding = refusalOf([&] { write(QStringLiteral("TWO"), Decimal::fromString(u"90853567.0050")); });
+            if (!rounding.isEmpty() || stored(QStringLiteral("TWO")) != QList<Line>{Line{Decimal::fromString(u"90853567.01")}})
+                problems << where + QStringLiteral(": 90853567.005 into two places: ") + rounding + shown(stored(QStringLiteral("TWO")));
+            // past the column's digits: refused on every engine, naming the column
+            const QString past = refusalOf([&] { write(QStringLiteral("TWO"), Decimal::fromString(u"123456789012345")); });
+            if (past.isEmpty())
+                problems << where + QStringLiteral(": 15 whole digits in a column of 14 were written");
+        });
+    }
+
+    // The watch every test runs under: a number that reaches the company
+    // file around the write rule (here a text of sixteen digits written by
+    // the engine's own interface) fails the next statement, and so the
+    // transaction, naming the table, the column and the value.
+    void aNumberWrittenAroundTheRuleIsCaught()
+    {
+        test::TestDb t(Engine::Sqlite);
+        makeTable(t.db());
+        Transaction tx(t.db());
+        sqlite3 *h = sqliteHandle(t.db());
+        QCOMPARE(sqlite3_exec(h, "INSERT INTO RECKONED (ID, A) VALUES (9, '569676967236.0421')", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString caught = refusalOf([&] { t->exec(QStringLiteral("SELECT 1")); });
+        QVERIFY2(caught.contains(QLatin1String("around its write rule")) && caught.contains(QLatin1String("RECKONED.A 569676967236.04")),
+                 qPrintable(caught));
+    }
+};
+
+} // namespace reckoningtest
+
+using reckoningtest::ReckoningTest;
+KOVRA_TEST(ReckoningTest)
+#include "ReckoningTest.moc"
