@@ -342,7 +342,9 @@ public:
     {
         requireIdentifier(schema);
         StoredSchema out;
-        auto q = db.query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, m.sql "
+        // (the table's text only where an integer's check may be told)
+        auto q = db.query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, "
+                                         "CASE WHEN upper(p.type) = 'INTEGER' THEN m.sql END "
                                          "FROM %1.sqlite_master m, pragma_table_info(m.name, ?) p "
                                          "WHERE m.type = 'table' ORDER BY m.name, p.cid").arg(schema),
                           {schema});
