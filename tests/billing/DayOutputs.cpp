@@ -942,7 +942,9 @@ QStringList runDifferences(const BilledDay &file, const BilledDay &server, QSet<
         }
         if (a->posted == b->posted) {
             // (the file may come to a number past what it keeps before the one past its column that the server refuses)
-            const bool limits = a->message.contains(QLatin1String(db::DbError::kFileLimitReached))
+            const auto beyond = refusedNumber(a->message);
+            const bool limits = a->message.contains(QLatin1String(db::DbError::kFileLimitReached)) && beyond
+                                && significantDigits(beyond->second) > 15
                                 && b->message.contains(QLatin1String("is too large a number (the column holds"));
             if (!a->posted && a->message != b->message && !limits)
                 out << QStringLiteral("%1 was refused in other words: company file \"%2\", server \"%3\"").arg(name, a->message, b->message);
