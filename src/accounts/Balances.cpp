@@ -1,6 +1,8 @@
 #include "accounts/Balances.h"
 
+#include "core/DateText.h"
 #include "db/Dialect.h"
+#include "db/SelectedWrite.h"
 
 namespace kovra::accounts {
 
@@ -114,6 +116,12 @@ BalanceCount buildBalances(db::Database &db, qint64 run, const QDate &from, cons
 {
     BalanceCount count;
     const QString dp = db.dialect().dateParam();
+    // A balance past what its column (or a company file) keeps is refused naming its client and day.
+    auto balanceOf = [](int code, int day) {
+        return [code, day](const db::Query &row) {
+            return QStringLiteral("The balance of %1 on %2").arg(row.text(code), DateText::format(row.date(day)));
+        };
+    };
     QStringList links{QString()};
     links += sources.segmentLinks;
     // One row per client and day, the days up to `from` as well: CRUNBAL
@@ -121,21 +129,24 @@ BalanceCount buildBalances(db::Database &db, qint64 run, const QDate &from, cons
     for (const QString &link : std::as_const(links)) {
         QVariantList binds{run, link};
         const QString union_ = balances_detail::sourcesOf(db, sources, link, binds);
-        count.days += db.exec(QStringLiteral("INSERT INTO {BALANCEFILE1} (RUNNO, PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
-                                             "SELECT ?, u.PC, u.D, SUM(u.DR), SUM(u.CR), ? FROM (%1) u GROUP BY u.PC, u.D")
-                                  .arg(union_),
-                              binds);
+        count.days += db::insertSelected(db, QStringLiteral("BALANCEFILE1"),
+                                         {QStringLiteral("RUNNO"), QStringLiteral("PARTY_CODE"), QStringLiteral("BDATE"),
+                                          QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("EXCHANGE")},
+                                         QStringLiteral("SELECT ?, u.PC, u.D, SUM(u.DR), SUM(u.CR), ? FROM (%1) u GROUP BY u.PC, u.D").arg(union_),
+                                         binds, balanceOf(1, 2));
     }
     // Every day up to `from` is brought forward to it; each later day stands
     // alone. The running balance sums the unrounded days.
-    count.balances = db.exec(
-        QStringLiteral("INSERT INTO {CRUNBAL} (RUNNO, BRANCHIND, PARTY_CODE, BDATE, BALANCE, RUNBAL) "
-                       "SELECT ?, m.BRANCHIND, x.PC, x.D, ROUND(x.BAL, 2), ROUND(SUM(x.BAL) OVER (PARTITION BY x.PC ORDER BY x.D), 2) "
+    count.balances = db::insertSelected(
+        db, QStringLiteral("CRUNBAL"),
+        {QStringLiteral("RUNNO"), QStringLiteral("BRANCHIND"), QStringLiteral("PARTY_CODE"), QStringLiteral("BDATE"), QStringLiteral("BALANCE"),
+         QStringLiteral("RUNBAL")},
+        QStringLiteral("SELECT ?, m.BRANCHIND, x.PC, x.D, ROUND(x.BAL, 2), ROUND(SUM(x.BAL) OVER (PARTITION BY x.PC ORDER BY x.D), 2) "
                        "FROM (SELECT y.PC, y.D, SUM(y.NET) AS BAL FROM (SELECT b.PARTY_CODE AS PC, "
                        "CASE WHEN b.BDATE <= %1 THEN %1 ELSE b.BDATE END AS D, %2 AS NET FROM {BALANCEFILE1} b WHERE b.RUNNO = ?) y "
                        "GROUP BY y.PC, y.D) x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.PC")
             .arg(dp, netOf(QStringLiteral("b"))),
-        {run, from, from, run});
+        {run, from, from, run}, balanceOf(2, 3));
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include "db/DataSource.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "db/SelectedWrite.h"
 #include "db/TableDecl.h"
 
 #include <QFileInfo>
@@ -243,14 +244,19 @@ qint64 layOutDays(db::Database &db, const InterestRequest &r, qint64 run)
     const QStringList taxes = r.relief ? QStringList(7, QStringLiteral("CAST(NULL AS NUMERIC)"))
                                        : taxSql(r, QStringLiteral("t.INTT"), QStringLiteral("t"), QStringLiteral("t"));
     const QDate end = r.to.addDays(1);
-    return db.exec(QStringLiteral("INSERT INTO {INTDETAIL} (RUNNO, BRANCHIND, CODE, DT, DAYS, BAL, RUNBAL, SECVALUE, CLIENT_STATECD, "
-                                  "DEALING_STATECD, UT_STATE, PENPER, INTT, %1) "
-                                  "SELECT ?, t.BR, t.CODE, t.FROMDAY, %4, CASE WHEN t.FROMDAY = t.S THEN t.BAL END, t.RUNBAL, "
-                                  "CASE WHEN t.FROMDAY = t.S AND t.BAL IS NOT NULL THEN 0 END, t.CS, t.DS, t.UT, t.OWNRATE, t.INTT, %2 "
-                                  "FROM (%3) t")
-                       .arg(kTaxColumns.join(QStringLiteral(", ")), taxes.join(QStringLiteral(", ")), pieces,
-                            d.daysBetween(QStringLiteral("t.TODAY"), QStringLiteral("t.FROMDAY"))),
-                   {run, end, run, r.from, r.to, r.from, run, r.from, r.to, r.from});
+    // An amount past what its column (or a company file) keeps is refused naming its client and day.
+    return db::insertSelected(
+        db, QStringLiteral("INTDETAIL"),
+        QStringList{QStringLiteral("RUNNO"), QStringLiteral("BRANCHIND"), QStringLiteral("CODE"), QStringLiteral("DT"), QStringLiteral("DAYS"),
+                    QStringLiteral("BAL"), QStringLiteral("RUNBAL"), QStringLiteral("SECVALUE"), QStringLiteral("CLIENT_STATECD"),
+                    QStringLiteral("DEALING_STATECD"), QStringLiteral("UT_STATE"), QStringLiteral("PENPER"), QStringLiteral("INTT")}
+            + kTaxColumns,
+        QStringLiteral("SELECT ?, t.BR, t.CODE, t.FROMDAY, %3, CASE WHEN t.FROMDAY = t.S THEN t.BAL END, t.RUNBAL, "
+                       "CASE WHEN t.FROMDAY = t.S AND t.BAL IS NOT NULL THEN 0 END, t.CS, t.DS, t.UT, t.OWNRATE, t.INTT, %1 "
+                       "FROM (%2) t")
+            .arg(taxes.join(QStringLiteral(", ")), pieces, d.daysBetween(QStringLiteral("t.TODAY"), QStringLiteral("t.FROMDAY"))),
+        {run, end, run, r.from, r.to, r.from, run, r.from, r.to, r.from},
+        [](const db::Query &row) { return QStringLiteral("The interest of %1 from %2").arg(row.text(2), DateText::format(row.date(3))); });
 }
 
 // The securities counted against each non-zero balance, never more than the

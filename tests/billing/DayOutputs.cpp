@@ -11,11 +11,17 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/RowReader.h"
+#include "db/DbError.h"
 #include "exports/PositionExport.h"
+#include "interest/InterestCalc.h"
 #include "positions/NetPosReport.h"
+#include "positions/OlderNetPosition.h"
 #include "report/Report.h"
+#include "reports/TopClientTurnover.h"
+#include "reports/TurnoverStatement.h"
 #include "schema/Schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -96,15 +102,16 @@ const db::Catalogue &catalogue()
 
 // Every row of a table, named by `key`, every column but its surrogate key,
 // its stamps and the serials drawn from the company's sequence (unique, but
-// not the same on two companies), each number exactly as the engine holds it.
-DayOutput tableRows(db::Database &db, const QString &table, const QStringList &key)
+// not the same on two companies: TRN_SLNO and those of `serials`), each
+// number exactly as the engine holds it.
+DayOutput tableRows(db::Database &db, const QString &table, const QStringList &key, const QStringList &serials = {})
 {
     DayOutput out;
     out.name = table;
     QList<db::ColumnType> types;
     for (const db::Column &c : catalogue().table(table)->columns) {
         if (c.type == db::ColumnType::Serial || c.type == db::ColumnType::Timestamp || c.type == db::ColumnType::Blob
-            || c.name == QLatin1String("TRN_SLNO"))
+            || c.name == QLatin1String("TRN_SLNO") || serials.contains(c.name))
             continue;
         out.fields << c.name;
         types << c.type;
@@ -162,6 +169,59 @@ QString statusText(billing::DayOutcome::Status s)
     return QString::fromLatin1(names[int(s)]);
 }
 
+// The tables a run of the day writes.
+const QStringList &writtenTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("CUBILL"),       QStringLiteral("CUBILL_LOG"),     QStringLiteral("PARTYTRN"),      QStringLiteral("CUSTOCKTRN"),
+        QStringLiteral("CUTRNMAST"),    QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("SCRIPSUMCUR"),   QStringLiteral("DAYTASK"),
+        QStringLiteral("CURRENT_STATUS"), QStringLiteral("BILLNOFILE"),   QStringLiteral("GSTBILLNOFILE"), QStringLiteral("INTRUN"),
+        QStringLiteral("BALANCEFILE1"), QStringLiteral("CRUNBAL"),        QStringLiteral("INTDETAIL")};
+    return tables;
+}
+
+// Every row of each of those tables, every column, as a digest.
+QMap<QString, QByteArray> fingerprint(db::Database &db)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &table : writtenTables()) {
+        QStringList rows;
+        for (db::Query q = db.query(QStringLiteral("SELECT * FROM {%1}").arg(table)); q.next();) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("-") : q.text(i));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out.insert(table, QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1));
+    }
+    return out;
+}
+
+// Runs one posting run, recording what became of it: `run` posts, or
+// throws, or returns the words of a run that did not post.
+void postingRun(db::Database &db, BilledDay &day, const QString &name, const std::function<std::optional<QString>()> &run)
+{
+    const QMap<QString, QByteArray> before = fingerprint(db);
+    RunOutcome r{name, false, QString(), {}};
+    try {
+        const std::optional<QString> refused = run();
+        r.posted = !refused;
+        r.message = refused.value_or(QString());
+    } catch (const Refusal &e) {
+        r.message = e.text();
+    } catch (const std::exception &e) {
+        r.message = QString::fromUtf8(e.what());
+    }
+    if (!r.posted) {
+        const QMap<QString, QByteArray> after = fingerprint(db);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (after.value(it.key()) != it.value())
+                r.changed << it.key();
+    }
+    day.runs << r;
+}
+
 // The day's four runs, each as the operator runs it: checked, worked, shown
 // and kept. Returns the latest posting date.
 QDate runBills(db::Database &db, BilledDay &day)
@@ -170,7 +230,9 @@ QDate runBills(db::Database &db, BilledDay &day)
                    {QStringLiteral("run"), QStringLiteral("status"), QStringLiteral("message"), QStringLiteral("bills"),
                     QStringLiteral("net amount"), QStringLiteral("trial difference"), QStringLiteral("notices")},
                    {0},
-                   {}};
+                   {},
+                   dayRuns(),
+                   0};
     QDate last = kSeededDay;
     for (const QString &type : {charges::kDlyMtm, charges::kDlyExp, charges::kOptDly, charges::kOptExp}) {
         billing::BillRunRequest r;
@@ -185,26 +247,65 @@ QDate runBills(db::Database &db, BilledDay &day)
         r.machine = QStringLiteral("10.0.0.7");
         r.appVersion = QStringLiteral("1.0.0");
         last = std::max(last, r.postingDate);
-        try {
+        postingRun(db, day, type, [&]() -> std::optional<QString> {
             const billing::DayQuestions q = billing::CheckDay(db, r);
             if (q.refRateMissing || !q.clientsWithoutBrokerage.isEmpty())
                 day.failures << QStringLiteral("%1 is not ready to bill (a reference rate or a client's brokerage missing)").arg(type);
             const billing::DayOutcome o = billing::PostDay(db, r, {}, [](const billing::DayOutcome &) { return true; }, q.runsSoFar);
-            runs.rows << QVariantList{type, statusText(o.status), o.message, QVariant::fromValue(Decimal(o.bills)),
-                                      QVariant::fromValue(o.netAmount), QVariant::fromValue(o.trialDifference),
+            // (the words of a run that did not post are the run's, compared with the run)
+            const bool posted = o.status == billing::DayOutcome::Status::Posted;
+            runs.rows << QVariantList{type, statusText(o.status), posted ? QVariant(o.message) : QVariant(),
+                                      QVariant::fromValue(Decimal(o.bills)), QVariant::fromValue(o.netAmount),
+                                      QVariant::fromValue(o.trialDifference),
                                       o.notices.join(QStringLiteral("; "))};
-            if (o.status != billing::DayOutcome::Status::Posted)
-                day.failures << QStringLiteral("%1 did not post: %2").arg(type, o.message);
-        } catch (const Refusal &e) {
-            runs.rows << QVariantList{type, QStringLiteral("Refused"), e.text(), QVariant(), QVariant(), QVariant(), QString()};
-            day.failures << QStringLiteral("%1 was refused: %2").arg(type, e.text());
-        } catch (const std::exception &e) {
-            runs.rows << QVariantList{type, QStringLiteral("Failed"), QString::fromUtf8(e.what()), QVariant(), QVariant(), QVariant(), QString()};
-            day.failures << QStringLiteral("%1 failed: %2").arg(type, QString::fromUtf8(e.what()));
-        }
+            if (!posted)
+                return o.message;
+            return std::nullopt;
+        });
+        if (!day.runs.last().posted && (runs.rows.isEmpty() || runs.rows.last().value(0).toString() != type))
+            runs.rows << QVariantList{type, QStringLiteral("Failed"), QVariant(), QVariant(), QVariant(), QVariant(), QString()};
     }
     day.outputs << runs;
     return last;
+}
+
+// The interest of every client from the daily bills' posting day to the
+// month's end, on credit balances too, with its taxes; then the run's rows.
+void interestRun(db::Database &db, BilledDay &day)
+{
+    DayOutput outcome{QStringLiteral("interest run"),
+                      {QStringLiteral("run"), QStringLiteral("message"), QStringLiteral("clients"), QStringLiteral("client-days"),
+                       QStringLiteral("interest")},
+                      {0},
+                      {},
+                      dayRuns(),
+                      0};
+    postingRun(db, day, QStringLiteral("interest"), [&]() -> std::optional<QString> {
+        interest::InterestInputs in;
+        in.dateFrom = kSeededPosting.toString(QStringLiteral("dd-MM-yyyy"));
+        in.dateTo = QStringLiteral("30-06-2025");
+        in.rate = QStringLiteral("18");
+        in.creditToo = true;
+        in.stax = QStringLiteral("Y");
+        in.user = QStringLiteral("OP1");
+        const interest::InterestCount c = interest::calculateInterest(db, interest::checkInterest(db, in));
+        outcome.rows << QVariantList{QStringLiteral("interest"), interest::calculatedText(c), QVariant::fromValue(Decimal(c.clients)),
+                                     QVariant::fromValue(Decimal(c.rows)), QVariant::fromValue(c.interest)};
+        return std::nullopt;
+    });
+    if (!day.runs.last().posted)
+        outcome.rows << QVariantList{QStringLiteral("interest"), QVariant(), QVariant(), QVariant(), QVariant()};
+    day.outputs << outcome;
+    const QStringList serials{QStringLiteral("RUNNO")};
+    for (const auto &[table, key] :
+         {std::pair{"INTRUN", QStringList{QStringLiteral("DATEFROM")}},
+          std::pair{"BALANCEFILE1", QStringList{QStringLiteral("PARTY_CODE"), QStringLiteral("BDATE"), QStringLiteral("EXCHANGE")}},
+          std::pair{"CRUNBAL", QStringList{QStringLiteral("PARTY_CODE"), QStringLiteral("BDATE")}},
+          std::pair{"INTDETAIL", QStringList{QStringLiteral("CODE"), QStringLiteral("DT")}}}) {
+        DayOutput rows = tableRows(db, QString::fromLatin1(table), key, serials);
+        rows.runs = dayRuns();
+        day.outputs << rows;
+    }
 }
 
 // ---- the books --------------------------------------------------------------
@@ -295,6 +396,69 @@ void netPositions(db::Database &db, BilledDay &day)
                                QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("USERID")});
 }
 
+// The commodity net position of the day as on it, with the positions
+// brought forward, at the trades' own prices and at the market's.
+void commodityNetPositions(db::Database &db, BilledDay &day)
+{
+    for (const bool market : {false, true}) {
+        positions::OlderNetPosArgs a;
+        a.from = a.closeDate = kSeededDay;
+        a.exchange = QStringLiteral("NSE");
+        a.includeBfCf = true;
+        a.mktRate = market;
+        const QString name = market ? QStringLiteral("commodity net position at market rates") : QStringLiteral("commodity net position");
+        day.outputs << reportRows(name, positions::olderNetPosReport(db, a, kSeededCompany)->table(),
+                                  {QStringLiteral("CODE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"), QStringLiteral("MULTIPLIER"),
+                                   QStringLiteral("CLOSE_RATE"), QStringLiteral("TURNPER")});
+    }
+}
+
+// Every turnover statement of the day's trades, with its totals, by the
+// rule's opening choices and by the strike and premium in lakhs with the
+// positions brought and carried forward; and the top clients by turnover,
+// and by symbol. `when` names the outputs; `runs`, what they depend on.
+void turnoverStatements(db::Database &db, const QString &when, const QStringList &runs, BilledDay &day)
+{
+    DayOutput totals{QStringLiteral("turnover totals ") + when,
+                     {QStringLiteral("statement"), QStringLiteral("brokerage"), QStringLiteral("turnover"), QStringLiteral("active"),
+                      QStringLiteral("passive")},
+                     {0},
+                     {},
+                     runs};
+    for (const bool lakhs : {false, true}) {
+        reports::TurnoverRequest r;
+        r.from = kSeededPrevious;
+        r.to = kSeededDay.addDays(2);
+        if (lakhs) {
+            r.includeBfCf = true;
+            r.rule.basis = reports::PriceBasis::StrikePlusPremium;
+            r.rule.scale = reports::TurnoverScale::Lakh;
+        }
+        for (const QString &type : reports::turnoverReportTypes()) {
+            const QString name =
+                QStringLiteral("turnover statement %1%2 %3").arg(type, lakhs ? QStringLiteral(" in lakhs") : QString(), when);
+            const reports::TurnoverResult t = reports::runTurnoverStatement(db, r, reports::turnoverQueryNumber(type, false));
+            DayOutput rows = reportRows(name, t.table, {});
+            rows.runs = runs;
+            day.outputs << rows;
+            totals.rows << QVariantList{name, QVariant::fromValue(t.brokerage), QVariant::fromValue(t.turnover),
+                                        QVariant::fromValue(t.active), QVariant::fromValue(t.passive)};
+        }
+    }
+    day.outputs << totals;
+    for (const bool symbols : {false, true}) {
+        reports::TopClientRequest r;
+        r.from = kSeededPrevious;
+        r.to = kSeededDay.addDays(2);
+        r.symbolWise = symbols;
+        // ranked: a row is named by its place
+        DayOutput rows = reportRows(QStringLiteral("top clients%1 %2").arg(symbols ? QStringLiteral(" by symbol") : QString(), when),
+                                    reports::topClientTurnover(db, r), {QStringLiteral("SRNO")});
+        rows.runs = runs;
+        day.outputs << rows;
+    }
+}
+
 // The net open position files of the day: each line's fields.
 void positionFiles(db::Database &db, const QString &folder, BilledDay &day)
 {
@@ -341,6 +505,24 @@ void attempt(BilledDay &day, const QString &what, const std::function<void()> &s
 
 // ---- comparing ----------------------------------------------------------------
 
+// The run a row stands for by its run cell; "" when the cell names none (the
+// row depends on every run of its output).
+QString runOfRow(const DayOutput &o, const QVariantList &row)
+{
+    const QString run = o.runField < 0 ? QString() : row.value(o.runField).toString().section(QLatin1Char('/'), 0, 0);
+    return dayRuns().contains(run) ? run : QString();
+}
+
+bool dependsOn(const DayOutput &o, const QVariantList &row, const QSet<QString> &runs)
+{
+    if (runs.isEmpty())
+        return false;
+    const QString run = runOfRow(o, row);
+    if (!run.isEmpty())
+        return runs.contains(run);
+    return std::any_of(o.runs.cbegin(), o.runs.cend(), [&](const QString &r) { return runs.contains(r); });
+}
+
 QString keyOf(const DayOutput &o, const QVariantList &row)
 {
     QStringList parts;
@@ -358,11 +540,12 @@ QString rowText(const QVariantList &row)
     return parts.join(QLatin1Char('|'));
 }
 
-QMap<QString, QList<QVariantList>> byKey(const DayOutput &o)
+QMap<QString, QList<QVariantList>> byKey(const DayOutput &o, const QSet<QString> &apart)
 {
     QMap<QString, QList<QVariantList>> out;
     for (const QVariantList &row : o.rows)
-        out[keyOf(o, row)] << row;
+        if (!dependsOn(o, row, apart))
+            out[keyOf(o, row)] << row;
     for (auto &rows : out)
         std::sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) { return rowText(a) < rowText(b); });
     return out;
@@ -532,36 +715,75 @@ void ledgerBalances(const DayOutputs &outputs, QStringList &out)
 
 } // namespace
 
+const QStringList &dayRuns()
+{
+    static const QStringList runs{charges::kDlyMtm, charges::kDlyExp, charges::kOptDly, charges::kOptExp, QStringLiteral("interest")};
+    return runs;
+}
+
+QStringList runsBefore(const QString &run)
+{
+    // an expiry bill follows its kind's daily bill; the interest reads every bill's lines
+    if (run == charges::kDlyExp)
+        return {charges::kDlyMtm};
+    if (run == charges::kOptExp)
+        return {charges::kOptDly};
+    if (run == QLatin1String("interest"))
+        return dayRuns().mid(0, 4);
+    return {};
+}
+
 BilledDay billDay(db::Database &db, const QString &folder, int clients)
 {
     BilledDay day;
+    // what the trades alone show, whatever becomes of the runs
+    attempt(day, QStringLiteral("the turnover statements before the bills"),
+            [&] { turnoverStatements(db, QStringLiteral("before the bills"), {}, day); });
+    attempt(day, QStringLiteral("the commodity net position"), [&] { commodityNetPositions(db, day); });
     const QDate last = runBills(db, day);
-    const QList<std::pair<const char *, QStringList>> tables{
-        {"CUBILL", {QStringLiteral("CLIENTID"), QStringLiteral("BILLNO")}},
-        {"PARTYTRN", {QStringLiteral("PARTY_CD"), QStringLiteral("BILLNO"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("NARR")}},
+    interestRun(db, day);
+    const QList<std::tuple<const char *, QStringList, bool>> tables{
+        {"CUBILL", {QStringLiteral("CLIENTID"), QStringLiteral("BILLNO")}, true},
+        {"PARTYTRN", {QStringLiteral("PARTY_CD"), QStringLiteral("BILLNO"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("NARR")}, true},
         {"CUSTOCKTRN",
          {QStringLiteral("CLIENTCODE"), QStringLiteral("BILLNO"), QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"),
-          QStringLiteral("EXPIRYDATE"), QStringLiteral("NARR")}},
+          QStringLiteral("EXPIRYDATE"), QStringLiteral("NARR")},
+         true},
         {"CUTRNMAST",
          {QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("TRADESTATUS"), QStringLiteral("SECURITYNAME"),
-          QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("TRADENO")}},
+          QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("TRADENO")},
+         false},
         {"CUTRNMAST_SUMM",
          {QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("TRADESTATUS"), QStringLiteral("SECURITYNAME"),
-          QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE")}},
+          QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE")},
+         false},
         {"SCRIPSUMCUR",
          {QStringLiteral("CLIENTID"), QStringLiteral("BILLNO"), QStringLiteral("C_TRADESTATUS"), QStringLiteral("C_SECURITYNAME"),
-          QStringLiteral("C_OPTIONTYPE"), QStringLiteral("C_STRIKEPRICE")}}};
-    for (const auto &[table, key] : tables)
-        attempt(day, QString::fromLatin1(table), [&] { day.outputs << tableRows(db, QString::fromLatin1(table), key); });
+          QStringLiteral("C_OPTIONTYPE"), QStringLiteral("C_STRIKEPRICE")},
+         true}};
+    const QStringList bills = dayRuns().mid(0, 4);
+    for (const auto &[table, key, byBill] : tables)
+        attempt(day, QString::fromLatin1(table), [&] {
+            DayOutput rows = tableRows(db, QString::fromLatin1(table), key);
+            rows.runs = bills;
+            if (byBill)
+                rows.runField = int(rows.fields.indexOf(QStringLiteral("BILLNO")));
+            day.outputs << rows;
+        });
+    const qsizetype firstReport = day.outputs.size();
     attempt(day, QStringLiteral("the trial balance"), [&] { trialBalance(db, last, day); });
     attempt(day, QStringLiteral("the client ledgers"), [&] { clientLedgers(db, clients, last, last, day); });
     attempt(day, QStringLiteral("the clientwise net position"), [&] { netPositions(db, day); });
     attempt(day, QStringLiteral("the net open position files"), [&] { positionFiles(db, folder, day); });
+    attempt(day, QStringLiteral("the turnover statements after the bills"),
+            [&] { turnoverStatements(db, QStringLiteral("after the bills"), bills, day); });
+    for (qsizetype i = firstReport; i < day.outputs.size(); ++i)
+        day.outputs[i].runs = bills;
     return day;
 }
 
 QStringList differences(const DayOutputs &first, const QString &firstName, const DayOutputs &second, const QString &secondName,
-                        int most)
+                        const QSet<QString> &apart, int most)
 {
     QStringList out;
     int more = 0;
@@ -580,7 +802,7 @@ QStringList differences(const DayOutputs &first, const QString &firstName, const
             note(QStringLiteral("%1: only on %2").arg(a.name, firstName));
             continue;
         }
-        const auto rowsA = byKey(a), rowsB = byKey(*b);
+        const auto rowsA = byKey(a, apart), rowsB = byKey(*b, apart);
         for (auto it = rowsA.cbegin(); it != rowsA.cend(); ++it) {
             const QList<QVariantList> &ra = it.value(), rb = rowsB.value(it.key());
             for (int n = 0; n < std::max(ra.size(), rb.size()); ++n) {
@@ -616,17 +838,137 @@ QStringList differences(const DayOutputs &first, const QString &firstName, const
 
 namespace kovra::test {
 
-QStringList beyondWhatAFileHolds(const DayOutputs &outputs)
+QStringList beyondWhatAFileHolds(const DayOutputs &outputs, const QSet<QString> &refusedOnFile)
 {
     QStringList out;
     for (const DayOutput &o : outputs) {
         if (!catalogue().table(o.name))
             continue;
-        for (const QVariantList &row : o.rows)
+        for (const QVariantList &row : o.rows) {
+            if (dependsOn(o, row, refusedOnFile))
+                continue;
             for (int i = 0; i < row.size(); ++i)
                 if (isNumber(row.at(i)) && significantDigits(row.at(i).value<Decimal>()) > 15)
-                    out << QStringLiteral("%1 %2: %3 %4 has more digits than a company file holds")
+                    out << QStringLiteral("%1 %2: %3 %4 has more digits than a company file holds, in a run the company file did not refuse")
                                .arg(o.name, keyOf(o, row), o.fields.value(i), row.at(i).value<Decimal>().toString());
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// "column DEBIT: 569676967236.0421" of a refusal: the column and the value.
+std::optional<std::pair<QString, Decimal>> refusedNumber(const QString &message)
+{
+    static const QRegularExpression named(QStringLiteral("column ([A-Z0-9_]+): (-?[0-9]+(\\.[0-9]+)?)"));
+    const QRegularExpressionMatch m = named.match(message);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::pair{m.captured(1), Decimal::fromString(m.captured(2))};
+}
+
+const RunOutcome *runNamed(const BilledDay &day, const QString &name)
+{
+    for (const RunOutcome &r : day.runs)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+// Whether the server's rows of `run` hold `value` in `column`, in a row of
+// a client or account that `message` names.
+bool serverHolds(const BilledDay &server, const QString &run, const QString &column, const Decimal &value, const QString &message)
+{
+    static const QStringList parties{QStringLiteral("PARTY_CD"), QStringLiteral("CLIENTCODE"), QStringLiteral("CLIENTID"),
+                                     QStringLiteral("PARTY_CODE"), QStringLiteral("CODE")};
+    for (const DayOutput &o : server.outputs) {
+        const int at = int(o.fields.indexOf(column));
+        if (!catalogue().table(o.name) || at < 0 || !o.runs.contains(run))
+            continue;
+        for (const QVariantList &row : o.rows) {
+            const QString of = runOfRow(o, row);
+            if ((!of.isEmpty() && of != run) || !isNumber(row.value(at)) || row.value(at).value<Decimal>() != value)
+                continue;
+            for (const QString &p : parties)
+                if (const int i = int(o.fields.indexOf(p)); i >= 0 && !row.value(i).toString().isEmpty()
+                                                           && message.contains(row.value(i).toString()))
+                    return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList refusalChecks(const BilledDay &day)
+{
+    QStringList out;
+    QStringList notPosted;
+    for (const RunOutcome &r : day.runs) {
+        if (r.posted)
+            continue;
+        notPosted << r.name;
+        // a run that follows one that did not post may be refused for it
+        const QStringList before = runsBefore(r.name);
+        if (std::any_of(before.cbegin(), before.cend(), [&](const QString &b) { return notPosted.contains(b); })) {
+            if (!r.changed.isEmpty())
+                out << QStringLiteral("%1 did not post and still changed %2").arg(r.name, r.changed.join(QStringLiteral(", ")));
+            continue;
+        }
+        const bool number = r.message.contains(QLatin1String(db::DbError::kFileLimitReached))
+                            || r.message.contains(QLatin1String("is too large a number (the column holds"));
+        if (!number || !refusedNumber(r.message))
+            out << QStringLiteral("%1 did not post: %2").arg(r.name, r.message);
+        if (!r.changed.isEmpty())
+            out << QStringLiteral("%1 did not post and still changed %2").arg(r.name, r.changed.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+QStringList runDifferences(const BilledDay &file, const BilledDay &server, QSet<QString> &apart)
+{
+    QStringList out;
+    for (const QString &name : dayRuns()) {
+        const QStringList before = runsBefore(name);
+        if (std::any_of(before.cbegin(), before.cend(), [&](const QString &r) { return apart.contains(r); })) {
+            apart << name;
+            continue;
+        }
+        const RunOutcome *a = runNamed(file, name), *b = runNamed(server, name);
+        if (!a || !b) {
+            out << QStringLiteral("%1 was run on one engine only").arg(name);
+            continue;
+        }
+        if (a->posted == b->posted) {
+            // (the file may come to a number past what it keeps before the one past its column that the server refuses)
+            const auto beyond = refusedNumber(a->message);
+            const bool limits = a->message.contains(QLatin1String(db::DbError::kFileLimitReached)) && beyond
+                                && significantDigits(beyond->second) > 15
+                                && b->message.contains(QLatin1String("is too large a number (the column holds"));
+            if (!a->posted && a->message != b->message && !limits)
+                out << QStringLiteral("%1 was refused in other words: company file \"%2\", server \"%3\"").arg(name, a->message, b->message);
+            continue;
+        }
+        if (a->posted) {
+            out << QStringLiteral("%1 posted on the company file, not on the server: %2").arg(name, b->message);
+            continue;
+        }
+        // refused on the file alone: for a number of the server's rows past what the file keeps
+        const auto refused = refusedNumber(a->message);
+        if (!a->message.contains(QLatin1String(db::DbError::kFileLimitReached)) || !refused) {
+            out << QStringLiteral("%1 posted on the server, not on the company file: %2").arg(name, a->message);
+            continue;
+        }
+        const auto &[column, value] = *refused;
+        if (significantDigits(value) <= 15)
+            out << QStringLiteral("%1 was refused on the company file for %2 %3, which has no more than fifteen digits: %4")
+                       .arg(name, column, value.toString(), a->message);
+        else if (!serverHolds(server, name, column, value, a->message))
+            out << QStringLiteral("%1 was refused on the company file for %2 %3, which no row of the server's run holds for the "
+                                  "line or client it names: %4")
+                       .arg(name, column, value.toString(), a->message);
+        apart << name;
     }
     return out;
 }

@@ -70,11 +70,15 @@ struct ScaleOfDay {
 const ScaleOfDay &scaleOf(DayShape::Scale scale)
 {
     static const ScaleOfDay scales[] = {
-        {20, 0, 0, 1, 0, 1},            // lakhs
-        {500, 1, 1, 10, 100, 200},      // crores
-        {5000, 1, 2, 100, 500, 500},    // hundreds of crores: past 2^30
-        {5000, 2, 2, 10000, 2500, 1000} // past 2^40
+        {20, 0, 0, 1, 0, 1},             // lakhs
+        {500, 1, 1, 10, 100, 200},       // crores
+        {5000, 1, 2, 100, 500, 500},     // hundreds of crores: past 2^30
+        {5000, 2, 2, 10000, 2500, 1000}, // past 2^40
+        {5000, 1, 2, 1000, 2500, 1000},  // lines past fifteen digits: 10^11 rupees, up to 10^14 by the multiplier
+        {5000, 2, 2, 100, 2500, 1000},   // a client's day past fifteen digits: lines of 10^10
+        {5000, 2, 2, 100, 2500, 1000},   // the balance brought forward past fifteen digits
     };
+    static_assert(std::size(scales) == DayShape::kScales);
     return scales[int(scale)];
 }
 
@@ -95,7 +99,8 @@ public:
             m_db.exec(QStringLiteral("UPDATE {TAXMASTER} SET OPTPER = ? WHERE TAXTYPE = ?"), {dec(rate).toVariant(), QString::fromLatin1(type)});
         // the bills' detail lines count in the trial balance under the difference account
         m_db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?, SHDIFFACCOUNT = 'DIFF01'"), {kSeededCompany});
-        m_db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCODE = 'Current Assets', GROUPLEVEL1 = 'Sundry Debtors/Creditors'"));
+        // the clients' group is the one whose balances bear interest
+        m_db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCODE = 'Sundry Debtors/Creditors', GROUPLEVEL1 = 'Sundry Debtors'"));
         const QList<std::pair<const char *, const char *>> accounts{
             {"STAX", "Duties & Taxes"},     {"TRXN", "Duties & Taxes"},     {"STAMPDT", "Duties & Taxes"},
             {"SEBIFEE", "Duties & Taxes"},  {"STXSTAMP", "Duties & Taxes"}, {"STXSEBI", "Duties & Taxes"},
@@ -113,6 +118,9 @@ public:
                       {kSeededDay, QString::fromLatin1(symbol), dec(dayRate(symbol)).toVariant()});
         writeContracts();
         writeTrades();
+        if (m_shape.receipts())
+            writeReceipts();
+        copyToCommodity();
     }
 
 private:
@@ -189,6 +197,16 @@ private:
 
     QString client(int c) const { return QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')); }
 
+    // A trade's signed quantity: its lots of a thousand, or on the days in
+    // units as many units as it takes, up to those lots.
+    Decimal quantity(qint64 signedLots)
+    {
+        if (!m_shape.units)
+            return Decimal(signedLots) * Decimal(1000);
+        const qint64 units = qAbs(signedLots) * 1000 - qint64(m_rnd.bounded(1000u));
+        return Decimal(signedLots < 0 ? -units : units);
+    }
+
     int lots(int most)
     {
         // most trades are small, a few reach the day's largest
@@ -215,7 +233,7 @@ private:
         auto row = [&](int c, const QDate &date, int contract, qint64 signedLots, const Decimal &price, const Decimal &brok,
                        const std::optional<Decimal> &ref, const char *status) {
             const Contract &k = contracts().at(contract);
-            const Decimal qty = Decimal(signedLots) * Decimal(1000);
+            const Decimal qty = quantity(signedLots);
             load.beginRow(++n);
             load.text(client(c));
             load.date(date);
@@ -234,7 +252,7 @@ private:
             load.text(QString::fromLatin1(k.optionType));
             load.integer(100000 + n);
             load.text(u"Y");
-            load.number(Decimal(signedLots));
+            load.number(qty / Decimal(1000));
             load.text(u"RL");
             load.text(u"U1");
             load.numberOrNull(ref);
@@ -269,16 +287,61 @@ private:
             // A heavy client's amounts reach 10^12 rupees: they keep to the
             // two places with which the company file still holds them exactly
             // (15 digits), by prices of at most five places (a lot is a
-            // thousand units) and brokerage in paise.
+            // thousand units) and brokerage in paise; on the days past
+            // fifteen digits they keep four, by prices of six places and
+            // brokerage of four.
             const bool heavy = c < m_shape.heavyClients;
-            const Decimal price = priceNear(k, close(contract, true), heavy ? 5 : 6);
+            const bool fourPlaces = heavy && m_shape.fourPlaces();
+            const Decimal price = priceNear(k, close(contract, true), heavy && !fourPlaces ? 5 : 6);
             std::optional<Decimal> ref;
             if (k.cross && int(m_rnd.bounded(4u)) < m_shape.crossWithOwnRate)
                 ref = dec(dayRate(k.symbol)) + scaled(qint64(m_rnd.bounded(101u)) - 50, 4);
-            const Decimal brok = scaled(qAbs(l) * qint64(m_rnd.bounded(300u)), heavy ? 2 : 2 + int(m_rnd.bounded(3u)));
+            const qint64 brokUnits = qAbs(l) * qint64(m_rnd.bounded(300u));
+            const Decimal brok = scaled(brokUnits, fourPlaces ? 4 : heavy ? 2 : 2 + int(m_rnd.bounded(3u)));
             row(c, kSeededDay, contract, l, price, brok, ref, "11");
         }
         load.finish();
+    }
+
+    // What each heavy client paid in, in rupees and paise: 15,000 crores and
+    // up to 400 crores more, credited to it and debited to the clearing bank.
+    void writeReceipts()
+    {
+        db::BulkLoad load(m_db, QStringLiteral("PARTYTRN"),
+                          {QStringLiteral("PARTY_CD"), QStringLiteral("WDATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("NARR"),
+                           QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BILLNO"), QStringLiteral("TRN_TYPE"),
+                           QStringLiteral("EXCHANGE"), QStringLiteral("TRNSLNO")});
+        const QDate on = m_shape.receiptDay();
+        qint64 n = 0;
+        for (int c = 0; c < m_shape.heavyClients; ++c) {
+            const Decimal amount = Decimal(150000000000LL) + Decimal(qint64(m_rnd.bounded(4000000000u))) + scaled(m_rnd.bounded(100u), 2);
+            const QString voucher = QStringLiteral("BRV/%1").arg(c + 1);
+            for (const auto &[party, debit] : {std::pair{client(c), false}, std::pair{QStringLiteral("CLGBANK"), true}}) {
+                load.beginRow(++n);
+                load.text(party);
+                load.date(on);
+                load.date(on);
+                load.text(QString(QStringLiteral("Received from ") + client(c)));
+                load.number(debit ? amount : Decimal());
+                load.number(debit ? Decimal() : amount);
+                load.text(voucher);
+                load.text(u"B");
+                load.text(u"NSE");
+                load.integer(debit ? 2 : 1);
+            }
+        }
+        load.finish();
+    }
+
+    // The commodity segment's twins hold the day's trades and prices as well.
+    void copyToCommodity()
+    {
+        const QString trades = QStringLiteral("TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, "
+                                              "STRIKEPRICE, OPTIONTYPE, EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, UNIT, "
+                                              "TRADEPRICE, NETPRICE, TRN_BROK, USERID");
+        m_db.exec(QStringLiteral("INSERT INTO {COTRNMAST} (%1) SELECT %1 FROM {CUTRNMAST}").arg(trades));
+        const QString prices = QStringLiteral("WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, EXPIRYDATE");
+        m_db.exec(QStringLiteral("INSERT INTO {CODAILYPRICE} (%1) SELECT %1 FROM {CUDAILYPRICE}").arg(prices));
     }
 
     db::Database &m_db;
@@ -294,7 +357,7 @@ DayShape DayShape::of(quint32 seed)
     QRandomGenerator rnd(seed ^ 0x5eedda75u);
     DayShape s;
     s.seed = seed;
-    s.scale = Scale(seed % 4);
+    s.scale = Scale(seed % kScales);
     s.clients = 5 + int(rnd.bounded(296u));
     s.trades = 50 + int(rnd.bounded(3951u));
     s.crossWithOwnRate = int(rnd.bounded(5u));
@@ -302,15 +365,42 @@ DayShape DayShape::of(quint32 seed)
     s.maxLots = k.maxLots;
     s.heavyClients = k.heavyClients == 0 ? 0 : std::min(s.clients, k.heavyClients + int(rnd.bounded(quint32(k.moreHeavy + 1))));
     s.heavyMultiplier = Decimal(k.multiplier);
+    if (s.scale >= Scale::LinesPastFifteenDigits) {
+        s.units = true;
+        s.crossWithOwnRate = 4;
+        // the lines past fifteen digits reach 10^11 to 10^14 rupees
+        if (s.scale == Scale::LinesPastFifteenDigits)
+            for (quint32 more = rnd.bounded(4u); more > 0; --more)
+                s.heavyMultiplier *= Decimal(10);
+    }
     return s;
 }
 
+bool DayShape::fourPlaces() const { return scale >= Scale::LinesPastFifteenDigits; }
+
+bool DayShape::receipts() const
+{
+    return scale == Scale::DayBalancesPastFifteenDigits || scale == Scale::BroughtForwardPastFifteenDigits;
+}
+
+QDate DayShape::receiptDay() const { return scale == Scale::DayBalancesPastFifteenDigits ? kSeededPosting : kSeededPrevious; }
+
 QString DayShape::describe() const
 {
-    static const char *const scales[] = {"lakhs", "crores", "hundreds of crores", "past 2^40"};
+    static const char *const scales[] = {"lakhs",
+                                         "crores",
+                                         "hundreds of crores",
+                                         "past 2^40",
+                                         "ledger lines of four places past fifteen digits",
+                                         "a client's day past fifteen digits",
+                                         "the balance brought forward past fifteen digits"};
     QString text = QStringLiteral("seed %1: %2 clients, %3 trades, lots to %4").arg(seed).arg(clients).arg(trades).arg(maxLots);
+    if (units)
+        text += QStringLiteral(" (quantities in units)");
     if (heavyClients > 0)
         text += QStringLiteral(", %1 clients in a contract of multiplier %2").arg(heavyClients).arg(heavyMultiplier.toString());
+    if (receipts())
+        text += QStringLiteral(" paying in 15,000 crores on %1").arg(receiptDay().toString(QStringLiteral("dd-MM-yyyy")));
     return text + QStringLiteral(" (%1), %2/4 cross trades with their own rate").arg(QLatin1String(scales[int(scale)])).arg(crossWithOwnRate);
 }
 
@@ -320,6 +410,9 @@ void writeSeededDay(db::Database &db, const DayShape &shape)
     db::Transaction tx(db);
     DayWriter(db, shape).write();
     tx.commit();
+    // as the trade import leaves them: the server plans by the loaded tables' figures
+    for (const char *table : {"CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS", "CUDAILYPRICE", "CUTRNMAST", "COTRNMAST", "CODAILYPRICE", "PARTYTRN"})
+        db.refreshStatistics(QString::fromLatin1(table));
 }
 
 } // namespace kovra::test

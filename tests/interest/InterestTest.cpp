@@ -3,6 +3,7 @@
 
 #include "accounts/Balances.h"
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "interest/InterestCalc.h"
 
 #include <QTest>
@@ -206,6 +207,53 @@ private Q_SLOTS:
                         QStringLiteral("CODE, DT")),
                  (QStringList{"A101|10-04|-|-|0|-|27|27|N", "A101|11-04|-36500|-36500|-10|0|27|27|N",
                               "B202|10-04|-73000|-73000|-20|0|29|27|N", "B202|11-04|-|-73000|-20|-|29|27|N"}));
+    }
+
+    // A balance past what its column keeps, or past what a company file
+    // keeps exactly, is refused naming its client, day, column and value, and
+    // nothing of the run is kept; a balance brought forward past fifteen
+    // digits is rounded once, from its exact sum. The server refused a
+    // balance past its column in words that named none of them, and the
+    // company file named the column and the value alone.
+    void aBalancePastWhatIsKeptNamesItsClient_data()
+    {
+        QTest::addColumn<QStringList>("ledger");
+        QTest::addColumn<QString>("onFile"); // the refusal ("": calculated)
+        QTest::addColumn<QString>("onServer");
+        QTest::addColumn<QStringList>("balances"); // CRUNBAL where calculated
+        const QString column = QStringLiteral("The balance of A101 on 11-04-2017: column BALANCE: -2000000000000 is too large a number "
+                                              "(the column holds 14 digits, 2 after the point)");
+        QTest::newRow("a debit of 2,00,000 crores named no client on either engine, nor its column on the server")
+            << QStringList{"A101 11-04 2000000000000"} << column << column << QStringList{};
+        QTest::newRow("a client's day past fifteen digits named no client on a company file")
+            << QStringList{"A101 11-04 60000000000.1234", "A101 11-04 60000000000.1234", "B202 11-04 100"}
+            << "The balance of A101 on 11-04-2017: column DEBIT: 120000000000.2468 cannot be kept exactly, the company file's limit is "
+               "reached (it keeps a number to fifteen significant digits and nine places): a server company holds it"
+            << "" << QStringList{"A101|11-04|-120000000000.25|-120000000000.25", "B202|11-04|-100|-100"};
+        QTest::newRow("the days brought forward, past fifteen digits, round half away from their exact sum")
+            << QStringList{"A101 01-04 60000000000.1225", "A101 02-04 60000000000.1225"} << "" << ""
+            << QStringList{"A101|10-04|-120000000000.25|-120000000000.25"};
+    }
+    void aBalancePastWhatIsKeptNamesItsClient()
+    {
+        QFETCH(QStringList, ledger);
+        QFETCH(QString, onFile);
+        QFETCH(QString, onServer);
+        QFETCH(QStringList, balances);
+        InterestCompany c;
+        keyLedger(c, ledger);
+        const QString refusal = TestDb::onPostgres() ? onServer : onFile;
+        const auto r = interest::checkInterest(c.db(), InterestCompany::inputs(QStringLiteral("10-04-2017"), QStringLiteral("30-04-2017")));
+        try {
+            const qint64 run = interest::calculateInterest(c.db(), r).run;
+            QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("calculated, where it should be refused: ") + refusal));
+            QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CODE, BDATE, BALANCE, RUNBAL FROM {CRUNBAL} WHERE RUNNO = ? ORDER BY PARTY_CODE"), {run}),
+                     balances);
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.text(), refusal);
+            for (const char *table : {"INTRUN", "BALANCEFILE1", "CRUNBAL", "INTDETAIL"})
+                QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(QLatin1String(table))).toInt(), 0);
+        }
     }
 
     // A run's rows are its own: a later calculation replaces the window's
