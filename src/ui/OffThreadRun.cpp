@@ -34,11 +34,14 @@ struct Shared {
         const QString said = stopped.endsWith(QLatin1Char('.')) ? stopped.chopped(1) : stopped;
         return db::RunStopped(QStringLiteral("%1 while it waited (%2).").arg(said, waitedFor));
     }
+    // What the window says of the run; empty until the work has said its first step.
     QString line()
     {
         const std::lock_guard lock(mutex);
         changed = false;
-        return waiting.isEmpty() ? QStringLiteral("Working: ") + step : waiting;
+        if (!waiting.isEmpty())
+            return waiting;
+        return step.isEmpty() ? QString() : QStringLiteral("Working: ") + step;
     }
 };
 
@@ -74,7 +77,6 @@ void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
     using namespace off_thread_run;
     auto shared = std::make_shared<Shared>();
     shared->stopped = stopped;
-    shared->changed = true;
     QThread *home = QThread::currentThread();
     // made here, where the connection is: it ends a statement from this thread
     const std::function<void()> interrupt = db.statementInterrupter();
@@ -125,7 +127,7 @@ void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
         }
         if (changed && !over) {
             const QString line = shared->line();
-            if (line != shown)
+            if (!line.isEmpty() && line != shown)
                 window.showRun(shown = line);
         }
         if (over)
