@@ -30,10 +30,16 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return kovra::app::runCommand(QCoreApplication::arguments()).value_or(2);
     }
+    // What neither the program nor the windows' library takes is refused
+    // before a display is looked for: it exited 1 after trying to open the windows.
+    if (const QStringList wrong = kovra::app::notWindowsArguments(given); !wrong.isEmpty()) {
+        QTextStream(stderr) << "kovra: wrong arguments: " << wrong.join(QLatin1Char(' ')) << "\n\n" << kovra::app::usageText();
+        return 2;
+    }
     std::optional<kovra::app::NoDisplaySaid> noDisplay(std::in_place);
     QApplication app(argc, argv);
     noDisplay.reset();
-    // What neither the program nor the windows' library takes is refused.
+    // (and what the library left of its own options)
     if (argc > 1) {
         QStringList left;
         for (int i = 1; i < argc; ++i)

@@ -82,6 +82,18 @@ void sayNoDisplay(QtMsgType type, const QMessageLogContext &context, const QStri
     std::_Exit(1);
 }
 
+// The windows' library's own options (one dash or two), those that take the
+// next argument as their value, and those given as name=value.
+const QStringList kWindowFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("sync"),
+                                  QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("testability")};
+const QStringList kWindowValues = {QStringLiteral("platform"),  QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+                                   QStringLiteral("plugin"),    QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+                                   QStringLiteral("qwindowtitle"), QStringLiteral("geometry"),        QStringLiteral("title"),
+                                   QStringLiteral("icon"),      QStringLiteral("display"),            QStringLiteral("session"),
+                                   QStringLiteral("style"),     QStringLiteral("stylesheet"),         QStringLiteral("name")};
+const QStringList kWindowAssigned = {QStringLiteral("style"), QStringLiteral("stylesheet"), QStringLiteral("session"),
+                                     QStringLiteral("qmljsdebugger"), QStringLiteral("dialogs"), QStringLiteral("fontengine")};
+
 } // namespace command_line
 
 using namespace command_line;
@@ -145,6 +157,25 @@ std::optional<int> runCommand(const QStringList &args, FILE *out, FILE *err)
     if ((plain.size() == 4 || plain.size() == 5) && plain[1] == QLatin1String("--create-company"))
         return createCompanyCommand(plain, demoDay, out, err);
     return say(err, QStringLiteral("kovra: wrong arguments: %1\n\n").arg(args.mid(1).join(QLatin1Char(' '))) + usageText(), 2);
+}
+
+QStringList notWindowsArguments(const QStringList &args)
+{
+    QStringList wrong;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1) : QString();
+        if (kWindowFlags.contains(name))
+            continue;
+        if (kWindowValues.contains(name) && i + 1 < args.size()) {
+            ++i;
+            continue;
+        }
+        if (kWindowAssigned.contains(name.section(QLatin1Char('='), 0, 0)) && name.contains(QLatin1Char('=')))
+            continue;
+        wrong << a;
+    }
+    return wrong;
 }
 
 NoDisplaySaid::NoDisplaySaid() { g_previous = qInstallMessageHandler(&sayNoDisplay); }

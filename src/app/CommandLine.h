@@ -26,6 +26,11 @@ QString usageText();
 std::optional<int> runCommand(const QStringList &arguments, FILE *out = stdout, FILE *err = stderr);
 // The arguments name one of those commands.
 bool namesCommand(const QStringList &arguments);
+// The arguments of a start of the windows (the program's name first) that
+// neither the program nor the windows' library takes ("--bogus"), to be
+// refused as a wrong command before a display or a window is opened; empty
+// when every one is the library's own (-platform NAME, -style=NAME, ...).
+QStringList notWindowsArguments(const QStringList &arguments);
 
 // While it lives, a display that the windows' library cannot reach (none
 // named, or none answering) is said in a line of the program's own with the

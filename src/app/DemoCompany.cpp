@@ -14,6 +14,7 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Dictionary.h"
 #include "schema/Access.h"
 #include "schema/Schema.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <stdexcept>
@@ -111,15 +113,11 @@ void writeDemoDayFiles(const demo::Scenario &scenario, const QString &dayFolder)
 const char *const kNoPassword = "No password given for the administrator: set KOVRA_ADMIN_PASSWORD in the environment "
                                 "(never on the command line), or run the command on a terminal to be asked for it";
 
-// The administrator's password asked for, when the company has none yet and
-// none was given; before the transaction that makes the administrator, so
-// that no lock waits on the one who types it. The password the
-// administrator is made with, given or typed, keeps the rule every password
-// of the user maintenance keeps.
-void askAdminPassword(db::Database &db, CompanySpec &spec)
+// The administrator's password of a company that has no administrator yet,
+// asked for when none was given, and held to the rule every password of the
+// user maintenance keeps.
+void settleAdminPassword(CompanySpec &spec)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
-        return;
     if (spec.adminPassword.isEmpty() && spec.askAdminPassword)
         spec.adminPassword = spec.askAdminPassword();
     if (spec.adminPassword.isEmpty())
@@ -129,6 +127,34 @@ void askAdminPassword(db::Database &db, CompanySpec &spec)
                                                 "run the command again with another password.")
                                      .arg(*refused, passwordRuleHint())
                                      .toStdString());
+}
+
+// The same inside the command's steps (a company another command completed
+// meanwhile may have its administrator now); before the transaction that
+// makes the administrator, so that no lock waits on the one who types it.
+void askAdminPassword(db::Database &db, CompanySpec &spec)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'")))
+        return;
+    settleAdminPassword(spec);
+}
+
+// Whether the company has its administrator, read without making anything:
+// a company file that is not there yet has none (and opening it would make it).
+bool hasAdministrator(const db::DataSource &source, const db::Database::Login &login, const QString &owner)
+{
+    if (source.engine == db::Engine::Sqlite && !QFile::exists(source.path))
+        return false;
+    auto db = db::Database::open(source, login, owner);
+    return db::TableExists(*db, QStringLiteral("USERFILE")) && db->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"));
+}
+
+// A company file the command made goes again when the command fails: the
+// next try would meet a half-made company that the list does not name.
+void removeCompanyFile(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
 }
 
 // What the owner's command waits for, as it tells it.
@@ -168,13 +194,6 @@ QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
     Settings::requireUsable();
     if (const QString problem = sharedFileProblem(dir.filePath(QStringLiteral("dblist.dbl"))); !problem.isEmpty())
         throw std::runtime_error(QStringLiteral("The company list is not used: %1").arg(problem).toStdString());
-    // nor while a folder the operators' runs share is another's
-    makeSharedRunFolders(dir.absolutePath(), companyFolderName(spec.name, spec.owner));
-    const QString dayFolder =
-        spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
-                     : QString();
-    if (spec.demoDay)
-        makeOwnersFolder(dayFolder);
     auto source = db::DataSource::parse(spec.source, dir.absolutePath());
     if (!source)
         throw std::runtime_error("Not a database: " + spec.source.toStdString());
@@ -182,10 +201,33 @@ QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
     db::Database::Login login;
     if (source->engine == db::Engine::Postgres)
         login = accountForAttempt(1).value_or(db::Database::Login{});
+    // The administrator's password is settled before anything is made: a
+    // password the rule refuses (or none) left a company file behind that
+    // the list did not name.
+    if (!hasAdministrator(*source, login, spec.owner.toUpper())) {
+        settleAdminPassword(spec);
+        if (spec.adminPassword.isEmpty())
+            throw std::runtime_error(kNoPassword);
+    }
+    // nor while a folder the operators' runs share is another's
+    makeSharedRunFolders(dir.absolutePath(), companyFolderName(spec.name, spec.owner));
+    const QString dayFolder =
+        spec.demoDay ? dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")))
+                     : QString();
+    if (spec.demoDay)
+        makeOwnersFolder(dayFolder);
     const bool newFile = source->engine == db::Engine::Sqlite && !QFile::exists(source->path);
     auto db = db::Database::open(*source, login, spec.owner.toUpper(), true);
     if (newFile)
         ownerOnly(source->path);
+    // What fails from here leaves no company file that the command made.
+    bool made = false;
+    const auto leaveNothing = qScopeGuard([&] {
+        if (made || !newFile)
+            return;
+        db.reset();
+        removeCompanyFile(source->path);
+    });
     // Every step may be made again: one held up by another session's lock
     // (an operator's open transaction on a table it changes) gives up after
     // a moment, says whom it waits for, and the command begins again.
@@ -197,6 +239,7 @@ QString createCompany(const CompanySpec &given, const CompanyWait &waiting)
         try {
             const QString said = makeCompany(*db, spec, *source, dir, dayFolder, adminMade);
             d.setSessionLockWait(*db, 0);
+            made = true;
             return said;
         } catch (const db::DbError &e) {
             if (e.kind() != db::DbError::Kind::Busy || !d.keepsRoles())

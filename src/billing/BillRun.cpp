@@ -620,7 +620,9 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     if (!confirm(wouldPost)) {
         DayOutcome out = wouldPost;
         out.status = DayOutcome::Status::Stopped;
-        out.message = QStringLiteral("Cancelled: nothing of the day was posted");
+        out.undone = true;
+        out.message = QStringLiteral("Cancelled: nothing of the day was posted; %1 %2 is as it was before the run.")
+                          .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
         out.bills = 0;
         return out;
     }

@@ -89,6 +89,7 @@ struct DayOutcome {
     Decimal netAmount;            // the bills' net amounts summed
     Decimal trialDifference;
     QStringList notices;          // what the operator should know (unmapped stamp codes ...)
+    bool undone = false;          // Stopped: the operator's no to the day's question undid its working
     bool continues() const { return status == Status::Posted || status == Status::Deleted || status == Status::Failed; }
 };
 

@@ -57,6 +57,13 @@ Messages::Withdraw RecordingMessages::askMeanwhile(const QString &text, const QS
     return [] {};
 }
 
+void RecordingMessages::showUntilRead(const QString &text, const QString &title)
+{
+    Shown s{text, title, Icon::Information, false, openTransactions()};
+    s.untilRead = true;
+    shown.append(s);
+}
+
 QStringList RecordingMessages::texts() const
 {
     QStringList out;

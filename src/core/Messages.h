@@ -14,8 +14,12 @@ public:
     enum class Icon { None, Information, Warning, Critical, Question };
     // The buttons of a question: Yes and No, or OK and Cancel (a step about to
     // be kept or thrown away); Yes and No with No the default, for a step the
-    // operator should take only on purpose (Enter and Esc answer No).
-    enum class Answers { YesNo, OkCancel, YesNoDefaultNo };
+    // operator should take only on purpose (Enter and Esc answer No); Yes and
+    // No about what a run has done, Yes keeping it and No undoing it, which
+    // Esc and the frame's close button do not answer: an Esc pressed for
+    // something else as the question comes (the way out of a wait that has
+    // just ended) undid the run unread.
+    enum class Answers { YesNo, OkCancel, YesNoDefaultNo, KeepOrUndo };
 
     virtual ~Messages() = default;
     // A message with a single OK button. An empty title means the program's own.
@@ -30,6 +34,11 @@ public:
     // to answer, it is never answered.
     using Withdraw = std::function<void()>;
     virtual Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool yes)> answered);
+
+    // A message that only its OK closes (a click, Enter or Space), not Esc
+    // nor the frame's close button: a run's word of what it undid, which an
+    // Esc pressed for something else as it comes would take away unread.
+    virtual void showUntilRead(const QString &text, const QString &title) { show(text, title, Icon::Information); }
 
     void information(const QString &text, const QString &title = QStringLiteral("Message"))
     { show(text, title, Icon::Information); }
@@ -59,12 +68,14 @@ public:
         int openTransactions; // transactions open when it was shown: must be 0
         Answers buttons = Answers::YesNo;
         bool meanwhile = false; // asked without stopping a run: may be shown inside a transaction
+        bool untilRead = false; // closed by its OK only (showUntilRead)
     };
 
     void show(const QString &text, const QString &title, Icon icon) override;
     bool ask(const QString &text, const QString &title, Answers buttons = Answers::YesNo) override;
     // Answered at once, from the same queue.
     Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool yes)> answered) override;
+    void showUntilRead(const QString &text, const QString &title) override;
 
     QList<Shown> shown;
     QList<bool> answers;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QRegularExpression>
@@ -312,7 +313,27 @@ void Database::count(const QString &sql)
     ++m_statements;
     if (m_failAt > 0 && --m_failAt == 0)
         throw DbError(DbError::Kind::Injected, QStringLiteral("Injected failure"), QString(), sqlPreview(sql));
+    if (m_slowMs > 0)
+        QThread::msleep(m_slowMs);
 }
+
+void Database::moveToThread(QThread *thread)
+{
+    if (QSqlDriver *driver = m_db.driver())
+        driver->moveToThread(thread);
+    // (a connection is found by its name only on the thread its driver belongs to)
+    if (m_wait && !m_wait->monitor.isEmpty())
+        if (QSqlDriver *driver = QSqlDatabase::database(m_wait->monitor, false).driver())
+            driver->moveToThread(thread);
+}
+
+void Database::stopWhen(std::shared_ptr<const std::atomic<bool>> stop, const RunStopped &stopped)
+{
+    m_stop = std::move(stop);
+    m_stopped = m_stop ? std::make_unique<RunStopped>(stopped) : nullptr;
+}
+
+std::function<void()> Database::statementInterrupter() { return m_dialect->statementInterrupter(*this); }
 
 void Database::endPendingWrite(bool abandon)
 {
@@ -342,6 +363,7 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
 {
     refuseWhileTelling(text);
     rethrowWaitFailure();
+    refuseWhenStopped();
     endPendingWrite();
     // Applied between transactions: a rolled-back transaction would take a
     // PostgreSQL session setting back with it.
@@ -378,8 +400,11 @@ QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &bi
         }
     }
     rethrowWaitFailure();
-    if (!ok)
+    if (!ok) {
+        // the engine's word for a statement the stop interrupted is not the operator's
+        refuseWhenStopped();
         throw refused(m_dialect->refusal(DbError::fromSql(q.lastError(), sqlPreview(s)), binds));
+    }
     refuseWriteFault();
     return q;
 }
@@ -459,6 +484,7 @@ bool Database::exists(const QString &sql, const QVariantList &binds)
 void Database::execScript(const QStringList &statements)
 {
     refuseWhileTelling(statements.value(0));
+    refuseWhenStopped();
     endPendingWrite();
     if (!m_dialect->runsScripts()) {
         for (const auto &s : statements)
@@ -478,6 +504,7 @@ void Database::execScript(const QStringList &statements)
     try {
         m_dialect->runScript(*this, script);
     } catch (const DbError &e) {
+        refuseWhenStopped();
         throw refused(e);
     }
 }
@@ -497,6 +524,7 @@ Database::Prepared::Prepared(Database &db, const QString &sql)
 int Database::Prepared::exec(const QVariantList &binds)
 {
     m_db.refuseWhileTelling(m_sql);
+    m_db.refuseWhenStopped();
     m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
@@ -504,8 +532,10 @@ int Database::Prepared::exec(const QVariantList &binds)
     sqlite_holder::engineRefusal();
     const bool ok = m_q.exec();
     m_db.rethrowWaitFailure();
-    if (!ok)
+    if (!ok) {
+        m_db.refuseWhenStopped();
         throw m_db.refused(m_db.m_dialect->refusal(DbError::fromSql(m_q.lastError(), sqlPreview(m_sql)), binds));
+    }
     m_db.refuseWriteFault();
     const int n = m_q.numRowsAffected();
     m_q.finish();
@@ -893,6 +923,12 @@ void Database::rethrowWaitFailure()
     }
     if (m_wait && m_wait->failure)
         std::rethrow_exception(std::exchange(m_wait->failure, nullptr));
+}
+
+void Database::refuseWhenStopped() const
+{
+    if (m_stop && m_stop->load())
+        throw *m_stopped;
 }
 
 void Database::beginOuter()

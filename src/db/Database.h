@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Refusal.h"
 #include "db/DataSource.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -9,14 +10,24 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QThread;
 
 namespace kovra::db {
 
 class Dialect;
 struct TableDecl;
+
+// The refusal of a run its operator stopped (Database::stopWhen): what the
+// run left undone, in the run's own words.
+class RunStopped : public Refusal {
+public:
+    using Refusal::Refusal;
+};
 
 // What a run's window is told while the run waits for a lock another session
 // holds (a day's hold, a SQLite company's write lock): the text, then an
@@ -192,6 +203,10 @@ public:
     // Test switch: the n-th statement from now (1 = the next) fails with
     // DbError(Injected); 0 turns it off.
     void failStatement(int n) { m_failAt = n; }
+    // Test switch: every statement from now on takes `ms` longer, on
+    // whichever thread runs it, as on a machine under a heavy load; 0 turns
+    // it off.
+    void slowStatements(int ms) { m_slowMs = ms; }
     // Statements run on this connection so far.
     qint64 statementCount() const { return m_statements; }
     // Work sent to the engine past QSqlQuery (a batch of a bulk load) counts
@@ -322,6 +337,24 @@ public:
         QString m_held, m_undone, m_again; // the connection's before
     };
 
+    // The connection goes with a run to another thread for a while (a run
+    // off the window's thread, ui/OffThreadRun.h): called on the thread that
+    // has it, it hands the connection, and the one that looks at the
+    // server's locks for it, to `thread`, which hands them back the same way
+    // before it ends. Only the thread that has the connection uses it.
+    void moveToThread(QThread *thread);
+
+    // A run the operator may stop from another thread (the window's, while
+    // the run works on its own): once `stop` is set, the statement at work
+    // ends (see statementInterrupter) and it, and every statement after it
+    // but a rollback, throws `stopped` in place of what the engine said. An
+    // empty `stop` ends that.
+    void stopWhen(std::shared_ptr<const std::atomic<bool>> stop, const RunStopped &stopped);
+    // Ends the statement the connection has at work, called from any thread
+    // while the connection is open; nothing when none is at work. Made on
+    // the thread that has the connection.
+    std::function<void()> statementInterrupter();
+
     // The program's user this connection works for (the one it logged in
     // as), which a company file's waiting connections are told for as long
     // as a transaction of this one holds the file; empty until known.
@@ -373,6 +406,9 @@ private:
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;
+    int m_slowMs = 0;
+    std::shared_ptr<const std::atomic<bool>> m_stop;
+    std::unique_ptr<RunStopped> m_stopped;
     qint64 m_statements = 0;
     PendingWrite *m_pending = nullptr;
     std::optional<bool> m_mayChangeSchema;
@@ -390,6 +426,8 @@ private:
     QString m_operator;
     bool m_telling = false; // the window is being told of a wait: no statement may run meanwhile
     void refuseWhileTelling(const QString &sql) const;
+    // A statement of a run its operator stopped (stopWhen): the run's refusal.
+    void refuseWhenStopped() const;
     QString lockWaitedFor();
     bool openMonitor();
     void noteLockHolder();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace kovra {
@@ -403,6 +404,9 @@ public:
     virtual QString lockHolderQuery(const QString & /*schema*/) const { return QString(); }
     // The server's process of this session (0 where there is none).
     virtual qint64 serverProcess(Database &) const { return 0; }
+    // What ends the statement the connection has at work, from any thread,
+    // while the connection stays open (Database::statementInterrupter).
+    virtual std::function<void()> statementInterrupter(Database &) const { return [] {}; }
     // What a SELECT ends with to lock the rows it reads for the rest of the
     // transaction, in the order it reads them; empty where the transaction's
     // write lock holds every row already.

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kovra::db {
@@ -901,6 +902,19 @@ public:
     }
 
     qint64 serverProcess(Database &db) const override { return PQbackendPID(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")); }
+
+    std::function<void()> statementInterrupter(Database &db) const override
+    {
+        // Made here, on the connection's own thread; PQcancel may then be
+        // called from any thread.
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")), &PQfreeCancel);
+        return [cancel] {
+            if (!cancel)
+                return;
+            char error[256];
+            PQcancel(cancel.get(), error, int(sizeof error));
+        };
+    }
 
     // The session's application name, which every session may read, says
     // what its run holds until the transaction ends (it is set locally); a

@@ -881,6 +881,14 @@ public:
     // A report's read: a sort past 2 MB goes to a temporary file, and pages
     // read are not kept mapped, so its memory stays the same however many
     // rows it reads.
+    std::function<void()> statementInterrupter(Database &db) const override
+    {
+        // sqlite3_interrupt may be called from any thread while the
+        // connection is open.
+        sqlite3 *handle = sqliteHandle(db);
+        return [handle] { sqlite3_interrupt(handle); };
+    }
+
     // Not statements of the caller's: neither counted nor failed by tests.
     void leanRead(Database &db, bool lean) const override
     {

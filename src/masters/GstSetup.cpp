@@ -232,8 +232,14 @@ UpdationDone startUpdation(db::Database &db)
     gstsetup::attachOtherSchemas(db);
     // the layout's changes counted as the question counted them, to tell
     // what was made in the same words
-    done.planned = schema::planUpgrade(db);
-    done.upgrade = schema::runUpgrade(db);
+    try {
+        done.planned = schema::planUpgrade(db);
+        done.upgrade = schema::runUpgrade(db);
+    } catch (const db::RunStopped &r) {
+        // the upgrade is one transaction: stopped, it left nothing
+        const QString said = r.text().endsWith(QLatin1Char('.')) ? r.text().chopped(1) : r.text();
+        throw db::RunStopped(said + QStringLiteral(": the company's tables are as they were."), r.field(), r.title());
+    }
     // The heads are the updation's own rows, as its other changes: unlogged.
     schema::UnloggedChanges unlogged(db);
     try {

@@ -937,6 +937,14 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
+        if (watched == m_form && isWorking()) {
+            askToStopWait(QStringLiteral("%1 is running (%2).\nStop its run and close the window? Yes: what the run has not finished "
+                                         "is undone and the window closes. No: the run goes on.")
+                              .arg(m_form->windowTitle(), m_workingOn),
+                          [this] { m_closeAfterRun = true; });
+            event->ignore();
+            return true;
+        }
         if (watched == m_form && closeRefused()) {
             event->ignore();
             return true;

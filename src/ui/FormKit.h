@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "ui/OffThreadRun.h"
 
 #include <QDate>
 #include <QHash>
@@ -321,8 +322,35 @@ public:
     QString waitingFor() const { return m_waitingFor; }
     // A way out taken while the run waits asks `question` without stopping the
     // wait; Yes stops the run (nothing of it is posted) and calls `stopped`.
-    // The question goes when the wait ends first. False: no run waits.
-    bool askToStopWait(const QString &question, std::function<void()> stopped);
+    // The question goes when the wait ends first (for a run off the window's
+    // thread, when the run ends), and `withdrawn`, when given, is called
+    // then: what the way out asked for is the asker's to take up again.
+    // False: no run waits or works.
+    bool askToStopWait(const QString &question, std::function<void()> stopped, std::function<void()> withdrawn = {});
+
+    // Inside a handler of the form: runs `work` off the window's thread
+    // (ui/OffThreadRun.h). Meanwhile the window says what the run does
+    // ("Working: <step>", or what a statement of it waits for), its buttons
+    // are out of use, the pointer is busy and the windows paint; every way
+    // out of the window (Esc, its Exit button, its frame's close button) asks
+    // at once whether to stop the run and close the window. `step`, when
+    // given, is told each step the work says, on the window's thread. Throws
+    // what the work threw (db::RunStopped with `stopped` once stopped).
+    void runOffThread(db::Database &db, const QString &stopped, std::function<void(db::Database &, const RunSteps &)> work,
+                      std::function<void(const QString &step)> step = {});
+    template <class T>
+    T runOffThread(db::Database &db, const QString &stopped, std::function<T(db::Database &, const RunSteps &)> work,
+                   std::function<void(const QString &step)> step = {})
+    {
+        auto result = std::make_shared<std::optional<T>>();
+        runOffThread(
+            db, stopped, [result, work = std::move(work)](db::Database &d, const RunSteps &s) { result->emplace(work(d, s)); },
+            std::move(step));
+        return std::move(**result);
+    }
+    // A run of the form works off the window's thread: what it does now.
+    bool isWorking() const { return m_offThread; }
+    QString workingOn() const { return m_workingOn; }
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
@@ -342,6 +370,12 @@ private:
     // The operator keeps the window: it holds typed work and the answer to
     // "Discard the changes?" was No (or, asked while a run waits, is to come).
     bool closeRefused();
+    // The buttons of the window out of use while a run waits or works, and back.
+    void holdButtons();
+    void releaseButtons();
+    // The question about stopping the run goes unanswered (see askToStopWait).
+    void withdrawStopQuestion();
+    class OffThreadWindow;
     // A refused field's focus: the box left for it was not left by the operator.
     void focus(const QString &name, bool refused);
     bool anyPopupOpen() const;
@@ -368,7 +402,10 @@ private:
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
     QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
     QString m_waitingFor;
+    bool m_offThread = false;                  // a run of the form works off the window's thread
+    QString m_workingOn;                       // its line ("Working: ..."), while it does
     Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
+    std::function<void()> m_stopWithdrawn;     // told when that question goes unanswered
     bool m_stopWait = false;
     bool m_closeAfterRun = false;
     bool m_discardAsked = false; // "Discard the changes?" stands, asked while a run waits
@@ -381,6 +418,16 @@ private:
     std::function<bool()> m_pending;
     bool m_filling = false;
     int m_running = 0;
+};
+
+// While it lives, a run goes that is no form's handler (the main window's
+// own, Start Updation): FormKit::onceNoRunGoes waits for it as for a form's.
+class RunGoing {
+public:
+    RunGoing();
+    ~RunGoing();
+    RunGoing(const RunGoing &) = delete;
+    RunGoing &operator=(const RunGoing &) = delete;
 };
 
 // Validation messages the kit uses, so that forms and rules say the same.

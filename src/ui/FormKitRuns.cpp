@@ -6,6 +6,8 @@
 #include "core/Refusal.h"
 #include "ui/WaitGate.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 // The kit's runs: a handler guarded, a run's wait for its day, and the
@@ -53,6 +56,14 @@ void afterRuns(QObject *context, std::function<void()> what)
 }
 
 } // namespace form_kit_runs
+
+RunGoing::RunGoing() { ++form_kit_runs::g_running; }
+
+RunGoing::~RunGoing()
+{
+    --form_kit_runs::g_running;
+    form_kit_runs::runEnded();
+}
 
 void FormKit::onceNoRunGoes(QObject *context, std::function<void()> what)
 {
@@ -120,36 +131,57 @@ void FormKit::runUsingChoices(const std::function<void()> &handler)
         m_dirty = false;
 }
 
+void FormKit::withdrawStopQuestion()
+{
+    const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {});
+    if (!withdraw)
+        return;
+    withdraw();
+    // (what the way out asked for besides the stop is its asker's again)
+    if (const std::function<void()> withdrawn = std::exchange(m_stopWithdrawn, {}))
+        withdrawn();
+}
+
+void FormKit::holdButtons()
+{
+    // While the run waits or works no button of the window may start
+    // anything; its way out stays open, and asks.
+    if (!m_dayWait->isHidden())
+        return;
+    for (QPushButton *b : std::as_const(m_buttons))
+        if (b->isEnabled() && !m_exitButtons.contains(b)) {
+            b->setEnabled(false);
+            m_heldByWait << b;
+        }
+    m_dayWait->show();
+}
+
+void FormKit::releaseButtons()
+{
+    m_dayWait->hide();
+    m_dayWait->clear();
+    for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
+        if (b)
+            b->setEnabled(true);
+}
+
 void FormKit::showDayWait(const QString &waiting)
 {
-    if (!m_dayWait)
+    if (!m_dayWait || m_offThread)
         return;
     if (waiting.isEmpty()) {
         // the wait is over: a question about stopping it is moot
-        if (const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {}))
-            withdraw();
+        withdrawStopQuestion();
         m_stopWait = false;
         m_waitingFor.clear();
         m_dayWait->hide();
-        m_dayWait->clear();
         // What the operator gave in the wait's last moment is answered (a way
         // out) or dropped now, not run once the run has ended.
         WaitGate::processEvents(nullptr, {});
-        for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
-            if (b)
-                b->setEnabled(true);
+        releaseButtons();
         return;
     }
-    // While the run waits no button of the window may start anything; its
-    // way out stays open, and asks.
-    if (m_dayWait->isHidden()) {
-        for (QPushButton *b : std::as_const(m_buttons))
-            if (b->isEnabled() && !m_exitButtons.contains(b)) {
-                b->setEnabled(false);
-                m_heldByWait << b;
-            }
-        m_dayWait->show();
-    }
+    holdButtons();
     m_dayWait->setText(waiting);
     m_waitingFor = waiting.startsWith(QLatin1String("Waiting: ")) ? waiting.mid(9) : waiting;
     // The windows paint and the clocks go on; of what the operator does only
@@ -161,13 +193,64 @@ void FormKit::showDayWait(const QString &waiting)
                       QString(), QStringLiteral("Validate"));
 }
 
-bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped)
+// The window of a run off its thread: the kit's line and buttons, and the
+// ways out of the window, which ask (eventFilter, askToStopWait).
+class FormKit::OffThreadWindow : public RunWindow {
+public:
+    OffThreadWindow(FormKit &kit, std::function<void(const QString &)> step) : m_kit(kit), m_step(std::move(step)) {}
+    void showRun(const QString &line) override
+    {
+        if (line.isEmpty()) {
+            m_kit.m_waitingFor.clear();
+            m_kit.m_workingOn.clear();
+            return;
+        }
+        m_kit.holdButtons();
+        m_kit.m_dayWait->setText(line);
+        const bool waiting = line.startsWith(QLatin1String("Waiting: "));
+        m_kit.m_waitingFor = waiting ? line.mid(9) : QString();
+        m_kit.m_workingOn = waiting ? m_kit.m_workingOn : line;
+        if (!waiting && m_step)
+            m_step(line.mid(9));
+    }
+    void turn() override { WaitGate::processEvents(m_kit.m_form, m_kit.m_exitButtons); }
+    bool stopAsked() const override { return m_kit.m_stopWait; }
+
+private:
+    FormKit &m_kit;
+    std::function<void(const QString &)> m_step;
+};
+
+void FormKit::runOffThread(db::Database &db, const QString &stopped, std::function<void(db::Database &, const RunSteps &)> work,
+                           std::function<void(const QString &step)> step)
 {
-    if (!isWaiting())
+    if (m_offThread || !m_dayWait)
+        throw std::logic_error("A form's run off its thread starts in a handler of a built form, one at a time");
+    m_offThread = true;
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    // The form may go (its frame closed by a logout) only once the run is over.
+    const auto over = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        // a question about stopping the run is moot now
+        withdrawStopQuestion();
+        m_stopWait = false;
+        m_waitingFor.clear();
+        m_workingOn.clear();
+        m_offThread = false;
+        releaseButtons();
+    });
+    OffThreadWindow window(*this, std::move(step));
+    ui::runOffThread(db, window, stopped, std::move(work));
+}
+
+bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped, std::function<void()> withdrawn)
+{
+    if (!isWaiting() && !isWorking())
         return false;
     if (m_withdrawStop)
         return true; // asked already
     const QPointer<FormKit> self(this);
+    m_stopWithdrawn = std::move(withdrawn);
     // Set before the answer: a recorder answers at once.
     m_withdrawStop = [] {};
     const Messages::Withdraw withdraw = Messages::current().askMeanwhile(question, QStringLiteral("Exit"),
@@ -175,7 +258,8 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
         if (!self)
             return;
         self->m_withdrawStop = {};
-        if (!yes || !self->isWaiting())
+        self->m_stopWithdrawn = {};
+        if (!yes || !(self->isWaiting() || self->isWorking()))
             return;
         self->m_stopWait = true;
         if (stopped)

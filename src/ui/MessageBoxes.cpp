@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
@@ -50,6 +51,30 @@ int runBox(QMessageBox &box)
     back.giveBack();
     return answer;
 }
+
+// Keeps Esc and the frame's close button from a box: only its buttons answer it.
+class AnsweredOnPurpose : public QObject {
+public:
+    explicit AnsweredOnPurpose(QMessageBox &box) : QObject(&box) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+                return false;
+            event->accept();
+            return true;
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 // The boxes asked meanwhile that stand (not yet answered nor withdrawn).
 QList<QPointer<QMessageBox>> g_standing;
@@ -119,6 +144,18 @@ void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
     runBox(box);
 }
 
+void MessageBoxes::showUntilRead(const QString &text, const QString &title)
+{
+    if (WaitGate::active()) {
+        show(text, title, Icon::Information);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, titleOr(title), text, QMessageBox::Ok, boxOwner());
+    new AnsweredOnPurpose(box);
+    widenForTitle(box);
+    runBox(box);
+}
+
 bool MessageBoxes::ask(const QString &text, const QString &title, Answers answers)
 {
     const bool ok = answers == Answers::OkCancel;
@@ -126,6 +163,8 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
                     ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, boxOwner());
     if (answers == Answers::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
+    if (answers == Answers::KeepOrUndo)
+        new AnsweredOnPurpose(box);
     widenForTitle(box);
     const int answer = runBox(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;

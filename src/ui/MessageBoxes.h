@@ -37,6 +37,7 @@ class MessageBoxes : public Messages {
 public:
     void show(const QString &text, const QString &title, Icon icon) override;
     bool ask(const QString &text, const QString &title, Answers answers = Answers::YesNo) override;
+    void showUntilRead(const QString &text, const QString &title) override;
     // A box that is not modal: the run it asks about goes on meanwhile.
     Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool yes)> answered) override;
 };

@@ -103,11 +103,12 @@ QWidget *widgetUnder(const QWindow *window, QEvent *event)
 
 } // namespace
 
-void WaitGate::processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits)
+void WaitGate::processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits, const std::function<void()> &escape)
 {
     WaitGate gate;
     gate.m_waiting = waiting;
     gate.m_exits = exits;
+    gate.m_escape = escape;
     const QScopedValueRollback<WaitGate *> current(g_gate, &gate);
     const RunPause paused;
     QCoreApplication::instance()->installEventFilter(&gate);
@@ -141,9 +142,32 @@ void WaitGate::openedModally(QWidget *window)
 
 bool WaitGate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isInput(event->type()) || passes(watched, event))
+    if (!isInput(event->type()))
+        return false;
+    if (escapes(watched, event)) {
+        event->accept();
+        return true;
+    }
+    if (passes(watched, event))
         return false;
     event->accept();
+    return true;
+}
+
+bool WaitGate::escapes(QObject *target, QEvent *event) const
+{
+    if (!m_escape || !m_waiting)
+        return false;
+    const QEvent::Type t = event->type();
+    if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+        return false;
+    const auto *k = static_cast<QKeyEvent *>(event);
+    const auto *w = qobject_cast<QWidget *>(target);
+    // (a box that asks meanwhile takes its own Esc)
+    if (k->key() != Qt::Key_Escape || !w || w->window() != m_waiting->window() || within(g_windows, w) || within(g_windows, w->window()))
+        return false;
+    if (t == QEvent::KeyPress && !k->isAutoRepeat())
+        m_escape();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace kovra::ui {
 
 // While a run waits for a day another operator holds, its windows paint and
@@ -20,8 +22,11 @@ class WaitGate : public QObject {
 
 public:
     // The events of one step of a wait, delivered through the gate.
-    // `waiting` is the waiting window; `exits` its exit buttons.
-    static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits);
+    // `waiting` is the waiting window; `exits` its exit buttons. With
+    // `escape`, Esc pressed anywhere in `waiting`'s window (a run of the
+    // main window itself, whose windows Esc would close) goes to it instead.
+    static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits,
+                              const std::function<void()> &escape = {});
     // A run of this thread's windows waits for its day, or lets its windows
     // paint in its middle (PaintMeanwhile): what the event loop delivers
     // meanwhile starts nothing and asks nothing modally.
@@ -46,8 +51,12 @@ protected:
 private:
     bool passes(QObject *target, QEvent *event) const;
 
+    // Esc for `escape`: true when the event is taken by it.
+    bool escapes(QObject *target, QEvent *event) const;
+
     QPointer<QWidget> m_waiting;
     QList<QPointer<QWidget>> m_exits;
+    std::function<void()> m_escape;
 };
 
 } // namespace kovra::ui

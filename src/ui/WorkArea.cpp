@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -298,9 +299,53 @@ void showFull(QWidget *window, bool full)
         w->showNormal();
 }
 
+namespace work_area {
+
+// While a modal window keeps the menus out of use, a menu's key (Alt and the
+// letter of its name: Alt+M for "&Master") that no shortcut of the window took
+// reaches the window's box as a key press, and typed its letter there. It is
+// nobody's text: the menus' keys do nothing while the menus are out of use.
+class MenuKeysUnused : public QObject {
+public:
+    static void follow(int blocks)
+    {
+        static MenuKeysUnused *filter = nullptr;
+        if (blocks > 0 && !filter) {
+            filter = new MenuKeysUnused;
+            qApp->installEventFilter(filter);
+        } else if (blocks == 0 && filter) {
+            qApp->removeEventFilter(filter);
+            delete std::exchange(filter, nullptr);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !qobject_cast<QWidget *>(watched))
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (!(k->modifiers() & Qt::AltModifier) || (k->modifiers() & Qt::ControlModifier))
+            return false;
+        auto *main = area() ? qobject_cast<QMainWindow *>(area()->window()) : nullptr;
+        if (!main || !main->menuBar())
+            return false;
+        const QKeySequence pressed(k->keyCombination());
+        for (const QAction *a : main->menuBar()->actions())
+            if (QKeySequence::mnemonic(a->text()) == pressed) {
+                event->accept();
+                return true;
+            }
+        return false;
+    }
+};
+
+} // namespace work_area
+
 WorkAreaBlock::WorkAreaBlock(QWidget *kept)
 {
     ++s_alive;
+    work_area::MenuKeysUnused::follow(s_alive);
     QMdiArea *area = workArea();
     if (!area)
         return;
@@ -323,6 +368,7 @@ WorkAreaBlock::WorkAreaBlock(QWidget *kept)
 WorkAreaBlock::~WorkAreaBlock()
 {
     --s_alive;
+    work_area::MenuKeysUnused::follow(s_alive);
     for (const auto &w : m_disabled)
         if (w)
             w->setEnabled(true);

@@ -156,10 +156,16 @@ TuningResult applyTuning(db::Database &db, const TuningPlan &plan, const std::fu
             done << s.table;
         }
     } catch (const std::exception &e) {
-        throw std::runtime_error(QStringLiteral("%1\nThe tuning stopped at %2, whose indexes are as they were. Done before it: %3.")
-                                     .arg(QString::fromUtf8(e.what()), current,
-                                          done.isEmpty() ? QStringLiteral("nothing") : done.join(QStringLiteral(", ")))
-                                     .toStdString());
+        const QString where = QStringLiteral("The tuning stopped at %1, whose indexes are as they were. Done before it: %2.")
+                                  .arg(current, done.isEmpty() ? QStringLiteral("nothing") : done.join(QStringLiteral(", ")));
+        // the operator's stop, or another session's hold past its wait, is
+        // told in the run's words, not as a fault
+        if (const auto *r = dynamic_cast<const Refusal *>(&e)) {
+            if (dynamic_cast<const db::RunStopped *>(&e))
+                throw db::RunStopped(r->text() + QLatin1Char('\n') + where, QString(), r->title());
+            throw Refusal(r->text() + QLatin1Char('\n') + where, QString(), r->title());
+        }
+        throw std::runtime_error(QString(QString::fromUtf8(e.what()) + QLatin1Char('\n') + where).toStdString());
     }
     return r;
 }

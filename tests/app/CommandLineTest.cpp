@@ -40,6 +40,12 @@ private Q_SLOTS:
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << 0 << usage << QString();
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QString() << 0
                                    << QStringLiteral("kovra %1\n").arg(app::AppVersion()) << QString();
+        // it exited 1 after trying to open the windows, where the usage says 2
+        QTest::newRow("an option neither the program nor the windows take")
+            << QStringList{QStringLiteral("--bogus")} << QString() << 2 << QString() << QStringLiteral("kovra: wrong arguments: --bogus\n");
+        QTest::newRow("an unknown option among the windows' own")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style=Fusion"), QStringLiteral("--bogus")}
+            << QString() << 2 << QString() << QStringLiteral("kovra: wrong arguments: --bogus\n");
         QTest::newRow("the company set-up given wrongly")
             << QStringList{QStringLiteral("--create-company"), QStringLiteral("Kovra Demo Company")} << QString() << 2 << QString()
             << QStringLiteral("kovra: wrong arguments: --create-company Kovra Demo Company");

@@ -407,9 +407,19 @@ private Q_SLOTS:
     // finished, a box that stops nothing; the run's own question came over
     // it, centred on the same window, and once the run had ended it stayed
     // up, about a run that was no more. It stands aside while the run's
-    // question stands, and goes with the run; unanswered, it logs nobody out.
+    // question stands, and goes with the run. Unanswered then, it dropped the
+    // LOG OUT without a word (it stood a tenth of a second between a run's
+    // question and its result): the operator is logged out once the run has
+    // finished, as a LOG OUT with no run going does; No keeps them in.
+    void theStillRunningQuestionGoesWithItsRun_data()
+    {
+        QTest::addColumn<bool>("no");
+        QTest::newRow("unanswered: logged out once the run has finished") << false;
+        QTest::newRow("answered No: still logged in") << true;
+    }
     void theStillRunningQuestionGoesWithItsRun()
     {
+        QFETCH(bool, no);
         // An earlier test's program end asked the application to quit, which
         // every box's own loop would obey at once: the application's loop
         // takes the request.
@@ -451,6 +461,8 @@ private Q_SLOTS:
             Messages::current().ask(QStringLiteral("Keep the day's bills?"), QStringLiteral("Confirm"));
             // the run goes on: the question stands again
             QVERIFY(still && still->isVisible());
+            if (no)
+                still->button(QMessageBox::No)->click();
         };
         kitStandIn->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         QVERIFY(still);
@@ -458,6 +470,11 @@ private Q_SLOTS:
                  qPrintable(still->text()));
         QCOMPARE(underTheRunsQuestion, QStringList{QStringLiteral("Keep the day's bills?")});
         QTRY_VERIFY2(!still, "the question stood once the run had ended");
+        if (!no) {
+            QTRY_COMPARE(d.companyLists, 2);
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+            return;
+        }
         QTest::qWait(300);
         QVERIFY(!m.programEnded());
         QVERIFY(m.session().con3);

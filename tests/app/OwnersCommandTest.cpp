@@ -3,6 +3,7 @@
 #include "app/PasswordHash.h"
 #include "db/Database.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,7 +74,9 @@ struct Terminal {
 // environment the command asks for it on its terminal, twice, neither
 // showing it nor taking it from the command line. It took any password
 // for the administrator; now it says the rule every password of the user
-// maintenance keeps, and holds the password to it.
+// maintenance keeps, and holds the password to it. A password it refused
+// left the company file behind, made but not listed, which the next try met
+// half made: a refused command leaves nothing.
 class OwnersCommandTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -126,6 +129,7 @@ private Q_SLOTS:
             QCOMPARE(p.exitCode(), 1);
             QVERIFY2(said.contains(refusal), qPrintable(said));
             QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("dblist.dbl"))));
+            QCOMPARE(QDir(home.path()).entryList({QStringLiteral("demo.db*")}, QDir::Files | QDir::Hidden), QStringList());
             return;
         }
         QVERIFY2(p.exitCode() == 0 && said.contains(QStringLiteral("administrator ADMIN created")), qPrintable(said));

@@ -156,6 +156,9 @@ private Q_SLOTS:
 
     // A balanced day used to be committed without a word: CANCEL on its trial
     // difference undoes the whole run, the earlier bill's cancelling included.
+    // The question took Esc for its No, and the undone run said nothing: an
+    // Esc meant for the wait that had just ended undid it unread. Only its
+    // buttons answer it, and the undoing is told until read.
     void cancelOnTheTrialDifferenceUndoesTheDay()
     {
         Company c;
@@ -167,8 +170,11 @@ private Q_SLOTS:
         rec.clear();
         rec.answers = {false};
         control<QPushButton>(form, "Command4")->click();
-        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown.size(), 2);
         QVERIFY(rec.shown.first().question);
+        QCOMPARE(rec.shown.first().buttons, Messages::Answers::KeepOrUndo);
+        QCOMPARE(rec.shown.last().text, QStringLiteral("Cancelled: nothing of the day was posted; NSE 16-06-2025 is as it was before the run."));
+        QVERIFY(rec.shown.last().untilRead);
         QCOMPARE(c.day.snapshot(), posted);
         QCOMPARE(int(form.outcomes().value(0).status), int(DayOutcome::Status::Stopped));
         QVERIFY(rec.shownInsideTransaction().isEmpty());

@@ -86,27 +86,11 @@ struct Operator {
     // the keyboard comes back to where it was
     Script::Step menuItem(const QString &item, bool noting = false)
     {
-        auto clicked = std::make_shared<QElapsedTimer>();
-        auto chosen = std::make_shared<bool>(false);
-        return [this, item, noting, clicked, chosen] {
+        Script::Step chosen = menuItemChosen(m, item);
+        return [this, noting, chosen] {
             if (noting && !expected)
                 expected = QApplication::focusWidget();
-            QAction *action = m.menuAction(item);
-            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (*chosen)
-                return !popup;
-            if (popup && popup->actions().contains(action) && popup->isVisible()) {
-                clickAt(popup->mapToGlobal(popup->actionGeometry(action).center()));
-                *chosen = true;
-                return false;
-            }
-            if (popup || (clicked->isValid() && clicked->elapsed() < 1500))
-                return false;
-            for (QAction *top : m.menuBar()->actions())
-                if (top->menu() && top->menu()->actions().contains(action))
-                    clickAt(m.menuBar()->mapToGlobal(m.menuBar()->actionGeometry(top).center()));
-            clicked->start();
-            return false;
+            return chosen();
         };
     }
     // a click on a widget the step finds; the keyboard comes back to it when
@@ -351,10 +335,29 @@ private Q_SLOTS:
             s.add(QStringLiteral("the viewer closed with Esc"), op.closed("Escape", viewer));
         }
         s.add(QStringLiteral("the keyboard back"), op.keyboardBack());
-        // the menus are out of use while a modal window is open
+        // the menus are out of use while a modal window is open, and their
+        // keys type nothing into its boxes (Alt+M typed an "m")
         const bool menus = window != QLatin1String("a modal window");
-        if (menus)
+        QString altTyped = QStringLiteral("(not pressed)");
+        if (menus) {
             s.add(QStringLiteral("Alt+M"), op.altOpensTheMenus());
+        } else {
+            s.add(QStringLiteral("Alt+M in a box of the modal window"), [&, pressed = std::make_shared<QElapsedTimer>()] {
+                auto *box = qobject_cast<QLineEdit *>(inTradeImport("Text7")());
+                if (!box)
+                    return false;
+                if (!pressed->isValid()) {
+                    click(box);
+                    press("alt+m");
+                    pressed->start();
+                    return false;
+                }
+                if (pressed->elapsed() < 500)
+                    return false;
+                altTyped = box->text();
+                return true;
+            });
+        }
         // a date the box refuses is mended, so that no box is asked once
         // the row is over; a modal window's loop ends before the row does
         s.add(QStringLiteral("every window closed"), [&] {
@@ -387,6 +390,8 @@ private Q_SLOTS:
         QVERIFY2(op.back, qPrintable(op.where));
         if (menus)
             QVERIFY2(op.menuOpened, "Alt+M opened no menu");
+        else
+            QCOMPARE(altTyped, QString());
         QVERIFY2(watch.stacked.isEmpty(), qPrintable(watch.stacked.join(QStringLiteral(" || "))));
     }
 };

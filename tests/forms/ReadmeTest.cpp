@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "app/CommandLine.h"
 #include "app/MenuTree.h"
+#include "app/Users.h"
 #include "app/forms/Main.h"
 #include "core/Messages.h"
 
@@ -180,6 +182,25 @@ private Q_SLOTS:
         }
         QVERIFY2(paths.contains(QStringLiteral("scripts/print/*.sh")), qPrintable(paths.join(u' ')));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    }
+
+    // The server's guide had the administrator's password made without the
+    // rule the owner's command holds it to, which then refused it, and the
+    // README named neither that rule nor the demo company's own command.
+    // Both say the rule in the program's words, and the README names every
+    // command the usage names.
+    void theGuideAndTheReadmeSayWhatTheCommandsTake()
+    {
+        QVERIFY2(textOf(QStringLiteral("docs/SERVER.md")).contains(app::passwordRuleHint()), "docs/SERVER.md does not say the password's rule");
+        QVERIFY2(readme().contains(app::passwordRuleHint()), "README.md does not say the password's rule");
+        QStringList unnamed;
+        for (const QString &line : app::usageText().split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("  --"))) {
+                const QString command = line.trimmed().section(QLatin1Char(' '), 0, 0);
+                if (!readme().contains(command))
+                    unnamed << command;
+            }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
     }
 
     // The README's day named boxes the windows do not have ("Exchange" for

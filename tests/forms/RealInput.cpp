@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -147,6 +149,30 @@ Script::Step closedWhenShown(std::function<QWidget *()> find, std::function<void
     };
 }
 
+Script::Step menuItemChosen(app::Main &m, const QString &item)
+{
+    auto clicked = std::make_shared<QElapsedTimer>();
+    auto chosen = std::make_shared<bool>(false);
+    return [&m, item, clicked, chosen] {
+        QAction *action = m.menuAction(item);
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (*chosen)
+            return !popup;
+        if (popup && popup->actions().contains(action) && popup->isVisible()) {
+            clickAt(popup->mapToGlobal(popup->actionGeometry(action).center()));
+            *chosen = true;
+            return false;
+        }
+        if (popup || (clicked->isValid() && clicked->elapsed() < 1500))
+            return false;
+        for (QAction *top : m.menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(action))
+                clickAt(m.menuBar()->mapToGlobal(m.menuBar()->actionGeometry(top).center()));
+        clicked->start();
+        return false;
+    };
+}
+
 Script::Step answer(const QString &start, QMessageBox::StandardButton button, QString *text)
 {
     return closedWhenShown([start] { return boxSaying(start); },
@@ -231,8 +257,11 @@ bool BoxWatch::eventFilter(QObject *watched, QEvent *event)
     if (!m_seen.contains(box)) {
         m_seen << box;
         shown << box->text();
-        connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton *b) {
+        const qsizetype at = m_answers.size();
+        m_answers.append({box->text(), QMessageBox::NoButton});
+        connect(box, &QMessageBox::buttonClicked, this, [this, box, at](QAbstractButton *b) {
             m_clicked.append({box->text(), box->standardButton(b)});
+            m_answers[at].second = box->standardButton(b);
         });
     }
     for (QMessageBox *other : boxesShown())
@@ -247,6 +276,15 @@ QMessageBox::StandardButton BoxWatch::clickedOn(const QString &start) const
         if (text.startsWith(start))
             return button;
     return QMessageBox::NoButton;
+}
+
+std::optional<QMessageBox::StandardButton> BoxWatch::lastAnswerTo(const QStringList &starts) const
+{
+    for (qsizetype i = m_answers.size() - 1; i >= 0; --i)
+        for (const QString &start : starts)
+            if (m_answers[i].first.startsWith(start))
+                return m_answers[i].second;
+    return std::nullopt;
 }
 
 bool showLoggedIn(app::Main &m, Driver &d)

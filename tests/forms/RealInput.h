@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QMdiSubWindow;
 
@@ -80,6 +81,9 @@ public:
     QStringList stacked; // "A | B": B came while A stood under it
     // The button clicked on the box saying `start`: NoButton when none was.
     QMessageBox::StandardButton clickedOn(const QString &start) const;
+    // The button clicked on the last box shown that says one of `starts`:
+    // NoButton when it went unanswered; nothing when no such box came.
+    std::optional<QMessageBox::StandardButton> lastAnswerTo(const QStringList &starts) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,7 +91,12 @@ protected:
 private:
     QList<QPointer<QMessageBox>> m_seen;
     QList<QPair<QString, QMessageBox::StandardButton>> m_clicked;
+    QList<QPair<QString, QMessageBox::StandardButton>> m_answers; // each box as it came, and what it was answered
 };
+
+// A step that chooses the main window's menu item `item` with clicks: its
+// top menu, then the item; done once the menu has closed.
+Script::Step menuItemChosen(app::Main &m, const QString &item);
 
 // The small day of the bills' tests as a company the program logs into:
 // its administrator ADMIN and a company list in a program folder of its own.

@@ -332,7 +332,10 @@ private Q_SLOTS:
     // takes the day. The run's own question came over the "still running"
     // one, centred on the same window (14 of 14 tries), which stayed up
     // after the run had ended: no box lies under another now, and the
-    // question goes with the run when it ends unanswered.
+    // question goes with the run when it ends unanswered. Gone so, it took
+    // the LOG OUT with it (the question stood a tenth of a second between
+    // the run's question and its result): the LOG OUT is taken once the run
+    // has ended.
     void aWayOutPressedAsTheWaitEndsFreezesNothing_data()
     {
         QTest::addColumn<QString>("holder");
@@ -471,10 +474,15 @@ private Q_SLOTS:
         QVERIFY2(stale.isEmpty(), qPrintable(stale));
         QVERIFY(!boxSaying(stillRunning));
         QCOMPARE(c.bills() > 0, yes && told(QStringLiteral("BILL POSTED")));
-        // logged out once the run had ended when the operator said Yes to it
-        // while it went; unanswered, the question went with the run
-        if (watch.clickedOn(stillRunning) == QMessageBox::Yes) {
-            QTRY_VERIFY2(m.programEnded(), "the operator was not logged out once the run had ended");
+        // The last question about leaving is what the operator last asked
+        // for: logged out once the run had ended unless it was answered No.
+        // Unanswered, it went with the wait or the run, and the LOG OUT
+        // pressed then did nothing: it is taken once the run has ended.
+        const std::optional<QMessageBox::StandardButton> last =
+            watch.lastAnswerTo({stillRunning, QStringLiteral("A run of Bill Posting ( MTM+Expiry ) is waiting")});
+        if (leaving && last && *last != QMessageBox::No) {
+            QTRY_VERIFY2(m.programEnded(), qPrintable(QStringLiteral("the operator was not logged out once the run had ended: ")
+                                                      + watch.shown.join(QStringLiteral(" | "))));
         } else {
             QTest::qWait(500);
             QVERIFY(!m.programEnded());

@@ -18,6 +18,7 @@
 #include "ui/FormKit.h"
 #include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
+#include "ui/OffThreadRun.h"
 #include "ui/WaitGate.h"
 #include "ui/WorkArea.h"
 
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
@@ -41,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace kovra::app {
 
@@ -61,6 +64,62 @@ bool isOwnAction(const QString &name)
 {
     return name == QLatin1String("exit") || name == QLatin1String("m_stupd");
 }
+
+// The main window's own run off its thread (Start Updation): the status line
+// says what it does and the pointer is busy while the windows paint; Esc
+// asks at once whether to stop it, as a run's window does, and LOG OUT and
+// Exit whether to leave once it has finished (Main::leave).
+class OwnRun : public ui::RunWindow {
+public:
+    OwnRun(QMainWindow &main, QString title) : m_main(main), m_title(std::move(title))
+    {
+        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~OwnRun() override
+    {
+        if (const Messages::Withdraw withdraw = std::exchange(m_asked->withdraw, {}))
+            withdraw();
+        m_main.statusBar()->clearMessage();
+        QApplication::restoreOverrideCursor();
+    }
+    OwnRun(const OwnRun &) = delete;
+    OwnRun &operator=(const OwnRun &) = delete;
+
+    void showRun(const QString &line) override
+    {
+        m_line = line;
+        m_main.statusBar()->showMessage(line.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(m_title, line));
+    }
+    void turn() override { ui::WaitGate::processEvents(&m_main, {}, [this] { askToStop(); }); }
+    bool stopAsked() const override { return m_asked->stop; }
+
+private:
+    struct Asked {
+        Messages::Withdraw withdraw;
+        bool stop = false;
+    };
+    void askToStop()
+    {
+        if (m_asked->withdraw || m_asked->stop)
+            return; // asked already
+        const std::shared_ptr<Asked> asked = m_asked;
+        // set before the answer: a recorder answers at once
+        asked->withdraw = [] {};
+        const Messages::Withdraw withdraw = Messages::current().askMeanwhile(
+            QStringLiteral("%1 is running (%2).\nStop it? Yes: what it has not finished is undone. No: it goes on.").arg(m_title, m_line),
+            QStringLiteral("Exit"), [asked](bool yes) {
+                asked->withdraw = {};
+                asked->stop = asked->stop || yes;
+            });
+        if (asked->withdraw)
+            asked->withdraw = withdraw;
+    }
+
+    QMainWindow &m_main;
+    QString m_title;
+    QString m_line;
+    std::shared_ptr<Asked> m_asked = std::make_shared<Asked>();
+};
 
 } // namespace main_window
 using namespace main_window;
@@ -379,9 +438,17 @@ bool Main::refusedWhileWaiting()
 {
     if (!ui::WaitGate::active())
         return false;
-    // No other window may reach the waiting run's open transaction.
-    statusBar()->showMessage(QStringLiteral("A run is waiting for its day: wait for it, or stop it (Esc in its window), first."),
-                             10000);
+    // No other window may reach the waiting (or working) run's connection.
+    bool waits = false;
+    for (ui::FormKit *kit : sessionKits())
+        waits = waits || kit->isWaiting();
+    if (waits || !ui::offThreadRunGoes())
+        statusBar()->showMessage(QStringLiteral("A run is waiting for its day: wait for it, or stop it (Esc in its window), first."),
+                                 10000);
+    else if (!m_ownRun.isEmpty())
+        statusBar()->showMessage(QStringLiteral("%1 is running: wait for it, or stop it (Esc), first.").arg(m_ownRun), 10000);
+    else
+        statusBar()->showMessage(QStringLiteral("A run is going: wait for it, or stop it (Esc in its window), first."), 10000);
     return true;
 }
 
@@ -422,25 +489,41 @@ void Main::openWindow(const QString &name, bool modal)
 
 void Main::startUpdation()
 {
-    if (!m_session.con3)
+    if (!m_session.con3 || !m_ownRun.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString done;
+    const QString title = QStringLiteral("Start Updation");
+    // A logout asked meanwhile waits for it as for a window's run.
+    m_ownRun = title;
+    const ui::RunGoing going;
+    const auto ended = qScopeGuard([this] { m_ownRun.clear(); });
     try {
-        // What it will do and leave, asked first; nothing to do needs no question.
-        const masters::StartUpdationPlan plan = masters::planStartUpdation(m_session.db());
-        QApplication::restoreOverrideCursor();
-        if (!plan.isEmpty() && !Messages::current().ask(plan.question(), QStringLiteral("Start Updation")))
+        // What it will do and leave, read off the window's thread and asked
+        // first; nothing to do needs no question.
+        masters::StartUpdationPlan plan;
+        {
+            OwnRun run(*this, title);
+            plan = ui::runOffThread<masters::StartUpdationPlan>(
+                m_session.db(), run, QStringLiteral("Start Updation was stopped: nothing was changed."),
+                [](db::Database &db, const ui::RunSteps &steps) {
+                    steps.say(QStringLiteral("reading what the company's tables lack"));
+                    return masters::planStartUpdation(db);
+                });
+        }
+        if (!plan.isEmpty() && !Messages::current().ask(plan.question(), title))
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        done = masters::startUpdation(m_session.db()).text();
+        QString done;
+        {
+            OwnRun run(*this, title);
+            done = ui::runOffThread<QString>(m_session.db(), run, QStringLiteral("Start Updation was stopped."),
+                                             [](db::Database &db, const ui::RunSteps &steps) {
+                                                 steps.say(QStringLiteral("bringing the company's tables up to this version"));
+                                                 return masters::startUpdation(db).text();
+                                             });
+        }
+        Messages::current().information(done, QStringLiteral("Validate"));
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         ShowError(e);
-        return;
     }
-    QApplication::restoreOverrideCursor();
-    Messages::current().information(done, QStringLiteral("Validate"));
 }
 
 // The login panel (company, clock, notices) and the picture stand in the
@@ -483,7 +566,13 @@ QStringList Main::windowsHolding(bool running) const
     return titles;
 }
 
-QStringList Main::runningWindows() const { return windowsHolding(true); }
+QStringList Main::runningWindows() const
+{
+    QStringList running = windowsHolding(true);
+    if (!m_ownRun.isEmpty())
+        running.prepend(m_ownRun);
+    return running;
+}
 
 // Exit, LOG OUT and closing the window: with a run going, the exit waits for
 // it (if the operator says so); with typed changes, it asks before they are lost.
@@ -511,14 +600,22 @@ bool Main::leave(Leaving how)
                                [this, how] {
                                    m_leaving = how;
                                    m_waitForRuns.start();
+                               },
+                               // the wait ended unanswered: the exit is asked about as while a run goes
+                               [self = QPointer<Main>(this), how] {
+                                   if (!self)
+                                       return;
+                                   if (!self->runningWindows().isEmpty()) {
+                                       self->askToLeaveAfterRuns(self->stillRunningQuestion(how), how);
+                                       return;
+                                   }
+                                   self->m_leaving = how;
+                                   self->m_waitForRuns.start();
                                });
             return false;
         }
-    const QStringList running = runningWindows();
-    if (!running.isEmpty()) {
-        askToLeaveAfterRuns(QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
-                                .arg(running.join(QStringLiteral(", ")), done),
-                            how);
+    if (!runningWindows().isEmpty()) {
+        askToLeaveAfterRuns(stillRunningQuestion(how), how);
         return false;
     }
     // no run goes: a question about waiting for one is moot
@@ -535,12 +632,21 @@ bool Main::leave(Leaving how)
     return true;
 }
 
+QString Main::stillRunningQuestion(Leaving how) const
+{
+    return QStringLiteral("%1 is still running.\nYes: %2 once it has finished. No: you stay logged in.")
+        .arg(runningWindows().join(QStringLiteral(", ")),
+             how == Leaving::LogOut ? QStringLiteral("you are logged out") : QStringLiteral("the program ends"));
+}
+
 // The question of an exit while a run is going stops nothing: a modal box
 // would hold the run (its transaction, its day) under a question it did not
 // ask, and one opened in a wait's last moment took no input at all. Yes
 // leaves once the runs have ended; unanswered when they end, it goes with
-// them (it stayed up, about a run that had ended, until a later way out).
-// One question at a time.
+// them (it stayed up, about a run that had ended, until a later way out)
+// and the exit it asked about is taken, as it is when no run goes: a run's
+// last moments (its result told) left it on the screen a tenth of a second,
+// and the LOG OUT pressed then did nothing. One question at a time.
 void Main::askToLeaveAfterRuns(const QString &question, Leaving how)
 {
     if (m_withdrawLeave)
@@ -560,9 +666,14 @@ void Main::askToLeaveAfterRuns(const QString &question, Leaving how)
     if (!m_withdrawLeave)
         return; // answered at once
     m_withdrawLeave = withdraw;
-    ui::FormKit::onceNoRunGoes(this, [self] {
-        if (const Messages::Withdraw moot = std::exchange(self->m_withdrawLeave, {}))
-            moot();
+    ui::FormKit::onceNoRunGoes(this, [self, how] {
+        const Messages::Withdraw moot = std::exchange(self->m_withdrawLeave, {});
+        if (!moot)
+            return; // answered meanwhile
+        moot();
+        // (from the run's own end: left once it is over, what was typed meanwhile asked about)
+        self->m_leaving = how;
+        self->m_waitForRuns.start();
     });
 }
 

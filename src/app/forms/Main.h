@@ -100,6 +100,7 @@ private:
     void openWindow(const QString &name, bool modal);
     void leaveNow(Leaving how);
     void askToLeaveAfterRuns(const QString &question, Leaving how);
+    QString stillRunningQuestion(Leaving how) const;
     QStringList windowsHolding(bool running) const;
     QList<ui::FormKit *> sessionKits() const;
 
@@ -125,6 +126,7 @@ private:
     bool m_ended = false;
     bool m_noticeFailed = false;
     bool m_asking = false; // a question of leave() is open
+    QString m_ownRun;      // the main window's own run while it goes ("Start Updation")
     Messages::Withdraw m_withdrawLeave; // the question of an exit while a run goes stands
     bool m_batchDue = false; // the batch's time came while a run waited
     Leaving m_leaving = Leaving::LogOut;

@@ -260,10 +260,12 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     ConfirmDay confirm;
     if (!range)
         confirm = [&messages, &r](const DayOutcome &o) {
+            // (answered by its buttons only: an Esc meant for the wait
+            // that has just ended undid the run unread)
             return messages.ask(postedText(o, r.exchange, r.billType)
                                     + (o.bills == 0 ? QStringLiteral("\nRecord the day as billed? No undoes the whole run.")
                                                     : QStringLiteral("\nKeep the day's bills? No undoes the whole run.")),
-                                QStringLiteral("Message"));
+                                QStringLiteral("Message"), Messages::Answers::KeepOrUndo);
         };
     // The answers above were given with the day as the checks found it.
     out = PostDay(m_session.db(), r, [this](const QString &status) {
@@ -322,6 +324,10 @@ void posting::showOutcome(const DayOutcome &o)
         messages.show(o.message, QString(), Messages::Icon::Critical);
         break;
     case DayOutcome::Status::Stopped:
+        // A day its operator undid says so until read; the other stops were
+        // the operator's no before anything was worked out.
+        if (o.undone)
+            messages.showUntilRead(o.message, QStringLiteral("Message"));
         break;
     }
 }

@@ -131,19 +131,15 @@ void DataTuning::tuneData()
         if (m_kit.checked(s.box))
             ticked.insert(s.box);
     const TuningPlan plan = planTuning(m_session.db(), ticked);
-    auto *status = m_kit.control(QStringLiteral("Text1"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TuningResult done;
-    try {
-        done = applyTuning(m_session.db(), plan, [this, status](const QString &text) {
-            m_kit.setText(QStringLiteral("Text1"), text);
-            status->repaint();
-        });
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    // The indexes are built again and the statistics gathered off the
+    // window's thread: the windows paint meanwhile, the status box says each
+    // step, and Esc asks whether to stop.
+    const TuningResult done = m_kit.runOffThread<TuningResult>(
+        m_session.db(), QStringLiteral("Data Tuning was stopped."),
+        [plan](db::Database &db, const ui::RunSteps &steps) {
+            return applyTuning(db, plan, [&steps](const QString &text) { steps.say(text); });
+        },
+        [this](const QString &step) { m_kit.setText(QStringLiteral("Text1"), step); });
     Messages::current().information(tuningDone(done));
 }
 

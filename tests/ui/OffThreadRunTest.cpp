@@ -1,0 +1,116 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/Database.h"
+#include "ui/OffThreadRun.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace offthreadruntest {
+
+// A run's window as the test has it: what it was told, and a stop when the
+// test says.
+struct Window : ui::RunWindow {
+    QStringList lines;
+    std::function<void()> onTurn;
+    bool stop = false;
+    void showRun(const QString &line) override { lines << line; }
+    void turn() override
+    {
+        if (onTurn)
+            onTurn();
+    }
+    bool stopAsked() const override { return stop; }
+};
+
+// A statement that works far longer than any test waits.
+QString endless()
+{
+    return TestDb::onPostgres() ? QStringLiteral("SELECT pg_sleep(600)")
+                                : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
+                                                 "SELECT COUNT(*) FROM c");
+}
+
+} // namespace offthreadruntest
+using namespace offthreadruntest;
+
+class OffThreadRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A stop asked from the window ends the statement at work at once, where
+    // the stop used to wait for the statement's end: the run's words, not
+    // the engine's, what it had written undone, and the connection back
+    // with the window's thread, answering.
+    void aStopEndsTheStatementAtWorkInTheRunsWords()
+    {
+        TestDb t;
+        Window w;
+        QElapsedTimer since;
+        since.start();
+        w.onTurn = [&] { w.stop = w.stop || (w.lines.contains(QStringLiteral("Working: the long step")) && since.elapsed() > 300); };
+        try {
+            ui::runOffThread(t.db(), w, QStringLiteral("The test run was stopped."), [sql = endless()](db::Database &db, const ui::RunSteps &steps) {
+                db::Transaction tx(db);
+                db.exec(QStringLiteral("DELETE FROM {COLOR}"));
+                db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HFFFFFF', 'Y')"));
+                steps.say(QStringLiteral("the long step"));
+                db.scalar(sql);
+                tx.commit();
+            });
+            QFAIL("the run was not stopped");
+        } catch (const db::RunStopped &r) {
+            QCOMPARE(r.text(), QStringLiteral("The test run was stopped."));
+        }
+        QVERIFY2(since.elapsed() < 60000, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(w.lines, (QStringList{QStringLiteral("Working: the long step"), QString()}));
+        QCOMPARE(t.db().transactionDepth(), 0);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR} WHERE CLR = '&HFFFFFF'")).toInt(), 0);
+        // and no statement of the window's after it is refused for the stop
+        QCOMPARE(t.db().exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HFFFFFF', 'Y')")), 1);
+    }
+
+    // A statement of the run that waits for another session tells the
+    // window whom it waits for from the run's own thread (the server's locks
+    // looked at from there too), and the run ends as it would have on the
+    // window's thread once the other session lets go.
+    void aWaitOfTheRunIsToldToItsWindow()
+    {
+        TestDb t;
+        const std::unique_ptr<db::Database> other = t.openAnother();
+        other->begin();
+        other->exec(TestDb::onPostgres() ? QStringLiteral("LOCK TABLE {COLOR} IN ACCESS EXCLUSIVE MODE")
+                                         : QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HC0C0C0', 'N')"));
+        Window w;
+        w.onTurn = [&] {
+            if (!w.lines.isEmpty() && w.lines.last().startsWith(QStringLiteral("Waiting: ")) && other->transactionDepth() > 0)
+                other->commit();
+        };
+        const int written = ui::runOffThread<int>(t.db(), w, QStringLiteral("The test run was stopped."), [](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the colour"));
+            db::Transaction tx(db);
+            const int n = db.exec(QStringLiteral("UPDATE {COLOR} SET FLAG = 'N'"));
+            tx.commit();
+            return n;
+        });
+        QVERIFY(written >= 0);
+        // (what the window's turns saw of the step before and after the wait)
+        const QString waited = w.lines.value(w.lines.indexOf(QRegularExpression(QStringLiteral("^Waiting: .*"))));
+        QVERIFY2(waited.startsWith(TestDb::onPostgres() ? QStringLiteral("Waiting: the table COLOR is held by ")
+                                                        : QStringLiteral("Waiting: the company file is being written by ")),
+                 qPrintable(w.lines.join(QStringLiteral(" | "))));
+        for (const QString &line : w.lines.mid(0, w.lines.size() - 1))
+            QVERIFY2(line == waited || line == QStringLiteral("Working: writing the colour"), qPrintable(line));
+        QCOMPARE(w.lines.last(), QString());
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR} WHERE FLAG = 'Y'")).toInt(), 0);
+    }
+};
+
+KOVRA_TEST(OffThreadRunTest)
+#include "OffThreadRunTest.moc"
