@@ -12,6 +12,7 @@
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/PricingStage.h"
 #include "tradeimport/ReaderTable.h"
+#include "tradeimport/Readers.h"
 #include "tradeimport/Transfer.h"
 #include "tradeimport/Validation.h"
 
@@ -187,6 +188,12 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
     try {
+        // Planned on no figures, a master of thousands of rows the server
+        // never measured (a new company's clients, keyed or loaded since its
+        // last upkeep) looks empty, and the server walks all of it for every
+        // leg it joins: a small file's import took seconds a pass so. The
+        // figures the masters lack are taken first, outside the transaction.
+        m_db.refreshStaleStatistics(legMasters());
         PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
         // The day's lock: a second import of the same exchange and day waits

@@ -60,9 +60,11 @@ struct FileWalk {
 // Throws ImportRefusal for a file of another date, a record that cannot be
 // read (row by row), rejected records (speedy) or an empty file.
 void walkFile(ImportContext &ctx, const FileWalk &walk);
-// After a large file, what the day's legs and the masters they are joined
-// with hold is measured again for the planner (PostgreSQL).
+// After a large file, what the day's legs hold is measured again for the
+// planner (PostgreSQL).
 void refreshLegStatistics(ImportContext &ctx);
+// The masters the readers' set-based steps join the day's legs with.
+const QStringList &legMasters();
 
 // The file name box must name an existing file; otherwise `text` (title `title`).
 void requireFile(ImportContext &ctx, const QString &text, const QString &title);

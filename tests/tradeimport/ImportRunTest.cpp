@@ -379,6 +379,52 @@ private Q_SLOTS:
         QCOMPARE(db::Database::openTransactions(), 0);
     }
 
+    // A new company's clients, keyed since the server last measured its
+    // tables: the import planned its joins on no figures of the client
+    // master, which then looked empty, and read the whole master for every
+    // leg it booked (a few thousand trades took seconds a pass so). Asked
+    // and answered as the window does, the import reads the master's rows a
+    // few times over at most, not once a leg.
+    void aSmallImportOnUnmeasuredClientsNoLongerReadsThemForEveryLeg()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("the planner's figures of a table are the server's");
+        constexpr int kClients = 3000, kTrades = 400;
+        TradeCompany c;
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) SELECT 'K' || lpad(CAST(N AS TEXT), 4, '0'), "
+                                   "'Client ' || N FROM generate_series(0, ?) AS S(N)"),
+                    {kClients - 1});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(kNseFile);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < kTrades; ++i)
+                f.write(QStringLiteral("%1,11,USDINR,FUTCUR,29 Dec 2026,0,XX,FUTCURUSDINR,RL,RL,101,1,%2,1,83.2525,2,K%3,90871,OPEN,"
+                                       "15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,%4,,15 Dec 2026 10:14:02,\n")
+                            .arg(3000 + i)
+                            .arg(1 + i % 2)
+                            .arg((i * 7) % kClients, 4, 10, QLatin1Char('0'))
+                            .arg(Q_INT64_C(1000000000030000) + i)
+                            .toLatin1());
+        }
+        // the rows the server has read of the client master so far, the
+        // session's own counts handed over first
+        const auto clientRowsRead = [&c] {
+            c.db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+            return c.db().scalar(QStringLiteral("SELECT COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0) FROM pg_stat_user_tables "
+                                                "WHERE relid = CAST(? AS regclass)"),
+                                 {c.db().table(QStringLiteral("CUPARTYMST"))})
+                .toLongLong();
+        };
+        const qint64 before = clientRowsRead();
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, file));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.booked, qint64(2 * kTrades));
+        const qint64 read = clientRowsRead() - before;
+        QVERIFY2(read < 10 * (kClients + kTrades), qPrintable(QStringLiteral("%1 rows of %2 clients read").arg(read).arg(kClients)));
+    }
+
     // A failure at any statement of the run leaves every table as it was.
     void failureAtAnyStatementLeavesTablesAsBefore_data()
     {
