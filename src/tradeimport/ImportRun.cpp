@@ -187,6 +187,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ImportContext ctx(m_db, r, m_settings, out);
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
+    ctx.beforeQuestion = !keep;
     try {
         // Planned on no figures, a master of thousands of rows the server
         // never measured (a new company's clients, keyed or loaded since its

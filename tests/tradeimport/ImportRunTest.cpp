@@ -425,6 +425,59 @@ private Q_SLOTS:
         QVERIFY2(read < 10 * (kClients + kTrades), qPrintable(QStringLiteral("%1 rows of %2 clients read").arg(read).arg(kClients)));
     }
 
+    // The question's pass booked every trade row and rolled them back: the
+    // server keeps rows a rollback left in the trade table and its indexes
+    // until its upkeep, and the pass that booked after the answer met each
+    // of them again (a day's booking took a third longer than the import
+    // unattended). The question's pass counts the rows; only the booking
+    // writes them.
+    void theQuestionsPassWritesNoTradeRows()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("rows a rollback left are the server's");
+        TradeCompany c;
+        mapAll(c);
+        const auto rowsWritten = [&c] {
+            c.db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+            return c.db().scalar(QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = CAST(? AS regclass)"),
+                                 {c.db().table(QStringLiteral("CUTRNMAST"))})
+                .toLongLong();
+        };
+        const qint64 before = rowsWritten();
+        qint64 asked = -1;
+        ImportRun run(c.db(), {});
+        const ImportOutcome out = run.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
+                                          [&](const ImportOutcome &first) {
+                                              asked = first.booked;
+                                              return true;
+                                          });
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QVERIFY(out.booked > 0);
+        QCOMPARE(asked, out.booked);
+        QCOMPARE(rowsWritten() - before, out.booked);
+    }
+
+    // The question's pass writes no trade row, but every check of the
+    // transfer still comes before the question: a client code of two
+    // valid-code records of the terminal master stops the import unasked.
+    void theTransfersChecksStillComeBeforeTheQuestion()
+    {
+        TradeCompany c;
+        mapAll(c);
+        for (const char *broker : {"BRK01", "PRO01"})
+            c.terminal(QStringLiteral("NSE"), QStringLiteral("V"), QStringLiteral("X1"), QString(), {}, {}, {}, QString::fromLatin1(broker));
+        CompanySettings s;
+        s.ContraOnTerminalBrokerCode = true;
+        const QString before = tables(c.db());
+        bool asked = false;
+        const ImportOutcome out = ImportRun(c.db(), s).run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
+                                                           [&asked](const ImportOutcome &) { return asked = true; });
+        QVERIFY(!asked);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Failed);
+        QVERIFY2(out.message.contains(QLatin1String("two valid-code records of one client code")), qPrintable(out.message));
+        QCOMPARE(tables(c.db()), before);
+    }
+
     // A failure at any statement of the run leaves every table as it was.
     void failureAtAnyStatementLeavesTablesAsBefore_data()
     {
