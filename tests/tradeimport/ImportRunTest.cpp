@@ -425,25 +425,31 @@ private Q_SLOTS:
         QVERIFY2(read < 10 * (kClients + kTrades), qPrintable(QStringLiteral("%1 rows of %2 clients read").arg(read).arg(kClients)));
     }
 
-    // The question's pass booked every trade row and rolled them back: the
-    // server keeps rows a rollback left in the trade table and its indexes
-    // until its upkeep, and the pass that booked after the answer met each
-    // of them again (a day's booking took a third longer than the import
-    // unattended). The question's pass counts the rows; only the booking
-    // writes them.
-    void theQuestionsPassWritesNoTradeRows()
+    // The question's pass wrote the day's legs and booked every trade row,
+    // then rolled them back: the server keeps rows a rollback left in the
+    // table and its indexes until its upkeep, and the pass that booked after
+    // the answer met each of them again (a day's booking took a third longer
+    // than the import unattended). On a day's first import the question's
+    // pass keeps its legs in a work table of its own and counts the trade
+    // rows; only the booking writes either.
+    void theQuestionsPassLeavesNoRowsForTheBookingToMeet()
     {
         if (!TestDb::onPostgres())
             QSKIP("rows a rollback left are the server's");
         TradeCompany c;
         mapAll(c);
+        // the rows written into the company's tables so far, the session's
+        // own counts handed over first
         const auto rowsWritten = [&c] {
             c.db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
-            return c.db().scalar(QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = CAST(? AS regclass)"),
-                                 {c.db().table(QStringLiteral("CUTRNMAST"))})
-                .toLongLong();
+            QList<qint64> rows;
+            for (const char *t : {"IMPORTLEGS", "CUTRNMAST"})
+                rows << c.db().scalar(QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = CAST(? AS regclass)"),
+                                      {c.db().table(QString::fromLatin1(t))})
+                            .toLongLong();
+            return rows;
         };
-        const qint64 before = rowsWritten();
+        const QList<qint64> before = rowsWritten();
         qint64 asked = -1;
         ImportRun run(c.db(), {});
         const ImportOutcome out = run.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
@@ -452,9 +458,11 @@ private Q_SLOTS:
                                               return true;
                                           });
         QVERIFY2(out.ok(), qPrintable(out.message));
-        QVERIFY(out.booked > 0);
+        QVERIFY(out.imported > 0 && out.booked > 0);
         QCOMPARE(asked, out.booked);
-        QCOMPARE(rowsWritten() - before, out.booked);
+        const QList<qint64> after = rowsWritten();
+        QCOMPARE(after[0] - before[0], out.imported);
+        QCOMPARE(after[1] - before[1], out.booked);
     }
 
     // The question's pass writes no trade row, but every check of the
