@@ -6,14 +6,17 @@
 // the engine's raw bulk load of the same file's fields into a plain table,
 // in the same process (the reader's own load time too: the rate of the
 // speedy reader beside the raw load); then once more in full with "Calculate Brokerage"
-// ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
+// ticked (every client's trades priced by a lot slab); and in full as its window
+// runs it, on a company of its own: the first pass, the question answered at
+// once, the pass that books. SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
 // Each full import is printed beside its floor, the least work the day's
 // rows need on the declared tables: the reader's floor (the file read and
 // split, the legs written as stored, typed, into the declared legs table),
 // then the bare writes of both trade rows taking the masters' values; with
 // brokerage, the pricing's inputs read, its outcomes written and taken by
-// the client rows as they are copied.
+// the client rows as they are copied; asked, the question's least and the
+// booking's (see importRound).
 // KOVRA_BENCH_TRACE=1 prints each import's steps as they start and, on
 // SQLite, the statements that took a twentieth of it or more.
 // KOVRA_BENCH_FORMAT=notis generates the same trades as the NSE terminals'
@@ -467,9 +470,18 @@ private:
     QHash<QByteArray, QPair<double, qint64>> m_spent; // milliseconds and runs of each statement
 };
 
+// The import asked as its window asks it: the first pass, the question
+// (answered at once, as soon as it is asked) and the second pass, which
+// books. `question` takes when the question was asked, in seconds.
+struct Asked {
+    double question = 0;
+};
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
-double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
+// With `asked`, the import is asked (see Asked), else run unattended.
+double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr,
+              Asked *asked = nullptr)
 {
     db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer ? QStringLiteral("Y") : QStringLiteral("N")});
     const tradeimport::FileType type = clearingFile() ? tradeimport::FileType::Tr01
@@ -477,6 +489,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
                                                        : tradeimport::FileType::FtpFile;
     tradeimport::ImportRequest r = bench::importRequest(QStringLiteral("NSE"), kDay, type, file);
     r.calculateBrokerage = brokerage;
+    r.quiet = !asked;
     const Spent before = Spent::now();
     QElapsedTimer t;
     t.start();
@@ -497,7 +510,11 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
             *read = bench::msSince(t) / 1000.0;
         steps.append({caption, bench::msSince(t) / 1000.0});
     });
-    const tradeimport::ImportOutcome out = run.run(r, {});
+    const tradeimport::ImportOutcome out = run.run(r, [&](const tradeimport::ImportOutcome &) {
+        asked->question = bench::msSince(t) / 1000.0;
+        steps.append({QStringLiteral("(the question)"), asked->question});
+        return true;
+    });
     const double s = bench::msSince(t) / 1000.0;
     const Spent after = Spent::now();
     if (statements)
@@ -510,7 +527,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
         if (took >= s / 10)
             longest << QStringLiteral("%1 %2 s").arg(steps[i].first).arg(took, 0, 'f', 3);
     }
-    std::printf("  import%s%s %.3f s (CPU %.3f s, %.0f MB written to disk); its longest steps: %s\n",
+    std::printf("  import%s%s%s %.3f s (CPU %.3f s, %.0f MB written to disk); its longest steps: %s\n", asked ? " asked" : "",
                 transfer ? " with transfer" : " validated", brokerage ? " and brokerage" : "", s, after.cpu - before.cpu,
                 double(after.written - before.written) / 1e6, qPrintable(longest.join(QStringLiteral(", "))));
     if (!out.ok())
@@ -521,7 +538,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
 // The full imports' rounds beside their floors (bench::rounds()), and the
 // validation's beside the raw load.
 struct ImportRounds {
-    bench::Rounds transfer, brokerage, validated;
+    bench::Rounds transfer, brokerage, validated, asked;
 };
 
 // One round: every import on a fresh company and each floor after them; the
@@ -538,20 +555,35 @@ void BM_TradeImport(benchmark::State &state)
     for (auto _ : state)
         for (int round = 0; round < bench::rounds(); ++round) {
             importRound(state, file, trades, round == 0, rounds);
-            std::printf("round %d: with transfer %.3f s / floor %.3f s = %.2f; with brokerage %.3f s / floor %.3f s = %.2f\n",
+            std::printf("round %d: with transfer %.3f s / floor %.3f s = %.2f; with brokerage %.3f s / floor %.3f s = %.2f; "
+                        "asked %.3f s / floor %.3f s = %.2f\n",
                         round + 1, rounds.transfer.step.back() / 1000, rounds.transfer.floor.back() / 1000,
                         rounds.transfer.ratios().back(), rounds.brokerage.step.back() / 1000, rounds.brokerage.floor.back() / 1000,
-                        rounds.brokerage.ratios().back());
+                        rounds.brokerage.ratios().back(), rounds.asked.step.back() / 1000, rounds.asked.floor.back() / 1000,
+                        rounds.asked.ratios().back());
             std::fflush(stdout);
         }
     const db::Engine engine = onPostgres() ? db::Engine::Postgres : db::Engine::Sqlite;
     bench::step(engine, "trade import with transfer / its floor", rounds.transfer);
     bench::step(engine, "trade import with brokerage / its floor", rounds.brokerage);
     bench::step(engine, "trade import validated / the raw bulk load", rounds.validated);
+    bench::step(engine, "trade import asked, its question answered at once / its floor", rounds.asked);
 }
 
 void importRound(benchmark::State &state, const QString &file, int trades, bool detail, ImportRounds &rounds)
 {
+    // The import as an operator runs it, on a company of its own (made and
+    // let go first: the day's other companies stand beside one another).
+    double askedOpening = 0;
+    Asked asked;
+    double askedImport = 0;
+    {
+        QElapsedTimer opened;
+        opened.start();
+        Company c;
+        askedOpening = bench::msSince(opened) / 1000.0;
+        askedImport = import(*c.db, file, true, false, nullptr, &asked);
+    }
     {
         Company load;
         Company validate;
@@ -584,6 +616,20 @@ void importRound(benchmark::State &state, const QString &file, int trades, bool 
         rounds.transfer.add(1000 * imported, 1000 * (readerLeast.all() + bareMasters));
         rounds.brokerage.add(1000 * withBrokerage, 1000 * (readerLeast.all() + pricingLeast + barePriced));
         rounds.validated.add(1000 * validated, 1000 * raw);
+        // The asked import reads and validates the day twice: no question is
+        // asked while a transaction is open, so the pass that books after the
+        // answer reads the file again. Its least: the question's (the reader's
+        // floor: the file read and its legs written, for the checks against
+        // the masters and the day) and the booking's (the import with
+        // transfer's floor).
+        const double questionLeast = readerLeast.all();
+        const double floorAsked = questionLeast + readerLeast.all() + bareMasters;
+        rounds.asked.add(1000 * askedImport, 1000 * floorAsked);
+        std::printf("import asked %.3f s (its company made in %.3f s): the question after %.3f s (its least %.3f s), the booking "
+                    "%.3f s (its least %.3f s); / its floor %.3f s = %.2f; / the import with transfer's floor %.2f\n",
+                    askedImport, askedOpening, asked.question, questionLeast, askedImport - asked.question,
+                    readerLeast.all() + bareMasters, floorAsked, askedImport / floorAsked,
+                    askedImport / (readerLeast.all() + bareMasters));
         if (!detail) {
             std::printf("import with transfer %.3f s (reader %.3f s), with brokerage %.3f s; reader floor %.3f s, bare writes %.3f s, "
                         "pricing floor %.3f s, bare writes priced %.3f s\n",

@@ -609,17 +609,7 @@ void mapTerminalUsersAndTransfer(ImportContext &ctx, const QString &ownAliasTmid
             ctx.out.notes << QStringLiteral("Blank Client Code Exist! Transfer is Cancelled");
             return;
         }
-        TransferArgs args;
-        args.sliceExchange = ctx.sliceExchange;
-        args.sliceDate = ctx.sliceDate;
-        args.brokerCode = req.brokerCode;
-        args.memberId = req.memberId;
-        args.tradeDate = req.tradeDate;
-        args.exchange = req.exchange;
-        args.caption = [&ctx](const QString &c) { ctx.caption(c); };
-        args.listClients = req.calculateBrokerage;
-        args.priceBooked = ctx.priceAtTransfer();
-        v.transfer = TransferImportedTrades(ctx.db, args, s);
+        v.transfer = TransferImportedTrades(ctx.db, transferArgs(ctx), s);
         v.transferred = true;
         ctx.out.booked += v.transfer.booked();
         ctx.out.notes += v.transfer.notes;

@@ -276,6 +276,9 @@ public:
     // without pricing clears it.
     bool pricesBooked = true;
     bool priceAtTransfer() const { return req.calculateBrokerage && !brokerage && pricesBooked; }
+    // The pass that asks (see ImportRun): it ends in a rollback, and the pass
+    // after the answer books the day again.
+    bool beforeQuestion = false;
 
     QString lastCaption;
 

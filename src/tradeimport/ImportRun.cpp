@@ -8,10 +8,12 @@
 #include "core/Counted.h"
 #include "core/SharedFile.h"
 #include "db/Dialect.h"
+#include "db/StagedWorkTable.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/PricingStage.h"
 #include "tradeimport/ReaderTable.h"
+#include "tradeimport/Readers.h"
 #include "tradeimport/Transfer.h"
 #include "tradeimport/Validation.h"
 
@@ -162,6 +164,42 @@ private:
     std::optional<MarkedLegs> m_marks; // while the run writes marked legs
 };
 
+// The legs of the pass that asks, on a day that holds none of the run's
+// slices yet (its first import): written into a work table of the session
+// standing in for the day's legs. The pass is rolled back whatever it finds,
+// and on the server a rollback leaves every row it wrote in the table and its
+// indexes until the table's upkeep, where the pass that books after the
+// answer would meet them again (the day's million legs read, and their index
+// entries walked, a second time). A day with legs already is asked on the
+// day's legs themselves, which its checks read.
+class AskedLegs {
+public:
+    // Before the transaction, as the work table must be.
+    AskedLegs(db::Database &db, bool asking)
+    {
+        if (!asking)
+            return;
+        db::TableDecl t = schema::importLegsTable();
+        t.name = QStringLiteral("IMPORTLEGS_ASKED");
+        for (db::Index &i : t.indexes)
+            i.name += QStringLiteral("_ASKED");
+        m_table.emplace(db, t, QStringLiteral("IMPORTLEGS"));
+        m_db = &db;
+    }
+    // Inside the transaction, with the day's row taken: a day another run
+    // gave legs meanwhile is asked on its legs.
+    void keepToAnEmptyDay(const ImportRequest &r)
+    {
+        if (m_db && m_db->exists(QStringLiteral("SELECT 1 FROM {STORED:IMPORTLEGS} W WHERE W.IMP_EXCHANGE IN (?, ?) AND W.IMP_DATE = ?"),
+                                 {r.exchange, ImportContext::exerciseSlice(r.exchange), r.tradeDate}))
+            m_db->stageTable(QStringLiteral("IMPORTLEGS"), QString());
+    }
+
+private:
+    db::Database *m_db = nullptr;
+    std::optional<db::StagedWorkTable> m_table;
+};
+
 } // namespace importrun_detail
 using namespace importrun_detail;
 
@@ -186,12 +224,21 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ImportContext ctx(m_db, r, m_settings, out);
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
+    ctx.beforeQuestion = !keep;
     try {
+        // Planned on no figures, a master of thousands of rows the server
+        // never measured (a new company's clients, keyed or loaded since its
+        // last upkeep) looks empty, and the server walks all of it for every
+        // leg it joins: a small file's import took seconds a pass so. The
+        // figures the masters lack are taken first, outside the transaction.
+        m_db.refreshStaleStatistics(legMasters());
         PricingStage pricing(m_db, r.calculateBrokerage);
+        AskedLegs askedLegs(m_db, !keep);
         db::Transaction tx(m_db);
         // The day's lock: a second import of the same exchange and day waits
         // here, and learns who took the day last.
         const DayTaken taken = TakeDay(m_db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
+        askedLegs.keepToAnEmptyDay(r);
         out.dayRunsBefore = taken.runsBefore;
         out.dayTakenBy = TakenByText(DayRun::TradeImport, r.exchange, r.tradeDate, taken);
         out.dayLastTaken = LastTakenText(DayRun::TradeImport, r.exchange, r.tradeDate, taken);

@@ -17,7 +17,10 @@ namespace kovra::tradeimport {
 //
 // The operator confirms before anything is kept, and no question is ever
 // asked while a transaction is open. So the run works in two passes: the
-// first does everything and rolls back, keeping only its outcome; the
+// first does everything and rolls back, keeping only its outcome (the trade
+// rows it would book it counts rather than writes, where no later step reads
+// them, and a day's first import keeps its legs in a work table of its own:
+// see TransferArgs::countOnly and AskedLegs); the
 // question is asked with no transaction open; on OK the second pass does the
 // same work again and commits, but only when it comes to the same outcome
 // (otherwise another import of the day ran in between, and the operator is

@@ -338,13 +338,17 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
 void refreshLegStatistics(ImportContext &ctx)
 {
     // The planner learns what the day's legs now hold before the set-based
-    // steps, and what the masters they join hold (a company's masters may
-    // never have been measured).
-    if (ctx.out.imported > 10000) {
+    // steps (the masters they join are measured before the run's
+    // transaction: see ImportRun).
+    if (ctx.out.imported > 10000)
         ctx.db.refreshStatistics(QStringLiteral("IMPORTLEGS"));
-        for (const char *master : {"CUBRANCHFILE", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
-            ctx.db.refreshStatistics(QString::fromLatin1(master));
-    }
+}
+
+const QStringList &legMasters()
+{
+    static const QStringList masters = {QStringLiteral("CUBRANCHFILE"), QStringLiteral("CUPARTYMST"), QStringLiteral("CUPARTYMST_FIXES"),
+                                        QStringLiteral("CUCONTRACTS")};
+    return masters;
 }
 
 QStringList waitingClients(ImportContext &ctx)

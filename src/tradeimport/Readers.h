@@ -60,9 +60,11 @@ struct FileWalk {
 // Throws ImportRefusal for a file of another date, a record that cannot be
 // read (row by row), rejected records (speedy) or an empty file.
 void walkFile(ImportContext &ctx, const FileWalk &walk);
-// After a large file, what the day's legs and the masters they are joined
-// with hold is measured again for the planner (PostgreSQL).
+// After a large file, what the day's legs hold is measured again for the
+// planner (PostgreSQL).
 void refreshLegStatistics(ImportContext &ctx);
+// The masters the readers' set-based steps join the day's legs with.
+const QStringList &legMasters();
 
 // The file name box must name a file: empty, it is refused as `text` (title
 // `title`); where no file stands that may be read, in the words every reader

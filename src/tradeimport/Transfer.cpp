@@ -193,6 +193,7 @@ struct Counted {
 struct SerialRun {
     qint64 next = 0;
     qint64 end = -1;
+    bool countOnly = false; // none drawn: the copies are counted, not made (TransferArgs::countOnly)
 };
 
 // Whether the trade table holds rows of the trade date yet.
@@ -262,8 +263,8 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
 const QString kExchangeDefaultState = QStringLiteral("EXCHANGE_DEFAULT_STATE");
 
 // Copies the legs that `from` and `where` select into a trade table; returns
-// the rows added. `join` joins more tables for the values only (never more
-// than one row to a leg).
+// the rows added (counted, not added, when `drawn` is only counted). `join`
+// joins more tables for the values only (never more than one row to a leg).
 qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                 const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
                 Booked *booked = nullptr, const QString &join = QString(), bool keepLegSerial = false,
@@ -277,8 +278,8 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         if (q.next())
             n = q.integer(0), firstId = q.integer(1), lastId = q.integer(2);
     }
-    if (n == 0)
-        return 0;
+    if (n == 0 || (drawn && drawn->countOnly))
+        return n;
     // Rows of the trade table take their GST state codes as they are booked,
     // as complete() would give them, so that it need not rewrite them. The
     // masters are joined by their keys (one row at most each), which gives
@@ -514,11 +515,12 @@ QString waitingOf(bool every, const QString &rule)
 }
 
 // Serials for every row of the census, drawn as one run; none drawn when
-// another session drew between them.
-SerialRun drawSerials(db::Database &db, qint64 rows)
+// another session drew between them, or for copies that are only counted.
+SerialRun drawSerials(db::Database &db, qint64 rows, bool countOnly)
 {
     SerialRun run;
-    if (rows <= 0)
+    run.countOnly = countOnly;
+    if (rows <= 0 || countOnly)
         return run;
     const auto [first, last] = db.nextSequenceSpan(rows);
     if (last - first == rows - 1)
@@ -787,7 +789,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         counted = census(db, v, own, contraTaken, custodian, a.listClients ? &r.bookedClients : nullptr);
 
     // Client rows.
-    SerialRun serials = drawSerials(db, counted.rows(withContra));
+    SerialRun serials = drawSerials(db, counted.rows(withContra), a.countOnly);
     QHash<QString, QString> clientValues{{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                                          {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")},
                                          exAsBrokFlag()};
@@ -849,7 +851,8 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          &counted.custodian, &serials);
 
     markAndReport(db, v, a, own, custodian, r, counted.neither);
-    complete(db, v, booked);
+    if (!a.countOnly)
+        complete(db, v, booked);
 
     if (s.RemarkFromTerminalMaster) {
         const QString n = a.exchange == QLatin1String("BSE") ? QStringLiteral("13") : QStringLiteral("12");
@@ -904,7 +907,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
-    SerialRun serials = drawSerials(db, counted.rows(true));
+    SerialRun serials = drawSerials(db, counted.rows(true), a.countOnly);
     QHash<QString, QString> clientValues{exAsBrokFlag()};
     if (a.priceBooked)
         addPricedValues(clientValues);
@@ -938,7 +941,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                          &counted.custodian, &serials);
 
     markAndReport(db, v, a, own, custodian, r, counted.neither);
-    complete(db, v, booked);
+    if (!a.countOnly)
+        complete(db, v, booked);
     return r;
 }
 

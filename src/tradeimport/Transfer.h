@@ -30,6 +30,12 @@ struct TransferArgs {
     // Price the client rows as they are booked (the engine's import pricing),
     // and tell which other rows of the booked clients are still to be priced.
     bool priceBooked = false;
+    // Count the rows, write none: every check runs and every count is the
+    // one the copies would make (each copies the legs it counted), but no
+    // serial is drawn and the trade tables are left alone. For a pass that
+    // is rolled back whatever it finds, where nothing after the transfer
+    // reads the rows it books.
+    bool countOnly = false;
 };
 
 struct TransferResult {

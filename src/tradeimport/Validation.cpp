@@ -226,6 +226,13 @@ TransferArgs transferArgs(ImportContext &ctx)
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
     args.listClients = r.calculateBrokerage;
     args.priceBooked = ctx.priceAtTransfer();
+    // The question's pass counts what it would book, and so leaves the
+    // trade tables as they were: the pass that books then meets no rows a
+    // rollback left (the server's tables and indexes keep those until their
+    // upkeep). Not when a step after the transfer reads the booked rows:
+    // the brokerage prices them, and the terminal master's remarks are
+    // checked on them.
+    args.countOnly = ctx.beforeQuestion && !r.calculateBrokerage && !ctx.settings.RemarkFromTerminalMaster;
     return args;
 }
 

@@ -379,6 +379,113 @@ private Q_SLOTS:
         QCOMPARE(db::Database::openTransactions(), 0);
     }
 
+    // A new company's clients, keyed since the server last measured its
+    // tables: the import planned its joins on no figures of the client
+    // master, which then looked empty, and read the whole master for every
+    // leg it booked (a few thousand trades took seconds a pass so). Asked
+    // and answered as the window does, the import reads the master's rows a
+    // few times over at most, not once a leg.
+    void aSmallImportOnUnmeasuredClientsNoLongerReadsThemForEveryLeg()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("the planner's figures of a table are the server's");
+        constexpr int kClients = 3000, kTrades = 400;
+        TradeCompany c;
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) SELECT 'K' || lpad(CAST(N AS TEXT), 4, '0'), "
+                                   "'Client ' || N FROM generate_series(0, ?) AS S(N)"),
+                    {kClients - 1});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(kNseFile);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < kTrades; ++i)
+                f.write(QStringLiteral("%1,11,USDINR,FUTCUR,29 Dec 2026,0,XX,FUTCURUSDINR,RL,RL,101,1,%2,1,83.2525,2,K%3,90871,OPEN,"
+                                       "15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,%4,,15 Dec 2026 10:14:02,\n")
+                            .arg(3000 + i)
+                            .arg(1 + i % 2)
+                            .arg((i * 7) % kClients, 4, 10, QLatin1Char('0'))
+                            .arg(Q_INT64_C(1000000000030000) + i)
+                            .toLatin1());
+        }
+        // the rows the server has read of the client master so far, the
+        // session's own counts handed over first
+        const auto clientRowsRead = [&c] {
+            c.db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+            return c.db().scalar(QStringLiteral("SELECT COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0) FROM pg_stat_user_tables "
+                                                "WHERE relid = CAST(? AS regclass)"),
+                                 {c.db().table(QStringLiteral("CUPARTYMST"))})
+                .toLongLong();
+        };
+        const qint64 before = clientRowsRead();
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, file));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.booked, qint64(2 * kTrades));
+        const qint64 read = clientRowsRead() - before;
+        QVERIFY2(read < 10 * (kClients + kTrades), qPrintable(QStringLiteral("%1 rows of %2 clients read").arg(read).arg(kClients)));
+    }
+
+    // The question's pass wrote the day's legs and booked every trade row,
+    // then rolled them back: the server keeps rows a rollback left in the
+    // table and its indexes until its upkeep, and the pass that booked after
+    // the answer met each of them again (a day's booking took a third longer
+    // than the import unattended). On a day's first import the question's
+    // pass keeps its legs in a work table of its own and counts the trade
+    // rows; only the booking writes either.
+    void theQuestionsPassLeavesNoRowsForTheBookingToMeet()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("rows a rollback left are the server's");
+        TradeCompany c;
+        mapAll(c);
+        // the rows written into the company's tables so far, the session's
+        // own counts handed over first
+        const auto rowsWritten = [&c] {
+            c.db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+            QList<qint64> rows;
+            for (const char *t : {"IMPORTLEGS", "CUTRNMAST"})
+                rows << c.db().scalar(QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relid = CAST(? AS regclass)"),
+                                      {c.db().table(QString::fromLatin1(t))})
+                            .toLongLong();
+            return rows;
+        };
+        const QList<qint64> before = rowsWritten();
+        qint64 asked = -1;
+        ImportRun run(c.db(), {});
+        const ImportOutcome out = run.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
+                                          [&](const ImportOutcome &first) {
+                                              asked = first.booked;
+                                              return true;
+                                          });
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QVERIFY(out.imported > 0 && out.booked > 0);
+        QCOMPARE(asked, out.booked);
+        const QList<qint64> after = rowsWritten();
+        QCOMPARE(after[0] - before[0], out.imported);
+        QCOMPARE(after[1] - before[1], out.booked);
+    }
+
+    // The question's pass writes no trade row, but every check of the
+    // transfer still comes before the question: a client code of two
+    // valid-code records of the terminal master stops the import unasked.
+    void theTransfersChecksStillComeBeforeTheQuestion()
+    {
+        TradeCompany c;
+        mapAll(c);
+        for (const char *broker : {"BRK01", "PRO01"})
+            c.terminal(QStringLiteral("NSE"), QStringLiteral("V"), QStringLiteral("X1"), QString(), {}, {}, {}, QString::fromLatin1(broker));
+        CompanySettings s;
+        s.ContraOnTerminalBrokerCode = true;
+        const QString before = tables(c.db());
+        bool asked = false;
+        const ImportOutcome out = ImportRun(c.db(), s).run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
+                                                           [&asked](const ImportOutcome &) { return asked = true; });
+        QVERIFY(!asked);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Failed);
+        QVERIFY2(out.message.contains(QLatin1String("two valid-code records of one client code")), qPrintable(out.message));
+        QCOMPARE(tables(c.db()), before);
+    }
+
     // A failure at any statement of the run leaves every table as it was.
     void failureAtAnyStatementLeavesTablesAsBefore_data()
     {
