@@ -1,6 +1,7 @@
 #include "SeededDay.h"
 
 #include "../../bench/BillingDays.h"
+#include "TestDb.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -120,7 +121,7 @@ public:
         writeTrades();
         if (m_shape.receipts())
             writeReceipts();
-        copyToCommodity();
+        test::copyDayToCommodity(m_db);
     }
 
 private:
@@ -331,17 +332,6 @@ private:
             }
         }
         load.finish();
-    }
-
-    // The commodity segment's twins hold the day's trades and prices as well.
-    void copyToCommodity()
-    {
-        const QString trades = QStringLiteral("TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, "
-                                              "STRIKEPRICE, OPTIONTYPE, EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, UNIT, "
-                                              "TRADEPRICE, NETPRICE, TRN_BROK, USERID");
-        m_db.exec(QStringLiteral("INSERT INTO {COTRNMAST} (%1) SELECT %1 FROM {CUTRNMAST}").arg(trades));
-        const QString prices = QStringLiteral("WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, EXPIRYDATE");
-        m_db.exec(QStringLiteral("INSERT INTO {CODAILYPRICE} (%1) SELECT %1 FROM {CUDAILYPRICE}").arg(prices));
     }
 
     db::Database &m_db;

@@ -40,18 +40,6 @@ QMap<QString, QHash<QString, QVariant>> rowsBy(db::Database &db, const BuiltQuer
     return out;
 }
 
-// The commodity segment's twins hold the day's trades and prices as well.
-void copyToCommodity(PositionDay &day)
-{
-    db::Database &db = day.db();
-    const QString trades = QStringLiteral("TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, STRIKEPRICE, "
-                                          "OPTIONTYPE, EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, UNIT, TRADEPRICE, NETPRICE, "
-                                          "TRN_BROK, USERID, ORGCLIENTID, REMARK");
-    db.exec(QStringLiteral("INSERT INTO {COTRNMAST} (%1) SELECT %1 FROM {CUTRNMAST}").arg(trades));
-    const QString prices = QStringLiteral("WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, EXPIRYDATE");
-    db.exec(QStringLiteral("INSERT INTO {CODAILYPRICE} (%1) SELECT %1 FROM {CUDAILYPRICE}").arg(prices));
-}
-
 // The day's charges in the ledger: C002's brokerage tax and transaction tax
 // credited to the exchange's accounts, its STT and a contract note's other charges.
 void addCharges(PositionDay &day, const char *noteRegister)
@@ -138,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QString, expected);
         PositionDay day;
-        copyToCommodity(day);
+        test::copyDayToCommodity(day.db());
         addCharges(day, "COPARTYCONT");
         if (variant == QLatin1String("rangeNewRenamed"))
             day.db().exec(QStringLiteral("DROP TABLE {COPARTYCONT}"));
@@ -307,7 +295,7 @@ private Q_SLOTS:
     void olderMailOneFilePerClient()
     {
         PositionDay day;
-        copyToCommodity(day);
+        test::copyDayToCommodity(day.db());
         QTemporaryDir dir;
         OlderNetPosArgs a;
         a.from = a.closeDate = day.d1;

@@ -348,4 +348,14 @@ QString dayHolderSession(db::Database &db)
         .toString();
 }
 
+void copyDayToCommodity(db::Database &db)
+{
+    const QString trades = QStringLiteral("TRN_SLNO, TRADE_DATE, TRADESTATUS, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, STRIKEPRICE, "
+                                          "OPTIONTYPE, EXPIRYDATE, SECURITYNAME, MULTIPLIER, TRN_QTY, UNIT, TRADEPRICE, NETPRICE, "
+                                          "TRN_BROK, USERID, ORGCLIENTID, REMARK");
+    db.exec(QStringLiteral("INSERT INTO {COTRNMAST} (%1) SELECT %1 FROM {CUTRNMAST}").arg(trades));
+    const QString prices = QStringLiteral("WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, EXPIRYDATE");
+    db.exec(QStringLiteral("INSERT INTO {CODAILYPRICE} (%1) SELECT %1 FROM {CUDAILYPRICE}").arg(prices));
+}
+
 } // namespace kovra::test

@@ -65,4 +65,8 @@ private:
 // it: "role kovra_test, process 4242"; empty when there is none.
 QString dayHolderSession(db::Database &db);
 
+// The commodity segment's twins given the day's trades and prices of the
+// currency segment's tables, as the commodity reports read them.
+void copyDayToCommodity(db::Database &db);
+
 } // namespace kovra::test
