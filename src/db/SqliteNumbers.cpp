@@ -309,21 +309,32 @@ bool wholeResult(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     return true;
 }
 
-// The product of two values of six places or fewer below 10^9 (most
-// amounts, prices and rates), where it has nine places or fewer and fifteen
-// digits: the double the file keeps for it, without a decimal between.
-bool shortProduct(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b)
+// The product of up to four values of six places or fewer below 10^9 (most
+// amounts, prices, rates and quantities), where it has nine places or fewer
+// and fifteen digits, or six places or fewer and fifteen digits: the double
+// the file keeps for it, without a decimal between.
+bool shortProduct(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    long long x = 0, y = 0;
-    if (!millionthsOf(a, x) || !millionthsOf(b, y))
+    if (argc < 2 || argc > 4)
         return false;
-    const __int128 p = __int128(x) * y; // in 10^-12
-    if (p % 1000 != 0)
+    __int128 p = 1; // in 10^-(6 argc)
+    __int128 toNine = 1;
+    for (int i = 0; i < argc; ++i) {
+        long long x = 0;
+        if (!millionthsOf(argv[i], x) || __builtin_mul_overflow(p, __int128(x), &p))
+            return false;
+        if (i > 0)
+            toNine *= (i == 1 ? 1000 : 1000000);
+    }
+    if (p % toNine != 0)
         return false;
-    if (p / 1000 >= kMillionthsHeld || p / 1000 <= -kMillionthsHeld)
-        return false;
-    const auto q = static_cast<long long>(p / 1000);
-    sqlite3_result_double(ctx, double(static_cast<long double>(q) / 1e9L));
+    const __int128 q = p / toNine; // in 10^-9
+    if (q >= kMillionthsHeld || q <= -kMillionthsHeld) {
+        // past 10^6 with nine places: of six places, as a sum's millionths (a day's trade values)
+        return q % 1000 == 0 && q / 1000 < kMillionthsHeld && q / 1000 > -kMillionthsHeld
+               && millionthsResult(ctx, static_cast<long long>(q / 1000));
+    }
+    sqlite3_result_double(ctx, double(static_cast<long double>(static_cast<long long>(q)) / 1e9L));
     return true;
 }
 
@@ -348,7 +359,7 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (i == argc && millionthsResult(ctx, sum))
             return;
     }
-    if (Times && argc == 2 && shortProduct(ctx, argv[0], argv[1]))
+    if (Times && shortProduct(ctx, argc, argv))
         return;
     Decimal out(Times ? 1 : 0);
     for (int i = 0; i < argc; ++i) {

@@ -1093,8 +1093,19 @@ private:
                     }
                 }
                 m_out += QLatin1Char(')');
+            } else if (op == QLatin1String("*")) {
+                // a * b * c: one exact product of its factors, taken in their order
+                std::vector<int> fs;
+                factors(ns, e, fs);
+                put(QStringLiteral("kovra_times("));
+                for (size_t k = 0; k < fs.size(); ++k) {
+                    if (k)
+                        m_out += QStringLiteral(", ");
+                    emit(ns, fs[k], true);
+                }
+                m_out += QLatin1Char(')');
             } else {
-                put(op == QLatin1String("*") ? QStringLiteral("kovra_times(") : QStringLiteral("kovra_divided("));
+                put(QStringLiteral("kovra_divided("));
                 emit(ns, x.a, true);
                 m_out += QStringLiteral(", ");
                 emit(ns, x.b, true);
@@ -1157,6 +1168,18 @@ private:
             return;
         }
         terms.emplace_back(e, away);
+    }
+
+    // The factors of a product as the engine takes them, from the left: (a * b) * c is a, b, c.
+    void factors(const std::vector<Node> &ns, int e, std::vector<int> &out)
+    {
+        const Expr &x = m_exprs[size_t(e)];
+        if (x.t == Expr::T::Bin && text(ns[x.op].tok) == QLatin1String("*") && !binaryDouble(ns, x.a) && !binaryDouble(ns, x.b)) {
+            factors(ns, x.a, out);
+            out.push_back(x.b);
+            return;
+        }
+        out.push_back(e);
     }
 
     void open(bool exact)

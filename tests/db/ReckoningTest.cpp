@@ -204,10 +204,12 @@ private Q_SLOTS:
     {
         onEveryEngine([](test::TestDb &t, QStringList &problems) {
             const QList<Row> rows = writeRows(t.db(), 1550);
-            QList<Line> products, quotients, differences, near;
+            QList<Line> products, quotients, differences, near, chained;
             QMap<qint64, std::pair<Decimal, Decimal>> extremes;
             for (const Row &r : rows) {
                 products << Line{Decimal(r.id), (r.a * r.b).roundHalfAway(r.places)};
+                if (r.a.abs() < Decimal(1000000))
+                    chained << Line{Decimal(r.id), (r.a * Decimal(3) * r.b).roundHalfAway(r.places)};
                 // (a quotient the server works out to sixteen digits, rounded again from them)
                 if (r.a.abs() < Decimal(1000000))
                     quotients << Line{Decimal(r.id), (r.a / r.b).roundHalfAway(std::min(r.places, 4))};
@@ -226,6 +228,9 @@ private Q_SLOTS:
             const Engine e = t->engine();
             compare(problems, e, QStringLiteral("ROUND of a product at its row's places"),
                     read(t.db(), QStringLiteral("SELECT ID, ROUND(A * B, CAST(P AS INTEGER)) FROM RECKONED ORDER BY ID")), products);
+            compare(problems, e, QStringLiteral("ROUND of a product of three factors"),
+                    read(t.db(), QStringLiteral("SELECT ID, ROUND(A * 3 * B, CAST(P AS INTEGER)) FROM RECKONED WHERE ABS(A) < 1000000 ORDER BY ID")),
+                    chained);
             compare(problems, e, QStringLiteral("ROUND of a quotient"),
                     read(t.db(), QStringLiteral("SELECT ID, ROUND(A / B, CASE WHEN P < 4 THEN CAST(P AS INTEGER) ELSE 4 END) FROM RECKONED "
                                                 "WHERE ABS(A) < 1000000 ORDER BY ID")),
