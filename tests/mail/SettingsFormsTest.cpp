@@ -33,6 +33,16 @@ struct SetupCompany : MailCompany {
     QTemporaryDir home;
     QString settingsFile = QDir(home.path()).filePath(QStringLiteral("kovra.conf"));
     ScopedEnv env{{"KOVRA_HOME", home.path()}, {"KOVRA_SETTINGS", settingsFile}};
+    // The upload folder as typed in its box, which takes the 50 characters
+    // of its column: named from the working folder, as a private temporary
+    // folder's whole path may be longer.
+    QString before = QDir::currentPath();
+    QString upload = [this] {
+        QDir(home.path()).mkdir(QStringLiteral("upload"));
+        QDir::setCurrent(home.path());
+        return QStringLiteral("upload");
+    }();
+    ~SetupCompany() { QDir::setCurrent(before); }
 };
 
 template <class W = QWidget>
@@ -93,7 +103,7 @@ private Q_SLOTS:
             QVERIFY(!box<QLineEdit>(form, "Text10")->isEnabled());
             box<QCheckBox>(form, "Check3")->setChecked(true);
             QVERIFY(box<QLineEdit>(form, "Text10")->isEnabled());
-            fill(form, c.home.path());
+            fill(form, c.upload);
             box<QLineEdit>(form, "Text10")->setText(QStringLiteral("0"));
             box<QLineEdit>(form, "Text11")->setText(QStringLiteral("5"));
             box<QPushButton>(form, "Command1")->click();
@@ -149,7 +159,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         FrmMailSetting form(c.session);
         QCOMPARE(box<QLineEdit>(form, "Text12")->text(), QStringLiteral("old@broker.test"));
-        fill(form, c.home.path());
+        fill(form, c.upload);
         box<QLineEdit>(form, "Text12")->clear();
         QTest::keyClicks(box<QLineEdit>(form, "Text12"), "Sign@Broker.TEST");
         box<QPushButton>(form, "Command1")->click();
@@ -174,7 +184,7 @@ private Q_SLOTS:
             if (!form)
                 return 0;
             ++opened;
-            fill(*form, c.home.path());
+            fill(*form, c.upload);
             box<QLineEdit>(*form, "Text12")->clear();
             QTest::keyClicks(box<QLineEdit>(*form, "Text12"), "Sign@Broker.test");
             box<QPushButton>(*form, "Command1")->click();
@@ -217,7 +227,7 @@ private Q_SLOTS:
         SetupCompany c;
         ScopedRecorder rec;
         FrmMailSetting form(c.session);
-        fill(form, c.home.path());
+        fill(form, c.upload);
         box<QLineEdit>(form, name.toLatin1().constData())->setText(value);
         box<QPushButton>(form, "Command1")->click();
         QCOMPARE(rec.last(), message);
@@ -235,7 +245,7 @@ private Q_SLOTS:
         QFile::setPermissions(c.settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         ScopedRecorder rec;
         FrmMailSetting form(c.session);
-        fill(form, c.home.path());
+        fill(form, c.upload);
         box<QPushButton>(form, "Command1")->click();
         QVERIFY2(rec.last().contains(QStringLiteral("can be read by other users")), qPrintable(rec.last()));
         QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(0));
