@@ -5,11 +5,14 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "mail/MailChecks.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <tuple>
 
 #include <unistd.h>
 
@@ -42,6 +45,14 @@ QVariant queueValue(const QString &text, const QString &field, const QString &ca
 }
 
 QString withoutApostrophes(QString s) { return s.remove(QLatin1Char('\'')); }
+
+// A text longer than its column holds is refused in words, before anything is written.
+void requireFits(const QString &column, const QString &text, const QString &caption, const QString &field)
+{
+    const int most = schema::column(QStringLiteral("MSGSETUP"), column).length;
+    if (most > 0 && text.size() > most)
+        throw invalid(QStringLiteral("%1 takes at most %2 characters").arg(caption).arg(most), field);
+}
 
 QString secretKey(const QString &name, const QString &company)
 {
@@ -166,6 +177,16 @@ void saveMailSetup(db::Database &db, const MailSetup &s, const QString &smtpPass
         throw invalid(QStringLiteral("Please Specify Valid Timeout Time"), QStringLiteral("Text9"));
     if (s.uploadPath.trimmed().isEmpty() || !QFileInfo(s.uploadPath).isDir())
         throw invalid(QStringLiteral("File Folder/Directory Doesn't Exist"), QStringLiteral("TXTUPLOADPATH"));
+    const QList<std::tuple<const char *, QString, const char *, const char *>> texts = {
+        {"SMTPHOST", s.smtpHost, "SMTP Server", "Text1"},      {"SMTPUSER", s.smtpUser, "SMTP User", "Text2"},
+        {"POP3HOST", s.pop3Host, "POP3 Server", "Text5"},      {"POP3USER", s.pop3User, "POP3 User", "Text6"},
+        {"UPLOAD_PATH", s.uploadPath, "Upload Path", "TXTUPLOADPATH"},
+        {"MSGSUBJECT", withoutApostrophes(s.subject), "Mail Subject", "TXTMAILSUB"},
+        {"MSGTEXT", withoutApostrophes(s.body), "Mail Text", "TXTMAILTEXT"},
+        {"CONTRACT_FOLDER", s.contractFolder, "Contract Note Folder", ""}, {"BILL_FOLDER", s.billFolder, "Bill Folder", ""},
+        {"FIN_FOLDER", s.finFolder, "Financial Folder", ""},   {"MARGIN_FOLDER", s.marginFolder, "Margin Folder", ""}};
+    for (const auto &[column, text, caption, field] : texts)
+        requireFits(QLatin1String(column), text, QLatin1String(caption), QLatin1String(field));
     const QVariant inQueue = queueValue(s.mailInQueue, QStringLiteral("Text10"), QStringLiteral("Mail in Single Queue(Total)"));
     const QVariant delay = queueValue(s.nextQueueDelay, QStringLiteral("Text11"), QStringLiteral("Next Queue Time (Mins)"));
     // A password that cannot be kept safe is refused before anything is written.

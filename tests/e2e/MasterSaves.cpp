@@ -422,7 +422,7 @@ QList<MasterSave> cases()
          [](Db &db, const QString &, const QString &) { app::copyClientFields(db, QStringLiteral("CLERK"), QStringLiteral("CLERK2")); },
          "SELECT USERID FROM {CLNTSEC} ORDER BY USERID", {}, {"CLNTSEC"}},
         {"the mail settings", nothing,
-         [](Db &db, const QString &, const QString &folder) {
+         [](Db &db, const QString &, const QString &) {
              // the passwords kept as protected settings are those of the environment
              qputenv("KOVRA_SMTPPASSWORD", "smtp-secret");
              qputenv("KOVRA_POP3PASSWORD", "pop3-secret");
@@ -437,7 +437,8 @@ QList<MasterSave> cases()
              s.pop3Host = QStringLiteral("pop.example.net");
              s.pop3User = QStringLiteral("notes");
              s.pop3Port = QStringLiteral("995");
-             s.uploadPath = folder;
+             // (a folder every machine has: a private temporary folder's path may pass the column's 50 characters)
+             s.uploadPath = QDir::rootPath();
              s.timeout = QStringLiteral("60");
              mail::saveMailSetup(db, s, QString(), QString(), QStringLiteral("KOV"));
          },

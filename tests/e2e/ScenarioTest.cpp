@@ -158,10 +158,11 @@ private Q_SLOTS:
                                            test::testPki().serverCert, QStringLiteral("--tlskey"), test::testPki().serverKey,
                                            QStringLiteral("-c"), QStringLiteral("smtp_auth_sink.AuthSaveHandler"), inbox, user, password},
                                           port);
+        QTemporaryDir upload(test::shortFolderTemplate());
         if (mailed) {
             t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL, UPLOAD_PATH) "
                                    "VALUES ('127.0.0.1', ?, ?, 'Y', ?)"),
-                    {user, port, QString(t.folder() + QStringLiteral("/upload"))});
+                    {user, port, upload.path()});
             const QStringList sent = mailNotes(day, t.folder(), QStringLiteral("Kov"));
             diffs += goldenDiff(QStringLiteral("mail.txt"), sent);
             // every note mailed arrived with its signature, to its client

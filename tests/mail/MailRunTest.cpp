@@ -28,6 +28,7 @@ const QString SmtpPassword = QStringLiteral("smtp-secret");
 
 struct RunCompany : MailCompany {
     QTemporaryDir home;
+    QTemporaryDir uploads{shortFolderTemplate()};
     QString upload, data, inbox;
     int port = freePort();
     ScopedEnv env{{"KOVRA_HOME", home.path()},
@@ -41,7 +42,7 @@ struct RunCompany : MailCompany {
 
     RunCompany()
     {
-        upload = QDir(home.path()).filePath(QStringLiteral("up"));
+        upload = uploads.path();
         data = QDir(home.path()).filePath(QStringLiteral("notes/16062025"));
         inbox = QDir(home.path()).filePath(QStringLiteral("inbox"));
         for (const QString &f : {upload, data, inbox})

@@ -20,6 +20,7 @@ const QString SmtpPassword = QStringLiteral("smtp-secret");
 // short without a mail address.
 struct StatementCompany : MailCompany {
     QTemporaryDir home;
+    QTemporaryDir uploads{shortFolderTemplate()};
     QString upload, exportFolder, inbox;
     int port = freePort();
     ScopedEnv env{{"KOVRA_HOME", home.path()},
@@ -33,7 +34,7 @@ struct StatementCompany : MailCompany {
 
     StatementCompany()
     {
-        upload = QDir(home.path()).filePath(QStringLiteral("up"));
+        upload = uploads.path();
         exportFolder = QDir(home.path()).filePath(QStringLiteral("margin"));
         inbox = QDir(home.path()).filePath(QStringLiteral("inbox"));
         for (const QString &f : {upload, exportFolder, inbox})

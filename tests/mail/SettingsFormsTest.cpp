@@ -236,6 +236,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(c.settingsFile));
     }
 
+    // An upload folder past its column's 50 characters, which the box does
+    // not take but a caller may give, is refused in words before anything is
+    // written: the server refused it in its own words, and a company file
+    // kept it whole.
+    void anUploadFolderPastItsColumnIsRefusedInWords()
+    {
+        SetupCompany c;
+        const QString deep = QStringLiteral("upload/") + QString(50, QLatin1Char('a'));
+        QVERIFY(QDir(c.home.path()).mkpath(deep));
+        mail::MailSetup s;
+        s.smtpHost = QStringLiteral("smtp.broker.test");
+        s.smtpUser = QStringLiteral("notes");
+        s.smtpPort = QStringLiteral("587");
+        s.pop3Host = QStringLiteral("pop.broker.test");
+        s.pop3User = QStringLiteral("notes");
+        s.pop3Port = QStringLiteral("995");
+        s.timeout = QStringLiteral("30");
+        s.uploadPath = deep;
+        try {
+            mail::saveMailSetup(c.t.db(), s, QStringLiteral("smtp-secret"), QStringLiteral("pop-secret"), QString());
+            QFAIL("saved");
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Upload Path takes at most 50 characters"));
+        }
+        QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(0));
+    }
+
     // A password is not written into a settings file others can read (and
     // the row is not saved either).
     void passwordIsNotKeptInAFileOthersCanRead()

@@ -6,6 +6,7 @@
 #include "schema/Updation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -356,6 +357,12 @@ void copyDayToCommodity(db::Database &db)
     db.exec(QStringLiteral("INSERT INTO {COTRNMAST} (%1) SELECT %1 FROM {CUTRNMAST}").arg(trades));
     const QString prices = QStringLiteral("WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, EXPIRYDATE");
     db.exec(QStringLiteral("INSERT INTO {CODAILYPRICE} (%1) SELECT %1 FROM {CUDAILYPRICE}").arg(prices));
+}
+
+QString shortFolderTemplate()
+{
+    const QString temp = QDir::tempPath();
+    return temp.size() <= 20 ? temp + QStringLiteral("/up-XXXXXX") : QStringLiteral("/tmp/kovra-up-XXXXXX");
 }
 
 } // namespace kovra::test

@@ -69,4 +69,10 @@ QString dayHolderSession(db::Database &db);
 // currency segment's tables, as the commodity reports read them.
 void copyDayToCommodity(db::Database &db);
 
+// A QTemporaryDir template for a folder whose path a column of 50
+// characters keeps with a name or two under it (the mail settings' upload
+// folder): in the temporary folder where its path is short, else in /tmp,
+// as a private temporary folder's path may be longer.
+QString shortFolderTemplate();
+
 } // namespace kovra::test
