@@ -82,9 +82,9 @@ QString Database::nulText(const QString &what)
 namespace {
 // The layer's own look-up of a table's facts, cached per table: neither
 // counted nor failed by the test switch.
-template <typename Read>
-const QHash<QString, int> &cachedFacts(QHash<QString, QHash<QString, int>> &cache, const QString &tableName, qint64 &statements,
-                                        int &failAt, Read read)
+template <typename Fact, typename Read>
+const QHash<QString, Fact> &cachedFacts(QHash<QString, QHash<QString, Fact>> &cache, const QString &tableName, qint64 &statements,
+                                         int &failAt, Read read)
 {
     auto known = cache.constFind(tableName);
     if (known != cache.cend())
@@ -92,7 +92,7 @@ const QHash<QString, int> &cachedFacts(QHash<QString, QHash<QString, int>> &cach
     const qint64 seen = statements;
     const int at = failAt;
     failAt = 0;
-    QHash<QString, int> facts;
+    QHash<QString, Fact> facts;
     try {
         facts = read();
     } catch (...) {
@@ -110,6 +110,21 @@ const QHash<QString, int> &Database::textWidths(const QString &tableName)
 {
     return cachedFacts(m_textWidths, tableName, m_statements, m_failAt,
                        [&] { return m_dialect->textWidths(*this, tableName); });
+}
+
+const QHash<QString, NumberDigits> &Database::numberDigits(const QString &tableName)
+{
+    return cachedFacts(m_numberDigits, tableName, m_statements, m_failAt,
+                       [&] { return m_dialect->numberDigits(*this, tableName); });
+}
+
+std::optional<NumberDigits> Database::numberDigits(const QString &tableName, const QString &column)
+{
+    const QHash<QString, NumberDigits> &all = numberDigits(tableName);
+    const auto found = all.constFind(column.toUpper());
+    if (found == all.cend())
+        return std::nullopt;
+    return *found;
 }
 
 const QHash<QString, int> &Database::storedTypeIds(const QString &tableName)
@@ -343,10 +358,16 @@ void Database::endPendingWrite(bool abandon)
     }
 }
 
-void Database::bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written)
+void Database::bindAll(QSqlQuery &q, const QVariantList &binds, const ReckonedStatement *reckoned)
 {
-    for (qsizetype i = 0; i < binds.size(); ++i)
-        q.addBindValue(bindable(binds[i], written.value(i)));
+    if (!reckoned || reckoned->sources.isEmpty()) {
+        for (qsizetype i = 0; i < binds.size(); ++i)
+            q.addBindValue(bindable(binds[i], reckoned && reckoned->writes.value(i)));
+        return;
+    }
+    // the values in the order of the text's "?" (one bound twice where the statement is written so)
+    for (qsizetype i = 0; i < reckoned->sources.size(); ++i)
+        q.addBindValue(bindable(binds.value(reckoned->sources[i]), reckoned->writes.value(i)));
 }
 
 void Database::applyClock()
@@ -384,6 +405,8 @@ QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &bi
 {
     refuseWriteFault();
     const auto reckoned = m_dialect->reckoned(statement);
+    if (reckoned && !reckoned->refusal.isEmpty())
+        throw refused(DbError(DbError::Kind::BadInput, reckoned->refusal, QString(), sqlPreview(statement)));
     const QString &s = reckoned ? reckoned->text : statement;
     sqlite_holder::engineRefusal(); // a refusal's words belong to the statement it failed
     QSqlQuery q = m_dialect->newQuery(*this);
@@ -395,7 +418,7 @@ QSqlQuery Database::runExpanded(const QString &statement, const QVariantList &bi
     } else {
         ok = q.prepare(s);
         if (ok) {
-            bindAll(q, binds, reckoned ? reckoned->writes : QList<bool>());
+            bindAll(q, binds, reckoned.get());
             ok = q.exec();
         }
     }
@@ -513,8 +536,10 @@ Database::Prepared::Prepared(Database &db, const QString &sql)
     : m_db(db), m_sql(db.sql(sql)), m_q(db.m_dialect->newQuery(db))
 {
     if (const auto reckoned = db.m_dialect->reckoned(m_sql)) {
+        if (!reckoned->refusal.isEmpty())
+            throw db.refused(DbError(DbError::Kind::BadInput, reckoned->refusal, QString(), sqlPreview(m_sql)));
         m_sql = reckoned->text;
-        m_written = reckoned->writes;
+        m_reckoned = reckoned;
     }
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
@@ -527,8 +552,13 @@ int Database::Prepared::exec(const QVariantList &binds)
     m_db.refuseWhenStopped();
     m_db.endPendingWrite();
     m_db.count(m_sql);
-    for (int i = 0; i < binds.size(); ++i)
-        m_q.bindValue(i, m_db.bindable(binds[i], m_written.value(i)));
+    if (!m_reckoned || m_reckoned->sources.isEmpty()) {
+        for (int i = 0; i < binds.size(); ++i)
+            m_q.bindValue(i, m_db.bindable(binds[i], m_reckoned && m_reckoned->writes.value(i)));
+    } else {
+        for (int i = 0; i < int(m_reckoned->sources.size()); ++i)
+            m_q.bindValue(i, m_db.bindable(binds.value(m_reckoned->sources[i]), m_reckoned->writes.value(i)));
+    }
     sqlite_holder::engineRefusal();
     const bool ok = m_q.exec();
     m_db.rethrowWaitFailure();
@@ -1179,6 +1209,7 @@ void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
     noteDeclaredNumbers(decl);
     m_textWidths.remove(decl.name);
     m_storedTypes.remove(decl.name);
+    m_numberDigits.remove(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
         // Dropped before the rows go, so that emptying has no index to keep.
         if (indexes == WorkIndexes::AfterFill)

@@ -1,5 +1,6 @@
 #include "db/SqliteSum.h"
 
+#include "db/SqliteExact.h"
 #include "db/SqliteNumbers.h"
 
 #include "core/Decimal.h"
@@ -28,15 +29,42 @@ struct ExactSum {
     __int128 units;
     long long values; // not null
     bool fraction;    // a value other than a whole number was added
-    bool overflow;    // the count passed 128 bits on the way
+    bool overflow;    // past what the wide sum holds
+    bool wide;        // the sum is `w`, past what `units` holds (or of more places)
+    WideNumber w;
 };
+
+// From now on the sum is wide.
+void widen(ExactSum &s)
+{
+    if (s.wide)
+        return;
+    s.wide = true;
+    s.w = WideNumber::fromUnits(s.units, Decimal::kPlaces);
+}
+
+void addWide(ExactSum &s, const WideNumber &v, int sign)
+{
+    widen(s);
+    if (!WideNumber::add(s.w, sign > 0 ? v : v.negated(), s.w))
+        s.overflow = true;
+    s.w.normalize();
+}
 
 constexpr __int128 kMillionth = 1000000000000LL; // 10^-6 in units of 10^-18
 
 void addUnits(ExactSum &s, __int128 units, int sign)
 {
-    if (__builtin_add_overflow(s.units, sign > 0 ? units : -units, &s.units))
-        s.overflow = true;
+    if (s.wide) {
+        addWide(s, WideNumber::fromUnits(units, Decimal::kPlaces), sign);
+        return;
+    }
+    __int128 out = 0;
+    if (!__builtin_add_overflow(s.units, sign > 0 ? units : -units, &out)) {
+        s.units = out;
+        return;
+    }
+    addWide(s, WideNumber::fromUnits(units, Decimal::kPlaces), sign);
 }
 
 void addDouble(ExactSum &s, double d, int sign)
@@ -46,11 +74,11 @@ void addDouble(ExactSum &s, double d, int sign)
         addUnits(s, __int128(millionths) * kMillionth, sign);
         return;
     }
-    try {
-        addUnits(s, Decimal::fromDouble(d).units(), sign);
-    } catch (const std::exception &) {
-        s.overflow = true;
-    }
+    const WideNumber w = wideOfDouble(d);
+    if (__int128 units = 0; w.toUnits(units))
+        addUnits(s, units, sign);
+    else
+        addWide(s, w, sign);
 }
 
 // Adds the value (sign -1: takes it away, for a window's row that leaves).
@@ -72,15 +100,13 @@ void addValue(ExactSum &s, sqlite3_value *v, int sign)
     // holds comes as its digits) are taken as they are; other text as the
     // engine reads it.
     s.values += sign;
-    if (const auto exact = sqliteTextDecimal(v)) {
-        s.fraction = s.fraction || exact->places() > 0;
-        addUnits(s, exact->units(), sign);
-        return;
-    }
-    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER)
-        addUnits(s, __int128(sqlite3_value_int64(v)) * 1000000000000000000LL, sign);
+    WideNumber w;
+    readWide(v, w);
+    s.fraction = s.fraction || w.places() > 0;
+    if (__int128 units = 0; w.toUnits(units))
+        addUnits(s, units, sign);
     else
-        addDouble(s, sqlite3_value_double(v), sign);
+        addWide(s, w, sign);
 }
 
 void result(sqlite3_context *ctx, const ExactSum *s)
@@ -91,6 +117,10 @@ void result(sqlite3_context *ctx, const ExactSum *s)
     }
     if (s->overflow) {
         sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    if (s->wide) {
+        resultWide(ctx, s->w);
         return;
     }
     if (!s->fraction) {
