@@ -386,6 +386,12 @@ public:
             writeRecord(db, {user, doing, since});
     }
     FileHolder fileHolder(Database &db, int withinMs) const override { return sqlite_holder::holderOf(db.source().path, withinMs); }
+    void attached(Database &db, const QString &alias) const override
+    {
+        sqlite_holder::waitReadsWith(sqliteHandle(db), alias.toUtf8().constData(), waitToRead, &db);
+    }
+    // A read of the company's files kept out by another's lock waits as a write does.
+    static bool waitToRead(void *connection) { return static_cast<Database *>(connection)->companyFileWaits(1); }
     void transactionStarting(Database &db) const override
     {
         const sqlite_holder::Announced &recorded = m_record.announced();
@@ -854,6 +860,9 @@ public:
         sqlite3_busy_handler(
             handle, [](void *connection, int tries) { return static_cast<Database *>(connection)->companyFileWaits(tries) ? 1 : 0; },
             &db);
+        // and so is another that keeps its reads out, which the engine tries
+        // again by itself (see SqliteFileHolder)
+        sqlite_holder::waitReadsWith(handle, "main", waitToRead, &db);
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -872,6 +881,7 @@ public:
         // opening, in the refusal's words. Not a statement of the caller's.
         const char *firstRead = "SELECT 1 FROM sqlite_master LIMIT 1";
         if (sqlite3_exec(handle, firstRead, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            db.rethrowWaitFailure();
             if (auto entry = sqlite_holder::engineRefusal())
                 throw DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the company was not opened")));
             throw sqliteError(handle, QString::fromLatin1(firstRead));
