@@ -49,6 +49,9 @@ struct StoredSchema {
     QHash<QString, QList<StoredColumn>> tables;
     QSet<QString> indexes, triggers, views, sequences;
     QHash<QString, int> fillFactors; // tables packed other than the engine's default
+    // Triggers an earlier release made whose function runs with the
+    // caller's names (search_path): the upgrade makes them again.
+    QSet<QString> staleTriggers;
 
     bool hasTable(const QString &name) const { return tables.contains(name.toUpper()); }
     const StoredColumn *column(const QString &table, const QString &name) const;

@@ -161,7 +161,7 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
                 triggers += d.dropTrigger(schema, old, db.table(t.table));
             }
         if (stored.triggers.contains(t.name.toUpper())) {
-            if (!t.followsColumns || !gainsColumns.contains(t.table.toUpper()))
+            if (!stored.staleTriggers.contains(t.name.toUpper()) && (!t.followsColumns || !gainsColumns.contains(t.table.toUpper())))
                 continue;
             triggers += d.dropTrigger(schema, t, db.table(t.table));
         }
