@@ -552,9 +552,56 @@ public:
         return {f, runByNoRole(fn), trg};
     }
 
+    // The rows past a table's bound go once per transaction that added
+    // rows, as it commits: its first new row queues the trigger (its WHEN,
+    // which the server asks as the row is added, counts the transaction's
+    // new rows in a setting of its own and is true for the first alone), and
+    // the trigger reads its bound's last row off the index of its order (the
+    // bound's rows, whatever the table holds) and removes what lies before
+    // it, at most as many rows as the transaction added and the bound again
+    // (so that a table another's commit left over its bound comes back to
+    // it), in one statement. Commits at once remove no more than their own
+    // new rows make too many: each keeps every row its own bound's last row
+    // comes before, and passes by the rows another holds.
+    QStringList createKeptTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable) const
+    {
+        const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
+        const QString counted = QStringLiteral("kovra.") + t.name.toLower();
+        const QString key = t.keepBy.last();
+        QStringList vars, declared, descending;
+        for (qsizetype i = 0; i < t.keepBy.size(); ++i) {
+            vars << QStringLiteral("kovra_%1").arg(i + 1);
+            declared << QStringLiteral("kovra_%1 %2.%3%TYPE;").arg(i + 1).arg(qualifiedTable, t.keepBy[i]);
+            descending << t.keepBy[i] + QStringLiteral(" DESC");
+        }
+        const QString order = t.keepBy.join(QStringLiteral(", "));
+        const QString f =
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2AS $kovra$ "
+                           "DECLARE kovra_added pg_catalog.text := pg_catalog.current_setting('%3', true); %4 BEGIN %5"
+                           "PERFORM pg_catalog.set_config('%3', '', true); "
+                           "SELECT %6 INTO %7 FROM %8 ORDER BY %9 OFFSET %10 LIMIT 1; "
+                           "IF FOUND THEN DELETE FROM %8 WHERE %11 IN (SELECT %11 FROM %8 WHERE (%6) < (%7) ORDER BY %6 "
+                           "LIMIT %12 + CASE WHEN kovra_added ~ '^[0-9]{1,9}$' THEN CAST(kovra_added AS pg_catalog.int8) ELSE 1 END "
+                           "FOR UPDATE SKIP LOCKED); END IF; RETURN NULL; END $kovra$")
+                .arg(fn, t.ownersRights ? kOwnersRights : kOwnNames, counted, declared.join(QLatin1Char(' ')),
+                     ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::After, t.events, true), order, vars.join(QStringLiteral(", ")),
+                     qualifiedTable, descending.join(QStringLiteral(", ")))
+                .arg(t.keepRows - 1)
+                .arg(key)
+                .arg(t.keepRows);
+        const QString trg =
+            QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT ON %2 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                           "WHEN (pg_catalog.set_config('%3', CAST(COALESCE(CAST(NULLIF(pg_catalog.current_setting('%3', true), '') AS pg_catalog.int8), 0) "
+                           "+ 1 AS pg_catalog.text), true) = '1') EXECUTE FUNCTION %4()")
+                .arg(t.name, qualifiedTable, counted, fn);
+        return {f, runByNoRole(fn), trg};
+    }
+
     QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                               const QStringList &body, const QString &when) const override
     {
+        if (t.keepRows > 0)
+            return createKeptTrigger(schema, t, qualifiedTable);
         if (t.perStatement)
             return createStatementTrigger(schema, t, qualifiedTable, body, when);
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");

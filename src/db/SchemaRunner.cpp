@@ -50,6 +50,12 @@ void checkNames(const Catalogue &c)
             throw DbError(DbError::Kind::BadInput, QStringLiteral("A trigger run at commit is a row trigger after its event: %1").arg(t.name));
         if (!t.rowSerial.isEmpty())
             requireStoredName(t.rowSerial);
+        if (t.keepRows > 0
+            && (t.keepBy.isEmpty() || !t.atCommit || t.events != QStringList{QStringLiteral("INSERT")} || !t.body.isEmpty() || !t.when.isEmpty()))
+            throw DbError(DbError::Kind::BadInput,
+                          QStringLiteral("A trigger that keeps a table's latest rows runs at the commit of an INSERT, and does nothing else: %1").arg(t.name));
+        for (const auto &c : t.keepBy)
+            requireStoredName(c);
     }
 }
 

@@ -641,6 +641,19 @@ public:
         // One trigger per event here: the first keeps the declared name.
         QStringList out;
         const QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
+        // The transaction holds the file: a table past its bound loses its
+        // oldest rows as each row comes, the new one (whose order is written
+        // after it) and those without an order staying. Its count is read
+        // off the table's pages, its oldest off the index of its order.
+        if (t.keepRows > 0) {
+            const QString rows = QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(bareTable);
+            return {QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN %4 > %5 BEGIN "
+                                   "DELETE FROM %3 WHERE %6 IN (SELECT %6 FROM %3 WHERE %7 IS NOT NULL AND %6 <> NEW.%6 ORDER BY %8 "
+                                   "LIMIT %4 - %5); END")
+                        .arg(schema, t.name, bareTable, rows)
+                        .arg(t.keepRows)
+                        .arg(t.keepBy.last(), t.keepBy.first(), t.keepBy.join(QStringLiteral(", ")))};
+        }
         // As on the server engines, the row that does not exist for an event
         // (OLD on insert, NEW on delete) reads as nulls.
         static const QRegularExpression oldRef(QStringLiteral(R"(\bOLD\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
