@@ -557,10 +557,24 @@ struct FileSlot {
     const char *name;
     ReadWait wait;
     void *connection;
+    quint64 id; // of a company file open now (liveSlots), never again another's
 };
 int g_slotOffset = 0;
 
 FileSlot &slotOf(sqlite3_file *file) { return *reinterpret_cast<FileSlot *>(reinterpret_cast<char *>(file) + g_slotOffset); }
+
+// The company files open now, by their slots' numbers.
+std::mutex &slotsGuard()
+{
+    static auto *guard = new std::mutex;
+    return *guard;
+}
+QHash<quint64, const FileSlot *> &liveSlots()
+{
+    static auto *live = new QHash<quint64, const FileSlot *>;
+    return *live;
+}
+quint64 g_slots = 0; // under slotsGuard()
 
 // A company file's methods as the engine has them, but for the mapping of
 // its index, which first asks what stands at "-shm" (the engine opens it by
@@ -588,17 +602,22 @@ std::mutex &methodsGuard()
 // that the engine's tries last the wait's whole bound. Once the wait is
 // over the next lock or mapping of the index fails at once, the connection
 // telling what its wait came to.
+// The engine pauses at once after the try it failed: a note older than
+// that moment is of a try whose statement has ended (its busy handler gave
+// up), and the file it names may be closed, or another thread's by now.
 struct ReadRetry {
-    const FileSlot *slot = nullptr; // the file whose index this thread's last lock or mapping found held
+    quint64 slot = 0; // the file whose index this thread's last lock or mapping found held
+    std::chrono::steady_clock::time_point at;
     bool gaveUp = false;
 };
 thread_local ReadRetry t_retry;
+constexpr auto kFreshNote = std::chrono::milliseconds(250);
 
 // What the index's lock or mapping for `slot` came to, `rc`, noted.
 int noteIndex(const FileSlot &slot, int rc)
 {
     if (rc == SQLITE_BUSY && slot.wait)
-        t_retry = {&slot, false};
+        t_retry = {slot.id, std::chrono::steady_clock::now(), false};
     else if (rc == SQLITE_OK)
         t_retry = {};
     return rc;
@@ -607,7 +626,7 @@ int noteIndex(const FileSlot &slot, int rc)
 // Whether the wait of the index for `slot` is over: the lock or mapping asked fails at once.
 bool readWaitOver(const FileSlot &slot)
 {
-    if (t_retry.slot != &slot || !t_retry.gaveUp)
+    if (t_retry.slot != slot.id || !t_retry.gaveUp)
         return false;
     t_retry = {};
     return true;
@@ -644,21 +663,42 @@ int guardedShmLock(sqlite3_file *file, int offset, int n, int flags)
 // longer than the wait's bound; the engine's own pause elsewhere.
 int guardedSleep(sqlite3_vfs *, int micro)
 {
-    const FileSlot *slot = t_retry.slot;
-    if (!slot || t_retry.gaveUp)
+    ReadWait wait = nullptr;
+    void *connection = nullptr;
+    if (t_retry.slot != 0 && !t_retry.gaveUp && std::chrono::steady_clock::now() - t_retry.at < kFreshNote) {
+        const std::lock_guard<std::mutex> lock(slotsGuard());
+        if (const FileSlot *slot = liveSlots().value(t_retry.slot)) {
+            wait = slot->wait;
+            connection = slot->connection;
+        }
+    }
+    if (!wait) {
+        t_retry = {};
         return g_engine->xSleep(g_engine, micro);
+    }
     // the engine pauses 1 us at its 6th to 9th tries, then (n - 9)^2 * 39 us
     const int tries = micro <= 1 ? 9 : 9 + int(std::lround(std::sqrt(micro / 39.0)));
     const qint64 cap = std::max<qint64>(10, lockWait() / 80);
-    const qint64 pauseMs = std::clamp<qint64>(qint64(1) << std::clamp(tries - 6, 0, 20), micro / 1000, cap);
+    const qint64 pauseMs = std::min<qint64>(std::max<qint64>(qint64(1) << std::clamp(tries - 6, 0, 20), micro / 1000), cap);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
     do {
-        if (!slot->wait(slot->connection)) {
+        if (!wait(connection)) {
             t_retry.gaveUp = true;
             break;
         }
     } while (std::chrono::steady_clock::now() < end);
+    t_retry.at = std::chrono::steady_clock::now();
     return micro;
+}
+
+int guardedClose(sqlite3_file *file)
+{
+    const auto *guarded = reinterpret_cast<const GuardedMethods *>(file->pMethods);
+    {
+        const std::lock_guard<std::mutex> lock(slotsGuard());
+        liveSlots().remove(slotOf(file).id);
+    }
+    return guarded->engine->xClose(file);
 }
 
 const sqlite3_io_methods *guardedMethods(const sqlite3_io_methods *engine)
@@ -674,6 +714,7 @@ const sqlite3_io_methods *guardedMethods(const sqlite3_io_methods *engine)
     m->methods = *engine;
     m->methods.xShmMap = guardedShmMap;
     m->methods.xShmLock = guardedShmLock;
+    m->methods.xClose = guardedClose;
     m->engine = engine;
     made->push_back(std::move(m));
     return &made->back()->methods;
@@ -701,8 +742,14 @@ int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     slotOf(file) = {};
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && name && file->pMethods) {
         // the engine keeps the name until it closes the file
-        slotOf(file).name = name;
+        FileSlot &slot = slotOf(file);
+        slot.name = name;
         file->pMethods = guardedMethods(file->pMethods);
+        if (file->pMethods->xClose == guardedClose) {
+            const std::lock_guard<std::mutex> lock(slotsGuard());
+            slot.id = ++g_slots;
+            liveSlots().insert(slot.id, &slot);
+        }
     }
     return rc;
 }
@@ -735,6 +782,7 @@ void waitReadsWith(sqlite3 *handle, const char *schema, ReadWait wait, void *con
     if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
         || file->pMethods->xShmLock != guardedShmLock)
         return;
+    const std::lock_guard<std::mutex> lock(slotsGuard());
     slotOf(file).wait = wait;
     slotOf(file).connection = connection;
 }
