@@ -438,8 +438,8 @@ bool PlainFile::open(OpenMode mode)
     if (!got) {
         if (got.refusal)
             m_refusal = got.refusal->toldAs(m_missing);
-        else if (use == FileUse::Read && m_path.isEmpty())
-            m_refusal = pf::missingFile(m_path).toldAs(m_missing); // no name is no file
+        else if (use == FileUse::Read && m_path.isEmpty() && !m_missing.words().isEmpty())
+            m_refusal = pf::missingFile(m_path).toldAs(m_missing); // no name is no file, in the reader's words
         setErrorString(m_refusal ? m_refusal->text() : got.whyNot());
         return false;
     }

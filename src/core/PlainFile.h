@@ -48,7 +48,6 @@ public:
     const QString &entry() const { return m_entry; }
     // What to do: "ask anita (or root or kovra, the owner of /srv/kovra/import) to remove it".
     const QString &mend() const { return m_mend; }
-    bool nothingThere() const { return m_nothingThere; }
     // "<entry>: <outcome>; <mend>." ("nothing was imported"), or "<entry>; <mend>." without one.
     // Told in a reader's words (toldAs): those words alone when nothing is
     // there, else those words, a line break and the entry named as above.
