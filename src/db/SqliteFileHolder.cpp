@@ -209,7 +209,7 @@ bool askKernel(int fd, short type, off_t start, off_t length, Lock &out)
 // read only until the file's first lock that keeps out one of `type`.
 bool askList(const struct stat &st, short type, off_t start, off_t length, Lock &out)
 {
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    const int fd = openPlainFile(QStringLiteral("/proc/locks"), FileUse::Read).fd;
     if (fd < 0)
         return false;
     const QByteArray file = QByteArray::number(qulonglong(major(st.st_dev)), 16).rightJustified(2, '0') + ':'
