@@ -200,12 +200,29 @@ private:
         case N::Update: update(s); break;
         case N::Delete: remove(s); break;
         case N::Explain: statement(n.kids[0]); break;
-        default: {
-            const Kw first = t.tokens[size_t(n.first)].kw;
-            if (first == KwCreate || first == KwDrop || first == KwAlter || first == KwAttach || first == KwDetach)
-                a.schemaChange = true;
+        default:
+            a.schemaChange = a.schemaChange || changesTables(n);
             break;
         }
+    }
+
+    // Whether a statement kept as it is changes what tables (views) there
+    // are or their columns: an index or a trigger changes none.
+    bool changesTables(const Node &n) const
+    {
+        int k = n.first;
+        const auto kw = [&](int i) { return i < n.last ? t.tokens[size_t(i)].kw : KwNone; };
+        switch (kw(k)) {
+        case KwAlter: case KwAttach: case KwDetach:
+            return true;
+        case KwCreate:
+        case KwDrop:
+            ++k;
+            while (kw(k) == KwTemp || kw(k) == KwTemporary || kw(k) == KwUnique)
+                ++k;
+            return kw(k) != KwIndex && kw(k) != KwTrigger;
+        default:
+            return false;
         }
     }
 

@@ -47,7 +47,7 @@ struct Type {
 // A column as the company file declares it.
 struct ColumnKind {
     QString name;     // upper case
-    QString declared; // as the table declares it
+    QString declared; // its name as the table declares it
     Type type;
     // A number column kept as a double (REAL): the write rule's places and
     // whole digits (-1 where the declaration gives none).

@@ -1,6 +1,8 @@
 #include "db/ReckonTokens.h"
 
-#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace kovra::db::reckon {
 
@@ -44,30 +46,23 @@ constexpr Named kKeywords[] = {
     {"WHERE", KwWhere}, {"WINDOW", KwWindow}, {"WITH", KwWith}, {"WITHOUT", KwWithout},
 };
 
-const QHash<QString, Kw> &keywordTable()
-{
-    static const QHash<QString, Kw> table = [] {
-        QHash<QString, Kw> t;
-        for (const Named &n : kKeywords)
-            t.insert(QString::fromLatin1(n.word), n.kw);
-        return t;
-    }();
-    return table;
-}
-
+// kKeywords is in the order of its words: a word is found by halving.
 Kw keywordOf(QStringView word)
 {
-    if (word.size() < 2 || word.size() > 17)
+    constexpr qsizetype longest = 17; // CURRENT_TIMESTAMP
+    if (word.size() < 2 || word.size() > longest)
         return KwNone;
-    QString upper;
-    upper.reserve(word.size());
-    for (const QChar c : word) {
-        const char16_t u = c.unicode();
+    char upper[longest + 1];
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const char16_t u = word[k].unicode();
         if (u > 0x7f)
             return KwNone;
-        upper += QChar(u >= 'a' && u <= 'z' ? u - 32 : u);
+        upper[k] = char(u >= 'a' && u <= 'z' ? u - 32 : u);
     }
-    return keywordTable().value(upper, KwNone);
+    upper[word.size()] = 0;
+    const auto found = std::lower_bound(std::begin(kKeywords), std::end(kKeywords), upper,
+                                        [](const Named &n, const char *w) { return std::strcmp(n.word, w) < 0; });
+    return found != std::end(kKeywords) && std::strcmp(found->word, upper) == 0 ? found->kw : KwNone;
 }
 
 bool identifierChar(QChar c)

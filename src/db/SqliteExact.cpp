@@ -1,5 +1,6 @@
 #include "db/SqliteExact.h"
 
+#include "db/SqliteFixed.h"
 #include "db/SqliteNumbers.h"
 
 #include "core/Decimal.h"
@@ -113,6 +114,34 @@ int placesOf(sqlite3_value *v, const WideNumber &w, sqlite3_value *given)
     return g >= 0 ? std::max(g, w.places()) : own;
 }
 
+// As placesOf, of a value read as a Fixed.
+int fixedPlacesOf(const Fixed &f, sqlite3_value *given)
+{
+    const int g = given ? sqlite3_value_int(given) : -1;
+    return g >= 0 ? std::max(g, fixedPlaces(f)) : f.scale;
+}
+
+// a / b as the server's numeric divides, the places of each given (-1: as
+// the value shows them); false where the short way does not hold them.
+bool quotientShort(sqlite3_context *ctx, sqlite3_value *va, sqlite3_value *vb, sqlite3_value *givenA, sqlite3_value *givenB, bool shown)
+{
+    Fixed a, b, q;
+    if (!fixedOf(va, a) || !fixedOf(vb, b))
+        return false;
+    if (b.digits == 0) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    const int places = fixedDivisionPlaces(a, b, fixedPlacesOf(a, givenA), fixedPlacesOf(b, givenB));
+    if (!fixedQuotient(a, b, places, q))
+        return false;
+    if (shown)
+        resultFixedShown(ctx, q, places);
+    else
+        resultFixed(ctx, q);
+    return true;
+}
+
 void divideAs(sqlite3_context *ctx, const WideNumber &a, const WideNumber &b, int placesA, int placesB, bool shown)
 {
     if (b.isZero()) {
@@ -134,6 +163,8 @@ void divideAs(sqlite3_context *ctx, const WideNumber &a, const WideNumber &b, in
 // kovra_divided(a, b, placesA, placesB[, shown]): the server's numeric division.
 void fnDividedNumbers(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    if (quotientShort(ctx, argv[0], argv[1], argv[2], argv[3], argc > 4 && sqlite3_value_int(argv[4]) != 0))
+        return;
     WideNumber a, b;
     if (readWide(argv[0], a) == NumberRead::Null || readWide(argv[1], b) == NumberRead::Null) {
         sqlite3_result_null(ctx);
@@ -156,6 +187,8 @@ void fnDividedAsTheyCome(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_double(ctx, -double(x));
         return;
     }
+    if (quotientShort(ctx, argv[0], argv[1], nullptr, nullptr, false))
+        return;
     WideNumber a, b;
     if (readWide(argv[0], a) == NumberRead::Null || readWide(argv[1], b) == NumberRead::Null) {
         sqlite3_result_null(ctx);
@@ -187,6 +220,11 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnKey(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (Fixed f; fixedOf(argv[0], f)) {
+        unsigned char key[48];
+        sqlite3_result_blob(ctx, key, fixedKey(f, key), SQLITE_TRANSIENT);
+        return;
+    }
     WideNumber w;
     const NumberRead read = readWide(argv[0], w);
     if (read == NumberRead::Null) {
@@ -248,6 +286,14 @@ void fnNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnScaled(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (Fixed f; fixedOf(argv[0], f)) {
+        const int places = std::max(sqlite3_value_int(argv[1]), f.scale);
+        if (places <= fixedPlaces(f) && sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            resultFixedShown(ctx, f, places);
+        return;
+    }
     WideNumber w;
     if (readWide(argv[0], w) == NumberRead::Null) {
         sqlite3_result_null(ctx);
@@ -262,6 +308,26 @@ void fnScaled(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // kovra_plus_r(v, p, ...), kovra_times_r(v, p, ...): pairs of a value and
 // its places (-1: as the value shows them).
+// The short way of fnShownCombination; false where it does not hold the terms.
+template <bool Times>
+bool shownCombinationShort(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Fixed out;
+    out.digits = Times ? 1 : 0;
+    int places = 0;
+    for (int i = 0; i + 1 < argc; i += 2) {
+        Fixed f;
+        if (!fixedOf(argv[i], f))
+            return false;
+        const int p = fixedPlacesOf(f, argv[i + 1]);
+        places = Times ? places + p : std::max(places, p);
+        if (!(Times ? fixedProduct(out, f, out) : fixedSum(out, f, out)))
+            return false;
+    }
+    resultFixedShown(ctx, out, places);
+    return true;
+}
+
 template <bool Times>
 void fnShownCombination(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -269,6 +335,8 @@ void fnShownCombination(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
+    if (shownCombinationShort<Times>(ctx, argc, argv))
+        return;
     WideNumber out = WideNumber::fromInt64(Times ? 1 : 0);
     int places = 0;
     for (int i = 0; i + 1 < argc; i += 2) {
@@ -397,10 +465,14 @@ void fnNullif(sqlite3_context *ctx, int, sqlite3_value **argv)
 // counted by their places (to 63; more count as 63), so that a window's
 // row that leaves takes its places with it.
 struct ExactTotal {
+    __int128 units; // the sum in units of 10^-18, while it holds it
+    bool wide;      // the sum is `sum`
     WideNumber sum;
     long long count;
     bool beyond;
     int placesCount[64];
+
+    WideNumber total() const { return wide ? sum : WideNumber::fromUnits(units, 18); }
 
     int places() const
     {
@@ -418,17 +490,41 @@ ExactTotal *totalOf(sqlite3_context *ctx, bool make)
 
 void totalAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv, int sign)
 {
-    WideNumber w;
-    if (readWide(argv[0], w) == NumberRead::Null)
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     ExactTotal *t = totalOf(ctx, true);
     if (!t) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    const int p = std::min(placesOf(argv[0], w, argc > 1 ? argv[1] : nullptr), 63);
-    t->placesCount[p] += sign;
+    sqlite3_value *given = argc > 1 ? argv[1] : nullptr;
+    // the short way: a value of eighteen places at most into a sum that holds it
+    Fixed f;
+    __int128 units = 0;
+    int p = 0;
+    bool held = false;
+    WideNumber w;
+    if (fixedOf(argv[0], f)) {
+        p = fixedPlacesOf(f, given);
+        held = fixedUnits(f, units);
+    }
+    if (!held) {
+        readWide(argv[0], w);
+        p = placesOf(argv[0], w, given);
+        held = w.toUnits(units);
+    }
+    t->placesCount[std::min(p, 63)] += sign;
     t->count += sign;
+    if (__int128 sum = 0; held && !t->wide && !__builtin_add_overflow(t->units, sign > 0 ? units : -units, &sum)) {
+        t->units = sum;
+        return;
+    }
+    if (held)
+        w = WideNumber::fromUnits(units, 18);
+    if (!t->wide) {
+        t->wide = true;
+        t->sum = WideNumber::fromUnits(t->units, 18);
+    }
     if (!WideNumber::add(t->sum, sign > 0 ? w : w.negated(), t->sum))
         t->beyond = true;
 }
@@ -449,7 +545,7 @@ void avgValue(sqlite3_context *ctx)
         resultBeyondRange(ctx);
         return;
     }
-    divideAs(ctx, t->sum, WideNumber::fromInt64(t->count), t->places(), 0, sqlite3_user_data(ctx) != nullptr);
+    divideAs(ctx, t->total(), WideNumber::fromInt64(t->count), t->places(), 0, sqlite3_user_data(ctx) != nullptr);
 }
 
 void sumShownValue(sqlite3_context *ctx)
@@ -460,7 +556,7 @@ void sumShownValue(sqlite3_context *ctx)
     else if (t->beyond)
         resultBeyondRange(ctx);
     else
-        resultShown(ctx, t->sum, t->places());
+        resultShown(ctx, t->total(), t->places());
 }
 
 int shownFlag = 1;

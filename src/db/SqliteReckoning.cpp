@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+#include <optional>
+#include <unordered_map>
+
 namespace kovra::db {
 
 using namespace reckon;
@@ -27,27 +30,42 @@ namespace {
 class ConnectionCatalog : public Catalog {
 public:
     explicit ConnectionCatalog(sqlite3 *handle) : m_handle(handle) {}
+    ~ConnectionCatalog() override { sqlite3_finalize(m_columns); }
+    ConnectionCatalog(const ConnectionCatalog &) = delete;
+    ConnectionCatalog &operator=(const ConnectionCatalog &) = delete;
 
-    const TableKinds *table(const QString &schema, const QString &name) override
+    const TableKinds *table(const QString &schema, const QString &name) override { return shared(schema, name).get(); }
+
+    // The same, kept as long as it is held (a table read once more after
+    // the connection changes its tables is another).
+    std::shared_ptr<const TableKinds> shared(const QString &schema, const QString &name)
     {
         const QString key = schema.toUpper() + QLatin1Char('.') + name.toUpper();
-        if (const auto found = m_tables.constFind(key); found != m_tables.cend())
-            return &*found;
-        const QStringList where = schema.isEmpty() ? schemas() : QStringList{schema};
-        for (const QString &s : where) {
-            TableKinds t;
-            if (!read(s, name, t))
+        if (const auto found = m_tables.find(key); found != m_tables.end())
+            return found->second;
+        if (schema.isEmpty() && m_schemas.isEmpty())
+            m_schemas = schemas();
+        for (const QString &s : schema.isEmpty() ? m_schemas : QStringList{schema}) {
+            auto t = std::make_shared<TableKinds>();
+            if (!read(s, name, *t))
                 continue;
-            return &*m_tables.insert(key, std::move(t));
+            return m_tables.emplace(key, std::move(t)).first->second;
         }
         return nullptr;
     }
 
-    void forget() { m_tables.clear(); }
+    void forget()
+    {
+        m_tables.clear();
+        m_schemas.clear();
+    }
 
 private:
     sqlite3 *m_handle;
-    QHash<QString, TableKinds> m_tables;
+    std::unordered_map<QString, std::shared_ptr<const TableKinds>> m_tables;
+    QStringList m_schemas;
+    // the columns of one table, kept prepared for the connection's life
+    sqlite3_stmt *m_columns = nullptr;
 
     QStringList schemas() const
     {
@@ -63,28 +81,25 @@ private:
         return out;
     }
 
-    bool read(const QString &schema, const QString &name, TableKinds &out) const
+    bool read(const QString &schema, const QString &name, TableKinds &out)
     {
-        sqlite3_stmt *s = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT p.name, p.type, m.name FROM \"%1\".sqlite_master m, pragma_table_info(m.name, ?1) p "
-                                              "WHERE m.type IN ('table', 'view') AND upper(m.name) = ?2 ORDER BY p.cid")
-                                   .arg(QString(schema).replace(QLatin1Char('"'), QLatin1String("\"\"")))
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
+        if (!m_columns && sqlite3_prepare_v2(m_handle, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, &m_columns, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_columns);
+            m_columns = nullptr;
             return false;
         }
-        const QByteArray schemaText = schema.toUtf8(), upper = name.toUpper().toUtf8();
-        sqlite3_bind_text(s, 1, schemaText.constData(), int(schemaText.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 2, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+        const QByteArray nameText = name.toUtf8(), schemaText = schema.toUtf8();
+        sqlite3_bind_text(m_columns, 1, nameText.constData(), int(nameText.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_columns, 2, schemaText.constData(), int(schemaText.size()), SQLITE_STATIC);
         bool any = false;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        while (sqlite3_step(m_columns) == SQLITE_ROW) {
             any = true;
-            const auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i))); };
+            const auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_columns, i))); };
             out.columns.push_back(columnKind(text(0), text(1)));
-            out.name = text(2).toUpper();
         }
-        sqlite3_finalize(s);
+        sqlite3_reset(m_columns);
+        sqlite3_clear_bindings(m_columns);
+        out.name = name.toUpper();
         out.schema = schema.toUpper();
         return any;
     }
@@ -127,7 +142,98 @@ void trace(const QString &sql, const ReckonedStatement &out)
     ::close(f.fd);
 }
 
+// The tables a statement was written by: each name it asked the catalog
+// for, and what the connection found (nothing, or the table as it was).
+struct Asked {
+    QString schema, name;
+    std::shared_ptr<const TableKinds> found;
+};
+
+class RecordingCatalog : public Catalog {
+public:
+    explicit RecordingCatalog(ConnectionCatalog &inner) : m_inner(inner) {}
+
+    const TableKinds *table(const QString &schema, const QString &name) override
+    {
+        asked.push_back({schema, name, m_inner.shared(schema, name)});
+        return asked.back().found.get();
+    }
+
+    std::vector<Asked> asked;
+
+private:
+    ConnectionCatalog &m_inner;
+};
+
+// What the writing reads of a column: the same for both.
+bool sameColumn(const ColumnKind &a, const ColumnKind &b)
+{
+    return a.name == b.name && a.declared == b.declared && a.type.kind == b.type.kind && a.type.scale == b.type.scale
+           && a.type.places == b.type.places && a.type.digits == b.type.digits && a.real == b.real && a.places == b.places
+           && a.whole == b.whole;
+}
+
+bool sameTable(const TableKinds *a, const TableKinds *b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || a->schema != b->schema || a->name != b->name || a->columns.size() != b->columns.size())
+        return false;
+    for (size_t i = 0; i < a->columns.size(); ++i)
+        if (!sameColumn(a->columns[i], b->columns[i]))
+            return false;
+    return true;
+}
+
+// A statement as written for one connection, with the tables it was written by.
+struct Written {
+    std::shared_ptr<const ReckonedStatement> made;
+    std::vector<Asked> by;
+};
+
 constexpr int kKept = 5000;
+
+// The statements written for the process's connections: another connection
+// (to the same file or another) takes one as it is where each table it was
+// written by is the same for it, without writing it again.
+class ProcessStatements {
+public:
+    std::shared_ptr<const ReckonedStatement> find(const QString &sql, ConnectionCatalog &catalog)
+    {
+        std::vector<Asked> by;
+        std::shared_ptr<const ReckonedStatement> made;
+        {
+            const QMutexLocker hold(&m_lock);
+            const auto found = m_written.constFind(sql);
+            if (found == m_written.cend())
+                return nullptr;
+            by = found->by;
+            made = found->made;
+        }
+        for (const Asked &a : by)
+            if (!sameTable(catalog.shared(a.schema, a.name).get(), a.found.get()))
+                return nullptr;
+        return made;
+    }
+
+    void keep(const QString &sql, const Written &w)
+    {
+        const QMutexLocker hold(&m_lock);
+        if (m_written.size() >= kKept)
+            m_written.clear();
+        m_written.insert(sql, w);
+    }
+
+private:
+    QMutex m_lock;
+    QHash<QString, Written> m_written;
+};
+
+ProcessStatements &processStatements()
+{
+    static ProcessStatements kept;
+    return kept;
+}
 
 } // namespace
 
@@ -139,14 +245,14 @@ struct Reckoner::State {
 
     explicit State(sqlite3 *h) : handle(h), catalog(h) {}
 
-    // The statement written once more; `keep`: whether it may be kept for the connection.
-    ReckonedStatement write(const QString &sql, bool &keep)
+    // The statement written once more; `by`: the tables it was written by,
+    // where it may be kept (for the connection and the process).
+    ReckonedStatement write(const QString &sql, std::optional<std::vector<Asked>> &by)
     {
-        keep = true;
+        by.reset();
         Tree tree;
         QString error;
         if (!parse(sql, tree, error)) {
-            keep = false;
             ReckonedStatement out{sql, {}, {}, {}};
             // what the engine refuses is refused in its own words
             if (engineTakes(handle, sql))
@@ -157,20 +263,21 @@ struct Reckoner::State {
         for (const int s : tree.statements)
             plain = plain && tree.nodes[size_t(s)].type == N::Other;
         Analysis analysis;
-        analyze(tree, catalog, analysis);
+        RecordingCatalog recorded(catalog);
+        analyze(tree, recorded, analysis);
         if (analysis.schemaChange) {
             // what the connection knows of its tables is read again after it
             catalog.forget();
             statements.clear();
-            keep = false;
+        } else if (!analysis.unknownTable) {
+            by = std::move(recorded.asked);
         }
-        keep = keep && !analysis.unknownTable;
         if (plain)
             return {sql, {}, {}, {}};
         Emitted e;
         emit(tree, analysis, e);
         if (!e.refusal.isEmpty()) {
-            keep = false;
+            by.reset();
             return {sql, {}, {}, QStringLiteral("The company file cannot reckon this statement exactly: ") + e.refusal};
         }
         // where the writes are watched (the tests), each statement is read
@@ -179,6 +286,13 @@ struct Reckoner::State {
             if (const QString why = unfaithful(sql, e.text); !why.isEmpty())
                 return {sql, {}, {}, QStringLiteral("The company file wrote a statement other than it was given: ") + why};
         return {e.text, e.sources, e.writes, {}};
+    }
+
+    void keep(const QString &sql, const std::shared_ptr<const ReckonedStatement> &made)
+    {
+        if (statements.size() >= kKept)
+            statements.clear();
+        statements.insert(sql, made);
     }
 };
 
@@ -191,13 +305,16 @@ std::shared_ptr<const ReckonedStatement> Reckoner::statement(const QString &sql)
     const QMutexLocker hold(&m->lock);
     if (const auto found = m->statements.constFind(sql); found != m->statements.cend())
         return *found;
-    bool keep = true;
-    auto made = std::make_shared<const ReckonedStatement>(m->write(sql, keep));
+    if (auto made = processStatements().find(sql, m->catalog)) {
+        m->keep(sql, made);
+        return made;
+    }
+    std::optional<std::vector<Asked>> by;
+    auto made = std::make_shared<const ReckonedStatement>(m->write(sql, by));
     trace(sql, *made);
-    if (keep) {
-        if (m->statements.size() >= kKept)
-            m->statements.clear();
-        m->statements.insert(sql, made);
+    if (by) {
+        m->keep(sql, made);
+        processStatements().keep(sql, {made, std::move(*by)});
     }
     return made;
 }
@@ -205,8 +322,8 @@ std::shared_ptr<const ReckonedStatement> Reckoner::statement(const QString &sql)
 ReckonedStatement Reckoner::reckon(const QString &sql)
 {
     const QMutexLocker hold(&m->lock);
-    bool keep = true;
-    return m->write(sql, keep);
+    std::optional<std::vector<Asked>> by;
+    return m->write(sql, by);
 }
 
 } // namespace kovra::db

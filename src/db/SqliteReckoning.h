@@ -53,8 +53,9 @@ public:
     Reckoner(const Reckoner &) = delete;
     Reckoner &operator=(const Reckoner &) = delete;
 
-    // The statement as the file runs it (see above), written once for the
-    // connection; again after the connection changes its tables.
+    // The statement as the file runs it (see above), written once: kept for
+    // the connection until it changes its tables, and for the process's
+    // other connections where each table the statement names is the same.
     std::shared_ptr<const ReckonedStatement> statement(const QString &sql);
     // The same, not kept (for the tests of the writing itself).
     ReckonedStatement reckon(const QString &sql);

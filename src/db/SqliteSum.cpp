@@ -1,6 +1,7 @@
 #include "db/SqliteSum.h"
 
 #include "db/SqliteExact.h"
+#include "db/SqliteFixed.h"
 #include "db/SqliteNumbers.h"
 
 #include "core/Decimal.h"
@@ -26,7 +27,8 @@ namespace {
 // Whole numbers alone sum to a whole number, as the engine's own SUM gives
 // them.
 struct ExactSum {
-    __int128 units;
+    __int128 units;   // the sum in units of 10^-(18 + finer)
+    int finer;        // places past eighteen the sum has taken (a quotient's)
     long long values; // not null
     bool fraction;    // a value other than a whole number was added
     bool overflow;    // past what the wide sum holds
@@ -40,7 +42,28 @@ void widen(ExactSum &s)
     if (s.wide)
         return;
     s.wide = true;
-    s.w = WideNumber::fromUnits(s.units, Decimal::kPlaces);
+    s.w = WideNumber::fromUnits(s.units, Decimal::kPlaces + s.finer);
+}
+
+// A value of more than eighteen places into the sum, its places taken on;
+// false where the count no longer holds it.
+bool addFiner(ExactSum &s, const Fixed &f, int sign)
+{
+    const int places = fixedPlaces(f);
+    if (s.wide || places - Decimal::kPlaces > 20)
+        return false;
+    if (const int needed = places - Decimal::kPlaces; needed > s.finer) {
+        __int128 units = s.units;
+        if (!unitsTimesTen(units, needed - s.finer))
+            return false;
+        s.units = units;
+        s.finer = needed;
+    }
+    __int128 units = 0, out = 0;
+    if (!fixedUnits(f, Decimal::kPlaces + s.finer, units) || __builtin_add_overflow(s.units, sign > 0 ? units : -units, &out))
+        return false;
+    s.units = out;
+    return true;
 }
 
 void addWide(ExactSum &s, const WideNumber &v, int sign)
@@ -59,8 +82,8 @@ void addUnits(ExactSum &s, __int128 units, int sign)
         addWide(s, WideNumber::fromUnits(units, Decimal::kPlaces), sign);
         return;
     }
-    __int128 out = 0;
-    if (!__builtin_add_overflow(s.units, sign > 0 ? units : -units, &out)) {
+    __int128 finer = units, out = 0;
+    if ((s.finer == 0 || unitsTimesTen(finer, s.finer)) && !__builtin_add_overflow(s.units, sign > 0 ? finer : -finer, &out)) {
         s.units = out;
         return;
     }
@@ -100,6 +123,15 @@ void addValue(ExactSum &s, sqlite3_value *v, int sign)
     // holds comes as its digits) are taken as they are; other text as the
     // engine reads it.
     s.values += sign;
+    if (Fixed f; fixedOf(v, f)) {
+        s.fraction = s.fraction || fixedPlaces(f) > 0;
+        if (__int128 units = 0; fixedUnits(f, units)) {
+            addUnits(s, units, sign);
+            return;
+        }
+        if (addFiner(s, f, sign))
+            return;
+    }
     WideNumber w;
     readWide(v, w);
     s.fraction = s.fraction || w.places() > 0;
@@ -121,6 +153,14 @@ void result(sqlite3_context *ctx, const ExactSum *s)
     }
     if (s->wide) {
         resultWide(ctx, s->w);
+        return;
+    }
+    if (s->finer > 0) {
+        Fixed f;
+        f.negative = s->units < 0;
+        f.digits = s->units < 0 ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(s->units) : static_cast<unsigned __int128>(s->units);
+        f.scale = Decimal::kPlaces + s->finer;
+        resultFixed(ctx, f);
         return;
     }
     if (!s->fraction) {

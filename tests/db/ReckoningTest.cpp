@@ -351,6 +351,9 @@ private Q_SLOTS:
             << "INSERT INTO RECKONED (ID, G, A, B) SELECT n, 1, 50000000000.0001, CASE WHEN n = 12 THEN 50000000000.0002 ELSE "
                "50000000000.0001 END FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 12) SELECT n FROM c) c"
             << "SELECT G, SUM(B) - SUM(A) FROM RECKONED GROUP BY G HAVING SUM(A) <> SUM(B)" << none << "1 0.0001";
+        QTest::newRow("a sum of bound products crossing 1.7 x 10^20 on its way, divided")
+            << "INSERT INTO RECKONED (ID, A) VALUES (1, 99999999999999.9), (2, 99999999999999.9)"
+            << "SELECT ROUND(SUM(A * {NUM}) / 7, 2) FROM RECKONED" << QVariantList{d("1000000")} << "28571428571428542857.14";
         QTest::newRow("a product of three thirteen-digit amounts worked out past 10^20")
             << "INSERT INTO RECKONED (ID, A, B, C) VALUES (1, 1234567890123.45, 9876543210987.65, 1111111111111.11)"
             << "SELECT ROUND(A * B * C / (B * C), 2), ROUND(A * B * C / 1000000000000000000000000, 0) FROM RECKONED" << none
@@ -482,7 +485,9 @@ private Q_SLOTS:
     // its opening: each table's places as the file declares them (a table
     // no declaration of the program's made, a temporary table by its own
     // before a file table of its name), the table's own order of columns,
-    // and every way a statement writes (a SELECT *, a row of values).
+    // every way a statement writes (a SELECT *, a row of values), and by
+    // the table as it is now where the statement was written before (for a
+    // table since made again, for another file's table of the name).
     void theWriteRuleIsTheFilesOwn_data()
     {
         QTest::addColumn<QString>("setup");
@@ -510,6 +515,13 @@ private Q_SLOTS:
         QTest::newRow("UPDATE ... SET (a, b) = (SELECT ...)")
             << "INSERT INTO RECKONED (ID) VALUES (1)" << "UPDATE RECKONED SET (TWO, A) = (SELECT 1.005, 2.0000000005) WHERE ID = 1"
             << "SELECT TWO, A FROM RECKONED" << "1.01 2.000000001";
+        QTest::newRow("the same statement after its table is made again with other places")
+            << "CREATE TABLE REMADE (V NUMERIC REAL(14,4)); INSERT INTO REMADE VALUES (1.005); DROP TABLE REMADE; "
+               "CREATE TABLE REMADE (V NUMERIC REAL(14,2))"
+            << "INSERT INTO REMADE VALUES (1.005)" << "SELECT V FROM REMADE" << "1.01";
+        QTest::newRow("the same statement written first for another file, its table of other places")
+            << "elsewhere: CREATE TABLE TWOFILES (ID INTEGER, V NUMERIC REAL(14,4)) | CREATE TABLE TWOFILES (ID INTEGER, V NUMERIC REAL(14,2))"
+            << "INSERT INTO TWOFILES VALUES (1, 1.005)" << "SELECT V FROM TWOFILES" << "1.01";
         QTest::newRow("a number column of an earlier release (REAL alone) keeps what a double holds")
             << "CREATE TABLE BARE (V REAL)" << "INSERT INTO BARE VALUES (1.005)" << "SELECT V FROM BARE" << "1.005";
     }
@@ -519,6 +531,15 @@ private Q_SLOTS:
         QFETCH(QString, write);
         QFETCH(QString, read);
         QFETCH(QString, expected);
+        // "elsewhere: <setup> | <setup>": the write runs first on another
+        // company's file, made by the first part
+        if (setup.startsWith(QLatin1String("elsewhere: "))) {
+            test::TestDb other(Engine::Sqlite);
+            const QStringList parts = setup.mid(11).split(QLatin1String(" | "));
+            other->exec(parts[0]);
+            other->exec(write);
+            setup = parts[1];
+        }
         test::TestDb t(Engine::Sqlite);
         makeTable(t.db());
         for (const QString &s : setup.split(QLatin1Char(';')))
