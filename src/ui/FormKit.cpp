@@ -493,7 +493,10 @@ QPushButton *FormKit::button(const Button &b)
             h();
         };
     auto run = [this, exits = m_exitButtons.contains(p), h = std::move(handler)] {
-        if (exits)
+        // (while the window's run works off its thread, its exit asks as Esc does)
+        if (exits && isWorking())
+            exit();
+        else if (exits)
             guarded(h);
         else
             runUsingChoices(h);

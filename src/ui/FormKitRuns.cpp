@@ -4,6 +4,7 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Database.h"
 #include "ui/WaitGate.h"
 
 #include <QApplication>
@@ -78,6 +79,10 @@ bool FormKit::guarded(const std::function<void()> &handler)
     // showed would hold the run. Its timer comes again.
     if (m_running == 0 && WaitGate::active())
         return false;
+    // Nor does one of the window whose run works off its thread (its own
+    // timer's): the connection is the run's until it ends.
+    if (m_offThread)
+        return false;
     const bool outermost = m_running == 0;
     if (outermost)
         ++form_kit_runs::g_running;
@@ -99,14 +104,8 @@ bool FormKit::guarded(const std::function<void()> &handler)
         });
     ++m_running;
     const auto done = qScopeGuard([&] {
-        if (!self || --m_running > 0)
-            return;
-        // The operator closed the window while its run waited, and stopped it.
-        if (std::exchange(m_closeAfterRun, false))
-            QTimer::singleShot(0, m_form, [form = QPointer<QWidget>(m_form)] {
-                if (form)
-                    form->close();
-            });
+        if (self && --m_running == 0)
+            runEnded();
     });
     try {
         handler();
@@ -120,6 +119,22 @@ bool FormKit::guarded(const std::function<void()> &handler)
         ShowError(e);
     }
     return false;
+}
+
+void FormKit::runEnded()
+{
+    m_stopKept = false;
+    // The operator closed the window while its run waited or worked, and
+    // stopped it: the window closes without another question, unless it
+    // holds typed work the question did not speak of.
+    if (std::exchange(m_closeAfterRun, false))
+        QTimer::singleShot(0, m_form, [self = QPointer<FormKit>(this)] {
+            if (!self)
+                return;
+            if (self->m_holdsOnly)
+                self->m_dirty = false;
+            self->m_form->close();
+        });
 }
 
 void FormKit::runUsingChoices(const std::function<void()> &handler)
@@ -213,7 +228,15 @@ public:
         if (!waiting && m_step)
             m_step(line.mid(9));
     }
-    void turn() override { WaitGate::processEvents(m_kit.m_form, m_kit.m_exitButtons); }
+    // Esc anywhere in the run's window (a toolbar of the main window that
+    // holds it, the focus left there, included) asks as the window's Esc does.
+    void turn() override
+    {
+        WaitGate::processEvents(m_kit.m_form, m_kit.m_exitButtons, [kit = QPointer<FormKit>(&m_kit)] {
+            if (kit)
+                kit->escape();
+        });
+    }
     bool stopAsked() const override { return m_kit.m_stopWait; }
 
 private:
@@ -225,22 +248,52 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
                            std::function<void(const QString &step)> step)
 {
     if (m_offThread || !m_dayWait)
-        throw std::logic_error("A form's run off its thread starts in a handler of a built form, one at a time");
+        throw std::logic_error("A form's run off its thread starts in a built form, one at a time");
+    // A stop the operator asked for as a stage of the run finished anyway
+    // holds for the stages after it.
+    if (m_stopKept)
+        throw db::RunStopped(stopped);
+    // Called outside a handler of the form (a test, another window's), the
+    // run goes as a handler's: an exit waits for it, and a stop closes the window.
+    std::optional<RunGoing> going;
+    if (m_running == 0)
+        going.emplace();
+    ++m_running;
     m_offThread = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    // no button of the window starts anything from the run's first moment
+    holdButtons();
     // The form may go (its frame closed by a logout) only once the run is over.
     const auto over = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        // a question about stopping the run is moot now
+        // a question about stopping the run is moot now; a Yes given as the
+        // stage ended stops what follows
         withdrawStopQuestion();
+        m_stopKept = m_stopKept || m_stopWait;
         m_stopWait = false;
         m_waitingFor.clear();
         m_workingOn.clear();
         m_offThread = false;
         releaseButtons();
+        if (--m_running == 0)
+            runEnded();
     });
     OffThreadWindow window(*this, std::move(step));
     ui::runOffThread(db, window, stopped, std::move(work));
+}
+
+RunStages FormKit::stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step)
+{
+    return [self = QPointer<FormKit>(this), &db, stopped, step = std::move(step)](const StageWork &work) {
+        if (!self)
+            throw db::RunStopped(stopped);
+        self->runOffThread(db, stopped, [work](db::Database &d, const RunSteps &steps) {
+            work(d, [&steps](const QString &said) {
+                if (!said.isEmpty())
+                    steps.say(said);
+            });
+        }, step);
+    };
 }
 
 bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped, std::function<void()> withdrawn)
