@@ -17,6 +17,12 @@ namespace kovra::ui {
 namespace {
 
 WaitGate *g_gate = nullptr;
+
+// A run's wait for something outside turns through the gate, no window waiting.
+const bool g_turnInstalled = [] {
+    setTurnMeanwhile([] { WaitGate::processEvents(nullptr, {}); });
+    return true;
+}();
 QList<QPointer<QWidget>> g_windows; // boxes asking meanwhile
 QList<QPointer<QWidget>> g_always;
 

@@ -29,7 +29,7 @@ public:
     static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits,
                               const std::function<void()> &escape = {});
     // A run of this thread's windows waits for its day, or lets its windows
-    // paint in its middle (PaintMeanwhile): what the event loop delivers
+    // paint in its middle (TurnMeanwhile): what the event loop delivers
     // meanwhile starts nothing and asks nothing modally.
     static bool active();
     // A box that asks while a run waits: what is done to it gets through.
