@@ -384,7 +384,7 @@ private:
     // "Discard the changes?" was No (or, asked while a run waits, is to come).
     bool closeRefused();
     // The buttons of the window out of use while a run waits or works, and back.
-    void holdButtons();
+    void holdButtons(bool showLine = true);
     void releaseButtons();
     // The last handler of the window (or a run of it) has ended.
     void runEnded();
@@ -415,6 +415,7 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    bool m_buttonsHeld = false;
     QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
     QString m_waitingFor;
     bool m_offThread = false;                  // a run of the form works off the window's thread

@@ -123,7 +123,11 @@ bool FormKit::guarded(const std::function<void()> &handler)
 
 void FormKit::runEnded()
 {
+    // a question about stopping the run is moot now
+    withdrawStopQuestion();
+    m_stopWait = false;
     m_stopKept = false;
+    m_workingOn.clear();
     // The operator closed the window while its run waited or worked, and
     // stopped it: the window closes without another question, unless it
     // holds typed work the question did not speak of.
@@ -157,24 +161,27 @@ void FormKit::withdrawStopQuestion()
         withdrawn();
 }
 
-void FormKit::holdButtons()
+void FormKit::holdButtons(bool showLine)
 {
     // While the run waits or works no button of the window may start
     // anything; its way out stays open, and asks.
-    if (!m_dayWait->isHidden())
-        return;
-    for (QPushButton *b : std::as_const(m_buttons))
-        if (b->isEnabled() && !m_exitButtons.contains(b)) {
-            b->setEnabled(false);
-            m_heldByWait << b;
-        }
-    m_dayWait->show();
+    if (!m_buttonsHeld) {
+        m_buttonsHeld = true;
+        for (QPushButton *b : std::as_const(m_buttons))
+            if (b->isEnabled() && !m_exitButtons.contains(b)) {
+                b->setEnabled(false);
+                m_heldByWait << b;
+            }
+    }
+    if (showLine)
+        m_dayWait->show();
 }
 
 void FormKit::releaseButtons()
 {
     m_dayWait->hide();
     m_dayWait->clear();
+    m_buttonsHeld = false;
     for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
         if (b)
             b->setEnabled(true);
@@ -216,8 +223,8 @@ public:
     void showRun(const QString &line) override
     {
         if (line.isEmpty()) {
+            // (the stage is over; what the run did last is its line until the next)
             m_kit.m_waitingFor.clear();
-            m_kit.m_workingOn.clear();
             return;
         }
         m_kit.holdButtons();
@@ -249,9 +256,9 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
 {
     if (m_offThread || !m_dayWait)
         throw std::logic_error("A form's run off its thread starts in a built form, one at a time");
-    // A stop the operator asked for as a stage of the run finished anyway
-    // holds for the stages after it.
-    if (m_stopKept)
+    // A stop the operator asked for as a stage of the run finished anyway,
+    // or between two, holds for the stages after it.
+    if (m_stopKept || m_stopWait)
         throw db::RunStopped(stopped);
     // Called outside a handler of the form (a test, another window's), the
     // run goes as a handler's: an exit waits for it, and a stop closes the window.
@@ -261,18 +268,17 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
     ++m_running;
     m_offThread = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    // no button of the window starts anything from the run's first moment
-    holdButtons();
+    // no button of the window starts anything from the run's first moment;
+    // its line shows once the run says what it does
+    holdButtons(false);
     // The form may go (its frame closed by a logout) only once the run is over.
     const auto over = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        // a question about stopping the run is moot now; a Yes given as the
-        // stage ended stops what follows
-        withdrawStopQuestion();
+        // A question about stopping the run stands until the run (the
+        // handler) ends, between its stages too; a Yes given as a stage
+        // ended, or between two, stops what follows.
         m_stopKept = m_stopKept || m_stopWait;
-        m_stopWait = false;
         m_waitingFor.clear();
-        m_workingOn.clear();
         m_offThread = false;
         releaseButtons();
         if (--m_running == 0)
@@ -312,7 +318,7 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
             return;
         self->m_withdrawStop = {};
         self->m_stopWithdrawn = {};
-        if (!yes || !(self->isWaiting() || self->isWorking()))
+        if (!yes || !self->isRunning())
             return;
         self->m_stopWait = true;
         if (stopped)
