@@ -1,4 +1,5 @@
 #include "contractnotes/forms/contgen.h"
+#include "db/Database.h"
 
 #include "common/ProposedDate.h"
 #include "common/Lookups.h"
@@ -84,10 +85,16 @@ void contgen::generateNumbers()
     r.clientTo = m_kit.text(QStringLiteral("Text3"));
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
-    CheckNumbering(m_session.db(), r);
-    int notes = 0;
-    for (const NumberedDay &d : NumberContractNotes(m_session.db(), r))
-        notes += d.notes;
+    const int notes = m_kit.runOffThread<int>(
+        m_session.db(), QStringLiteral("The numbering was stopped: no contract note was numbered."), [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking the dates to number"));
+            CheckNumbering(db, r);
+            steps.say(QStringLiteral("numbering the contract notes"));
+            int numbered = 0;
+            for (const NumberedDay &d : NumberContractNotes(db, r))
+                numbered += d.notes;
+            return numbered;
+        });
     showLatest(true);
     // The count says what the run did; a range without trades numbers nothing.
     Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
