@@ -97,10 +97,22 @@ public:
                                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
                              }
                          });
+        // a run that asks: its question between its stages, its writing after it
+        if (staged) {
+            if (!Messages::current().ask(QStringLiteral("Keep the day's bills?"), QStringLiteral("Message"), Messages::Answers::KeepOrUndo))
+                return;
+            kit.runOffThread(m_session.db(), QStringLiteral("The range posting was stopped: nothing was posted."),
+                             [wrote = wrote](db::Database &, const ui::RunSteps &steps) {
+                                 steps.say(QStringLiteral("keeping the day"));
+                                 wrote->store(true);
+                             });
+        }
         Messages::current().information(QStringLiteral("Range posted."));
     }
     ui::FormKit kit{this, QStringLiteral("Range Posting")};
     std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    bool staged = false;
+    std::shared_ptr<std::atomic<bool>> wrote = std::make_shared<std::atomic<bool>>(false);
 
 private:
     Session &m_session;
@@ -625,6 +637,58 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(d.companyLists, 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+    }
+
+    // The question about stopping a run of stages went with the stage it was
+    // asked in: its Yes, given as the run asked its own question, was lost
+    // and the run wrote on. It stands across the stages, and its Yes stops
+    // the stages after it.
+    void aStopAnsweredBetweenTheStagesHolds()
+    {
+        ShellFixture f;
+        struct Deferred : ScopedRecorder {
+            std::function<void(bool)> stop;
+            Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered) override
+            {
+                shown.append({text, title, Icon::Question, true, 0});
+                stop = std::move(answered);
+                return [this] { stop = {}; };
+            }
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                // the operator answers the stop first, then the run's question
+                if (const auto answer = std::exchange(stop, {}))
+                    answer(true);
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.show();
+        m.openMenuItem(QStringLiteral("kovra_run_stand_in"));
+        QVERIFY(runStandIn);
+        const QPointer<RunStandIn> window(runStandIn);
+        window->staged = true;
+        QTimer during;
+        during.setInterval(5);
+        connect(&during, &QTimer::timeout, &m, [&] {
+            if (!window || !window->kit.isWorking() || !rec.shown.isEmpty())
+                return;
+            QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Escape);
+            window->released->store(true);
+        });
+        during.start();
+        window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QCOMPARE(rec.texts().size(), 3);
+        QVERIFY2(rec.texts().at(0).startsWith(QStringLiteral("Range Posting is running (Working: holding the day).")), qPrintable(rec.texts().at(0)));
+        QCOMPARE(rec.texts().at(1), QStringLiteral("Keep the day's bills?"));
+        QCOMPARE(rec.texts().at(2), QStringLiteral("The range posting was stopped: nothing was posted."));
+        QVERIFY(!window->wrote->load());
+        QTRY_VERIFY(!window);
     }
 
     // Keys typed while a run works reach nothing: not the window's boxes or
