@@ -6,7 +6,6 @@
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/forms/FormBits.h"
-#include "core/Counted.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
@@ -85,21 +84,17 @@ void contgen::generateNumbers()
     r.clientTo = m_kit.text(QStringLiteral("Text3"));
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
-    const int notes = m_kit.runOffThread<int>(
+    // The count says what the run did, worked out with the numbering.
+    const QString done = m_kit.runOffThread<QString>(
         m_session.db(), QStringLiteral("The numbering was stopped: no contract note was numbered."), [r](db::Database &db, const ui::RunSteps &steps) {
             steps.say(QStringLiteral("checking the dates to number"));
             CheckNumbering(db, r);
             steps.say(QStringLiteral("numbering the contract notes"));
-            int numbered = 0;
-            for (const NumberedDay &d : NumberContractNotes(db, r))
-                numbered += d.notes;
-            return numbered;
+            const QList<NumberedDay> days = NumberContractNotes(db, r);
+            return NumberingDoneText(db, r, days);
         });
     showLatest(true);
-    // The count says what the run did; a range without trades numbers nothing.
-    Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
-                                               : QStringLiteral("Contract Note Generated Successfully\n%1 numbered")
-                                                     .arg(counted(notes, QStringLiteral("contract note"))));
+    Messages::current().information(done);
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });
