@@ -422,6 +422,7 @@ private:
     QString m_workingOn;                       // its line ("Working: ..."), while it does
     Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
     std::function<void()> m_stopWithdrawn;     // told when that question goes unanswered
+    bool m_stopAskedOfWait = false;            // that question is about a wait, and goes with it
     bool m_stopWait = false;
     bool m_stopKept = false;                   // the run was stopped as a stage ended: no stage follows
     bool m_closeAfterRun = false;

@@ -152,6 +152,7 @@ void FormKit::runUsingChoices(const std::function<void()> &handler)
 
 void FormKit::withdrawStopQuestion()
 {
+    m_stopAskedOfWait = false;
     const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {});
     if (!withdraw)
         return;
@@ -222,6 +223,11 @@ public:
     OffThreadWindow(FormKit &kit, std::function<void(const QString &)> step) : m_kit(kit), m_step(std::move(step)) {}
     void showRun(const QString &line) override
     {
+        const bool waiting = line.startsWith(QLatin1String("Waiting: "));
+        // A question asked about a wait goes with the wait; one about the
+        // run's work stands until the run ends.
+        if (!waiting && m_kit.m_stopAskedOfWait)
+            m_kit.withdrawStopQuestion();
         if (line.isEmpty()) {
             // (the stage is over; what the run did last is its line until the next)
             m_kit.m_waitingFor.clear();
@@ -229,7 +235,6 @@ public:
         }
         m_kit.holdButtons();
         m_kit.m_dayWait->setText(line);
-        const bool waiting = line.startsWith(QLatin1String("Waiting: "));
         m_kit.m_waitingFor = waiting ? line.mid(9) : QString();
         m_kit.m_workingOn = waiting ? m_kit.m_workingOn : line;
         if (!waiting && m_step)
@@ -309,6 +314,7 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
     if (m_withdrawStop)
         return true; // asked already
     const QPointer<FormKit> self(this);
+    m_stopAskedOfWait = isWaiting();
     m_stopWithdrawn = std::move(withdrawn);
     // Set before the answer: a recorder answers at once.
     m_withdrawStop = [] {};
@@ -318,6 +324,7 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
             return;
         self->m_withdrawStop = {};
         self->m_stopWithdrawn = {};
+        self->m_stopAskedOfWait = false;
         if (!yes || !self->isRunning())
             return;
         self->m_stopWait = true;

@@ -245,7 +245,7 @@ private Q_SLOTS:
             click(framed->findChild<QPushButton *>(QStringLiteral("Command4")));
             return true;
         });
-        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible(); });
+        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible() && waiting->text().startsWith(QStringLiteral("Waiting: ")); });
         s.add(QStringLiteral("Esc again and again; the holder lets go after a second; on until the run's question has stood a second"), [&] {
             if (!pressing.isValid())
                 pressing.start();
