@@ -717,7 +717,7 @@ private Q_SLOTS:
         int statements = 0;
         QStringList problems;
         for (int s = 0; s < seeds && problems.size() < 10; ++s) {
-            const quint32 seed = 162u + quint32(s) * 7919u;
+            const quint32 seed = 1009u + quint32(s) * 7919u;
             const QList<Row> rows = makeRows(seed, cols);
             for (auto &t : dbs) {
                 t->db().exec(QStringLiteral("DELETE FROM {DIFF}"));
