@@ -259,6 +259,17 @@ private:
 void FormKit::runOffThread(db::Database &db, const QString &stopped, std::function<void(db::Database &, const RunSteps &)> work,
                            std::function<void(const QString &step)> step)
 {
+    runOff(&db, stopped, [work = std::move(work)](db::Database *d, const RunSteps &steps) { work(*d, steps); }, std::move(step));
+}
+
+void FormKit::runOffThread(const QString &stopped, std::function<void(const RunSteps &)> work, std::function<void(const QString &step)> step)
+{
+    runOff(nullptr, stopped, [work = std::move(work)](db::Database *, const RunSteps &steps) { work(steps); }, std::move(step));
+}
+
+void FormKit::runOff(db::Database *db, const QString &stopped, std::function<void(db::Database *, const RunSteps &)> work,
+                     std::function<void(const QString &step)> step)
+{
     if (m_offThread || !m_dayWait)
         throw std::logic_error("A form's run off its thread starts in a built form, one at a time");
     // A stop the operator asked for as a stage of the run finished anyway,
@@ -290,8 +301,13 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
             runEnded();
     });
     OffThreadWindow window(*this, std::move(step));
-    ui::runOffThread(db, window, stopped, std::move(work));
+    if (db)
+        ui::runOffThread(*db, window, stopped, [work = std::move(work)](db::Database &d, const RunSteps &steps) { work(&d, steps); });
+    else
+        ui::runOffThread(window, stopped, [work = std::move(work)](const RunSteps &steps) { work(nullptr, steps); });
 }
+
+FormKit *FormKit::of(QWidget *form) { return form ? form->findChild<FormKit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
 
 RunStages FormKit::stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step)
 {

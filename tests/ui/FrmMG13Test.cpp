@@ -136,7 +136,7 @@ private Q_SLOTS:
         QScopedPointer<FrmMG13> v(new FrmMG13(ledger(0)));
         QVERIFY(v->render());
         v->show();
-        auto *stack = qobject_cast<QStackedWidget *>(v->centralWidget());
+        auto *stack = v->findChild<QStackedWidget *>();
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("lblNoRecords"));
         QCOMPARE(qobject_cast<QLabel *>(stack->currentWidget())->text(), QStringLiteral("No Records Found"));
         QCOMPARE(v->pageCount(), 0);
