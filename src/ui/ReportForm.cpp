@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QPushButton>
+
+#include <atomic>
 
 namespace kovra::ui {
 
@@ -167,10 +170,22 @@ FrmMG13 *viewReport(FormKit &kit, db::Database &db, ReportRead read, const QStri
 
 void printOffThread(FormKit &kit, QPrinter &printer, std::shared_ptr<const report::Report> report)
 {
-    // (the printer is the caller's, which waits for the run)
-    built(kit).runOffThread(kPrintStopped, [on = &printer, report](const RunSteps &steps) {
-        printReport(*on, *report, said(steps, QStringLiteral("printing the report's pages")));
-    });
+    const auto drawn = std::make_shared<std::atomic<bool>>(false); // a page was drawn
+    try {
+        // (the printer is the caller's, which waits for the run)
+        built(kit).runOffThread(kPrintStopped, [on = &printer, report, drawn](const RunSteps &steps) {
+            const report::Progress pages = said(steps, QStringLiteral("printing the report's pages"));
+            printReport(*on, *report, [pages, drawn](qint64 done, qint64 total) {
+                drawn->store(true);
+                return pages(done, total);
+            });
+        });
+    } catch (const db::RunStopped &) {
+        // A printer that cannot take back its job has had the pages drawn before the stop.
+        if (!drawn->load() || printer.printerState() == QPrinter::Aborted)
+            throw;
+        throw db::RunStopped(QStringLiteral("The print was stopped: the pages before the stop went to the printer."));
+    }
 }
 
 bool printReportText(FormKit &kit, const report::Report &report, const QString &batch)

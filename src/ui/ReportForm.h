@@ -52,8 +52,10 @@ DrawnReport readAndDraw(FormKit &kit, db::Database &db, ReportRead read);
 // The same, shown in a new viewer with the caption.
 FrmMG13 *viewReport(FormKit &kit, db::Database &db, ReportRead read, const QString &caption);
 // The report on a printer its dialog chose, page by page off the window's
-// thread through `kit`; a print stopped part way is aborted. Throws as
-// readReport ("The print was stopped: ...") and what the printer threw.
+// thread through `kit`; a print stopped part way is aborted (or, where the
+// printer cannot take back its job, said to have sent the pages before the
+// stop). Throws as readReport ("The print was stopped: ...") and what the
+// printer threw.
 void printOffThread(FormKit &kit, QPrinter &printer, std::shared_ptr<const report::Report> report);
 // The text print, off the window's thread through `kit`: the report as
 // report.txt in workFolder(), then the batch file ("print", "printcont",
