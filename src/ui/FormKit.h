@@ -427,6 +427,9 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    // The keyboard's place as the buttons were held (a held button has it
+    // no more), and where the hold moved it: it goes back once they are released.
+    QPointer<QWidget> m_focusBeforeHold, m_focusAfterHold;
     bool m_buttonsHeld = false;
     QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
     QString m_waitingFor;

@@ -168,11 +168,13 @@ void FormKit::holdButtons(bool showLine)
     // anything; its way out stays open, and asks.
     if (!m_buttonsHeld) {
         m_buttonsHeld = true;
+        m_focusBeforeHold = m_form->focusWidget();
         for (QPushButton *b : std::as_const(m_buttons))
             if (b->isEnabled() && !m_exitButtons.contains(b)) {
                 b->setEnabled(false);
                 m_heldByWait << b;
             }
+        m_focusAfterHold = m_form->focusWidget();
     }
     if (showLine)
         m_dayWait->show();
@@ -186,6 +188,11 @@ void FormKit::releaseButtons()
     for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
         if (b)
             b->setEnabled(true);
+    // The keyboard where the operator left it (the button that started the
+    // run, say), unless it went elsewhere meanwhile.
+    const QPointer<QWidget> before = std::exchange(m_focusBeforeHold, nullptr), after = std::exchange(m_focusAfterHold, nullptr);
+    if (before && before != after && m_form->focusWidget() == after && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void FormKit::showDayWait(const QString &waiting)
