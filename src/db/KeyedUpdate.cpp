@@ -213,16 +213,18 @@ public:
     }
     void beginRow(qint64 key) override
     {
-        m_load->beginRow(++m_rows);
-        m_load->integer(key);
+        loading([&] {
+            m_load->beginRow(++m_rows);
+            m_load->integer(key);
+        });
     }
-    void text(QStringView v) override { m_load->text(v); }
-    void number(const Decimal &v) override { m_load->number(v); }
-    void number(QByteArrayView v) override { m_load->text(v); }
-    void null() override { m_load->null(); }
+    void text(QStringView v) override { loading([&] { m_load->text(v); }); }
+    void number(const Decimal &v) override { loading([&] { m_load->number(v); }); }
+    void number(QByteArrayView v) override { loading([&] { m_load->text(v); }); }
+    void null() override { loading([&] { m_load->null(); }); }
     qint64 finish() override
     {
-        m_load->finish();
+        loading([&] { m_load->finish(); });
         m_load.reset();
         if (m_ownTwin)
             m_db.refreshWorkTableStatistics(m_twin);
@@ -240,6 +242,18 @@ public:
     }
 
 private:
+    // A value the work rows' load refuses (past its column), in the words
+    // the engine of single statements gives it: the load's own count of rows
+    // is no line of the caller's.
+    template <typename Step>
+    void loading(Step step)
+    {
+        try {
+            step();
+        } catch (const BulkLoadError &e) {
+            throw DbError(DbError::Kind::BadInput, e.reason());
+        }
+    }
     void abandon()
     {
         if (!m_ownTransaction)
