@@ -28,7 +28,7 @@ inline void loadRawTrades(db::Database &db, const QString &file, int fields)
     QStringList columns;
     for (int i = 1; i <= fields; ++i)
         columns << QStringLiteral("F%1").arg(i);
-    tradeimport::LineReader reader(file);
+    tradeimport::LineReader reader(file, MissingFileWords::named());
     reader.open();
     tradeimport::Fields split;
     db::Transaction tx(db);

@@ -124,7 +124,7 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
 template <typename Row>
 void eachLine(const QString &file, Row row)
 {
-    tradeimport::LineReader reader(file);
+    tradeimport::LineReader reader(file, MissingFileWords::named());
     reader.open();
     tradeimport::Fields fields;
     QByteArrayView line;

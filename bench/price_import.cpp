@@ -242,7 +242,7 @@ void floorRun(benchmark::State &state, db::Engine engine, Content content, int l
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const market::TextFile text = market::TextFile::read(file);
+        const market::TextFile text = market::TextFile::read(file, MissingFileWords::named());
         const Layout at = layoutOf(content);
         const QByteArray exchange(exchangeOf(content));
         db::Transaction tx(db);

@@ -336,7 +336,7 @@ ReaderFloor readerFloor(db::Database &db, const QString &file)
     const int fields = fieldCount();
     QElapsedTimer t;
     t.start();
-    tradeimport::LineReader reader(file);
+    tradeimport::LineReader reader(file, MissingFileWords::named());
     reader.open();
     tradeimport::Fields split;
     QByteArrayView line;

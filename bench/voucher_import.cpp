@@ -182,7 +182,7 @@ void plainRows(db::Database &db, bool log)
 // The sheet read and its rows staged by the bulk load, as the import must.
 void readAndStage(db::Database &db, const QString &file)
 {
-    const QList<QVariantList> sheet = accounts::readWorkbookFirstSheet(file);
+    const QList<QVariantList> sheet = accounts::readWorkbookFirstSheet(file, MissingFileWords::named());
     db::BulkLoad s(db, QStringLiteral("VOU_BANK_IMP"),
                    {QStringLiteral("RUNID"), QStringLiteral("LAYOUT"), QStringLiteral("VOUKEY"), QStringLiteral("VOUTYPE"),
                     QStringLiteral("VOUDATE"), QStringLiteral("CLIENTCODE"), QStringLiteral("NARR"), QStringLiteral("DEBIT"),

@@ -183,7 +183,7 @@ StatementImportPlan planStatementWorkbook(Database &db, const QString &bankCode,
     if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Choose the bank's statement file."), QStringLiteral("Text1"), QStringLiteral("Validate"));
     const CountedFile file = CountedFile::sealedWhole(QStringLiteral("bank statement"), path, QStringLiteral("Text1"));
-    StatementImportPlan plan = planStatementImport(db, bankCode, readWorkbookFirstSheet(path, QStringLiteral("Text1")));
+    StatementImportPlan plan = planStatementImport(db, bankCode, readWorkbookFirstSheet(path, MissingFileWords::named(), QStringLiteral("Text1")));
     plan.file = file;
     return plan;
 }

@@ -409,7 +409,7 @@ SheetImport importWorkbook(Database &db, const ImportContext &ctx, const QString
 {
     if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Path Do Not Left Blank"), kSheetFileBox, QStringLiteral("Message"), Messages::Icon::Information);
-    return importSheet(db, ctx, readWorkbookFirstSheet(path.trimmed(), kSheetFileBox), o);
+    return importSheet(db, ctx, readWorkbookFirstSheet(path.trimmed(), MissingFileWords::named(), kSheetFileBox), o);
 }
 
 QList<QVariantList> stagedSheetRows(Database &db, qint64 runId)
@@ -468,7 +468,7 @@ const QString kTempTable = QStringLiteral("TEMPVOU");
 
 QList<TextLine> readTextLines(const QString &path)
 {
-    LineReader in(path);
+    LineReader in(path, MissingFileWords::named());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(),
                                     QStringLiteral("The file %1 cannot be read (%2).\nNothing was imported.").arg(path, in.errorString())),

@@ -53,7 +53,8 @@ QString longTextReason(const QString &part, const QByteArray &read, qsizetype at
 
 class XlsxPackage {
 public:
-    XlsxPackage(const QString &path, const QString &fileBox) : m_file(path), m_zip(&m_file), m_path(path), m_box(fileBox)
+    XlsxPackage(const QString &path, const MissingFileWords &missing, const QString &fileBox)
+        : m_file(path, missing), m_zip(&m_file), m_path(path), m_box(fileBox)
     {
         if (!m_file.open(QIODevice::ReadOnly))
             throw Refusal(notOpenedText(m_file.refusal(), nothingImported(),
@@ -590,9 +591,9 @@ private:
     QString m_raw;
 };
 
-QList<QVariantList> readXlsx(const QString &path, const QString &fileBox)
+QList<QVariantList> readXlsx(const QString &path, const MissingFileWords &missing, const QString &fileBox)
 {
-    XlsxPackage p(path, fileBox);
+    XlsxPackage p(path, missing, fileBox);
     const QStringList shared = sharedStrings(p);
     const QSet<int> dates = dateStyles(p);
     const QByteArray part = p.read(firstSheetPart(p));
@@ -604,13 +605,13 @@ QList<QVariantList> readXlsx(const QString &path, const QString &fileBox)
 } // namespace workbooksheet
 using namespace workbooksheet;
 
-QList<QVariantList> readWorkbookFirstSheet(const QString &path, const QString &fileBox)
+QList<QVariantList> readWorkbookFirstSheet(const QString &path, const MissingFileWords &missing, const QString &fileBox)
 {
-    if (auto refusal = fileToReadRefusal(path))
+    if (auto refusal = fileToReadRefusal(path, missing))
         throw Refusal(refusal->text(nothingImported()), fileBox);
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        return readXlsx(path, fileBox);
-    return market::readFirstSheet(path, fileBox);
+        return readXlsx(path, missing, fileBox);
+    return market::readFirstSheet(path, missing, fileBox);
 }
 
 } // namespace kovra::accounts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlainFile.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -10,10 +12,10 @@ namespace kovra::accounts {
 // (.xls) or an Office Open XML book (.xlsx). Cells come by position: numbers
 // as Decimal, cells formatted as dates as QDate, text as QString, empty cells
 // as a null QVariant; a row's trailing empty cells may be missing. Throws a
-// Refusal naming the file (focus `fileBox`) when it cannot be read, in the
-// words every reader uses for what stood at its name, or when a cell holds
-// more than market::kMaxCellText characters (naming the cell, before its
-// text is held whole).
-QList<QVariantList> readWorkbookFirstSheet(const QString &path, const QString &fileBox = QString());
+// Refusal naming the file (focus `fileBox`) when it cannot be read (one not
+// there in the reader's `missing` words, what stands there in its place
+// named after them), or when a cell holds more than market::kMaxCellText
+// characters (naming the cell, before its text is held whole).
+QList<QVariantList> readWorkbookFirstSheet(const QString &path, const MissingFileWords &missing, const QString &fileBox = QString());
 
 } // namespace kovra::accounts

@@ -121,12 +121,18 @@ Connector defaultConnector()
     };
 }
 
-QStringList upgradeCompanySchema(db::Database &db)
+CompanyUpgrade upgradeCompanySchema(db::Database &db)
 {
     // Every table the program declares, the shell's among them, is completed
     // as declared: a missing table is created whole, so that a new schema can
-    // be chosen before anyone runs "Start Updation".
-    return schema::upgrade(db);
+    // be chosen before anyone runs "Start Updation". What it did is counted
+    // as that run counts it: the plan read just before gives its words.
+    const schema::UpgradePlan planned = schema::planUpgrade(db);
+    const schema::UpgradeReport report = schema::runUpgrade(db);
+    CompanyUpgrade done{report.statements, {}};
+    if (!report.statements.isEmpty() || !report.stepsRun.isEmpty())
+        done.told = report.doneLines(planned) + report.notReached;
+    return done;
 }
 
 void fixMenuRightNames(db::Database &db)
@@ -223,7 +229,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
                                      "Create the company with: kovra --create-company, then choose it again.")
                           .arg(entry.name, entry.source, owner));
 
-    upgradeCompanySchema(db);
+    QStringList broughtUp = upgradeCompanySchema(db).told;
     const QString newBillSys = readNewBillSys(db);
     // The rights rows are changed by a session that keeps them; the owner's
     // upgrade brings them over for the others.
@@ -259,9 +265,16 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
             result.end = SelectionEnd::OldProgram;
             return result;
         }
-        if (ProgVersionNo > version)
+        if (ProgVersionNo > version) {
             db.exec(QStringLiteral("UPDATE {CUPARA} SET FOVERSION = ?"), {ProgVersionNo});
+            broughtUp << (version > 0 ? QStringLiteral("The company's version %1 raised to %2").arg(version).arg(ProgVersionNo)
+                                      : QStringLiteral("The company's version set to %1 (it had none)").arg(ProgVersionNo));
+        }
     }
+    if (!broughtUp.isEmpty())
+        result.broughtUp = QStringLiteral("The company \"%1\" was brought up to this version of the program as it opened:\n")
+                               .arg(entry.name)
+            + broughtUp.join(QLatin1Char('\n'));
 
     // The session takes the connection once the selection can no longer be refused.
     session.user = owner;

@@ -77,6 +77,10 @@ enum class SelectionEnd { Selected, UnableToConnect, OldProgram };
 struct SelectionResult {
     SelectionEnd end = SelectionEnd::Selected;
     CompanyDress dress;
+    // What the selection brought up to this version of the program (the
+    // company's tables and its version number), told to the operator once
+    // it is open; empty when the company was of this version already.
+    QString broughtUp;
 };
 
 // The company selection: connects with the first account the server accepts,
@@ -98,8 +102,16 @@ private:
 
 // The guarded upgrade of the company's schema, run on every selection: it
 // creates or completes what the catalogue declares and the schema lacks, and
-// returns the statements it ran (none on a complete schema).
-QStringList upgradeCompanySchema(db::Database &db);
+// returns the statements it ran (none on a complete schema) and, where it
+// brought the company's tables up from an earlier version (their layout or
+// the values of an older release), what it did in the words of Start
+// Updation's last message, then the steps it left for a later run. The seed
+// rows it puts back whatever the version are told only among those changes.
+struct CompanyUpgrade {
+    QStringList statements;
+    QStringList told;
+};
+CompanyUpgrade upgradeCompanySchema(db::Database &db);
 void fixMenuRightNames(db::Database &db);
 // The main window's background colour row, written when the table is empty.
 void seedCompanyColour(db::Database &db);

@@ -262,7 +262,7 @@ int dateField(StampLayout layout) { return layout == StampLayout::Standard ? 8 :
 qint64 readStampFile(const StampImportRequest &rq, StampLayout layout, bool firstLineOnly,
                      const std::function<void(StampRow &)> &sink)
 {
-    LineReader in(rq.path);
+    LineReader in(rq.path, MissingFileWords::named());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(),
                                     QStringLiteral("The stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString())),

@@ -305,7 +305,7 @@ void checkBankStamp(Database &db, const BankStampRequest &rq, bool deleting)
 Decimal readBankStamp(const BankStampRequest &rq)
 {
     const BankLayout layout = bankLayoutFor(rq);
-    LineReader in(rq.path);
+    LineReader in(rq.path, MissingFileWords::named());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(),
                                     QStringLiteral("The bank stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString())),

@@ -47,7 +47,7 @@ qint64 importStaticCodes(db::Database &db, Depository depository, const QString 
         throw Refusal(QStringLiteral("DO NOT LEFT BLANK"), fileField, QStringLiteral("Message"));
     if (depository == Depository::None)
         throw Refusal(QStringLiteral("Choose NSDL or CDSL: nothing was imported."), choiceField, QStringLiteral("Message"));
-    LineReader file(path.trimmed());
+    LineReader file(path.trimmed(), MissingFileWords::named());
     if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(), QStringLiteral("Cannot read %1: %2").arg(path.trimmed(), file.errorString())),
                       fileField, QStringLiteral("Message"));

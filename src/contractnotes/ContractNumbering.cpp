@@ -1,5 +1,6 @@
 #include "contractnotes/ContractNumbering.h"
 
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -270,57 +271,122 @@ void CheckNumbering(Database &db, const NumberingRequest &r)
         throw Refusal(QStringLiteral("Previous Contract Notes are Not Generated!"), QStringLiteral("Text1"));
 }
 
+namespace {
+
+// The trading days of the request's period, each found by one probe of the
+// trade table's day index rather than by reading every trade of the period.
+QList<QDate> tradingDays(Database &db, const NumberingRequest &r)
+{
+    QList<QDate> dates;
+    const QString probe = QStringLiteral("SELECT 1 FROM {%1} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %2 LIMIT 1")
+                              .arg(tradeTableOf(r.book), noteTradeCondition(r.includeClosed));
+    for (QDate d = r.from; d <= r.to; d = d.addDays(1))
+        if (db.exists(probe, {d, r.exchange}))
+            dates << d;
+    return dates;
+}
+
+// The request's client-days of `date`: the day's trades of the exchange
+// summed by client first (t: CLIENTCODE, CONTVALUE, TRADES), so that the
+// client's settings (x: contract notes given on the exchange), the client
+// (p) and the day's numbers are looked up once per client; within the branch
+// and the client range. `numbered` chooses those with a number of the day
+// (c: its serial) or those without. Nothing when the client range has no
+// last code, which no client lies within.
+std::optional<std::pair<QString, QVariantList>> clientDaysSql(const NumberingRequest &r, const QDate &date, const QString &columns,
+                                                               bool numbered)
+{
+    if (!r.clientFrom.isEmpty() && r.clientTo.isEmpty())
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT %1 FROM (SELECT f.CLIENTCODE, SUM(COALESCE(f.TRADEPRICE, 0) * ABS(COALESCE(f.TRN_QTY, 0))) "
+                                 "AS CONTVALUE, COUNT(*) AS TRADES FROM {%2} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3")
+                      .arg(columns, tradeTableOf(r.book), noteTradeCondition(r.includeClosed));
+    QVariantList binds{date, r.exchange};
+    if (!r.clientFrom.isEmpty()) {
+        sql += QStringLiteral(" AND f.CLIENTCODE >= ? AND f.CLIENTCODE <= ?");
+        binds << r.clientFrom << r.clientTo;
+    }
+    sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t "
+                          "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = ? AND x.CONTRACTGENERATE = 'Y' "
+                          "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE ");
+    binds << r.exchange;
+    const QString table = contractTableOf(r.book);
+    QStringList where;
+    if (numbered)
+        sql += QStringLiteral("JOIN (SELECT PARTY_CD, MAX(CONTSLNO) AS CONTSLNO FROM {%1} WHERE PDATE = ? AND EXCHANGE = ? "
+                              "GROUP BY PARTY_CD) c ON c.PARTY_CD = t.CLIENTCODE")
+                   .arg(table);
+    else
+        where << QStringLiteral("NOT EXISTS (SELECT 1 FROM {%1} c WHERE c.PARTY_CD = t.CLIENTCODE AND c.PDATE = ? AND c.EXCHANGE = ?)")
+                     .arg(table);
+    binds << date << r.exchange;
+    if (!r.branch.isEmpty()) {
+        where << QStringLiteral("p.BRANCHIND = ?");
+        binds << r.branch;
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return std::pair{sql, binds};
+}
+
+} // namespace
+
 QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
 {
     CheckNumbering(db, r);
-    const QString trades = tradeTableOf(r.book);
-    const QString table = contractTableOf(r.book);
-    // The period's trading days, each found by one probe of the trade
-    // table's day index rather than by reading every trade of the period.
-    QList<QDate> dates;
-    {
-        const QString probe = QStringLiteral("SELECT 1 FROM {%1} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %2 LIMIT 1")
-                                  .arg(trades, noteTradeCondition(r.includeClosed));
-        for (QDate d = r.from; d <= r.to; d = d.addDays(1))
-            if (db.exists(probe, {d, r.exchange}))
-                dates << d;
-    }
+    const QList<QDate> dates = tradingDays(db, r);
     if (!dates.isEmpty())
-        refreshNumberingStatistics(db, trades, table);
+        refreshNumberingStatistics(db, tradeTableOf(r.book), contractTableOf(r.book));
     QList<NumberedDay> out;
     for (const QDate &date : dates) {
         auto select = [&]() {
-            // The day's trades summed by client first: the client's settings
-            // and an existing number are then looked up once per client.
-            QString sql = QStringLiteral("SELECT t.CLIENTCODE, t.CONTVALUE, %1 FROM ("
-                                         "SELECT f.CLIENTCODE, SUM(COALESCE(f.TRADEPRICE, 0) * ABS(COALESCE(f.TRN_QTY, 0))) AS CONTVALUE "
-                                         "FROM {%2} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3")
-                              .arg(kClientColumns, trades, noteTradeCondition(r.includeClosed));
-            QVariantList binds{date, r.exchange};
-            if (!r.clientFrom.isEmpty()) {
-                sql += QStringLiteral(" AND f.CLIENTCODE >= ? AND f.CLIENTCODE <= ?");
-                binds << r.clientFrom << r.clientTo;
-                if (r.clientTo.isEmpty())
-                    return QList<ClientDay>();
-            }
-            sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t "
-                                  "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = ? AND x.CONTRACTGENERATE = 'Y' "
-                                  "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                                  "WHERE NOT EXISTS (SELECT 1 FROM {%1} c WHERE c.PARTY_CD = t.CLIENTCODE AND c.PDATE = ? "
-                                  "AND c.EXCHANGE = ?)")
-                       .arg(table);
-            binds << r.exchange << date << r.exchange;
-            if (!r.branch.isEmpty()) {
-                sql += QStringLiteral(" AND p.BRANCHIND = ?");
-                binds << r.branch;
-            }
-            sql += QStringLiteral(" ORDER BY t.CLIENTCODE");
-            auto q = db.query(sql, binds);
+            const auto sql = clientDaysSql(r, date, QStringLiteral("t.CLIENTCODE, t.CONTVALUE, ") + kClientColumns, false);
+            if (!sql)
+                return QList<ClientDay>();
+            auto q = db.query(sql->first + QStringLiteral(" ORDER BY t.CLIENTCODE"), sql->second);
             return readClientDays(q);
         };
         out << numberDay(db, r.book, r.exchange, date, select);
     }
     return out;
+}
+
+NumberedBefore NumberedNotes(Database &db, const NumberingRequest &r)
+{
+    NumberedBefore out;
+    for (const QDate &date : tradingDays(db, r)) {
+        const auto sql = clientDaysSql(r, date, QStringLiteral("COUNT(*), SUM(t.TRADES), MAX(c.CONTSLNO)"), true);
+        if (!sql)
+            break;
+        auto q = db.query(sql->first, sql->second);
+        if (!q.next() || q.integer(0) == 0)
+            continue;
+        out.notes += int(q.integer(0));
+        out.trades += q.integer(1);
+        // the days come in order, and a day's serials follow each other
+        out.last = ContractNoText(r.exchange, q.integer(2));
+    }
+    return out;
+}
+
+QString NumberingDoneText(Database &db, const NumberingRequest &r, const QList<NumberedDay> &days)
+{
+    int notes = 0;
+    for (const NumberedDay &d : days)
+        notes += d.notes;
+    const QString done = QStringLiteral("Contract Note Generated Successfully\n");
+    if (notes > 0)
+        return done + QStringLiteral("%1 numbered").arg(counted(notes, QStringLiteral("contract note")));
+    const QString none = QStringLiteral("No contract note to number: ");
+    if (days.isEmpty())
+        return done + none + QStringLiteral("the dates hold no trades of %1").arg(r.exchange);
+    const NumberedBefore before = NumberedNotes(db, r);
+    if (before.notes == 0)
+        return done + none + QStringLiteral("the dates' trades of %1 are of no client chosen who is given contract notes").arg(r.exchange);
+    return done + none
+        + QStringLiteral("the dates' %1 of %2 are numbered already, in %3, the last %4")
+              .arg(counted(before.trades, QStringLiteral("trade")), r.exchange, counted(before.notes, QStringLiteral("contract note")),
+                   before.last);
 }
 
 int NumberReportNotes(Database &db, const ReportNumberingRequest &r)

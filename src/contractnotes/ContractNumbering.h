@@ -65,6 +65,22 @@ void CheckNumbering(db::Database &db, const NumberingRequest &request);
 // yet; each date in one transaction. Call CheckNumbering first.
 QList<NumberedDay> NumberContractNotes(db::Database &db, const NumberingRequest &request);
 
+// The client-days of the request (its dates, branch and clients) that have
+// their number already: the notes, their trades, and the last number given.
+struct NumberedBefore {
+    int notes = 0;
+    qint64 trades = 0;
+    QString last; // "NSE/240"
+};
+NumberedBefore NumberedNotes(db::Database &db, const NumberingRequest &request);
+
+// What a numbering of the request did, for the operator: "Contract Note
+// Generated Successfully", then the notes numbered, or why there was none to
+// number (the dates hold no trades of the exchange, or none of a client
+// chosen with contract notes, or all are numbered already: how many, and the
+// last number).
+QString NumberingDoneText(db::Database &db, const NumberingRequest &request, const QList<NumberedDay> &days);
+
 // The latest numbered trade date of the exchange in the book (invalid when none).
 QDate LatestNumberedDate(db::Database &db, const QString &exchange, NoteBook book = NoteBook::Ordinary);
 

@@ -139,7 +139,7 @@ QString LineTooLong::reason() { return QStringLiteral("the line is longer than %
 
 QString LineTooLong::message() const { return QStringLiteral("Line %1: %2").arg(m_line).arg(reason()); }
 
-LineReader::LineReader(const QString &path, FileSeal *seal, qsizetype chunk) : m_file(path)
+LineReader::LineReader(const QString &path, const MissingFileWords &missing, FileSeal *seal, qsizetype chunk) : m_file(path, missing)
 {
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
@@ -245,49 +245,6 @@ bool LineReader::next()
         take(m_end - m_begin, 0); // the last line has no line end
         return true;
     }
-}
-
-// ---------------------------------------------------------------- LineDevice
-
-LineDevice::LineDevice(LineReader &in) : m_in(in) { open(QIODevice::ReadOnly); }
-
-qint64 LineDevice::bytesAvailable() const { return m_rest.size() + (m_done ? 0 : 1) + QIODevice::bytesAvailable(); }
-
-void LineDevice::rethrowFault() const
-{
-    if (m_fault)
-        std::rethrow_exception(m_fault);
-}
-
-qint64 LineDevice::readData(char *data, qint64 max)
-{
-    qint64 given = 0;
-    while (given < max) {
-        if (m_rest.isEmpty()) {
-            if (m_done)
-                break;
-            try {
-                if (!m_in.next()) {
-                    m_done = true;
-                    break;
-                }
-            } catch (...) {
-                // never through the reader of the device: its caller asks
-                m_fault = std::current_exception();
-                m_done = true;
-                break;
-            }
-            m_line.clear();
-            m_line.append(m_in.line());
-            m_line += '\n';
-            m_rest = m_line;
-        }
-        const qint64 n = std::min<qint64>(max - given, m_rest.size());
-        std::memcpy(data + given, m_rest.data(), size_t(n));
-        m_rest = m_rest.sliced(qsizetype(n));
-        given += n;
-    }
-    return given == 0 && m_done ? -1 : given;
 }
 
 // ---------------------------------------------------------------- Fields

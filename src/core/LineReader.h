@@ -7,10 +7,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
-#include <QIODevice>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,7 +42,7 @@ private:
 // only when a value is kept (QString::fromLatin1, or
 // BulkLoad::text(QByteArrayView) directly).
 //
-//   LineReader in(path);
+//   LineReader in(path, MissingFileWords(QStringLiteral("File does not exist")));
 //   if (!in.isOpen())
 //       throw ImportError(0, in.whyNot(nothingImported()));
 //   Fields f;
@@ -75,19 +73,20 @@ public:
     static constexpr qsizetype kMaxLine = 64 * 1024;
     static constexpr qsizetype kChunk = 4 * 1024 * 1024;
 
-    // Opens the file through the one open (PlainFile); check isOpen(). With
-    // `seal`, every byte read is digested, and `seal` holds the file's seal
-    // once the last line has been read (FileSeal). `chunk`: the bytes read
-    // at a time.
-    explicit LineReader(const QString &path, FileSeal *seal = nullptr, qsizetype chunk = kChunk);
+    // Opens the file through the one open (PlainFile); check isOpen(). A
+    // file not there is refused in the reader's `missing` words (refusal()).
+    // With `seal`, every byte read is digested, and `seal` holds the file's
+    // seal once the last line has been read (FileSeal). `chunk`: the bytes
+    // read at a time.
+    LineReader(const QString &path, const MissingFileWords &missing, FileSeal *seal = nullptr, qsizetype chunk = kChunk);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
     ~LineReader();
 
     bool isOpen() const { return m_file.isOpen(); }
     QString errorString() const { return m_file.errorString(); }
-    // Why the file was not opened, in the words every reader uses for what
-    // stood at its name (nothing there included: fileToReadRefusal()).
+    // Why the file was not opened: what stood at its name, nothing there
+    // included, in the reader's words (fileToReadRefusal()).
     const std::optional<FileRefusal> &refusal() const { return m_file.refusal(); }
     // Those words with `outcome` ("nothing was imported"), else the system's error.
     QString whyNot(const QString &outcome) const { return m_file.whyNot(outcome); }
@@ -133,31 +132,6 @@ private:
     QByteArrayView m_line;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
-};
-
-// The lines of the one line reader as a device, for the reader of a format
-// that takes one (an XML reader): each line as read, ended by "\n". What
-// stops the lines (a line past the bound, a file that cannot be read) ends
-// the device's bytes there, for whatever its reader makes of that end;
-// rethrowFault() then throws it (LineTooLong, std::runtime_error), which the
-// caller asks for before it believes its reader.
-class LineDevice : public QIODevice {
-public:
-    explicit LineDevice(LineReader &in);
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-    void rethrowFault() const;
-
-protected:
-    qint64 readData(char *data, qint64 max) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    LineReader &m_in;
-    QByteArrayView m_rest; // of the current line, its end included
-    QByteArray m_line;
-    bool m_done = false;
-    std::exception_ptr m_fault;
 };
 
 // The fields of a line, split at a one-byte separator (no quoting): views into

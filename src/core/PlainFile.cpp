@@ -123,7 +123,7 @@ bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 QString chooseAnother() { return QStringLiteral("choose a file that does"); }
 
-FileRefusal missingFile(const QString &path) { return FileRefusal(path, QStringLiteral("%1 does not exist").arg(path), chooseAnother()); }
+FileRefusal missingFile(const QString &path) { return FileRefusal(path, QStringLiteral("%1 does not exist").arg(path), chooseAnother(), true); }
 
 // A link that may be followed but leads to nothing (or round in a loop).
 std::optional<FileRefusal> danglingRefusal(const QString &path, const struct stat &entry)
@@ -264,16 +264,35 @@ PlainOpen append(const QString &path, const FileRules &rules)
 
 namespace pf = plainfile_detail;
 
-FileRefusal::FileRefusal(QString path, QString entry, QString mend)
-    : std::runtime_error(QString(entry + QStringLiteral("; ") + mend + QLatin1Char('.')).toStdString()), m_path(std::move(path)),
-      m_entry(std::move(entry)), m_mend(std::move(mend))
+namespace plainfile_detail {
+
+// "<entry>: <outcome>; <mend>.", after a reader's words when it has any
+// (those alone when nothing is there).
+QString refusalText(const QString &entry, const QString &mend, const QString &outcome, const QString &words, bool nothingThere)
+{
+    const QString named = outcome.isEmpty() ? QStringLiteral("%1; %2.").arg(entry, mend) : QStringLiteral("%1: %2; %3.").arg(entry, outcome, mend);
+    if (words.isEmpty())
+        return named;
+    return nothingThere ? words : words + QLatin1Char('\n') + named;
+}
+
+} // namespace plainfile_detail
+
+FileRefusal::FileRefusal(QString path, QString entry, QString mend, bool nothingThere)
+    : std::runtime_error(pf::refusalText(entry, mend, QString(), QString(), nothingThere).toStdString()), m_path(std::move(path)),
+      m_entry(std::move(entry)), m_mend(std::move(mend)), m_nothingThere(nothingThere)
 {
 }
 
-QString FileRefusal::text(const QString &outcome) const
+FileRefusal::FileRefusal(const FileRefusal &refusal, const QString &words)
+    : std::runtime_error(pf::refusalText(refusal.m_entry, refusal.m_mend, QString(), words, refusal.m_nothingThere).toStdString()),
+      m_path(refusal.m_path), m_entry(refusal.m_entry), m_mend(refusal.m_mend), m_nothingThere(refusal.m_nothingThere), m_words(words)
 {
-    return outcome.isEmpty() ? QStringLiteral("%1; %2.").arg(m_entry, m_mend) : QStringLiteral("%1: %2; %3.").arg(m_entry, outcome, m_mend);
 }
+
+QString FileRefusal::text(const QString &outcome) const { return pf::refusalText(m_entry, m_mend, outcome, m_words, m_nothingThere); }
+
+FileRefusal FileRefusal::toldAs(const MissingFileWords &words) const { return FileRefusal(*this, words.words()); }
 
 unsigned currentUser() { return unsigned(::geteuid()); }
 
@@ -323,14 +342,16 @@ std::optional<FileRefusal> plainEntryRefusal(const QString &path, FileUse use, c
     return std::nullopt;
 }
 
-std::optional<FileRefusal> fileToReadRefusal(const QString &path, const FileRules &rules)
+std::optional<FileRefusal> fileToReadRefusal(const QString &path, const MissingFileWords &missing, const FileRules &rules)
 {
     struct stat st {}, target {};
     if (::lstat(pf::native(path).constData(), &st) != 0)
-        return path.isEmpty() || pf::isMissing(errno) ? std::optional(pf::missingFile(path)) : std::nullopt;
+        return path.isEmpty() || pf::isMissing(errno) ? std::optional(pf::missingFile(path).toldAs(missing)) : std::nullopt;
     if (auto refusal = pf::readRefusal(path, st, rules, &target))
-        return refusal;
-    return pf::danglingRefusal(path, st);
+        return refusal->toldAs(missing);
+    if (auto refusal = pf::danglingRefusal(path, st))
+        return refusal->toldAs(missing);
+    return std::nullopt;
 }
 
 QString entryKind(unsigned mode) { return pf::kindOf(mode_t(mode)); }
@@ -391,6 +412,11 @@ int openFolder(const QString &path) { return ::open(pf::native(path).constData()
 
 PlainFile::PlainFile(const QString &path, const FileRules &rules) : QFile(path), m_path(path), m_rules(rules) {}
 
+PlainFile::PlainFile(const QString &path, const MissingFileWords &missing, const FileRules &rules)
+    : QFile(path), m_path(path), m_rules(rules), m_missing(missing)
+{
+}
+
 bool PlainFile::open(OpenMode mode)
 {
     m_refusal.reset();
@@ -410,8 +436,11 @@ bool PlainFile::open(OpenMode mode)
     }
     const PlainOpen got = openPlainFile(m_path, use, rules);
     if (!got) {
-        m_refusal = got.refusal;
-        setErrorString(got.whyNot());
+        if (got.refusal)
+            m_refusal = got.refusal->toldAs(m_missing);
+        else if (use == FileUse::Read && m_path.isEmpty() && !m_missing.words().isEmpty())
+            m_refusal = pf::missingFile(m_path).toldAs(m_missing); // no name is no file, in the reader's words
+        setErrorString(m_refusal ? m_refusal->text() : got.whyNot());
         return false;
     }
     const OpenMode kept = mode & ~(QIODevice::Truncate | QIODevice::NewOnly | QIODevice::ExistingOnly);

@@ -17,22 +17,50 @@ namespace kovra {
 // embedded engine, which opens the company file and its neighbours by their
 // names, asks plainEntryRefusal() first.
 
+// What a reader's window says of a file named to it that is not there, in
+// its own words ("Trade File is Missing or Invalid"). Every reader of a file
+// the operator names is given its words (LineReader, fileToReadRefusal,
+// PlainFile): a name where nothing stands is refused in them exactly; an
+// entry that stands there and is no file the reader may take (a FIFO, a
+// folder, a link of another's or to nothing) is named after them, never in
+// their place.
+class MissingFileWords {
+public:
+    explicit MissingFileWords(QString words) : m_words(std::move(words)) {}
+    // For a window with no words of its own for it: the name, "<path> does
+    // not exist: nothing was imported; choose a file that does."
+    static MissingFileWords named() { return MissingFileWords(QString()); }
+    const QString &words() const { return m_words; }
+
+private:
+    QString m_words;
+};
+
 // An entry that stands where a plain file was expected and is not one the
 // program may use: "<path> is a FIFO of anita's, not a file", with the mend
 // "ask anita (or root or kovra, the owner of /srv/kovra/import) to remove it".
 class FileRefusal : public std::runtime_error {
 public:
-    FileRefusal(QString path, QString entry, QString mend);
+    // `nothingThere`: no entry stands at the path (nor a folder on its way).
+    FileRefusal(QString path, QString entry, QString mend, bool nothingThere = false);
     const QString &path() const { return m_path; }
     // What stands there and whose: "/srv/kovra/import/X.TXT is a FIFO of anita's, not a file".
     const QString &entry() const { return m_entry; }
     // What to do: "ask anita (or root or kovra, the owner of /srv/kovra/import) to remove it".
     const QString &mend() const { return m_mend; }
     // "<entry>: <outcome>; <mend>." ("nothing was imported"), or "<entry>; <mend>." without one.
+    // Told in a reader's words (toldAs): those words alone when nothing is
+    // there, else those words, a line break and the entry named as above.
     QString text(const QString &outcome = QString()) const;
+    // The same refusal in the words of the reader that was given the path.
+    FileRefusal toldAs(const MissingFileWords &words) const;
 
 private:
+    FileRefusal(const FileRefusal &refusal, const QString &words);
+
     QString m_path, m_entry, m_mend;
+    bool m_nothingThere = false;
+    QString m_words; // the reader's words for a missing file; empty: none
 };
 
 enum class FileUse {
@@ -75,13 +103,13 @@ PlainOpen openPlainFile(const QString &path, FileUse use, const FileRules &rules
 std::optional<FileRefusal> plainEntryRefusal(const QString &path, FileUse use = FileUse::Read, const FileRules &rules = {});
 
 // Why the file named at `path` cannot be read, as openPlainFile(path,
-// FileUse::Read, rules) would refuse it, in the words every reader uses for
-// what it was given: what stands there when it is no plain file the program
-// may read (a FIFO, a socket, a device, a folder, a link not followed or
-// leading to no file), a link to nothing ("<path> is a link of yours to
-// <target>, which does not exist"), or nothing at all ("<path> does not
-// exist"). Nothing when it is a file that may be read.
-std::optional<FileRefusal> fileToReadRefusal(const QString &path, const FileRules &rules = {});
+// FileUse::Read, rules) would refuse it, told in the reader's `missing`
+// words: what stands there when it is no plain file the program may read (a
+// FIFO, a socket, a device, a folder, a link not followed or leading to no
+// file), a link to nothing ("<path> is a link of yours to <target>, which
+// does not exist"), or nothing at all (the reader's words alone, or "<path>
+// does not exist"). Nothing when it is a file that may be read.
+std::optional<FileRefusal> fileToReadRefusal(const QString &path, const MissingFileWords &missing, const FileRules &rules = {});
 
 // What an entry of the file mode `mode` (st_mode) is: "a file", "a FIFO",
 // "a socket", "a device", "a folder", "a link".
@@ -125,6 +153,8 @@ int openFolder(const QString &path);
 class PlainFile : public QFile {
 public:
     explicit PlainFile(const QString &path, const FileRules &rules = {});
+    // A file named to a reader to be read: refused in its `missing` words.
+    PlainFile(const QString &path, const MissingFileWords &missing, const FileRules &rules = {});
     bool open(OpenMode mode) override;
     void close() override;
     // The file's name, also while it is open (fileName() is empty then).
@@ -136,6 +166,7 @@ public:
 private:
     QString m_path;
     FileRules m_rules;
+    MissingFileWords m_missing = MissingFileWords::named();
     std::optional<FileRefusal> m_refusal;
 };
 

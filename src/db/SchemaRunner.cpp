@@ -181,6 +181,13 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
 
 } // namespace
 
+void requireTablesOwner(Database &db, const QString &what, const QString &verb, const QString &then)
+{
+    const QString owner = db.dialect().otherOwnerOf(db, db.schemaOf(db.owner()));
+    if (!owner.isEmpty())
+        throw Refusal(QStringLiteral("%1, which only their owner, the database role %2, can %3.\n%4").arg(what, owner, verb, then));
+}
+
 QStringList ensureTable(Database &db, const TableDecl &table)
 {
     Catalogue c;
@@ -202,13 +209,11 @@ QStringList ensureSchemaFrom(Database &db, const Catalogue &declared, const Stor
     const QStringList missing = planFor(db, catalogue, locked ? *locked : d.readSchema(db, schema));
     if (missing.isEmpty())
         return {};
-    const QString owner = d.otherOwnerOf(db, schema);
-    if (!owner.isEmpty())
-        throw Refusal(QStringLiteral("The company's tables (schema %1) need an upgrade for this version of the program "
-                                     "(%2), which only their owner, the database role %3, can make.\n"
-                                     "Ask the owner to run the program's --create-company command for the company again, "
-                                     "then choose the company.")
-                          .arg(db.owner(), counted(missing.size(), QStringLiteral("change")), owner));
+    requireTablesOwner(db,
+                       QStringLiteral("The company's tables (schema %1) need an upgrade for this version of the program (%2)")
+                           .arg(db.owner(), counted(missing.size(), QStringLiteral("change"))),
+                       QStringLiteral("make"),
+                       QStringLiteral("Ask the owner to run the program's --create-company command for the company again, then choose the company."));
     // All or nothing: a refused statement leaves the schema as it was. Another
     // session may be upgrading the same company at this moment: the plan is
     // made again once this one holds the schema.

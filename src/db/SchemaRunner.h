@@ -27,7 +27,15 @@ QStringList ensureSchema(Database &db, const Catalogue &catalogue, const StoredS
 
 // A session whose database role may not change the schema (an operator's
 // role, on a server) upgrades nothing: with nothing missing it returns at
-// once, else it refuses (kovra::Refusal), naming the owner who must upgrade.
+// once, else it refuses (kovra::Refusal), naming the owner who must upgrade
+// (requireTablesOwner).
+
+// What only the owner of the company's tables may do, refused to a session
+// of another database role (an operator's, on a server) before it starts:
+// "<what>, which only their owner, the database role kovra, can <verb>." and
+// on the next line `then`, what to do. Nothing on a company file and for the
+// owner's own session.
+void requireTablesOwner(Database &db, const QString &what, const QString &verb, const QString &then);
 
 // The same for one table (tests that make a table of their own).
 QStringList ensureTable(Database &db, const TableDecl &table);

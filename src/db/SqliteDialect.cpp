@@ -247,7 +247,7 @@ public:
         if (!create && !fi.exists())
             throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
         sqlite_holder::guardEngineOpens();
-        if (auto refusal = sqlite_holder::companyFileRefusal(source.path))
+        if (auto refusal = sqlite_holder::companyFileToWriteRefusal(source.path))
             throw DbError(DbError::Kind::Refused, refusal->text(QStringLiteral("the company was not opened")));
         c.setDatabaseName(source.path);
         c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));

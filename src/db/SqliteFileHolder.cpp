@@ -448,6 +448,23 @@ bool mayWriteCompany(uid_t uid, const struct stat &company)
     return false;
 }
 
+// The company file `real` (whose state is `company`) where its mode keeps
+// this user from writing it. The engine opens it for reading alone then, and
+// makes the files it keeps beside it of the same mode, which it cannot
+// write either: the mode is what to change, by its owner or root.
+std::optional<FileRefusal> modeRefusal(const QString &real, const struct stat &company)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(real).constData(), W_OK, AT_EACCESS) == 0 || errno != EACCES)
+        return std::nullopt;
+    const bool own = company.st_uid == ::geteuid();
+    const QString mode = QStringLiteral("%1").arg(company.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return FileRefusal(real,
+                       QStringLiteral("%1 is the company file, a file of %2 of mode %3, which you may not write")
+                           .arg(real, own ? QStringLiteral("yours") : userName(company.st_uid) + QStringLiteral("'s"), mode),
+                       own ? QStringLiteral("let it be written again (chmod u+w %1), as its owner or root may").arg(real)
+                           : QStringLiteral("ask %1 (its owner) or root to change its mode").arg(userName(company.st_uid)));
+}
+
 // What stands at `beside`, a file the engine keeps beside the company file
 // `real` (whose state is `company`), that it must not open.
 std::optional<FileRefusal> besideRefusal(const QString &beside, const struct stat &company, const QString &real)
@@ -462,8 +479,12 @@ std::optional<FileRefusal> besideRefusal(const QString &beside, const struct sta
     if (!mayWriteCompany(st.st_uid, company))
         return refuseEntry(beside, QStringLiteral("who may not write the company file %1").arg(real));
     // the engine plays a journal into the company and removes it, and writes its log
-    if (::faccessat(AT_FDCWD, QFile::encodeName(beside).constData(), R_OK | W_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, QFile::encodeName(beside).constData(), R_OK | W_OK, AT_EACCESS) != 0) {
+        // (one the engine made of a company file's mode that is the fault)
+        if (auto refusal = modeRefusal(real, company))
+            return refusal;
         return refuseEntry(beside, QStringLiteral("which you may not write, as the engine must"));
+    }
     return std::nullopt;
 }
 
@@ -582,7 +603,9 @@ void guardEngineOpens()
 
 std::optional<FileRefusal> engineRefusal() { return std::exchange(t_refused, std::nullopt); }
 
-std::optional<FileRefusal> companyFileRefusal(const QString &file)
+namespace {
+
+std::optional<FileRefusal> fileRefusal(const QString &file, bool written)
 {
     if (file.isEmpty() || file == QLatin1String(":memory:") || file.startsWith(QLatin1String("file:")))
         return std::nullopt;
@@ -596,8 +619,14 @@ std::optional<FileRefusal> companyFileRefusal(const QString &file)
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         if (auto refusal = besideRefusal(real + QLatin1String(suffix), company, real))
             return refusal;
-    return std::nullopt;
+    return written ? modeRefusal(real, company) : std::nullopt;
 }
+
+} // namespace
+
+std::optional<FileRefusal> companyFileRefusal(const QString &file) { return fileRefusal(file, false); }
+
+std::optional<FileRefusal> companyFileToWriteRefusal(const QString &file) { return fileRefusal(file, true); }
 
 void FileRecord::write(const QString &file, const Announced &announced)
 {

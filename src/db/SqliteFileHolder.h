@@ -73,6 +73,11 @@ private:
 // connection, its read-only queries and its attached files ask first.
 // Nothing when they may be opened, and for a file that does not exist.
 std::optional<FileRefusal> companyFileRefusal(const QString &file);
+// The same for a company file its connection writes, and where its mode
+// keeps the operator from writing it, that: "<file> is the company file, a
+// file of yours of mode 0444, which you may not write", and who may change
+// its mode (its owner, or root).
+std::optional<FileRefusal> companyFileToWriteRefusal(const QString &file);
 
 // Makes the engine ask at each of its own opens of a company file, its
 // journal, its write-ahead log and its "-shm" whether it may open what

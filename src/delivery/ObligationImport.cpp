@@ -304,13 +304,14 @@ ObligationPlan planObligationImport(db::Database &db, const ObligationRequest &r
     }
     if (p.request.path.isEmpty())
         throw Refusal(QStringLiteral("File Name Missing!"), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    if (auto refusal = fileToReadRefusal(p.request.path))
+    const MissingFileWords missing(QStringLiteral("File Doesn't Exist"));
+    if (auto refusal = fileToReadRefusal(p.request.path, missing))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text3"), QStringLiteral("Validate"), Messages::Icon::Warning);
     refuseLocked(db, request.exchange, p.report, request.loginUser);
-    LineReader in(p.request.path);
+    LineReader in(p.request.path, missing);
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The file cannot be read: %1").arg(in.errorString())),
-                      QStringLiteral("Text3"));
+                      QStringLiteral("Text3"), QStringLiteral("Validate"), in.refusal() ? Messages::Icon::Warning : Messages::Icon::Information);
     try {
         if (p.mcx)
             readMcx(db, in, p);

@@ -146,11 +146,12 @@ QString deleteDepository(db::Database &db, const QString &code, const QString &e
 
 WarehouseImportResult importWarehouses(db::Database &db, const QString &path)
 {
+    const MissingFileWords missing(QStringLiteral("Missing or Invalid File!"));
     if (path.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
-    if (auto refusal = fileToReadRefusal(path))
+        throw Refusal(missing.words(), QStringLiteral("TxtFileName"));
+    if (auto refusal = fileToReadRefusal(path, missing))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
-    LineReader reader(path);
+    LineReader reader(path, missing);
     if (!reader.isOpen())
         throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("Missing or Invalid File!")),
                       QStringLiteral("TxtFileName"));

@@ -164,7 +164,7 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
 
 QList<CfLine> readFile(const QString &path, const QDate &day)
 {
-    LineReader file(path);
+    LineReader file(path, MissingFileWords::named());
     if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(),
                                     QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString())),

@@ -67,6 +67,9 @@ AdditionalLayout layoutOf(const AdditionalMarginRequest &r)
 }
 
 // Everything that is refused before the file is read.
+// "Missing or Invalid File!", said of an empty file box or a file not there.
+MissingFileWords additionalMarginMissing() { return MissingFileWords(QStringLiteral("Missing or Invalid File!")); }
+
 void checkRequest(db::Database &db, const AdditionalMarginRequest &r)
 {
     if (r.exchange != QLatin1String("MCX") && r.exchange != QLatin1String("NCDEX"))
@@ -86,8 +89,8 @@ void checkRequest(db::Database &db, const AdditionalMarginRequest &r)
             throw Refusal(QStringLiteral("Plz Select Old Format File!"), QStringLiteral("TxtFileName"), QStringLiteral("Message"));
     }
     if (r.path.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Missing or Invalid File!"), QStringLiteral("TxtFileName"));
-    if (auto refusal = fileToReadRefusal(r.path.trimmed()))
+        throw Refusal(additionalMarginMissing().words(), QStringLiteral("TxtFileName"));
+    if (auto refusal = fileToReadRefusal(r.path.trimmed(), additionalMarginMissing()))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("TxtFileName"));
     if (layoutOf(r) == AdditionalLayout::NcdexNew) {
         const QDate named = additionalMarginDateOfName(r.path.trimmed(), GetTradingMemberId(db, r.exchange));
@@ -107,7 +110,7 @@ std::vector<AdditionalLine> readFile(const AdditionalMarginRequest &r)
     const QString path = r.path.trimmed();
     const AdditionalLayout layout = layoutOf(r);
     const LayoutFields at = fieldsOf(layout);
-    LineReader file(path);
+    LineReader file(path, additionalMarginMissing());
     if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(),
                                     QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString())),

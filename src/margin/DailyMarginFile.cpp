@@ -51,9 +51,12 @@ std::optional<QDate> expiryOf(QByteArrayView field)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+// The file box's path followed at once by "doesn't exist", when nothing is there.
+MissingFileWords dailyMarginMissing(const DailyMarginRequest &in) { return MissingFileWords(in.path + QStringLiteral("doesn't exist")); }
+
 std::vector<DailyMarginRow> readDailyMarginFile(const DailyMarginRequest &in)
 {
-    LineReader file(in.path);
+    LineReader file(in.path, dailyMarginMissing(in));
     if (!file.isOpen())
         throw Refusal(notOpenedText(file.refusal(), nothingImported(),
                                     QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(in.path), file.errorString())),
@@ -128,7 +131,7 @@ void checkDailyMarginName(const DailyMarginRequest &in)
         throw Refusal(QStringLiteral("Enter the margin date."), QStringLiteral("TxtDate"));
     if (in.path.isEmpty())
         throw Refusal(QStringLiteral("Enter the file name."), QStringLiteral("Text1"));
-    if (auto refusal = fileToReadRefusal(in.path))
+    if (auto refusal = fileToReadRefusal(in.path, dailyMarginMissing(in)))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text1"), QStringLiteral("Information"));
     const QDate named = dailyMarginDateOfName(in.path);
     if (!named.isValid())

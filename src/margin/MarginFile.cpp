@@ -174,12 +174,12 @@ std::optional<QDate> makeDate(std::optional<int> y, int m, std::optional<int> d)
 
 } // namespace
 
-MarginFile MarginFile::read(const QString &path, const QString &box)
+MarginFile MarginFile::read(const QString &path, const MissingFileWords &missing, const QString &box)
 {
     MarginFile f;
     f.m_name = QFileInfo(path).fileName();
     f.m_box = box;
-    LineReader in(path);
+    LineReader in(path, missing);
     if (!in.isOpen())
         throw Refusal(in.whyNot(nothingImported()), box);
     // The lines as read, each ended by "\n"; their views are taken once the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlainFile.h"
+
 #include "core/Decimal.h"
 #include "core/LineReader.h"
 #include "core/Refusal.h"
@@ -22,9 +24,10 @@ namespace kovra::margin {
 // only place that reads and splits the files.
 class MarginFile {
 public:
-    // Reads the file. A file that cannot be read, or a line past the
-    // reader's bound, is refused, naming it; the refusal focuses `box`.
-    static MarginFile read(const QString &path, const QString &box);
+    // Reads the file. A file that cannot be read (one not there in the
+    // reader's `missing` words), or a line past the reader's bound, is
+    // refused, naming it; the refusal focuses `box`.
+    static MarginFile read(const QString &path, const MissingFileWords &missing, const QString &box);
 
     // The file's name without its folder.
     const QString &name() const { return m_name; }

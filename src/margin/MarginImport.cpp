@@ -643,17 +643,18 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
                                      "the MG01 file cannot be imported without it.")
                           .arg(p.bseOwnMember.isEmpty() ? QStringLiteral("not set") : QStringLiteral("longer than 5 characters")),
                       r.box);
+    const MissingFileWords missing(QStringLiteral("File does not exist"));
     if (r.path.isEmpty())
-        return stopped(QStringLiteral("File does not exist"), QStringLiteral("Import"), Messages::Icon::Critical);
-    if (auto refusal = fileToReadRefusal(r.path)) {
+        return stopped(missing.words(), QStringLiteral("Import"), Messages::Icon::Critical);
+    if (auto refusal = fileToReadRefusal(r.path, missing)) {
         // nothing there stops this reader and the run goes on; what another
         // put in its place ends the run
         if (!QFileInfo::exists(r.path))
             return stopped(refusal->text(nothingImported()), QStringLiteral("Import"), Messages::Icon::Critical);
-        throw Refusal(refusal->text(nothingImported()), r.box);
+        throw Refusal(refusal->text(nothingImported()), r.box, QStringLiteral("Import"), Messages::Icon::Critical);
     }
 
-    const MarginFile file = MarginFile::read(r.path, r.box);
+    const MarginFile file = MarginFile::read(r.path, missing, r.box);
     p.source = file.bytes();
     if (file.lineCount() <= def.headingLines)
         file.refuseFile(def.headingLines ? QStringLiteral("the file holds no record after its heading line")

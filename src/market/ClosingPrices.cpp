@@ -50,9 +50,9 @@ void checkRecordDate(const Fields &f, const QDate &date, const QDate &trade, con
                  .arg(DateText::format(date), DateText::format(trade)));
 }
 
-TextFile readNonEmpty(const PriceRequest &r)
+TextFile readNonEmpty(const PriceRequest &r, const MissingFileWords &missing)
 {
-    TextFile t = TextFile::read(r.path, r.fileBox);
+    TextFile t = TextFile::read(r.path, missing, r.fileBox);
     if (t.isEmpty())
         throw fileRefusal(QStringLiteral("The file is empty"), r.fileBox);
     return t;
@@ -107,9 +107,8 @@ QString contract(const QString &instrument, const QString &symbol, const QDate &
 // A file the operator named that must exist and hold lines.
 TextFile readNamedFile(const PriceRequest &r)
 {
-    requireFile(r.path, Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
-                                Messages::Icon::Warning));
-    return readNonEmpty(r);
+    return readNonEmpty(r, requireFile(r.path, Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox,
+                                                       QStringLiteral("Validate"), Messages::Icon::Warning)));
 }
 
 // An NSE currency price file: its first line's instrument is a currency or
@@ -231,8 +230,7 @@ void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
 
 void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
 {
-    requireFile(r.path, Refusal(QStringLiteral("Missing or Invalid File Name!"), r.fileBox));
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNonEmpty(r, requireFile(r.path, Refusal(QStringLiteral("Missing or Invalid File Name!"), r.fileBox)));
     const Refusal wrongDate(QStringLiteral("File Does not Belong to Given Date!"), r.fileBox);
     QSet<QString> seen;
     for (const FileLine &l : file.lines()) try {
@@ -281,8 +279,7 @@ void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
 
 void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
 {
-    requireFile(r.path, missingFile(r));
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNonEmpty(r, requireFile(r.path, missingFile(r)));
     // Field positions: MS/BC, then SETT.
     const int fInstr = daily ? 2 : 3, fSymbol = daily ? 3 : 4, fExpiry = daily ? 4 : 5, fStrike = daily ? 5 : 6,
               fOption = daily ? 6 : 7, fClose = daily ? 19 : 8;
@@ -326,8 +323,7 @@ void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
 
 void planUseCsv(PricePlan &p, const PriceRequest &r)
 {
-    requireFile(r.path, missingFile(r));
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNonEmpty(r, requireFile(r.path, missingFile(r)));
     for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const auto d = fileDate(f.raw(1));
@@ -385,8 +381,7 @@ std::optional<Decimal> cellNumber(const QVariant &v, bool *ok)
 
 void planUseWorkbook(PricePlan &p, const PriceRequest &r)
 {
-    requireFile(r.path, missingFile(r));
-    const QList<QVariantList> sheet = readFirstSheet(r.path, r.fileBox);
+    const QList<QVariantList> sheet = readFirstSheet(r.path, requireFile(r.path, missingFile(r)), r.fileBox);
     for (int i = 1; i < sheet.size(); ++i) {
         const QVariantList &cells = sheet.at(i);
         const qint64 line = i + 1;
@@ -419,8 +414,7 @@ void planUseWorkbook(PricePlan &p, const PriceRequest &r)
 
 void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
 {
-    requireFile(r.path, missingFile(r));
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNonEmpty(r, requireFile(r.path, missingFile(r)));
     for (const FileLine &l : file.lines()) try {
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const QString d1 = f.raw(1).trimmed();
@@ -472,7 +466,8 @@ void planNcdex(PricePlan &p, const PriceRequest &r)
 {
     if (r.path.isEmpty())
         throw Refusal(QStringLiteral("Specify the file to import."), r.fileBox, QStringLiteral("Information"));
-    const TextFile file = readNonEmpty(r);
+    // the file is opened as named, never looked for first
+    const TextFile file = readNonEmpty(r, MissingFileWords::named());
     const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
     const auto d = fileDate(first.raw(1));
     if (!d || *d != r.tradeDate)
@@ -501,8 +496,7 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
                                        QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
                                        QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
                                        QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
-    requireFile(r.path, missingFile(r));
-    const TextFile file = readNonEmpty(r);
+    const TextFile file = readNonEmpty(r, requireFile(r.path, missingFile(r)));
     // A header of free lines; its third line carries the file's date; the
     // first line with a "|" is the first contract line.
     int firstContract = -1;

@@ -10,10 +10,10 @@
 
 namespace kovra::market {
 
-TextFile TextFile::read(const QString &path, const QString &fileBox)
+TextFile TextFile::read(const QString &path, const MissingFileWords &missing, const QString &fileBox)
 {
     TextFile t;
-    LineReader in(path, &t.m_seal);
+    LineReader in(path, missing, &t.m_seal);
     if (!in.isOpen())
         throw Refusal(in.whyNot(nothingImported()), fileBox);
     try {
@@ -25,12 +25,14 @@ TextFile TextFile::read(const QString &path, const QString &fileBox)
     return t;
 }
 
-void requireFile(const QString &path, const Refusal &noName)
+MissingFileWords requireFile(const QString &path, const Refusal &noName)
 {
+    const MissingFileWords missing(noName.text());
     if (path.trimmed().isEmpty())
         throw noName;
-    if (const auto refusal = fileToReadRefusal(path))
+    if (const auto refusal = fileToReadRefusal(path, missing))
         throw Refusal(refusal->text(nothingImported()), noName.field(), noName.title(), noName.icon());
+    return missing;
 }
 
 QString lineRefusalText(qint64 line, const QString &reason)

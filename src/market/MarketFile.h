@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/FileSeal.h"
+#include "core/PlainFile.h"
 #include "core/Refusal.h"
 
 #include <QDate>
@@ -23,10 +24,11 @@ struct FileLine {
 class TextFile {
 public:
     // Reads the whole file (Latin-1) through the one line reader. Throws a
-    // Refusal when it cannot be read, in the words every reader uses for
-    // what stood at its name, or for a line past the bound ("Line 3: the
-    // line is longer than 65536 characters").
-    static TextFile read(const QString &path, const QString &fileBox = QString());
+    // Refusal when it cannot be read: one not there in the reader's
+    // `missing` words (what stands there in its place named after them), or
+    // a line past the bound ("Line 3: the line is longer than 65536
+    // characters").
+    static TextFile read(const QString &path, const MissingFileWords &missing, const QString &fileBox = QString());
 
     const QList<FileLine> &lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -44,10 +46,11 @@ inline QStringList splitFields(const QString &line, QChar separator = QLatin1Cha
 }
 
 // The file the operator named, before anything is read or asked: an empty
-// name is refused in the reader's own words, `noName`; a name where no file
-// stands that may be read, in the words every reader uses for it
-// (fileToReadRefusal), with the box, title and icon of `noName`.
-void requireFile(const QString &path, const Refusal &noName);
+// name, or one where nothing stands, is refused as `noName`, the reader's
+// own words; an entry there that is no file to be read, in those words and
+// then what it is and whose (fileToReadRefusal), with the box, title and
+// icon of `noName`. The words to read the file with (TextFile::read).
+[[nodiscard]] MissingFileWords requireFile(const QString &path, const Refusal &noName);
 
 // A line the reader cannot take: "Line 12 of the file: <reason>.", and the
 // import leaves everything as it was.

@@ -167,14 +167,14 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
 {
     if (!r.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
-    requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), r.fileBox));
+    const MissingFileWords missing = requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), r.fileBox));
     PositionPlan p;
     p.format = format;
     p.scope = positionScope(format, r);
     p.found = positionsFound(db, p.scope);
     p.mapClients = r.mapClients && (format == PositionFormat::Nse || format == PositionFormat::Ncl);
     p.user = r.user;
-    const TextFile file = TextFile::read(r.path, r.fileBox);
+    const TextFile file = TextFile::read(r.path, missing, r.fileBox);
     p.file = {QStringLiteral("position file"), r.path, r.fileBox, file.seal()};
 
     const bool ps03 = format != PositionFormat::Mcx && format != PositionFormat::Ncdex;

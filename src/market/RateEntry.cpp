@@ -193,9 +193,9 @@ void saveRefRates(Database &db, const QDate &date, const QString &exchange, cons
 
 RefRatePlan planRefRateImport(Database &db, const QString &path)
 {
-    requireFile(path, Refusal(QStringLiteral("Invalid File Name Or File Doesn't Exist"), QStringLiteral("Text4"), QStringLiteral("Validate"),
-                              Messages::Icon::Warning));
-    const TextFile file = TextFile::read(path, QStringLiteral("Text4"));
+    const MissingFileWords missing = requireFile(path, Refusal(QStringLiteral("Invalid File Name Or File Doesn't Exist"), QStringLiteral("Text4"),
+                                                               QStringLiteral("Validate"), Messages::Icon::Warning));
+    const TextFile file = TextFile::read(path, missing, QStringLiteral("Text4"));
     RefRatePlan p;
     p.file = {QStringLiteral("rate file"), path, QStringLiteral("Text4"), file.seal()};
     QHash<QString, int> at; // date|symbol -> row

@@ -214,15 +214,18 @@ QString xlsReaderProgram()
     return QString();
 }
 
-QList<QVariantList> readFirstSheet(const QString &path, const QString &fileBox) { return readFirstSheet(XlsReader{}, path, fileBox); }
-
-QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox)
+QList<QVariantList> readFirstSheet(const QString &path, const MissingFileWords &missing, const QString &fileBox)
 {
-    if (auto refusal = fileToReadRefusal(path))
+    return readFirstSheet(XlsReader{}, path, missing, fileBox);
+}
+
+QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const MissingFileWords &missing, const QString &fileBox)
+{
+    if (auto refusal = fileToReadRefusal(path, missing))
         throw Refusal(refusal->text(nothingImported()), fileBox);
     // The helper reads the file opened here, by its descriptor: never another
     // put under its name meanwhile.
-    PlainFile source(path);
+    PlainFile source(path, missing);
     if (!source.open(QIODevice::ReadOnly))
         throw Refusal(notOpenedText(source.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read: %2").arg(path, source.errorString())),
                       fileBox);

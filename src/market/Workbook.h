@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlainFile.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,8 +17,9 @@ namespace kovra::market {
 // The workbook is read by the helper program kovra-xls-reader in a child
 // process under a time and a memory limit, its cells handed back as data: a
 // damaged file that crashes or stalls the .xls library, or makes it take too
-// much memory, is refused and never reaches this program's memory.
-QList<QVariantList> readFirstSheet(const QString &path, const QString &fileBox = QString());
+// much memory, is refused and never reaches this program's memory. A file
+// not there is refused in the reader's `missing` words.
+QList<QVariantList> readFirstSheet(const QString &path, const MissingFileWords &missing, const QString &fileBox = QString());
 
 // How a workbook is read: the helper program and its limits.
 struct XlsReader {
@@ -24,7 +27,8 @@ struct XlsReader {
     int seconds = 60;          // wall-clock time the reading may take
     qint64 memoryBytes = qint64(1) << 30; // address space the helper may take
 };
-QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const QString &fileBox = QString());
+QList<QVariantList> readFirstSheet(const XlsReader &reader, const QString &path, const MissingFileWords &missing,
+                                   const QString &fileBox = QString());
 
 // The most characters a cell's text may hold as the workbook readers take
 // cells: the bound of a line of the one line reader. A cell past it is

@@ -13,7 +13,7 @@ BranchUpdateResult run(db::Database &db, const QString &path, const std::functio
     BranchUpdateResult result;
     if (path.isEmpty())
         return result;
-    LineReader in(path);
+    LineReader in(path, MissingFileWords::named());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), QStringLiteral("no branch was changed"),
                                     QStringLiteral("Cannot read %1: %2").arg(path, in.errorString())),

@@ -15,7 +15,7 @@ using db::Database;
 
 int importCityStates(Database &db, const QString &path)
 {
-    LineReader in(path);
+    LineReader in(path, MissingFileWords::named());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, in.errorString())),
                       QStringLiteral("Text4"));

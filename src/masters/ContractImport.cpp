@@ -532,7 +532,7 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
     if (!businessDate.isValid())
         throw ContractImportError(0, QStringLiteral("The business date is not a valid date."));
     // Exchange files are plain ASCII/Latin-1.
-    LineReader in(path);
+    LineReader in(path, MissingFileWords::named());
     if (!in.isOpen())
         throw ContractImportError(0, notOpenedText(in.refusal(), nothingImported(),
                                                    QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, in.errorString())));

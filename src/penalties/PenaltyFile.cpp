@@ -226,12 +226,19 @@ QString PenaltyInvoiceNo(const QString &dealingState, const QDate &postingDate, 
            QString::number(serial);
 }
 
+namespace {
+
+// "File doesn't exist", said of the file box's file when nothing is there.
+MissingFileWords penaltyFileMissing() { return MissingFileWords(QStringLiteral("File doesn't exist")); }
+
+} // namespace
+
 QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &layout, const QDate &tradeDate)
 {
-    LineReader in(path);
+    LineReader in(path, penaltyFileMissing());
     if (!in.isOpen())
         throw Refusal(notOpenedText(in.refusal(), nothingImported(), QStringLiteral("The penalty file cannot be opened: %1").arg(in.errorString())),
-                      QStringLiteral("Text2"));
+                      QStringLiteral("Text2"), in.refusal() ? QStringLiteral("Information") : QStringLiteral("Validate"));
     const QString day = tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
     QList<PenaltyRecord> out;
     const auto tooLong = [](const LineTooLong &e) {
@@ -343,8 +350,8 @@ PenaltyPara checkPenaltyRequest(db::Database &db, const PenaltyFileRequest &r, c
     // posting's transaction at once once another operator had written.
     para.raw().finish();
     if (r.fileName.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
-    if (auto refusal = fileToReadRefusal(r.fileName))
+        throw Refusal(penaltyFileMissing().words(), QStringLiteral("Text2"), QStringLiteral("Information"));
+    if (auto refusal = fileToReadRefusal(r.fileName, penaltyFileMissing()))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"), QStringLiteral("Information"));
     return p;
 }

@@ -212,8 +212,8 @@ OpeningPlan planOpeningPositions(db::Database &db, const OpeningRequest &r)
             throw Refusal(QStringLiteral("No position rows of %1 %2 to delete").arg(r.exchange, DateText::format(r.date)), QStringLiteral("Check1"));
         return plan;
     }
-    market::requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), kFileBox, QStringLiteral("Validate")));
-    const market::TextFile file = market::TextFile::read(r.path, kFileBox);
+    const MissingFileWords missing = market::requireFile(r.path, Refusal(QStringLiteral("Invalid or Missing File!"), kFileBox, QStringLiteral("Validate")));
+    const market::TextFile file = market::TextFile::read(r.path, missing, kFileBox);
     if (file.isEmpty())
         throw market::fileRefusal(QStringLiteral("The file is empty"), kFileBox);
     plan.fileRead = file.seal();

@@ -324,7 +324,7 @@ QStringList UpgradePlan::lines() const
     return out + notReached;
 }
 
-QString UpgradeReport::doneText(const UpgradePlan &planned) const
+QStringList UpgradeReport::doneLines(const UpgradePlan &planned) const
 {
     QStringList parts;
     if (!statements.isEmpty()) {
@@ -344,6 +344,12 @@ QString UpgradeReport::doneText(const UpgradePlan &planned) const
         parts << linkedStepsLine(Said::Done, linkedRun);
     if (seeded > 0)
         parts << seedRowsLine(Said::Done, seeded);
+    return parts;
+}
+
+QString UpgradeReport::doneText(const UpgradePlan &planned) const
+{
+    const QStringList parts = doneLines(planned);
     // Steps left for later: the updation is not complete, and says what it did.
     QString done = notReached.isEmpty() ? QStringLiteral("Updations Completed Successfully")
                                         : QStringLiteral("Updations done, with steps left for a later run");

@@ -80,6 +80,9 @@ struct UpgradeReport {
     // their rows, the other schemas' steps and the seed rows. A run that
     // left steps for later says so instead, and names them.
     QString doneText(const UpgradePlan &planned = {}) const;
+    // What it did, a line for each kind of change as doneText says it; empty
+    // when it changed nothing (the steps left for later are not among them).
+    QStringList doneLines(const UpgradePlan &planned = {}) const;
 };
 
 // The same upgrade, told in full. A refused statement rolls everything back

@@ -1,6 +1,6 @@
 #include "span/RiskParamImport.h"
 
-#include "core/LineReader.h"
+#include "core/XmlFile.h"
 #include "span/LeadingNumber.h"
 
 #include "common/DayLock.h"
@@ -140,9 +140,25 @@ private:
         return fileNumber(text(), line);
     }
 
+    // The element's own text (a child element is passed over), bounded: an
+    // element's text is held no longer than a piece of the file may be.
     QString text()
     {
-        const QString t = m_x.readElementText(QXmlStreamReader::SkipChildElements);
+        const QString element = m_x.name().toString();
+        const qint64 line = m_x.lineNumber();
+        QString t;
+        for (;;) {
+            const auto token = m_x.readNext();
+            if (token == QXmlStreamReader::Characters) {
+                t += m_x.text();
+                if (t.size() > XmlFile::kMaxPiece)
+                    refuse(QStringLiteral("the text of %1 at line %2 is longer than %3 characters").arg(element).arg(line).arg(XmlFile::kMaxPiece));
+            } else if (token == QXmlStreamReader::StartElement) {
+                m_x.skipCurrentElement();
+            } else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid || m_x.atEnd()) {
+                break;
+            }
+        }
         checkError();
         return t;
     }
@@ -507,24 +523,20 @@ RiskFile readRiskFile(QIODevice &in, RiskReader reader, const QString &chosenExc
 
 namespace riskparamimport {
 
-// The file through the one line reader: a line past its bound is refused by
-// its number, whatever the XML reader made of the bytes cut short there.
-RiskFile readRiskLines(LineReader &in, RiskReader reader, const QString &chosenExchange)
+// The file as the XML it is, whatever its line breaks: a piece of it past
+// its bound is refused as such, whatever the XML reader made of the bytes
+// cut short there.
+RiskFile readRiskXml(XmlFile &in, RiskReader reader, const QString &chosenExchange)
 {
-    LineDevice lines(in);
     try {
-        RiskFile read = readRiskFile(lines, reader, chosenExchange);
-        lines.rethrowFault();
+        RiskFile read = readRiskFile(in, reader, chosenExchange);
+        if (!in.fault().isEmpty())
+            refuse(in.fault());
         return read;
     } catch (const Refusal &) {
-        try {
-            lines.rethrowFault();
-        } catch (const LineTooLong &e) {
-            refuse(e.message());
-        }
+        if (!in.fault().isEmpty())
+            refuse(in.fault());
         throw;
-    } catch (const LineTooLong &e) {
-        refuse(e.message());
     }
 }
 
@@ -557,14 +569,19 @@ RiskImportResult importRiskParameters(db::Database &db, const RiskImportRequest 
         throw Refusal(QStringLiteral("Enter a valid File Date"), QStringLiteral("TxtDate"));
     if (request.path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("File Name is Missing!"), FileBox);
-    if (auto refusal = fileToReadRefusal(request.path))
-        throw Refusal(refusal->text(nothingImported()), FileBox);
-    LineReader in(request.path);
-    if (!in.isOpen())
-        throw Refusal(in.whyNot(nothingImported()), FileBox);
+    // Two lines under no title or icon of their own.
+    const MissingFileWords missing(QStringLiteral("Invalid File Name or Path.\nFile does not exist."));
+    const auto notThere = [](const FileRefusal &refusal) {
+        return Refusal(refusal.text(nothingImported()), FileBox, QString(), Messages::Icon::None);
+    };
+    if (auto refusal = fileToReadRefusal(request.path, missing))
+        throw notThere(*refusal);
+    XmlFile in(request.path, missing);
+    if (!in.opened())
+        throw in.refusal() ? notThere(*in.refusal()) : Refusal(in.whyNot(nothingImported()), FileBox);
 
     const RiskReader reader = readerFor(request.exchange);
-    const RiskFile parsed = readRiskLines(in, reader, request.exchange);
+    const RiskFile parsed = readRiskXml(in, reader, request.exchange);
     if (parsed.rows.isEmpty())
         refuse(QStringLiteral("it holds no risk parameters; the earlier ones are kept"));
 

@@ -27,7 +27,7 @@ QDate activePassiveDate(const QString &path)
 
 int importActivePassive(db::Database &db, const QString &path, const QString &user, const std::function<void(int)> &progress)
 {
-    LineReader reader(path);
+    LineReader reader(path, MissingFileWords::named());
     if (!reader.open())
         throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("The file %1 cannot be read").arg(path)),
                       QStringLiteral("TxtFileName"), QStringLiteral("Error"),

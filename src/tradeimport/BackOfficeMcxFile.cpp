@@ -10,7 +10,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
     const ImportRequest &req = ctx.req;
     if (req.proCode.isEmpty())
         throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
-    requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
 
     static const FileLayout L(QStringLiteral("MCX back-office export"), [] {
         QList<FieldSpec> f;
@@ -68,7 +68,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     // A contract the master lacks refuses the import; the day's earlier legs stay.
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));

@@ -340,7 +340,7 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
 {
     const ImportRequest &req = ctx.req;
     const CompanySettings &s = ctx.settings;
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
     if (const QString refusal = clearingNameRefusal(segment, format, req.fileType, req.fileName, false); !refusal.isEmpty())
         throw ImportRefusal(refusal, QStringLiteral("Information"));
     const bool fixedCorrections = segment == ClearingSegment::Nse;
@@ -388,7 +388,7 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
         }
         legs(r, out);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     // The clients of the custodial participants and trading members, in the
     // company's order; the validation maps the rest.
@@ -424,7 +424,7 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
 void readNclSideFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
     const FileLayout &L = nclSideLayout();
     const int fDate = L.at("TRADEDATE"), fNamedDate = L.at("TEMP1"), fTmid = L.at("TEMP6"), fType = L.at("INSTRUMENT_TYPE"),
               fSymbol = L.at("SYMBOL"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("STRIKEPRICE"), fOption = L.at("OPTIONTYPE"),
@@ -480,7 +480,7 @@ void readNclSideFile(ImportContext &ctx)
             return;
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     if (ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
     finishReader(ctx, {.box = ClientCountBox::Clients, .caption = ReaderTail::Caption::BeforeAndAfter});
@@ -489,7 +489,7 @@ void readNclSideFile(ImportContext &ctx)
 void readIcclFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
     const FileLayout &L = icclTradeLayout();
     struct Side {
         int tm, user, order, client, ctcl, cp, sign;
@@ -550,7 +550,7 @@ void readIcclFile(ImportContext &ctx)
             out << l;
         }
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     // The member's own row maps all its trades before a row of a client's UCC.
     legResolver(ctx).tradingMembers(QStringLiteral("BSE"), clients::LegResolver::MemberRows::MemberWideFirst);
@@ -567,11 +567,11 @@ void readClearingFileRowByRow(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
     const CompanySettings &s = ctx.settings;
-    requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
     const MemberLists lists = MemberLists::load(ctx.db, req.exchange, false);
     ctx.contractValues = true;
     ctx.caption(QStringLiteral("Importing From File"));
-    walkFile(ctx, clearingWalk(ctx, {req.exchange, QStringLiteral("TR01"), true, ClearingFormat::Tr01}, lists));
+    walkFile(ctx, file, clearingWalk(ctx, {req.exchange, QStringLiteral("TR01"), true, ClearingFormat::Tr01}, lists));
 
     const QStringList missing = missingContracts(ctx, req.exchange);
     if (!missing.isEmpty())

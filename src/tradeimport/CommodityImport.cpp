@@ -487,7 +487,8 @@ CommodityPlan planCommodityImport(db::Database &db, const CommodityImportRequest
         throw Refusal(QStringLiteral("Specify the file to import."), QStringLiteral("Text2"), QStringLiteral("Information"));
     if (request.fileName.isEmpty())
         throw Refusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Text2"));
-    if (auto refusal = fileToReadRefusal(request.fileName))
+    if (auto refusal = fileToReadRefusal(request.fileName, layout ? commodityRules(*layout).missingFile()
+                                                                  : MissingFileWords(QStringLiteral("Missing or Invalid Trade File!"))))
         throw Refusal(refusal->text(nothingImported()), QStringLiteral("Text2"));
     if (!layout)
         throw Refusal(QStringLiteral("No trade file of the exchange \"%1\" is read by this import").arg(request.exchange),

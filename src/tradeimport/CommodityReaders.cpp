@@ -239,11 +239,11 @@ private:
 
 // The file, line after line, blank lines passed over; `seal` holds the file
 // as read once the last line has been read.
-void walkLines(const CommodityImportRequest &r, FileSeal &seal, char separator, bool quotes,
+void walkLines(const CommodityImportRequest &r, CommodityPlan &plan, char separator, bool quotes,
                const std::function<void(const Line &)> &each, const QString &wrongDayTitle = QStringLiteral("Message"))
 {
-    LineReader reader(r.fileName);
-    if (!reader.open(&seal))
+    LineReader reader(r.fileName, commodityRules(plan.layout).missingFile());
+    if (!reader.open(&plan.fileRead))
         throw Refusal(notOpenedText(reader.refusal(), nothingImported(), QStringLiteral("Missing or Invalid Trade File!")),
                       QStringLiteral("Text2"), QStringLiteral("Validate"));
     Fields fields;
@@ -307,7 +307,7 @@ Decimal wholeLotsOf(QByteArrayView field)
 void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 {
     static const QString futcom = QStringLiteral("FUTCOM");
-    walkLines(r, plan.fileRead, ',', bulk, [&](const Line &l) {
+    walkLines(r, plan, ',', bulk, [&](const Line &l) {
         const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         if (!bulk)
             l.need(futures || l.first() ? 25 : 16, QStringLiteral("the MCX trade file"));
@@ -348,7 +348,7 @@ void readMcxCsv(const CommodityImportRequest &r, bool bulk, CommodityPlan &plan)
 // number one later than in the comma-separated file.
 void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
 {
-    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
+    walkLines(r, plan, ',', false, [&](const Line &l) {
         const bool futures = l.bytes(3) == QByteArrayView("FUTCOM");
         l.need(futures ? 26 : l.first() ? 24 : 16, QStringLiteral("the MCX text trade file"));
         if (futures || l.first())
@@ -383,7 +383,7 @@ void readMcxText(const CommodityImportRequest &r, CommodityPlan &plan)
 // older NCDEX file is this layout without its client code fields.
 void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, CommodityPlan &plan)
 {
-    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
+    walkLines(r, plan, ',', false, [&](const Line &l) {
         l.need(12, QStringLiteral("the NCDEX trade file"));
         const bool buy = !l.raw(10).isEmpty(), sell = !l.raw(11).isEmpty();
         if (l.first() || buy || sell)
@@ -425,7 +425,7 @@ void readNcdexCsv(const CommodityImportRequest &r, const QString &memberId, Comm
 // field later: futures lines only, the file's trade status and buy/sell mark.
 void readNcdexText(const CommodityImportRequest &r, bool neat, CommodityPlan &plan)
 {
-    walkLines(r, plan.fileRead, ',', false, [&](const Line &l) {
+    walkLines(r, plan, ',', false, [&](const Line &l) {
         const bool futures = l.raw(2) == QLatin1String("FUTCOM");
         l.need(futures ? 24 : l.first() ? (neat ? 22 : 21) : 15, QStringLiteral("the NCDEX text trade file"));
         if (l.first())
@@ -468,7 +468,7 @@ int monthNumber(const QString &name)
 void readNmce(const CommodityImportRequest &r, const QString &memberId, CommodityPlan &plan)
 {
     bool trades = false;
-    walkLines(r, plan.fileRead, '|', false, [&](const Line &l) {
+    walkLines(r, plan, '|', false, [&](const Line &l) {
         if (!trades && l.count() < 2)
             return; // the heading block
         trades = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlainFile.h"
 #include "tradeimport/CommodityImport.h"
 
 namespace kovra::tradeimport {
@@ -21,6 +22,14 @@ struct CommodityRules {
     bool asksForTheFile = false;
     // The title "File Doesn't belong to given date" is shown under.
     QString wrongDayTitle = QStringLiteral("Message");
+
+    // The words a file not there is refused in: "Missing or Invalid Trade
+    // File!", but the text files' readers, which open the file as named
+    // without looking for it first, have none of their own.
+    MissingFileWords missingFile() const
+    {
+        return asksForTheFile ? MissingFileWords::named() : MissingFileWords(QStringLiteral("Missing or Invalid Trade File!"));
+    }
 };
 const CommodityRules &commodityRules(CommodityLayout layout);
 

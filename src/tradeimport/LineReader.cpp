@@ -13,7 +13,7 @@ QString LineError::message() const { return QStringLiteral("Line %1: %2").arg(m_
 
 bool LineReader::open(FileSeal *seal)
 {
-    m_in.emplace(m_path, seal);
+    m_in.emplace(m_path, m_missing, seal);
     return m_in->isOpen();
 }
 

@@ -36,7 +36,8 @@ class LineReader {
 public:
     static constexpr qsizetype kMaxLine = kovra::LineReader::kMaxLine;
 
-    explicit LineReader(const QString &path) : m_path(path) {}
+    // A file not there is refused in the reader's `missing` words (refusal()).
+    LineReader(const QString &path, const MissingFileWords &missing) : m_path(path), m_missing(missing) {}
     // False when the file cannot be opened for reading. With `seal`, every
     // byte read is digested, and `seal` holds the file's seal once the last
     // line has been read (FileSeal).
@@ -52,6 +53,7 @@ public:
 
 private:
     QString m_path;
+    MissingFileWords m_missing;
     std::optional<kovra::LineReader> m_in;
 };
 

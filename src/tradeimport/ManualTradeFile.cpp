@@ -13,7 +13,7 @@ void readManualTradeFile(ImportContext &ctx)
         throw ImportRefusal(QStringLiteral("Path Do Not Left Blank"), QStringLiteral("Message"));
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     static const FileLayout L(QStringLiteral("manual trade file"), [] {
         QList<FieldSpec> f;
@@ -70,7 +70,7 @@ void readManualTradeFile(ImportContext &ctx)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     importBrokerage(ctx, {}, ClientCountBox::Priced);
 }
 

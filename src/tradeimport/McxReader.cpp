@@ -13,7 +13,7 @@ void readMcxFile(ImportContext &ctx, bool speedy)
     ctx.out.rowCountsShown = !speedy;
     if (req.proCode.isEmpty())
         throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
-    requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
 
     const FileLayout &L = mcxTradeLayout();
     const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRADESTATUS"), fType = L.at("INSTRUMENT_TYPE"),
@@ -101,7 +101,7 @@ void readMcxFile(ImportContext &ctx, bool speedy)
             return;
         out << l;
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     if (speedy)
         clientsFromTradingMembers(ctx, req.exchange);

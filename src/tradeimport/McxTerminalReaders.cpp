@@ -139,11 +139,11 @@ void mapTerminalTrades(ImportContext &ctx, bool byPrefix)
     noteBlankTradeCodes(ctx);
 }
 
-void requireMcxFileName(ImportContext &ctx)
+RequiredFile requireMcxFileName(ImportContext &ctx)
 {
     if (ctx.req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    return requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 }
 
 } // namespace mcxterminal_detail
@@ -151,7 +151,7 @@ using namespace mcxterminal_detail;
 
 void readMcxTerminalText(ImportContext &ctx, McxTerminalLayout layout)
 {
-    requireMcxFileName(ctx);
+    const RequiredFile file = requireMcxFileName(ctx);
     const FileLayout &L = mcxTerminalTextLayout();
     const int fTradeNo = L.at("TRADENO"), fType = L.at("INSTRUMENT_TYPE"), fSymbol = L.at("SYMBOL"),
               fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("STRIKEPRICE"), fOption = L.at("OPTIONTYPE"),
@@ -198,20 +198,17 @@ void readMcxTerminalText(ImportContext &ctx, McxTerminalLayout layout)
         if (!l.userId.isEmpty() && lists.passes(l.userId, l.orgClientId))
             out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     mapTerminalTrades(ctx, false);
 }
 
 void readMcxGreekFile(ImportContext &ctx, bool speedy)
 {
     const ImportRequest &req = ctx.req;
-    if (speedy) {
-        if (req.proCode.isEmpty())
-            throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
-        requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
-    } else {
-        requireMcxFileName(ctx);
-    }
+    if (speedy && req.proCode.isEmpty())
+        throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+    const RequiredFile file = speedy ? requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"))
+                                     : requireMcxFileName(ctx);
     const FileLayout &L = mcxGreekLayout();
     const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRADESTATUS"), fType = L.at("INSTRUMENT_TYPE"),
               fSymbol = L.at("SYMBOL"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("TEMP1"), fOption = L.at("TEMP2"),
@@ -286,7 +283,7 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
         }
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     if (!speedy) {
         mapTerminalTrades(ctx, true);

@@ -11,7 +11,7 @@ namespace kovra::tradeimport {
 void readMseFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
     // The format's mark in the file's name.
     if (!QFileInfo(req.fileName).fileName().contains(QLatin1String("MSE_CDS_TRD_MCX"), Qt::CaseInsensitive))
         throw ImportRefusal(QStringLiteral("Trade File is Invalid"), QStringLiteral("Information"));
@@ -68,7 +68,7 @@ void readMseFile(ImportContext &ctx)
             return;
         out << l;
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     // Client codes of custodial participants' trades, by company setting.
     legResolver(ctx).custodial(ctx.settings.ClientCodeFromTmCust     ? clients::CustodialVariant::CustodianOfMember

@@ -13,7 +13,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
     ctx.out.rowCountsShown = !speedy;
     if (!speedy && req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     const FileLayout &L = nseTradeLayout();
     const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRSTATUS"), fSymbol = L.at("SYMBOL"),
@@ -76,7 +76,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
             return;
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     if (speedy && ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);

@@ -68,11 +68,11 @@ void contractValuesOfWaitingLegs(ImportContext &ctx, bool multipliers)
                        + QStringLiteral("), 1000) WHERE ") + waiting + QStringLiteral(" AND W.UNIT IS NOT NULL AND W.TRN_QTY = W.UNIT"));
 }
 
-void requirePath(ImportContext &ctx)
+RequiredFile requirePath(ImportContext &ctx)
 {
     if (ctx.req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Path Do Not Left Blank"), QStringLiteral("Message"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    return requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 }
 
 void refuseEmpty(ImportContext &ctx, const QString &what)
@@ -87,7 +87,7 @@ using namespace orderfill_detail;
 void readKexReport(ImportContext &ctx, KexReport report)
 {
     const ImportRequest &req = ctx.req;
-    requirePath(ctx);
+    const RequiredFile file = requirePath(ctx);
     const bool nse = report == KexReport::Nse, bse = report == KexReport::Bse, sgx = report == KexReport::Sgx;
     // The SGX fills wait with the day's USE legs, under their own exchange,
     // where the transfer of the SGX selection finds them.
@@ -178,7 +178,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
         l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     if (fills == 0 && ctx.out.rejected == 0)
         refuseEmpty(ctx, QStringLiteral("fills"));
 
@@ -190,7 +190,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
 void readUsTradeFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
-    requirePath(ctx);
+    const RequiredFile file = requirePath(ctx);
     const FileLayout &L = anyFields(10);
     FileWalk w;
     w.layout = &L;
@@ -237,7 +237,7 @@ void readUsTradeFile(ImportContext &ctx)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     if (trades == 0)
         refuseEmpty(ctx, QStringLiteral("trades"));
     contractValuesOfWaitingLegs(ctx, false);

@@ -18,7 +18,7 @@ void readPositionFile(ImportContext &ctx)
     ctx.setSlice(ImportContext::exerciseSlice(req.exchange));
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     // Exercise and assignment trades of the day are booked once: in the trade
     // table, or waiting among the day's legs.
@@ -133,7 +133,7 @@ void readPositionFile(ImportContext &ctx)
         ++mirrors;
     };
     ctx.caption(QStringLiteral("Importing From File"));
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     ctx.out.imported -= mirrors;
     ctx.counts();
 

@@ -155,12 +155,14 @@ const FileLayout &ps03Layout()
 
 QString wrongDateText() { return QStringLiteral("File Doesn't belong to given date"); }
 
-void requireFile(ImportContext &ctx, const QString &text, const QString &title)
+RequiredFile requireFile(ImportContext &ctx, const QString &text, const QString &title)
 {
+    const RequiredFile file(text, title);
     if (ctx.req.fileName.trimmed().isEmpty())
         throw ImportRefusal(text, title);
-    if (auto refusal = fileToReadRefusal(ctx.req.fileName))
+    if (auto refusal = fileToReadRefusal(ctx.req.fileName, file.missing()))
         throw ImportRefusal(refusal->text(nothingImported()), title);
+    return file;
 }
 
 namespace readerbase_detail {
@@ -230,13 +232,13 @@ bool blank(QByteArrayView line)
 } // namespace readerbase_detail
 using namespace readerbase_detail;
 
-void walkFile(ImportContext &ctx, const FileWalk &walk)
+void walkFile(ImportContext &ctx, const RequiredFile &file, const FileWalk &walk)
 {
-    LineReader reader(ctx.req.fileName);
+    LineReader reader(ctx.req.fileName, file.missing());
     if (!reader.open(&ctx.out.fileRead))
         throw ImportRefusal(notOpenedText(reader.refusal(), nothingImported(),
                                           QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName)),
-                            QStringLiteral("Information"));
+                            reader.refusal() ? file.title() : QStringLiteral("Information"));
     ctx.loadKnownLegs();
     ctx.caption(QStringLiteral("Importing From File"));
     RejectFile rejects(ctx.out.reader, ctx.req);

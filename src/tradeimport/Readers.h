@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlainFile.h"
 #include "tradeimport/FileLayout.h"
 #include "tradeimport/ImportContext.h"
 
@@ -55,21 +56,37 @@ struct FileWalk {
     bool statisticsLater = false;
 };
 
+// The trade file the request names, once requireFile() has found it there:
+// the reader's words (and title) for a file that is not there, which
+// walkFile() refuses it in should it be gone by the time it is opened.
+class RequiredFile {
+public:
+    const MissingFileWords &missing() const { return m_missing; }
+    const QString &title() const { return m_title; }
+
+private:
+    friend RequiredFile requireFile(ImportContext &ctx, const QString &text, const QString &title);
+    RequiredFile(const QString &text, const QString &title) : m_missing(text), m_title(title) {}
+    MissingFileWords m_missing;
+    QString m_title;
+};
+
 // Reads the file named by the request through `walk`: the date check on
 // every record, the duplicate test, and the legs written into the slice.
 // Throws ImportRefusal for a file of another date, a record that cannot be
 // read (row by row), rejected records (speedy) or an empty file.
-void walkFile(ImportContext &ctx, const FileWalk &walk);
+void walkFile(ImportContext &ctx, const RequiredFile &file, const FileWalk &walk);
 // After a large file, what the day's legs hold is measured again for the
 // planner (PostgreSQL).
 void refreshLegStatistics(ImportContext &ctx);
 // The masters the readers' set-based steps join the day's legs with.
 const QStringList &legMasters();
 
-// The file name box must name a file: empty, it is refused as `text` (title
-// `title`); where no file stands that may be read, in the words every reader
-// uses for what it was given (fileToReadRefusal).
-void requireFile(ImportContext &ctx, const QString &text, const QString &title);
+// The file name box must name a file: empty or naming nothing there, it is
+// refused as `text`, the reader's words (title `title`); where an entry
+// stands that is no file to be read, in those words and then what it is and
+// whose (fileToReadRefusal). The file to hand to walkFile().
+[[nodiscard]] RequiredFile requireFile(ImportContext &ctx, const QString &text, const QString &title);
 
 // "File Doesn't belong to given date".
 QString wrongDateText();

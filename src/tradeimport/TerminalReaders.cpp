@@ -61,7 +61,7 @@ void readAdminNotisFile(ImportContext &ctx)
     const ImportRequest &req = ctx.req;
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     const FileLayout &L = adminNotisLayout();
     const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRSTATUS"), fType = L.at("INSTRUMENT_TYPE"),
@@ -120,7 +120,7 @@ void readAdminNotisFile(ImportContext &ctx)
             return;
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     finishReader(ctx, {.box = ClientCountBox::Clients});
 }
 
@@ -130,7 +130,7 @@ void readWebExportFile(ImportContext &ctx)
     const ImportRequest &req = ctx.req;
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     const FileLayout &L = webExportLayout();
     const int fDate = L.at("TRADE_DATE"), fOrderTime = L.at("ORDER_TIME"), fTime = L.at("TRADE_TIME"),
@@ -186,7 +186,7 @@ void readWebExportFile(ImportContext &ctx)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     // A heading without trades is no day's export.
     finishReader(ctx, {.box = ClientCountBox::Clients, .trades = trades});
 }

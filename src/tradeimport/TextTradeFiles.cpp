@@ -212,7 +212,7 @@ void readTextTradeFile(ImportContext &ctx, TextTradeFile file)
     const ImportRequest &req = ctx.req;
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile tradeFile = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     const TextLayout &t = layoutOf(file);
     const FileLayout layout = fileLayout(t);
@@ -273,7 +273,7 @@ void readTextTradeFile(ImportContext &ctx, TextTradeFile file)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, tradeFile, w);
 
     if (file == TextTradeFile::TradeTxt && ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
@@ -287,7 +287,7 @@ void readFillReport(ImportContext &ctx)
     const ImportRequest &req = ctx.req;
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile tradeFile = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     static const FileLayout L(QStringLiteral("fill report"), [] {
         QList<FieldSpec> f;
@@ -365,7 +365,7 @@ void readFillReport(ImportContext &ctx)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, tradeFile, w);
     // A heading without fills is no day's report.
     finishReader(ctx, {.box = ClientCountBox::Clients, .trades = fills});
 }

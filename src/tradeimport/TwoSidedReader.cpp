@@ -52,7 +52,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
 {
     const ImportRequest &req = ctx.req;
     const bool bse = family == TwoSided::Bse;
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const RequiredFile file = requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 
     const FileLayout &L = bse ? bseTradeLayout() : useTradeLayout();
     const int fTradeNo = L.at("TRADENO"), fDate = L.at("TRADEDATE"), fStatus = L.at("TRADESTATUS"),
@@ -125,7 +125,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
             out << l;
         }
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
 
     if (bse && speedy) {
         ctx.caption(QStringLiteral("Checking Duplicated Trades"));

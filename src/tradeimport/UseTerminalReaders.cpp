@@ -112,12 +112,12 @@ QString instrumentOfCode(const Record &r, int field)
     return kind == "FUT" || kind == "OPT" ? QString::fromLatin1(kind) + QStringLiteral("CUR") : QString();
 }
 
-void requireUseFileName(ImportContext &ctx, bool mustExist)
+RequiredFile requireUseFileName(ImportContext &ctx, bool mustExist)
 {
     if (ctx.req.fileName.trimmed().isEmpty())
         throw ImportRefusal(mustExist ? QStringLiteral("Trade File is Missing or Invalid") : QStringLiteral("Specify the file to import."),
                             QStringLiteral("Information"));
-    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    return requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
 }
 
 // The USE readers hand contracts, units, clients and the transfer to the
@@ -133,7 +133,7 @@ using namespace useterminal_detail;
 void readUseSingleTerminalFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
-    requireUseFileName(ctx, true);
+    const RequiredFile file = requireUseFileName(ctx, true);
     const FileLayout &L = useSingleTerminalLayout();
     const int fTradeNo = L.at("TRD_NO"), fStatus = L.at("TRD_STATUS"), fSymbol = L.at("SYMBOL"),
               fType = L.at("INSTRUMENT_TYPE"), fExpiry = L.at("EXP_DATE"), fStrike = L.at("TEMP1"), fOption = L.at("TEMP2"),
@@ -191,14 +191,14 @@ void readUseSingleTerminalFile(ImportContext &ctx)
             return;
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     validateAndPrice(ctx);
 }
 
 void readUseTerminalText(ImportContext &ctx, UseTextLayout layout)
 {
     const bool now = layout == UseTextLayout::Now;
-    requireUseFileName(ctx, !now);
+    const RequiredFile file = requireUseFileName(ctx, !now);
     const FileLayout &L = layout == UseTextLayout::OmniSys ? omniSysLayout() : layout == UseTextLayout::Manual ? manualLayout() : nowLayout();
     const int fTradeNo = L.at("TRADENO"), fExpiry = L.at("EXPIRYDATE"), fOption = L.at("OPTIONTYPE"),
               fStrike = L.at("STRIKEPRICE"), fTmid = L.at("TMID"), fUser = L.at("USERID"), fClient = L.at("ORGCLIENTID"),
@@ -288,7 +288,7 @@ void readUseTerminalText(ImportContext &ctx, UseTextLayout layout)
             return;
         out << std::move(l);
     };
-    walkFile(ctx, w);
+    walkFile(ctx, file, w);
     // A heading without trades is no day's file.
     if (trades == 0)
         throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(ctx.req.fileName).fileName()),

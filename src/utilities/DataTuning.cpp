@@ -3,6 +3,7 @@
 #include "core/Refusal.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
+#include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
 #include <stdexcept>
@@ -104,6 +105,13 @@ QStringList tablesWithoutIndex(db::Database &db)
 TuningPlan planTuning(db::Database &db, const QSet<QString> &tickedBoxes)
 {
     TuningPlan p;
+    // Building a table's indexes again, and measuring it, are its owner's:
+    // another role is told so before anything starts, not by the server.
+    if (!tickedBoxes.isEmpty())
+        db::requireTablesOwner(db, QStringLiteral("Data Tuning builds the indexes of the company's tables again and gathers their statistics"),
+                               QStringLiteral("do"),
+                               QStringLiteral("Your database role %1 cannot run it: ask the owner to run Data Tuning.")
+                                   .arg(db.dialect().sessionRole(db)));
     for (const TuningStep &s : tuningSteps()) {
         if (!tickedBoxes.contains(s.box))
             continue;

@@ -40,7 +40,8 @@ struct TuningPlan {
     QList<TuningStep> steps; // the ticked ones, in run order
 };
 // The ticked boxes' steps; a ticked table the company lacks is refused,
-// named ("Start Updation" makes it).
+// named ("Start Updation" makes it), and so is any step to a session whose
+// database role is not the owner of the company's tables, naming the owner.
 TuningPlan planTuning(db::Database &db, const QSet<QString> &tickedBoxes);
 
 struct TuningResult {

@@ -1064,7 +1064,7 @@ private Q_SLOTS:
         for (const auto &k : cases) {
             const QString path = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
             writeBook(path, QString::fromLatin1(k.prefix), k.data);
-            const QList<QVariantList> read = readWorkbookFirstSheet(path);
+            const QList<QVariantList> read = readWorkbookFirstSheet(path, MissingFileWords::named());
             QList<QStringList> got;
             for (const QVariantList &r : read)
                 got << cellsOf(r);
@@ -1076,7 +1076,7 @@ private Q_SLOTS:
             QFile::remove(path);
             writeBook(path, QString(), broken);
             try {
-                readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                readWorkbookFirstSheet(path, MissingFileWords::named(), QStringLiteral("Text2"));
                 QFAIL("a broken sheet was read");
             } catch (const Refusal &r) {
                 QVERIFY2(r.text().startsWith(QStringLiteral("The file ") + path + QStringLiteral(" is not an Excel workbook")), qPrintable(r.text()));
@@ -1119,7 +1119,7 @@ private Q_SLOTS:
             const QString path = dir.filePath(cdata ? QStringLiteral("cdata.xlsx") : QStringLiteral("plain.xlsx"));
             writeBook(path, QString(), data);
             try {
-                const QList<QVariantList> read = readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                const QList<QVariantList> read = readWorkbookFirstSheet(path, MissingFileWords::named(), QStringLiteral("Text2"));
                 QVERIFY2(refused.isEmpty(), "a bad reference was read");
                 QCOMPARE(read.size(), 2);
                 QCOMPARE(read[1].size(), column + 1);
@@ -1163,7 +1163,7 @@ private Q_SLOTS:
                           .arg(text),
                       shared);
             try {
-                const QList<QVariantList> read = readWorkbookFirstSheet(path, QStringLiteral("Text2"));
+                const QList<QVariantList> read = readWorkbookFirstSheet(path, MissingFileWords::named(), QStringLiteral("Text2"));
                 QVERIFY2(refused.isEmpty(), "a cell past the bound was read");
                 QCOMPARE(read[1][1].toString().size(), cell.size());
             } catch (const Refusal &r) {

@@ -421,22 +421,41 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
     }
 
+    // An older company was brought up to this version as it opened, without
+    // a word: what the opening brought up is told, in Start Updation's words.
     void versionGuard_data()
     {
-        QTest::addColumn<int>("version");
+        QTest::addColumn<QVariant>("version");
+        QTest::addColumn<QStringList>("older"); // what the company lacks
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("after");
-        QTest::newRow("older schema is raised") << 79 << false << 80;
-        QTest::newRow("same version") << 80 << false << 80;
-        QTest::newRow("newer schema is refused") << 81 << true << 81;
+        QTest::addColumn<QString>("told");
+        const QStringList none;
+        const QString opened = QStringLiteral("The company \"Demo Broking\" was brought up to this version of the program as it opened:\n");
+        QTest::newRow("older schema is raised") << QVariant(79) << none << false << 80
+                                                << opened + QStringLiteral("The company's version 79 raised to 80");
+        QTest::newRow("schema without a version") << QVariant() << none << false << 80
+                                                  << opened + QStringLiteral("The company's version set to 80 (it had none)");
+        QTest::newRow("older tables") << QVariant(79)
+                                      << QStringList{QStringLiteral("DROP TABLE {SBCSTAXMST}"),
+                                                     QStringLiteral("ALTER TABLE {CLNTSEC} DROP COLUMN PHNOS")}
+                                      << false << 80
+                                      << opened + QStringLiteral("1 table made, 1 column added\n10 seed rows added\nThe company's version 79 raised to 80");
+        QTest::newRow("same version") << QVariant(80) << none << false << 80 << QString();
+        QTest::newRow("newer schema is refused") << QVariant(81) << none << true << 81
+                                                 << QStringLiteral("You are Running Old File,plz Update new Version File!");
     }
     void versionGuard()
     {
-        QFETCH(int, version);
+        QFETCH(QVariant, version);
+        QFETCH(QStringList, older);
         QFETCH(bool, refused);
         QFETCH(int, after);
+        QFETCH(QString, told);
         ShellFixture f;
         f.db().exec(QStringLiteral("UPDATE {CUPARA} SET FOVERSION = ?"), {version});
+        for (const QString &sql : older)
+            f.db().exec(sql);
         ScopedRecorder rec;
         Driver d;
         auto runner = d.install();
@@ -445,10 +464,11 @@ private Q_SLOTS:
         m.startUp();
         QCOMPARE(m.programEnded(), refused);
         QCOMPARE(d.logins, refused ? 0 : 1);
-        QCOMPARE(rec.texts(), refused ? QStringList{QStringLiteral("You are Running Old File,plz Update new Version File!")}
-                                      : QStringList{});
+        QCOMPARE(rec.texts(), told.isEmpty() ? QStringList{} : QStringList{told});
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE FOVERSION = ?"), {after}), 2);
         QCOMPARE(f.count(QString::fromLatin1(kSessions)), refused ? 0 : 1);
+        QVERIFY(db::TableExists(f.db(), QStringLiteral("SBCSTAXMST")));
+        QVERIFY(db::ColumnExists(f.db(), QStringLiteral("CLNTSEC"), QStringLiteral("PHNOS")));
     }
 
     void refusedAccountsAreTriedInTurn()
@@ -702,11 +722,11 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUNAME FROM {CUMNUFILE} WHERE MNUID = 'E09'")).toString(),
                  QStringLiteral("Quarterly Settle Client List (90 Days)"));
         // a complete schema gets nothing more; a ledger without its segment gets the column
-        QVERIFY(upgradeCompanySchema(f.db()).isEmpty());
+        QVERIFY(upgradeCompanySchema(f.db()).statements.isEmpty());
         f.db().exec(QStringLiteral("DROP TABLE {PARTYTRN}"));
         f.db().exec(QStringLiteral("CREATE TABLE {PARTYTRN} (PAR_CODE VARCHAR(10))"));
         // (SQLite builds the table anew where a key column of its own is added with it)
-        QVERIFY(!upgradeCompanySchema(f.db()).filter(QStringLiteral("SEGMENT")).isEmpty());
+        QVERIFY(!upgradeCompanySchema(f.db()).statements.filter(QStringLiteral("SEGMENT")).isEmpty());
         QVERIFY(db::ColumnExists(f.db(), QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
     }
@@ -1089,7 +1109,11 @@ private Q_SLOTS:
         {
             Main m;
             m.startUp();
-            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            // (what the opening brought up is told)
+            QCOMPARE(rec.shown.size(), 1);
+            QVERIFY2(rec.last().startsWith(QStringLiteral("The company \"Kovra Demo Company\" was brought up to this version of the "
+                                                          "program as it opened:\n")),
+                     qPrintable(rec.last()));
             QCOMPARE(m.session().LoginUser, QStringLiteral("OLDHAND"));
             QVERIFY(m.session().db().scalar(QStringLiteral("SELECT PASSWRD FROM {USERFILE} WHERE USERID = 'OLDHAND'")).isNull());
             QCOMPARE(m.session().db().scalar(QStringLiteral("SELECT RECORDID1 FROM {USERFILE} WHERE USERID = 'OLDHAND'")).toString(),

@@ -76,6 +76,10 @@ private Q_SLOTS:
         control<QPushButton>(*numbering, "Command2")->click();
         QCOMPARE(rec.last(), QStringLiteral("Contract Note Generated Successfully\n2 contract notes numbered"));
         QCOMPARE(control<QLineEdit>(*numbering, "Text5")->text(), QStringLiteral("16-06-2025"));
+        // again: the day is numbered already (it said the dates held no trades)
+        control<QPushButton>(*numbering, "Command2")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Contract Note Generated Successfully\nNo contract note to number: the dates' 5 trades of "
+                                            "NSE are numbered already, in 2 contract notes, the last NSE/2"));
         numbering->grab().save(QStringLiteral("/tmp/kovra_contgen.png"));
 
         auto notes = c.open<contractnotes::FrmCuContractNoteHtml>();

@@ -170,6 +170,47 @@ private Q_SLOTS:
             QCOMPARE(d.db().scalar(QStringLiteral("SELECT MAX(EXCHANGE) FROM {CUPARTYCONT}")).toString(), exchange);
     }
 
+    // A second run over a day numbered already said "the dates hold no
+    // trades", though they held them all numbered. What a run says names
+    // what it numbered, or why there was nothing to number.
+    void whatARunSays_data()
+    {
+        QTest::addColumn<QString>("first");  // the branch a first run of the trade date numbers ("-": no run)
+        QTest::addColumn<int>("fromDay");    // days after the trade date
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("clientFrom");
+        QTest::addColumn<QString>("told");   // after "Contract Note Generated Successfully\n"
+        const QString none = QStringLiteral("No contract note to number: ");
+        QTest::newRow("notes numbered") << "-" << 0 << "" << "" << "2 contract notes numbered";
+        QTest::newRow("the day numbered already")
+            << "" << 0 << "" << "" << none + "the dates' 5 trades of NSE are numbered already, in 2 contract notes, the last NSE/2";
+        QTest::newRow("its branch numbered already, the other not")
+            << "B29" << 0 << "B29" << "" << none + "the dates' 2 trades of NSE are numbered already, in 1 contract note, the last NSE/1";
+        QTest::newRow("a day without trades") << "" << 3 << "" << "" << none + "the dates hold no trades of NSE";
+        QTest::newRow("clients nobody lies within")
+            << "-" << 0 << "" << "Z001" << none + "the dates' trades of NSE are of no client chosen who is given contract notes";
+    }
+    void whatARunSays()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, fromDay);
+        QFETCH(QString, branch);
+        QFETCH(QString, clientFrom);
+        QFETCH(QString, told);
+        NotesDay d;
+        NumberingRequest r = request(d, d.day.addDays(fromDay));
+        if (first != QLatin1String("-")) {
+            NumberingRequest before = request(d, d.day);
+            before.branch = first;
+            NumberContractNotes(d.db(), before);
+        }
+        r.branch = branch;
+        r.clientFrom = clientFrom;
+        r.clientTo = clientFrom.isEmpty() ? QString() : QStringLiteral("Z999");
+        const QList<NumberedDay> days = NumberContractNotes(d.db(), r);
+        QCOMPARE(NumberingDoneText(d.db(), r, days), QStringLiteral("Contract Note Generated Successfully\n") + told);
+    }
+
     void previousDayWithoutNotesIsRefused()
     {
         NotesDay d;

@@ -47,7 +47,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
         QTemporaryDir dir;
-        LineReader in(writeFile(dir, content), nullptr, 4096);
+        LineReader in(writeFile(dir, content), MissingFileWords::named(), nullptr, 4096);
         QVERIFY(in.isOpen());
         QStringList got;
         while (in.next()) {
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QStringList, read);
         QTemporaryDir dir;
         FileSeal seal;
-        LineReader in(writeFile(dir, content), &seal, 4096);
+        LineReader in(writeFile(dir, content), MissingFileWords::named(), &seal, 4096);
         QStringList got;
         for (;;) {
             try {
@@ -147,13 +147,45 @@ private Q_SLOTS:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
+    // A file not there is refused in the words the reader was given, alone;
+    // what stands there in its place is named after them. A reader given
+    // none names the path.
+    void missingFileSaysWhy_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("planted"); // "", "folder" or "dangling link"
+        QTest::addColumn<QString>("told");    // %1 the path
+        QTest::newRow("nothing, no words") << "" << "" << "%1 does not exist: nothing was imported; choose a file that does.";
+        QTest::newRow("nothing, the reader's words") << "File does not exist" << "" << "File does not exist";
+        QTest::newRow("two lines of words") << "Invalid File Name or Path.\nFile does not exist." << ""
+                                            << "Invalid File Name or Path.\nFile does not exist.";
+        QTest::newRow("a folder, no words") << "" << "folder" << "%1 is a folder of yours, not a file: nothing was imported; remove it.";
+        QTest::newRow("a folder, after the words")
+            << "Missing or Invalid File!" << "folder" << "Missing or Invalid File!\n%1 is a folder of yours, not a file: nothing was imported; remove it.";
+        QTest::newRow("a link to nothing, after the words")
+            << "Trade File is Missing or Invalid" << "dangling link"
+            << "Trade File is Missing or Invalid\n%1 is a link of yours to %1.gone, which does not exist: nothing was imported; choose a file that does.";
+    }
     void missingFileSaysWhy()
     {
-        LineReader in(QStringLiteral("/nonexistent/file.csv"));
+        QFETCH(QString, words);
+        QFETCH(QString, planted);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.csv"));
+        if (planted == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (planted == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
+        const MissingFileWords missing(words);
+        const QString expected = QString(told).replace(QStringLiteral("%1"), path);
+        LineReader in(path, missing);
         QVERIFY(!in.isOpen());
-        QCOMPARE(in.whyNot(nothingImported()),
-                 QStringLiteral("/nonexistent/file.csv does not exist: nothing was imported; choose a file that does."));
+        QCOMPARE(in.whyNot(nothingImported()), expected);
         QVERIFY(!in.next());
+        // the look before the open, and a reader's refusal thrown as it stands, say the same
+        QCOMPARE(fileToReadRefusal(path, missing)->text(nothingImported()), expected);
+        QCOMPARE(QString::fromUtf8(fileToReadRefusal(path, missing)->what()), QString(expected).remove(QStringLiteral(": nothing was imported")));
     }
 
     void splitsFields()

@@ -155,7 +155,7 @@ private Q_SLOTS:
         if (ownOnly)
             rules.owner = currentUser();
         // a reader asks about the name it was given, nothing there included
-        const bool refusedBefore = (use == int(FileUse::Read) ? fileToReadRefusal(path, rules) : plainEntryRefusal(path, FileUse(use), rules))
+        const bool refusedBefore = (use == int(FileUse::Read) ? fileToReadRefusal(path, MissingFileWords::named(), rules) : plainEntryRefusal(path, FileUse(use), rules))
                                        .has_value();
         const PlainOpen got = openPlainFile(path, FileUse(use), rules);
         if (got)

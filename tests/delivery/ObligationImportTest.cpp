@@ -117,7 +117,7 @@ private Q_SLOTS:
                  QStringLiteral("Report Date Must Be Lower Or Equal Than Expiry Date"));
         QCOMPARE(refusal([](auto &r) { r.path.clear(); }), QStringLiteral("File Name Missing!"));
         QCOMPARE(refusal([&](auto &r) { r.path = c.dir.filePath(QStringLiteral("none.csv")); }),
-                 QStringLiteral("%1 does not exist: nothing was imported; choose a file that does.").arg(c.dir.filePath(QStringLiteral("none.csv"))));
+                 QStringLiteral("File Doesn't Exist"));
         c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2026, 12, 18)});
         QCOMPARE(refusal([](auto &) {}), DataLockedMessage);
     }

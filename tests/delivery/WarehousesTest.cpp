@@ -74,7 +74,7 @@ private Q_SLOTS:
         DeliveryCompany c;
         QCOMPARE(refusalOf([&] { importWarehouses(c.db(), QString()); }), QStringLiteral("Missing or Invalid File!"));
         QCOMPARE(refusalOf([&] { importWarehouses(c.db(), c.t.folder() + QStringLiteral("/none.csv")); }),
-                 QStringLiteral("%1/none.csv does not exist: nothing was imported; choose a file that does.").arg(c.t.folder()));
+                 QStringLiteral("Missing or Invalid File!"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {WAREHOUSE}")), QStringLiteral("0"));
     }
 

@@ -76,6 +76,9 @@ QString told(Run &&run)
 struct Reader {
     const char *name;
     const char *file; // the name it reads, in its folder
+    // its window's words for a file not there (%1 the name given); empty:
+    // it has none of its own, and the name is said not to exist
+    const char *missing;
     // what the reader tells the operator of the file at the path, on the scenario's company
     std::function<QString(db::Database &db, const QString &path)> read;
 };
@@ -107,13 +110,13 @@ QString prices(db::Database &db, market::PriceFormat format, const QString &exch
 const QList<Reader> &readers()
 {
     static const QList<Reader> all{
-        {"closing prices (CN file)", "cn_prices.txt",
+        {"closing prices (CN file)", "cn_prices.txt", "File Name is Missing or Invalid!",
          [](db::Database &db, const QString &path) { return prices(db, market::PriceFormat::CnFile, QStringLiteral("NSE"), path); }},
-        {"closing prices (MCX)", "mcx_prices.csv",
+        {"closing prices (MCX)", "mcx_prices.csv", "Missing or Invalid File!",
          [](db::Database &db, const QString &path) { return prices(db, market::PriceFormat::Mcx, QStringLiteral("MCX"), path); }},
-        {"closing prices (USE workbook)", "use_prices.xls",
+        {"closing prices (USE workbook)", "use_prices.xls", "Missing or Invalid File!",
          [](db::Database &db, const QString &path) { return prices(db, market::PriceFormat::UseWorkbook, QStringLiteral("NSE"), path); }},
-        {"position file", "positions.csv",
+        {"position file", "positions.csv", "Invalid or Missing File!",
          [](db::Database &db, const QString &path) {
              market::PositionRequest r;
              r.date = kDay;
@@ -122,40 +125,40 @@ const QList<Reader> &readers()
              market::planPositionImport(db, market::PositionFormat::Nse, r);
              return done();
          }},
-        {"reference rates", "ref_rates.csv",
+        {"reference rates", "ref_rates.csv", "Invalid File Name Or File Doesn't Exist",
          [](db::Database &db, const QString &path) {
              market::planRefRateImport(db, path);
              return done();
          }},
-        {"opening positions", "opening_positions.csv",
+        {"opening positions", "opening_positions.csv", "Invalid or Missing File!",
          [](db::Database &db, const QString &path) {
              positions::OpeningRequest r = e2e::openingPositionsRequest(db, QFileInfo(path).path());
              r.path = path;
              positions::planOpeningPositions(db, r);
              return done();
          }},
-        {"voucher text", "vouchers.csv",
+        {"voucher text", "vouchers.csv", "",
          [](db::Database &db, const QString &path) {
              accounts::importVoucherText(db, voucherContext(),
                                          {path, QStringLiteral("16-06-2025"), QStringLiteral("HDFC01"), QStringLiteral("HDFC01"), QStringLiteral("NSE")});
              return done();
          }},
-        {"voucher sheet (.xls)", "vouchers.xls",
+        {"voucher sheet (.xls)", "vouchers.xls", "",
          [](db::Database &db, const QString &path) {
              accounts::importWorkbook(db, voucherContext(), path, {});
              return done();
          }},
-        {"voucher sheet (.xlsx)", "vouchers.xlsx",
+        {"voucher sheet (.xlsx)", "vouchers.xlsx", "",
          [](db::Database &db, const QString &path) {
              accounts::importWorkbook(db, voucherContext(), path, {});
              return done();
          }},
-        {"bank statement (.xlsx)", "statement.xlsx",
+        {"bank statement (.xlsx)", "statement.xlsx", "",
          [](db::Database &db, const QString &path) {
              accounts::planStatementWorkbook(db, QStringLiteral("HDFC01"), path);
              return done();
          }},
-        {"margin file (MG13)", "X_MG13.lis",
+        {"margin file (MG13)", "X_MG13.lis", "File does not exist",
          [](db::Database &db, const QString &path) {
              margin::ImportRequest r;
              r.exchange = QStringLiteral("NSE");
@@ -165,17 +168,17 @@ const QList<Reader> &readers()
              r.user = QStringLiteral("OP1");
              return margin::importMarginFile(db, margin::MarginReader::NseMg13, r).text;
          }},
-        {"additional margins", "additional_margins.csv",
+        {"additional margins", "additional_margins.csv", "Missing or Invalid File!",
          [](db::Database &db, const QString &path) {
              margin::importAdditionalMargins(db, {QStringLiteral("MCX"), kDay, path, false, false, QStringLiteral("Actual"), QStringLiteral("OP1")});
              return done();
          }},
-        {"daily margins", "DLYMGN_16062025_01.CSV",
+        {"daily margins", "DLYMGN_16062025_01.CSV", "%1doesn't exist",
          [](db::Database &db, const QString &path) {
              margin::importDailyMargins(db, {path, kDay, false, QStringLiteral("OP1")});
              return done();
          }},
-        {"penalty file", "penalty.csv",
+        {"penalty file", "penalty.csv", "File doesn't exist",
          [](db::Database &db, const QString &path) {
              penalties::PenaltyFileRequest r;
              r.exchange = QStringLiteral("NSE");
@@ -186,12 +189,12 @@ const QList<Reader> &readers()
              penalties::PostPenaltyFile(db, r);
              return done();
          }},
-        {"risk parameters", "risk.xml",
+        {"risk parameters", "risk.xml", "Invalid File Name or Path.\nFile does not exist.",
          [](db::Database &db, const QString &path) {
              span::importRiskParameters(db, {QStringLiteral("NSE"), kDay, path, QStringLiteral("OP1")});
              return done();
          }},
-        {"stamp file", "stamps.csv",
+        {"stamp file", "stamps.csv", "",
          [](db::Database &db, const QString &path) {
              charges::StampImportRequest r;
              r.exchange = QStringLiteral("NSE");
@@ -202,7 +205,7 @@ const QList<Reader> &readers()
              r.user = QStringLiteral("OP1");
              return charges::importStampFile(db, r).message;
          }},
-        {"bank stamp file", "bank_stamps.csv",
+        {"bank stamp file", "bank_stamps.csv", "",
          [](db::Database &, const QString &path) {
              charges::BankStampRequest r;
              r.exchange = QStringLiteral("NSE");
@@ -213,60 +216,68 @@ const QList<Reader> &readers()
              charges::readBankStamp(r);
              return done();
          }},
-        {"delivery obligations", "obligations.csv",
+        {"delivery obligations", "obligations.csv", "File Doesn't Exist",
          [](db::Database &db, const QString &path) {
              delivery::planObligationImport(db, {QStringLiteral("MCX"), QStringLiteral("16-06-2025"), QString(), path, QStringLiteral("OP1"), QString()});
              return done();
          }},
-        {"warehouses", "warehouses.csv",
+        {"warehouses", "warehouses.csv", "Missing or Invalid File!",
          [](db::Database &db, const QString &path) {
              delivery::importWarehouses(db, path);
              return done();
          }},
-        {"contract master", "contracts.csv",
+        {"contract master", "contracts.csv", "",
          [](db::Database &db, const QString &path) {
              masters::importContracts(db, masters::ContractLayout::Nse, path, kDay, {});
              return done();
          }},
-        {"cities and states", "citystate.csv",
+        {"cities and states", "citystate.csv", "",
          [](db::Database &db, const QString &path) {
              masters::importCityStates(db, path);
              return done();
          }},
-        {"branch update", "branches.txt",
+        {"branch update", "branches.txt", "",
          [](db::Database &db, const QString &path) {
              masters::BranchUpdate::run(db, path);
              return done();
          }},
-        {"depository codes", "static_codes.txt",
+        {"depository codes", "static_codes.txt", "",
          [](db::Database &db, const QString &path) {
              clients::importStaticCodes(db, clients::Depository::Nsdl, path);
              return done();
          }},
-        {"trade file", "X_16062025_41207.TXT",
+        {"trade file", "X_16062025_41207.TXT", "Trade File is Missing or Invalid",
          [](db::Database &db, const QString &path) {
              tradeimport::ImportRequest r = e2e::tradeImportRequest(db, QStringLiteral("NSE"), path);
              r.speedy = false; // the first bad line refuses the file (speedy lists each in its reject file)
              return tradeimport::ImportRun(db, {}).run(r, [](const tradeimport::ImportOutcome &) { return false; }).message;
          }},
-        {"commodity trade file", "commodity-trades.csv",
+        {"MCX trade file", "MCX_16062025.csv", "Missing or Invalid Trade File!",
+         [](db::Database &db, const QString &path) {
+             tradeimport::ImportRequest r = e2e::tradeImportRequest(db, QStringLiteral("MCX"), path);
+             r.speedy = false;
+             if (r.proCode.isEmpty()) // the reader asks for one before the file
+                 r.proCode = db.scalar(QStringLiteral("SELECT MIN(PAR_CODE) FROM {CUPARTYMST}")).toString();
+             return tradeimport::ImportRun(db, {}).run(r, [](const tradeimport::ImportOutcome &) { return false; }).message;
+         }},
+        {"commodity trade file", "commodity-trades.csv", "Missing or Invalid Trade File!",
          [](db::Database &db, const QString &path) {
              tradeimport::CommodityImportRequest r = e2e::commodityImportRequest(db, QFileInfo(path).path());
              r.fileName = path;
              tradeimport::planCommodityImport(db, r);
              return done();
          }},
-        {"active and passive flags", "ACTIVEPASSIV20250616.csv",
+        {"active and passive flags", "ACTIVEPASSIV20250616.csv", "",
          [](db::Database &db, const QString &path) {
              tradeimport::importActivePassive(db, path, QStringLiteral("OP1"));
              return done();
          }},
-        {"CF trades", "cf_trades.txt",
+        {"CF trades", "cf_trades.txt", "",
          [](db::Database &db, const QString &path) {
              exports::importCfTrades(db, path, kDay, QStringLiteral("OP1"));
              return done();
          }},
-        {"logo", "logo.bmp",
+        {"logo", "logo.bmp", "",
          [](db::Database &db, const QString &path) {
              utilities::importLogo(db, path);
              return done();
@@ -362,7 +373,8 @@ KOVRA_CHILD(readOnce, filereaderstest::readOnce)
 namespace fr = filereaderstest;
 
 // Every reader of a file the operator names goes through the one open and
-// the one line reader, and says what it was given in the same words. The
+// the one line reader, and says what it was given in the same words, after
+// the words of its own window for a file not there. The
 // price, position, voucher and workbook readers held a line of 200 million
 // characters whole (up to a gigabyte) and then refused it by its content
 // ("This is not a Valid NSE Currency Closing Rate File!", "The file holds no
@@ -398,8 +410,13 @@ private Q_SLOTS:
             const QString name = QLatin1String(r.name);
             const bool book = QFileInfo(QLatin1String(r.file)).suffix().startsWith(QLatin1String("xls"));
             const bool logo = name == QLatin1String("logo");
+            // the risk parameter file is XML, whatever its lines: no XML at all here
+            const bool xml = QLatin1String(r.file).endsWith(QLatin1String(".xml"));
             QTest::newRow(r.name) << name << "line"
-                                  << (logo ? QStringLiteral("is larger than") : book ? QStringLiteral("is not an Excel workbook") : byLine);
+                                  << (logo   ? QStringLiteral("is larger than")
+                                      : book ? QStringLiteral("is not an Excel workbook")
+                                      : xml  ? QStringLiteral("The risk parameter file cannot be read")
+                                             : byLine);
             if (QLatin1String(r.file).endsWith(QLatin1String(".xlsx")))
                 QTest::addRow("%s, its cell", r.name) << name << "cell" << "its cell A1 is longer than 65536 characters";
         }
@@ -429,9 +446,35 @@ private Q_SLOTS:
         QVERIFY2(grewKb < 16 * 1024, qPrintable(QStringLiteral("the peak grew by %1 kB").arg(grewKb)));
     }
 
+    // A name where nothing stands is refused in the words of the reader's
+    // own window, as they stand, whatever the engine; a reader whose window
+    // has none says the name does not exist.
+    void aFileNotThereIsToldInItsReadersWords_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("words"); // %1 the name given
+        for (const fr::Reader &r : fr::readers())
+            QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromUtf8(r.missing);
+    }
+    void aFileNotThereIsToldInItsReadersWords()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, words);
+        const fr::Reader *r = fr::readerNamed(reader);
+        QTemporaryDir dir(m_files.filePath(QStringLiteral("missing-XXXXXX")));
+        const QString path = dir.filePath(QLatin1String(r->file));
+        const QString said = fr::told([&] { return r->read(m_db->db(), path); });
+        if (words.isEmpty())
+            QVERIFY2(said.startsWith(path + QStringLiteral(" does not exist: ")) && said.contains(QStringLiteral("; choose a file that does.")),
+                     qPrintable(said));
+        else
+            QCOMPARE(said, QString(words).replace(QStringLiteral("%1"), path));
+    }
+
     // Each kind of thing that is no file the reader may read, under the name
     // it was given, is named in the one set of words, with what became of
-    // the run and what to do.
+    // the run and what to do: after the words of the reader's window for a
+    // file not there, never in their place.
     void whatStandsAtTheNameIsNamedAlike_data()
     {
         QTest::addColumn<QString>("reader");
@@ -448,7 +491,6 @@ private Q_SLOTS:
             {"folder", "%1 is a folder of yours, not a file", "remove it"},
             {"link to a FIFO", "%1 is a link to a FIFO of yours, not a file", "remove it"},
             {"link to nothing", "%1 is a link of yours to %2/gone, which does not exist", "choose a file that does"},
-            {"nothing", "%1 does not exist", "choose a file that does"},
         };
         for (const fr::Reader &r : fr::readers())
             for (const auto &k : kinds)
@@ -485,6 +527,8 @@ private Q_SLOTS:
         const QString named = QString(entry).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), dir.path());
         QVERIFY2(said.contains(named + QStringLiteral(": ")) && said.contains(QStringLiteral("; %1.").arg(mend)),
                  qPrintable(QStringLiteral("%1\n  told %2").arg(named, said)));
+        const QString words = QString::fromUtf8(r->missing).replace(QStringLiteral("%1"), path);
+        QVERIFY2(said.startsWith(words.isEmpty() ? named : words + QLatin1Char('\n') + named), qPrintable(said));
     }
 };
 

@@ -161,7 +161,7 @@ private Q_SLOTS:
             importDailyMargins(c.db(), {path, Day, false});
             QFAIL("a missing file was taken");
         } catch (const Refusal &r) {
-            QCOMPARE(r.text(), path + QStringLiteral(" does not exist: nothing was imported; choose a file that does."));
+            QCOMPARE(r.text(), path + QStringLiteral("doesn't exist"));
             QCOMPARE(r.title(), QStringLiteral("Information"));
         }
     }

@@ -162,7 +162,7 @@ private Q_SLOTS:
         setText(form, "Text3", QDir(c.t.folder()).filePath("missing.lis"));
         setText(form, "Text7", test::writeFile(c.t.folder(), "X_MG17.lis", "15-12-2026,C001,5\n"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({QDir(c.t.folder()).filePath("missing.lis") + " does not exist: nothing was imported; choose a file that does.",
+        QCOMPARE(rec.texts(), QStringList({"File does not exist",
                                            "Margin File Imported Successfully\n1 margin row imported"}));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG17'")), 1);
         // A bad line ends the run: the readers after it do not run.

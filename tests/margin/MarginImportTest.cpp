@@ -280,7 +280,7 @@ private Q_SLOTS:
         const auto row = [](const char *name, MarginReader r, const char *file, const QByteArray &content, bool stops,
                             const QString &message) { QTest::newRow(name) << int(r) << file << content << stops << message; };
         row("the clearing corporation's file", MarginReader::NseMg13, "F_MG13.lis", mg13, true, "Wrong File Selected");
-        row("no file", MarginReader::NseMg13, "X_MG13.lis", "-", true, "%1 does not exist: nothing was imported; choose a file that does.");
+        row("no file", MarginReader::NseMg13, "X_MG13.lis", "-", true, "File does not exist");
         row("first line of another date", MarginReader::NseMg13, "X_MG13.lis", "16-12-2026,C001,1,0,0,0,1,1\n", true,
             "File Does not Belong to Give Date!");
         row("a heading line", MarginReader::NseMg13, "X_MG13.lis", "Date,Code\n" + mg13, true, "File Does not Belong to Give Date!");

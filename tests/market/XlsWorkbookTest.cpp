@@ -17,7 +17,7 @@ namespace {
 QString refusalOf(const XlsReader &reader, const QString &path)
 {
     try {
-        readFirstSheet(reader, path, QStringLiteral("Text1"));
+        readFirstSheet(reader, path, MissingFileWords::named(), QStringLiteral("Text1"));
     } catch (const Refusal &r) {
         return r.text();
     }
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void theHelperReadsTheCells()
     {
         QVERIFY2(!xlsReaderProgram().isEmpty(), "kovra-xls-reader was not found");
-        const QList<QVariantList> rows = readFirstSheet(test::marketFixture(QStringLiteral("use_cp.xls")));
+        const QList<QVariantList> rows = readFirstSheet(test::marketFixture(QStringLiteral("use_cp.xls")), MissingFileWords::named());
         QVERIFY(rows.size() > 1);
         bool number = false, date = false, text = false;
         for (const QVariantList &row : rows)
@@ -109,7 +109,7 @@ private Q_SLOTS:
         XlsReader reader;
         reader.program = script(dir, QStringLiteral("helper.sh"),
                                 "printf 'KXLS1\\n2 3\\nI2:-7D16:4047000000000000S5:Caf\\303\\251T10:2010-02-26E0:S0:'");
-        const QList<QVariantList> rows = readFirstSheet(reader, test::marketFixture(QStringLiteral("use_cp.xls")));
+        const QList<QVariantList> rows = readFirstSheet(reader, test::marketFixture(QStringLiteral("use_cp.xls")), MissingFileWords::named());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0][0].value<Decimal>(), Decimal(-7));
         QCOMPARE(rows[0][1].value<Decimal>(), Decimal(46));

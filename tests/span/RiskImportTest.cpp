@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <vector>
+
 using namespace kovra;
 using namespace kovra::span;
 using test::dec;
@@ -131,7 +133,7 @@ private Q_SLOTS:
             << "NSE" << "fifteen_scenarios.xml" << "a future of USDINR holds 15 scenario values, not 16";
         QTest::newRow("not the exchange's layout") << "NSE" << "not_risk.xml" << "not in the exchange's risk parameter layout";
         QTest::newRow("empty file name") << "NSE" << "" << "File Name is Missing!";
-        QTest::newRow("no such file") << "NSE" << "missing.xml" << "missing.xml does not exist: nothing was imported";
+        QTest::newRow("no such file") << "NSE" << "missing.xml" << "Invalid File Name or Path.\nFile does not exist.";
         QTest::newRow("no exchange") << "" << "nse_risk.xml" << "Select the Exchange";
         // Written by the test: the exchange's layout with no portfolio in it.
         QTest::newRow("holds no risk parameters")
@@ -139,6 +141,22 @@ private Q_SLOTS:
             << "<spanFile><pointInTime><date>20261218</date><clearingOrg><ec>CC</ec><exchange><exch>NSE</exch>"
                "</exchange></clearingOrg></pointInTime></spanFile>"
             << "it holds no risk parameters; the earlier ones are kept";
+        // A piece of the file past what one may hold, refused as it comes,
+        // whatever the file's line breaks.
+        const QString big(70000, QLatin1Char('1'));
+        QTest::newRow("a text past its bound")
+            << "NSE" << "<spanFile>\n<pointInTime>\n<date>" + big + "</date></pointInTime></spanFile>"
+            << "a text at line 3 is longer than 65536 characters";
+        QTest::newRow("an element's tag past its bound")
+            << "NSE" << "<spanFile note=\"" + big + "\"><pointInTime/></spanFile>" << "an element's tag at line 1 is longer than 65536 characters";
+        QTest::newRow("a comment of markup past its bound")
+            << "NSE" << "<spanFile><!--" + QString(70000, QLatin1Char('<')) + "--></spanFile>"
+            << "a comment at line 1 is longer than 65536 characters";
+        QTest::newRow("an element's text past its bound, in pieces")
+            << "NSE"
+            << "<spanFile><pointInTime><clearingOrg><exchange><exch>" + QString(40000, QLatin1Char('N')) + "<!---->"
+                   + QString(40000, QLatin1Char('N')) + "</exch></exchange></clearingOrg></pointInTime></spanFile>"
+            << "the text of exch at line 1 is longer than 65536 characters";
     }
     void refusalsKeepTheEarlierSet()
     {
@@ -161,6 +179,41 @@ private Q_SLOTS:
             QVERIFY2(r.text().contains(message), qPrintable(r.text()));
         }
         QCOMPARE(rowCount(t.db(), QStringLiteral("NSE")), 10);
+    }
+
+    // A file of several megabytes written on one line, as many writers of
+    // XML write it, is read as the same file with a line break after each
+    // element.
+    void oneLineFileReadsAsWithLineBreaks()
+    {
+        test::TestDb t;
+        QList<test::RiskFuture> futures;
+        std::vector<QByteArray> keep; // the texts the futures point to
+        keep.reserve(32000);
+        for (int i = 0; i < 16000; ++i) {
+            keep.push_back(Day.addDays(i + 1).toString(Qt::ISODate).toLatin1());
+            keep.push_back(QByteArray::number(70 + i % 997) + '.' + QByteArray::number(i % 100));
+            futures.append({keep[keep.size() - 2].constData(), keep.back().constData(), {QString::number(i % 311), QString::number(-(i % 53))}});
+        }
+        const QString oneLine = test::writeRiskFile(t.folder(), QStringLiteral("NSE"), QStringLiteral("USDINR"), futures, QStringLiteral("350"));
+        QFile f(oneLine);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.size() > 3'000'000 && bytes.count('\n') == 2, qPrintable(QString::number(bytes.size())));
+        const QString broken = t.folder() + QStringLiteral("/broken.xml");
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(QByteArray(bytes).replace("><", ">\n<")); // between tags, never inside a text
+        b.close();
+
+        const RiskImportResult one = importRiskParameters(t.db(), {QStringLiteral("NSE"), Day, oneLine});
+        QCOMPARE(one.futuresPrices, 16000);
+        QCOMPARE(one.futuresArrays, 16000);
+        QCOMPARE(one.spreadRates, 1);
+        const QStringList stored = test::tableRows(t.db(), QStringLiteral("CUREPCAT$_PARAM_FILE"));
+        const RiskImportResult lines = importRiskParameters(t.db(), {QStringLiteral("NSE"), Day, broken});
+        QCOMPARE(lines.summary(), one.summary());
+        QCOMPARE(test::tableRows(t.db(), QStringLiteral("CUREPCAT$_PARAM_FILE")), stored);
     }
 
     // A statement failing anywhere in the import leaves the earlier set of

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(db::Database::openTransactions(), 0);
         if (message.isEmpty()) {
             // past the checks: the BSE reader looks for its file
-            QCOMPARE(out.message, QStringLiteral("/nonexistent.txt does not exist: nothing was imported; choose a file that does."));
+            QCOMPARE(out.message, QStringLiteral("Trade File is Missing or Invalid"));
             return;
         }
         QCOMPARE(out.kind, ImportOutcome::Kind::Refused);

@@ -3,6 +3,7 @@
 
 #include "app/ShellRules.h"
 #include "core/Messages.h"
+#include "core/Refusal.h"
 #include "db/Dialect.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -99,6 +100,57 @@ private Q_SLOTS:
                                        .arg(done.indexes));
         const TuningResult nothing = applyTuning(c.db(), planTuning(c.db(), {}));
         QCOMPARE(nothing.tables + nothing.analysed, 0);
+    }
+
+    // Building the indexes again and measuring the tables are the owner's:
+    // an operator's role, on a server, is told so before anything starts,
+    // where the server's "must be owner of table cubill" reached it.
+    void anOperatorIsToldWhoMayRunIt_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("a table's indexes") << QStringList{QStringLiteral("Check2")};
+        QTest::newRow("the statistics alone") << QStringList{QStringLiteral("Check5")};
+        QTest::newRow("every step") << [] {
+            QStringList all;
+            for (const TuningStep &s : tuningSteps())
+                all << s.box;
+            return all;
+        }();
+    }
+    void anOperatorIsToldWhoMayRunIt()
+    {
+        QFETCH(QStringList, ticked);
+        if (!test::TestDb::onPostgres())
+            QSKIP("another database role's sessions need PostgreSQL (scripts/with-postgres)");
+        test::UtilityCompany c;
+        std::unique_ptr<db::Database> op = c.t.openAsMember(test::TestDb::Member::Operator);
+        if (!op)
+            QSKIP("the server cannot make the operators' role here");
+        dropIndexes(c.db(), QStringLiteral("CUBILL"));
+        const QStringList before = indexesOf(c.db(), QStringLiteral("CUBILL"));
+        const QString told = QStringLiteral("Data Tuning builds the indexes of the company's tables again and gathers their statistics, "
+                                            "which only their owner, the database role %1, can do.\n"
+                                            "Your database role %2 cannot run it: ask the owner to run Data Tuning.")
+                                 .arg(c.db().dialect().sessionRole(c.db()), op->dialect().sessionRole(*op));
+        const QSet<QString> boxes(ticked.cbegin(), ticked.cend());
+        try {
+            planTuning(*op, boxes);
+            QFAIL("an operator's role was let run it");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), told);
+        }
+        // the window says the same before its run starts
+        ScopedRecorder rec;
+        c.session.con3 = std::move(op);
+        DataTuning form(c.session);
+        for (const QString &box : ticked)
+            form.kit().setChecked(box, true);
+        form.kit().guarded([&] { form.tuneData(); });
+        QCOMPARE(rec.texts(), QStringList{told});
+        QVERIFY(form.kit().text(QStringLiteral("Text1")).isEmpty());
+        QCOMPARE(indexesOf(c.db(), QStringLiteral("CUBILL")), before);
+        // the owner's session runs it
+        QCOMPARE(applyTuning(c.db(), planTuning(c.db(), boxes)).tables, int(ticked.size()) - int(ticked.contains(QStringLiteral("Check5"))));
     }
 
     void colourCodes_data()

@@ -143,6 +143,8 @@ void DbList::LoginCode(int attempt)
         return;
     }
     m_main.applyCompany(result.dress);
+    if (!result.broughtUp.isEmpty())
+        Messages::current().information(result.broughtUp, QStringLiteral("Validate"));
     // The login's own set-up brings the user tables up to date: it waits as
     // the selection does. Failed, the program ends in order.
     std::unique_ptr<login> form;

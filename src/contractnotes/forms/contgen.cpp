@@ -5,7 +5,6 @@
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/forms/FormBits.h"
-#include "core/Counted.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
@@ -85,14 +84,9 @@ void contgen::generateNumbers()
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
     CheckNumbering(m_session.db(), r);
-    int notes = 0;
-    for (const NumberedDay &d : NumberContractNotes(m_session.db(), r))
-        notes += d.notes;
+    const QList<NumberedDay> days = NumberContractNotes(m_session.db(), r);
     showLatest(true);
-    // The count says what the run did; a range without trades numbers nothing.
-    Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
-                                               : QStringLiteral("Contract Note Generated Successfully\n%1 numbered")
-                                                     .arg(counted(notes, QStringLiteral("contract note"))));
+    Messages::current().information(NumberingDoneText(m_session.db(), r, days));
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });
