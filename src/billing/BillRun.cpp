@@ -619,20 +619,35 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     // transaction stays open (with its locks) while the question is shown.
     // The yes answers the day as the working found it: a run that took the
     // day meanwhile leaves it to be worked out again.
-    DayCount runsWorked;
-    const DayOutcome wouldPost = workDay(db, r, progress, false, nullptr, runsAtQuestion, &runsWorked);
-    if (wouldPost.status != DayOutcome::Status::Posted)
-        return wouldPost;
-    if (!confirm(wouldPost)) {
-        DayOutcome out = wouldPost;
-        out.status = DayOutcome::Status::Stopped;
-        out.undone = true;
-        out.message = QStringLiteral("Cancelled: nothing of the day was posted; %1 %2 is as it was before the run.")
-                          .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
-        out.bills = 0;
-        return out;
-    }
-    return workDay(db, r, progress, true, &wouldPost, runsWorked);
+    const DayWorked worked = WorkOutDay(db, r, progress, runsAtQuestion);
+    if (worked.wouldPost.status != DayOutcome::Status::Posted)
+        return worked.wouldPost;
+    if (!confirm(worked.wouldPost))
+        return UndoneDay(r, worked.wouldPost);
+    return KeepDay(db, r, worked, progress);
+}
+
+DayWorked WorkOutDay(db::Database &db, const BillRunRequest &r, const Progress &progress, std::optional<DayCount> runsAtQuestion)
+{
+    DayWorked worked;
+    worked.wouldPost = workDay(db, r, progress, false, nullptr, runsAtQuestion, &worked.runsWorked);
+    return worked;
+}
+
+DayOutcome KeepDay(db::Database &db, const BillRunRequest &r, const DayWorked &worked, const Progress &progress)
+{
+    return workDay(db, r, progress, true, &worked.wouldPost, worked.runsWorked);
+}
+
+DayOutcome UndoneDay(const BillRunRequest &r, const DayOutcome &wouldPost)
+{
+    DayOutcome out = wouldPost;
+    out.status = DayOutcome::Status::Stopped;
+    out.undone = true;
+    out.message = QStringLiteral("Cancelled: nothing of the day was posted; %1 %2 is as it was before the run.")
+                      .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
+    out.bills = 0;
+    return out;
 }
 
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to)

@@ -129,6 +129,18 @@ using ConfirmDay = std::function<bool(const DayOutcome &wouldPost)>;
 // day taken by another run between its working and the operator's yes.
 DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {},
                    const ConfirmDay &confirm = {}, std::optional<DayCount> runsAtQuestion = std::nullopt);
+// PostDay with `confirm` in its stages, for a window that asks its question
+// on its own thread between them: the day worked out and rolled back
+// (WorkOutDay), then, once the operator has said yes, kept (KeepDay) provided
+// it comes out as it was shown; a no is told by UndoneDay.
+struct DayWorked {
+    DayOutcome wouldPost; // Posted: to be asked about; else the day's outcome already
+    DayCount runsWorked;  // the day's bill runs as it was worked out
+};
+DayWorked WorkOutDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {},
+                     std::optional<DayCount> runsAtQuestion = std::nullopt);
+DayOutcome KeepDay(db::Database &db, const BillRunRequest &request, const DayWorked &worked, const Progress &progress = {});
+DayOutcome UndoneDay(const BillRunRequest &request, const DayOutcome &wouldPost);
 // The part of the day's bill runs a bill type counts on (DayCount): the
 // futures' bills or the options'.
 QString BillPart(const QString &billType);

@@ -154,8 +154,9 @@ RangeLine lineOf(const DayOutcome &o, const QString &billType)
 
 QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QList<RangeDay> &days,
                           const AskHoliday &askHoliday, const AskDay &askDay, const Progress &progress,
-                          const LineSettled &settled)
+                          const LineSettled &settled, const RunStages &given)
 {
+    const RunStages stages = given ? given : stagesHere(db, progress);
     // Every day left out must be a Sunday or a holiday the operator
     // accepts; the first that is not stops the run before anything is billed.
     for (const RangeDay &day : days) {
@@ -173,6 +174,10 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
     }
 
     const CompanySettings company = CompanySettings::load(base.company);
+    struct Checked {
+        BillRunRequest request;
+        DayQuestions questions;
+    };
     QList<RangeLine> lines;
     QString stoppedAt;
     auto notRun = [&](const QDate &d, const QString &type) {
@@ -202,26 +207,30 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
                 notRun(day.date, type);
                 continue;
             }
-            BillRunRequest r = base;
-            r.tradeDate = day.date;
-            r.billType = type;
-            const DayDates dates = DatesOf(db, r.exchange, day.date, type, company, true);
-            r.postingDate = dates.postingDate;
-            r.previousDay = lastDayWithRows(db, r.exchange, day.date).value_or(dates.previousDay);
-            r.positionOptionType = QStringLiteral("FF");
-            if (progress)
-                progress(dayText(day.date) + QLatin1Char(' ') + type);
             DayOutcome out;
             out.date = day.date;
             bool locked = false;
             try {
-                const DayQuestions q = CheckDay(db, r);
-                if (askDay && !r.deleteOnly && !askDay(day.date, q)) {
+                const Checked checked = inStage<Checked>(stages, [base, day, type, company](db::Database &d, const StageSay &say) {
+                    BillRunRequest r = base;
+                    r.tradeDate = day.date;
+                    r.billType = type;
+                    const DayDates dates = DatesOf(d, r.exchange, day.date, type, company, true);
+                    r.postingDate = dates.postingDate;
+                    r.previousDay = lastDayWithRows(d, r.exchange, day.date).value_or(dates.previousDay);
+                    r.positionOptionType = QStringLiteral("FF");
+                    say(dayText(day.date) + QLatin1Char(' ') + type);
+                    return Checked{r, CheckDay(d, r)};
+                });
+                if (askDay && !base.deleteOnly && !askDay(day.date, checked.questions)) {
                     out.status = DayOutcome::Status::Stopped;
                     out.message = QStringLiteral("stopped by the operator");
                 } else {
                     // The operator started the run on the grid as shown.
-                    out = PostDay(db, r, progress, {}, day.billRuns ? day.billRuns->withOwn(ownRuns) : q.runsSoFar);
+                    const DayCount runs = day.billRuns ? day.billRuns->withOwn(ownRuns) : checked.questions.runsSoFar;
+                    out = inStage<DayOutcome>(stages, [r = checked.request, runs](db::Database &d, const StageSay &say) {
+                        return PostDay(d, r, say, {}, runs);
+                    });
                     out.date = day.date;
                 }
             } catch (const DayRefusal &refusal) {

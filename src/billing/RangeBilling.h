@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/BillRun.h"
+#include "common/RunStages.h"
 
 #include <QDate>
 #include <QList>
@@ -70,10 +71,13 @@ using AskDay = std::function<bool(const QDate &day, const DayQuestions &question
 // refused and the run goes on; any other refusal or failure stops the run,
 // since the later days rest on it. Every date of the range gets a line; `settled` is
 // told each line of a date worked as soon as its transaction has ended.
+// With `stages`, what the run reads and writes goes through them (a window's
+// run, off its thread), the questions asked between them; `progress` is
+// then told nothing: the stages say each step.
 using LineSettled = std::function<void(const RangeLine &line)>;
 QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QList<RangeDay> &days,
                           const AskHoliday &askHoliday = {}, const AskDay &askDay = {}, const Progress &progress = {},
-                          const LineSettled &settled = {});
+                          const LineSettled &settled = {}, const RunStages &stages = {});
 
 // The grid's days as a run of it left them: each day the run billed or
 // cancelled counts the run's bills among the day's runs, so that the grid

@@ -1,6 +1,10 @@
 #include "core/Messages.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
+
+#include <stdexcept>
 
 namespace kovra {
 
@@ -26,7 +30,15 @@ int (*g_probe)() = nullptr;
 
 } // namespace
 
-Messages &Messages::current() { return g_current ? *g_current : g_console; }
+Messages &Messages::current()
+{
+    // A run's work off the window's thread says what it does through its
+    // steps and its outcome: a box it showed would be no window's, and a
+    // question of it would hold its transaction.
+    if (const QCoreApplication *app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+        throw std::logic_error("A run's work off the window's thread spoke to the operator: its window speaks for it");
+    return g_current ? *g_current : g_console;
+}
 void Messages::install(Messages *messages) { g_current = messages; }
 void Messages::setTransactionProbe(int (*probe)()) { g_probe = probe; }
 int Messages::openTransactions() { return g_probe ? g_probe() : 0; }

@@ -1,7 +1,5 @@
 #include "core/RunPause.h"
 
-#include <QCoreApplication>
-
 namespace kovra {
 
 namespace {
@@ -13,10 +11,16 @@ RunPause::~RunPause() { --t_paused; }
 
 bool RunPause::active() { return t_paused > 0; }
 
-void PaintMeanwhile()
+namespace {
+void (*g_turn)() = nullptr;
+} // namespace
+
+void setTurnMeanwhile(void (*turn)()) { g_turn = turn; }
+
+void TurnMeanwhile()
 {
-    const RunPause paused;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (g_turn)
+        g_turn();
 }
 
 } // namespace kovra

@@ -19,9 +19,14 @@ public:
     static bool active();
 };
 
-// Lets the windows paint and the clocks go on in the middle of a run; the
-// operator's input waits for the run's end, and what the loop delivers
-// meanwhile sees RunPause::active().
-void PaintMeanwhile();
+// One turn of the event loop in the middle of a run of this thread that
+// waits for something outside (a print batch): the windows paint, the
+// clocks go on, and of the operator's input only what reaches the ways out
+// gets through (the window layer's gate, ui/WaitGate), each asking at once;
+// what the loop delivers meanwhile sees RunPause::active(). Without a
+// window layer, nothing turns.
+void TurnMeanwhile();
+// The window layer's turn (WaitGate installs it).
+void setTurnMeanwhile(void (*turn)());
 
 } // namespace kovra

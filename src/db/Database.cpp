@@ -630,15 +630,17 @@ thread_local WaitWatch t_waitWatch;
 std::atomic<int> g_lockWait{30000};
 constexpr int WaitStepMs = 250;
 
-// Who writes the company file, as the waiting operator is told.
+// What the company file is kept in, and by whom, as the waiting operator
+// is told: "being written by OPER2's run (...)".
 QString fileWriter(const Dialect::FileHolder &h)
 {
-    return h.who.isEmpty() ? QStringLiteral("another operator's run") : h.who;
+    const QString state = h.state.isEmpty() ? QStringLiteral("being written") : h.state;
+    return state + QStringLiteral(" by ") + (h.who.isEmpty() ? QStringLiteral("another operator's run") : h.who);
 }
 
 Refusal companyFileHeld(const Dialect::FileHolder &h)
 {
-    return Refusal(QStringLiteral("The company file is still being written by %1: nothing was posted. Run it again when %2 has ended.")
+    return Refusal(QStringLiteral("The company file is still %1: nothing was posted. Run it again when %2 has ended.")
                        .arg(fileWriter(h), h.until.isEmpty() ? QStringLiteral("that run") : h.until),
                    QString(), QStringLiteral("Validate"));
 }
@@ -904,7 +906,7 @@ bool Database::companyFileWaits(int tries)
             w.told = true;
             try {
                 const QScopedValueRollback<bool> telling(m_telling, true);
-                watch(QStringLiteral("Waiting: the company file is being written by ") + fileWriter(w.fileHolder));
+                watch(QStringLiteral("Waiting: the company file is ") + fileWriter(w.fileHolder));
             } catch (...) {
                 w.fileWait.invalidate();
                 w.failure = std::current_exception();
@@ -1217,6 +1219,7 @@ void Database::attachOwner(const QString &owner, const QString &sqliteFile)
     const QScopedValueRollback<QString> outcome(m_engineOutcome, unread);
     exec(sql, {sqliteFile});
     m_attached.insert(up, alias);
+    m_dialect->attached(*this, alias);
 }
 
 Transaction::~Transaction()

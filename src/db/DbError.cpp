@@ -34,7 +34,9 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
     // SQLite result codes (extended or primary) and texts
     else if (code == QLatin1String("2067") || code == QLatin1String("1555") || lower.contains(QLatin1String("unique constraint failed")))
         kind = Kind::DuplicateKey;
-    else if (code == QLatin1String("5") || code == QLatin1String("6") || lower.contains(QLatin1String("database is locked")))
+    // (15, "locking protocol": another's lock of the file's "-shm" kept the read out)
+    else if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("15")
+             || lower.contains(QLatin1String("database is locked")))
         kind = Kind::Busy;
     // the company file's write rule (kovra_put): a number past its column or what the file keeps
     else if (text.contains(QLatin1String(kFileLimitReached)) || lower.contains(QLatin1String("is too large a number (the column holds"))

@@ -51,6 +51,9 @@ struct StoredSchema {
     QHash<QString, QList<StoredColumn>> tables;
     QSet<QString> indexes, triggers, views, sequences;
     QHash<QString, int> fillFactors; // tables packed other than the engine's default
+    // Triggers an earlier release made whose function runs with the
+    // caller's names (search_path): the upgrade makes them again.
+    QSet<QString> staleTriggers;
 
     bool hasTable(const QString &name) const { return tables.contains(name.toUpper()); }
     const StoredColumn *column(const QString &table, const QString &name) const;
@@ -438,11 +441,18 @@ public:
     // operator: `who` ("OPER2's run (NSE 16-06-2025 is being billed, since
     // 10:55:49)", "process 4242 (sqlite3) of login kiran") and `until`, whose
     // end to wait for ("OPER2's run", "that session"); both empty when none
-    // does, the engine cannot tell, or it was not told within `withinMs`.
+    // does, the engine cannot tell, or it was not told within `withinMs`;
+    // and what its lock keeps the company in: empty while it is "being
+    // written" (the writer's lock), "kept from its readers" or "kept from
+    // being opened" (a lock of the bytes a read or an opening needs).
     struct FileHolder {
         QString who, until;
+        QString state;
     };
     virtual FileHolder fileHolder(Database &, int /*withinMs*/) const { return {}; }
+    // Another owner's company, attached as `alias` (Database::attachOwner),
+    // is waited for as the company's own is.
+    virtual void attached(Database &, const QString & /*alias*/) const {}
     // The connection's outer transaction is about to begin (before its
     // BEGIN, which may wait for the company's write lock), and has ended
     // (after its COMMIT or ROLLBACK): where a transaction holds the company

@@ -20,6 +20,12 @@ namespace {
 // The owner's routines that hold a master's key (a row of the schema's
 // table of the masters' holds, which only its owner may lock) or the upgrade
 // for another role (schema/ServerLocks.cpp makes them).
+// Every function the schema makes names the system's first and a
+// session's own last (pg_temp, where a session may make a type or a table
+// of any name, which the caller's search_path looks in first), whoever calls
+// it; one with the owner's rights fixes its time zone too.
+const QString kOwnNames = QStringLiteral("SET search_path = pg_catalog, pg_temp ");
+const QString kOwnersRights = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ");
 const char *const kHoldMasterRoutine = "kovra_hold_master";
 const char *const kHoldUpgradeRoutine = "kovra_hold_upgrade";
 
@@ -174,10 +180,13 @@ public:
             "UNION ALL SELECT 's', sequencename FROM pg_catalog.pg_sequences WHERE schemaname = ? "
             "UNION ALL SELECT 't', t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal "
+            "UNION ALL SELECT 'u', t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
+            "WHERE n.nspname = ? AND NOT t.tgisinternal AND NOT COALESCE(p.proconfig @> ARRAY['search_path=pg_catalog, pg_temp'], false) "
             "UNION ALL SELECT 'f', c.relname || '=' || f.option_value FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace, pg_catalog.pg_options_to_table(c.reloptions) f "
             "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') AND f.option_name = 'fillfactor'"),
-            {schema, schema, schema, schema, schema});
+            {schema, schema, schema, schema, schema, schema});
         while (o.next()) {
             const QString kind = o.text(0), name = o.text(1).toUpper();
             if (kind == QLatin1String("f")) {
@@ -186,7 +195,8 @@ public:
                 continue;
             }
             (kind == QLatin1String("i") ? out.indexes : kind == QLatin1String("v") ? out.views
-                                         : kind == QLatin1String("s") ? out.sequences : out.triggers).insert(name);
+                                         : kind == QLatin1String("s") ? out.sequences : kind == QLatin1String("u") ? out.staleTriggers
+                                                                                                     : out.triggers).insert(name);
         }
         return out;
     }
@@ -438,11 +448,11 @@ public:
                 oldText << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(hasOld ? valueText(o, c.type) : QStringLiteral("NULL"));
                 newText << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(hasNew ? valueText(n, c.type) : QStringLiteral("NULL"));
             }
-            QString changed = QStringLiteral("CROSS JOIN LATERAL (SELECT CAST(NULL AS TEXT) AS COL_NAME, CAST(NULL AS TEXT) AS OLD_TEXT, "
-                                             "CAST(NULL AS TEXT) AS NEW_TEXT WHERE false) AS CHANGED");
+            QString changed = QStringLiteral("CROSS JOIN LATERAL (SELECT CAST(NULL AS pg_catalog.text) AS COL_NAME, CAST(NULL AS pg_catalog.text) AS OLD_TEXT, "
+                                             "CAST(NULL AS pg_catalog.text) AS NEW_TEXT WHERE false) AS CHANGED");
             if (!names.isEmpty())
-                changed = QStringLiteral("CROSS JOIN LATERAL (SELECT (ARRAY[%1])[kovra_k] AS COL_NAME, CAST(CASE kovra_k %2 END AS TEXT) AS OLD_TEXT, "
-                                         "CAST(CASE kovra_k %3 END AS TEXT) AS NEW_TEXT "
+                changed = QStringLiteral("CROSS JOIN LATERAL (SELECT (ARRAY[%1])[kovra_k] AS COL_NAME, CAST(CASE kovra_k %2 END AS pg_catalog.text) AS OLD_TEXT, "
+                                         "CAST(CASE kovra_k %3 END AS pg_catalog.text) AS NEW_TEXT "
                                          "FROM unnest(array_remove(ARRAY[%4], NULL)) AS kovra_k) AS CHANGED")
                               .arg(names.join(QStringLiteral(", ")), oldText.join(QLatin1Char(' ')), newText.join(QLatin1Char(' ')),
                                    differ.join(QStringLiteral(", ")));
@@ -513,9 +523,8 @@ public:
         // owner's sign-in, if the company has it) at the server's time.
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET jit = off ")
             + (hasOld && hasNew ? QStringLiteral("SET enable_mergejoin = off SET work_mem = '64MB' ") : QString())
-            + (t.ownersRights || !t.trailUser.isEmpty() ? QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ")
-                                                         : QString())
-            + QStringLiteral("AS $kovra$ DECLARE kovra_ids bigint[]; kovra_user text; kovra_now timestamp(0); BEGIN ")
+            + (t.ownersRights || !t.trailUser.isEmpty() ? kOwnersRights : kOwnNames)
+            + QStringLiteral("AS $kovra$ DECLARE kovra_ids pg_catalog.int8[]; kovra_user pg_catalog.text; kovra_now pg_catalog.timestamp(0); BEGIN ")
             + ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::After, {event}, false);
         if (!when.isEmpty())
             f += QStringLiteral("IF NOT (") + when + QStringLiteral(") THEN RETURN NULL; END IF; ");
@@ -543,9 +552,56 @@ public:
         return {f, runByNoRole(fn), trg};
     }
 
+    // The rows past a table's bound go once per transaction that added
+    // rows, as it commits: its first new row queues the trigger (its WHEN,
+    // which the server asks as the row is added, counts the transaction's
+    // new rows in a setting of its own and is true for the first alone), and
+    // the trigger reads its bound's last row off the index of its order (the
+    // bound's rows, whatever the table holds) and removes what lies before
+    // it, at most as many rows as the transaction added and the bound again
+    // (so that a table another's commit left over its bound comes back to
+    // it), in one statement. Commits at once remove no more than their own
+    // new rows make too many: each keeps every row its own bound's last row
+    // comes before, and passes by the rows another holds.
+    QStringList createKeptTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable) const
+    {
+        const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
+        const QString counted = QStringLiteral("kovra.") + t.name.toLower();
+        const QString key = t.keepBy.last();
+        QStringList vars, declared, descending;
+        for (qsizetype i = 0; i < t.keepBy.size(); ++i) {
+            vars << QStringLiteral("kovra_%1").arg(i + 1);
+            declared << QStringLiteral("kovra_%1 %2.%3%TYPE;").arg(i + 1).arg(qualifiedTable, t.keepBy[i]);
+            descending << t.keepBy[i] + QStringLiteral(" DESC");
+        }
+        const QString order = t.keepBy.join(QStringLiteral(", "));
+        const QString f =
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2AS $kovra$ "
+                           "DECLARE kovra_added pg_catalog.text := pg_catalog.current_setting('%3', true); %4 BEGIN %5"
+                           "PERFORM pg_catalog.set_config('%3', '', true); "
+                           "SELECT %6 INTO %7 FROM %8 ORDER BY %9 OFFSET %10 LIMIT 1; "
+                           "IF FOUND THEN DELETE FROM %8 WHERE %11 IN (SELECT %11 FROM %8 WHERE (%6) < (%7) ORDER BY %6 "
+                           "LIMIT %12 + CASE WHEN kovra_added ~ '^[0-9]{1,9}$' THEN CAST(kovra_added AS pg_catalog.int8) ELSE 1 END "
+                           "FOR UPDATE SKIP LOCKED); END IF; RETURN NULL; END $kovra$")
+                .arg(fn, t.ownersRights ? kOwnersRights : kOwnNames, counted, declared.join(QLatin1Char(' ')),
+                     ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::After, t.events, true), order, vars.join(QStringLiteral(", ")),
+                     qualifiedTable, descending.join(QStringLiteral(", ")))
+                .arg(t.keepRows - 1)
+                .arg(key)
+                .arg(t.keepRows);
+        const QString trg =
+            QStringLiteral("CREATE CONSTRAINT TRIGGER %1 AFTER INSERT ON %2 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                           "WHEN (pg_catalog.set_config('%3', CAST(COALESCE(CAST(NULLIF(pg_catalog.current_setting('%3', true), '') AS pg_catalog.int8), 0) "
+                           "+ 1 AS pg_catalog.text), true) = '1') EXECUTE FUNCTION %4()")
+                .arg(t.name, qualifiedTable, counted, fn);
+        return {f, runByNoRole(fn), trg};
+    }
+
     QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                               const QStringList &body, const QString &when) const override
     {
+        if (t.keepRows > 0)
+            return createKeptTrigger(schema, t, qualifiedTable);
         if (t.perStatement)
             return createStatementTrigger(schema, t, qualifiedTable, body, when);
         const QString fn = schema + QLatin1Char('.') + t.name + QStringLiteral("_fn");
@@ -556,10 +612,10 @@ public:
             // looked in for functions). A row that says so already, as the
             // program's own do, is stored as it is without a call.
             const QString role = t.sessionStamps.value(0), address = t.sessionStamps.value(1);
-            return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $kovra$ BEGIN %6"
+            return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %7AS $kovra$ BEGIN %6"
                                    "NEW.%2 := %3; NEW.%4 := %5; RETURN NEW; END $kovra$")
                         .arg(fn, role, sessionRoleExpr(), address, clientAddressExpr(),
-                             ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::Before, {QStringLiteral("INSERT")}, true)),
+                             ownTriggerOnly(qualifiedTable, TriggerDecl::Timing::Before, {QStringLiteral("INSERT")}, true), kOwnNames),
                     runByNoRole(fn),
                     QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW "
                                    "WHEN (NEW.%4 IS DISTINCT FROM %5 OR NEW.%6 IS DISTINCT FROM %7) EXECUTE FUNCTION %3()")
@@ -568,7 +624,7 @@ public:
         // One that runs as its transaction commits is a constraint trigger,
         // deferred; one with the owner's rights names the system's first.
         QString f = QStringLiteral("CREATE OR REPLACE FUNCTION ") + fn + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ")
-            + (t.ownersRights ? QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET TimeZone FROM CURRENT ") : QString())
+            + (t.ownersRights ? kOwnersRights : kOwnNames)
             + QStringLiteral("AS $kovra$ BEGIN ") + ownTriggerOnly(qualifiedTable, t.timing, t.events, true);
         if (!when.isEmpty())
             f += QStringLiteral("IF ") + when + QStringLiteral(" THEN ");
@@ -612,16 +668,16 @@ public:
         case ColumnType::Timestamp:
             return QStringLiteral("to_char(%1, 'DD-MM-YYYY HH24:MI:SS')").arg(expr);
         case ColumnType::Numeric:
-            return QStringLiteral("CAST(trim_scale(%1) AS TEXT)").arg(expr);
+            return QStringLiteral("CAST(trim_scale(%1) AS pg_catalog.text)").arg(expr);
         case ColumnType::Blob:
             return QStringLiteral("encode(%1, 'hex')").arg(expr);
         case ColumnType::Integer:
         case ColumnType::Serial:
-            return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+            return QStringLiteral("CAST(%1 AS pg_catalog.text)").arg(expr);
         case ColumnType::Text:
             break;
         }
-        return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+        return QStringLiteral("CAST(%1 AS pg_catalog.text)").arg(expr);
     }
     // kovra.clock is the clock fixed by tests (see Clock).
     QString serverDate() const override { return QStringLiteral("CAST(%1 AS DATE)").arg(serverTimestamp()); }
@@ -636,7 +692,7 @@ public:
     }
     // The login role, which a routine run with its owner's rights leaves as
     // it is; a connection through the server's own socket has no address.
-    QString sessionRoleExpr() const override { return QStringLiteral("CAST(session_user AS TEXT)"); }
+    QString sessionRoleExpr() const override { return QStringLiteral("CAST(session_user AS pg_catalog.text)"); }
     QString clientAddressExpr() const override { return QStringLiteral("COALESCE(host(inet_client_addr()), 'local')"); }
     QString addDays(const QString &d, const QString &n) const override
     {

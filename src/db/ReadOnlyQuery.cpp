@@ -70,8 +70,9 @@ QVariant sqliteValue(sqlite3_stmt *s, int i)
 }
 
 // The engine's error, or its refusal of a file it may not open, in the refusal's words.
-DbError readError(sqlite3 *c, const QString &statement)
+DbError readError(Database &db, sqlite3 *c, const QString &statement)
 {
+    db.rethrowWaitFailure();
     if (auto entry = sqlite_holder::engineRefusal())
         return DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the query was not run")), QString(), statement);
     return sqliteError(c, statement);
@@ -85,11 +86,13 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     const QByteArray file = db.source().path.toUtf8();
     sqlite_holder::engineRefusal();
     if (sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const DbError e = readError(c, statement);
+        const DbError e = readError(db, c, statement);
         sqlite3_close(c);
         throw e;
     }
     sqlite3_busy_timeout(c, 5000);
+    // a read kept out by another's lock on the file's "-shm" waits as the company's own connection does
+    sqlite_holder::waitReadsWith(c, "main", [](void *connection) { return static_cast<Database *>(connection)->companyFileWaits(1); }, &db);
     struct Closer {
         sqlite3 *c;
         sqlite3_stmt *s = nullptr;
@@ -112,7 +115,7 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     if (reads.refused)
         throw NotAQuery(kWrites);
     if (rc != SQLITE_OK)
-        throw readError(c, statement);
+        throw readError(db, c, statement);
     if (!closer.s)
         throw NotAQuery(kWrites);
     if (tail && !QByteArray(tail).trimmed().isEmpty())
@@ -130,13 +133,14 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW)
-            throw readError(c, statement);
+            throw readError(db, c, statement);
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << sqliteValue(closer.s, i);
         out.rows << row;
     }
+    db.rethrowWaitFailure(); // a wait of the read is over: its window is told
     if (reads.refused)
         throw NotAQuery(kWrites);
     return out;

@@ -50,6 +50,12 @@ void checkNames(const Catalogue &c)
             throw DbError(DbError::Kind::BadInput, QStringLiteral("A trigger run at commit is a row trigger after its event: %1").arg(t.name));
         if (!t.rowSerial.isEmpty())
             requireStoredName(t.rowSerial);
+        if (t.keepRows > 0
+            && (t.keepBy.isEmpty() || !t.atCommit || t.events != QStringList{QStringLiteral("INSERT")} || !t.body.isEmpty() || !t.when.isEmpty()))
+            throw DbError(DbError::Kind::BadInput,
+                          QStringLiteral("A trigger that keeps a table's latest rows runs at the commit of an INSERT, and does nothing else: %1").arg(t.name));
+        for (const auto &c : t.keepBy)
+            requireStoredName(c);
     }
 }
 
@@ -161,7 +167,7 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
                 triggers += d.dropTrigger(schema, old, db.table(t.table));
             }
         if (stored.triggers.contains(t.name.toUpper())) {
-            if (!t.followsColumns || !gainsColumns.contains(t.table.toUpper()))
+            if (!stored.staleTriggers.contains(t.name.toUpper()) && (!t.followsColumns || !gainsColumns.contains(t.table.toUpper())))
                 continue;
             triggers += d.dropTrigger(schema, t, db.table(t.table));
         }

@@ -368,6 +368,12 @@ public:
             writeRecord(db, {user, doing, since});
     }
     FileHolder fileHolder(Database &db, int withinMs) const override { return sqlite_holder::holderOf(db.source().path, withinMs); }
+    void attached(Database &db, const QString &alias) const override
+    {
+        sqlite_holder::waitReadsWith(sqliteHandle(db), alias.toUtf8().constData(), waitToRead, &db);
+    }
+    // A read of the company's files kept out by another's lock waits as a write does.
+    static bool waitToRead(void *connection) { return static_cast<Database *>(connection)->companyFileWaits(1); }
     void transactionStarting(Database &db) const override
     {
         const sqlite_holder::Announced &recorded = m_record.announced();
@@ -619,6 +625,19 @@ public:
         // One trigger per event here: the first keeps the declared name.
         QStringList out;
         const QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
+        // The transaction holds the file: a table past its bound loses its
+        // oldest rows as each row comes, the new one (whose order is written
+        // after it) and those without an order staying. Its count is read
+        // off the table's pages, its oldest off the index of its order.
+        if (t.keepRows > 0) {
+            const QString rows = QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(bareTable);
+            return {QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN %4 > %5 BEGIN "
+                                   "DELETE FROM %3 WHERE %6 IN (SELECT %6 FROM %3 WHERE %7 IS NOT NULL AND %6 <> NEW.%6 ORDER BY %8 "
+                                   "LIMIT %4 - %5); END")
+                        .arg(schema, t.name, bareTable, rows)
+                        .arg(t.keepRows)
+                        .arg(t.keepBy.last(), t.keepBy.first(), t.keepBy.join(QStringLiteral(", ")))};
+        }
         // As on the server engines, the row that does not exist for an event
         // (OLD on insert, NEW on delete) reads as nulls.
         static const QRegularExpression oldRef(QStringLiteral(R"(\bOLD\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
@@ -847,6 +866,9 @@ public:
         sqlite3_busy_handler(
             handle, [](void *connection, int tries) { return static_cast<Database *>(connection)->companyFileWaits(tries) ? 1 : 0; },
             &db);
+        // and so is another that keeps its reads out, which the engine tries
+        // again by itself (see SqliteFileHolder)
+        sqlite_holder::waitReadsWith(handle, "main", waitToRead, &db);
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -865,6 +887,7 @@ public:
         // opening, in the refusal's words. Not a statement of the caller's.
         const char *firstRead = "SELECT 1 FROM sqlite_master LIMIT 1";
         if (sqlite3_exec(handle, firstRead, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            db.rethrowWaitFailure();
             if (auto entry = sqlite_holder::engineRefusal())
                 throw DbError(DbError::Kind::Refused, entry->text(QStringLiteral("the company was not opened")));
             throw sqliteError(handle, QString::fromLatin1(firstRead));

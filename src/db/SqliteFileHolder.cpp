@@ -2,6 +2,7 @@
 
 #include "core/PlainFile.h"
 #include "core/SharedFile.h"
+#include "db/Database.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
@@ -34,6 +36,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kovra::db::sqlite_holder {
@@ -47,6 +50,7 @@ namespace {
 // locking, the pending byte at 1 GiB, the reserved byte and 510 shared bytes.
 constexpr off_t kShmWriteLock = 120;
 constexpr off_t kShmRecoverLock = 122;
+constexpr off_t kShmLastReader = 127;
 constexpr off_t kShmOpenLock = 128;
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kFileLockBytes = 2 + 510;
@@ -137,6 +141,7 @@ struct Lock {
     bool held = false;
     pid_t pid = 0;      // -1: an open file description's, which names no process
     short type = F_UNLCK;
+    off_t start = 0, length = 0; // the bytes it holds (0: to the end)
     QString path;       // the file it is on
 };
 
@@ -189,23 +194,72 @@ bool askKernel(int fd, short type, off_t start, off_t length, Lock &out)
         out.held = true;
         out.pid = l.l_pid;
         out.type = l.l_type;
+        out.start = l.l_start;
+        out.length = l.l_len;
         return true;
     }
     return false;
 }
 
-// Who holds the company file `file`: the writer's lock of its index, else
-// a lock that keeps readers or an opening out, else a lock of the file
-// itself that keeps a reader out (a journal's writer, a closing connection).
+// The same for a file the engine of this process has not open (its "-shm"
+// as the engine first maps it, which it closes again while another keeps it
+// from doing so), from the kernel's list of every lock: no descriptor of the
+// file is opened, and so none closed, which would let go of the locks
+// another connection of this process may take of it meanwhile. The list is
+// read only until the file's first lock that keeps out one of `type`.
+bool askList(const struct stat &st, short type, off_t start, off_t length, Lock &out)
+{
+    const int fd = openPlainFile(QStringLiteral("/proc/locks"), FileUse::Read).fd;
+    if (fd < 0)
+        return false;
+    const QByteArray file = QByteArray::number(qulonglong(major(st.st_dev)), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(qulonglong(minor(st.st_dev)), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(qulonglong(st.st_ino));
+    QByteArray pending;
+    char buffer[65536];
+    bool found = false;
+    for (ssize_t n; !found && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, n);
+        qsizetype end;
+        while (!found && (end = pending.indexOf('\n')) >= 0) {
+            // "1: POSIX  ADVISORY  WRITE 4242 08:01:10952766 120 128" (a
+            // waiter's line has "->" after the number, and is passed by)
+            const QList<QByteArray> f = pending.left(end).simplified().split(' ');
+            pending.remove(0, end + 1);
+            if (f.size() < 8 || f.at(1) == "->" || f.at(5) != file)
+                continue;
+            const bool write = f.at(3) == "WRITE";
+            const off_t from = off_t(f.at(6).toLongLong()), to = f.at(7) == "EOF" ? -1 : off_t(f.at(7).toLongLong());
+            if ((!write && type != F_WRLCK) || from > start + length - 1 || (to >= 0 && to < start))
+                continue;
+            found = true;
+            out.held = true;
+            out.pid = f.at(1) == "OFDLCK" ? -1 : pid_t(f.at(4).toInt());
+            out.type = write ? F_WRLCK : F_RDLCK;
+            out.start = from;
+            out.length = to < 0 ? 0 : to - from + 1;
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+// Who holds the company file `file`: a lock that keeps readers or an
+// opening out of its index, else the writer's lock of the index, else a
+// lock of the file itself that keeps a reader out (a journal's writer, a
+// closing connection). A connection waits to read before it waits to write
+// (its transaction begins with a read), so that what keeps it from reading
+// is whom it waits for first.
 Lock lockOf(const QString &file)
 {
     Lock lock;
     struct stat st {};
     const QString shm = file + QStringLiteral("-shm");
     if (::stat(QFile::encodeName(shm).constData(), &st) == 0) {
-        if (const int fd = engineDescriptor(st); fd >= 0
-            && (askKernel(fd, F_WRLCK, kShmWriteLock, 1, lock)
-                || askKernel(fd, F_RDLCK, kShmRecoverLock, kShmOpenLock - kShmRecoverLock + 1, lock))) {
+        const off_t gate = kShmOpenLock - kShmRecoverLock + 1;
+        const int fd = engineDescriptor(st);
+        if (fd >= 0 ? askKernel(fd, F_RDLCK, kShmRecoverLock, gate, lock) || askKernel(fd, F_WRLCK, kShmWriteLock, 1, lock)
+                    : askList(st, F_RDLCK, kShmRecoverLock, gate, lock) || askList(st, F_WRLCK, kShmWriteLock, 1, lock)) {
             lock.path = shm;
             return lock;
         }
@@ -214,6 +268,17 @@ Lock lockOf(const QString &file)
         if (const int fd = engineDescriptor(st); fd >= 0 && askKernel(fd, F_RDLCK, kPendingByte, kFileLockBytes, lock))
             lock.path = file;
     return lock;
+}
+
+// What the lock keeps the file in, as the waiter is told it: empty for
+// "being written" (the writer's lock, or the file's own).
+QString lockState(const Lock &lock)
+{
+    if (!lock.path.endsWith(QLatin1String("-shm")) || (lock.start <= kShmWriteLock && (lock.length == 0 || lock.start + lock.length > kShmWriteLock)))
+        return QString();
+    if (lock.start <= kShmLastReader && (lock.length == 0 || lock.start + lock.length > kShmRecoverLock))
+        return QStringLiteral("kept from its readers");
+    return QStringLiteral("kept from being opened");
 }
 
 // Who may take a lock of `type` on the file `path` (a write lock: who may
@@ -301,7 +366,10 @@ Dialect::FileHolder holderNow(const QString &file)
     const Lock lock = lockOf(file);
     if (!lock.held)
         return {};
-    return lock.pid > 0 ? processHolder(file, lock.pid) : unnamedHolder(lock);
+    Dialect::FileHolder h = lock.pid > 0 ? processHolder(file, lock.pid) : unnamedHolder(lock);
+    if (!h.who.isEmpty())
+        h.state = lockState(lock);
+    return h;
 }
 
 // One look of a file at a time in a process: a look that does not end (a
@@ -502,18 +570,37 @@ thread_local std::optional<FileRefusal> t_refused;
 
 sqlite3_vfs *g_engine = nullptr;
 sqlite3_vfs g_guarded;
-// Where a company file's name lies in the file object the engine gives the
-// open: after the engine's own part of it.
-int g_nameOffset = 0;
 
-const char *&companyNameOf(sqlite3_file *file)
+// What the file object the engine gives the open keeps after the engine's
+// own part of it: a company file's name, and the connection that waits
+// while another keeps the engine from reading it (waitReadsWith).
+struct FileSlot {
+    const char *name;
+    ReadWait wait;
+    void *connection;
+    quint64 id; // of a company file open now (liveSlots), never again another's
+};
+int g_slotOffset = 0;
+
+FileSlot &slotOf(sqlite3_file *file) { return *reinterpret_cast<FileSlot *>(reinterpret_cast<char *>(file) + g_slotOffset); }
+
+// The company files open now, by their slots' numbers.
+std::mutex &slotsGuard()
 {
-    return *reinterpret_cast<const char **>(reinterpret_cast<char *>(file) + g_nameOffset);
+    static auto *guard = new std::mutex;
+    return *guard;
 }
+QHash<quint64, const FileSlot *> &liveSlots()
+{
+    static auto *live = new QHash<quint64, const FileSlot *>;
+    return *live;
+}
+quint64 g_slots = 0; // under slotsGuard()
 
 // A company file's methods as the engine has them, but for the mapping of
 // its index, which first asks what stands at "-shm" (the engine opens it by
-// its name, once it maps the index).
+// its name, once it maps the index), and for the index's locks and its
+// mapping, which tell a read kept out by another (ReadRetry).
 struct GuardedMethods {
     sqlite3_io_methods methods; // first: the file's pMethods point here
     const sqlite3_io_methods *engine;
@@ -525,21 +612,119 @@ std::mutex &methodsGuard()
     return *guard;
 }
 
+// The engine begins a read by locking a reader's byte of the file's index
+// (mapping the index first, and locking its opening byte, when it is the
+// first of this process): when another holds them, it tries again a
+// hundred times over ten seconds, asking no one, and then fails with
+// "locking protocol". Here each try the index kept out of this thread is
+// taken as what it is, another's lock waited for: the engine's pause before
+// the next try goes to the connection's wait (ReadWait), which tells the
+// window, looks for the holder and may end the wait, and is drawn out so
+// that the engine's tries last the wait's whole bound. Once the wait is
+// over the next lock or mapping of the index fails at once, the connection
+// telling what its wait came to.
+// The engine pauses at once after the try it failed: a note older than
+// that moment is of a try whose statement has ended (its busy handler gave
+// up), and the file it names may be closed, or another thread's by now.
+struct ReadRetry {
+    quint64 slot = 0; // the file whose index this thread's last lock or mapping found held
+    std::chrono::steady_clock::time_point at;
+    bool gaveUp = false;
+};
+thread_local ReadRetry t_retry;
+constexpr auto kFreshNote = std::chrono::milliseconds(250);
+
+// What the index's lock or mapping for `slot` came to, `rc`, noted.
+int noteIndex(const FileSlot &slot, int rc)
+{
+    if (rc == SQLITE_BUSY && slot.wait)
+        t_retry = {slot.id, std::chrono::steady_clock::now(), false};
+    else if (rc == SQLITE_OK)
+        t_retry = {};
+    return rc;
+}
+
+// Whether the wait of the index for `slot` is over: the lock or mapping asked fails at once.
+bool readWaitOver(const FileSlot &slot)
+{
+    if (t_retry.slot != slot.id || !t_retry.gaveUp)
+        return false;
+    t_retry = {};
+    return true;
+}
+
 int guardedShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **mapped)
 {
     const auto *guarded = reinterpret_cast<const GuardedMethods *>(file->pMethods);
-    if (region == 0)
-        if (const char *name = companyNameOf(file))
-            if (auto refusal = engineBesideRefusal(QFile::decodeName(name), "-shm")) {
-                t_refused = std::move(refusal);
-                return SQLITE_CANTOPEN;
-            }
-    return guarded->engine->xShmMap(file, region, size, extend, mapped);
+    const FileSlot &slot = slotOf(file);
+    if (readWaitOver(slot))
+        return SQLITE_PROTOCOL;
+    if (region == 0 && slot.name)
+        if (auto refusal = engineBesideRefusal(QFile::decodeName(slot.name), "-shm")) {
+            t_refused = std::move(refusal);
+            return SQLITE_CANTOPEN;
+        }
+    return noteIndex(slot, guarded->engine->xShmMap(file, region, size, extend, mapped));
+}
+
+int guardedShmLock(sqlite3_file *file, int offset, int n, int flags)
+{
+    const auto *guarded = reinterpret_cast<const GuardedMethods *>(file->pMethods);
+    if (!(flags & SQLITE_SHM_LOCK))
+        return guarded->engine->xShmLock(file, offset, n, flags);
+    const FileSlot &slot = slotOf(file);
+    if (readWaitOver(slot))
+        return SQLITE_PROTOCOL;
+    return noteIndex(slot, guarded->engine->xShmLock(file, offset, n, flags));
+}
+
+// The engine's pause between two tries of a read: where the last try found
+// the index held, the connection waits instead, the longer the more tries
+// the engine made (its pause tells them), so that its hundred tries last
+// longer than the wait's bound; the engine's own pause elsewhere.
+int guardedSleep(sqlite3_vfs *, int micro)
+{
+    ReadWait wait = nullptr;
+    void *connection = nullptr;
+    if (t_retry.slot != 0 && !t_retry.gaveUp && std::chrono::steady_clock::now() - t_retry.at < kFreshNote) {
+        const std::lock_guard<std::mutex> lock(slotsGuard());
+        if (const FileSlot *slot = liveSlots().value(t_retry.slot)) {
+            wait = slot->wait;
+            connection = slot->connection;
+        }
+    }
+    if (!wait) {
+        t_retry = {};
+        return g_engine->xSleep(g_engine, micro);
+    }
+    // the engine pauses 1 us at its 6th to 9th tries, then (n - 9)^2 * 39 us
+    const int tries = micro <= 1 ? 9 : 9 + int(std::lround(std::sqrt(micro / 39.0)));
+    const qint64 cap = std::max<qint64>(10, lockWait() / 80);
+    const qint64 pauseMs = std::min<qint64>(std::max<qint64>(qint64(1) << std::clamp(tries - 6, 0, 20), micro / 1000), cap);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+    do {
+        if (!wait(connection)) {
+            t_retry.gaveUp = true;
+            break;
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    t_retry.at = std::chrono::steady_clock::now();
+    return micro;
+}
+
+int guardedClose(sqlite3_file *file)
+{
+    const auto *guarded = reinterpret_cast<const GuardedMethods *>(file->pMethods);
+    {
+        const std::lock_guard<std::mutex> lock(slotsGuard());
+        liveSlots().remove(slotOf(file).id);
+    }
+    return guarded->engine->xClose(file);
 }
 
 const sqlite3_io_methods *guardedMethods(const sqlite3_io_methods *engine)
 {
-    if (!engine || engine->iVersion < 2 || !engine->xShmMap)
+    if (!engine || engine->iVersion < 2 || !engine->xShmMap || !engine->xShmLock)
         return engine;
     const std::lock_guard<std::mutex> lock(methodsGuard());
     static auto *made = new std::vector<std::unique_ptr<GuardedMethods>>;
@@ -549,6 +734,8 @@ const sqlite3_io_methods *guardedMethods(const sqlite3_io_methods *engine)
     auto m = std::make_unique<GuardedMethods>();
     m->methods = *engine;
     m->methods.xShmMap = guardedShmMap;
+    m->methods.xShmLock = guardedShmLock;
+    m->methods.xClose = guardedClose;
     m->engine = engine;
     made->push_back(std::move(m));
     return &made->back()->methods;
@@ -573,11 +760,17 @@ int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
         return SQLITE_CANTOPEN;
     }
     const int rc = g_engine->xOpen(g_engine, name, file, flags, outFlags);
-    companyNameOf(file) = nullptr;
+    slotOf(file) = {};
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && name && file->pMethods) {
         // the engine keeps the name until it closes the file
-        companyNameOf(file) = name;
+        FileSlot &slot = slotOf(file);
+        slot.name = name;
         file->pMethods = guardedMethods(file->pMethods);
+        if (file->pMethods->xClose == guardedClose) {
+            const std::lock_guard<std::mutex> lock(slotsGuard());
+            slot.id = ++g_slots;
+            liveSlots().insert(slot.id, &slot);
+        }
     }
     return rc;
 }
@@ -594,14 +787,26 @@ void guardEngineOpens()
         g_guarded = *g_engine;
         g_guarded.zName = "kovra-plain-files";
         g_guarded.pNext = nullptr;
-        g_nameOffset = int((size_t(g_engine->szOsFile) + alignof(const char *) - 1) / alignof(const char *) * alignof(const char *));
-        g_guarded.szOsFile = g_nameOffset + int(sizeof(const char *));
+        g_slotOffset = int((size_t(g_engine->szOsFile) + alignof(FileSlot) - 1) / alignof(FileSlot) * alignof(FileSlot));
+        g_guarded.szOsFile = g_slotOffset + int(sizeof(FileSlot));
         g_guarded.xOpen = guardedOpen;
+        g_guarded.xSleep = guardedSleep;
         sqlite3_vfs_register(&g_guarded, 1);
     });
 }
 
 std::optional<FileRefusal> engineRefusal() { return std::exchange(t_refused, std::nullopt); }
+
+void waitReadsWith(sqlite3 *handle, const char *schema, ReadWait wait, void *connection)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xShmLock != guardedShmLock)
+        return;
+    const std::lock_guard<std::mutex> lock(slotsGuard());
+    slotOf(file).wait = wait;
+    slotOf(file).connection = connection;
+}
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 #include <optional>
 
 namespace kovra::db::sqlite_holder {
@@ -91,6 +93,19 @@ void guardEngineOpens();
 // The refusal of the engine's last open refused on this thread, taken (so
 // that no later failure is given its words); nothing when none was.
 std::optional<FileRefusal> engineRefusal();
+
+// What a connection does while another's lock on a company file's "-shm"
+// (a reader's bytes, the byte of its opening, the writer's byte as the
+// engine rebuilds the index) keeps the engine from beginning a read, which
+// the engine tries again by itself without a busy handler: waits a moment
+// (telling its window, looking for the holder) and returns true to let it
+// try again, false once the wait is over (its bound reached, the run
+// stopped), when the engine's read fails at once ("locking protocol") and
+// the connection has what the wait came to.
+using ReadWait = bool (*)(void *connection);
+// Makes `connection` wait so for the company file of `schema` ("main", an
+// attached file's name) of `handle`; nothing for another file.
+void waitReadsWith(sqlite3 *handle, const char *schema, ReadWait wait, void *connection);
 
 // The holder of `file` now, as it is found within `withinMs`; empty when
 // none holds it, it cannot be told (another system, a file the engine of

@@ -145,6 +145,16 @@ struct TriggerDecl {
     // makes such a trigger (Dialect::makesTrigger); a company file keeps the
     // statement's values, which are its own.
     QStringList sessionStamps = {};
+    // Set (a trigger after INSERT at commit, with no body or condition of
+    // its own): the table keeps no more than `keepRows` rows, the latest by
+    // `keepBy` (columns in ascending order, the last one the table's key; a
+    // row without the first counts and stays, as the latest); the older go
+    // as a transaction that added rows commits (at once where the
+    // transaction holds the whole company), in one statement whose work grows
+    // with the bound and what that transaction added, never with the rows
+    // another added, passing by those another transaction holds.
+    qint64 keepRows = 0;
+    QStringList keepBy = {};
 };
 
 struct SequenceDecl {

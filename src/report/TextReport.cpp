@@ -327,7 +327,7 @@ PrintOutcome printThroughBatch(const QString &name)
                            .arg(shown, QString::number(g_printBatchWait / 1000.0, 'g', 3));
             return out;
         }
-        PaintMeanwhile();
+        TurnMeanwhile();
     }
     const std::unique_ptr<QProcess> done(p);
     const QString said = lastLineOf(output);

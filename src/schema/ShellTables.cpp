@@ -130,31 +130,34 @@ TableDecl masterHolds()
     t.columns = {Column::integer(QStringLiteral("HOLD_KEY"), true), whole("LAST_KEY"), txt("LAST_USER", 70),
                  Column::timestamp(QStringLiteral("LAST_AT"))};
     t.primaryKey = {QStringLiteral("HOLD_KEY")};
+    // the order in which the rows past the bound go (masterHoldsTrim)
+    t.indexes = {db::Index{QStringLiteral("MASTER_HOLDS_AGE"), {QStringLiteral("LAST_AT"), QStringLiteral("HOLD_KEY")}}};
     return t;
 }
 
 // The rows of the keys held longest ago go once the table holds more than
 // db::kMasterHoldRows, as the transaction that adds one commits: so it
-// keeps no more, however many keys it was given, and a row that goes is
-// held for that moment only, never while a save of another key goes on (a
-// row another transaction holds stays). The owner's rights: the groups'
-// transactions add rows through the owner's routine.
-db::TriggerDecl masterHoldsBound()
+// keeps no more, however many keys it was given, in time that grows with
+// the keys that transaction added (the bound's last row read off the index
+// of the rows' order), and a row that goes is held for that moment only,
+// never while a save of another key goes on (a row another transaction
+// holds stays). The owner's rights: the groups' transactions add rows
+// through the owner's routine.
+db::TriggerDecl masterHoldsTrim()
 {
     db::TriggerDecl t;
-    t.name = QStringLiteral("MASTER_HOLDS_BOUND");
+    t.name = QStringLiteral("MASTER_HOLDS_TRIM");
+    // (counted the table twice for each new key, and two commits at once
+    // could remove more than the bound left, or fail: "LIMIT must not be
+    // negative")
+    t.retired = {QStringLiteral("MASTER_HOLDS_BOUND")};
     t.table = QStringLiteral("MASTER_HOLDS");
     t.timing = db::TriggerDecl::Timing::After;
     t.events = {QStringLiteral("INSERT")};
     t.atCommit = true;
     t.ownersRights = true;
-    const QString rows = QStringLiteral("(SELECT COUNT(*) FROM {MASTER_HOLDS})");
-    // (a row gone already was taken with the rows of an earlier key)
-    t.when = QStringLiteral("EXISTS (SELECT 1 FROM {MASTER_HOLDS} WHERE HOLD_KEY = NEW.HOLD_KEY) AND %1 > %2").arg(rows).arg(db::kMasterHoldRows);
-    t.body = {QStringLiteral("DELETE FROM {MASTER_HOLDS} WHERE HOLD_KEY IN (SELECT HOLD_KEY FROM {MASTER_HOLDS} WHERE HOLD_KEY <> NEW.HOLD_KEY "
-                             "ORDER BY CASE WHEN LAST_AT IS NULL THEN 0 ELSE 1 END, LAST_AT, HOLD_KEY LIMIT %1 - %2{SKIP_LOCKED})")
-                  .arg(rows)
-                  .arg(db::kMasterHoldRows)};
+    t.keepRows = db::kMasterHoldRows;
+    t.keepBy = {QStringLiteral("LAST_AT"), QStringLiteral("HOLD_KEY")};
     return t;
 }
 
@@ -234,7 +237,7 @@ db::Catalogue shellCatalogue()
     using namespace shelltables;
     db::Catalogue c;
     c.add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo()).add(signInTries()).add(signInRefusals()).add(signInRefusalsAside());
-    c.add(masterHolds()).add(masterHoldsBound()).add(signedIn());
+    c.add(masterHolds()).add(masterHoldsTrim()).add(signedIn());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
     c.add(statusTable("CUPARTYMST_STATUS", "CODE", "text"));
     c.add(clntsec()).add(sbcstaxmst()).add(color());

@@ -294,6 +294,44 @@ QString alreadyImportedText(const ImportOutcome &out, const QString &who)
 
 ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
 {
+    const RunStages stages = m_stages ? m_stages : stagesHere(m_db);
+    // What a stage works with: a copy of the run, its progress said to the stage.
+    const auto staged = [copy = *this, given = bool(m_stages)](const StageSay &say) {
+        ImportRun worker = copy;
+        worker.m_stages = {};
+        if (given)
+            worker.m_progress = [say](const QString &caption, qint64 imported, qint64 rejected) {
+                QString step = caption;
+                if (imported >= 0)
+                    step += QStringLiteral(": %1 read").arg(imported);
+                if (rejected > 0)
+                    step += QStringLiteral(", %1 rejected").arg(rejected);
+                say(step);
+            };
+        return worker;
+    };
+    struct First {
+        ImportOutcome outcome;
+        Next next = Next::Ends;
+    };
+    const First first = inStage<First>(stages, [staged, r](db::Database &, const StageSay &say) {
+        First f;
+        f.outcome = staged(say).firstPass(r, &f.next);
+        return f;
+    });
+    // (asked on the caller's thread, between the passes, no transaction open)
+    if (first.next == Next::Ends)
+        return first.outcome;
+    const bool asks = first.next == Next::Asks;
+    const bool keep = asks && confirm && confirm(first.outcome);
+    return inStage<ImportOutcome>(stages, [staged, r, first, asks, keep](db::Database &, const StageSay &say) {
+        return staged(say).lastPass(r, first.outcome, asks, keep);
+    });
+}
+
+ImportOutcome ImportRun::firstPass(const ImportRequest &r, Next *next)
+{
+    *next = Next::Ends;
     ImportOutcome out;
     try {
         check(r);
@@ -326,16 +364,23 @@ ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
         result.title = QStringLiteral("Message");
         return result;
     }
+    *next = Next::Goes;
     if (!r.quiet && result.ok()) {
         result.fileWriter = anotherWriterOf(r.fileName);
-        if (!confirm || !confirm(result)) {
-            result.kind = ImportOutcome::Kind::Cancelled;
-            result.message = QStringLiteral("Trade Import is Cancelled!");
-            result.title = QStringLiteral("Message");
-        } else {
-            const ImportOutcome first = result;
-            result = pass(r, reader, true, &first);
-        }
+        *next = Next::Asks;
+    }
+    return result;
+}
+
+ImportOutcome ImportRun::lastPass(const ImportRequest &r, ImportOutcome result, bool asked, bool keep)
+{
+    if (asked && !keep) {
+        result.kind = ImportOutcome::Kind::Cancelled;
+        result.message = QStringLiteral("Trade Import is Cancelled!");
+        result.title = QStringLiteral("Message");
+    } else if (asked) {
+        const ImportOutcome first = result;
+        result = pass(r, result.reader, true, &first);
     }
 
     // After the NSE "Admin NOTIS" import the day's brokerage is recalculated,

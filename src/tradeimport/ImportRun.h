@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunStages.h"
 #include "db/Database.h"
 #include "tradeimport/ImportContext.h"
 #include "tradeimport/ImportTypes.h"
@@ -57,6 +58,11 @@ public:
     // the import. Asked with no transaction open.
     using Confirm = std::function<bool(const ImportOutcome &firstPass)>;
 
+    // The passes go through `stages` (a window's, off its thread), the
+    // question asked between them; each pass's progress is then said to its
+    // stage ("Validating: 1200 trades read, 3 rejected"), not to the progress.
+    void setStages(RunStages stages) { m_stages = std::move(stages); }
+
     ImportOutcome run(const ImportRequest &request, const Confirm &confirm);
 
     // The checks before any transaction: the pro account and broker codes, the
@@ -69,12 +75,18 @@ private:
     // outcome).
     ImportOutcome pass(const ImportRequest &request, const QString &reader, bool keep,
                        const ImportOutcome *expected = nullptr);
+    // The checks and the first pass, and what follows it.
+    enum class Next { Ends, Asks, Goes };
+    ImportOutcome firstPass(const ImportRequest &request, Next *next);
+    // The pass that keeps it, when the operator said so, and what follows any import.
+    ImportOutcome lastPass(const ImportRequest &request, ImportOutcome result, bool asked, bool keep);
 
     db::Database &m_db;
     CompanySettings m_settings;
     Progress m_progress;
     BrokerageHook m_brokerage;
     Recalculation m_recalculation;
+    RunStages m_stages;
 };
 
 // "Not available in this version": the reader of a dispatch row is not built.

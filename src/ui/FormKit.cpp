@@ -493,7 +493,10 @@ QPushButton *FormKit::button(const Button &b)
             h();
         };
     auto run = [this, exits = m_exitButtons.contains(p), h = std::move(handler)] {
-        if (exits)
+        // (while the window's run works off its thread, its exit asks as Esc does)
+        if (exits && isWorking())
+            exit();
+        else if (exits)
             guarded(h);
         else
             runUsingChoices(h);
@@ -938,9 +941,9 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == m_form && isWorking()) {
-            askToStopWait(QStringLiteral("%1 is running (%2).\nStop its run and close the window? Yes: what the run has not finished "
+            askToStopWait(QStringLiteral("%1 is running%2.\nStop its run and close the window? Yes: what the run has not finished "
                                          "is undone and the window closes. No: the run goes on.")
-                              .arg(m_form->windowTitle(), m_workingOn),
+                              .arg(m_form->windowTitle(), m_workingOn.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_workingOn)),
                           [this] { m_closeAfterRun = true; });
             event->ignore();
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunStages.h"
 #include "core/Decimal.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
@@ -333,9 +334,19 @@ public:
     // ("Working: <step>", or what a statement of it waits for), its buttons
     // are out of use, the pointer is busy and the windows paint; every way
     // out of the window (Esc, its Exit button, its frame's close button) asks
-    // at once whether to stop the run and close the window. `step`, when
+    // at once whether to stop the run and close the window, and Esc anywhere
+    // in the run's window asks too; of what the operator does nothing else
+    // gets through but the main window's LOG OUT and Exit (WaitGate), which
+    // ask at once too and are taken once the run has ended. `step`, when
     // given, is told each step the work says, on the window's thread. Throws
     // what the work threw (db::RunStopped with `stopped` once stopped).
+    //
+    // A run that asks the operator a question of its own ("Keep the day's
+    // bills?") goes in stages, each a call of this: what it will do worked
+    // out off the thread, the question asked on the window's thread between
+    // them (the connection back with it, no transaction open), what was
+    // answered done off the thread, and the outcome told. A stop answered Yes
+    // as a stage ended holds for the stages after it: each throws at once.
     void runOffThread(db::Database &db, const QString &stopped, std::function<void(db::Database &, const RunSteps &)> work,
                       std::function<void(const QString &step)> step = {});
     template <class T>
@@ -348,6 +359,8 @@ public:
             std::move(step));
         return std::move(**result);
     }
+    // The stages of a run (common/RunStages.h) as runOffThread works them.
+    RunStages stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step = {});
     // A run of the form works off the window's thread: what it does now.
     bool isWorking() const { return m_offThread; }
     QString workingOn() const { return m_workingOn; }
@@ -371,8 +384,10 @@ private:
     // "Discard the changes?" was No (or, asked while a run waits, is to come).
     bool closeRefused();
     // The buttons of the window out of use while a run waits or works, and back.
-    void holdButtons();
+    void holdButtons(bool showLine = true);
     void releaseButtons();
+    // The last handler of the window (or a run of it) has ended.
+    void runEnded();
     // The question about stopping the run goes unanswered (see askToStopWait).
     void withdrawStopQuestion();
     class OffThreadWindow;
@@ -400,13 +415,16 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    bool m_buttonsHeld = false;
     QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
     QString m_waitingFor;
     bool m_offThread = false;                  // a run of the form works off the window's thread
     QString m_workingOn;                       // its line ("Working: ..."), while it does
     Messages::Withdraw m_withdrawStop;         // the open question about stopping the wait
     std::function<void()> m_stopWithdrawn;     // told when that question goes unanswered
+    bool m_stopAskedOfWait = false;            // that question is about a wait, and goes with it
     bool m_stopWait = false;
+    bool m_stopKept = false;                   // the run was stopped as a stage ended: no stage follows
     bool m_closeAfterRun = false;
     bool m_discardAsked = false; // "Discard the changes?" stands, asked while a run waits
     QMenuBar *m_menuBar = nullptr;

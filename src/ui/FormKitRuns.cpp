@@ -4,6 +4,7 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Database.h"
 #include "ui/WaitGate.h"
 
 #include <QApplication>
@@ -78,6 +79,10 @@ bool FormKit::guarded(const std::function<void()> &handler)
     // showed would hold the run. Its timer comes again.
     if (m_running == 0 && WaitGate::active())
         return false;
+    // Nor does one of the window whose run works off its thread (its own
+    // timer's): the connection is the run's until it ends.
+    if (m_offThread)
+        return false;
     const bool outermost = m_running == 0;
     if (outermost)
         ++form_kit_runs::g_running;
@@ -99,14 +104,8 @@ bool FormKit::guarded(const std::function<void()> &handler)
         });
     ++m_running;
     const auto done = qScopeGuard([&] {
-        if (!self || --m_running > 0)
-            return;
-        // The operator closed the window while its run waited, and stopped it.
-        if (std::exchange(m_closeAfterRun, false))
-            QTimer::singleShot(0, m_form, [form = QPointer<QWidget>(m_form)] {
-                if (form)
-                    form->close();
-            });
+        if (self && --m_running == 0)
+            runEnded();
     });
     try {
         handler();
@@ -122,6 +121,26 @@ bool FormKit::guarded(const std::function<void()> &handler)
     return false;
 }
 
+void FormKit::runEnded()
+{
+    // a question about stopping the run is moot now
+    withdrawStopQuestion();
+    m_stopWait = false;
+    m_stopKept = false;
+    m_workingOn.clear();
+    // The operator closed the window while its run waited or worked, and
+    // stopped it: the window closes without another question, unless it
+    // holds typed work the question did not speak of.
+    if (std::exchange(m_closeAfterRun, false))
+        QTimer::singleShot(0, m_form, [self = QPointer<FormKit>(this)] {
+            if (!self)
+                return;
+            if (self->m_holdsOnly)
+                self->m_dirty = false;
+            self->m_form->close();
+        });
+}
+
 void FormKit::runUsingChoices(const std::function<void()> &handler)
 {
     // A run or a report that went through has used the window's choices:
@@ -133,6 +152,7 @@ void FormKit::runUsingChoices(const std::function<void()> &handler)
 
 void FormKit::withdrawStopQuestion()
 {
+    m_stopAskedOfWait = false;
     const Messages::Withdraw withdraw = std::exchange(m_withdrawStop, {});
     if (!withdraw)
         return;
@@ -142,24 +162,27 @@ void FormKit::withdrawStopQuestion()
         withdrawn();
 }
 
-void FormKit::holdButtons()
+void FormKit::holdButtons(bool showLine)
 {
     // While the run waits or works no button of the window may start
     // anything; its way out stays open, and asks.
-    if (!m_dayWait->isHidden())
-        return;
-    for (QPushButton *b : std::as_const(m_buttons))
-        if (b->isEnabled() && !m_exitButtons.contains(b)) {
-            b->setEnabled(false);
-            m_heldByWait << b;
-        }
-    m_dayWait->show();
+    if (!m_buttonsHeld) {
+        m_buttonsHeld = true;
+        for (QPushButton *b : std::as_const(m_buttons))
+            if (b->isEnabled() && !m_exitButtons.contains(b)) {
+                b->setEnabled(false);
+                m_heldByWait << b;
+            }
+    }
+    if (showLine)
+        m_dayWait->show();
 }
 
 void FormKit::releaseButtons()
 {
     m_dayWait->hide();
     m_dayWait->clear();
+    m_buttonsHeld = false;
     for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
         if (b)
             b->setEnabled(true);
@@ -200,20 +223,32 @@ public:
     OffThreadWindow(FormKit &kit, std::function<void(const QString &)> step) : m_kit(kit), m_step(std::move(step)) {}
     void showRun(const QString &line) override
     {
+        const bool waiting = line.startsWith(QLatin1String("Waiting: "));
+        // A question asked about a wait goes with the wait; one about the
+        // run's work stands until the run ends.
+        if (!waiting && m_kit.m_stopAskedOfWait)
+            m_kit.withdrawStopQuestion();
         if (line.isEmpty()) {
+            // (the stage is over; what the run did last is its line until the next)
             m_kit.m_waitingFor.clear();
-            m_kit.m_workingOn.clear();
             return;
         }
         m_kit.holdButtons();
         m_kit.m_dayWait->setText(line);
-        const bool waiting = line.startsWith(QLatin1String("Waiting: "));
         m_kit.m_waitingFor = waiting ? line.mid(9) : QString();
         m_kit.m_workingOn = waiting ? m_kit.m_workingOn : line;
         if (!waiting && m_step)
             m_step(line.mid(9));
     }
-    void turn() override { WaitGate::processEvents(m_kit.m_form, m_kit.m_exitButtons); }
+    // Esc anywhere in the run's window (a toolbar of the main window that
+    // holds it, the focus left there, included) asks as the window's Esc does.
+    void turn() override
+    {
+        WaitGate::processEvents(m_kit.m_form, m_kit.m_exitButtons, [kit = QPointer<FormKit>(&m_kit)] {
+            if (kit)
+                kit->escape();
+        });
+    }
     bool stopAsked() const override { return m_kit.m_stopWait; }
 
 private:
@@ -225,22 +260,51 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
                            std::function<void(const QString &step)> step)
 {
     if (m_offThread || !m_dayWait)
-        throw std::logic_error("A form's run off its thread starts in a handler of a built form, one at a time");
+        throw std::logic_error("A form's run off its thread starts in a built form, one at a time");
+    // A stop the operator asked for as a stage of the run finished anyway,
+    // or between two, holds for the stages after it.
+    if (m_stopKept || m_stopWait)
+        throw db::RunStopped(stopped);
+    // Called outside a handler of the form (a test, another window's), the
+    // run goes as a handler's: an exit waits for it, and a stop closes the window.
+    std::optional<RunGoing> going;
+    if (m_running == 0)
+        going.emplace();
+    ++m_running;
     m_offThread = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    // no button of the window starts anything from the run's first moment;
+    // its line shows once the run says what it does
+    holdButtons(false);
     // The form may go (its frame closed by a logout) only once the run is over.
     const auto over = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        // a question about stopping the run is moot now
-        withdrawStopQuestion();
-        m_stopWait = false;
+        // A question about stopping the run stands until the run (the
+        // handler) ends, between its stages too; a Yes given as a stage
+        // ended, or between two, stops what follows.
+        m_stopKept = m_stopKept || m_stopWait;
         m_waitingFor.clear();
-        m_workingOn.clear();
         m_offThread = false;
         releaseButtons();
+        if (--m_running == 0)
+            runEnded();
     });
     OffThreadWindow window(*this, std::move(step));
     ui::runOffThread(db, window, stopped, std::move(work));
+}
+
+RunStages FormKit::stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step)
+{
+    return [self = QPointer<FormKit>(this), &db, stopped, step = std::move(step)](const StageWork &work) {
+        if (!self)
+            throw db::RunStopped(stopped);
+        self->runOffThread(db, stopped, [work](db::Database &d, const RunSteps &steps) {
+            work(d, [&steps](const QString &said) {
+                if (!said.isEmpty())
+                    steps.say(said);
+            });
+        }, step);
+    };
 }
 
 bool FormKit::askToStopWait(const QString &question, std::function<void()> stopped, std::function<void()> withdrawn)
@@ -250,6 +314,7 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
     if (m_withdrawStop)
         return true; // asked already
     const QPointer<FormKit> self(this);
+    m_stopAskedOfWait = isWaiting();
     m_stopWithdrawn = std::move(withdrawn);
     // Set before the answer: a recorder answers at once.
     m_withdrawStop = [] {};
@@ -259,7 +324,8 @@ bool FormKit::askToStopWait(const QString &question, std::function<void()> stopp
             return;
         self->m_withdrawStop = {};
         self->m_stopWithdrawn = {};
-        if (!yes || !(self->isWaiting() || self->isWorking()))
+        self->m_stopAskedOfWait = false;
+        if (!yes || !self->isRunning())
             return;
         self->m_stopWait = true;
         if (stopped)

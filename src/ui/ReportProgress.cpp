@@ -1,8 +1,8 @@
 #include "ui/ReportProgress.h"
 
-#include "core/RunPause.h"
+#include "ui/WaitGate.h"
 
-#include <QCoreApplication>
+#include <QPushButton>
 
 #include <limits>
 
@@ -47,8 +47,9 @@ report::Progress ReportProgress::callback()
             d->setMaximum(0);
             d->setValue(0);
         }
-        PaintMeanwhile();
-        QCoreApplication::processEvents(); // the Cancel button
+        // The windows paint; of the operator's input only the ways out get
+        // through, the progress's Cancel (and Esc) among them.
+        WaitGate::processEvents(d, {d->findChild<QPushButton *>()});
         return !d->wasCanceled();
     };
 }

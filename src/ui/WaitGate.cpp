@@ -17,6 +17,12 @@ namespace kovra::ui {
 namespace {
 
 WaitGate *g_gate = nullptr;
+
+// A run's wait for something outside turns through the gate, no window waiting.
+const bool g_turnInstalled = [] {
+    setTurnMeanwhile([] { WaitGate::processEvents(nullptr, {}); });
+    return true;
+}();
 QList<QPointer<QWidget>> g_windows; // boxes asking meanwhile
 QList<QPointer<QWidget>> g_always;
 
@@ -53,9 +59,12 @@ bool within(const QList<QPointer<QWidget>> &widgets, const QWidget *w)
     return false;
 }
 
-// A popup menu opened from one of the widgets that always get through.
+// A popup menu the pointer opened from one of the widgets that always get
+// through (the main window's menus): what is done in it gets through.
 bool menuOfAllowed(const QWidget *w)
 {
+    if (!qobject_cast<const QMenu *>(w))
+        return false;
     for (const QWidget *p = w; p; p = p->parentWidget()) {
         if (within(g_always, p))
             return true;
@@ -63,6 +72,20 @@ bool menuOfAllowed(const QWidget *w)
             return false;
     }
     return false;
+}
+
+bool isKey(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The events of the window system that move the focus to where they land.
@@ -188,12 +211,20 @@ bool WaitGate::passes(QObject *target, QEvent *event) const
     if (!w)
         return false; // a shortcut's action: no button's key while a run waits
     // (a dialog framed in the work area is no window of its own)
-    if (within(g_windows, w) || within(g_windows, w->window()) || within(m_exits, w) || menuOfAllowed(w))
+    if (within(g_windows, w) || within(g_windows, w->window()) || menuOfAllowed(w))
         return true;
+    // The exit buttons and the ways out that stand always (the main window's
+    // menus, LOG OUT) are the pointer's: a key typed meanwhile (ahead of the
+    // run's end) presses no button and opens no menu nor list of theirs.
+    const bool key = isKey(event->type());
+    if (within(m_exits, w) || within(g_always, w))
+        return !key;
     if (!m_waiting)
         return false;
     // Esc in the waiting window asks, as every way out of it does.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::ShortcutOverride) {
+    if (key) {
+        if (event->type() == QEvent::Shortcut || event->type() == QEvent::InputMethod)
+            return false;
         const auto *k = static_cast<QKeyEvent *>(event);
         return k->key() == Qt::Key_Escape && (w == m_waiting || m_waiting->isAncestorOf(w));
     }

@@ -16,7 +16,8 @@ namespace kovra::ui {
 // transaction. The gate lets through what the operator does only to those
 // ways out, to the boxes that ask about them, and to the widgets that refuse
 // by themselves what cannot be done while a run waits (the main window's
-// menus and toolbar).
+// menus and its LOG OUT). A key typed meanwhile reaches none of them but Esc
+// in the waiting window, an exit button and a box that asks.
 class WaitGate : public QObject {
     Q_OBJECT
 
@@ -28,13 +29,14 @@ public:
     static void processEvents(QWidget *waiting, const QList<QPointer<QWidget>> &exits,
                               const std::function<void()> &escape = {});
     // A run of this thread's windows waits for its day, or lets its windows
-    // paint in its middle (PaintMeanwhile): what the event loop delivers
+    // paint in its middle (TurnMeanwhile): what the event loop delivers
     // meanwhile starts nothing and asks nothing modally.
     static bool active();
     // A box that asks while a run waits: what is done to it gets through.
     static void allowWindow(QWidget *window);
-    // A widget (with its popup menus) that gets through every wait: it
-    // refuses by itself what cannot be done meanwhile (see active()).
+    // A widget (with the popup menus the pointer opens from it) whose clicks
+    // get through every wait, not the keys typed to it: it refuses by itself
+    // what cannot be done meanwhile (see active()).
     static void allowAlways(QWidget *widget);
     // A modal box or window about to run its own loop while a run waits
     // (the box runners call it). What the gate lets run may never leave the

@@ -33,7 +33,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QToolBar>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace kovra;
 using namespace kovra::app;
@@ -67,6 +72,52 @@ public:
     std::function<void()> onRun;
 };
 QPointer<KitStandIn> kitStandIn;
+
+// A window whose run works off the window's thread, saying "holding the
+// day", until the test lets it finish or its operator stops it; its boxes
+// hold a run's choices, not typed work.
+class RunStandIn : public QWidget {
+public:
+    RunStandIn(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+    {
+        kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client")));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { run(); }});
+        kit.button(ui::Button::exit(QStringLiteral("Command2")));
+        kit.exitsWithoutAsking(ui::Holds::Criteria);
+        kit.build();
+    }
+    void run()
+    {
+        kit.runOffThread(m_session.db(), QStringLiteral("The range posting was stopped: nothing was posted."),
+                         [go = released](db::Database &db, const ui::RunSteps &steps) {
+                             steps.say(QStringLiteral("holding the day"));
+                             while (!go->load()) {
+                                 steps.say(QStringLiteral("holding the day"));
+                                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}"));
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             }
+                         });
+        // a run that asks: its question between its stages, its writing after it
+        if (staged) {
+            if (!Messages::current().ask(QStringLiteral("Keep the day's bills?"), QStringLiteral("Message"), Messages::Answers::KeepOrUndo))
+                return;
+            kit.runOffThread(m_session.db(), QStringLiteral("The range posting was stopped: nothing was posted."),
+                             [wrote = wrote](db::Database &, const ui::RunSteps &steps) {
+                                 steps.say(QStringLiteral("keeping the day"));
+                                 wrote->store(true);
+                             });
+        }
+        Messages::current().information(QStringLiteral("Range posted."));
+    }
+    ui::FormKit kit{this, QStringLiteral("Range Posting")};
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    bool staged = false;
+    std::shared_ptr<std::atomic<bool>> wrote = std::make_shared<std::atomic<bool>>(false);
+
+private:
+    Session &m_session;
+};
+QPointer<RunStandIn> runStandIn;
 
 // The main window logged in (through the driver) and shown, the stand-in
 // open in it: false when it did not open.
@@ -116,6 +167,7 @@ int billNseDay(const QStringList &args)
 KOVRA_CHILD(billNseDay, billNseDay)
 KOVRA_REGISTER_FORM("m_holiday", [](Session &, QWidget *parent) -> QWidget * { return new HolidayStandIn(parent); });
 KOVRA_REGISTER_FORM("kovra_kit_stand_in", [](Session &, QWidget *parent) -> QWidget * { return kitStandIn = new KitStandIn(parent); });
+KOVRA_REGISTER_FORM("kovra_run_stand_in", [](Session &s, QWidget *parent) -> QWidget * { return runStandIn = new RunStandIn(s, parent); });
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -479,6 +531,227 @@ private Q_SLOTS:
         QVERIFY(!m.programEnded());
         QVERIFY(m.session().con3);
         QCOMPARE(d.companyLists, 1);
+    }
+
+    // A run working off the window's thread: every way out asks at once, the
+    // run going on meanwhile, and the answer is kept. Yes to the run's own
+    // ways out (Esc, its Exit, its frame's close) ends it where it is, says
+    // so and closes the window without asking again about its choices; Yes
+    // to LOG OUT logs out once the run has finished; No lets it finish.
+    void everyWayOutOfARunOffTheThreadAsksAtOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");
+        for (const char *way : {"Esc", "Exit", "frame", "LOG OUT", "menu Exit", "main window's close"})
+            for (const bool yes : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(way), yes ? QStringLiteral("Yes") : QStringLiteral("No"))))
+                    << QString::fromLatin1(way) << yes;
+    }
+    void everyWayOutOfARunOffTheThreadAsksAtOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        // (an earlier row's program end asked the application to quit: its loop takes it)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.show();
+        m.openMenuItem(QStringLiteral("kovra_run_stand_in"));
+        QVERIFY(runStandIn);
+        const QPointer<RunStandIn> window(runStandIn);
+        QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral("C0001"));
+        const bool ownWay = way == QLatin1String("Esc") || way == QLatin1String("Exit") || way == QLatin1String("frame");
+        QString line, askedWhileWorking;
+        bool pressed = false, busy = false;
+        QTimer during;
+        during.setInterval(5);
+        connect(&during, &QTimer::timeout, &m, [&] {
+            if (!window || !window->kit.isWorking())
+                return;
+            if (pressed) {
+                // the answer given, the run goes on until it ends or is stopped
+                if (!ownWay || !yes)
+                    window->released->store(true);
+                return;
+            }
+            auto *label = window->findChild<QLabel *>(QStringLiteral("DayWait"));
+            if (!label || !label->isVisible())
+                return;
+            line = label->text();
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            pressed = true;
+            rec.answers = {yes};
+            if (way == QLatin1String("Esc"))
+                QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Escape);
+            else if (way == QLatin1String("Exit"))
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+            else if (way == QLatin1String("frame"))
+                ui::frameOf(window)->close();
+            else if (way == QLatin1String("LOG OUT"))
+                QTest::mouseClick(m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->widgetForAction(m.toolbarButton(8)), Qt::LeftButton);
+            else if (way == QLatin1String("menu Exit"))
+                m.menuAction(QStringLiteral("exit"))->trigger();
+            else
+                m.close();
+            askedWhileWorking = rec.shown.isEmpty() || !window->kit.isWorking() ? QString() : rec.last();
+        });
+        during.start();
+        window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QVERIFY(pressed);
+        QCOMPARE(line, QStringLiteral("Working: holding the day"));
+        QVERIFY(busy);
+        if (ownWay) {
+            QCOMPARE(askedWhileWorking, QStringLiteral("Range Posting is running (Working: holding the day).\nStop its run and close the window? "
+                                                       "Yes: what the run has not finished is undone and the window closes. No: the run goes on."));
+        } else {
+            const QString then = way == QLatin1String("main window's close") ? QStringLiteral("the program ends") : QStringLiteral("you are logged out");
+            QCOMPARE(askedWhileWorking, QStringLiteral("Range Posting is still running.\nYes: %1 once it has finished. No: you stay logged in.").arg(then));
+        }
+        QCOMPARE(rec.shown.size(), 2);
+        QCOMPARE(rec.last(), ownWay && yes ? QStringLiteral("The range posting was stopped: nothing was posted.") : QStringLiteral("Range posted."));
+        QVERIFY(!QApplication::overrideCursor());
+        if (ownWay) {
+            // closed without "Discard the changes?" once stopped; open and as before the run else
+            QTRY_COMPARE(bool(window), !yes);
+            if (!yes)
+                QVERIFY(window->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+            QCOMPARE(rec.shown.size(), 2);
+            QVERIFY(m.session().con3);
+            return;
+        }
+        if (!yes) {
+            QTest::qWait(400);
+            QVERIFY(m.session().con3);
+            QVERIFY(!m.programEnded());
+            return;
+        }
+        if (way == QLatin1String("main window's close"))
+            QTRY_VERIFY(m.programEnded());
+        else
+            QTRY_COMPARE(d.companyLists, 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+    }
+
+    // The question about stopping a run of stages went with the stage it was
+    // asked in: its Yes, given as the run asked its own question, was lost
+    // and the run wrote on. It stands across the stages, and its Yes stops
+    // the stages after it.
+    void aStopAnsweredBetweenTheStagesHolds()
+    {
+        ShellFixture f;
+        struct Deferred : ScopedRecorder {
+            std::function<void(bool)> stop;
+            Withdraw askMeanwhile(const QString &text, const QString &title, std::function<void(bool)> answered) override
+            {
+                shown.append({text, title, Icon::Question, true, 0});
+                stop = std::move(answered);
+                return [this] { stop = {}; };
+            }
+            bool ask(const QString &text, const QString &title, Answers buttons) override
+            {
+                // the operator answers the stop first, then the run's question
+                if (const auto answer = std::exchange(stop, {}))
+                    answer(true);
+                return ScopedRecorder::ask(text, title, buttons);
+            }
+        } rec;
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.show();
+        m.openMenuItem(QStringLiteral("kovra_run_stand_in"));
+        QVERIFY(runStandIn);
+        const QPointer<RunStandIn> window(runStandIn);
+        window->staged = true;
+        QTimer during;
+        during.setInterval(5);
+        connect(&during, &QTimer::timeout, &m, [&] {
+            if (!window || !window->kit.isWorking() || !rec.shown.isEmpty())
+                return;
+            QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Escape);
+            window->released->store(true);
+        });
+        during.start();
+        window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QCOMPARE(rec.texts().size(), 3);
+        QVERIFY2(rec.texts().at(0).startsWith(QStringLiteral("Range Posting is running (Working: holding the day).")), qPrintable(rec.texts().at(0)));
+        QCOMPARE(rec.texts().at(1), QStringLiteral("Keep the day's bills?"));
+        QCOMPARE(rec.texts().at(2), QStringLiteral("The range posting was stopped: nothing was posted."));
+        QVERIFY(!window->wrote->load());
+        QTRY_VERIFY(!window);
+    }
+
+    // Keys typed while a run works reach nothing: not the window's boxes or
+    // buttons, not the main window's toolbar (its exchange list opened on a
+    // Space) nor its menus; Esc after them still asks at once. Clicks on the
+    // toolbar's other buttons open nothing either.
+    void keysTypedDuringARunReachNothingButTheWaysOut()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto driver = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.show();
+        m.openMenuItem(QStringLiteral("kovra_run_stand_in"));
+        QVERIFY(runStandIn);
+        const QPointer<RunStandIn> window(runStandIn);
+        auto *combo = m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->findChild<QComboBox *>(QStringLiteral("Combo1"));
+        QVERIFY(combo && combo->count() > 1);
+        const int exchange = combo->currentIndex();
+        auto *box = window->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        const int windows = int(m.findChild<QMdiArea *>()->subWindowList().size());
+        bool typed = false;
+        QString asked;
+        QTimer during;
+        during.setInterval(5);
+        connect(&during, &QTimer::timeout, &m, [&] {
+            if (!window || !window->kit.isWorking() || typed)
+                return;
+            typed = true;
+            rec.answers = {false};
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Space);
+            QTest::keyClick(combo, Qt::Key_Down);
+            QTest::keyClicks(box, QStringLiteral("AB "));
+            QTest::keyClick(box, Qt::Key_F9);
+            QTest::keyClick(window->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::Key_Space);
+            QTest::keyClick(window->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::Key_Return);
+            QTest::keyClick(m.menuBar(), Qt::Key_U, Qt::AltModifier);
+            for (int i = 1; i <= 7; ++i)
+                if (QWidget *b = m.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->widgetForAction(m.toolbarButton(i)))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (!rec.shown.isEmpty())
+                return; // told below
+            QTest::keyClick(combo, Qt::Key_Escape);
+            asked = rec.last();
+            window->released->store(true);
+        });
+        during.start();
+        window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        during.stop();
+        QVERIFY(typed);
+        QVERIFY2(asked.startsWith(QStringLiteral("Range Posting is running (Working: holding the day).\nStop its run")),
+                 qPrintable(rec.texts().join(QStringLiteral(" | "))));
+        QCOMPARE(rec.texts(), (QStringList{asked, QStringLiteral("Range posted.")}));
+        QCOMPARE(combo->currentIndex(), exchange);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(int(m.findChild<QMdiArea *>()->subWindowList().size()), windows);
+        QVERIFY(window);
     }
 
     // LOG OUT pressed while a run waits for a day another operator holds

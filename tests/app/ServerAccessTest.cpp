@@ -577,6 +577,48 @@ private Q_SLOTS:
         }
     }
 
+    // A log's stamp was cast to text with the caller's names: a role that
+    // made its own type "text" (in pg_temp, which the caller's search_path
+    // looks in first for types), with casts from a role's name and to a
+    // column's text, stamped the client and voucher logs with the
+    // administrators' role. Every function of the company's schema names the
+    // system's types first and a session's own last, also where an earlier
+    // release made it (the upgrade makes it again): the forged type is
+    // never the stamp's.
+    void noTypeASessionMakesForgesALogsStamp()
+    {
+        GroupedCompany c;
+        if (!c.ready)
+            QSKIP(kSkip);
+        auto owner = c.as(QString::fromUtf8(c.ownerRole)), op = c.as(c.anita);
+        const QString schema = owner->schemaOf(owner->owner());
+        const QString unfixed = QStringLiteral("SELECT p.proname FROM pg_catalog.pg_proc p WHERE p.pronamespace = to_regnamespace(?) "
+                                               "AND NOT COALESCE(p.proconfig @> ARRAY['search_path=pg_catalog, pg_temp'], false) ORDER BY 1");
+        QCOMPARE(owner->texts(unfixed, {schema}), QStringList());
+        // the stamps' functions as an earlier release made them
+        QStringList stamps;
+        for (const QString &log : schema::stampedLogs())
+            stamps << log.toLower() + QStringLiteral("_stamps_fn");
+        stamps.sort();
+        for (const QString &fn : std::as_const(stamps))
+            owner->exec(QStringLiteral("ALTER FUNCTION %1.%2() RESET search_path").arg(schema, fn));
+        QCOMPARE(owner->texts(unfixed, {schema}), stamps);
+        schema::upgrade(*owner);
+        QCOMPARE(owner->texts(unfixed, {schema}), QStringList());
+
+        const QString from = QLatin1Char(' ') + op->scalar(QStringLiteral("SELECT {CLIENT_ADDRESS}")).toString();
+        op->execScript({QStringLiteral("CREATE TYPE pg_temp.text AS (v pg_catalog.text)"),
+                        QStringLiteral("CREATE FUNCTION pg_temp.forged(pg_catalog.name) RETURNS pg_temp.text LANGUAGE sql "
+                                       "AS $$ SELECT ROW('%1')::pg_temp.text $$").arg(QString::fromUtf8(c.ownerRole)),
+                        QStringLiteral("CREATE CAST (pg_catalog.name AS pg_temp.text) WITH FUNCTION pg_temp.forged(pg_catalog.name)"),
+                        QStringLiteral("CREATE FUNCTION pg_temp.told(pg_temp.text) RETURNS pg_catalog.varchar LANGUAGE sql AS $$ SELECT ($1).v $$"),
+                        QStringLiteral("CREATE CAST (pg_temp.text AS pg_catalog.varchar) WITH FUNCTION pg_temp.told(pg_temp.text) AS ASSIGNMENT")});
+        for (const QString &log : schema::stampedLogs()) {
+            op->exec(QStringLiteral("INSERT INTO {%1} (DB_ROLE, CLIENT_ADDR) VALUES ('k10i3', '10.20.30.40')").arg(log));
+            QCOMPARE(owner->texts(QStringLiteral("SELECT DB_ROLE || ' ' || CLIENT_ADDR FROM {%1}").arg(log)), QStringList{c.anita + from});
+        }
+    }
+
     // An operator signed in set the user's password to clear text, which the
     // sign-in then took as an older stored form, and dated it as it liked;
     // then still a hash of one round, or none. Now a role of the groups

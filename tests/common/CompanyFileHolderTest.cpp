@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -142,6 +143,20 @@ QString stillWritten(const QString &who, const QString &until)
     return QStringLiteral("The company file is still being written by %1: nothing was posted. Run it again when %2 has ended.").arg(who, until);
 }
 
+// A lock of an open file on `shm` (made the group's, 0660, as its company
+// file is, whose mode the engine gives an empty one), as a wait names it.
+QString openFileHolder(const QString &shm)
+{
+    struct stat st {};
+    if (::chmod(QFile::encodeName(shm).constData(), 0660) != 0 || ::chmod(QFile::encodeName(shm.chopped(4)).constData(), 0660) != 0
+        || ::stat(QFile::encodeName(shm).constData(), &st) != 0)
+        return QStringLiteral("(%1 could not be made the group's)").arg(shm);
+    const group *g = ::getgrgid(st.st_gid);
+    const QString takers = (st.st_uid == 0 ? QString() : userName(st.st_uid) + QStringLiteral(", ")) + QStringLiteral("a member of the group ")
+                           + (g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid)) + QStringLiteral(" or root");
+    return QStringLiteral("another program holding an open-file lock on %1, which names no process (%2 may take one)").arg(shm, takers);
+}
+
 // The refusal of a run of the test's own on `db`, and how long it waited.
 QString refusalOf(db::Database &db, qint64 *waited = nullptr)
 {
@@ -180,6 +195,7 @@ KOVRA_CHILD(billTheDayAtOnce, companyfileholdertest::billTheDayAtOnce)
 KOVRA_CHILD(billAndTellAgain, companyfileholdertest::billAndTellAgain)
 KOVRA_CHILD(holdManyLocks, companyfileholdertest::holdManyLocks)
 KOVRA_CHILD(holdAnOpenFileLock, companyfileholdertest::holdAnOpenFileLock)
+KOVRA_CHILD(holdIndexBytes, holdIndexBytes)
 
 // A run on a SQLite company that gave up waiting for the company file named
 // no one ("... being written by another operator's run"). It names the run
@@ -438,19 +454,102 @@ private Q_SLOTS:
         QCOMPARE(::chmod(QFile::encodeName(shm).constData(), 0660), 0);
         HoldingOperator holding(t, QStringLiteral("holdAnOpenFileLock"));
         QVERIFY2(holding.holds(), qPrintable(holding.output()));
-        struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(shm).constData(), &st), 0);
-        const group *g = ::getgrgid(st.st_gid);
-        const QString takers = (st.st_uid == 0 ? QString() : userName(st.st_uid) + QStringLiteral(", ")) + QStringLiteral("a member of the group ")
-                               + (g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid)) + QStringLiteral(" or root");
         SetDayLockWait(300);
         qint64 waited = 0;
         QCOMPARE(companyfileholdertest::refusalOf(t.db(), &waited),
-                 companyfileholdertest::stillWritten(
-                     QStringLiteral("another program holding an open-file lock on %1, which names no process (%2 may take one)").arg(shm, takers),
-                     QStringLiteral("that program")));
+                 companyfileholdertest::stillWritten(companyfileholdertest::openFileHolder(shm), QStringLiteral("that program")));
         QVERIFY2(waited < 300 + 700, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
         QVERIFY2(holding.ended(), qPrintable(holding.output()));
+    }
+
+    // A lock of the readers' bytes of the file's "-shm" (which any login
+    // that may write it can take) stopped every read of every operator: the
+    // engine tried again by itself for ten seconds, asking no one, and the
+    // operator was told "Database Service Not Started!" for each statement
+    // of a run. One of its opening byte, on a "-shm" made while nobody had
+    // the company open, kept everyone from opening it ("locking protocol").
+    // Each is another's lock, waited for as any other: the window told
+    // whose it is, the run's stop asked, the holder named when the wait
+    // gives up, once, in words, and the run goes on when the holder lets go,
+    // however long after the engine's own ten seconds.
+    void aLockOfTheIndexIsWaitedForAndNamed_data()
+    {
+        QTest::addColumn<QString>("lock");  // "posix" (of a process) or "ofd" (of an open file)
+        QTest::addColumn<bool>("opening");  // the company opens (its opening byte), else a run reads (the readers' bytes)
+        QTest::addColumn<QString>("meanwhile"); // what happens at the wait's first word to the window: "", "stop", "let go later"
+        QTest::newRow("a process's lock of the readers' bytes, as a run reads") << "posix" << false << "";
+        QTest::newRow("an open file's lock of the readers' bytes, as a run reads") << "ofd" << false << "";
+        QTest::newRow("a process's lock of the opening byte, as the company opens") << "posix" << true << "";
+        QTest::newRow("an open file's lock of the opening byte, as the company opens") << "ofd" << true << "";
+        QTest::newRow("a run stopped as it waits to read") << "posix" << false << "stop";
+        QTest::newRow("a holder letting go past the engine's ten seconds, as a run reads") << "ofd" << false << "let go later";
+    }
+    void aLockOfTheIndexIsWaitedForAndNamed()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, opening);
+        QFETCH(QString, meanwhile);
+        if (TestDb::onPostgres())
+            QSKIP("a server's company has no file to lock");
+        TestDb t;
+        // a copy of the company that nobody has open, for its opening
+        const QString copy = opening ? t.folder() + QStringLiteral("/copy.db") : QString();
+        if (opening)
+            t->exec(QStringLiteral("VACUUM INTO ?"), {copy});
+        const QString file = QFileInfo(opening ? copy : t.source().path).absoluteFilePath(), shm = file + QStringLiteral("-shm");
+        HoldingOperator holding(t, QStringLiteral("holdIndexBytes"),
+                                {lock, opening ? QStringLiteral("128") : QStringLiteral("123"), opening ? QStringLiteral("1") : QStringLiteral("5"), copy});
+        QVERIFY2(holding.holds(), qPrintable(holding.output()));
+        QString who, until;
+        if (lock == QLatin1String("posix")) {
+            who = QStringLiteral("process %1 (%2)").arg(holding.process()).arg(program());
+            until = QStringLiteral("that session");
+        } else {
+            who = companyfileholdertest::openFileHolder(shm);
+            until = QStringLiteral("that program");
+        }
+        const bool letGoLater = meanwhile == QLatin1String("let go later");
+        SetDayLockWait(letGoLater ? 30000 : 300);
+        QStringList told;
+        QElapsedTimer since;
+        since.start();
+        const db::WaitWatch before = db::threadWaitWatch();
+        db::threadWaitWatch() = [&](const QString &waiting) {
+            told << waiting;
+            if (meanwhile == QLatin1String("stop"))
+                throw db::RunStopped(QStringLiteral("The run was stopped: nothing was posted."));
+            // past the engine's own ten seconds of tries
+            if (letGoLater && since.elapsed() > 11000)
+                holding.letGo();
+        };
+        const auto restore = qScopeGuard([&] { db::threadWaitWatch() = before; });
+        QString refused;
+        try {
+            if (opening)
+                TestDb::openFromArgs({copy, t.owner()});
+            else
+                t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}"));
+        } catch (const Refusal &e) {
+            refused = e.text();
+        }
+        db::threadWaitWatch() = before;
+        const QString state = opening ? QStringLiteral("kept from being opened") : QStringLiteral("kept from its readers");
+        QVERIFY2(!told.isEmpty(), "the window was not told of the wait");
+        QCOMPARE(told.first(), QStringLiteral("Waiting: the company file is %1 by %2").arg(state, who));
+        if (letGoLater) {
+            QCOMPARE(refused, QString());
+            QCOMPARE(told.last(), QString()); // the wait is over
+        } else if (meanwhile == QLatin1String("stop")) {
+            QCOMPARE(refused, QStringLiteral("The run was stopped: nothing was posted."));
+        } else {
+            QCOMPARE(refused, QStringLiteral("The company file is still %1 by %2: nothing was posted. Run it again when %3 has ended.")
+                                  .arg(state, who, until));
+        }
+        QVERIFY2(holding.ended(), qPrintable(holding.output()));
+        // once the holder has gone, the company is read and opened again
+        if (opening)
+            QVERIFY(TestDb::openFromArgs({copy, t.owner()}));
+        t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}"));
     }
 };
 

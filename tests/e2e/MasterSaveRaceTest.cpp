@@ -5,6 +5,7 @@
 
 #include "common/MasterHold.h"
 #include "core/Refusal.h"
+#include "db/Clock.h"
 #include "db/Dialect.h"
 #include "masters/HolidayCalendar.h"
 #include "db/Database.h"
@@ -112,9 +113,42 @@ int openDaySave(const QStringList &args)
     });
 }
 
+// The new keys each operator of a race of commits holds.
+constexpr int kRaceKeys = 500;
+
+// An operator holding keys none held before in one transaction, committed
+// at the start line with the others' (OP<number>).
+int newKeysOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const int number = args.last().toInt();
+    db::Transaction tx(*db);
+    for (int i = 0; i < kRaceKeys; ++i)
+        HoldMaster(*db, QStringLiteral("HOLIDAY"), {QDate(2030, 1, 1).addDays(number * kRaceKeys + i)}, QStringLiteral("OP%1").arg(number));
+    return test::raceOperator(args, [&] { tx.commit(); });
+}
+
+// The masters' holds filled to their bound by the owner: `rows` keys held
+// at 09:30 of the day before.
+void fillHolds(db::Database &db, qint64 rows)
+{
+    db.exec(QStringLiteral("INSERT INTO {MASTER_HOLDS} (HOLD_KEY, LAST_KEY, LAST_USER, LAST_AT) "
+                           "SELECT k, k, 'OP8', CAST('2025-06-15 09:30:00' AS TIMESTAMP) FROM generate_series(1, ?) k"),
+            {rows});
+}
+
+// The rows of the masters' holds the server says its sessions have read so far.
+qint64 holdRowsRead(db::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT seq_tup_read + COALESCE(idx_tup_fetch, 0) FROM pg_stat_user_tables WHERE relid = to_regclass(?)"),
+                     {db.table(QStringLiteral("MASTER_HOLDS"))})
+        .toLongLong();
+}
+
 } // namespace mastersaveracetest
 
 KOVRA_CHILD(openMasterSave, mastersaveracetest::openSave)
+KOVRA_CHILD(newKeysOperator, mastersaveracetest::newKeysOperator)
 KOVRA_CHILD(dayOperator, mastersaveracetest::dayOperator)
 KOVRA_CHILD(openDaySave, mastersaveracetest::openDaySave)
 
@@ -240,6 +274,82 @@ private Q_SLOTS:
         QVERIFY2(mastersaveracetest::saveDay(*other, first, QStringLiteral("OP2")).startsWith(QStringLiteral("refused The record being saved is still held by ")),
                  "the same key's save did not wait");
         QVERIFY2(open.ended(), qPrintable(open.output()));
+    }
+
+    // The bound of the masters' holds counted the table twice for each new
+    // key: a commit of 20,000 new keys took 4.5 s, the rows of the keys held
+    // longest ago locked meanwhile, and a save of such a master waited and
+    // was refused naming the role that committed. The rows past the bound
+    // go in one statement as the commit ends, reading the bound's rows and
+    // those that go: a commit of 50,000 new keys through the owner's routine
+    // beside an open save of the key held longest ago waits for none,
+    // passes that key's row by, and reads no more than a few times the rows
+    // it keeps and removes; the save then commits as it would alone.
+    void aCommitOfManyNewKeysLeavesAnOldKeysSaveAlone()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("a company file's transaction holds the whole file: a save waits for the commit by design (MasterHoldTest keeps its bound)");
+        test::TestDb t;
+        auto op = t.openAsMember(test::TestDb::Member::Operator);
+        if (!op)
+            QSKIP("an operator's role needs a test role that may make roles (scripts/with-postgres)");
+        // the key held longest ago: a holiday saved (and then removed) at 09:00
+        const QDate old(2026, 3, 2);
+        db::Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(9, 0, 0)));
+        const auto restore = qScopeGuard([] { db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30, 0))); });
+        QCOMPARE(mastersaveracetest::saveDay(t.db(), old, QStringLiteral("OP9")), QStringLiteral("posted"));
+        db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30, 0)));
+        t->exec(QStringLiteral("DELETE FROM {HOLIDAY}"));
+        mastersaveracetest::fillHolds(t.db(), db::kMasterHoldRows - 1);
+        test::HoldingOperator open(t, QStringLiteral("openDaySave"), {old.toString(Qt::ISODate)});
+        QVERIFY2(open.holds(), qPrintable(open.output()));
+
+        const QString flush = QStringLiteral("SELECT pg_stat_force_next_flush()");
+        t->exec(flush);
+        op->exec(flush);
+        const qint64 before = mastersaveracetest::holdRowsRead(t.db());
+        constexpr qint64 added = 50000;
+        op->begin();
+        op->exec(QStringLiteral("SELECT count(*) FROM generate_series(1, ?) k, LATERAL %1.kovra_hold_master(k + 1000000) h").arg(t->schemaOf(t.owner())),
+                 {added});
+        op->commit();
+        op->exec(flush);
+        const qint64 read = mastersaveracetest::holdRowsRead(t.db()) - before;
+        QVERIFY2(read < 20 * (added + db::kMasterHoldRows), qPrintable(QStringLiteral("%1 rows of the holds read").arg(read)));
+        QVERIFY2(open.ended(), qPrintable(open.output()));
+        // the bound's rows and the open save's, which stays with its saver
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {MASTER_HOLDS}")).toLongLong(), db::kMasterHoldRows + 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LAST_USER FROM {MASTER_HOLDS} WHERE HOLD_KEY = ?"),
+                           {db::holdKeyOf(MasterHoldName(t.db(), QStringLiteral("HOLIDAY"), {old}))})
+                     .toString(),
+                 QStringLiteral("OP1"));
+    }
+
+    // Commits of new keys at once each counted the table and removed what
+    // the count left over the bound: once a session had held every row and
+    // let go, two at once removed too many, and one failed at its COMMIT
+    // ("LIMIT must not be negative"). Eight operators commit new keys at
+    // once on holds at their bound: every commit stands, none removes a row
+    // another's bound keeps, and the next commit brings the holds back to
+    // their bound.
+    void commitsOfNewKeysAtOnceAllStand()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("a company file's commits take turns: each trims alone (MasterHoldTest)");
+        test::TestDb t;
+        mastersaveracetest::fillHolds(t.db(), db::kMasterHoldRows);
+        const test::RaceOutcome race = test::raceOperators(t, QStringLiteral("newKeysOperator"), {}, 8);
+        QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+        QCOMPARE(race.posted(), 8);
+        const auto rows = [&] { return t->scalar(QStringLiteral("SELECT COUNT(*) FROM {MASTER_HOLDS}")).toLongLong(); };
+        QVERIFY2(rows() >= db::kMasterHoldRows, qPrintable(QString::number(rows())));
+        // (every key of the race is newer than those of the fill)
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {MASTER_HOLDS} WHERE LAST_USER <> 'OP8'")).toLongLong(),
+                 std::min<qint64>(rows(), 8 * mastersaveracetest::kRaceKeys));
+        db::Transaction tx(t.db());
+        HoldMaster(t.db(), QStringLiteral("HOLIDAY"), {QDate(2029, 1, 1)}, QStringLiteral("OP9")); // a key none of the race held
+        tx.commit();
+        QCOMPARE(rows(), db::kMasterHoldRows);
     }
 };
 

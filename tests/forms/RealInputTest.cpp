@@ -231,7 +231,7 @@ private Q_SLOTS:
             click(frame->findChild<QPushButton *>(QStringLiteral("Command4")));
             return true;
         });
-        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible(); });
+        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible() && waiting->text().startsWith(QStringLiteral("Waiting: ")); });
         s.add(QStringLiteral("the way out taken"), [&] {
             if (way == QLatin1String("esc"))
                 press("Escape");
@@ -258,7 +258,7 @@ private Q_SLOTS:
             s.add(QStringLiteral("waiting on a second, nothing else asked"), [&] {
                 if (!since.isValid())
                     since.start();
-                if (!boxesShown().isEmpty() || !waiting || !waiting->isVisible())
+                if (!boxesShown().isEmpty() || !waiting || !waiting->isVisible() || !waiting->text().startsWith(QStringLiteral("Waiting: ")))
                     return true;
                 waitedOn = since.elapsed() > 1000;
                 // the question asked meanwhile, answered, gave the keyboard back
@@ -415,7 +415,7 @@ private Q_SLOTS:
         QString waitedFor;
         s.add(QStringLiteral("the run waits"), [&] {
             waitedFor = waiting ? waiting->text() : QString();
-            return waiting && waiting->isVisible();
+            return waiting && waiting->isVisible() && waiting->text().startsWith(QStringLiteral("Waiting: "));
         });
         s.add(QStringLiteral("the clicks begun"), [&] {
             clicker.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
@@ -444,7 +444,10 @@ private Q_SLOTS:
         // busy machine may deliver none there, and then the row shows only
         // that the clicks of the wait asked and were withdrawn.
         Presses atTheEnd;
-        atTheEnd.counts = [&] { return kit && kit->isRunning() && waiting && !waiting->isVisible() && !QApplication::activeModalWidget(); };
+        atTheEnd.counts = [&] {
+            return kit && kit->isRunning() && waiting && !(waiting->isVisible() && waiting->text().startsWith(QStringLiteral("Waiting: ")))
+                   && !QApplication::activeModalWidget();
+        };
         qApp->installEventFilter(&atTheEnd);
         const auto counted = qScopeGuard([&] { qApp->removeEventFilter(&atTheEnd); });
         s.start();

@@ -110,11 +110,11 @@ private Q_SLOTS:
         QPointer<QLabel> line;
         QString working, asked, told;
         bool popupGone = false, busy = false;
-        const auto runGoes = [&] {
-            if (updation)
-                return m.statusBar()->currentMessage().startsWith(QStringLiteral("Start Updation: Working: "));
-            return line && line->isVisible() && line->text().startsWith(QStringLiteral("Working: "));
-        };
+        // Start Updation's line stands over the work area, where the operator looks
+        if (updation)
+            line = m.findChild<QLabel *>(QStringLiteral("RunLine"));
+        const QString working0 = updation ? QStringLiteral("Start Updation: Working: ") : QStringLiteral("Working: ");
+        const auto runGoes = [&] { return line && line->isVisible() && line->text().startsWith(working0); };
         Script s;
         s.add(QStringLiteral("the menu item chosen with clicks"), menuItemChosen(m, item));
         if (!updation) {
@@ -137,7 +137,7 @@ private Q_SLOTS:
                 return false;
             if (!since.isValid()) {
                 since.start();
-                working = updation ? m.statusBar()->currentMessage() : line->text();
+                working = line->text();
                 m.menuBar()->installEventFilter(&paints);
                 picture(QTest::currentDataTag() + QStringLiteral(" working"));
             }
@@ -186,7 +186,7 @@ private Q_SLOTS:
             else
                 QCOMPARE(told, QStringLiteral("Updations Completed Successfully"));
             QTRY_VERIFY(!QApplication::overrideCursor());
-            QVERIFY(m.statusBar()->currentMessage().isEmpty());
+            QVERIFY(!line->isVisible());
         } else {
             QVERIFY2(asked.startsWith(QStringLiteral("Data Tuning is running (Working: ")), qPrintable(asked));
             if (stop)
@@ -245,7 +245,7 @@ private Q_SLOTS:
             click(framed->findChild<QPushButton *>(QStringLiteral("Command4")));
             return true;
         });
-        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible(); });
+        s.add(QStringLiteral("the run waits"), [&] { return waiting && waiting->isVisible() && waiting->text().startsWith(QStringLiteral("Waiting: ")); });
         s.add(QStringLiteral("Esc again and again; the holder lets go after a second; on until the run's question has stood a second"), [&] {
             if (!pressing.isValid())
                 pressing.start();

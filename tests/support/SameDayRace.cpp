@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,20 @@ int holdUntilLetGo(const QStringList &args, const std::function<bool()> &take)
     if (!take())
         return 1;
     return heldUntilLetGo(args.value(2), {}) ? 0 : 3;
+}
+
+int holdIndexBytes(const QStringList &args)
+{
+    return holdUntilLetGo(args, [&args] {
+        const QString company = args.value(6).isEmpty() ? args.value(0) : args.value(6);
+        const int fd = ::open(QFile::encodeName(company + QStringLiteral("-shm")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = args.value(4).toInt();
+        l.l_len = args.value(5).toInt();
+        return fd >= 0 && ::fcntl(fd, args.value(3) == QLatin1String("ofd") ? F_OFD_SETLK : F_SETLK, &l) == 0;
+    });
 }
 
 QList<int> raceSizes()

@@ -99,6 +99,12 @@ int holdOperator(const QStringList &args, const std::function<void(db::Database 
 // a file): `take` (false: it could not), then says it holds and waits to be
 // let go.
 int holdUntilLetGo(const QStringList &args, const std::function<bool()> &take);
+// A child holding bytes of the company file's "-shm" with a lock of its
+// process (args[3] "posix") or of its open file ("ofd"): args[5] bytes from
+// args[4] (the readers' 123 to 127, the opening's 128), of the company's own
+// file or of args[6], whose "-shm" it makes where nobody has it yet; as any
+// login that may write the "-shm" may. A program registers it as its child.
+int holdIndexBytes(const QStringList &args);
 
 // How many operators race: 2 and 4 on PostgreSQL (and 32 as well with
 // KOVRA_LONG_TESTS=1), 8 on SQLite.

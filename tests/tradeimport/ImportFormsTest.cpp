@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
@@ -21,12 +22,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kovra;
 using namespace kovra::test;
 using namespace kovra::tradeimport;
+
+KOVRA_CHILD(holdIndexBytes, holdIndexBytes)
 
 namespace importformstest {
 
@@ -223,6 +227,34 @@ private Q_SLOTS:
         set(f, QStringLiteral("Text2"), QString());
         child<QPushButton>(f, QStringLiteral("Command3"))->click();
         QCOMPARE(rec.texts(), QStringList({"Pro A/c Code is Missing!"}));
+    }
+
+    // Another login's program holding the readers' bytes of the company
+    // file's "-shm" stopped every statement of an import, each told as
+    // "Database Service Not Started!" (18 of one run). The run waits for the
+    // holder, and gives up naming it, once, having posted nothing.
+    void anImportKeptFromReadingSaysWhoKeepsItOnce()
+    {
+        if (TestDb::onPostgres())
+            QSKIP("a server's company has no file to lock");
+        Window w;
+        mapFormTerminals(w.c);
+        FrmFAndOTradeImport f(w.session);
+        set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
+        f.fillExchangeDefaults();
+        set(f, QStringLiteral("TxtFileName"), tradeFixture(QStringLiteral("X_15122026_90871.TXT")));
+        HoldingOperator holding(w.c.testDb(), QStringLiteral("holdIndexBytes"), {QStringLiteral("posix"), QStringLiteral("123"), QStringLiteral("5")});
+        QVERIFY2(holding.holds(), qPrintable(holding.output()));
+        db::setLockWait(300);
+        const auto restore = qScopeGuard([] { db::setLockWait(30000); });
+        ScopedRecorder rec;
+        child<QPushButton>(f, QStringLiteral("Command3"))->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("The company file is still kept from its readers by process %1 (%2): nothing was posted. "
+                                                         "Run it again when that session has ended.")
+                                              .arg(holding.process())
+                                              .arg(QFileInfo(selfPath()).fileName().left(15))});
+        QVERIFY2(holding.ended(), qPrintable(holding.output()));
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
 
     // The unattended import starts only with a countdown: minutes of 0, or

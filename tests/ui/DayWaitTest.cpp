@@ -4,7 +4,6 @@
 
 #include "common/DayLock.h"
 #include "core/Messages.h"
-#include "core/RunPause.h"
 #include "db/Database.h"
 #include "ui/FilePickers.h"
 #include "ui/FormKit.h"
@@ -431,7 +430,7 @@ private Q_SLOTS:
             running = true;
             // painting until the other window's timer has come three times
             while (ticks < 3) {
-                PaintMeanwhile();
+                ui::WaitGate::processEvents(nullptr, {});
                 ++paints;
             }
             running = false;

@@ -1,4 +1,5 @@
 #include "accounts/forms/BankReconFrm.h"
+#include "db/Database.h"
 
 #include "accounts/BankStatementImport.h"
 #include "common/BranchScope.h"
@@ -526,15 +527,12 @@ StatementReconArgs bankrec1::args() const
 void bankrec1::showStatement()
 {
     const StatementReconArgs a = args();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<StatementRecon> r;
-    try {
-        r = statementReconciliation(m_session.db(), a);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const std::optional<StatementRecon> r = m_kit.runOffThread<std::optional<StatementRecon>>(
+        m_session.db(), QStringLiteral("The reconciliation was stopped: nothing was matched."),
+        [a](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("matching the bank statement"));
+            return statementReconciliation(on, a);
+        });
     m_kit.setText(QStringLiteral("Text10"), r->opening.toFixed(2));
     m_kit.setText(QStringLiteral("Text7"), r->books.toFixed(2));
     m_kit.setText(QStringLiteral("Text8"), r->bank.toFixed(2));

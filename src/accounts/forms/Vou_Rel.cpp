@@ -1,4 +1,5 @@
 #include "accounts/forms/Vou_Rel.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "schema/Schema.h"
@@ -188,7 +189,12 @@ void Vou_Rel::releaseAll()
     QList<qint64> keys;
     for (const auto &r : m_rows)
         keys << r.key;
-    const ReleaseAllResult res = releaseAllVouchers(m_session.db(), context(), m_kit.text(QStringLiteral("Combo3")), keys);
+    const ReleaseAllResult res = m_kit.runOffThread<ReleaseAllResult>(
+        m_session.db(), QStringLiteral("The voucher release was stopped: the vouchers released before it stand."),
+        [ctx = context(), exchange = m_kit.text(QStringLiteral("Combo3")), keys](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("releasing the vouchers"));
+            return releaseAllVouchers(db, ctx, exchange, keys);
+        });
     if (!res.failure.isEmpty())
         Messages::current().error(QStringLiteral("%1 voucher(s) were released before this error stopped the release:\n%2")
                                       .arg(res.numbers.size())

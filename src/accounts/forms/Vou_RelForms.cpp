@@ -1,4 +1,5 @@
 #include "accounts/forms/Vou_RelForms.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "common/Session.h"
@@ -121,7 +122,11 @@ bool runRelease(ui::FormKit &kit, Session &s, const VoucherReleasePlan &plan)
 {
     if (!Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm")))
         return false;
-    const VoucherSetResult r = applyVoucherRelease(s.db(), plan);
+    const VoucherSetResult r = kit.runOffThread<VoucherSetResult>(
+        s.db(), QStringLiteral("The voucher release was stopped: nothing was released."), [plan](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("releasing the vouchers"));
+            return applyVoucherRelease(db, plan);
+        });
     kit.markClean();
     Messages::current().information(releaseDone(plan, r));
     return true;

@@ -1,4 +1,5 @@
 #include "accounts/forms/VoucherImportForms.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "common/Session.h"
@@ -55,6 +56,9 @@ void fillGrid(ui::Grid *g, const QList<QVariantList> &rows)
 
 // Proceed's and Update's question, answered No by default when the books
 // hold the vouchers already.
+const QString kImportStopped = QStringLiteral("The voucher import was stopped: nothing of the file was staged.");
+const QString kReleaseStopped = QStringLiteral("The voucher release was stopped: nothing was released.");
+
 bool releaseAsked(const ReleasePlan &plan)
 {
     return Messages::current().ask(releaseQuestion(plan), QStringLiteral("Confirm"),
@@ -149,7 +153,12 @@ void Vou_BankIMP::import()
     SheetOptions o;
     o.layout = m_kit.checked(QStringLiteral("Check1")) ? SheetLayout::Journal : SheetLayout::Bank;
     o.withBranch = m_kit.checked(QStringLiteral("Check2"));
-    const SheetImport r = importWorkbook(m_session.db(), importContext(m_session), m_kit.text(QStringLiteral("Text2")), o);
+    const SheetImport r = m_kit.runOffThread<SheetImport>(
+        m_session.db(), kImportStopped,
+        [ctx = importContext(m_session), path = m_kit.text(QStringLiteral("Text2")), o](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading ") + path);
+            return importWorkbook(db, ctx, path, o);
+        });
     m_kit.setNumber(QStringLiteral("Text1"), Decimal(r.records), 0);
     m_kit.setNumber(QStringLiteral("Text3"), r.firstTotal);
     m_kit.setNumber(QStringLiteral("Text4"), r.receiptTotal);
@@ -165,10 +174,17 @@ void Vou_BankIMP::import()
 void Vou_BankIMP::proceed()
 {
     const ImportContext ctx = importContext(m_session);
-    const ReleasePlan plan = planRelease(m_session.db(), ctx, ImportSource::Sheet, m_runId);
+    const ReleasePlan plan = m_kit.runOffThread<ReleasePlan>(
+        m_session.db(), kReleaseStopped, [ctx, run = m_runId](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the staged vouchers"));
+            return planRelease(db, ctx, ImportSource::Sheet, run);
+        });
     if (!releaseAsked(plan))
         return;
-    const ReleaseResult r = applyRelease(m_session.db(), ctx, plan);
+    const ReleaseResult r = m_kit.runOffThread<ReleaseResult>(m_session.db(), kReleaseStopped, [ctx, plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("releasing the vouchers"));
+        return applyRelease(db, ctx, plan);
+    });
     m_runId = 0;
     m_staged->setRows(1);
     Messages::current().show(releaseDone(plan, r), QStringLiteral("Message"), Messages::Icon::Information);
@@ -225,10 +241,14 @@ void vou_imp::import()
     discardRun(m_session.db(), ImportSource::TextFile, m_runId);
     m_runId = 0;
     m_grid->setRows(1);
-    const TextImport r = importVoucherText(m_session.db(), importContext(m_session),
-                                           {m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Text1")),
-                                            m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3")),
-                                            m_kit.text(QStringLiteral("Combo1"))});
+    const TextImport r = m_kit.runOffThread<TextImport>(
+        m_session.db(), kImportStopped,
+        [ctx = importContext(m_session), what = TextImportRequest{m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Text1")),
+                                                                m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3")),
+                                                                m_kit.text(QStringLiteral("Combo1"))}](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the voucher file"));
+            return importVoucherText(db, ctx, what);
+        });
     m_runId = r.runId;
     m_kit.setNumber(QStringLiteral("Text5"), Decimal(r.staged), 0);
     QList<QVariantList> rows;
@@ -241,10 +261,17 @@ void vou_imp::import()
 void vou_imp::update()
 {
     const ImportContext ctx = importContext(m_session);
-    const ReleasePlan plan = planRelease(m_session.db(), ctx, ImportSource::TextFile, m_runId);
+    const ReleasePlan plan = m_kit.runOffThread<ReleasePlan>(
+        m_session.db(), kReleaseStopped, [ctx, run = m_runId](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the staged vouchers"));
+            return planRelease(db, ctx, ImportSource::TextFile, run);
+        });
     if (!releaseAsked(plan))
         return;
-    const ReleaseResult r = applyRelease(m_session.db(), ctx, plan);
+    const ReleaseResult r = m_kit.runOffThread<ReleaseResult>(m_session.db(), kReleaseStopped, [ctx, plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("releasing the vouchers"));
+        return applyRelease(db, ctx, plan);
+    });
     m_runId = 0;
     m_grid->setRows(1);
     Messages::current().show(releaseDone(plan, r), QStringLiteral("Kovra"), Messages::Icon::Information);

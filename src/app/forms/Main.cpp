@@ -65,13 +65,14 @@ bool isOwnAction(const QString &name)
     return name == QLatin1String("exit") || name == QLatin1String("m_stupd");
 }
 
-// The main window's own run off its thread (Start Updation): the status line
-// says what it does and the pointer is busy while the windows paint; Esc
+// The main window's own run off its thread (Start Updation): a line over the
+// work area, where the operator looks, says what it does and the pointer is
+// busy while the windows paint; Esc
 // asks at once whether to stop it, as a run's window does, and LOG OUT and
 // Exit whether to leave once it has finished (Main::leave).
 class OwnRun : public ui::RunWindow {
 public:
-    OwnRun(QMainWindow &main, QString title) : m_main(main), m_title(std::move(title))
+    OwnRun(QMainWindow &main, QLabel &line, QString title) : m_main(main), m_shown(line), m_title(std::move(title))
     {
         QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     }
@@ -79,7 +80,8 @@ public:
     {
         if (const Messages::Withdraw withdraw = std::exchange(m_asked->withdraw, {}))
             withdraw();
-        m_main.statusBar()->clearMessage();
+        m_shown.clear();
+        m_shown.hide();
         QApplication::restoreOverrideCursor();
     }
     OwnRun(const OwnRun &) = delete;
@@ -88,7 +90,8 @@ public:
     void showRun(const QString &line) override
     {
         m_line = line;
-        m_main.statusBar()->showMessage(line.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(m_title, line));
+        m_shown.setText(line.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(m_title, line));
+        m_shown.setVisible(!line.isEmpty());
     }
     void turn() override { ui::WaitGate::processEvents(&m_main, {}, [this] { askToStop(); }); }
     bool stopAsked() const override { return m_asked->stop; }
@@ -116,6 +119,7 @@ private:
     }
 
     QMainWindow &m_main;
+    QLabel &m_shown;
     QString m_title;
     QString m_line;
     std::shared_ptr<Asked> m_asked = std::make_shared<Asked>();
@@ -145,6 +149,14 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     v->addWidget(picture);
     // No banner text: no empty strip above the windows.
     picture->setVisible(!m_banner->text().trimmed().isEmpty());
+    // What the main window's own run does, over the work area while it goes.
+    m_runLine = new QLabel(central);
+    m_runLine->setObjectName(QStringLiteral("RunLine"));
+    m_runLine->setWordWrap(true);
+    m_runLine->setContentsMargins(6, 4, 6, 4);
+    m_runLine->setStyleSheet(QStringLiteral("QLabel#RunLine { font-weight: bold; }"));
+    m_runLine->hide();
+    v->addWidget(m_runLine);
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
@@ -167,10 +179,13 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // A modal window takes the menu bar out of use while it is open; given
     // back, the menus follow the rights again (enabling the bar enables every menu).
     menuBar()->installEventFilter(this);
-    // LOG OUT and Exit are open while a run waits for its day; the other
-    // items refuse meanwhile (openMenuItem).
+    // LOG OUT and Exit are open while a run waits for its day or works; the
+    // other items of the menus refuse meanwhile (openMenuItem), and the rest
+    // of the toolbar takes nothing.
     ui::WaitGate::allowAlways(menuBar());
-    ui::WaitGate::allowAlways(m_toolbar);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (toolbarButtons()[i].menuName == QLatin1String("exit"))
+            ui::WaitGate::allowAlways(m_toolbar->widgetForAction(m_buttons[i]));
 
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(kPanelTexts[i], this);
@@ -501,7 +516,7 @@ void Main::startUpdation()
         // first; nothing to do needs no question.
         masters::StartUpdationPlan plan;
         {
-            OwnRun run(*this, title);
+            OwnRun run(*this, *m_runLine, title);
             plan = ui::runOffThread<masters::StartUpdationPlan>(
                 m_session.db(), run, QStringLiteral("Start Updation was stopped: nothing was changed."),
                 [](db::Database &db, const ui::RunSteps &steps) {
@@ -513,7 +528,7 @@ void Main::startUpdation()
             return;
         QString done;
         {
-            OwnRun run(*this, title);
+            OwnRun run(*this, *m_runLine, title);
             done = ui::runOffThread<QString>(m_session.db(), run, QStringLiteral("Start Updation was stopped."),
                                              [](db::Database &db, const ui::RunSteps &steps) {
                                                  steps.say(QStringLiteral("bringing the company's tables up to this version"));

@@ -110,6 +110,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QComboBox *m_combo = nullptr;
     QLabel *m_banner = nullptr;
+    QLabel *m_runLine = nullptr;
     QList<QLabel *> m_panels;
     void showStartPanels(bool shown);
     QHash<QString, QAction *> m_actions;

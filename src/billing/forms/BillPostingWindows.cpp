@@ -1,12 +1,12 @@
 #include "billing/forms/BillPostingWindows.h"
 
-#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "billing/BillChecks.h"
 #include "billing/forms/BillLists.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -209,7 +210,10 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     *goOn = false;
     DayQuestions q;
     try {
-        q = CheckDay(m_session.db(), r);
+        q = m_kit.runOffThread<DayQuestions>(m_session.db(), stoppedText(), [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking %1 %2").arg(r.exchange, DateText::format(r.tradeDate)));
+            return CheckDay(db, r);
+        }, showStep());
     } catch (const DayRefusal &refusal) {
         out.status = DayOutcome::Status::Refused;
         out.message = refusal.text();
@@ -255,23 +259,41 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
             return out;
         }
     }
-    // A single date is kept only once the operator has seen its trial
-    // difference; a range commits each date as it goes.
-    ConfirmDay confirm;
-    if (!range)
-        confirm = [&messages, &r](const DayOutcome &o) {
+    // The answers above were given with the day as the checks found it. A
+    // single date is kept only once the operator has seen its trial
+    // difference, asked between the day worked out and the day kept; a range
+    // commits each date as it goes.
+    const DayCount runsSoFar = q.runsSoFar;
+    const auto progress = [](const ui::RunSteps &steps) {
+        return [&steps](const QString &status) {
+            if (!status.isEmpty())
+                steps.say(status);
+        };
+    };
+    if (range || r.deleteOnly) {
+        out = m_kit.runOffThread<DayOutcome>(m_session.db(), stoppedText(), [r, runsSoFar, progress](db::Database &db, const ui::RunSteps &steps) {
+            return PostDay(db, r, progress(steps), {}, runsSoFar);
+        }, showStep());
+    } else {
+        const DayWorked worked = m_kit.runOffThread<DayWorked>(m_session.db(), stoppedText(),
+                                                               [r, runsSoFar, progress](db::Database &db, const ui::RunSteps &steps) {
+            return WorkOutDay(db, r, progress(steps), runsSoFar);
+        }, showStep());
+        out = worked.wouldPost;
+        if (out.status == DayOutcome::Status::Posted) {
             // (answered by its buttons only: an Esc meant for the wait
             // that has just ended undid the run unread)
-            return messages.ask(postedText(o, r.exchange, r.billType)
-                                    + (o.bills == 0 ? QStringLiteral("\nRecord the day as billed? No undoes the whole run.")
-                                                    : QStringLiteral("\nKeep the day's bills? No undoes the whole run.")),
-                                QStringLiteral("Message"), Messages::Answers::KeepOrUndo);
-        };
-    // The answers above were given with the day as the checks found it.
-    out = PostDay(m_session.db(), r, [this](const QString &status) {
-        m_status->setText(status);
-        PaintMeanwhile();
-    }, confirm, q.runsSoFar);
+            const QString question = postedText(out, r.exchange, r.billType)
+                                     + (out.bills == 0 ? QStringLiteral("\nRecord the day as billed? No undoes the whole run.")
+                                                       : QStringLiteral("\nKeep the day's bills? No undoes the whole run."));
+            if (!messages.ask(question, QStringLiteral("Message"), Messages::Answers::KeepOrUndo))
+                out = UndoneDay(r, out);
+            else
+                out = m_kit.runOffThread<DayOutcome>(m_session.db(), stoppedText(), [r, worked, progress](db::Database &db, const ui::RunSteps &steps) {
+                    return KeepDay(db, r, worked, progress(steps));
+                }, showStep());
+        }
+    }
     *goOn = out.continues();
     // A day refused as it was worked out (held by another operator past the
     // wait, changed since the question) is told at once; a range tells it
@@ -282,6 +304,19 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     if (!range && out.status == DayOutcome::Status::Posted)
         messages.information(KeptText(out, r), QStringLiteral("Message"));
     return out;
+}
+
+QString posting::stoppedText()
+{
+    return QStringLiteral("The run was stopped: nothing was posted.");
+}
+
+std::function<void(const QString &)> posting::showStep()
+{
+    return [status = QPointer<QLabel>(m_status)](const QString &step) {
+        if (status)
+            status->setText(step);
+    };
 }
 
 QString posting::postedText(const DayOutcome &o, const QString &exchange, const QString &billType)
@@ -378,7 +413,16 @@ void posting::postBills()
         m_kit.setDate(QStringLiteral("DTP3"), d.postingDate);
         m_kit.setDate(QStringLiteral("DTP9"), d.previousDay);
         bool goOn = false;
-        m_outcomes.append(runOne(r, true, &goOn));
+        try {
+            m_outcomes.append(runOne(r, true, &goOn));
+        } catch (const db::RunStopped &stopped) {
+            // (stopped as a date's stage ended: the dates before it stand)
+            DayOutcome o;
+            o.date = date;
+            o.status = DayOutcome::Status::Stopped;
+            o.message = stopped.text();
+            m_outcomes.append(o);
+        }
         if (!goOn)
             break;
     }

@@ -51,6 +51,9 @@ private:
     BillRunRequest request() const;
     DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
     void showOutcome(const DayOutcome &outcome);
+    // The words of a run its operator stopped, and the status line's steps.
+    static QString stoppedText();
+    std::function<void(const QString &)> showStep();
     // What a day's run leaves: its bills, their net amount and the trial
     // difference, or that nothing was billed (no contract expiring ...).
     static QString postedText(const DayOutcome &outcome, const QString &exchange, const QString &billType);

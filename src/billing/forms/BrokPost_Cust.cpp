@@ -1,6 +1,5 @@
 #include "billing/forms/BrokPost_Cust.h"
 
-#include "core/RunPause.h"
 #include "billing/CustodialRun.h"
 #include "charges/WorkingDays.h"
 #include "common/Session.h"
@@ -20,6 +19,7 @@
 
 #include <tuple>
 #include <QLabel>
+#include <QPointer>
 
 namespace kovra::billing {
 
@@ -106,15 +106,20 @@ void BrokPost_Cust::postCustodialCharges()
     r.machine = m_session.MachineIp;
     r.company = m_session.CompPrefix;
     auto *status = findChild<QLabel *>(QStringLiteral("Label8"));
-    const CustodialOutcome out = RunCustodialPosting(m_session.db(), r, [&](const QString &text) {
-        if (text.startsWith(QLatin1String("Same Day : "))) {
-            if (status)
+    const CustodialOutcome out = m_kit.runOffThread<CustodialOutcome>(
+        m_session.db(), QStringLiteral("The custodial charges posting was stopped: nothing was posted."),
+        [r](db::Database &db, const ui::RunSteps &steps) {
+            return RunCustodialPosting(db, r, [&steps](const QString &text) {
+                if (!text.isEmpty())
+                    steps.say(text);
+            });
+        },
+        [this, status = QPointer<QLabel>(status)](const QString &text) {
+            if (!text.startsWith(QLatin1String("Same Day : ")))
+                m_kit.setText(QStringLiteral("Text4"), text);
+            else if (status)
                 status->setText(text);
-        } else {
-            m_kit.setText(QStringLiteral("Text4"), text);
-        }
-        PaintMeanwhile();
-    });
+        });
     if (status)
         status->clear();
     Messages::current().information(out.message, QStringLiteral("Message"));

@@ -1,5 +1,4 @@
 #include "billing/forms/OPTMTM_Post.h"
-#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "billing/BrokerageAccounts.h"
@@ -9,12 +8,14 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
+#include "db/Database.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 
 namespace kovra::billing {
@@ -86,7 +87,12 @@ void OPTMTM_Post::postOptionMtm()
     r.prices = m_riskParameters->isChecked() ? OptionMtmPrices::RiskParameters : OptionMtmPrices::ClosingFile;
     r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     r.user = m_session.LoginUser;
-    const OptionMtmOutcome out = PostOptionMtm(m_session.db(), r);
+    const OptionMtmOutcome out = m_kit.runOffThread<OptionMtmOutcome>(
+        m_session.db(), QStringLiteral("The option MTM posting was stopped: nothing was posted."),
+        [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("posting the option MTM of %1 %2").arg(r.exchange, r.positionDate.toString(QStringLiteral("dd-MM-yyyy"))));
+            return PostOptionMtm(db, r);
+        });
     QString text = out.message;
     if (r.deleteOnly)
         text += QStringLiteral("\n%1 lines removed").arg(out.deleted);
@@ -133,12 +139,15 @@ void BrokAcPost::transferBrokerage()
     r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
     r.user = m_session.LoginUser;
     auto *status = qobject_cast<QLabel *>(m_kit.control(QStringLiteral("Label4")));
-    const BrokerageTransferOutcome out = PostBrokerageTransfers(m_session.db(), r, [status](const QDate &d) {
-        if (status) {
-            status->setText(d.toString(QStringLiteral("dd-MM-yyyy")));
-            PaintMeanwhile();
-        }
-    });
+    const BrokerageTransferOutcome out = m_kit.runOffThread<BrokerageTransferOutcome>(
+        m_session.db(), QStringLiteral("The brokerage account posting was stopped: nothing of the day at work was posted."),
+        [r](db::Database &db, const ui::RunSteps &steps) {
+            return PostBrokerageTransfers(db, r, [&steps](const QDate &d) { steps.say(d.toString(QStringLiteral("dd-MM-yyyy"))); });
+        },
+        [status = QPointer<QLabel>(status)](const QString &step) {
+            if (status)
+                status->setText(step);
+        });
     if (status)
         status->clear();
     Messages::current().information(out.message, QStringLiteral("Message"));

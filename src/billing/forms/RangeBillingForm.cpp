@@ -1,5 +1,4 @@
 #include "billing/forms/RangeBillingForm.h"
-#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 
 #include "common/Lookups.h"
@@ -201,14 +200,15 @@ void Posting_Range::billDays()
             }
             return true;
         },
-        [this](const QString &status) {
-            const QStringList parts = status.split(QLatin1Char(' '));
-            if (!status.isEmpty() && parts.value(0).size() == 10 && parts.value(0).at(2) == QLatin1Char('-'))
-                m_kit.setText(QStringLiteral("Text2"), parts.value(0));
-            if (m_status)
-                m_status->setText(status);
-            PaintMeanwhile();
-        });
+        {}, {},
+        m_kit.stages(m_session.db(), QStringLiteral("The range's bill run was stopped: nothing of the day at work was posted."),
+                     [this](const QString &status) {
+                         const QStringList parts = status.split(QLatin1Char(' '));
+                         if (!status.isEmpty() && parts.value(0).size() == 10 && parts.value(0).at(2) == QLatin1Char('-'))
+                             m_kit.setText(QStringLiteral("Text2"), parts.value(0));
+                         if (m_status)
+                             m_status->setText(status);
+                     }));
     AddOwnRuns(m_days, m_lines);
     messages.information(RangeReport(m_lines), QStringLiteral("Message"));
 }

@@ -1,4 +1,5 @@
 #include "brokerage/forms/STT_Post.h"
+#include "db/Database.h"
 #include "common/PostedBy.h"
 #include "common/ProposedDate.h"
 
@@ -85,21 +86,20 @@ void STT_Post::Proceed()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    const SttPostPlan plan = planSttPosting(db, rq);
+    const QString stopped = QStringLiteral("The STT posting was stopped: nothing was posted.");
+    const SttPostPlan plan = m_kit.runOffThread<SttPostPlan>(db, stopped, [rq](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the STT records"));
+        return planSttPosting(d, rq);
+    });
     if (plan.posted
         && !Messages::current().ask(QStringLiteral("STT already Posted!,Do you Want to RePost?\n"
                                                    "Yes: the posting is replaced by the STT records. No: it is kept."),
                                     QString()))
         return;
-    SttPostCount n;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        n = postStt(db, plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const SttPostCount n = m_kit.runOffThread<SttPostCount>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the STT"));
+        return postStt(d, plan);
+    });
     if (n.lines == 0) {
         Messages::current().information(
             QStringLiteral("Nothing posted: no client STT record of %1 for %2.").arg(rq.exchange, day)

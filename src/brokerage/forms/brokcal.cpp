@@ -1,11 +1,11 @@
 #include "brokerage/forms/brokcal.h"
 
-#include "core/RunPause.h"
 #include "brokerage/forms/brokcheck.h"
 #include "common/ProposedDate.h"
 #include "common/Session.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "core/Settings.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
@@ -20,6 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <QRegularExpression>
+
+#include <QScopeGuard>
 
 namespace kovra::brokerage {
 
@@ -108,36 +112,42 @@ RecalcRequest brokcal::request() const
     return r;
 }
 
-void brokcal::progress(const QString &stage, qint64 done, qint64 total)
+// The step a recalculation says: its stage, and where it is in it ("Normal (3 of 10)").
+QString brokcal::stepText(const QString &stage, qint64 done, qint64 total)
 {
-    m_kit.setText(QStringLiteral("Label8"), total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(stage).arg(done).arg(total) : stage);
+    return total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(stage).arg(done).arg(total) : stage;
+}
+
+void brokcal::progress(const QString &step)
+{
+    m_kit.setText(QStringLiteral("Label8"), step);
+    static const QRegularExpression withCount(QStringLiteral("^(.*) \\(\\d+ of \\d+\\)$"));
+    const QRegularExpressionMatch m = withCount.match(step);
+    const QString stage = m.hasMatch() ? m.captured(1) : step;
     if (stage.startsWith(QLatin1String("Same Day : "))) {
         m_lastSameDay = stage;
         m_kit.setText(QStringLiteral("Text6"), stage.mid(11));
     }
-    else if (total > 0)
+    else if (m.hasMatch())
         m_kit.setText(QStringLiteral("Text6"), stage);
-    PaintMeanwhile();
 }
 
 void brokcal::recalculateBrokerage()
 {
     const RecalcRequest r = request();
-    setEnabled(false);
     // The status line keeps the last client of a same-day pass ("Same Day :
     // C2") once the run has ended, or else what it showed before the run.
     const QString before = m_kit.text(QStringLiteral("Label8"));
     m_lastSameDay.clear();
     const auto statusAfter = [&] { m_kit.setText(QStringLiteral("Label8"), m_lastSameDay.isEmpty() ? before : m_lastSameDay); };
-    RecalcResult result;
-    try {
-        result = BrokerageRecal(m_session.db(), r, [this](const QString &s, qint64 d, qint64 t) { progress(s, d, t); });
-    } catch (...) {
-        setEnabled(true);
-        statusAfter();
-        throw;
-    }
-    setEnabled(true);
+    auto failed = qScopeGuard(statusAfter);
+    const RecalcResult result = m_kit.runOffThread<RecalcResult>(
+        m_session.db(), QStringLiteral("The brokerage recalculation was stopped: the trades' brokerage is as it was."),
+        [r](db::Database &db, const ui::RunSteps &steps) {
+            return BrokerageRecal(db, r, [&steps](const QString &s, qint64 d, qint64 t) { steps.say(stepText(s, d, t)); });
+        },
+        [this](const QString &step) { progress(step); });
+    failed.dismiss();
     if (r.bothTypes)
         m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("SAME DAY"));
     statusAfter();

@@ -24,7 +24,8 @@ public:
     RecalcRequest request() const;
 
 private:
-    void progress(const QString &stage, qint64 done, qint64 total);
+    void progress(const QString &step);
+    static QString stepText(const QString &stage, qint64 done, qint64 total);
 
     Session &m_session;
     ui::FormKit m_kit;

@@ -1,4 +1,5 @@
 #include "charges/forms/Exp_Posting.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "charges/Expenses.h"
@@ -41,9 +42,12 @@ void Exp_Posting::runPosting()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo8"));
     const QDate date = m_kit.date(QStringLiteral("Text1"));
-    const ExpensePostingCount done = m_kit.checked(QStringLiteral("Check1"))
-                                         ? deleteExpensePosting(m_session.db(), exchange, date, m_session.LoginUser)
-                                         : postExpenses(m_session.db(), exchange, date, m_session.LoginUser);
+    const ExpensePostingCount done = m_kit.runOffThread<ExpensePostingCount>(
+        m_session.db(), QStringLiteral("The expense posting was stopped: nothing was posted."),
+        [exchange, date, user = m_session.LoginUser, remove = m_kit.checked(QStringLiteral("Check1"))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(remove ? QStringLiteral("deleting the expense posting") : QStringLiteral("posting the expenses"));
+            return remove ? deleteExpensePosting(db, exchange, date, user) : postExpenses(db, exchange, date, user);
+        });
     m_kit.setText(QStringLiteral("Text5"), done.message);
     Messages::current().information(done.message);
 }

@@ -1,4 +1,5 @@
 #include "charges/forms/STAMPFOIMP.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "charges/StampFiles.h"
@@ -41,11 +42,6 @@ void fillGrid(ui::Grid *grid, const QStringList &heads, const QList<QVariantList
     for (int c = 1; c <= heads.size(); ++c)
         grid->autoFit(c);
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace stampform_detail
 
@@ -177,11 +173,11 @@ void STAMPFOIMP::Import()
     rq.proCode = m_kit.text(QStringLiteral("Text4"));
     rq.standard = m_kit.checked(QStringLiteral("Check4"));
     rq.user = m_session.LoginUser;
-    StampImportResult r;
-    {
-        WaitCursor wait;
-        r = importStampFile(m_session.db(), rq);
-    }
+    const StampImportResult r = m_kit.runOffThread<StampImportResult>(
+        m_session.db(), QStringLiteral("The stamp import was stopped: nothing of the file was imported."), [rq](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("importing the stamp file"));
+            return importStampFile(db, rq);
+        });
     m_kit.setText(QStringLiteral("Text2"), QString::number(r.lines));
     if (!r.missing.isEmpty()) {
         QList<QVariantList> rows;
@@ -205,14 +201,17 @@ void STAMPFOIMP::POST()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    const ClientStampPlan plan = planClientStamp(db, rq);
+    const QString stopped = QStringLiteral("The stamp posting was stopped: nothing was posted.");
+    const ClientStampPlan plan = m_kit.runOffThread<ClientStampPlan>(db, stopped, [rq](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("working out the stamp duty"));
+        return planClientStamp(d, rq);
+    });
     if (plan.posted && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
         return;
-    PostingCount n;
-    {
-        WaitCursor wait;
-        n = postClientStamp(db, plan);
-    }
+    const PostingCount n = m_kit.runOffThread<PostingCount>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the stamp duty"));
+        return postClientStamp(d, plan);
+    });
     Messages::current().information(clientStampPostedText(rq, n));
 }
 
@@ -249,11 +248,18 @@ void STAMPFOIMP::Proceed()
                                         QString());
         return;
     }
-    const BankStampPlan plan = planBankStamp(db, rq);
+    const QString stopped = QStringLiteral("The bank stamp posting was stopped: nothing was posted.");
+    const BankStampPlan plan = m_kit.runOffThread<BankStampPlan>(db, stopped, [rq](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the bank stamp file"));
+        return planBankStamp(d, rq);
+    });
     if (!Messages::current().ask(QStringLiteral("Amount: %1 Posted ").arg(plan.amount.toFixed(2)), QStringLiteral("Confirm"),
                                  Messages::Answers::OkCancel))
         return;
-    const PostingCount n = postBankStamp(db, plan);
+    const PostingCount n = m_kit.runOffThread<PostingCount>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the bank stamp"));
+        return postBankStamp(d, plan);
+    });
     Messages::current().information(QStringLiteral("Bank stamp of %1 posted: %2, %3 on %4 and %5%6.")
                                         .arg(DateText::format(rq.tradeDate), plan.amount.toFixed(2), counted(n.lines, QStringLiteral("ledger line")),
                                              rq.bankAccount, rq.controlAccount, EarlierStampText(n)));

@@ -1,4 +1,5 @@
 #include "charges/forms/STAMP_Post_Cust.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "charges/StampPosting.h"
@@ -72,18 +73,17 @@ void STAMP_Post_Cust::Proceed()
                                                            .arg(day, counted(removed, QStringLiteral("ledger line"))));
         return;
     }
-    const CustodianStampPlan plan = planCustodianStamp(db, rq);
+    const QString stopped = QStringLiteral("The stamp posting was stopped: nothing was posted.");
+    const CustodianStampPlan plan = m_kit.runOffThread<CustodianStampPlan>(db, stopped, [rq](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("working out the stamp duty"));
+        return planCustodianStamp(d, rq);
+    });
     if (plan.posted && !Messages::current().ask(QStringLiteral("STAMP already Posted!,Do you Want to RePost?"), QString()))
         return;
-    PostingCount n;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        n = postCustodianStamp(db, plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const PostingCount n = m_kit.runOffThread<PostingCount>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the stamp duty"));
+        return postCustodianStamp(d, plan);
+    });
     if (n.lines == 0) {
         Messages::current().information(QStringLiteral("Nothing posted: no custodial client owes stamp duty on %1 (%2 considered).")
                                             .arg(day, counted(n.listed, QStringLiteral("client"))));

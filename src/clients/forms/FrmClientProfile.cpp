@@ -1,4 +1,5 @@
 #include "clients/forms/FrmClientProfile.h"
+#include "db/Database.h"
 
 #include "clients/WelcomeLetter.h"
 #include "common/CompanyPatterns.h"
@@ -63,15 +64,12 @@ void FrmClientProfile::mailWelcomeLetters()
                      m_session.workFolder(),
                      m_session.LoginUser};
     const MailSettings smtp = ReadMailSettings(m_session.db(), m_session.user);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    WelcomeResult result;
-    try {
-        result = sendWelcomeLetters(m_session.db(), r, smtp);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const WelcomeResult result = kit().runOffThread<WelcomeResult>(
+        m_session.db(), QStringLiteral("The mailing was stopped: the letters not yet sent are not sent."),
+        [r, smtp](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("sending the welcome letters"));
+            return sendWelcomeLetters(on, r, smtp);
+        });
     Messages::current().information(result.message());
 }
 

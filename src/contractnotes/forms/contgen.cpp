@@ -1,4 +1,5 @@
 #include "contractnotes/forms/contgen.h"
+#include "db/Database.h"
 
 #include "common/ProposedDate.h"
 #include "common/Lookups.h"
@@ -83,10 +84,17 @@ void contgen::generateNumbers()
     r.clientTo = m_kit.text(QStringLiteral("Text3"));
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
-    CheckNumbering(m_session.db(), r);
-    const QList<NumberedDay> days = NumberContractNotes(m_session.db(), r);
+    // The count says what the run did, worked out with the numbering.
+    const QString done = m_kit.runOffThread<QString>(
+        m_session.db(), QStringLiteral("The numbering was stopped: no contract note was numbered."), [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking the dates to number"));
+            CheckNumbering(db, r);
+            steps.say(QStringLiteral("numbering the contract notes"));
+            const QList<NumberedDay> days = NumberContractNotes(db, r);
+            return NumberingDoneText(db, r, days);
+        });
     showLatest(true);
-    Messages::current().information(NumberingDoneText(m_session.db(), r, days));
+    Messages::current().information(done);
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });

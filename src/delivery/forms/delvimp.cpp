@@ -1,4 +1,5 @@
 #include "delivery/forms/delvimp.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -75,16 +76,15 @@ void delvimp::proceedWithFile()
 void delvimp::importFile()
 {
     auto &db = m_session.db();
-    const ObligationPlan plan = planObligationImport(db, delvimpRequest(m_kit, m_session));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int rows = 0;
-    try {
-        rows = importObligations(db, plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const QString stopped = QStringLiteral("The obligation import was stopped: nothing of the file was imported.");
+    const ObligationPlan plan = m_kit.runOffThread<ObligationPlan>(db, stopped, [r = delvimpRequest(m_kit, m_session)](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the obligation file"));
+        return planObligationImport(d, r);
+    });
+    const int rows = m_kit.runOffThread<int>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("importing the obligations"));
+        return importObligations(d, plan);
+    });
     m_kit.setText(QStringLiteral("Text4"), QString::number(rows));
     Messages::current().information(obligationsImportedText(plan, rows));
 }

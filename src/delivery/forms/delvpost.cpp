@@ -1,4 +1,5 @@
 #include "delivery/forms/delvpost.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -68,10 +69,18 @@ void delvpost::start()
 void delvpost::post()
 {
     auto &db = m_session.db();
-    const ObligationPostingPlan plan = planObligationPosting(db, delvpostRequest(m_kit, m_session));
+    const QString stopped = QStringLiteral("The delivery posting was stopped: nothing was posted.");
+    const ObligationPostingPlan plan = m_kit.runOffThread<ObligationPostingPlan>(
+        db, stopped, [r = delvpostRequest(m_kit, m_session)](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the obligations to post"));
+            return planObligationPosting(d, r);
+        });
     if (!Messages::current().ask(obligationPostingQuestion(plan), QStringLiteral("Message"), Messages::Answers::OkCancel))
         return;
-    const ObligationPostingResult res = postObligations(db, plan);
+    const ObligationPostingResult res = m_kit.runOffThread<ObligationPostingResult>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the obligations"));
+        return postObligations(d, plan);
+    });
     const QString done = obligationPostingDone(plan, res);
     m_kit.setText(QStringLiteral("Label4"), done.section(QLatin1Char('\n'), 1));
     for (const char *name : {"Label4", "lblLabel4"})
@@ -83,10 +92,18 @@ void delvpost::post()
 void delvpost::reverse()
 {
     auto &db = m_session.db();
-    const ObligationReversalPlan plan = planObligationReversal(db, delvpostRequest(m_kit, m_session));
+    const QString stopped = QStringLiteral("The reversal was stopped: nothing was reversed.");
+    const ObligationReversalPlan plan = m_kit.runOffThread<ObligationReversalPlan>(
+        db, stopped, [r = delvpostRequest(m_kit, m_session)](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the posting to reverse"));
+            return planObligationReversal(d, r);
+        });
     if (!Messages::current().ask(obligationReversalQuestion(plan), QStringLiteral("Message")))
         return;
-    const ObligationReversalResult res = reverseObligationPosting(db, plan);
+    const ObligationReversalResult res = m_kit.runOffThread<ObligationReversalResult>(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reversing the posting"));
+        return reverseObligationPosting(d, plan);
+    });
     m_kit.setChecked(QStringLiteral("Check1"), false);
     Messages::current().information(obligationReversalDone(plan, res));
 }

@@ -1,6 +1,5 @@
 #include "fifo/forms/JD_Flag.h"
 
-#include "core/RunPause.h"
 #include "charges/BillTypes.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -201,18 +200,14 @@ ReportRequest JD_Flag::reportRequest() const
     return r;
 }
 
-void JD_Flag::setBusy(bool busy)
-{
-    for (const QString &name : {QStringLiteral("Command1"), QStringLiteral("Command3"), QStringLiteral("Command7"),
-                                QStringLiteral("Command8"), QStringLiteral("Command2")})
-        m_kit.setEnabled(name, !busy);
-    m_picture->setEnabled(!busy);
-    m_table1->setEnabled(!busy);
-}
-
 void JD_Flag::classifyTrades()
 {
-    const ProceedPlan plan = planProceed(m_session.db(), proceedRequest());
+    const ProceedPlan plan = m_kit.runOffThread<ProceedPlan>(
+        m_session.db(), QStringLiteral("The FIFO run was stopped: nothing was classified."),
+        [request = proceedRequest()](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the trades to classify"));
+            return planProceed(db, request);
+        });
     const QString period = plan.from.isValid()
         ? QStringLiteral("from %1 to %2").arg(DateText::format(plan.from), DateText::format(plan.to))
         : QStringLiteral("expiring on or after %1").arg(DateText::format(plan.expiry));
@@ -222,22 +217,22 @@ void JD_Flag::classifyTrades()
                                           plan.request.mode == FifoMode::Period ? QStringLiteral("FIFO-1") : QStringLiteral("FIFO-2")),
                                  QStringLiteral("Confirm")))
         return;
-    // The window takes no input until the run ends: no second run, no close.
-    setBusy(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto done = qScopeGuard([this] {
-        QApplication::restoreOverrideCursor();
-        setBusy(false);
-    });
-    QElapsedTimer shown; // the boxes are repainted at most ten times a second
-    ProceedResult res = runProceed(m_session.db(), plan, [&](const QString &client, const QString &contract) {
-        if (shown.isValid() && shown.elapsed() < 100)
-            return;
-        shown.start();
-        m_kit.setText(QStringLiteral("Text5"), client);
-        m_kit.setText(QStringLiteral("Text6"), contract);
-        PaintMeanwhile();
-    });
+    // The client and contract at work stand in their boxes meanwhile.
+    const ProceedResult res = m_kit.runOffThread<ProceedResult>(
+        m_session.db(), QStringLiteral("The FIFO run was stopped: the FIFO table of the last run is kept."),
+        [plan](db::Database &db, const ui::RunSteps &steps) {
+            QElapsedTimer shown; // said at most ten times a second
+            return runProceed(db, plan, [&](const QString &client, const QString &contract) {
+                if (shown.isValid() && shown.elapsed() < 100)
+                    return;
+                shown.start();
+                steps.say(client + QStringLiteral(", ") + contract);
+            });
+        },
+        [this](const QString &step) {
+            m_kit.setText(QStringLiteral("Text5"), step.section(QStringLiteral(", "), 0, 0));
+            m_kit.setText(QStringLiteral("Text6"), step.section(QStringLiteral(", "), 1));
+        });
     if (plan.request.firstBf)
         m_bfDate->setText(res.bfDate.isValid() ? DateText::format(res.bfDate) : QString());
     m_kit.setText(QStringLiteral("Text5"), QString());
@@ -301,11 +296,13 @@ void JD_Flag::mailStatements()
     m.sender = m_session.LoginId;
     m.exchange = m_kit.text(QStringLiteral("Combo3"));
     m.smtp = mail::smtpForRun(db, m_session.CompPrefix);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const FifoMailOutcome out = mailReports(db, reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), reportRequest(), m,
-                                            [this](int, mail::MailStep) { PaintMeanwhile(); });
-    QApplication::restoreOverrideCursor();
+    const FifoMailOutcome out = m_kit.runOffThread<FifoMailOutcome>(
+        db, QStringLiteral("The mailing was stopped: the statements not yet sent are not sent."),
+        [kind = reportKindFor(m_allClient->isChecked(), m_intraday->isChecked()), r = reportRequest(), m](db::Database &d,
+                                                                                                          const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("mailing the statements"));
+            return mailReports(d, kind, r, m, [&steps](int row, mail::MailStep) { steps.say(QStringLiteral("mailing statement %1").arg(row + 1)); });
+        });
     Messages::current().information(out.message());
 }
 

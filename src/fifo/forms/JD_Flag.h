@@ -53,7 +53,6 @@ private:
     ReportRequest reportRequest() const;
     QRadioButton *radio(const QString &name, const QString &caption, bool on);
     void showGrids();
-    void setBusy(bool busy);
     void showTaxNames();
 
     Session &m_session;

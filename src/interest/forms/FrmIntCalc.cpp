@@ -1,4 +1,5 @@
 #include "interest/forms/FrmIntCalc.h"
+#include "db/Database.h"
 
 #include "accounts/forms/COFINLED.h"
 #include "accounts/forms/Pickers.h"
@@ -201,11 +202,12 @@ void FrmIntCalc::createCycle()
 void FrmIntCalc::calculate()
 {
     const InterestRequest r = checkInterest(m_session.db(), inputs());
-    InterestCount c;
-    {
-        frmintcalc_detail::Busy busy;
-        c = calculateInterest(m_session.db(), r, m_run);
-    }
+    const InterestCount c = m_kit.runOffThread<InterestCount>(
+        m_session.db(), QStringLiteral("The interest calculation was stopped: nothing was kept."),
+        [r, previous = m_run](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the clients' interest"));
+            return calculateInterest(db, r, previous);
+        });
     m_run = c.run;
     Messages::current().show(calculatedText(c), QApplication::applicationName(), Messages::Icon::None);
 }
@@ -218,20 +220,19 @@ void FrmIntCalc::post()
     in.narration = m_kit.text(QStringLiteral("Text8"));
     in.controlAccount = m_kit.text(QStringLiteral("Text6"));
     in.minimum = m_kit.text(QStringLiteral("Text9"));
-    PostingPlan plan;
-    {
-        frmintcalc_detail::Busy busy;
-        plan = planPosting(m_session.db(), in, m_run);
-    }
+    const QString stopped = QStringLiteral("The interest posting was stopped: nothing was posted.");
+    const PostingPlan plan = m_kit.runOffThread<PostingPlan>(m_session.db(), stopped, [in, previous = m_run](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("working out the interest to post"));
+        return planPosting(db, in, previous);
+    });
     if (plan.minimumReset)
         m_kit.setText(QStringLiteral("Text9"), QStringLiteral("0"));
     if (!Messages::current().ask(postingQuestion(plan), QStringLiteral("Confirm")))
         return;
-    PostingResult r;
-    {
-        frmintcalc_detail::Busy busy;
-        r = applyPosting(m_session.db(), plan);
-    }
+    const PostingResult r = m_kit.runOffThread<PostingResult>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("posting the interest"));
+        return applyPosting(db, plan);
+    });
     m_run = r.run;
     Messages::current().show(postingDone(plan, r), QApplication::applicationName(), Messages::Icon::None);
 }
@@ -248,7 +249,11 @@ void FrmIntCalc::deleteEntries()
     }
     if (!Messages::current().ask(deletionQuestion(plan), QStringLiteral("Confirm")))
         return;
-    const DeletionResult r = applyDeletion(m_session.db(), plan);
+    const DeletionResult r = m_kit.runOffThread<DeletionResult>(
+        m_session.db(), QStringLiteral("The deletion was stopped: nothing was deleted."), [plan](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("deleting the interest entries"));
+            return applyDeletion(db, plan);
+        });
     Messages::current().show(deletionDone(plan, r), QApplication::applicationName(), Messages::Icon::None);
 }
 

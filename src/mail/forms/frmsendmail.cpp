@@ -1,5 +1,5 @@
 #include "mail/forms/frmsendmail.h"
-#include "core/RunPause.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "mail/ReportMessages.h"
@@ -29,6 +29,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
+
+#include <memory>
 
 namespace kovra::mail {
 
@@ -251,11 +253,15 @@ void frmsendmail::collectMailData()
                 m_progress->setVisible(false);
                 QApplication::restoreOverrideCursor();
             });
-            c = collectDocuments(m_session.db(), r, [this](int done, int total) {
-                m_progress->setMaximum(total);
-                m_progress->setValue(done);
-                PaintMeanwhile();
-            });
+            c = m_kit.runOffThread<Collection>(
+                m_session.db(), QStringLiteral("The collection was stopped: no document was collected."),
+                [r](db::Database &db, const ui::RunSteps &steps) {
+                    return collectDocuments(db, r, [&steps](int done, int total) { steps.say(QStringLiteral("%1 of %2 documents").arg(done).arg(total)); });
+                },
+                [this](const QString &step) {
+                    m_progress->setMaximum(step.section(QLatin1Char(' '), 2, 2).toInt());
+                    m_progress->setValue(step.section(QLatin1Char(' '), 0, 0).toInt());
+                });
         }
         showCollection(c);
         const DocumentType *type = documentType(r.documentType);
@@ -326,24 +332,21 @@ void frmsendmail::sendMails()
                 Messages::current().show(warning, QStringLiteral("Validate"), Messages::Icon::Warning);
         }
 
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         m_progress->setMaximum(qMax(1, int(r.rows.size())));
         m_progress->setValue(0);
         m_progress->setVisible(true);
-        MailRunResult result;
-        try {
-            result = runMail(db, r, store ? &*store : nullptr, smtp, [this](int row, MailStep step) {
-                if (step == MailStep::Finished)
-                    m_progress->setValue(row + 1);
-                PaintMeanwhile();
-            });
-        } catch (...) {
-            m_progress->setVisible(false);
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        m_progress->setVisible(false);
-        QApplication::restoreOverrideCursor();
+        const auto hidden = qScopeGuard([this] { m_progress->setVisible(false); });
+        // (the store is the run's while it goes)
+        const auto held = std::make_shared<std::optional<CertificateStore>>(std::move(store));
+        const MailRunResult result = m_kit.runOffThread<MailRunResult>(
+            db, QStringLiteral("The mailing was stopped: the mails not yet sent are not sent."),
+            [r, held, smtp](db::Database &d, const ui::RunSteps &steps) {
+                return runMail(d, r, *held ? &**held : nullptr, smtp, [&steps](int row, MailStep step) {
+                    if (step == MailStep::Finished)
+                        steps.say(QStringLiteral("%1 mails sent").arg(row + 1));
+                });
+            },
+            [this](const QString &step) { m_progress->setValue(step.section(QLatin1Char(' '), 0, 0).toInt()); });
         Messages::current().show(result.message(), QStringLiteral("Send Mail"),
                                  result.stopped.isEmpty() ? Messages::Icon::Information : Messages::Icon::Warning);
         if (!result.problems.isEmpty())

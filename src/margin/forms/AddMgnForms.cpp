@@ -1,4 +1,5 @@
 #include "margin/forms/AddMgnForms.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "margin/AdditionalMargin.h"
@@ -107,15 +108,12 @@ void AddMgnImp::importFile()
         r.basis = m_kit.text(QStringLiteral("Combo2"));
         r.user = m_session.LoginUser;
         m_kit.setText(QStringLiteral("Label4"), QStringLiteral("0"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        AdditionalMarginResult result;
-        try {
-            result = importAdditionalMargins(m_session.db(), r);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const AdditionalMarginResult result = m_kit.runOffThread<AdditionalMarginResult>(
+            m_session.db(), QStringLiteral("The margin import was stopped: nothing of the file was imported."),
+            [r](db::Database &on, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("importing the additional margins"));
+                return importAdditionalMargins(on, r);
+            });
         m_kit.setText(QStringLiteral("Label4"), QString::number(result.stored));
         Messages::current().information(result.summary(), QStringLiteral("Message"));
     });

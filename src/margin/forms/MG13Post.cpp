@@ -1,4 +1,5 @@
 #include "margin/forms/MG13Post.h"
+#include "db/Database.h"
 
 #include "common/ProposedDate.h"
 #include "margin/MarginCopy.h"
@@ -107,7 +108,11 @@ void MG13Post::postMargins(bool QuietMode)
         r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
         r.totalMarginPosting = m_settings.TotalMarginPosting;
         auto &db = m_session.db();
-        const MarginPostingPlan plan = planMarginPosting(db, r);
+        const QString stopped = QStringLiteral("The margin posting was stopped: nothing was posted.");
+        const MarginPostingPlan plan = m_kit.runOffThread<MarginPostingPlan>(db, stopped, [r](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the margins to post"));
+            return planMarginPosting(d, r);
+        });
         // Every question before the transaction: answering No or Cancel changes nothing.
         if (!r.deleteOnly && !QuietMode) {
             if (plan.askPreviousDate && !Messages::current().ask(PreviousDateQuestion, QStringLiteral("Message")))
@@ -116,14 +121,10 @@ void MG13Post::postMargins(bool QuietMode)
                                          Messages::Answers::OkCancel))
                 return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            applyMarginPosting(db, plan);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        m_kit.runOffThread(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("posting the margins"));
+            applyMarginPosting(d, plan);
+        });
         m_kit.setText(QStringLiteral("Text5"), plan.lastClient);
         if (r.deleteOnly)
             Messages::current().information(CancelledText);

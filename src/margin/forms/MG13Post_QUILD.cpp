@@ -1,4 +1,5 @@
 #include "margin/forms/MG13Post_QUILD.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "margin/ComponentPosting.h"
@@ -74,7 +75,11 @@ void MG13Post_QUILD::postMargins(bool QuietMode)
         r.deleteOnly = m_kit.checked(QStringLiteral("Check1"));
         const QDateTime now = db::Clock::now(db);
         r.audit = {now.date(), now.toString(QStringLiteral("HH:mm:ss")), m_session.LoginUser.toUpper(), m_session.MachineIp};
-        const ComponentPostingPlan plan = planComponentPosting(db, r);
+        const QString stopped = QStringLiteral("The margin posting was stopped: nothing was posted.");
+        const ComponentPostingPlan plan = m_kit.runOffThread<ComponentPostingPlan>(db, stopped, [r](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the margins to post"));
+            return planComponentPosting(d, r);
+        });
         // Every question before the transaction: answering No or Cancel changes nothing.
         if (!r.deleteOnly && !QuietMode) {
             if (plan.askPreviousDate && !Messages::current().ask(PreviousDateQuestion, QStringLiteral("Message")))
@@ -83,14 +88,10 @@ void MG13Post_QUILD::postMargins(bool QuietMode)
                                          Messages::Answers::OkCancel))
                 return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            applyComponentPosting(db, plan);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        m_kit.runOffThread(db, stopped, [plan](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("posting the margins"));
+            applyComponentPosting(d, plan);
+        });
         m_kit.setText(QStringLiteral("Text5"), plan.lastClient);
         if (r.deleteOnly)
             Messages::current().information(CancelledText);

@@ -1,4 +1,5 @@
 #include "margin/forms/margimp.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "margin/DailyMarginFile.h"
@@ -73,15 +74,12 @@ void margimp::importFile()
     m_kit.guarded([this] {
         const DailyMarginRequest request{m_kit.text(QStringLiteral("Text1")), m_kit.date(QStringLiteral("TxtDate")),
                                          m_kit.checked(QStringLiteral("Check1")), m_session.LoginUser};
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        DailyMarginResult result;
-        try {
-            result = importDailyMargins(m_session.db(), request);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const DailyMarginResult result = m_kit.runOffThread<DailyMarginResult>(
+            m_session.db(), QStringLiteral("The margin import was stopped: nothing of the file was imported."),
+            [request](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading ") + request.path);
+                return importDailyMargins(db, request);
+            });
         m_kit.setText(QStringLiteral("Text2"), QString::number(result.stored));
         Messages::current().information(result.summary(), QStringLiteral("Information"));
     });

@@ -1,6 +1,5 @@
 #include "market/forms/clos_imp.h"
 
-#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
@@ -172,34 +171,38 @@ void clos_imp::run(PriceFormat format)
         r.symbolPriceFromAllExpiring = Settings::flag(QStringLiteral("SymbolPriceFromAllExpiring"), m_session.CompPrefix);
         r.user = m_session.LoginUser;
         auto &db = m_session.db();
+        const QString stopped = QStringLiteral("The closing price import was stopped: the day's prices are as they were.");
         if (deletesInsteadOfImport(format, r.deletePrevious)) {
-            const PriceDeletion deletion = planPriceDeletion(db, format, r.tradeDate);
+            const PriceDeletion deletion = m_kit.runOffThread<PriceDeletion>(db, stopped, [format, day = r.tradeDate](db::Database &d, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading the day's prices"));
+                return planPriceDeletion(d, format, day);
+            });
             if (deletion.prices == 0) {
                 Messages::current().information(nothingToDeleteText(format, r.tradeDate));
                 return;
             }
             if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, deletion.prices), QStringLiteral("Confirm")))
                 return;
-            const Notice n = deletedNotice(deleteDayPrices(db, deletion, m_session.LoginUser));
+            const Notice n = deletedNotice(m_kit.runOffThread<int>(db, stopped, [deletion, user = m_session.LoginUser](db::Database &d, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("deleting the day's prices"));
+                return deleteDayPrices(d, deletion, user);
+            }));
             Messages::current().show(n.text, n.title, n.icon);
             return;
         }
-        const PricePlan plan = planPriceImport(db, format, r);
+        const PricePlan plan = m_kit.runOffThread<PricePlan>(db, stopped, [format, r](db::Database &d, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading ") + r.path);
+            return planPriceImport(d, format, r);
+        });
         if (plan.askReimport && !Messages::current().ask(ReimportQuestion, QStringLiteral("Confirm")))
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        int written = 0;
-        try {
-            // The count box follows the rows as they are written.
-            written = applyPriceImport(db, plan, [this](qint64 rows) {
-                m_kit.setText(QStringLiteral("Text3"), QString::number(rows));
-                PaintMeanwhile();
-            });
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        // The count box follows the rows as they are written.
+        const int written = m_kit.runOffThread<int>(
+            db, stopped,
+            [plan](db::Database &d, const ui::RunSteps &steps) {
+                return applyPriceImport(d, plan, [&steps](qint64 rows) { steps.say(QStringLiteral("%1 prices written").arg(rows)); });
+            },
+            [this](const QString &step) { m_kit.setText(QStringLiteral("Text3"), step.section(QLatin1Char(' '), 0, 0)); });
         m_kit.setText(QStringLiteral("Text3"), QString::number(plan.shownCount.value_or(written)));
         const Notice n = plan.stopped.isEmpty() ? importedNotice(format, written) : stoppedNotice(plan, written);
         if (!(n.quietable && QuietMode))

@@ -1,6 +1,7 @@
 #include "masters/forms/FrmUpdateBranch.h"
+#include <QScopeGuard>
+#include "db/Database.h"
 
-#include "core/RunPause.h"
 #include "masters/BranchUpdate.h"
 
 #include "common/Session.h"
@@ -36,20 +37,13 @@ void FrmUpdateBranch::importBranches()
     if (m_running)
         return;
     m_running = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BranchUpdateResult result;
-    try {
-        result = BranchUpdate::run(m_session.db(), m_kit.text(QStringLiteral("Text1")), [this](int lines) {
-            m_kit.setText(QStringLiteral("Text2"), QString::number(lines));
-            PaintMeanwhile();
-        });
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        m_running = false;
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    m_running = false;
+    const auto ended = qScopeGuard([this] { m_running = false; });
+    const BranchUpdateResult result = m_kit.runOffThread<BranchUpdateResult>(
+        m_session.db(), QStringLiteral("The branch update was stopped: the branches are as they were."),
+        [path = m_kit.text(QStringLiteral("Text1"))](db::Database &db, const ui::RunSteps &steps) {
+            return BranchUpdate::run(db, path, [&steps](int lines) { steps.say(QStringLiteral("%1 lines read").arg(lines)); });
+        },
+        [this](const QString &step) { m_kit.setText(QStringLiteral("Text2"), step.section(QLatin1Char(' '), 0, 0)); });
     // Told after the run's transaction has ended.
     for (const QString &line : BranchUpdate::report(result))
         Messages::current().information(line);

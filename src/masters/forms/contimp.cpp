@@ -1,5 +1,5 @@
 #include "masters/forms/contimp.h"
-#include "core/RunPause.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "masters/ContractImport.h"
@@ -94,12 +94,17 @@ void contimp::importFile()
         m_progress->setVisible(false);
     };
     try {
-        const auto result = importContracts(m_session.db(), *layout, m_kit.text(QStringLiteral("Text2")), business,
-                                            [this](qint64 read, qint64 total, int inserted) {
-                                                m_progress->setValue(total > 0 ? int(read * 1000 / total) : 1000);
-                                                m_kit.setText(QStringLiteral("Text3"), QString::number(inserted));
-                                                PaintMeanwhile();
-                                            });
+        const auto result = m_kit.runOffThread<ContractImportResult>(
+            m_session.db(), QStringLiteral("The contract import was stopped: the contracts are as they were."),
+            [layout = *layout, file = m_kit.text(QStringLiteral("Text2")), business](db::Database &db, const ui::RunSteps &steps) {
+                return importContracts(db, layout, file, business, [&steps](qint64 read, qint64 total, int inserted) {
+                    steps.say(QStringLiteral("%1 contracts written, %2 per mille read").arg(inserted).arg(total > 0 ? read * 1000 / total : 1000));
+                });
+            },
+            [this](const QString &step) {
+                m_kit.setText(QStringLiteral("Text3"), step.section(QLatin1Char(' '), 0, 0));
+                m_progress->setValue(step.section(QLatin1Char(' '), 3, 3).toInt());
+            });
         done();
         m_kit.setText(QStringLiteral("Text3"), QString::number(result.inserted));
         if (*layout == ContractLayout::Nmce)

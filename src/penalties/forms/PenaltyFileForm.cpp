@@ -1,4 +1,5 @@
 #include "penalties/forms/PenaltyFileForm.h"
+#include "db/Database.h"
 
 #include "common/ProposedDate.h"
 #include "common/Session.h"
@@ -156,7 +157,11 @@ void ShortPenal::postPenalties()
     if (m_kit.checked(QStringLiteral("Check2"))) {
         if (!r.tradeDate.isValid())
             throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
-        const ProvisionalReversalResult done = runProvisionalReversal(m_session.db(), reversal);
+        const ProvisionalReversalResult done = m_kit.runOffThread<ProvisionalReversalResult>(
+            m_session.db(), QStringLiteral("The reversal was stopped: nothing was reversed."), [reversal](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reversing the provisional penalties"));
+                return runProvisionalReversal(db, reversal);
+            });
         Messages::current().information(provisionalReversalText(reversal, done), QStringLiteral("Message"));
         return;
     }
@@ -166,7 +171,11 @@ void ShortPenal::postPenalties()
         checkProvisionalReversal(m_session.db(), reversal);
         r.reverseProvisional = [reversal](db::Database &db) { return qint64(reverseProvisionalPenalties(db, reversal).reversed); };
     }
-    const PenaltyFileOutcome out = PostPenaltyFile(m_session.db(), r);
+    const PenaltyFileOutcome out = m_kit.runOffThread<PenaltyFileOutcome>(
+        m_session.db(), QStringLiteral("The penalty posting was stopped: nothing was posted."), [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("posting the penalty file"));
+            return PostPenaltyFile(db, r);
+        });
     m_kit.markClean();
     Messages::current().information(out.message, QStringLiteral("Message"));
 }

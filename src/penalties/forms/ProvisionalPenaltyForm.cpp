@@ -1,4 +1,5 @@
 #include "penalties/forms/ProvisionalPenaltyForm.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "penalties/ProvisionalPenalty.h"
@@ -76,15 +77,12 @@ void Prov_Penality::postProvisionalPenalties()
         r.machineIp = m_session.MachineIp;
         auto &db = m_session.db();
         const ProvisionalPlan plan = planProvisionalPenalty(db, r);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ProvisionalResult result;
-        try {
-            result = applyProvisionalPenalty(db, plan);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const ProvisionalResult result = m_kit.runOffThread<ProvisionalResult>(
+            db, QStringLiteral("The penalty posting was stopped: nothing was posted."),
+            [plan](db::Database &on, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("posting the provisional penalties"));
+                return applyProvisionalPenalty(on, plan);
+            });
         Messages::current().information(provisionalResultText(plan, result));
     });
 }

@@ -1,4 +1,5 @@
 #include "span/forms/FrmRiskParamFile.h"
+#include "db/Database.h"
 
 #include "common/ProposedDate.h"
 #include "span/RiskParamImport.h"
@@ -53,15 +54,12 @@ void FrmRiskParamFile::importFile()
     m_kit.guarded([this] {
         RiskImportRequest r{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("TxtDate")),
                             m_kit.text(QStringLiteral("TxtFileName")), m_session.LoginUser};
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        RiskImportResult result;
-        try {
-            result = importRiskParameters(m_session.db(), r);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const RiskImportResult result = m_kit.runOffThread<RiskImportResult>(
+            m_session.db(), QStringLiteral("The risk parameter import was stopped: nothing of the file was imported."),
+            [r](db::Database &on, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("importing the risk parameters"));
+                return importRiskParameters(on, r);
+            });
         m_kit.setText(QStringLiteral("Label4"), QString::number(result.stored()));
         Messages::current().information(result.summary(), QStringLiteral("Message"));
     });

@@ -1,4 +1,5 @@
 #include "span/forms/SPAN_NEW.h"
+#include "db/Database.h"
 
 #include "masters/forms/clienthelp.h"
 #include "common/Session.h"
@@ -72,15 +73,12 @@ void SPAN_NEW::calculateMargin()
         r.posting = m_kit.checked(QStringLiteral("Check1"));
         r.reverseContra = Settings::flag(QStringLiteral("ReverseContraGroupPositions"), m_session.CompPrefix);
         r.user = m_session.LoginUser;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ClientSpanResult result;
-        try {
-            result = runClientSpan(m_session.db(), r);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const ClientSpanResult result = m_kit.runOffThread<ClientSpanResult>(
+            m_session.db(), QStringLiteral("The SPAN run was stopped: nothing was kept."),
+            [r](db::Database &on, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("working out the clients' SPAN margins"));
+                return runClientSpan(on, r);
+            });
         Messages::current().information(result.summary());
     });
     m_kit.setEnabled(QStringLiteral("Command1"), true);

@@ -1,9 +1,9 @@
 #include "tradeimport/forms/Active_Passive_Imp.h"
 
-#include "core/RunPause.h"
 #include "common/Session.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "tradeimport/ActivePassive.h"
 #include "ui/FilePickers.h"
 
@@ -40,10 +40,13 @@ void Active_Passive_Imp::importFile()
     count->setText(QStringLiteral("0"));
     int lines = 0;
     try {
-        lines = importActivePassive(m_session.db(), m_kit.text(QStringLiteral("TxtFileName")), m_session.LoginUser, [count](int n) {
-            count->setText(QString::number(n));
-            PaintMeanwhile();
-        });
+        lines = m_kit.runOffThread<int>(
+            m_session.db(), QStringLiteral("The import was stopped: nothing of the file was imported."),
+            [file = m_kit.text(QStringLiteral("TxtFileName")), user = m_session.LoginUser](db::Database &db, const ui::RunSteps &steps) {
+                return importActivePassive(db, file, user, [&steps](int n) { steps.say(counted(n, QStringLiteral("line")) + QStringLiteral(" read")); });
+            });
+    } catch (const db::RunStopped &) {
+        throw; // (the kit tells it)
     } catch (const std::exception &e) {
         // Nothing of the import stays; the error's own text is shown.
         const auto *r = dynamic_cast<const Refusal *>(&e);

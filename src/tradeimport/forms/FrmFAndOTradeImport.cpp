@@ -1,6 +1,5 @@
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 
-#include "core/RunPause.h"
 #include "common/ProposedDate.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
@@ -34,6 +33,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -334,22 +335,6 @@ ImportRequest FrmFAndOTradeImport::request() const
     return r;
 }
 
-void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, qint64 rejected)
-{
-    static QElapsedTimer since;
-    m_label8->setText(caption);
-    // A reader without counts of its own leaves the boxes (a count of -1).
-    if (imported >= 0)
-        m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
-    if (rejected >= 0)
-        m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
-    // Repaint now and then; the operator's input waits for the run's end.
-    if (!since.isValid() || since.elapsed() > 100) {
-        since.restart();
-        PaintMeanwhile();
-    }
-}
-
 void FrmFAndOTradeImport::importTrades()
 {
     if (m_running)
@@ -357,31 +342,24 @@ void FrmFAndOTradeImport::importTrades()
     const ImportRequest r = request();
     m_running = true;
     m_kit.setEnabled(QStringLiteral("Command3"), false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto ended = qScopeGuard([this] {
+        m_running = false;
+        m_kit.setEnabled(QStringLiteral("Command3"), true);
+    });
     ImportRun run(m_session.db(), m_settings);
-    run.setProgress([this](const QString &c, qint64 i, qint64 j) { showProgress(c, i, j); });
+    // Each pass off the window's thread, the question between them on it.
+    run.setStages(m_kit.stages(m_session.db(), QStringLiteral("The trade import was stopped: nothing of the file was imported."),
+                               [label = QPointer<QLabel>(m_label8)](const QString &step) {
+                                   if (label)
+                                       label->setText(step);
+                               }));
     if (m_brokerage)
         run.setBrokerage(m_brokerage);
     if (m_recalculation)
         run.setRecalculation(m_recalculation);
-    ImportOutcome out;
-    try {
-        out = run.run(r, [&r](const ImportOutcome &first) {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool keep = Messages::current().ask(commitQuestion(first, r.tradeDate), QStringLiteral("Confirm"),
-                                                      Messages::Answers::OkCancel);
-            QApplication::restoreOverrideCursor();
-            return keep;
-        });
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        m_running = false;
-        m_kit.setEnabled(QStringLiteral("Command3"), true);
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    m_running = false;
-    m_kit.setEnabled(QStringLiteral("Command3"), true);
+    const ImportOutcome out = run.run(r, [r](const ImportOutcome &first) {
+        return Messages::current().ask(commitQuestion(first, r.tradeDate), QStringLiteral("Confirm"), Messages::Answers::OkCancel);
+    });
     showOutcome(out);
 }
 

@@ -57,7 +57,6 @@ protected:
 
 private:
     void checkClientBox(const QString &name);
-    void showProgress(const QString &caption, qint64 imported, qint64 rejected);
     void showOutcome(const ImportOutcome &out);
     // Another exchange or date: what the last run said is no longer of it.
     void forgetLastRun();

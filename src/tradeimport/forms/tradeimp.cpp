@@ -11,6 +11,7 @@
 #include "ui/FormRegistry.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "schema/Schema.h"
 #include "ui/WorkArea.h"
 
@@ -227,14 +228,24 @@ void tradeimp::importTrades()
         return;
     m_kit.guarded([this] {
         m_status->setText(QStringLiteral("Importing From File"));
-        const CommodityPlan plan = planCommodityImport(m_session.db(), request());
+        const CommodityPlan plan = m_kit.runOffThread<CommodityPlan>(
+            m_session.db(), QStringLiteral("The trade import was stopped: nothing of the file was imported."),
+            [request = request()](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading ") + request.fileName);
+                return planCommodityImport(db, request);
+            });
         m_kit.setText(QStringLiteral("Text6"), QString::number(plan.duplicates));
         if (!Messages::current().ask(commodityImportQuestion(plan), QStringLiteral("Confirm"), Messages::Answers::OkCancel)) {
             m_status->clear();
             return;
         }
         m_status->setText(QStringLiteral("Transferring to Main"));
-        const CommodityResult r = applyCommodityImport(m_session.db(), plan);
+        const CommodityResult r = m_kit.runOffThread<CommodityResult>(
+            m_session.db(), QStringLiteral("The trade import was stopped: nothing of the file was imported."),
+            [plan](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("transferring the trades to the books"));
+                return applyCommodityImport(db, plan);
+            });
         m_kit.setText(QStringLiteral("Text3"), QString::number(r.clientRows));
         m_status->clear();
         m_done = commodityImportDone(plan, r);

@@ -1,4 +1,5 @@
 #include "trades/forms/FrmTmOpenAndClosed.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -55,15 +56,12 @@ void FrmTmOpenAndClosed::closePositions()
                                      .arg(plan.tmCode, plan.reverseCode),
                                  QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ClosingResult done;
-    try {
-        done = applyClosing(m_session.db(), plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const ClosingResult done = m_kit.runOffThread<ClosingResult>(
+        m_session.db(), QStringLiteral("The position closing was stopped: nothing was posted."),
+        [plan](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("closing the positions"));
+            return applyClosing(on, plan);
+        });
     m_kit.markClean();
     Messages::current().information(closingDone(plan, done));
 }

@@ -1,4 +1,5 @@
 #include "trades/forms/TradeEditForm.h"
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "common/Session.h"
@@ -416,15 +417,12 @@ void TradeEditForm::showTrades()
     syncDeletionList();
     if (!m_after)
         m_kit.setText(QStringLiteral("Text14"), clearingMember(m_session.db(), f.scope.exchange));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QList<TradeLine> found;
-    try {
-        found = loadTrades(m_session.db(), f);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const QList<TradeLine> found = m_kit.runOffThread<QList<TradeLine>>(
+        m_session.db(), QStringLiteral("The trades' read was stopped."),
+        [f](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the trades"));
+            return loadTrades(on, f);
+        });
     m_loaded.clear();
     for (const TradeLine &l : found)
         m_loaded.insert(l.key(), l);

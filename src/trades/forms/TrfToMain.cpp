@@ -1,5 +1,6 @@
 #include "trades/forms/TrfToMain.h"
-#include "core/RunPause.h"
+#include <QPointer>
+#include "db/Database.h"
 #include "common/ProposedDate.h"
 
 #include "common/ExchangeParams.h"
@@ -97,22 +98,22 @@ void TrfToMain::transferTrades()
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
     r.userIdWise = m_kit.checked(QStringLiteral("Check1"));
     r.loginUser = m_session.LoginUser;
-    const ReversePlan plan = planReverseTrades(m_session.db(), r);
+    const QString stopped = QStringLiteral("The transfer was stopped: nothing was transferred.");
+    const ReversePlan plan = m_kit.runOffThread<ReversePlan>(m_session.db(), stopped, [r](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the trades to transfer"));
+        return planReverseTrades(db, r);
+    });
     if (!Messages::current().ask(reverseQuestion(plan), QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    tradeimport::TransferResult done;
-    try {
-        done = applyReverseTrades(m_session.db(), plan, CompanySettings::load(m_session.CompPrefix),
-                                  [this](const QString &caption) {
-                                      m_status->setText(caption);
-                                      PaintMeanwhile();
-                                  });
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const tradeimport::TransferResult done = m_kit.runOffThread<tradeimport::TransferResult>(
+        m_session.db(), stopped,
+        [plan, company = CompanySettings::load(m_session.CompPrefix)](db::Database &db, const ui::RunSteps &steps) {
+            return applyReverseTrades(db, plan, company, [&steps](const QString &caption) { steps.say(caption); });
+        },
+        [status = QPointer<QLabel>(m_status)](const QString &step) {
+            if (status)
+                status->setText(step);
+        });
     Messages::current().information(reverseDone(done));
 }
 
@@ -123,10 +124,19 @@ void TrfToMain::reverseCommodityTrades()
     r.brokerCode = m_kit.text(QStringLiteral("Text1"));
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
     r.loginUser = m_session.LoginUser;
-    const CommodityReversePlan plan = planCommodityReverse(m_session.db(), r);
+    const QString stopped = QStringLiteral("The transfer was stopped: nothing was transferred.");
+    const CommodityReversePlan plan = m_kit.runOffThread<CommodityReversePlan>(m_session.db(), stopped, [r](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the trades to transfer"));
+        return planCommodityReverse(db, r);
+    });
     if (!Messages::current().ask(commodityReverseQuestion(plan), QStringLiteral("Confirm")))
         return;
-    Messages::current().information(commodityReverseDone(applyCommodityReverse(m_session.db(), plan)), QStringLiteral("Information"));
+    const auto done = m_kit.runOffThread<qint64>(
+        m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("transferring the trades"));
+            return applyCommodityReverse(db, plan);
+        });
+    Messages::current().information(commodityReverseDone(done), QStringLiteral("Information"));
 }
 
 KOVRA_REGISTER_FORM("m_trfmain", [](Session &s, QWidget *parent) -> QWidget * { return new TrfToMain(s, parent); });

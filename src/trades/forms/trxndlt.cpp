@@ -1,4 +1,5 @@
 #include "trades/forms/trxndlt.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -46,15 +47,12 @@ void trxndlt::deleteTrades()
     const DeletionPlan plan = planDeletion(m_session.db(), r);
     if (!Messages::current().ask(deletionQuestion(plan), QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DeletionResult done;
-    try {
-        done = applyDeletion(m_session.db(), plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const DeletionResult done = m_kit.runOffThread<DeletionResult>(
+        m_session.db(), QStringLiteral("The trade deletion was stopped: nothing was deleted."),
+        [plan](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("deleting the trades"));
+            return applyDeletion(on, plan);
+        });
     Messages::current().information(deletionDone(done), QStringLiteral("Information"));
 }
 

@@ -1,4 +1,5 @@
 #include "utilities/forms/CreateUpdateBal.h"
+#include "db/Database.h"
 
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -35,15 +36,12 @@ void CreateUpdateBal::createOpeningBalances()
     const OpeningPlan plan = planOpeningBalances(m_session.db(), m_session.FinYrFrom);
     if (!Messages::current().ask(openingQuestion(plan), QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    OpeningResult done;
-    try {
-        done = applyOpeningBalances(m_session.db(), plan);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const OpeningResult done = m_kit.runOffThread<OpeningResult>(
+        m_session.db(), QStringLiteral("The opening balances run was stopped: nothing was written."),
+        [plan](db::Database &on, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the opening balances"));
+            return applyOpeningBalances(on, plan);
+        });
     Messages::current().information(openingDone(plan, done));
 }
 
