@@ -489,6 +489,7 @@ private:
 
     struct Target {
         bool number = false; // a number column of the file, kept as a double
+        bool longWhole = false; // a long whole number's column (FileWholeNumber.h)
         int places = 0;
         int whole = 0;
         QString column;
@@ -499,8 +500,9 @@ private:
         for (const QString &c : columns) {
             Target t;
             t.column = c.toUpper();
-            if (const auto d = declaredNumber(table, c); d && !d->keptAsDigits()) {
-                t.number = true;
+            if (const auto d = declaredNumber(table, c)) {
+                t.number = !d->keptAsDigits();
+                t.longWhole = d->keptAsDigits();
                 t.places = d->places;
                 t.whole = d->whole;
             }
@@ -530,21 +532,25 @@ private:
         return t.toUpper();
     }
 
-    // A value written to a column: through the write rule where it is a number column.
+    // A value written to a column: through the write rule where it is a number column
+    // (kovra_whole where it is a long whole number's, see FileWholeNumber.h).
     void written(const std::vector<Node> &ns, int lo, int hi, const Target *t)
     {
-        if (!t || !t->number) {
+        if (!t || (!t->number && !t->longWhole)) {
             expressions(ns, lo, hi, false);
             return;
         }
-        put(QStringLiteral("kovra_put("));
+        put(t->longWhole ? QStringLiteral("kovra_whole(") : QStringLiteral("kovra_put("));
         if (hi == lo + 1 && leaf(ns[lo], K::Param) && text(ns[lo].tok) == QLatin1String("?")) {
             leafOut(ns[lo]);
             m_writes.back() = true;
         } else {
             expressions(ns, lo, hi, true);
         }
-        m_out += QStringLiteral(", %1, %2, '%3')").arg(t->places).arg(t->whole).arg(t->column);
+        if (t->longWhole)
+            m_out += QStringLiteral(", %1, '%2')").arg(t->whole).arg(t->column);
+        else
+            m_out += QStringLiteral(", %1, %2, '%3')").arg(t->places).arg(t->whole).arg(t->column);
     }
 
     void insert(const std::vector<Node> &ns, int lo, int hi)

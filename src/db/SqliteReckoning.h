@@ -24,7 +24,9 @@ namespace kovra::db {
 // - every value an INSERT or UPDATE writes to a number column passes the
 //   write rule (kovra_put): rounded to the places the column declares as the
 //   server rounds, and refused in the words of DbError::beyondFileLimit where
-//   the file cannot keep it exactly, or where it is past the column's digits.
+//   the file cannot keep it exactly, or where it is past the column's digits;
+//   to a long whole number's column (an order or trade number), the rule of
+//   kovra_whole (FileWholeNumber.h) in its place.
 // Statements other than SELECT, VALUES, WITH, INSERT, REPLACE, UPDATE and
 // DELETE (the schema's among them) are kept as they are.
 struct ReckonedStatement {
