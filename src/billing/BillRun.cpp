@@ -591,6 +591,12 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         // A line the ledger's columns (or the company file's numbers) cannot hold.
         out.status = DayOutcome::Status::Failed;
         out.message = QString::fromUtf8(e.what()) + QStringLiteral(". Nothing was posted.");
+    } catch (const db::DbError &e) {
+        // A number a step worked out past its column, named as the step names it.
+        out.status = DayOutcome::Status::Failed;
+        out.message = e.text()
+                      + (e.kind() == db::DbError::Kind::BadInput ? QStringLiteral(". Nothing was posted.")
+                                                                 : QStringLiteral(" at Line No: ") + QString::number(run.step));
     } catch (const std::exception &e) {
         out.status = DayOutcome::Status::Failed;
         out.message = QString::fromUtf8(e.what()) + QStringLiteral(" at Line No: ") + QString::number(run.step);

@@ -4,9 +4,11 @@
 #include "billing/BillRun.h"
 #include "charges/BillRecord.h"
 #include "charges/BillTypes.h"
+#include "core/DateText.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/SelectedWrite.h"
 
 #include <QLocale>
 #include <QSet>
@@ -469,12 +471,20 @@ void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDat
     QVariantList binds{rate.toVariant(), tradeDate, client};
     const QString status = statusList(statuses, binds);
     binds.append(exchange);
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = ABS(TRN_QTY) / %1 * %2, "
-                           "BROKRECAL = 'Y' WHERE TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS%3 AND EXCHANGE = ? "
-                           "AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
-                           "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
-                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}"), 1), db.dialect().numericParam(), status),
-            binds);
+    // A brokerage past its column is refused naming the client, the contract and the day, alike on both engines.
+    db::updateSelected(db, QStringLiteral("CUTRNMAST"), QString(),
+                       {{QStringLiteral("TRN_BROK"), QStringLiteral("ABS(TRN_QTY) / %1 * %2")
+                                                         .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}"), 1), db.dialect().numericParam())},
+                        {QStringLiteral("BROKRECAL"), QStringLiteral("'Y'")}},
+                       QStringLiteral("TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS%1 AND EXCHANGE = ? "
+                                      "AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
+                                      "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
+                           .arg(status),
+                       binds, [](const db::Query &row) {
+                           return QStringLiteral("The lot brokerage of %1 for %2 (%3) of %4")
+                               .arg(row.text(QStringLiteral("CLIENTCODE")), row.text(QStringLiteral("SECURITYNAME")),
+                                    row.text(QStringLiteral("TRADESTATUS")), DateText::format(row.date(QStringLiteral("TRADE_DATE"))));
+                       });
 }
 
 QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange, const QStringList &statuses)

@@ -1,7 +1,9 @@
 #include "brokerage/ExpiryBrokerage.h"
 
 #include "brokerage/RoundInDb.h"
+#include "core/DateText.h"
 #include "db/Database.h"
+#include "db/SelectedWrite.h"
 #include "db/KeyedUpdate.h"
 
 #include <QHash>
@@ -210,6 +212,15 @@ ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate,
         if (!slab)
             result.withoutSlab << rowClient + QLatin1Char(' ') + t.symbol;
         combos[i].outcome = priceClosingRow(slab, symbolSlab, settingsOf(rowClient), t, unitsPerLot(v[3].toString(), t.symbol));
+        // A brokerage past its column is refused naming the client and the contract, alike on both engines.
+        const TradeOutcome &o = combos[i].outcome;
+        const QString name = QStringLiteral("The expiry brokerage of %1 for %2 of %3")
+                                 .arg(rowClient, v[3].toString(), DateText::format(tradeDate));
+        db::keptInColumnOf(db, QStringLiteral("CUTRNMAST"), QStringLiteral("BROKROUND"), o.brokRound, name);
+        if (o.trnBrok)
+            db::keptInColumnOf(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_BROK"), *o.trnBrok, name);
+        if (o.netPrice)
+            db::keptInColumnOf(db, QStringLiteral("CUTRNMAST"), QStringLiteral("NETPRICE"), *o.netPrice, name);
     }
     result.withoutSlab.removeDuplicates();
 

@@ -1,6 +1,7 @@
 #include "charges/BillRecord.h"
 
 #include "db/BulkLoad.h"
+#include "db/SelectedWrite.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -86,15 +87,17 @@ void LoadContract(db::BulkLoad &load, const TradeContract &c)
     load.text(c.securityName);
 }
 
+namespace {
+// A bill as a refusal of one of its amounts names it.
+QString billName(const Bill &b) { return QStringLiteral("The bill %1 of %2").arg(b.billNo, b.client); }
+} // namespace
+
 void InsertBills(db::Database &db, const QList<Bill> &bills)
 {
     if (bills.isEmpty())
         return;
     db::BulkLoad load(db, QStringLiteral("CUBILL"), allColumns());
-    load.nameRows([&bills](qint64 line) {
-        const Bill &b = bills.at(int(line - 1));
-        return QStringLiteral("The bill %1 of %2").arg(b.billNo, b.client);
-    });
+    load.nameRows([&bills](qint64 line) { return billName(bills.at(int(line - 1))); });
     qint64 line = 0;
     for (const Bill &b : bills) {
         load.beginRow(++line);
@@ -172,7 +175,10 @@ void UpdateChangedBills(db::Database &db, const QList<Bill> &before, const QList
             if (!(was.*c.field).sameAs(b.*c.field)) {
                 sets.append(QString::fromLatin1(c.name) + QStringLiteral(" = ?"));
                 const BillAmount &v = b.*c.field;
-                binds.append(v.isEmpty() ? QVariant() : QVariant::fromValue(Decimal(v)));
+                // an amount past its column named by its bill, alike on both engines
+                binds.append(v.isEmpty() ? QVariant()
+                                         : QVariant::fromValue(db::keptInColumnOf(db, QStringLiteral("CUBILL"), QString::fromLatin1(c.name),
+                                                                                  Decimal(v), billName(b))));
             }
         for (const auto &c : textColumns())
             if (was.*c.field != b.*c.field) {

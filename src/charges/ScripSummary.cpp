@@ -1,4 +1,6 @@
 #include "charges/ScripSummary.h"
+
+#include "core/DateText.h"
 #include "charges/BillRecord.h"
 
 #include "db/BulkLoad.h"
@@ -381,8 +383,10 @@ void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, 
             try {
                 writeRow(*openScripLoad(db, load), ++line, r);
             } catch (const db::BulkLoadError &e) {
-                // the row's own value refused: its bill's client and contract
-                throw db::BulkLoadError(e.line(), e.reason(), QStringLiteral("The bill line of %1 for %2").arg(r.client, r.securityName));
+                // the row's own value refused: its bill's client and contract, and the run
+                throw db::BulkLoadError(e.line(), e.reason(),
+                                        QStringLiteral("The bill line of %1 for %2 (%3 of %4)")
+                                            .arg(r.client, r.securityName, r.billType, DateText::format(r.bdate)));
             }
         }
     });

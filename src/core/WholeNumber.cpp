@@ -74,6 +74,19 @@ std::optional<QString> wholeNumberDigits(QStringView text)
 
 int wholeDigitCount(const QString &digits) { return int(digits.startsWith(QLatin1Char('-')) ? digits.size() - 1 : digits.size()); }
 
+QVariant wholeNumberValue(LongWhole v) { return QVariant::fromValue(WholeNumber{v}); }
+
+std::optional<QVariant> wholeNumberValue(QStringView text)
+{
+    const auto digits = wholeNumberDigits(text);
+    if (!digits)
+        return std::nullopt;
+    const auto v = parseLongWhole(QByteArrayView(digits->toLatin1()), kLongWholeDigits);
+    if (!v)
+        return std::nullopt;
+    return wholeNumberValue(*v);
+}
+
 QString wholeNumberText(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -95,6 +108,8 @@ QString wholeNumberText(const QVariant &v)
         break;
     }
     default:
+        if (v.metaType() == QMetaType::fromType<WholeNumber>())
+            return longWholeText(v.value<WholeNumber>().value);
         if (const auto digits = wholeNumberDigits(v.toString()))
             return *digits;
         break;

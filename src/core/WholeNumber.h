@@ -28,9 +28,25 @@ std::optional<QString> wholeNumberDigits(QStringView text);
 // How many digits such a number has, its sign left out.
 int wholeDigitCount(const QString &digits);
 
+// A trade or order number given to a statement as a value: bound as the
+// whole number it is on every engine, however long (a server's numeric, a
+// company file's integer or digits), so that it compares with such a column
+// and its index serves the comparison. Its text binds as a text.
+struct WholeNumber {
+    LongWhole value = 0;
+    friend bool operator==(const WholeNumber &, const WholeNumber &) = default;
+};
+// The value of a statement for a whole number.
+QVariant wholeNumberValue(LongWhole v);
+// The value for the whole number a text writes (see wholeNumberDigits);
+// nothing for a text that writes none.
+std::optional<QVariant> wholeNumberValue(QStringView text);
+
 // A whole number as a query gives it back (its digits, an integer, or the
 // double of an older company's column) as its digits; empty for null. A value
 // that is no whole number is written as a number is.
 QString wholeNumberText(const QVariant &v);
 
 } // namespace kovra
+
+Q_DECLARE_METATYPE(kovra::WholeNumber)

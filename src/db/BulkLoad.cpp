@@ -84,7 +84,7 @@ void BulkLoad::text(QStringView value)
         m_engine->checkText(value);
         m_engine->checkNumberText(value);
         if (const auto whole = m_engine->wholeOf(value))
-            m_engine->integer(*whole);
+            m_engine->whole(*whole);
         else if (const auto n = m_engine->numberOfText(value))
             m_engine->number(*n);
         else
@@ -98,7 +98,7 @@ void BulkLoad::text(QByteArrayView latin1)
         m_engine->checkText(latin1);
         m_engine->checkNumberText(latin1);
         if (const auto whole = m_engine->wholeOf(latin1))
-            m_engine->integer(*whole);
+            m_engine->whole(*whole);
         else if (const auto n = m_engine->numberOfText(latin1))
             m_engine->number(*n);
         else
@@ -110,7 +110,10 @@ void BulkLoad::integer(qint64 value)
 {
     named([&] {
         m_engine->checkNumber(value);
-        m_engine->integer(m_engine->wholeOf(value).value_or(value));
+        if (const auto whole = m_engine->wholeOf(value))
+            m_engine->whole(*whole);
+        else
+            m_engine->integer(value);
     });
 }
 
@@ -119,7 +122,7 @@ void BulkLoad::number(const Decimal &value)
     named([&] {
         const Decimal checked = m_engine->checkNumber(value);
         if (const auto whole = m_engine->wholeOf(checked))
-            m_engine->integer(*whole);
+            m_engine->whole(*whole);
         else
             m_engine->number(checked);
     });
@@ -130,7 +133,7 @@ void BulkLoad::number(const FixedDecimal &value)
     named([&] {
         const FixedDecimal checked = m_engine->checkNumber(value);
         if (const auto whole = m_engine->wholeOf(checked))
-            m_engine->integer(*whole);
+            m_engine->whole(*whole);
         else
             m_engine->number(checked);
     });

@@ -5,6 +5,8 @@
 // refuses is named by its source line and column.
 #include "db/BulkLoadEngine.h"
 
+#include <stdexcept>
+
 #include "db/DriverHandle.h"
 
 #include <QSqlError>
@@ -96,6 +98,8 @@ public:
         c.integer = v;
         filled();
     }
+    // (the server's numeric keeps a long whole number as its digits: BulkLoad gives them as a number)
+    void digits(QByteArrayView) override { throw std::logic_error("a company file's form of a long whole number, given to the server"); }
     void number(const Decimal &v) override
     {
         Cell &c = cell();

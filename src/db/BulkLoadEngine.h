@@ -7,6 +7,7 @@
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/FileWholeNumber.h"
 #include "db/SqliteNumbers.h"
 #include "db/TableDecl.h"
 
@@ -122,7 +123,7 @@ inline quint64 magnitude(qint64 v) { return v < 0 ? quint64(0) - quint64(v) : qu
 struct NumberLimit {
     int whole = -1; // digits before the point; -1: not a declared number column
     int places = 0;
-    bool digits = false; // a long whole number: a 64-bit integer on the company file
+    bool digits = false; // a long whole number: an integer or its digits on the company file
     __int128 placesUnit = 0; // 10^-places in units of 10^-18 (0: more places than a double's)
     __int128 heldBelow = 0;  // |units| below which a value of the places is held by a double
     // Whether the company file keeps the column's values as doubles.
@@ -319,20 +320,23 @@ public:
             return std::nullopt;
         return numberOfText(QByteArrayView(v.toLatin1()));
     }
-    // A number given as its digits (a whole number that may be wider than 64
+    // A number given as its text (a whole number that may be wider than 64
     // bits, into a long whole number's column): its whole digits against the
-    // column's.
+    // column's. A text that is no number is refused here, naming its column
+    // and line, on both engines alike (an empty one is null).
     void checkNumberText(QByteArrayView latin1)
     {
         const int c = slot();
         const bulkload_detail::NumberLimit &n = m_numbers[size_t(c)];
-        if (n.whole < 0)
+        if (n.whole < 0 || latin1.isEmpty())
             return;
         if (const auto fixed = FixedDecimal::parse(latin1)) {
             checkNumber(*fixed);
             return;
         }
         const QByteArrayView t = trimmedView(latin1);
+        if (!isNumberText(t))
+            refuseNoNumber(c, QString::fromLatin1(t));
         qsizetype i = !t.isEmpty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
         while (i < t.size() && t[i] == '0')
             ++i;
@@ -347,53 +351,50 @@ public:
         if (m_numbers[size_t(slot())].whole >= 0)
             checkNumberText(QByteArrayView(v.toLatin1()));
     }
-    // A long whole number's column keeps a 64-bit integer on the company
-    // file: the integer to write for a value given there, rounded half away
-    // to a whole number as the server keeps it, and refused, naming its
-    // column and line, where the integer cannot keep it (a value past
-    // 9223372036854775807 or below its negative, a text that is no number).
-    // Nothing for an empty text (null), any other column, or on the server,
-    // whose NUMERIC keeps it.
-    std::optional<qint64> wholeOf(QByteArrayView latin1)
+    // A long whole number's column on the company file: the form the file
+    // keeps a value given there in (see FileWholeNumber.h), a whole number
+    // rounded half away as the server keeps it, and refused, naming its
+    // column and line, where the file keeps none. Nothing for an empty text
+    // (null), any other column, or on the server, whose NUMERIC keeps it.
+    std::optional<FileWhole> wholeOf(QByteArrayView latin1)
     {
         if (!keepsWholeAsInteger())
             return std::nullopt;
-        const QByteArrayView t = trimmedView(latin1);
         if (latin1.isEmpty())
             return std::nullopt; // null
-        if (const auto whole = parseLongWhole(t, kLongWholeDigits))
-            return keptWhole(*whole, [&] { return QString::fromLatin1(t); });
-        if (const auto d = parseDecimal(t))
-            return wholeOf(*d);
-        refuseWhole(slot(), QString::fromLatin1(t));
+        return keptWhole([&] { return fileWholeForText(latin1, m_numbers[size_t(slot())].whole, column()); });
     }
-    std::optional<qint64> wholeOf(QStringView v)
+    std::optional<FileWhole> wholeOf(QStringView v)
     {
         return keepsWholeAsInteger() ? wholeOf(QByteArrayView(v.toLatin1())) : std::nullopt;
     }
-    std::optional<qint64> wholeOf(const Decimal &v)
+    std::optional<FileWhole> wholeOf(const Decimal &v)
     {
         if (!keepsWholeAsInteger())
             return std::nullopt;
-        const Decimal whole = v.roundHalfAway(0);
-        const auto kept = whole.scaled(0);
-        if (!kept || *kept == std::numeric_limits<qint64>::min())
-            refuseWhole(slot(), whole.toString());
-        return qint64(*kept);
+        return keptWhole([&] { return fileWholeForText(v.toString().toLatin1(), m_numbers[size_t(slot())].whole, column()); });
     }
-    std::optional<qint64> wholeOf(const FixedDecimal &v)
+    std::optional<FileWhole> wholeOf(const FixedDecimal &v)
     {
         if (!keepsWholeAsInteger())
             return std::nullopt;
         if (v.scale > 0)
             return wholeOf(v.toDecimal());
-        return keptWhole(LongWhole(v.units), [&] { return QString::number(v.units); });
+        return wholeOf(v.units);
     }
-    std::optional<qint64> wholeOf(qint64 v)
+    std::optional<FileWhole> wholeOf(qint64 v)
     {
         if (!keepsWholeAsInteger())
             return std::nullopt;
-        return keptWhole(LongWhole(v), [&] { return QString::number(v); });
+        return keptWhole([&] { return fileWholeFor(LongWhole(v), m_numbers[size_t(slot())].whole, column()); });
+    }
+    // A value in the form the file keeps it in.
+    void whole(const FileWhole &w)
+    {
+        if (w.isInteger())
+            integer(w.integer());
+        else
+            digits(w.digits());
     }
     ~Engine() override
     {
@@ -473,6 +474,8 @@ public:
     virtual void text(QStringView v) = 0;
     virtual void latin1(QByteArrayView v) = 0;
     virtual void integer(qint64 v) = 0;
+    // A long whole number's digits past 64 bits, as the company file keeps them.
+    virtual void digits(QByteArrayView twentyTwo) = 0;
     virtual void number(const Decimal &v) = 0;
     virtual void number(const FixedDecimal &v) = 0;
     virtual void date(const QDate &v) = 0;
@@ -509,21 +512,26 @@ protected:
     }
 
     bool keepsWholeAsInteger() { return m_keepsDoubles && m_numbers[size_t(slot())].digits; }
-    template <typename Shown>
-    qint64 keptWhole(LongWhole v, Shown shown)
+    QString column() { return m_columns[slot()].toUpper(); }
+    template <typename Form>
+    FileWhole keptWhole(Form form)
     {
-        if (v > std::numeric_limits<qint64>::max() || v < -std::numeric_limits<qint64>::max())
-            refuseWhole(slot(), shown());
-        return qint64(v);
+        try {
+            return form();
+        } catch (const DbError &e) {
+            m_open = false;
+            discardRow();
+            throw BulkLoadError(m_line, e.text());
+        }
     }
-    [[noreturn]] void refuseWhole(int c, const QString &value)
+
+    [[noreturn]] void refuseNoNumber(int c, QString value)
     {
         m_open = false;
         discardRow();
-        QString text = value;
-        if (text.size() > 40)
-            text = text.left(40) + QStringLiteral("...");
-        throw BulkLoadError(m_line, DbError::beyondFileLimit(m_columns[c].toUpper(), text, DbError::FileKeeps::WholeNumber));
+        if (value.size() > 40)
+            value = value.left(40) + QStringLiteral("...");
+        throw BulkLoadError(m_line, DbError::noNumber(m_columns[c].toUpper(), value));
     }
 
     void refuseNumber(int c, const QString &value)

@@ -113,6 +113,14 @@ public:
         bindInteger(slot(), v);
         filled();
     }
+    void digits(QByteArrayView twentyTwo) override
+    {
+        const int c = slot();
+        std::string &s = scratch(c);
+        s.assign(twentyTwo.data(), size_t(twentyTwo.size()));
+        bindScratchBlob(c);
+        filled();
+    }
     // Numbers go as their exact text, as every other statement binds them;
     // the column's affinity makes them numbers.
     void number(const Decimal &v) override
@@ -174,7 +182,7 @@ private:
     static constexpr int kGroupRows = 16;
     // A held value: the row's text stays in its scratch string.
     struct Cell {
-        enum class Kind : unsigned char { Null, Integer, Text } kind = Kind::Null;
+        enum class Kind : unsigned char { Null, Integer, Text, Blob } kind = Kind::Null;
         qint64 integer = 0;
     };
     // The place of column c of the row being given: of the statement, or of
@@ -189,6 +197,15 @@ private:
         }
         const std::string &s = m_scratch[size_t(c)];
         sqlite3_bind_text(m_stmt, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
+    }
+    void bindScratchBlob(int c)
+    {
+        if (m_group) {
+            m_cells[place(c)].kind = Cell::Kind::Blob;
+            return;
+        }
+        const std::string &s = m_scratch[size_t(c)];
+        sqlite3_bind_blob(m_stmt, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
     }
     void bindNull(int c)
     {
@@ -216,6 +233,11 @@ private:
             case Cell::Kind::Text: {
                 const std::string &s = m_scratch[base + size_t(c)];
                 sqlite3_bind_text(st, first + c, s.data(), int(s.size()), SQLITE_STATIC);
+                break;
+            }
+            case Cell::Kind::Blob: {
+                const std::string &s = m_scratch[base + size_t(c)];
+                sqlite3_bind_blob(st, first + c, s.data(), int(s.size()), SQLITE_STATIC);
                 break;
             }
             }

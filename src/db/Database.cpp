@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
+#include "db/FileWholeNumber.h"
 #include "db/SqliteFileHolder.h"
 
 #include <QAtomicInt>
@@ -52,6 +53,8 @@ QVariant Database::bindable(const QVariant &v, bool written)
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Decimal>())
         return m_dialect->bindDecimal(*this, v.value<Decimal>(), written);
+    if (v.metaType() == QMetaType::fromType<WholeNumber>())
+        return m_dialect->bindWhole(v.value<WholeNumber>().value);
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString *text = static_cast<const QString *>(v.constData());
@@ -446,7 +449,7 @@ QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
     refuseWhileTelling(sql);
     endPendingWrite();
     QSqlQuery q = runExpanded(sql, binds);
-    const QVariant v = q.next() ? q.value(0) : QVariant();
+    const QVariant v = q.next() ? fileWholeRead(q.value(0)) : QVariant();
     q.finish();
     return v;
 }
@@ -464,7 +467,7 @@ Query Database::query(const QString &sql, const QVariantList &binds) { return Qu
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = run(sql, binds);
-    QVariant v = q.next() ? q.value(0) : QVariant();
+    QVariant v = q.next() ? fileWholeRead(q.value(0)) : QVariant();
     q.finish();
     return v;
 }
@@ -483,7 +486,7 @@ QVariant Database::scalarSingle(const QString &sql, const QVariantList &binds)
     QSqlQuery q = run(sql, binds);
     QVariant v;
     if (q.next()) {
-        v = q.value(0);
+        v = fileWholeRead(q.value(0));
         if (q.next())
             throw DbError(DbError::Kind::TooManyRows, QStringLiteral("single-row subquery returns more than one row"),
                           QString(), sqlPreview(sql));

@@ -39,7 +39,8 @@ DbError DbError::fromSql(const QSqlError &error, const QString &sql)
              || lower.contains(QLatin1String("database is locked")))
         kind = Kind::Busy;
     // the company file's write rule (kovra_put): a number past its column or what the file keeps
-    else if (text.contains(QLatin1String(kFileLimitReached)) || lower.contains(QLatin1String("is too large a number (the column holds")))
+    else if (text.contains(QLatin1String(kFileLimitReached)) || lower.contains(QLatin1String("is too large a number (the column holds"))
+             || lower.contains(QLatin1String("\" is no number")))
         kind = Kind::BadInput;
     else if (lower.contains(QLatin1String("server closed the connection")) || lower.contains(QLatin1String("could not connect"))
              || lower.contains(QLatin1String("connection refused")) || lower.contains(QLatin1String("no connection to the server")))
@@ -55,10 +56,15 @@ QString DbError::numberTooLarge()
 QString DbError::beyondFileLimit(const QString &column, const QString &value, FileKeeps keeps)
 {
     const QString kept = keeps == FileKeeps::WholeNumber
-                             ? QStringLiteral("it keeps such a whole number from -9223372036854775807 to 9223372036854775807")
+                             ? QStringLiteral("it keeps such a whole number from -9223372036854775807 to 9999999999999999999999")
                              : QStringLiteral("it keeps a number to fifteen significant digits and nine places");
     return QStringLiteral("column %1: %2 cannot be kept exactly, %3 (%4): a server company holds it")
         .arg(column, value, QLatin1String(kFileLimitReached), kept);
+}
+
+QString DbError::noNumber(const QString &column, const QString &value)
+{
+    return QStringLiteral("column %1: \"%2\" is no number").arg(column, value);
 }
 
 std::optional<QString> lineFaultOf(const std::exception &e)

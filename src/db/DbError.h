@@ -34,10 +34,13 @@ public:
     // as the refusal names them. Every engine's refusal of a number past the
     // company file's limit says kFileLimitReached. An amount is kept as a
     // double there; an order or trade number (a whole number of more than 18
-    // digits) as a 64-bit integer.
+    // digits) as a 64-bit integer or its digits (see FileWholeNumber.h).
     enum class FileKeeps { Amount, WholeNumber };
     static QString beyondFileLimit(const QString &column, const QString &value, FileKeeps keeps = FileKeeps::Amount);
     static constexpr const char *kFileLimitReached = "the company file's limit is reached";
+    // The words for a value of a number column that is no number, on every
+    // engine: `value` as given.
+    static QString noNumber(const QString &column, const QString &value);
 
     Kind kind() const { return m_kind; }
     // The server ended the transaction to break a ring of sessions that

@@ -4,6 +4,8 @@
 #include "db/SqliteReckoning.h"
 #include "db/TableDecl.h"
 
+#include "core/WholeNumber.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -205,6 +207,10 @@ public:
     // `written`: the value is written to a number column, which takes its
     // exact digits through the write rule (see SqliteReckoning.h).
     virtual QVariant bindDecimal(Database &db, const Decimal &v, bool written = false) const = 0;
+    // A WholeNumber as a bound value that compares with a long whole
+    // number's column, and is written to one, as the number it is: here its
+    // digits, which the server's numeric takes exactly.
+    virtual QVariant bindWhole(LongWhole v) const { return QVariant(longWholeText(v)); }
     // The statement as the engine runs it, and which of its parameters are
     // written to number columns; nothing where it runs as it is written.
     virtual std::shared_ptr<const ReckonedStatement> reckoned(const QString &) const { return nullptr; }

@@ -27,8 +27,8 @@ inline sqlite3 *sqliteHandle(Database &db) { return driverHandle<sqlite3 *>(db, 
 
 // The collation an earlier version ordered a company file's long whole
 // numbers by, kept as their digits (by value: "9" before "10"). The file's
-// 64-bit integers need none now; every connection still has it, so that a
-// file of that version is read and upgraded (see the dialect's column types).
+// form of them needs none now (FileWholeNumber.h); every connection still
+// has it, so that a file of that version is read and upgraded.
 inline constexpr char kWholeNumberCollation[] = "KOVRA_WHOLE";
 void addWholeNumberCollation(sqlite3 *handle);
 

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/DriverHandle.h"
+#include "db/FileWholeNumber.h"
 #include "db/SqliteNumbers.h"
 
 #include "core/LineReader.h"
@@ -69,6 +70,8 @@ public:
     {
         if (v.isEmpty())
             return null();
+        if (const auto &d = m_kept[size_t(m_slot)]; d && d->keptAsDigits())
+            return whole(fileWholeForText(QByteArrayView(v.toLatin1()), d->whole, m_names.at(m_slot)));
         std::string &s = m_scratch[size_t(m_slot)];
         // Plain ASCII (codes, flags) is copied as it is; anything else converted.
         s.resize(size_t(v.size()));
@@ -87,6 +90,8 @@ public:
     void number(const Decimal &v) override
     {
         const auto &d = m_kept[size_t(m_slot)];
+        if (d && d->keptAsDigits())
+            return whole(fileWholeForText(QByteArrayView(v.toString().toLatin1()), d->whole, m_names.at(m_slot)));
         // (a whole number of a column that keeps no double, a key or a count, as it is)
         const bool doubles = d && !d->keptAsDigits();
         const Decimal kept = !doubles && v.scaled(0) ? v : keptByFile(v, doubles ? d->places : -1, doubles ? d->whole : -1, m_names.at(m_slot));
@@ -111,6 +116,18 @@ public:
     qint64 finish() override { return m_written; }
 
 private:
+    // A long whole number in the file's form.
+    void whole(const FileWhole &w)
+    {
+        if (w.isInteger()) {
+            sqlite3_bind_int64(m_stmt, m_slot + 1, w.integer());
+        } else {
+            std::string &s = m_scratch[size_t(m_slot)];
+            s.assign(w.digits().data(), size_t(w.digits().size()));
+            sqlite3_bind_blob(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
+        }
+        filled();
+    }
     void filled()
     {
         if (++m_slot < m_columns)
@@ -196,16 +213,18 @@ public:
     }
     void beginRow(qint64 key) override
     {
-        m_load->beginRow(++m_rows);
-        m_load->integer(key);
+        loading([&] {
+            m_load->beginRow(++m_rows);
+            m_load->integer(key);
+        });
     }
-    void text(QStringView v) override { m_load->text(v); }
-    void number(const Decimal &v) override { m_load->number(v); }
-    void number(QByteArrayView v) override { m_load->text(v); }
-    void null() override { m_load->null(); }
+    void text(QStringView v) override { loading([&] { m_load->text(v); }); }
+    void number(const Decimal &v) override { loading([&] { m_load->number(v); }); }
+    void number(QByteArrayView v) override { loading([&] { m_load->text(v); }); }
+    void null() override { loading([&] { m_load->null(); }); }
     qint64 finish() override
     {
-        m_load->finish();
+        loading([&] { m_load->finish(); });
         m_load.reset();
         if (m_ownTwin)
             m_db.refreshWorkTableStatistics(m_twin);
@@ -223,6 +242,18 @@ public:
     }
 
 private:
+    // A value the work rows' load refuses (past its column), in the words
+    // the engine of single statements gives it: the load's own count of rows
+    // is no line of the caller's.
+    template <typename Step>
+    void loading(Step step)
+    {
+        try {
+            step();
+        } catch (const BulkLoadError &e) {
+            throw DbError(DbError::Kind::BadInput, e.reason());
+        }
+    }
     void abandon()
     {
         if (!m_ownTransaction)

@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/DbError.h"
+#include "db/FileWholeNumber.h"
 
 namespace kovra::db {
 
@@ -55,12 +56,18 @@ int Query::indexOf(const QString &name) const
     return *known;
 }
 
+QVariant Query::value(int i) const
+{
+    QVariant v = m_q.value(i);
+    return v.typeId() == QMetaType::QByteArray ? fileWholeRead(v) : v;
+}
+
 QVariant Query::value(const QString &name) const
 {
     const int i = indexOf(name);
     if (i < 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No column %1 in the result").arg(name));
-    return m_q.value(i);
+    return value(i);
 }
 
 QDate Query::toDate(const QVariant &v)

@@ -22,7 +22,8 @@ public:
 
     // Throws DbError when the engine fails part way (the rows so far were read).
     bool next();
-    QVariant value(int i) const { return m_q.value(i); }
+    // (a long whole number a company file keeps as its digits comes as their text, see FileWholeNumber.h)
+    QVariant value(int i) const;
     QVariant value(const QString &name) const;
     bool isNull(const QString &name) const { return value(name).isNull(); }
     bool isNull(int i) const { return m_q.isNull(i); }

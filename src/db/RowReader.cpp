@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
+#include "db/FileWholeNumber.h"
 #include "db/PostgresStatement.h"
 
 #include "core/LineReader.h"
@@ -148,7 +149,11 @@ public:
     {
         sqlite3_value *v = value(i);
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
+        if (!p)
+            return QByteArrayView();
+        const QByteArrayView t(p, sqlite3_value_bytes(v));
+        // a long whole number kept as its digits: their text
+        return sqlite3_value_type(v) == SQLITE_BLOB ? fileWholeShown(t) : t;
     }
     QByteArrayView number(int i) const override
     {

@@ -5,7 +5,29 @@
 #include "db/SqliteNumbers.h"
 #include "db/TableDecl.h"
 
+#include <optional>
+
 namespace kovra::db {
+
+namespace {
+
+// A number a statement worked out for `column`, read back from row `i` of
+// `q`: taken as keptInColumnOf takes it; one past what a Decimal holds is
+// past any column.
+void checkWorkedOut(Database &db, const QString &table, const QString &column, const Query &q, int i, const QString &rowName)
+{
+    Decimal v;
+    try {
+        v = q.decimal(i);
+    } catch (const std::exception &) {
+        const std::optional<NumberDigits> d = declaredNumber(table, column);
+        throw DbError(DbError::Kind::BadInput,
+                      rowName + QStringLiteral(": ") + beyondColumnText(column.toUpper(), q.text(i), d ? d->whole : 0, d ? d->places : 0));
+    }
+    keptInColumnOf(db, table, column, v, rowName);
+}
+
+} // namespace
 
 Decimal keptInColumn(Database &db, const QString &table, const QString &column, const Decimal &v)
 {
@@ -56,13 +78,51 @@ qint64 insertSelected(Database &db, const QString &table, const QStringList &col
         for (const int i : std::as_const(numbers)) {
             if (q.isNull(i))
                 continue;
-            try {
-                keptInColumn(db, table, columns.at(i), q.decimal(i));
-            } catch (const DbError &e) {
-                throw DbError(DbError::Kind::BadInput, rowName(q) + QStringLiteral(": ") + e.text());
-            }
+            checkWorkedOut(db, table, columns.at(i), q, i, rowName(q));
         }
     throw *refused;
+}
+
+qint64 updateSelected(Database &db, const QString &table, const QString &from, const QList<SetTo> &sets, const QString &where,
+                      const QVariantList &binds, const std::function<QString(const Query &row)> &rowName)
+{
+    QStringList assigned, values;
+    for (const SetTo &s : sets) {
+        assigned << s.column + QStringLiteral(" = ") + s.expression;
+        values << s.expression;
+    }
+    std::optional<DbError> refused;
+    {
+        Transaction write(db);
+        try {
+            const qint64 n = db.exec(QStringLiteral("UPDATE {%1}%2 SET %3 WHERE %4").arg(table, from, assigned.join(QStringLiteral(", ")), where),
+                                     binds);
+            write.commit();
+            return n;
+        } catch (const DbError &e) {
+            if (e.kind() != DbError::Kind::BadInput)
+                throw;
+            refused = e;
+        }
+    }
+    // (the set's values after the table's columns: the binds in the statement's order)
+    Query q = db.query(QStringLiteral("SELECT *, %3 FROM {%1}%2 WHERE %4").arg(table, from, values.join(QStringLiteral(", ")), where), binds);
+    while (q.next()) {
+        const int first = q.columnCount() - int(sets.size());
+        for (int i = 0; i < sets.size(); ++i)
+            if (!q.isNull(first + i) && declaredNumber(table, sets.at(i).column))
+                checkWorkedOut(db, table, sets.at(i).column, q, first + i, rowName(q));
+    }
+    throw *refused;
+}
+
+Decimal keptInColumnOf(Database &db, const QString &table, const QString &column, const Decimal &v, const QString &rowName)
+{
+    try {
+        return keptInColumn(db, table, column, v);
+    } catch (const DbError &e) {
+        throw DbError(DbError::Kind::BadInput, rowName + QStringLiteral(": ") + e.text());
+    }
 }
 
 } // namespace kovra::db

@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -29,5 +30,25 @@ Decimal keptInColumn(Database &db, const QString &table, const QString &column, 
 // accounts for stays as the engine gave it. Returns the rows written.
 qint64 insertSelected(Database &db, const QString &table, const QStringList &columns, const QString &select,
                       const QVariantList &binds, const std::function<QString(const Query &row)> &rowName);
+
+// "UPDATE {table}<from> SET column = expression, ... WHERE <where>": numbers
+// a statement works out for rows of the table, written in a savepoint as
+// insertSelected writes them. Where the engine refuses a value, the rows are
+// read again ("SELECT *, expression, ... FROM {table}<from> WHERE <where>",
+// the table's columns by name) and each worked-out number taken by
+// keptInColumn: the refusal names the first row refused, as DbError (bad
+// input) "<rowName(row)>: <the write's words>". `from` follows the table's
+// name in both (an alias, an index named). Returns the rows written.
+struct SetTo {
+    QString column;
+    QString expression;
+};
+qint64 updateSelected(Database &db, const QString &table, const QString &from, const QList<SetTo> &sets, const QString &where,
+                      const QVariantList &binds, const std::function<QString(const Query &row)> &rowName);
+
+// A number the program worked out, before it is written to `column` of
+// `table`: what the column keeps of it (keptInColumn), or DbError (bad
+// input) "<rowName>: <the write's words>".
+Decimal keptInColumnOf(Database &db, const QString &table, const QString &column, const Decimal &v, const QString &rowName);
 
 } // namespace kovra::db

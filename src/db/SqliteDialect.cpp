@@ -4,6 +4,7 @@
 #include "db/SqliteFileHolder.h"
 #include "db/SqliteNumbers.h"
 #include "db/SqliteSum.h"
+#include "db/FileWholeNumber.h"
 #include "db/SqliteWriteGuard.h"
 
 #include "core/Decimal.h"
@@ -134,57 +135,35 @@ std::optional<std::pair<int, int>> realDigits(const QString &type)
 }
 
 // A whole number of more than 18 digits (an exchange's trade or order
-// number) is a 64-bit integer here: it holds every such number the exchanges
-// issue exactly, and the engine itself orders and compares it, so that any
-// SQLite client opens, checks and sorts the company file. What the integer
-// cannot keep is refused at its write by the column's check, which any client
-// runs too: a longer number (which the column's affinity would make a
-// double), a text that is no number, and -9223372036854775808, so that a
-// value and its negative are kept alike.
+// number, a phone number): an integer where 64 bits hold it, its digits past
+// them, as FileWholeNumber.h says; the column's check, which any SQLite
+// client runs, refuses anything else.
 bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && NumberDigits{c.length - c.scale, c.scale}.keptAsDigits(); }
-const QString kLongWholeType = QStringLiteral("INTEGER");
-// The check's name, which its refusal names ("CHECK constraint failed: ...").
-const QLatin1String kWithinLimit("_WITHIN_64_BITS");
-QString wholeCheck(const QString &column)
-{
-    const QString name = column.toUpper();
-    requireIdentifier(name);
-    return QStringLiteral("CONSTRAINT %1%2 CHECK (%1 IS NULL OR typeof(%1) = 'integer' AND %1 >= -9223372036854775807)")
-        .arg(name, kWithinLimit);
-}
+int longWholeDigits(const Column &c) { return c.length - c.scale; }
 
-// The whole number a bound value gives, as its digits, when the company
-// file's integer cannot keep it (a refusal names it); empty for any other.
-QString beyondInteger(const QVariant &v)
+// The refusal a long whole number's column of `whole` digits gives the
+// first of a statement's numbers it cannot keep; nothing where none is such.
+std::optional<DbError> wholeRefusalOf(const QString &column, int whole, const QVariantList &binds)
 {
-    if (v.typeId() == QMetaType::ULongLong)
-        return v.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? v.toString() : QString();
-    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray && v.metaType() != QMetaType::fromType<Decimal>())
-        return QString();
-    const QString text = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toString() : v.toString();
-    const auto digits = parseLongWhole(QByteArrayView(text.trimmed().toLatin1()), kLongWholeDigits);
-    if (!digits || (*digits <= std::numeric_limits<qint64>::max() && *digits >= -std::numeric_limits<qint64>::max()))
-        return QString();
-    return longWholeText(*digits);
-}
-
-// A value of a long whole number's column as stored before, when the
-// integer cannot keep it: its text, for the refusal; nothing when it can.
-std::optional<QString> notKeptAsInteger(const QVariant &v)
-{
-    if (v.isNull() || v.typeId() == QMetaType::LongLong)
-        return std::nullopt;
-    const QString text = v.toString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 9223372036854775807.0)
-            return std::nullopt;
-        return text;
+    for (const QVariant &b : binds) {
+        if (b.isNull())
+            continue;
+        try {
+            if (b.metaType() == QMetaType::fromType<WholeNumber>())
+                fileWholeFor(b.value<WholeNumber>().value, whole, column);
+            else if (b.metaType() == QMetaType::fromType<Decimal>())
+                fileWholeForText(b.value<Decimal>().toString().toLatin1(), whole, column);
+            else if (b.typeId() == QMetaType::LongLong || b.typeId() == QMetaType::Int)
+                fileWholeFor(b.toLongLong(), whole, column);
+            else if (b.typeId() == QMetaType::ULongLong)
+                fileWholeFor(LongWhole(b.toULongLong()), whole, column);
+            else if ((b.typeId() == QMetaType::QString || b.typeId() == QMetaType::QByteArray) && parseLongWhole(b.toString().toLatin1(), kLongWholeDigits))
+                fileWholeForText(b.toString().toLatin1(), whole, column);
+        } catch (const DbError &e) {
+            return e;
+        }
     }
-    const auto whole = parseLongWhole(QByteArrayView(text.toLatin1()), kLongWholeDigits);
-    if (whole && *whole <= std::numeric_limits<qint64>::max() && *whole >= -std::numeric_limits<qint64>::max())
-        return std::nullopt;
-    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+    return std::nullopt;
 }
 
 // A text as a whole number: its sign and its digits without leading zeros
@@ -235,25 +214,28 @@ int compareWholeTexts(void *, int n1, const void *p1, int n2, const void *p2)
     return x.negative ? -c : c;
 }
 
-// Before a long whole number's column becomes the integer: a value stored
-// there that the integer cannot keep (digits past 64 bits, a double that is
-// no whole number, a text that is no number) stops the upgrade, naming it,
-// before anything is changed. Only the values that may not be kept are read:
-// a text of more than 18 digits or of any other form, and the doubles.
-void refuseWhatNoIntegerKeeps(Database &db, const QString &schema, const QString &table, const QString &column)
+// Before a long whole number's column takes the file's form: a value
+// stored there in an earlier form (its digits, ordered by a collation of the
+// program's or character by character; a double) that the file cannot keep
+// stops the upgrade, naming it, before anything is changed. The integers of
+// the form before are kept as they are.
+void refuseWhatTheFileKeepsNot(Database &db, const QString &schema, const QString &table, const QString &column, int whole)
 {
     requireIdentifier(schema);
     requireIdentifier(table);
     requireIdentifier(column);
-    const QString t = QStringLiteral("trim(%1)").arg(column);
-    const QString digits = QStringLiteral("ltrim(%1, '-')").arg(t);
-    Query q = db.query(QStringLiteral("SELECT %3 FROM %1.%2 WHERE %3 IS NOT NULL AND typeof(%3) <> 'integer' AND (typeof(%3) <> 'text' "
-                                      "OR %4 = '' OR %4 GLOB '*[^0-9]*' OR length(%4) + 1 < length(%5) OR length(ltrim(%4, '0')) > 18)")
-                           .arg(schema, table, column, digits, t));
-    while (q.next())
-        if (const auto refused = notKeptAsInteger(q.value(0)))
-            throw DbError(DbError::Kind::BadInput, DbError::beyondFileLimit(table.toUpper() + QLatin1Char('.') + column.toUpper(), *refused,
-                                                                            DbError::FileKeeps::WholeNumber));
+    try {
+        for (Query q = db.query(QStringLiteral("SELECT kovra_whole(%3, %4, '%5.%6') FROM %1.%2 WHERE %3 IS NOT NULL AND typeof(%3) <> 'integer'")
+                                    .arg(schema, table, column)
+                                    .arg(whole)
+                                    .arg(table.toUpper(), column.toUpper()));
+             q.next();) {
+        }
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::BadInput)
+            throw;
+        throw DbError(DbError::Kind::BadInput, e.text()); // the value's words alone: nothing ran
+    }
 }
 
 QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
@@ -352,9 +334,7 @@ public:
     }
 
     // NUMERIC REAL(18,4): 14 whole digits and 4 places; REAL alone: -1 and -1. A
-    // long whole number's integer, which the file keeps by its check, by
-    // the digits the program declares for it (the file's check refuses what
-    // the integer cannot keep, whatever they are).
+    // long whole number's column by the digits its check names.
     QHash<QString, NumberDigits> numberDigits(Database &db, const QString &table) const override
     {
         QHash<QString, NumberDigits> out;
@@ -369,7 +349,7 @@ public:
                 out.insert(q.text(0), {d->first - d->second, d->second});
             else if (type.compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
                 out.insert(q.text(0), {-1, -1});
-            else if (type.compare(kLongWholeType, Qt::CaseInsensitive) == 0 && isIdentifier(q.text(0)))
+            else if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && isIdentifier(q.text(0)))
                 integers << q.text(0);
         }
         if (integers.isEmpty())
@@ -383,10 +363,8 @@ public:
                                                  {bare})
                                            .toString();
         for (const QString &c : integers)
-            if (sql.contains(wholeCheck(c))) {
-                const auto declared = declaredNumber(bare, c);
-                out.insert(c, declared && declared->keptAsDigits() ? *declared : NumberDigits{38, 0});
-            }
+            if (const int whole = fileWholeDigitsOf(fileWholeDeclared(sql, c), c); whole > 0)
+                out.insert(c, NumberDigits{whole, 0});
         return out;
     }
 
@@ -404,9 +382,9 @@ public:
             StoredColumn c;
             c.name = q.text(1);
             c.type = q.text(2);
-            // A long whole number's integer is told by its check, which stays with it.
-            if (c.type.compare(kLongWholeType, Qt::CaseInsensitive) == 0 && isIdentifier(c.name) && q.text(6).contains(wholeCheck(c.name)))
-                c.type = kLongWholeType + QLatin1Char(' ') + wholeCheck(c.name);
+            // A long whole number's column is told by its check, which stays with it.
+            if (const QString whole = fileWholeDeclared(q.text(6), c.name); !whole.isEmpty())
+                c.type = whole;
             c.notNull = q.integer(3) != 0;
             c.defaultSql = q.text(4);
             c.keyPosition = static_cast<int>(q.integer(5));
@@ -486,11 +464,12 @@ public:
 
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
-        // A long whole number held as a double before, or as its digits (in
+        // A long whole number held as a double before, as its digits (in
         // the order of a collation of the program's, or character by
-        // character): a 64-bit integer from now on.
+        // character), as a 64-bit integer alone, or of fewer digits: in the
+        // file's form from now on.
         if (longWholeNumber(want))
-            return have.type.compare(columnType(want), Qt::CaseInsensitive) == 0 ? QString() : columnType(want);
+            return fileWholeDigitsOf(have.type, want.name) >= longWholeDigits(want) ? QString() : columnType(want);
         if (want.type == ColumnType::Numeric)
             return widerNumber(have, want);
         if (want.type != ColumnType::Text)
@@ -554,12 +533,13 @@ public:
                     continue;
                 if (!ch.widerType.isEmpty())
                     type = ch.widerType;
-                // A whole number kept as its digits or as a double becomes
-                // the integer; one the integer cannot keep stops the upgrade,
-                // naming it, before anything is changed.
+                // A whole number kept in an earlier form takes the file's;
+                // one the file cannot keep stops the upgrade, naming it,
+                // before anything is changed.
                 if (longWholeNumber(ch.declared) && !ch.widerType.isEmpty()) {
-                    refuseWhatNoIntegerKeeps(db, schema, table, c.name);
-                    value = QStringLiteral("CAST(%1 AS INTEGER)").arg(name);
+                    const int whole = longWholeDigits(ch.declared);
+                    refuseWhatTheFileKeepsNot(db, schema, table, c.name, whole);
+                    value = QStringLiteral("kovra_whole(%1, %2, '%3.%4')").arg(name).arg(whole).arg(table.toUpper(), c.name.toUpper());
                 }
                 if (ch.setDefault)
                     def = ch.declared.defaultSql;
@@ -620,7 +600,7 @@ public:
         case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
         case ColumnType::Numeric:
-            return longWholeNumber(c) ? kLongWholeType + QLatin1Char(' ') + wholeCheck(c.name)
+            return longWholeNumber(c) ? fileWholeColumnType(c.name, longWholeDigits(c))
                                       : QStringLiteral("NUMERIC REAL(%1,%2)").arg(c.length > 0 ? c.length : 18).arg(c.scale);
         case ColumnType::Date: return QStringLiteral("TEXT");
         case ColumnType::Timestamp: return QStringLiteral("TEXT");
@@ -833,7 +813,16 @@ public:
             return QVariant(qint64(*whole));
         if (written && !v.heldByDouble())
             return v.toVariant();
+        // a whole number past 64 bits as a long whole number's column keeps it
+        if (v.places() == 0)
+            if (const auto kept = FileWhole::of(parseLongWhole(v.toString().toLatin1(), kLongWholeDigits).value_or(0)); kept && !kept->isInteger())
+                return kept->bindable();
         return QVariant(v.toStoredDouble());
+    }
+    QVariant bindWhole(LongWhole v) const override
+    {
+        const auto kept = FileWhole::of(v);
+        return kept ? kept->bindable() : QVariant(longWholeText(v));
     }
     std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override
     {
@@ -911,21 +900,20 @@ public:
         return db.exists(QStringLiteral("SELECT 1 FROM %1.KOVRA_SEQUENCES WHERE NAME = ?").arg(schema), {name.toUpper()});
     }
 
-    // The check of a long whole number's column, which refused a value the
-    // 64-bit integer cannot keep, names the column; the value is named from
-    // the statement's own, where one of them is it.
+    // The check of a long whole number's column, which refused a value
+    // that reached it around the write rule, names the column; the value is
+    // named from the statement's own, where one of them is it.
     DbError refusal(DbError e, const QVariantList &binds) const override
     {
-        static const QRegularExpression check(QStringLiteral("CHECK constraint failed: ([A-Z0-9_$]+)") + kWithinLimit);
+        static const QRegularExpression check(QStringLiteral("CHECK constraint failed: ([A-Z0-9_$]+)"));
         const auto m = check.match(e.text());
-        if (!m.hasMatch())
+        const auto column = m.hasMatch() ? fileWholeCheckOf(m.captured(1)) : std::nullopt;
+        if (!column)
             return e;
-        QString value;
-        for (const QVariant &b : binds)
-            if (value = beyondInteger(b); !value.isEmpty())
-                break;
+        if (const auto refused = wholeRefusalOf(column->first, column->second, binds))
+            return DbError(DbError::Kind::BadInput, refused->text(), e.nativeCode(), e.sql());
         return DbError(DbError::Kind::BadInput,
-                       DbError::beyondFileLimit(m.captured(1), value.isEmpty() ? QStringLiteral("a value") : value, DbError::FileKeeps::WholeNumber),
+                       QStringLiteral("column %1: a value is no whole number of at most %2 digits").arg(column->first).arg(column->second),
                        e.nativeCode(), e.sql());
     }
 
@@ -945,6 +933,7 @@ public:
         addExactSum(handle);
         m_reckoner = std::make_unique<Reckoner>(handle);
         addWholeNumberCollation(handle);
+        addFileWholeFunctions(handle);
         if (writeGuardWanted()) {
             watchWrites(handle);
             m_watched = true;

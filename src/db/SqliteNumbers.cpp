@@ -2,6 +2,7 @@
 
 #include "core/LineReader.h"
 #include "db/DbError.h"
+#include "db/FileWholeNumber.h"
 #include "db/SqliteExact.h"
 
 #include <sqlite3.h>
@@ -44,6 +45,14 @@ bool sqliteDecimal(sqlite3_value *v, Decimal &out)
             case SQLITE_FLOAT: out = Decimal::fromDouble(sqlite3_value_double(v)); return true;
             default: return false;
             }
+        }
+        case SQLITE_BLOB: {
+            // a long whole number past 64 bits, as the file keeps it
+            LongWhole w = 0;
+            if (!sqliteWholeOf(v, w))
+                return false;
+            out = Decimal::fromString(longWholeText(w));
+            return true;
         }
         default: return false;
         }
@@ -508,10 +517,16 @@ void fnPut(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // A number as exact decimal text, no trailing zeros (a double as the
-// program reads it back); other values as they are.
+// program reads it back, a long whole number's digits without the zeros
+// the file keeps before them); other values as they are.
 void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
+    if (LongWhole w = 0; type == SQLITE_BLOB && sqliteWholeOf(argv[0], w)) {
+        const QByteArray digits = longWholeText(w).toLatin1();
+        sqlite3_result_text(ctx, digits.constData(), int(digits.size()), SQLITE_TRANSIENT);
+        return;
+    }
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
         sqlite3_result_value(ctx, argv[0]);
         return;

@@ -48,8 +48,9 @@ inline bool sixPlacesOf(double d, long long &millionths)
 }
 
 // A value as the decimal it stands for: an integer exactly, a double by
-// the rule, a number's text exactly (exponent text as the engine reads it).
-// False for null, a blob, text that is no number, and beyond the range.
+// the rule, a number's text exactly (exponent text as the engine reads it),
+// a long whole number's digits past 64 bits (FileWholeNumber.h) exactly.
+// False for null, another blob, text that is no number, and beyond the range.
 bool sqliteDecimal(sqlite3_value *v, Decimal &out);
 // A text value that is a plain decimal ("-12.5"), exactly; nothing otherwise.
 std::optional<Decimal> sqliteTextDecimal(sqlite3_value *v);

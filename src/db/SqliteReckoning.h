@@ -25,7 +25,11 @@ namespace kovra::db {
 // - every value an INSERT or UPDATE writes to a number column passes the
 //   write rule (kovra_put): rounded to the places the column declares as
 //   the server rounds, and refused in the words of DbError::beyondFileLimit
-//   where the file cannot keep it exactly, or past the column's digits.
+//   where the file cannot keep it exactly, or past the column's digits; to
+//   a long whole number's column (an order or trade number), the rule of
+//   kovra_whole (FileWholeNumber.h) in its place, and a whole number
+//   written in the statement compared with such a column in the form the
+//   file keeps it in.
 // Statements other than SELECT, VALUES, WITH, INSERT, REPLACE, UPDATE,
 // DELETE and EXPLAIN of them (the schema's among them) are kept as they are.
 struct ReckonedStatement {

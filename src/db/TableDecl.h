@@ -212,7 +212,8 @@ struct NumberDigits {
     int places = 0;
     // A whole number of more than 18 digits (an exchange's trade or order
     // number): a double keeps no such value exactly, so the company file
-    // keeps it as a 64-bit integer, the server as its digits.
+    // keeps it as a 64-bit integer or its digits (FileWholeNumber.h), the
+    // server as its digits.
     bool keptAsDigits() const { return places == 0 && whole > 18; }
 };
 

@@ -281,27 +281,34 @@ void applyRelief(db::Database &db, const InterestRequest &r, qint64 run)
                 .arg(kRelief, kDays, kClients,
                      r.pledgeable ? QStringLiteral(" AND COALESCE(dep.PLEDGEABLE, 'N') = 'Y'") : QString(), link));
     const QString valued = QStringLiteral("i.RUNNO = ? AND COALESCE(i.RUNBAL, 0) <> 0");
-    db.exec(QStringLiteral("UPDATE {INTDETAIL} AS i SET "
-                           "MARGIN = ROUND(COALESCE((SELECT SUM(COALESCE(m.MARGIN, 0)) FROM {CUMARGIN} m JOIN %1 d ON m.WDATE = d.MDATE "
-                           "WHERE d.DT = i.DT AND m.CLIENTCD = i.CODE AND COALESCE(m.FILETYPE, 'MG13') NOT IN ('MG16', 'MG17')), 0), 2), "
-                           "SECURITY = ROUND(COALESCE((SELECT %2 FROM %3 x WHERE x.CODE = i.CODE AND x.DT = i.DT), 0), 2) WHERE %4")
-                .arg(kDays, r.pledgeable ? QStringLiteral("x.SEC1 / 2") : QStringLiteral("x.SEC"), kRelief, valued),
-            {run});
-    db.exec(QStringLiteral("UPDATE {INTDETAIL} AS i SET SECVALUE = CASE WHEN i.MARGIN < i.SECURITY THEN i.MARGIN ELSE i.SECURITY END "
-                           "WHERE %1")
-                .arg(valued),
-            {run});
-    db.exec(QStringLiteral("UPDATE {INTDETAIL} AS i SET INTT = (SELECT %1 FROM %2 c WHERE c.CODE = i.CODE) WHERE i.RUNNO = ?")
-                .arg(interestSql(r, QStringLiteral("i"), QStringLiteral("c")), kClients),
-            {run});
+    // An amount past its column is refused naming its client and day, as the run's rows are.
+    const auto interestOf = [](const db::Query &row) {
+        return QStringLiteral("The interest of %1 from %2").arg(row.text(QStringLiteral("CODE")), DateText::format(row.date(QStringLiteral("DT"))));
+    };
+    const QString alias = QStringLiteral(" AS i");
+    db::updateSelected(db, QStringLiteral("INTDETAIL"), alias,
+                       {{QStringLiteral("MARGIN"),
+                         QStringLiteral("ROUND(COALESCE((SELECT SUM(COALESCE(m.MARGIN, 0)) FROM {CUMARGIN} m JOIN %1 d ON m.WDATE = d.MDATE "
+                                        "WHERE d.DT = i.DT AND m.CLIENTCD = i.CODE AND COALESCE(m.FILETYPE, 'MG13') NOT IN ('MG16', 'MG17')), 0), 2)")
+                             .arg(kDays)},
+                        {QStringLiteral("SECURITY"), QStringLiteral("ROUND(COALESCE((SELECT %1 FROM %2 x WHERE x.CODE = i.CODE AND x.DT = i.DT), 0), 2)")
+                                                         .arg(r.pledgeable ? QStringLiteral("x.SEC1 / 2") : QStringLiteral("x.SEC"), kRelief)}},
+                       valued, {run}, interestOf);
+    db::updateSelected(db, QStringLiteral("INTDETAIL"), alias,
+                       {{QStringLiteral("SECVALUE"), QStringLiteral("CASE WHEN i.MARGIN < i.SECURITY THEN i.MARGIN ELSE i.SECURITY END")}}, valued,
+                       {run}, interestOf);
+    db::updateSelected(db, QStringLiteral("INTDETAIL"), alias,
+                       {{QStringLiteral("INTT"), QStringLiteral("(SELECT %1 FROM %2 c WHERE c.CODE = i.CODE)")
+                                                     .arg(interestSql(r, QStringLiteral("i"), QStringLiteral("c")), kClients)}},
+                       QStringLiteral("i.RUNNO = ?"), {run}, interestOf);
     if (!r.taxes)
         return;
     const QStringList taxes = taxSql(r, QStringLiteral("i.INTT"), QStringLiteral("c"), QStringLiteral("d"));
-    QStringList sets;
+    QList<db::SetTo> sets;
     for (int n = 0; n < kTaxColumns.size(); ++n)
-        sets << QStringLiteral("%1 = (SELECT %2 FROM %3 c, %4 d WHERE c.CODE = i.CODE AND d.DT = i.DT)")
-                    .arg(kTaxColumns[n], taxes[n], kClients, kDays);
-    db.exec(QStringLiteral("UPDATE {INTDETAIL} AS i SET %1 WHERE i.RUNNO = ?").arg(sets.join(QStringLiteral(", "))), {run});
+        sets << db::SetTo{kTaxColumns[n], QStringLiteral("(SELECT %1 FROM %2 c, %3 d WHERE c.CODE = i.CODE AND d.DT = i.DT)")
+                                              .arg(taxes[n], kClients, kDays)};
+    db::updateSelected(db, QStringLiteral("INTDETAIL"), alias, sets, QStringLiteral("i.RUNNO = ?"), {run}, interestOf);
 }
 
 

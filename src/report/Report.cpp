@@ -107,7 +107,7 @@ void Report::exportCsv(const QString &path, const Progress &progress) const
 void Report::writeText(const QString &path, const Progress &progress) const
 {
     const LineCount lines = prepare(progress);
-    writeTextReport(path, m_layout, *bandSource(), lines);
+    writeTextReport(path, m_layout, *bandSource(progress), lines);
 }
 
 bool Report::printText(const QString &batch, const Progress &progress) const

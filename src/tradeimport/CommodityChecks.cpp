@@ -185,7 +185,7 @@ CheckRows tradesOf(db::Database &db, const QString &exchange, const QDate &date,
     out.headings = {QStringLiteral(" "), QStringLiteral("Date"), QStringLiteral("Trade No"), QStringLiteral("Qty"),
                     QStringLiteral("Mkt. Rate"), QStringLiteral("Exp.Date")};
     for (const TradeValue &t : tradeValues(db, QStringLiteral("EXCHANGE = ? AND TRADE_DATE = ? AND SYMBOL = ? AND TRADENO = ?"),
-                                           {exchange, date, symbol, wholeNumberDigits(tradeNo).value_or(tradeNo)}))
+                                           {exchange, date, symbol, wholeNumberValue(tradeNo).value_or(tradeNo)}))
         out.rows << QStringList{QString(), shownDay(t.date), t.tradeNo, t.qty.toString(), t.price.toFixed(4), DateText::format(t.expiry)};
     return out;
 }

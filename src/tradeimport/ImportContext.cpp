@@ -574,9 +574,8 @@ void putShortest(db::BulkLoad &b, const Decimal &d)
         b.number(d);
 }
 
-// A trade or order number bound as its digits (the column keeps them as
-// text where it is wider than 64 bits, and the engine would otherwise turn
-// the number into them for each leg): never as a double.
+// A trade or order number bound as its digits, which the load keeps in the
+// column's form however long: never as a double.
 void putLongWhole(db::BulkLoad &b, LongWhole value)
 {
     if (value >= 0 && value <= std::numeric_limits<qint64>::max()) {

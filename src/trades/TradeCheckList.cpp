@@ -61,8 +61,10 @@ Sql querySql(const CheckListRequest &r, Query kind)
             columns += QStringLiteral(", pc.CONTNO AS contno");
         break;
     }
-    // The order number as text: its 21 digits fit no decimal.
-    const QString orderNo = QStringLiteral("CAST(t.ORDERNO AS VARCHAR(25))");
+    // The order number as the query gives it: its digits however long (its
+    // 21 digits fit no decimal; a cast to text would show a company file's
+    // form of it).
+    const QString orderNo = QStringLiteral("t.ORDERNO");
     columns = kind == Query::Plain ? columns.arg(buySell, value2, shown, orderNo)
                                    : columns.arg(buySell, value2, shown,
                                                  kind == Query::ContractNotes ? QStringLiteral("trn_Brok") : QStringLiteral("Brok"),

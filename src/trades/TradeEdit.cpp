@@ -229,8 +229,8 @@ QList<TradeLine> loadTrades(db::Database &db, const TradeFilter &f)
         // Compared as the whole number the text is, by its digits however
         // long; a text that is no whole number matches no trade.
         const QString column = f.search == SearchField::TradeNo ? QStringLiteral("T.TRADENO") : QStringLiteral("T.ORDERNO");
-        if (const auto digits = wholeNumberDigits(v))
-            add(column + QStringLiteral(" = ?"), {*digits});
+        if (const auto number = wholeNumberValue(v))
+            add(column + QStringLiteral(" = ?"), {*number});
         else
             add(QStringLiteral("1 = 0"));
         break;

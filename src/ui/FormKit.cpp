@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -593,9 +594,13 @@ void FormKit::build()
     if (m_built)
         return;
     m_built = true;
-    QBoxLayout *outer = qobject_cast<QBoxLayout *>(m_form->layout());
+    // A main window (the report viewer) lays its own out: the kit's go in its central widget.
+    QWidget *host = m_form;
+    if (auto *main = qobject_cast<QMainWindow *>(m_form); main && main->centralWidget())
+        host = main->centralWidget();
+    QBoxLayout *outer = qobject_cast<QBoxLayout *>(host->layout());
     if (!outer)
-        outer = new QVBoxLayout(m_form);
+        outer = new QVBoxLayout(host);
     if (m_menuBar)
         outer->setMenuBar(m_menuBar);
     QHBoxLayout *row = nullptr; // the row of sections standing side by side
@@ -619,7 +624,7 @@ void FormKit::build()
     if (m_tabs)
         outer->addWidget(m_tabs);
     // What a run waits for, shown only while it waits.
-    m_dayWait = new QLabel(m_form);
+    m_dayWait = new QLabel(host);
     m_dayWait->setObjectName(QStringLiteral("DayWait"));
     m_dayWait->setWordWrap(true);
     m_dayWait->hide();

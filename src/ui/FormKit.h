@@ -359,6 +359,14 @@ public:
             std::move(step));
         return std::move(**result);
     }
+    // The same for work that reads and writes no database (a report's rows
+    // already read, written to a file or a printer).
+    void runOffThread(const QString &stopped, std::function<void(const RunSteps &)> work,
+                      std::function<void(const QString &step)> step = {});
+    // A way out of the window asked its run to stop and was answered Yes:
+    // the stage at work then, or the last, stopped or finished all the same,
+    // and what the run would do next is not to be done. Until the handler ends.
+    bool stopAnswered() const { return m_stopKept || m_stopWait; }
     // The stages of a run (common/RunStages.h) as runOffThread works them.
     RunStages stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step = {});
     // A run of the form works off the window's thread: what it does now.
@@ -367,6 +375,8 @@ public:
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
+    // The kit of a form (null when the form has none).
+    static FormKit *of(QWidget *form);
     bool isBuilt() const { return m_built; }
     QMenu *optionsMenu() const { return m_options; }
     QTabWidget *tabs() const { return m_tabs; }
@@ -391,6 +401,8 @@ private:
     // The question about stopping the run goes unanswered (see askToStopWait).
     void withdrawStopQuestion();
     class OffThreadWindow;
+    void runOff(db::Database *db, const QString &stopped, std::function<void(db::Database *, const RunSteps &)> work,
+                std::function<void(const QString &step)> step);
     // A refused field's focus: the box left for it was not left by the operator.
     void focus(const QString &name, bool refused);
     bool anyPopupOpen() const;
@@ -415,6 +427,9 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_dayWait = nullptr;
     QList<QPointer<QPushButton>> m_heldByWait; // the buttons a wait took out of use
+    // The keyboard's place as the buttons were held (a held button has it
+    // no more), and where the hold moved it: it goes back once they are released.
+    QPointer<QWidget> m_focusBeforeHold, m_focusAfterHold;
     bool m_buttonsHeld = false;
     QList<QPointer<QWidget>> m_exitButtons;    // open while a run waits
     QString m_waitingFor;

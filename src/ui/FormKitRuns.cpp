@@ -168,11 +168,13 @@ void FormKit::holdButtons(bool showLine)
     // anything; its way out stays open, and asks.
     if (!m_buttonsHeld) {
         m_buttonsHeld = true;
+        m_focusBeforeHold = m_form->focusWidget();
         for (QPushButton *b : std::as_const(m_buttons))
             if (b->isEnabled() && !m_exitButtons.contains(b)) {
                 b->setEnabled(false);
                 m_heldByWait << b;
             }
+        m_focusAfterHold = m_form->focusWidget();
     }
     if (showLine)
         m_dayWait->show();
@@ -186,6 +188,11 @@ void FormKit::releaseButtons()
     for (const QPointer<QPushButton> &b : std::exchange(m_heldByWait, {}))
         if (b)
             b->setEnabled(true);
+    // The keyboard where the operator left it (the button that started the
+    // run, say), unless it went elsewhere meanwhile.
+    const QPointer<QWidget> before = std::exchange(m_focusBeforeHold, nullptr), after = std::exchange(m_focusAfterHold, nullptr);
+    if (before && before != after && m_form->focusWidget() == after && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void FormKit::showDayWait(const QString &waiting)
@@ -259,6 +266,17 @@ private:
 void FormKit::runOffThread(db::Database &db, const QString &stopped, std::function<void(db::Database &, const RunSteps &)> work,
                            std::function<void(const QString &step)> step)
 {
+    runOff(&db, stopped, [work = std::move(work)](db::Database *d, const RunSteps &steps) { work(*d, steps); }, std::move(step));
+}
+
+void FormKit::runOffThread(const QString &stopped, std::function<void(const RunSteps &)> work, std::function<void(const QString &step)> step)
+{
+    runOff(nullptr, stopped, [work = std::move(work)](db::Database *, const RunSteps &steps) { work(steps); }, std::move(step));
+}
+
+void FormKit::runOff(db::Database *db, const QString &stopped, std::function<void(db::Database *, const RunSteps &)> work,
+                     std::function<void(const QString &step)> step)
+{
     if (m_offThread || !m_dayWait)
         throw std::logic_error("A form's run off its thread starts in a built form, one at a time");
     // A stop the operator asked for as a stage of the run finished anyway,
@@ -290,8 +308,13 @@ void FormKit::runOffThread(db::Database &db, const QString &stopped, std::functi
             runEnded();
     });
     OffThreadWindow window(*this, std::move(step));
-    ui::runOffThread(db, window, stopped, std::move(work));
+    if (db)
+        ui::runOffThread(*db, window, stopped, [work = std::move(work)](db::Database &d, const RunSteps &steps) { work(&d, steps); });
+    else
+        ui::runOffThread(window, stopped, [work = std::move(work)](const RunSteps &steps) { work(nullptr, steps); });
 }
+
+FormKit *FormKit::of(QWidget *form) { return form ? form->findChild<FormKit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
 
 RunStages FormKit::stages(db::Database &db, const QString &stopped, std::function<void(const QString &step)> step)
 {

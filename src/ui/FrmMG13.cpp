@@ -22,11 +22,25 @@
 #include <QPrinter>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace kovra::ui {
 
+DrawnReport drawReport(std::shared_ptr<report::Report> report, const report::Progress &progress)
+{
+    DrawnReport drawn{std::move(report), std::make_shared<QTemporaryDir>(), QString()};
+    if (drawn.report->isEmpty())
+        return drawn;
+    if (!drawn.folder->isValid())
+        throw std::runtime_error(QStringLiteral("The report's pages cannot be drawn: %1").arg(drawn.folder->errorString()).toStdString());
+    const QString path = drawn.folder->filePath(QStringLiteral("report.pdf"));
+    drawn.report->exportPdf(path, progress);
+    drawn.pages = path;
+    return drawn;
+}
+
 FrmMG13::FrmMG13(std::shared_ptr<report::Report> report, QWidget *parent)
-    : QMainWindow(parent), m_report(std::move(report))
+    : QMainWindow(parent), m_report(std::move(report)), m_kit(this, QString())
 {
     setObjectName(QStringLiteral("FrmMG13"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,7 +61,13 @@ FrmMG13::FrmMG13(std::shared_ptr<report::Report> report, QWidget *parent)
     m_empty->setFocusPolicy(Qt::StrongFocus);
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_empty);
-    setCentralWidget(m_stack);
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stack, 1);
+    setCentralWidget(central);
+    // the line of a print or an export at work, under the pages
+    m_kit.build();
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -100,26 +120,28 @@ FrmMG13::~FrmMG13()
 
 bool FrmMG13::render()
 {
+    DrawnReport drawn;
+    try {
+        ReportProgress progress(this, QStringLiteral("Preparing the report..."));
+        drawn = drawReport(m_report, progress.callback());
+    } catch (const report::Cancelled &) {
+        return false;
+    }
+    load(std::move(drawn));
+    return true;
+}
+
+void FrmMG13::load(DrawnReport drawn)
+{
     m_document->close();
+    m_drawn = std::move(drawn);
     const bool empty = m_report->isEmpty();
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_view);
     for (QAction *a : m_needPages)
         a->setEnabled(!empty);
-    if (empty) {
-        updatePageLabel();
-        return true;
-    }
-    const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
-    try {
-        ReportProgress progress(this, QStringLiteral("Preparing the report..."));
-        m_report->exportPdf(path, progress.callback());
-    } catch (const report::Cancelled &) {
-        return false;
-    }
-    if (m_document->load(path) != QPdfDocument::Error::None)
+    if (!empty && m_document->load(m_drawn.pages) != QPdfDocument::Error::None)
         throw std::runtime_error("The rendered report could not be opened.");
     updatePageLabel();
-    return true;
 }
 
 FrmMG13 *FrmMG13::showIn(QWidget *host, std::shared_ptr<report::Report> report, FrmMG13 *previous)
@@ -131,6 +153,32 @@ FrmMG13 *FrmMG13::showIn(QWidget *host, std::shared_ptr<report::Report> report, 
     host->layout()->addWidget(viewer);
     viewer->render();
     viewer->show();
+    return viewer;
+}
+
+FrmMG13 *FrmMG13::showIn(QWidget *host, DrawnReport drawn, FrmMG13 *previous)
+{
+    if (previous)
+        previous->deleteLater();
+    auto *viewer = new FrmMG13(drawn.report, host);
+    viewer->setWindowFlags(Qt::Widget);
+    host->layout()->addWidget(viewer);
+    viewer->load(std::move(drawn));
+    viewer->show();
+    return viewer;
+}
+
+FrmMG13 *FrmMG13::showReport(DrawnReport drawn, const QString &caption)
+{
+    auto *viewer = new FrmMG13(drawn.report);
+    viewer->setWindowTitle(caption);
+    try {
+        viewer->load(std::move(drawn));
+    } catch (...) {
+        delete viewer;
+        throw;
+    }
+    ui::showWindow(viewer, ui::Fit::Whole);
     return viewer;
 }
 
@@ -198,13 +246,9 @@ void FrmMG13::print()
     QPrintDialog dialog(&printer, this);
     if (runModal(dialog) != QDialog::Accepted)
         return;
-    try {
-        ReportProgress progress(this, QStringLiteral("Printing..."));
-        printReport(printer, *m_report, progress.callback());
-    } catch (const report::Cancelled &) {
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    // The pages go to the printer off the window's thread, which keeps the
+    // dialog's printer until they are sent.
+    m_kit.guarded([&] { printOffThread(m_kit, printer, m_report); });
 }
 
 } // namespace kovra::ui

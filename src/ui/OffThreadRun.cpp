@@ -103,17 +103,18 @@ constexpr int kTurnMs = 20;
 
 bool offThreadRunGoes() { return off_thread_run::g_going.load() > 0; }
 
-void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
-                  std::function<void(db::Database &, const RunSteps &)> work)
+namespace off_thread_run {
+
+// The run, with the session's connection or (`connection` null) without one.
+void run(db::Database *connection, RunWindow &window, const QString &stopped, std::function<void(db::Database *, const RunSteps &)> work)
 {
-    using namespace off_thread_run;
     auto shared = std::make_shared<Shared>();
     shared->stopped = stopped;
     QThread *home = QThread::currentThread();
     // made here, where the connection is: it ends a statement from this thread
-    const std::function<void()> interrupt = db.statementInterrupter();
-    db.stopWhen(shared->stop, shared->refusal());
-    db::Database *connection = &db;
+    const std::function<void()> interrupt = connection ? connection->statementInterrupter() : std::function<void()>([] {});
+    if (connection)
+        connection->stopWhen(shared->stop, shared->refusal());
     std::unique_ptr<QThread> thread(QThread::create([shared, home, connection, work = std::move(work)] {
         // A statement of the run that waits for another session tells the
         // window whom it waits for, and a stop asked meanwhile ends the wait.
@@ -137,19 +138,26 @@ void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
                 throw shared->refusal(*waited);
             // (the run's words once stopped, from here on: its own steps' too)
             shared->stopped = shared->refusal(*waited).text();
-            connection->stopWhen(shared->stop, db::RunStopped(shared->stopped));
+            if (connection)
+                connection->stopWhen(shared->stop, db::RunStopped(shared->stopped));
         };
         try {
             const Steps steps(shared);
-            work(*connection, steps);
+            work(connection, steps);
+        } catch (const db::DbError &) {
+            // A statement the stop ended as it handed over its rows fails in
+            // the engine's words: the run was stopped all the same.
+            shared->error = shared->stop->load() ? std::make_exception_ptr(shared->refusal()) : std::current_exception();
         } catch (...) {
             shared->error = std::current_exception();
         }
         db::threadWaitWatch() = {};
-        connection->moveToThread(home);
+        if (connection)
+            connection->moveToThread(home);
         shared->done.store(true);
     }));
-    db.moveToThread(thread.get());
+    if (connection)
+        connection->moveToThread(thread.get());
     ++g_going;
     // However the window's loop ends, the work ends first and the connection is back.
     const auto ended = qScopeGuard([&] {
@@ -159,7 +167,8 @@ void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
         }
         thread->wait();
         --g_going;
-        db.stopWhen({}, db::RunStopped(QString()));
+        if (connection)
+            connection->stopWhen({}, db::RunStopped(QString()));
     });
     thread->start();
     QString shown;
@@ -186,6 +195,19 @@ void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
     window.showRun(QString());
     if (shared->error)
         std::rethrow_exception(shared->error);
+}
+
+} // namespace off_thread_run
+
+void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
+                  std::function<void(db::Database &, const RunSteps &)> work)
+{
+    off_thread_run::run(&db, window, stopped, [work = std::move(work)](db::Database *d, const RunSteps &steps) { work(*d, steps); });
+}
+
+void runOffThread(RunWindow &window, const QString &stopped, std::function<void(const RunSteps &)> work)
+{
+    off_thread_run::run(nullptr, window, stopped, [work = std::move(work)](db::Database *, const RunSteps &steps) { work(steps); });
 }
 
 } // namespace kovra::ui

@@ -45,9 +45,16 @@ public:
 // in a run's wait). The work captures by value what it reads. Once the
 // operator stops the run, the statement at work is ended at once and every
 // later one throws `stopped`, as does RunSteps::say and a wait of the run, so
-// that the run ends within a statement. Throws what the work threw.
+// that the run ends within a statement (a statement ended as it hands over
+// its rows throws `stopped` too, not the engine's words). Throws what the
+// work threw.
 void runOffThread(db::Database &db, RunWindow &window, const QString &stopped,
                   std::function<void(db::Database &, const RunSteps &)> work);
+
+// The same for work that reads and writes no database (a report's rows
+// already read, written to a file): the session's connection stays with the
+// window's thread, which touches it not at all meanwhile.
+void runOffThread(RunWindow &window, const QString &stopped, std::function<void(const RunSteps &)> work);
 
 // The same for work that gives a result.
 template <class T>

@@ -6,7 +6,9 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "report/PrinterChoice.h"
+#include "report/TextReport.h"
 #include "ui/ReportPrinting.h"
 #include "ui/ExportFile.h"
 #include "ui/FrmMG13.h"
@@ -16,7 +18,10 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QPushButton>
+
+#include <atomic>
 
 namespace kovra::ui {
 
@@ -79,42 +84,160 @@ std::optional<report::ReportLayout> ReportForm::prepare()
     return m_prepare();
 }
 
-std::shared_ptr<report::Report> ReportForm::collect(const report::ReportLayout &layout, const report::Progress &progress)
+namespace report_form {
+
+const QString kViewStopped = QStringLiteral("The report was stopped: nothing of it is shown.");
+const QString kExportStopped = QStringLiteral("The export was stopped: no file was written.");
+const QString kPrintStopped = QStringLiteral("The print was stopped: nothing was printed.");
+
+// A report's progress told as the run's step ("reading the report's rows
+// (5000 so far)"); the steps end the work once the run is stopped.
+report::Progress said(const RunSteps &steps, const QString &what)
 {
-    return report::Report::run(m_db, layout, progress);
+    steps.say(what);
+    return [&steps, what](qint64 done, qint64 total) {
+        steps.say(total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(what).arg(done).arg(total)
+                            : QStringLiteral("%1 (%2 so far)").arg(what).arg(done));
+        return true;
+    };
 }
 
-std::shared_ptr<report::Report> ReportForm::build()
+// The read and the layout, on the run's thread.
+std::shared_ptr<report::Report> readAndLayOut(db::Database &db, const ReportRead &read, const RunSteps &steps)
+{
+    std::shared_ptr<report::Report> report = read(db, said(steps, QStringLiteral("reading the report's rows")));
+    if (!report)
+        throw std::logic_error("A report's read gave no report");
+    report->prepare(said(steps, QStringLiteral("laying out the report")));
+    return report;
+}
+
+// A way out asked the run to stop while its last stage finished all the
+// same: what would follow it (a viewer, a file's question) is not done.
+void holdStop(const FormKit &kit, const QString &stopped)
+{
+    if (kit.stopAnswered())
+        throw db::RunStopped(stopped);
+}
+
+FormKit &kitOf(QWidget *form)
+{
+    if (FormKit *kit = FormKit::of(form))
+        return *kit;
+    throw std::logic_error("A report's run goes off the window's thread through its window's kit");
+}
+
+// The kit's form built: its line is there for the run to say what it does.
+FormKit &built(FormKit &kit)
+{
+    if (!kit.isBuilt())
+        kit.build();
+    return kit;
+}
+
+} // namespace report_form
+
+using namespace report_form;
+
+DrawnReport readAndDraw(FormKit &kit, db::Database &db, ReportRead read)
+{
+    DrawnReport drawn = built(kit).runOffThread<DrawnReport>(db, kViewStopped, [read = std::move(read)](db::Database &d, const RunSteps &steps) {
+        return drawReport(readAndLayOut(d, read, steps), said(steps, QStringLiteral("drawing the report's pages")));
+    });
+    holdStop(kit, kViewStopped);
+    return drawn;
+}
+
+ReportRead ReportForm::reader(const report::ReportLayout &layout) { return queryRead(layout); }
+
+ReportRead queryRead(report::ReportLayout layout)
+{
+    return [layout = std::move(layout)](db::Database &db, const report::Progress &progress) { return report::Report::run(db, layout, progress); };
+}
+
+std::shared_ptr<report::Report> readReport(FormKit &kit, db::Database &db, ReportRead read, const QString &stopped)
+{
+    auto report = built(kit).runOffThread<std::shared_ptr<report::Report>>(
+        db, stopped, [read = std::move(read)](db::Database &d, const RunSteps &steps) { return readAndLayOut(d, read, steps); });
+    holdStop(kit, stopped);
+    return report;
+}
+
+FrmMG13 *viewReport(FormKit &kit, db::Database &db, ReportRead read, const QString &caption)
+{
+    return FrmMG13::showReport(readAndDraw(kit, db, std::move(read)), caption);
+}
+
+void printOffThread(FormKit &kit, QPrinter &printer, std::shared_ptr<const report::Report> report)
+{
+    const auto drawn = std::make_shared<std::atomic<bool>>(false); // a page was drawn
+    try {
+        // (the printer is the caller's, which waits for the run)
+        built(kit).runOffThread(kPrintStopped, [on = &printer, report, drawn](const RunSteps &steps) {
+            const report::Progress pages = said(steps, QStringLiteral("printing the report's pages"));
+            printReport(*on, *report, [pages, drawn](qint64 done, qint64 total) {
+                drawn->store(true);
+                return pages(done, total);
+            });
+        });
+    } catch (const db::RunStopped &) {
+        // A printer that cannot take back its job has had the pages drawn before the stop.
+        if (!drawn->load() || printer.printerState() == QPrinter::Aborted)
+            throw;
+        throw db::RunStopped(QStringLiteral("The print was stopped: the pages before the stop went to the printer."));
+    }
+}
+
+bool printReportText(FormKit &kit, const report::Report &report, const QString &batch)
+{
+    if (report.isEmpty()) {
+        Messages::current().information(ReportProgress::noRecordsText());
+        return false;
+    }
+    built(kit).runOffThread(kPrintStopped, [of = &report](const RunSteps &steps) {
+        of->writeText(workFile(QStringLiteral("report.txt")), said(steps, QStringLiteral("writing report.txt")));
+    });
+    holdStop(kit, kPrintStopped);
+    return report::runPrintBatch(batch);
+}
+
+std::shared_ptr<report::Report> ReportForm::build(const QString &stopped)
 {
     const auto layout = prepare();
     if (!layout)
         return nullptr;
-    ReportProgress progress(this, QStringLiteral("Collecting data..."));
-    auto report = collect(*layout, progress.callback());
-    report->prepare(progress.callback());
-    m_last = report;
-    return report;
+    m_last = readReport(m_kit, m_db, reader(*layout), stopped);
+    return m_last;
+}
+
+std::optional<DrawnReport> ReportForm::buildDrawn()
+{
+    const auto layout = prepare();
+    if (!layout)
+        return std::nullopt;
+    DrawnReport drawn = readAndDraw(m_kit, m_db, reader(*layout));
+    m_last = drawn.report;
+    return drawn;
 }
 
 bool ReportForm::viewReport(std::function<void()> afterClose)
 {
     try {
-        auto report = build();
-        if (!report)
+        auto drawn = buildDrawn();
+        if (!drawn)
             return false;
         if (m_viewerHost) {
-            m_viewer = FrmMG13::showIn(m_viewerHost, report, m_viewer);
+            m_viewer = FrmMG13::showIn(m_viewerHost, std::move(*drawn), m_viewer);
             if (afterClose)
                 afterClose();
             return true;
         }
-        m_viewer = FrmMG13::showReport(report, m_viewerCaption.isEmpty() ? windowTitle() : m_viewerCaption);
+        m_viewer = FrmMG13::showReport(std::move(*drawn), m_viewerCaption.isEmpty() ? windowTitle() : m_viewerCaption);
         if (!m_viewer)
             return false;
         if (afterClose)
             connect(m_viewer, &QObject::destroyed, this, [this, afterClose] { m_kit.guarded(afterClose); });
         return true;
-    } catch (const report::Cancelled &) {
     } catch (const Refusal &r) {
         m_kit.refuse(r);
     } catch (const std::exception &e) {
@@ -123,9 +246,17 @@ bool ReportForm::viewReport(std::function<void()> afterClose)
     return false;
 }
 
-QString ReportForm::writeText(report::Report &report)
+QString ReportForm::writeText(std::shared_ptr<report::Report> report, ReportRead read, const QString &stopped)
 {
-    m_lastText = writeRunText(m_db, report, m_exportFolder);
+    using Written = std::pair<std::shared_ptr<report::Report>, QString>;
+    const Written written = built(m_kit).runOffThread<Written>(
+        m_db, stopped, [report, read = std::move(read), folder = m_exportFolder](db::Database &db, const RunSteps &steps) {
+            const std::shared_ptr<report::Report> r = report ? report : readAndLayOut(db, read, steps);
+            steps.say(QStringLiteral("writing the report's text"));
+            return Written(r, writeRunText(db, *r, folder));
+        });
+    m_last = written.first;
+    m_lastText = written.second;
     return m_lastText;
 }
 
@@ -148,11 +279,10 @@ QString writeRunText(db::Database &db, report::Report &report, const QString &ex
 QString ReportForm::exportText()
 {
     try {
-        auto report = build();
-        if (!report)
+        const auto layout = prepare();
+        if (!layout)
             return QString();
-        return writeText(*report);
-    } catch (const report::Cancelled &) {
+        return writeText(nullptr, reader(*layout), kExportStopped);
     } catch (const Refusal &r) {
         m_kit.refuse(r);
     } catch (const std::exception &e) {
@@ -161,19 +291,39 @@ QString ReportForm::exportText()
     return QString();
 }
 
-bool ReportForm::dosPrint()
+QString ReportForm::exportShown()
 {
-    const QString path = exportText();
-    if (path.isEmpty())
-        return false;
     try {
-        printTextFile(report::printerFor(m_last->layout()), path);
+        if (!m_last)
+            return QString();
+        return writeText(m_last, {}, kExportStopped);
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return QString();
+}
+
+bool ReportForm::printLastText()
+{
+    try {
+        if (!m_last || m_lastText.isEmpty())
+            return false;
+        built(m_kit).runOffThread(kPrintStopped, [printer = report::printerFor(m_last->layout()), path = m_lastText](const RunSteps &steps) {
+            steps.say(QStringLiteral("printing %1").arg(QFileInfo(path).fileName()));
+            printTextFile(printer, path);
+        });
         return true;
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
     } catch (const std::exception &e) {
         ShowError(e);
     }
     return false;
 }
+
+bool ReportForm::dosPrint() { return !exportText().isEmpty() && printLastText(); }
 
 QString runTextFile(const QString &folder, const QString &name, const QDateTime &at)
 {
@@ -189,11 +339,8 @@ QString runTextFile(const QString &folder, const QString &name, const QDateTime 
 void ReportForm::showReport()
 {
     try {
-        auto report = build();
-        if (!report)
-            return;
-        m_viewer = FrmMG13::showReport(report, windowTitle());
-    } catch (const report::Cancelled &) {
+        if (auto drawn = buildDrawn())
+            m_viewer = FrmMG13::showReport(std::move(*drawn), windowTitle());
     } catch (const Refusal &r) {
         m_kit.refuse(r);
     } catch (const std::exception &e) {
@@ -204,9 +351,8 @@ void ReportForm::showReport()
 void ReportForm::exportReport()
 {
     try {
-        if (auto report = build())
+        if (auto report = build(kExportStopped))
             ExportReport(this, *report, QStringLiteral(".xlsx"), m_exportFolder);
-    } catch (const report::Cancelled &) {
     } catch (const Refusal &r) {
         m_kit.refuse(r);
     } catch (const std::exception &e) {
@@ -217,9 +363,8 @@ void ReportForm::exportReport()
 void ReportForm::printReport()
 {
     try {
-        if (auto report = build())
-            PrintReportText(this, *report, m_batch);
-    } catch (const report::Cancelled &) {
+        if (auto report = build(kPrintStopped))
+            printReportText(m_kit, *report, m_batch);
     } catch (const Refusal &r) {
         m_kit.refuse(r);
     } catch (const std::exception &e) {
@@ -230,14 +375,7 @@ void ReportForm::printReport()
 FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption)
 {
     try {
-        std::shared_ptr<report::Report> report;
-        {
-            ReportProgress progress(parent, QStringLiteral("Collecting data..."));
-            report = report::Report::run(db, layout, progress.callback());
-            report->prepare(progress.callback());
-        }
-        return FrmMG13::showReport(report, caption);
-    } catch (const report::Cancelled &) {
+        return viewReport(kitOf(parent), db, queryRead(layout), caption);
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -261,10 +399,10 @@ bool ExportReport(QWidget *parent, const report::Report &report, const QString &
 bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path)
 {
     try {
-        ReportProgress progress(parent, QStringLiteral("Exporting..."));
-        report.exportTo(path, progress.callback());
-    } catch (const report::Cancelled &) {
-        return false;
+        // (the report is the caller's, which waits for the run)
+        built(kitOf(parent)).runOffThread(kExportStopped, [of = &report, path](const RunSteps &steps) {
+            of->exportTo(path, said(steps, QStringLiteral("writing %1").arg(QFileInfo(path).fileName())));
+        });
     } catch (const std::exception &e) {
         ShowError(e);
         return false;
@@ -275,14 +413,8 @@ bool ExportReportTo(QWidget *parent, const report::Report &report, const QString
 
 bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch)
 {
-    if (report.isEmpty()) {
-        Messages::current().information(ReportProgress::noRecordsText());
-        return false;
-    }
     try {
-        ReportProgress progress(parent, QStringLiteral("Printing..."));
-        return report.printText(batch, progress.callback());
-    } catch (const report::Cancelled &) {
+        return printReportText(kitOf(parent), report, batch);
     } catch (const std::exception &e) {
         ShowError(e);
     }

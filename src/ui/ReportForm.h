@@ -2,6 +2,7 @@
 
 #include "report/Report.h"
 #include "ui/FormKit.h"
+#include "ui/FrmMG13.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -21,24 +22,61 @@ namespace kovra {
 struct Session;
 }
 
+class QPrinter;
+
 namespace kovra::ui {
 
 class FrmMG13;
 
-// For forms that keep buttons of their own: the three report actions, each
-// with a progress dialog and the central error handler. `parent` is the form.
+// What a report shows, read from the database with the run's connection. The
+// report base works it off the window's thread, through the window's kit
+// (FormKit::runOffThread), never on it: made on the window's thread from the
+// choices on screen, it captures by value what it reads and touches no
+// window. `progress` says how far it is (and ends the read once the operator
+// stopped it). The report it gives carries its layout, which the read may
+// make from what it read.
+using ReportRead = std::function<std::shared_ptr<report::Report>(db::Database &db, const report::Progress &progress)>;
+// The read of a layout's query (its bound values only).
+ReportRead queryRead(report::ReportLayout layout);
+
+// The report `read` gives, read and laid out (Report::prepare) off the
+// window's thread through `kit`: the window says what the read does
+// ("Working: reading the report's rows (5000 so far)"), paints, and its ways
+// out ask at once. Throws db::RunStopped(`stopped`) once the operator
+// stopped it, none of it kept, and what the read threw.
+std::shared_ptr<report::Report> readReport(FormKit &kit, db::Database &db, ReportRead read, const QString &stopped);
+// The report read, laid out and its pages drawn off the window's thread
+// through `kit`, for a viewer to show. Throws as readReport ("The report
+// was stopped: nothing of it is shown.").
+DrawnReport readAndDraw(FormKit &kit, db::Database &db, ReportRead read);
+// The same, shown in a new viewer with the caption.
+FrmMG13 *viewReport(FormKit &kit, db::Database &db, ReportRead read, const QString &caption);
+// The report on a printer its dialog chose, page by page off the window's
+// thread through `kit`; a print stopped part way is aborted (or, where the
+// printer cannot take back its job, said to have sent the pages before the
+// stop). Throws as readReport ("The print was stopped: ...") and what the
+// printer threw.
+void printOffThread(FormKit &kit, QPrinter &printer, std::shared_ptr<const report::Report> report);
+// The text print, off the window's thread through `kit`: the report as
+// report.txt in workFolder(), then the batch file ("print", "printcont",
+// "printvou", "printview"), whose wait turns on the window's thread. False
+// when the report has no rows or the batch is missing (said).
+bool printReportText(FormKit &kit, const report::Report &report, const QString &batch = QStringLiteral("print"));
+
+// For forms that keep buttons of their own: the three report actions through
+// the form's kit (FormKit::of(parent)), off the window's thread, with the
+// central error handler. `parent` is a form with a kit.
 //
-// Runs the layout's query and opens a new viewer; null when cancelled or failed.
+// Runs the layout's query and opens a new viewer; null when stopped or failed (said).
 FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption);
 // Asks for a file (PDF, Excel, CSV or text) and writes the report to it; a
 // name without a suffix gets `defaultSuffix`. The one export flow of reports.
 bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix = QStringLiteral(".xlsx"),
                   const QString &folder = QString());
-// Writes the report to `path` (its suffix says the format) with a progress
-// dialog, then says so; false when it failed (shown) or was cancelled.
+// Writes the report to `path` (its suffix says the format) off the window's
+// thread, then says so; false when it failed or was stopped (said).
 bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path);
-// The text print: report.txt in workFolder(), then the batch file
-// ("print", "printcont", "printvou", "printview").
+// The text print (printReportText); false when it failed (said).
 bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch = QStringLiteral("print"));
 
 // The shape every report form shares: its criteria on top, then "Show(F8)"
@@ -62,6 +100,9 @@ bool PrintReportText(QWidget *parent, const report::Report &report, const QStrin
 //   };
 //
 // The layout is built when the form is first shown (or by kit().build()).
+// prepare() reads the choices on the window's thread; the report's rows are
+// read off it (reader()), with the form's kit saying what the read does, and
+// so are the exports and prints of what was read.
 //
 // Without a subclass: new ReportForm(db, caption) then setPrepare(fn).
 //
@@ -124,6 +165,11 @@ public:
     bool dosPrint();
     // The file the last text export wrote.
     QString lastTextFile() const { return m_lastText; }
+    // The text export of the report last read, without reading it again.
+    QString exportShown();
+    // The file of the last text export on the report's printer (off the
+    // window's thread). False when refused or failed (shown).
+    bool printLastText();
 
 public Q_SLOTS:
     void showReport();
@@ -134,18 +180,22 @@ protected:
     // The report for the criteria on screen (the query with its bound values),
     // or nothing after telling the operator what is wrong.
     virtual std::optional<report::ReportLayout> prepare();
-    // The report's data: by default the layout's query. A form that builds its
-    // rows itself overrides this.
-    virtual std::shared_ptr<report::Report> collect(const report::ReportLayout &layout,
-                                                    const report::Progress &progress);
-    db::Database &database() const { return m_db; }
+    // The read of the report's rows for the layout prepare() gave, worked off
+    // the window's thread: by default the layout's query (queryRead). A form
+    // that builds its rows itself gives its own, made from what it read of
+    // the screen in prepare().
+    virtual ReportRead reader(const report::ReportLayout &layout);
 
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    std::shared_ptr<report::Report> build();
-    QString writeText(report::Report &report);
+    // The report read anew for the choices on screen; null when refused (said).
+    std::shared_ptr<report::Report> build(const QString &stopped);
+    // The pages of the last Show or View drawn off the window's thread with the read.
+    std::optional<DrawnReport> buildDrawn();
+    // The text export of `report` (read already when `read` is empty) off the window's thread.
+    QString writeText(std::shared_ptr<report::Report> report, ReportRead read, const QString &stopped);
 
     db::Database &m_db;
     QString m_exportFolder; // the session's company's, proposed; empty: the open company's

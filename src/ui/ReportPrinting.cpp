@@ -110,7 +110,19 @@ void printReport(QPrinter &printer, const report::Report &report, const report::
         printer.setPageLayout(layout.pageLayout());
     printer.setDocName(layout.title);
     const report::LineCount lines = report.prepare();
-    report::paintReport(printer, layout, *report.bandSource(), lines, progress);
+    // A print stopped part way is aborted, not sent with the pages so far.
+    const report::Progress pages = [&printer, progress](qint64 done, qint64 total) {
+        try {
+            if (!progress || progress(done, total))
+                return true;
+        } catch (...) {
+            printer.abort();
+            throw;
+        }
+        printer.abort();
+        return false;
+    };
+    report::paintReport(printer, layout, *report.bandSource(), lines, pages);
 }
 
 } // namespace kovra::ui

@@ -44,7 +44,8 @@ private:
 
 // The report on a printer, page by page as the lines are made, with the
 // layout's paper and orientation unless the printer has a user paper size of
-// its own. `progress` counts pages.
+// its own. `progress` counts pages; a print it stops (or a throw from it) is
+// aborted.
 void printReport(QPrinter &printer, const report::Report &report, const report::Progress &progress = {});
 
 } // namespace kovra::ui

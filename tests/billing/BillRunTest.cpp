@@ -226,6 +226,44 @@ private Q_SLOTS:
         QCOMPARE(test::tableSnapshot(d.t), before);
     }
 
+    // A run whose amount passes its column is refused in the same words on
+    // both engines, naming the run's row (the bill, the line, the brokerage
+    // of a closing row), its client, the column and the amount; nothing of
+    // the day is kept. The server's words named neither column nor amount.
+    void aRunPastAColumnIsRefusedAlike_data()
+    {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QString>("scaled"); // B002's trades, made larger
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a ledger line past 14 digits before the point, closing a hundred times higher")
+            << "DLYMTM" << "TRN_QTY = TRN_QTY * 100000000, UNIT = UNIT * 100000000"
+            << "The ledger line \"Daily Future MTM Bill(NSECDS) - 16-06-2025\" of B002: column DEBIT: 4128280000000000 is too large a "
+               "number (the column holds 18 digits, 4 after the point). Nothing was posted.";
+        QTest::newRow("a bill line's turnover past 16 digits before the point")
+            << "DLYMTM" << "TRN_QTY = TRN_QTY * 10000000000000, UNIT = UNIT * 10000000000000"
+            << "The bill line of B002 for FUTCURUSDINR26JUN2025 (DLYMTM of 16-06-2025): column GROSSAMT: 4170000000000000000 is too "
+               "large a number (the column holds 20 digits, 4 after the point). Nothing was posted.";
+    }
+    void aRunPastAColumnIsRefusedAlike()
+    {
+        QFETCH(QString, billType);
+        QFETCH(QString, scaled);
+        QFETCH(QString, refusal);
+        test::SmallDay d;
+        // (no brokerage or charges: amounts of few digits, which a company file keeps exactly)
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET %1, TRN_BROK = 0 WHERE CLIENTCODE = 'B002'").arg(scaled));
+        d.t->exec(QStringLiteral("UPDATE {TAXMASTER} SET FUTPER = 0, OPTPER = 0"));
+        if (QByteArray(QTest::currentDataTag()).contains("hundred"))
+            d.t->exec(QStringLiteral("UPDATE {CUDAILYPRICE} SET CLOSPRICE = 8340 WHERE CONTNAME = 'FUTCURUSDINR26JUN2025' AND WDATE = ?"), {d.day});
+        const billing::BillRunRequest r = d.request(billType);
+        CheckDay(d.db(), r);
+        const QStringList before = d.snapshot();
+        const DayOutcome out = PostDay(d.db(), r);
+        QCOMPARE(out.status, DayOutcome::Status::Failed);
+        QCOMPARE(out.message, refusal);
+        QCOMPARE(d.snapshot(), before);
+    }
+
     void aFailureAtAnyStatementLeavesThePreviousState()
     {
         test::SmallDay d;

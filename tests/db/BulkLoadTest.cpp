@@ -300,10 +300,7 @@ private Q_SLOTS:
         QTest::newRow("a reckoned number within them") << 1 << number("-9999999999.9999") << QString() << direct;
         QTest::newRow("digits past a wide whole number") << 2 << text(QStringLiteral("12345678901234567890123")) << "12345678901234567890123"
                                                          << grouped;
-        // (a company file keeps such a number as a 64-bit integer: see wholeNumbersAtTheFileLimit)
-        QTest::newRow("the most digits a wide whole number keeps")
-            << 2 << text(test::TestDb::onPostgres() ? QStringLiteral("9999999999999999999999") : QStringLiteral("9223372036854775807"))
-            << QString() << direct;
+        QTest::newRow("the most digits a wide whole number keeps") << 2 << text(QStringLiteral("9999999999999999999999")) << QString() << direct;
     }
     void numberNoColumnHoldsIsRefusedByColumnAndLine()
     {
@@ -347,35 +344,50 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_DIGITS}")).toInt(), refused.isEmpty() ? 3 : 0);
     }
 
-    // A company file keeps a long whole number (an order or trade number) as
-    // a 64-bit integer, which any SQLite client reads and orders: what the
-    // integer cannot keep is refused at the load, naming its column and line
-    // in the words of the file's limit, whatever form the value comes in; the
-    // server's NUMERIC keeps it. A value with places is rounded half away, as
-    // the server rounds it.
+    // A long whole number (an order or trade number) is kept exactly on both
+    // engines, whatever form it comes in: on a company file as a 64-bit
+    // integer and past it as its digits, which any SQLite client orders by
+    // value. A value with places is rounded half away, as the server rounds
+    // it. What a company file cannot keep (a negative number past 64 bits) is
+    // refused at the load in its limit's words, naming the column and line,
+    // where the server's NUMERIC keeps it; a text that is no number is
+    // refused on both, in the same words.
     void wholeNumbersAtTheFileLimit_data()
     {
         QTest::addColumn<Give>("value");
         QTest::addColumn<QString>("onFile"); // what the company file keeps; empty: refused
         QTest::addColumn<QString>("onServer");
+        QTest::addColumn<QString>("refusal"); // the words of a refusal
         const QString most = QStringLiteral("9223372036854775807"), past = QStringLiteral("9223372036854775808");
-        QTest::newRow("the limit, as a file's digits") << latin1("9223372036854775807") << most << most;
-        QTest::newRow("one past it, as a file's digits") << latin1("9223372036854775808") << QString() << past;
-        QTest::newRow("one past it, as a text") << text(past) << QString() << past;
-        QTest::newRow("its negative") << text(QStringLiteral("-9223372036854775807")) << QStringLiteral("-9223372036854775807")
-                                      << QStringLiteral("-9223372036854775807");
-        QTest::newRow("one below its negative, as an integer")
-            << whole(std::numeric_limits<qint64>::min()) << QString() << QStringLiteral("-9223372036854775808");
-        QTest::newRow("past it, as a reckoned number") << number("12345678901234567890") << QString() << QStringLiteral("12345678901234567890");
-        QTest::newRow("places, rounded half away") << fixed("-1234.5") << QStringLiteral("-1235") << QStringLiteral("-1235");
+        const QString widest = QStringLiteral("9999999999999999999999"), least = QStringLiteral("-9223372036854775808");
+        const QString below = QStringLiteral("-12345678901234567890");
+        const auto limit = [](const QString &v) { return DbError::beyondFileLimit(QStringLiteral("ORDERNO"), v, DbError::FileKeeps::WholeNumber); };
+        QTest::newRow("64 bits' most, as a file's digits") << latin1("9223372036854775807") << most << most << QString();
+        QTest::newRow("one past it, as a file's digits") << latin1("9223372036854775808") << past << past << QString();
+        QTest::newRow("one past it, as a text") << text(past) << past << past << QString();
+        QTest::newRow("the column's most, with zeros before") << latin1("0009999999999999999999999") << widest << widest << QString();
+        QTest::newRow("64 bits' negative") << text(QStringLiteral("-9223372036854775807")) << QStringLiteral("-9223372036854775807")
+                                           << QStringLiteral("-9223372036854775807") << QString();
+        QTest::newRow("one below it, as an integer") << whole(std::numeric_limits<qint64>::min()) << QString() << least << limit(least);
+        QTest::newRow("a negative past 64 bits, as a text") << text(below) << QString() << below << limit(below);
+        QTest::newRow("past 64 bits, as a reckoned number") << number("123456789012345678901") << QStringLiteral("123456789012345678901")
+                                                            << QStringLiteral("123456789012345678901") << QString();
+        QTest::newRow("places, rounded half away") << fixed("-1234.5") << QStringLiteral("-1235") << QStringLiteral("-1235") << QString();
         QTest::newRow("places in a file's digits") << latin1("1000000000000000071.50") << QStringLiteral("1000000000000000072")
-                                                   << QStringLiteral("1000000000000000072");
+                                                   << QStringLiteral("1000000000000000072") << QString();
+        QTest::newRow("places past 64 bits") << latin1("99999999999999999999.5") << QStringLiteral("100000000000000000000")
+                                             << QStringLiteral("100000000000000000000") << QString();
+        const QString noNumber = DbError::noNumber(QStringLiteral("ORDERNO"), QStringLiteral("ABCDEFGHIJKL"));
+        QTest::newRow("a text that is no number") << latin1("ABCDEFGHIJKL") << QString() << QString() << noNumber;
+        QTest::newRow("digits with a letter") << text(QStringLiteral("12345678901234567890X")) << QString() << QString()
+                                              << DbError::noNumber(QStringLiteral("ORDERNO"), QStringLiteral("12345678901234567890X"));
     }
     void wholeNumbersAtTheFileLimit()
     {
         QFETCH(Give, value);
         QFETCH(QString, onFile);
         QFETCH(QString, onServer);
+        QFETCH(QString, refusal);
         const QString kept = test::TestDb::onPostgres() ? onServer : onFile;
         test::TestDb t;
         TableDecl b;
@@ -393,12 +405,15 @@ private Q_SLOTS:
             QVERIFY2(!kept.isEmpty(), "the row went in");
         } catch (const BulkLoadError &e) {
             QVERIFY2(kept.isEmpty(), qPrintable(e.reason()));
-            QCOMPARE(e.reason(), DbError::beyondFileLimit(QStringLiteral("ORDERNO"), onServer, DbError::FileKeeps::WholeNumber));
+            QCOMPARE(e.reason(), refusal);
             QCOMPARE(e.line(), qint64(4));
         }
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BULK_WHOLE}")).toInt(), kept.isEmpty() ? 0 : 1);
-        if (!kept.isEmpty())
-            QCOMPARE(t->scalar(QStringLiteral("SELECT ORDERNO FROM {BULK_WHOLE}")).toString(), kept);
+        if (kept.isEmpty())
+            return;
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ORDERNO FROM {BULK_WHOLE}")).toString(), kept);
+        // found by the number it is, bound as one
+        QCOMPARE(t->scalar(QStringLiteral("SELECT K FROM {BULK_WHOLE} WHERE ORDERNO = ?"), {*wholeNumberValue(kept)}).toInt(), 1);
     }
 
     // What a column keeps is what the server keeps: a number rounded to the

@@ -15,6 +15,25 @@ namespace interesttest {
 
 const QDate kFrom(2017, 4, 10);
 
+// The capital-market database the security relief values deposits by,
+// named in SYSTEM's list of databases: its settlements of 10-04-2017 and
+// its scrips INFY and TCS, without prices.
+struct ReliefMarket {
+    static inline const QDate kDay{2017, 4, 10};
+    LinkedSchema system, cap;
+    explicit ReliefMarket(InterestCompany &c) : system(c.t, QStringLiteral("SYSTEM")), cap(c.t, QStringLiteral("CAPDB"))
+    {
+        system.create(QStringLiteral("DBMAST@SYSTEM} (EXCHANGE VARCHAR(10), SEP_DB VARCHAR(1), LINKNAME VARCHAR(30), DBUSER VARCHAR(30))"));
+        c.t->exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} VALUES ('NSE', 'Y', 'CAPDB', 'CAPDB')"));
+        cap.create(QStringLiteral("SETTFILE@CAPDB} (SETTNO VARCHAR(20), PERIODFROM DATE)"));
+        cap.create(QStringLiteral("RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"));
+        cap.create(QStringLiteral("CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"));
+        cap.create(QStringLiteral("SHAREMST@CAPDB} (SH_CODE VARCHAR(20), VARIANCE NUMERIC(9,4))"));
+        c.t->exec(QStringLiteral("INSERT INTO {SETTFILE@CAPDB} VALUES ('NN2017070', ?), ('BR2017070', ?)"), {kDay, kDay});
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('INFY', NULL), ('TCS', NULL)"));
+    }
+};
+
 // Ledger lines "CODE dd-mm amount [scrip]" of 2017 (a debit positive).
 void keyLedger(InterestCompany &c, const QStringList &lines)
 {
@@ -256,6 +275,48 @@ private Q_SLOTS:
         }
     }
 
+    // An amount of the security relief past its column (the day's margin,
+    // the securities' value) is refused naming the client, the day, the
+    // column and the value in the same words on both engines, and nothing of
+    // the run is kept. The server's words named none of them, and the
+    // company file named the column and the value alone.
+    void aReliefPastItsColumnNamesItsClient_data()
+    {
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<QString>("shares"); // of INFY at 100
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a margin of 10^13") << "10000000000000" << "800"
+                                           << "The interest of A101 from 10-04-2017: column MARGIN: 10000000000000 is too large a number "
+                                              "(the column holds 14 digits, 2 after the point)";
+        QTest::newRow("securities worth 10^13") << "50000" << "100000000000"
+                                                << "The interest of A101 from 10-04-2017: column SECURITY: 10000000000000 is too large a "
+                                                   "number (the column holds 14 digits, 2 after the point)";
+    }
+    void aReliefPastItsColumnNamesItsClient()
+    {
+        QFETCH(QString, margin);
+        QFETCH(QString, shares);
+        QFETCH(QString, refusal);
+        InterestCompany c;
+        ReliefMarket market(c);
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('INFY', 'NN2017070', 100, NULL)"));
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES ('A101', 'INFY', ?, ?, 0)"),
+                  {QDate(2017, 4, 1), QVariant::fromValue(Decimal::fromString(shares))});
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, CLIENTCD, EXCHANGE, MARGIN) VALUES (?, 'A101', 'NSE', ?)"),
+                  {ReliefMarket::kDay, QVariant::fromValue(Decimal::fromString(margin))});
+        c.ledger(QStringLiteral("A101"), QDate(2017, 4, 1), QStringLiteral("120000"));
+        auto in = InterestCompany::inputs(QStringLiteral("10-04-2017"), QStringLiteral("10-04-2017"));
+        in.securityRelief = true;
+        try {
+            c.calculate(in);
+            QFAIL("calculated");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.text(), refusal);
+        }
+        for (const char *table : {"INTRUN", "BALANCEFILE1", "CRUNBAL", "INTDETAIL"})
+            QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(QLatin1String(table))).toInt(), 0);
+    }
+
     // A run's rows are its own: a later calculation replaces the window's
     // earlier run and leaves another operator's run alone.
     void runsAreKeptApart()
@@ -338,17 +399,8 @@ private Q_SLOTS:
         QFETCH(bool, pledgeOnly);
         QFETCH(QString, expected);
         InterestCompany c;
-        LinkedSchema system(c.t, QStringLiteral("SYSTEM"));
-        system.create(QStringLiteral("DBMAST@SYSTEM} (EXCHANGE VARCHAR(10), SEP_DB VARCHAR(1), LINKNAME VARCHAR(30), DBUSER VARCHAR(30))"));
-        c.t->exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} VALUES ('NSE', 'Y', 'CAPDB', 'CAPDB')"));
-        LinkedSchema cap(c.t, QStringLiteral("CAPDB"));
-        cap.create(QStringLiteral("SETTFILE@CAPDB} (SETTNO VARCHAR(20), PERIODFROM DATE)"));
-        cap.create(QStringLiteral("RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"));
-        cap.create(QStringLiteral("CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"));
-        cap.create(QStringLiteral("SHAREMST@CAPDB} (SH_CODE VARCHAR(20), VARIANCE NUMERIC(9,4))"));
-        const QDate day(2017, 4, 10);
-        c.t->exec(QStringLiteral("INSERT INTO {SETTFILE@CAPDB} VALUES ('NN2017070', ?), ('BR2017070', ?)"), {day, day});
-        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('INFY', NULL), ('TCS', NULL)"));
+        ReliefMarket market(c);
+        const QDate day = ReliefMarket::kDay;
         if (price.startsWith(QLatin1String("clos")))
             c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('INFY', 'NN2017070', 100, ?)"),
                       {price == QLatin1String("clos40") ? QVariant(40) : QVariant()});

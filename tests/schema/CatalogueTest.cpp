@@ -152,8 +152,8 @@ private Q_SLOTS:
     // An older company's trade numbers (eight digits in the trade table, 64
     // bits in its copies) are widened by the upgrade, their values kept as
     // they were; a second upgrade changes nothing, and a column held wider
-    // stays as wide. Then 10 and 22 digits are kept (19 on a company file,
-    // whose 64-bit integer keeps them), ordered by value on both engines.
+    // stays as wide. Then 10 and 22 digits are kept, ordered by value and
+    // found by a bound number on both engines.
     void olderTradeNumbersAreWidenedOnce()
     {
         test::TestDb t;
@@ -188,7 +188,7 @@ private Q_SLOTS:
         const QString keptWide = stored.column(QStringLiteral("CUCTRNMAST"), QStringLiteral("TRADENO"))->type;
         QCOMPARE(keptWide.toUpper(), d.columnType(wide).toUpper());
 
-        const QString longest = test::TestDb::onPostgres() ? QStringLiteral("1234567890123456789012") : QStringLiteral("1234567890123456789");
+        const QString longest = QStringLiteral("1234567890123456789012");
         db.exec(insert, {4, day, longest});
         db.exec(insert, {5, day, qint64(7000123456)});
         QStringList ordered;
@@ -197,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(ordered, QStringList({longest, "7000123456", "12345678", "10", "9"}));
         QCOMPARE(text(db, QStringLiteral("SELECT MIN(TRADENO) FROM {CUTRNMAST} WHERE TRADENO > ?"), {qint64(12345678)}),
                  QStringLiteral("7000123456"));
-        QCOMPARE(text(db, QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} WHERE TRADENO = ?"), {longest}), QStringLiteral("4"));
+        QCOMPARE(text(db, QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} WHERE TRADENO = ?"), {*wholeNumberValue(longest)}),
+                 QStringLiteral("4"));
     }
 
     void fullCatalogueFromEmpty()

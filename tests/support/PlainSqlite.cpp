@@ -1,6 +1,7 @@
 #include "PlainSqlite.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -42,6 +43,24 @@ QStringList plainSqlite(const QString &path, const QString &sql, QString *error)
     if (error)
         *error = failed;
     return rows;
+}
+
+QStringList sqliteShell(const QString &path, const QStringList &commands, QString *error)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch"), path} + commands);
+    shell.closeWriteChannel();
+    QString failed;
+    if (!shell.waitForStarted(60000))
+        failed = QStringLiteral("the shell did not start: ") + shell.errorString();
+    else if (!shell.waitForFinished(300000))
+        failed = QStringLiteral("the shell did not end");
+    if (failed.isEmpty())
+        failed = QString::fromUtf8(shell.readAllStandardError()).trimmed();
+    if (error)
+        *error = failed;
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace kovra::test

@@ -12,4 +12,11 @@ namespace kovra::test {
 // statement is refused (and the rows stop there).
 QStringList plainSqlite(const QString &path, const QString &sql, QString *error = nullptr);
 
+// The standard SQLite shell (`sqlite3`, which the set-up installs) run on a
+// company file: each of `commands` (a statement or a dot-command) an
+// argument of its own, as a user types them. Returns the lines it printed
+// (columns joined by "|"); `error` gets what it wrote to its error output,
+// or why it did not run.
+QStringList sqliteShell(const QString &path, const QStringList &commands, QString *error = nullptr);
+
 } // namespace kovra::test

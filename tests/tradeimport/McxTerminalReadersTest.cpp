@@ -118,9 +118,9 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG = 'Y'")), 4);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCTRNMAST}")), custodial);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8 - custodial);
-        // Order numbers keep all their 19 digits, past what a double holds.
+        // Order numbers keep all their 21 digits.
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT ORDERNO FROM {IMPORTLEGS} WHERE TRADENO = 5001")).toString(),
-                 QStringLiteral("1000000000000000001"));
+                 QStringLiteral("100000000000000000001"));
 
         // A second import adds nothing; neither does the Greek file's copy of a trade.
         const QString before = mcxTables(c);

@@ -368,20 +368,18 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
 
-    // Row by row the MCX file keeps order numbers of up to 21 digits exactly
-    // (19 on a company file, whose 64-bit integer keeps them), in the day's
-    // legs and the trade table alike (beyond 16 digits they were refused, and
-    // one beyond 15 came back from the embedded engine as a double); a file
-    // read again is known by them. Only an indicator of exactly "1" buys: " 1"
-    // and a blank sell, the indicator kept trimmed.
+    // Row by row the MCX file keeps order numbers of up to 21 digits exactly,
+    // in the day's legs and the trade table alike (beyond 16 digits they were
+    // refused, and one beyond 15 came back from the embedded engine as a
+    // double); a file read again is known by them. Only an indicator of
+    // exactly "1" buys: " 1" and a blank sell, the indicator kept trimmed.
     void mcxRowByRowOrderNumbersAndSides()
     {
         TradeCompany c;
         mcxCompany(c);
         QTemporaryDir dir;
-        const QByteArray longest = test::TestDb::onPostgres() ? "123456789012345678901" : "1234567890123456789";
         const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"),
-                                       mcxRecord(3001, "501", "1", longest) + mcxRecord(3002, "501", " 1", "9007199254740993")
+                                       mcxRecord(3001, "501", "1", "123456789012345678901") + mcxRecord(3002, "501", " 1", "9007199254740993")
                                            + mcxRecord(3003, "501", "", "5"));
         const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, false);
         const ImportOutcome out = c.run(r);
@@ -391,8 +389,9 @@ private Q_SLOTS:
         while (q.next())
             rows << QStringList{q.text(0), q.text(1), q.decimal(2).toString(), q.text(3)}.join(QLatin1Char(' '));
         rows.sort();
-        QCOMPARE(rows, (QStringList{"3001 " + QString::fromLatin1(longest) + " 4000 1", "3002 9007199254740993 -4000 1", "3003 5 -4000 "}));
-        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE ORDERNO = ?"), {QString::fromLatin1(longest)}).toInt(), 1);
+        QCOMPARE(rows, (QStringList{"3001 123456789012345678901 4000 1", "3002 9007199254740993 -4000 1", "3003 5 -4000 "}));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE ORDERNO = ?"), {*wholeNumberValue(u"123456789012345678901")}).toInt(),
+                 1);
         // The second run recognises every order number: nothing new, so refused.
         const ImportOutcome again = c.run(r);
         QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
@@ -524,15 +523,12 @@ private Q_SLOTS:
         }
     }
 
-    // The exchanges' trade numbers of 10 digits and the files' 22 (19 on a
-    // company file, whose 64-bit integer keeps them) are imported whole by
-    // both readers and told apart by the duplicate test, also where they
-    // differ past 64 bits (past a double's digits) only; the trade table held 8.
+    // The exchanges' trade numbers of 10 digits and the files' 22 are
+    // imported whole by both readers and told apart by the duplicate test,
+    // also where they differ past 64 bits only; the trade table held 8.
     void longTradeNumbersAreImportedWhole()
     {
-        const QList<QByteArray> numbers = test::TestDb::onPostgres()
-                                              ? QList<QByteArray>{"7000123456", "1234567890123456789012", "1234567890123456789013"}
-                                              : QList<QByteArray>{"7000123456", "1234567890123456788", "1234567890123456789"};
+        const QList<QByteArray> numbers = {"7000123456", "1234567890123456789012", "1234567890123456789013"};
         for (const bool speedy : {false, true}) {
             TradeCompany c;
             c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
@@ -549,7 +545,7 @@ private Q_SLOTS:
             for (auto q = c.db().query(QStringLiteral("SELECT TRADENO FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001' ORDER BY TRADENO"));
                  q.next();)
                 stored << q.text(0);
-            QCOMPARE(stored, QStringList({QString::fromLatin1(numbers[0]), QString::fromLatin1(numbers[1]), QString::fromLatin1(numbers[2])}));
+            QCOMPARE(stored, QStringList({"7000123456", "1234567890123456789012", "1234567890123456789013"}));
         }
     }
 

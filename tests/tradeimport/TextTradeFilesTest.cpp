@@ -1,5 +1,8 @@
+#include "PlainSqlite.h"
 #include "TestMain.h"
 #include "TradeImportFixture.h"
+
+#include "core/WholeNumber.h"
 
 #include "tradeimport/TextTradeFiles.h"
 
@@ -295,6 +298,76 @@ private Q_SLOTS:
         QCOMPARE(got, trades);
         if (!trades.isEmpty())
             QVERIFY2(out.ok(), qPrintable(out.message));
+    }
+
+    // An order number of 19, 20 or 21 digits (its column's), from the MCX
+    // back office's file and from the NSE NOW file, is kept whole, ordered
+    // by value and found by a bound number on both engines; on a company file
+    // the standard shell checks, orders and finds them too, through the
+    // day's legs' index. One of 22 digits is refused naming its field, line
+    // and value, and nothing is kept. (A company file refused every one past
+    // 9223372036854775807.)
+    void longOrderNumbersAreKeptOrderedAndFound_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<QByteArray>>("given"); // the order numbers of the file's first three lines
+        QTest::addColumn<QStringList>("trades");      // their trade numbers
+        QTest::newRow("MCX back office") << FileType::VantelBackoffice << "MCX" << "MCXVANTEL_15122026.txt"
+                                         << QList<QByteArray>{"2000000000072001", "2000000000072002", "2000000000072003"}
+                                         << QStringList{"7001", "7002", "7003"};
+        QTest::newRow("NSE NOW file") << FileType::NowFile << "NSE" << "NSENOW_15122026.txt"
+                                      << QList<QByteArray>{"1000000000052001", "1000000000052002", "1000000000052003"}
+                                      << QStringList{"5001", "5002", "5003"};
+    }
+    void longOrderNumbersAreKeptOrderedAndFound()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, exchange);
+        QFETCH(QString, file);
+        QFETCH(QList<QByteArray>, given);
+        QFETCH(QStringList, trades);
+        const QList<QByteArray> orders{"100000000000000008001", "99999999999999999999", "9223372036854775808"};
+        QByteArray text = fixtureText(file);
+        for (int i = 0; i < given.size(); ++i)
+            text.replace(given[i], orders[i]);
+        TradeCompany c;
+        mapTextTerminals(c);
+        QTemporaryDir dir;
+
+        const QString before = daySizes(c);
+        const QByteArray longer = QByteArray(text).replace(orders[0], QByteArray("1").append(orders[0]));
+        const ImportOutcome past = c.run(c.request(exchange, type, writeText(dir.path(), file, longer)));
+        QCOMPARE(past.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(past.message.contains(QStringLiteral("Line 1")) && past.message.contains(QStringLiteral("(ORDERNO) \"1100000000000000008001\"")),
+                 qPrintable(past.message));
+        QCOMPARE(daySizes(c), before);
+
+        const ImportOutcome out = c.run(c.request(exchange, type, writeText(dir.path(), file, text)));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.db().texts(QStringLiteral("SELECT ORDERNO FROM {IMPORTLEGS} ORDER BY ORDERNO DESC")),
+                 QStringList({"100000000000000008001", "99999999999999999999", "9223372036854775808"}));
+        QCOMPARE(c.db().texts(QStringLiteral("SELECT TRADENO FROM {IMPORTLEGS} WHERE ORDERNO = ?"), {*wholeNumberValue(u"100000000000000008001")}),
+                 QStringList{trades[0]});
+        QCOMPARE(c.db().texts(QStringLiteral("SELECT ORDERNO FROM {IMPORTLEGS} WHERE ORDERNO > ? AND ORDERNO < ?"),
+                              {*wholeNumberValue(u"9223372036854775808"), *wholeNumberValue(u"100000000000000008001")}),
+                 QStringList{QStringLiteral("99999999999999999999")});
+        if (TestDb::onPostgres())
+            return;
+        const QString found = QStringLiteral("SELECT TRADENO FROM IMPORTLEGS WHERE IMP_EXCHANGE = '%1' AND IMP_DATE = '2026-12-15' "
+                                             "AND TRADENO = %2 AND ORDERNO = @o")
+                                  .arg(exchange, trades[0]);
+        QString error;
+        QCOMPARE(sqliteShell(c.db().source().path,
+                             {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("SELECT TRADENO, ORDERNO FROM IMPORTLEGS ORDER BY ORDERNO"),
+                              QStringLiteral(".parameter set @o \"CAST('0100000000000000008001' AS BLOB)\""), found,
+                              QStringLiteral("EXPLAIN QUERY PLAN ") + found},
+                             &error),
+                 QStringList({"ok", trades[2] + "|0009223372036854775808", trades[1] + "|0099999999999999999999",
+                              trades[0] + "|0100000000000000008001", trades[0], "QUERY PLAN",
+                              "`--SEARCH IMPORTLEGS USING COVERING INDEX IMPORTLEGS_IDX (IMP_EXCHANGE=? AND IMP_DATE=? AND TRADENO=? AND ORDERNO=?)"}));
+        QCOMPARE(error, QString());
     }
 
     // A missing contract refuses the MCX back office's import and keeps

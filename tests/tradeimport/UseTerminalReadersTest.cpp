@@ -85,7 +85,7 @@ private Q_SLOTS:
                                           "7002 FUTCURUSD29DEC2026 0 FX 83.26 -3 -3000 2 C002 90871",
                                           "7003 OPTCURUSD29DEC2026 84.25 CE 0.1275 4 4000 1 PRO01 90871"}));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT ORDERNO FROM {IMPORTLEGS} WHERE TRADENO = 7001")).toString(),
-                 QStringLiteral("1000000000000000071"));
+                 QStringLiteral("100000000000000000071"));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 6);
 
         const QString before = useTables(c);

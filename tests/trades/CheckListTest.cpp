@@ -111,13 +111,12 @@ private Q_SLOTS:
     }
 
     // A 21-digit order number is shown whole, as text, in the grid and in
-    // both reports (it came out empty: it does not fit a decimal); on a
-    // company file, the longest its 64-bit integer keeps.
+    // both reports (it came out empty: it does not fit a decimal).
     void longOrderNumbersShownWhole()
     {
         TradesDay d;
         fillDay(d);
-        const QString order = test::TestDb::onPostgres() ? QStringLiteral("987654321098765432101") : QStringLiteral("9223372036854775807");
+        const QString order = QStringLiteral("987654321098765432101");
         d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = ? WHERE TRADENO = 1001"), {order});
         const CheckListRequest r = dayRequest();
         const CheckListGrid g = checkListGrid(d.db(), r);

@@ -277,21 +277,17 @@ private Q_SLOTS:
 
     // Trade and order numbers are saved, shown and found by their digits
     // however long: the exchanges' 10-digit trade numbers (which the trade
-    // table's 8 digits refused on the server engine) and the files' 22 (19
-    // on a company file, whose 64-bit integer keeps them).
+    // table's 8 digits refused on the server engine) and the files' 22.
     void longNumbersAreSavedShownAndFoundWhole()
     {
         TradesDay d;
-        const bool server = test::TestDb::onPostgres();
-        const QStringList tradeNos = {QStringLiteral("7000123456"),
-                                      server ? QStringLiteral("1234567890123456789012") : QStringLiteral("1234567890123456789")};
-        const QString orderNo = server ? QStringLiteral("100000000000000000001") : QStringLiteral("1000000000000000001");
+        const QStringList tradeNos = {QStringLiteral("7000123456"), QStringLiteral("1234567890123456789012")};
         SaveRequest r = requestOf(d.db(), dayFilter(), [&](QList<TradeLine> &lines) {
             for (const QString &no : tradeNos) {
                 TradeLine l = newLine(QStringLiteral("C002"), TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")),
                                       QStringLiteral("1"), QStringLiteral("83.2"));
                 l.set(ColTradeNo, QStringLiteral("00") + no);
-                l.set(ColOrderNo, orderNo);
+                l.set(ColOrderNo, QStringLiteral("100000000000000000001"));
                 lines << l;
             }
         });
@@ -299,7 +295,8 @@ private Q_SLOTS:
         QStringList shown;
         for (const TradeLine &l : loadTrades(d.db(), dayFilter()))
             shown << l.cell(ColTradeNo) + QLatin1Char('/') + l.cell(ColOrderNo);
-        QCOMPARE(shown, QStringList({tradeNos[0] + QLatin1Char('/') + orderNo, tradeNos[1] + QLatin1Char('/') + orderNo}));
+        QCOMPARE(shown, QStringList({tradeNos[0] + QStringLiteral("/100000000000000000001"),
+                                     tradeNos[1] + QStringLiteral("/100000000000000000001")}));
         for (const QString &no : tradeNos) {
             TradeFilter f = dayFilter();
             f.search = SearchField::TradeNo;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPdfDocument>
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +24,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::ui;
@@ -64,6 +74,56 @@ QAction *action(QWidget *w, const QString &name)
 {
     return w->findChild<QAction *>(name);
 }
+
+// A printer's far end that takes nothing until the test lets it: the pages
+// sent fill the pipe, and the print's thread holds there.
+class HeldPrinterEnd {
+public:
+    explicit HeldPrinterEnd(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) == 0)
+            m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~HeldPrinterEnd()
+    {
+        if (m_taking.joinable())
+            m_taking.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldPrinterEnd(const HeldPrinterEnd &) = delete;
+    HeldPrinterEnd &operator=(const HeldPrinterEnd &) = delete;
+    bool isOpen() const { return m_fd >= 0; }
+    // Takes what the print sends until it closes its end (which it opened).
+    void release()
+    {
+        m_taking = std::thread([fd = m_fd, got = &m_got] {
+            char buf[65536];
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, 1000);
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0)
+                    got->append(buf, n);
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    return;
+            }
+        });
+    }
+    // What the print sent, once it ended.
+    QByteArray taken()
+    {
+        if (m_taking.joinable())
+            m_taking.join();
+        return m_got;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_got;
+    std::thread m_taking;
+};
 
 } // namespace
 
@@ -136,7 +196,7 @@ private Q_SLOTS:
         QScopedPointer<FrmMG13> v(new FrmMG13(ledger(0)));
         QVERIFY(v->render());
         v->show();
-        auto *stack = qobject_cast<QStackedWidget *>(v->centralWidget());
+        auto *stack = v->findChild<QStackedWidget *>();
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("lblNoRecords"));
         QCOMPARE(qobject_cast<QLabel *>(stack->currentWidget())->text(), QStringLiteral("No Records Found"));
         QCOMPARE(v->pageCount(), 0);
@@ -162,6 +222,82 @@ private Q_SLOTS:
         });
         v->print();
         QVERIFY(pdfText(out).contains(QStringLiteral("Total C0 1.50 Grand Total 1.50")));
+    }
+
+    // The viewer's print painted its pages on the window's thread behind a
+    // progress box: the windows froze between pages and its close did
+    // nothing until the last. It goes off the window's thread, the viewer
+    // saying which page it is at, and Esc or the frame's close asks at once.
+    // Yes stops it at the next page and says what became of the pages sent
+    // (a printer cannot take back what it was sent), and the viewer closes;
+    // No lets it print every page.
+    void aPrintAsksAtOnceAtEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Esc, Yes") << "Esc" << true;
+        QTest::newRow("Esc, No") << "Esc" << false;
+        QTest::newRow("frame, Yes") << "frame" << true;
+    }
+    void aPrintAsksAtOnceAtEveryWayOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        QTemporaryDir dir;
+        HeldPrinterEnd printerEnd(dir.filePath(QStringLiteral("printer")));
+        QVERIFY(printerEnd.isOpen());
+        ScopedRecorder rec;
+        QPointer<FrmMG13> v = FrmMG13::showReport(ledger(6000), QStringLiteral("Ledger"));
+        QVERIFY(v);
+        ScopedModalRunner runner([&](QDialog &d) {
+            auto *pd = qobject_cast<QPrintDialog *>(&d);
+            if (!pd)
+                return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(dir.filePath(QStringLiteral("printer")));
+            return int(QDialog::Accepted);
+        });
+        QString line, asked;
+        QTimer during;
+        during.setInterval(5);
+        connect(&during, &QTimer::timeout, v, [&] {
+            auto *label = v->findChild<QLabel *>(QStringLiteral("DayWait"));
+            if (!asked.isEmpty() || !v->kit().isWorking() || !label || !label->text().contains(QLatin1String(" of ")))
+                return;
+            line = label->text();
+            rec.answers = {yes};
+            if (way == QLatin1String("Esc"))
+                QTest::keyClick(v, Qt::Key_Escape);
+            else
+                v->close();
+            asked = rec.last();
+            printerEnd.release();
+        });
+        during.start();
+        action(v, QStringLiteral("mnuPrint"))->trigger();
+        during.stop();
+        QVERIFY2(line.startsWith(QLatin1String("Working: printing the report's pages (")), qPrintable(line));
+        QVERIFY2(asked.startsWith(QLatin1String("Ledger is running (Working: printing the report's pages (")), qPrintable(asked));
+        QVERIFY(asked.endsWith(QLatin1String(")).\nStop its run and close the window? Yes: what the run has not finished is undone and "
+                                             "the window closes. No: the run goes on.")));
+        QCOMPARE(rec.texts().mid(1), yes ? QStringList{QStringLiteral("The print was stopped: the pages before the stop went to the printer.")}
+                                         : QStringList());
+        // what was sent is a whole document: every page, or the pages up to the stop
+        QFile sent(dir.filePath(QStringLiteral("sent.pdf")));
+        QVERIFY(sent.open(QIODevice::WriteOnly));
+        sent.write(printerEnd.taken());
+        sent.close();
+        QPdfDocument printed;
+        QCOMPARE(printed.load(sent.fileName()), QPdfDocument::Error::None);
+        const int pages = line.section(QLatin1String(" of "), 1).chopped(1).toInt();
+        QVERIFY(pages > 10);
+        if (yes)
+            QVERIFY2(printed.pageCount() > 0 && printed.pageCount() < pages, qPrintable(QString::number(printed.pageCount())));
+        else
+            QCOMPARE(printed.pageCount(), pages);
+        QTRY_COMPARE(bool(v), !yes);
+        if (v)
+            v->close();
     }
 };
 

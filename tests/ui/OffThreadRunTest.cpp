@@ -76,6 +76,36 @@ private Q_SLOTS:
         QCOMPARE(t.db().exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HFFFFFF', 'Y')")), 1);
     }
 
+    // A report's read stopped as its statement handed over its rows (the
+    // company file's engine hands them one at a time) failed in the engine's
+    // words ("interrupted"), shown as a database error: it is the run's stop.
+    void aStopAsTheRowsAreHandedOverIsTheRunsStop()
+    {
+        TestDb t;
+        Window w;
+        // (the server's rows come whole, once its statement has ended: it is stopped in its statement)
+        const QString stopAt = TestDb::onPostgres() ? QStringLiteral("Working: reading the rows") : QStringLiteral("Working: 1000 rows read");
+        w.onTurn = [&] { w.stop = w.stop || w.lines.contains(stopAt); };
+        const QString rows = TestDb::onPostgres()
+                                 ? QStringLiteral("SELECT x FROM generate_series(1, 1000) x UNION ALL SELECT 0 FROM pg_sleep(600)")
+                                 : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
+                                                  "SELECT x FROM c");
+        try {
+            ui::runOffThread(t.db(), w, QStringLiteral("The report was stopped."), [rows](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading the rows"));
+                db::Query q = db.query(rows);
+                for (qint64 n = 1; q.next(); ++n)
+                    if (n == 1000)
+                        steps.say(QStringLiteral("1000 rows read"));
+            });
+            QFAIL("the read was not stopped");
+        } catch (const db::RunStopped &r) {
+            QCOMPARE(r.text(), QStringLiteral("The report was stopped."));
+        }
+        // the connection back with the window's thread, answering
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+
     // A statement of the run that waits for another session tells the
     // window whom it waits for from the run's own thread (the server's locks
     // looked at from there too), and the run ends as it would have on the

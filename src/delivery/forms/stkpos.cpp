@@ -97,9 +97,11 @@ StockDetailRequest stkpos::request() const
 
 std::optional<report::ReportLayout> stkpos::prepare() { return stockDetailLayout(request()); }
 
-std::shared_ptr<report::Report> stkpos::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead stkpos::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, stockDetailRows(m_session.db(), request()));
+    return [layout, r = request()](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, stockDetailRows(db, r));
+    };
 }
 
 } // namespace kovra::delivery

@@ -80,7 +80,7 @@ CoInterestLayout cointerest::chosenLayout() const
     return m_summary->isChecked() ? CoInterestLayout::ClientSummary : CoInterestLayout::ClientDetail;
 }
 
-std::optional<report::ReportLayout> cointerest::prepare()
+CoInterestRequest cointerest::request()
 {
     auto &k = kit();
     CoInterestRequest r;
@@ -90,16 +90,22 @@ std::optional<report::ReportLayout> cointerest::prepare()
     r.client = k.text(QStringLiteral("Text5"));
     r.group = k.text(QStringLiteral("Combo1"));
     r.includeCredit = k.checked(QStringLiteral("Check1"));
-    const CoInterestLayout kind = chosenLayout();
-    // The layout is checked before the balances are read.
-    coInterestLayout(CoInterestRun{}, kind, r.group);
-    m_run = commodityInterest(m_session.db(), BranchScope::of(m_session), r);
-    return coInterestLayout(m_run, kind, r.group);
+    return r;
 }
 
-std::shared_ptr<report::Report> cointerest::collect(const report::ReportLayout &layout, const report::Progress &)
+std::optional<report::ReportLayout> cointerest::prepare()
 {
-    return std::make_shared<report::Report>(layout, coInterestTable(m_run, chosenLayout(), kit().text(QStringLiteral("Combo1"))));
+    // The layout is checked before the balances are read.
+    return coInterestLayout(CoInterestRun{}, chosenLayout(), request().group);
+}
+
+ui::ReportRead cointerest::reader(const report::ReportLayout &)
+{
+    // The interest is worked out with the read, and the layout from it.
+    return [scope = BranchScope::of(m_session), r = request(), kind = chosenLayout()](db::Database &db, const report::Progress &) {
+        const CoInterestRun run = commodityInterest(db, scope, r);
+        return std::make_shared<report::Report>(coInterestLayout(run, kind, r.group), coInterestTable(run, kind, r.group));
+    };
 }
 
 KOVRA_REGISTER_FORM("m_cointerest", [](Session &s, QWidget *parent) -> QWidget * { return new cointerest(s, parent); });

@@ -25,12 +25,13 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
+    CoInterestRequest request();
+
     Session &m_session;
     QRadioButton *m_group, *m_client, *m_groupDate, *m_detail, *m_summary;
-    CoInterestRun m_run; // the run prepare() made for collect()
 };
 
 } // namespace kovra::interest

@@ -14,6 +14,7 @@
 #include "report/TextReport.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "ui/ReportForm.h"
 #include "ui/PickerDialog.h"
 #include "common/ExchangeParams.h"
 
@@ -133,28 +134,43 @@ void MG02Frm::ViewReport()
         const ClientMarginRequest r = request();
         if (r.client.isEmpty() && !m_kit.checked(QStringLiteral("chkallclient")))
             throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
-        const auto report = clientMarginReport(m_session.db(), r, m_kit.checked(QStringLiteral("Check3")));
+        ui::DrawnReport drawn = ui::readAndDraw(m_kit, m_session.db(), [r, mg2 = m_kit.checked(QStringLiteral("Check3"))](
+                                                                        db::Database &db, const report::Progress &) {
+            return clientMarginReport(db, r, mg2);
+        });
         tellLeftOut(r);
-        ui::FrmMG13::showReport(report, QStringLiteral("Holding Valuation Report "));
+        ui::FrmMG13::showReport(std::move(drawn), QStringLiteral("Holding Valuation Report "));
     });
 }
 
 void MG02Frm::ExportFiles()
 {
-    m_kit.guarded([this] { tellRun(exportClientMarginFiles(m_session.db(), request(), files())); });
+    m_kit.guarded([this] {
+        tellRun(m_kit.runOffThread<ClientFilesRun>(m_session.db(), QStringLiteral("The export was stopped: the files written so far stay."),
+                                                   [r = request(), f = files()](db::Database &db, const ui::RunSteps &steps) {
+                                                       steps.say(QStringLiteral("writing the clients' margin files"));
+                                                       return exportClientMarginFiles(db, r, f);
+                                                   }));
+    });
 }
 
 void MG02Frm::DosPrint()
 {
     m_kit.guarded([this] {
-        const ClientMarginFiles f = files();
         const ClientMarginRequest r = request();
-        const auto report = clientMarginReport(m_session.db(), r, f.mg2);
+        m_kit.runOffThread(m_session.db(), QStringLiteral("The print was stopped: nothing was printed."),
+                           [r, f = files(), path = workFile(QStringLiteral("report.txt"))](db::Database &db, const ui::RunSteps &steps) {
+                               steps.say(QStringLiteral("reading the report's rows"));
+                               const auto report = clientMarginReport(db, r, f.mg2);
+                               steps.say(QStringLiteral("writing report.txt"));
+                               if (f.pdf)
+                                   report->exportPdf(path);
+                               else
+                                   report->writeText(path);
+                           });
+        if (m_kit.stopAnswered())
+            throw db::RunStopped(QStringLiteral("The print was stopped: nothing was printed."));
         tellLeftOut(r);
-        if (f.pdf)
-            report->exportPdf(workFile(QStringLiteral("report.txt")));
-        else
-            report->writeText(workFile(QStringLiteral("report.txt")));
         report::runPrintBatch(QStringLiteral("print"));
     });
 }
@@ -162,9 +178,16 @@ void MG02Frm::DosPrint()
 void MG02Frm::EmailClients()
 {
     m_kit.guarded([this] {
-        auto &db = m_session.db();
-        const MailSettings smtp = ReadMailSettings(db, m_session.CompPrefix);
-        tellRun(mailClientMarginFiles(db, request(), files(), [&](const MailMessage &m) { SendMail(smtp, m); }));
+        const MailSettings smtp = ReadMailSettings(m_session.db(), m_session.CompPrefix);
+        tellRun(m_kit.runOffThread<ClientFilesRun>(
+            m_session.db(), QStringLiteral("The mailing was stopped: the mails not yet sent are not sent."),
+            [r = request(), f = files(), smtp](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("mailing the clients' margin files"));
+                return mailClientMarginFiles(db, r, f, [smtp, &steps](const MailMessage &m) {
+                    steps.say(QStringLiteral("mailing %1").arg(m.to.join(QStringLiteral(", "))));
+                    SendMail(smtp, m);
+                });
+            }));
     });
 }
 

@@ -15,6 +15,7 @@
 #include "report/Report.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/ReportForm.h"
 #include "ui/ReportPrinting.h"
 
 #include <QCheckBox>
@@ -468,11 +469,20 @@ void MarginEditor::exportReportingFile()
         in.path = m_kit.text(QStringLiteral("Text5"));
         in.newFormat = m_kit.checked(QStringLiteral("Check30"));
         in.interestFutures = ticked(m_layout.interestFuturesBox);
+        // Read and written off the window's thread, the question between.
+        const QString stopped = QStringLiteral("The export was stopped: no file was written.");
+        const RunStages stages = m_kit.stages(m_session.db(), stopped);
+        const bool shortCases = inStage<bool>(stages, [desk = m_layout.desk, in](db::Database &db, const StageSay &say) {
+            say(QStringLiteral("looking for short margin cases"));
+            return deskShortRows(db, desk, in) > 0;
+        });
         Messages &messages = Messages::current();
-        if (deskShortRows(m_session.db(), m_layout.desk, in) > 0 &&
-            !messages.ask(QStringLiteral("Short Margin Cases Exist! Do You Want to Continue ? "), QStringLiteral("Validate")))
+        if (shortCases && !messages.ask(QStringLiteral("Short Margin Cases Exist! Do You Want to Continue ? "), QStringLiteral("Validate")))
             return;
-        messages.information(writeDeskReportingFile(m_session.db(), m_layout.desk, in));
+        messages.information(inStage<QString>(stages, [desk = m_layout.desk, in](db::Database &db, const StageSay &say) {
+            say(QStringLiteral("writing the reporting file"));
+            return writeDeskReportingFile(db, desk, in);
+        }));
     });
 }
 
@@ -541,25 +551,25 @@ void MarginEditor::viewReport()
         report::ReportLayout layout = statementLayout(r, QString());
         if (viewsOnDotMatrix(m_layout.desk, r.kind, m_session.CompPrefix))
             ui::selectDotMatrixPrinter(layout);
-        ui::FrmMG13::showReport(report::Report::run(m_session.db(), layout), QStringLiteral("Margin Report"));
+        ui::viewReport(m_kit, m_session.db(), ui::queryRead(layout), QStringLiteral("Margin Report"));
     });
 }
 
 void MarginEditor::printReport()
 {
     m_kit.guarded([this] {
-        printMarginReport(m_session, reportRequest(), m_layout.folderBox.isEmpty() ? QStringLiteral("Text1") : m_layout.folderBox);
+        printMarginReport(m_kit, m_session, reportRequest(), m_layout.folderBox.isEmpty() ? QStringLiteral("Text1") : m_layout.folderBox);
     });
 }
 
 void MarginEditor::exportReport()
 {
-    m_kit.guarded([this] { exportMarginReport(m_session, reportRequest()); });
+    m_kit.guarded([this] { exportMarginReport(m_kit, m_session, reportRequest()); });
 }
 
 void MarginEditor::mailStatements()
 {
-    m_kit.guarded([this] { mailMarginStatements(m_session, reportRequest(), this); });
+    m_kit.guarded([this] { mailMarginStatements(m_kit, m_session, reportRequest(), this); });
 }
 
 } // namespace kovra::margin

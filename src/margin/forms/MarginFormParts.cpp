@@ -7,6 +7,7 @@
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Database.h"
 
 #include "common/InputRules.h"
 #include "common/Session.h"
@@ -100,35 +101,68 @@ void fillExchanges(QComboBox *list, const Session &session)
     list->setCurrentIndex(list->findText(session.exchange));
 }
 
-void printMarginReport(Session &session, const StatementRequest &r, const QString &dateBox)
+namespace {
+
+const QString kStatementsStopped = QStringLiteral("The export was stopped: the statements written so far stay.");
+
+// Every client's statement, exported off the window's thread.
+StatementRun exportedStatements(ui::FormKit &kit, Session &session, const StatementRequest &r)
 {
+    return kit.runOffThread<StatementRun>(session.db(), kStatementsStopped, [r](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("writing the clients' statements"));
+        return exportStatements(db, r);
+    });
+}
+
+} // namespace
+
+void printMarginReport(ui::FormKit &kit, Session &session, const StatementRequest &r, const QString &dateBox)
+{
+    const QString stopped = QStringLiteral("The print was stopped: nothing was printed.");
     if (r.kind != MarginReportKind::DailyMargin) {
-        writeMarginListReport(session.db(), r);
+        kit.runOffThread(session.db(), stopped, [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing report.txt"));
+            writeMarginListReport(db, r);
+        });
     } else {
         // Every client's statement in one file, named without a client.
         if (r.exportFolder.trimmed().isEmpty())
             throw Refusal(QStringLiteral("Enter the folder the statements are written to."), dateBox);
         const QString path = documentPath(makeStatementDayFolder(r), {},
                                           statementFileName(QString(), r.scope.date, checkedPathPart(r.scope.exchange, QStringLiteral("exchange"))));
-        report::Report::run(session.db(), statementLayout(r, QString()))->exportPdf(path);
+        kit.runOffThread(session.db(), stopped, [r, path](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the statements' rows"));
+            const auto report = report::Report::run(db, statementLayout(r, QString()));
+            steps.say(QStringLiteral("writing %1").arg(QFileInfo(path).fileName()));
+            report->exportPdf(path);
+        });
     }
+    if (kit.stopAnswered())
+        throw db::RunStopped(stopped);
     report::runPrintBatch(QStringLiteral("print"));
 }
 
-void exportMarginReport(Session &session, const StatementRequest &r)
+void exportMarginReport(ui::FormKit &kit, Session &session, const StatementRequest &r)
 {
     if (r.kind == MarginReportKind::DailyMargin) {
-        Messages::current().information(exportStatements(session.db(), r).message());
+        Messages::current().information(exportedStatements(kit, session, r).message());
         return;
     }
-    const QString path = writeMarginListReport(session.db(), r);
+    const QString path = kit.runOffThread<QString>(session.db(), QStringLiteral("The export was stopped: no file was written."),
+                                                   [r](db::Database &db, const ui::RunSteps &steps) {
+                                                       steps.say(QStringLiteral("writing the margin report"));
+                                                       return writeMarginListReport(db, r);
+                                                   });
     Messages::current().information(QStringLiteral("Margin Report Exported Successfully\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
-void mailMarginStatements(Session &session, const StatementRequest &r, QWidget *parent)
+void mailMarginStatements(ui::FormKit &kit, Session &session, const StatementRequest &r, QWidget *parent)
 {
-    if (r.kind == MarginReportKind::DailyMargin)
-        exportStatements(session.db(), r);
+    if (r.kind == MarginReportKind::DailyMargin) {
+        exportedStatements(kit, session, r);
+        if (kit.stopAnswered())
+            throw db::RunStopped(kStatementsStopped);
+    }
     const QString day = statementDayFolder(r);
     if (!QFileInfo(day).isDir())
         throw Refusal(QStringLiteral("No margin statements of %1 have been exported: the folder %2 is not there.")

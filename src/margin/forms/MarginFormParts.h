@@ -57,14 +57,15 @@ QAction *windowItem(QMenu *menu, Session &session, const QString &name, const QS
 // Fills an exchange list from the main window's and selects its current exchange.
 void fillExchanges(QComboBox *list, const Session &session);
 
-// The margin edit windows' report buttons. "Dos Print(F12)": the lists, or
+// The margin edit windows' report buttons, their reads and files off the
+// window's thread through the window's kit. "Dos Print(F12)": the lists, or
 // every client's statement in one file of the day's folder (a folder that
 // cannot be made is refused at dateBox), then the print batch.
-void printMarginReport(Session &session, const StatementRequest &request, const QString &dateBox);
+void printMarginReport(ui::FormKit &kit, Session &session, const StatementRequest &request, const QString &dateBox);
 // "Export(F7)": the statements of each client, or the chosen list, with what was written said.
-void exportMarginReport(Session &session, const StatementRequest &request);
+void exportMarginReport(ui::FormKit &kit, Session &session, const StatementRequest &request);
 // "Email With Log": the statements exported (for the daily statements) and
 // the mailing window opened on the day's folder.
-void mailMarginStatements(Session &session, const StatementRequest &request, QWidget *parent);
+void mailMarginStatements(ui::FormKit &kit, Session &session, const StatementRequest &request, QWidget *parent);
 
 } // namespace kovra::margin

@@ -65,9 +65,11 @@ std::optional<report::ReportLayout> codlymargin::prepare()
     return commodityMarginLayout(request());
 }
 
-std::shared_ptr<report::Report> codlymargin::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead codlymargin::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, commodityMarginTable(commodityMarginRows(m_session.db(), request())));
+    return [layout, r = request()](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, commodityMarginTable(commodityMarginRows(db, r)));
+    };
 }
 
 KOVRA_REGISTER_FORM("m_codlymargin", [](Session &s, QWidget *parent) -> QWidget * { return new codlymargin(s, parent); });

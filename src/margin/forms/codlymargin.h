@@ -24,7 +24,7 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
     CommodityMarginRequest request();

@@ -292,9 +292,11 @@ std::optional<report::ReportLayout> frmclientnetpos::prepare()
     return openPositionLayout(m_args);
 }
 
-std::shared_ptr<report::Report> frmclientnetpos::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead frmclientnetpos::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, openPositionTable(openPosition(m_session.db(), m_args)));
+    return [layout, args = m_args](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, openPositionTable(openPosition(db, args)));
+    };
 }
 
 void frmclientnetpos::view() { viewReport(); }
@@ -311,9 +313,8 @@ bool frmclientnetpos::exportReport()
 
 void frmclientnetpos::dosPrint()
 {
-    if (!exportReport())
-        return;
-    ui::printTextFile(report::printerFor(lastReport()->layout()), lastTextFile());
+    if (exportReport())
+        printLastText();
 }
 
 // --- Expiry List -------------------------------------------------------------

@@ -94,9 +94,11 @@ std::optional<report::ReportLayout> ContNote::prepare()
     return olderNoteLayout(m_args);
 }
 
-std::shared_ptr<report::Report> ContNote::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead ContNote::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, olderNoteRows(m_session.db(), m_args));
+    return [layout, args = m_args](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, olderNoteRows(db, args));
+    };
 }
 
 bool ContNote::exportNote()
@@ -111,7 +113,7 @@ bool ContNote::exportNote()
 void ContNote::dosPrint()
 {
     if (!exportText().isEmpty())
-        ui::printTextFile(report::printerFor(lastReport()->layout()), lastTextFile());
+        printLastText();
 }
 
 // --- Trade Confirmation (Contract-Date wise) -----------------------------------
@@ -238,9 +240,11 @@ std::optional<report::ReportLayout> COCONF1::prepare()
     return l;
 }
 
-std::shared_ptr<report::Report> COCONF1::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead COCONF1::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, coConfRows(m_session.db(), m_args));
+    return [layout, args = m_args](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, coConfRows(db, args));
+    };
 }
 
 bool COCONF1::view()
@@ -266,7 +270,7 @@ bool COCONF1::exportConfirmation()
 void COCONF1::dosPrint()
 {
     if (!exportText().isEmpty())
-        ui::printTextFile(report::printerFor(lastReport()->layout()), lastTextFile());
+        printLastText();
 }
 
 void COCONF1::email()
@@ -339,18 +343,18 @@ std::optional<report::ReportLayout> frmcontlog::prepare()
     return l;
 }
 
-std::shared_ptr<report::Report> frmcontlog::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead frmcontlog::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, contractnotes::DigitalLogRows(m_session.db(), m_query, QString()));
+    return [layout, query = m_query](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, contractnotes::DigitalLogRows(db, query, QString()));
+    };
 }
 
 void frmcontlog::print()
 {
     viewReport([this] {
-        if (!lastReport())
-            return;
-        const QString path = ui::writeRunText(m_session.db(), *lastReport(), m_session.exportFolder());
-        ui::printTextFile(report::printerFor(lastReport()->layout()), path);
+        if (!exportShown().isEmpty())
+            printLastText();
     });
 }
 
@@ -415,9 +419,11 @@ std::optional<report::ReportLayout> frmclientnet::prepare()
     return l;
 }
 
-std::shared_ptr<report::Report> frmclientnet::collect(const report::ReportLayout &layout, const report::Progress &)
+ui::ReportRead frmclientnet::reader(const report::ReportLayout &layout)
 {
-    return std::make_shared<report::Report>(layout, netQuantityRows(m_session.db(), m_args));
+    return [layout, args = m_args](db::Database &db, const report::Progress &) {
+        return std::make_shared<report::Report>(layout, netQuantityRows(db, args));
+    };
 }
 
 bool frmclientnet::exportReport()
@@ -432,7 +438,7 @@ bool frmclientnet::exportReport()
 void frmclientnet::dosPrint()
 {
     if (!exportText().isEmpty())
-        ui::printTextFile(report::printerFor(lastReport()->layout()), lastTextFile());
+        printLastText();
 }
 
 // --- Symbol wise Position, Client Position ------------------------------------

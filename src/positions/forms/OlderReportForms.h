@@ -32,7 +32,7 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
     Session &m_session;
@@ -57,7 +57,7 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
     Session &m_session;
@@ -77,7 +77,7 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
     Session &m_session;
@@ -96,7 +96,7 @@ public:
 
 protected:
     std::optional<report::ReportLayout> prepare() override;
-    std::shared_ptr<report::Report> collect(const report::ReportLayout &layout, const report::Progress &progress) override;
+    ui::ReportRead reader(const report::ReportLayout &layout) override;
 
 private:
     Session &m_session;
