@@ -1,5 +1,7 @@
 #include "db/ReadOnlyQuery.h"
 
+#include "db/FileWholeNumber.h"
+
 #include "db/Database.h"
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
@@ -106,6 +108,7 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     // The company file's numbers as the program's own connection has them.
     addNumberFunctions(c);
     addExactSum(c);
+    addFileWholeFunctions(c);
     // reckoned as the program's own statements are (SqliteReckoning.h), by
     // what the file declares of its tables (read before the reads are watched)
     const ReckonedStatement reckoned = Reckoner(c).reckon(statement);

@@ -408,7 +408,7 @@ private:
             word(QStringLiteral("}"));
             return true;
         }
-        if (f == QLatin1String("KOVRA_KEY") || f == QLatin1String("KOVRA_PUT") || f == QLatin1String("KOVRA_SCALED")
+        if (f == QLatin1String("KOVRA_KEY") || f == QLatin1String("KOVRA_PUT") || f == QLatin1String("KOVRA_WHOLE") || f == QLatin1String("KOVRA_SCALED")
             || f == QLatin1String("KOVRA_VALUE")) {
             value(x.kids[0]);
             return true;

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kovra::db::reckon {
 
 namespace {
@@ -201,7 +203,7 @@ private:
             if (i)
                 o += QStringLiteral(", ");
             const QString value = QStringLiteral("k%1").arg(i + 1);
-            o += targets[i] && targets[i]->real ? putText(value, *targets[i]) : value;
+            o += targets[i] && (targets[i]->real || targets[i]->longWhole > 0) ? putText(value, *targets[i]) : value;
         }
         o += QStringLiteral(" FROM kovra_rows");
         if (upsertAfter)
@@ -210,6 +212,8 @@ private:
 
     static QString putText(const QString &value, const ColumnKind &c)
     {
+        if (c.longWhole > 0)
+            return QStringLiteral("kovra_whole(%1, %2, '%3')").arg(value).arg(c.longWhole).arg(c.name);
         return QStringLiteral("kovra_put(%1, %2, %3, '%4')").arg(value).arg(c.places).arg(c.whole).arg(c.name);
     }
 
@@ -333,6 +337,55 @@ private:
             return;
         }
         around(term, [&](int x) { keyedIfNeeded(x, keyed(x)); });
+    }
+
+    // A long whole number's column (FileWholeNumber.h) that `e` reads; nothing for another.
+    const ColumnKind *wholeColumn(int e) const
+    {
+        const ColumnKind *c = node(e).type == N::Column ? a.column[size_t(e)] : nullptr;
+        return c && c->longWhole > 0 ? c : nullptr;
+    }
+
+    // A whole number written past 64 bits that such a column may hold: its
+    // digits, 22 at most.
+    bool wholeLiteral(int e) const
+    {
+        const Node &n = node(e);
+        if (n.type != N::Literal || !bigLiteral(e))
+            return false;
+        const QStringView text = t.tokenText(n.tok);
+        qsizetype digits = 0;
+        for (const QChar c : text) {
+            if (!c.isDigit())
+                return false;
+            if (digits > 0 || c != QLatin1Char('0'))
+                ++digits;
+        }
+        return digits <= 22;
+    }
+
+    // The operands of a comparison with a long whole number's column, where
+    // one is a whole number written past 64 bits: that number in the form
+    // the column keeps it (the engine compares the two as they are, and the
+    // column's index serves), the others as they are. False where none is.
+    bool comparedWithWhole(int e, const std::vector<int> &operands)
+    {
+        const ColumnKind *column = nullptr;
+        bool literal = false;
+        for (const int k : operands) {
+            column = column ? column : wholeColumn(k);
+            literal = literal || wholeLiteral(k);
+        }
+        if (!column || !literal)
+            return false;
+        around(e, [&](int k) {
+            if (std::find(operands.begin(), operands.end(), k) != operands.end() && wholeLiteral(k)) {
+                o += QStringLiteral("kovra_whole('%1', 22, '%2')").arg(t.tokenText(node(k).tok).toString(), column->name);
+                return;
+            }
+            expr(k, Want::Native);
+        });
+        return true;
     }
 
     void keyedIfNeeded(int x, bool key)
@@ -481,6 +534,12 @@ private:
             o += QStringLiteral("kovra_put(");
             scaledValue(e, Want::Exact);
             o += QStringLiteral(", %1, %2, '%3')").arg(c->places).arg(c->whole).arg(c->name);
+            return;
+        }
+        if (const ColumnKind *c = a.written[size_t(e)]; c && c->longWhole > 0) {
+            o += QStringLiteral("kovra_whole(");
+            scaledValue(e, Want::Exact);
+            o += QStringLiteral(", %1, '%2')").arg(c->longWhole).arg(c->name);
             return;
         }
         scaledValue(e, want);
@@ -681,6 +740,13 @@ private:
             break;
         default: break;
         }
+        // a long whole number's column beside a worked-out decimal: compared exactly
+        // (beside a bound value or a whole number, as the engine compares them)
+        const bool compares = (n.op >= OpLt && n.op <= OpGe) || (n.op >= OpEq && n.op <= OpIsNotDistinct);
+        if (compares && !key)
+            key = (wholeColumn(l) && typeOf(r).kind == Kind::Numeric) || (wholeColumn(r) && typeOf(l).kind == Kind::Numeric);
+        if (key && comparedWithWhole(e, {l, r}))
+            return;
         (void)want;
         around(e, [&](int k) { keyedIfNeeded(k, key); });
     }
@@ -693,6 +759,8 @@ private:
             any = any || keyed(k);
             numbers = numbers && typeOf(k).number();
         }
+        if (any && numbers && wholeColumn(n.kids[0]) && comparedWithWhole(e, n.kids))
+            return;
         around(e, [&](int k) { keyedIfNeeded(k, any && numbers); });
     }
 
@@ -710,6 +778,9 @@ private:
                 }
             }
         }
+        if (key && !(n.flags & TableFlag) && wholeColumn(n.kids[0])
+            && std::none_of(n.kids.begin(), n.kids.end(), [&](int k) { return node(k).type == N::Select; }) && comparedWithWhole(e, n.kids))
+            return;
         around(e, [&](int k) {
             if (node(k).type == N::Select)
                 select(k, key ? Want::Exact : Want::Native, key);

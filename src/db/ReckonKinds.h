@@ -53,6 +53,9 @@ struct ColumnKind {
     // whole digits (-1 where the declaration gives none).
     bool real = false;
     int places = -1, whole = -1;
+    // A long whole number's column (an order or trade number, FileWholeNumber.h):
+    // its whole digits; -1 for any other.
+    int longWhole = -1;
 };
 
 struct TableKinds {

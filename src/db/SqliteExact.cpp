@@ -1,5 +1,6 @@
 #include "db/SqliteExact.h"
 
+#include "db/FileWholeNumber.h"
 #include "db/SqliteFixed.h"
 #include "db/SqliteNumbers.h"
 
@@ -50,6 +51,13 @@ NumberRead readWide(sqlite3_value *v, WideNumber &out)
         return NumberRead::Head;
     }
     }
+}
+
+bool opaqueBlob(sqlite3_value *v)
+{
+    // a long whole number the file keeps past 64 bits is the number it stands for
+    return sqlite3_value_type(v) == SQLITE_BLOB
+           && !fileWholeOfDigits(QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
 }
 
 int shownPlaces(sqlite3_value *v, const WideNumber &read)
@@ -231,7 +239,7 @@ void fnKey(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    const bool blob = opaqueBlob(argv[0]);
     if (read == NumberRead::Number && !blob) {
         unsigned char key[WideNumber::kKeyRoom];
         sqlite3_result_blob(ctx, key, w.writeKey(key), SQLITE_TRANSIENT);
@@ -360,8 +368,8 @@ int compareValues(sqlite3_value *a, sqlite3_value *b)
 {
     WideNumber x, y;
     const NumberRead rx = readWide(a, x), ry = readWide(b, y);
-    const bool nx = rx == NumberRead::Number && sqlite3_value_type(a) != SQLITE_BLOB;
-    const bool ny = ry == NumberRead::Number && sqlite3_value_type(b) != SQLITE_BLOB;
+    const bool nx = rx == NumberRead::Number && !opaqueBlob(a);
+    const bool ny = ry == NumberRead::Number && !opaqueBlob(b);
     if (nx && ny)
         return WideNumber::compare(x, y);
     if (nx != ny)

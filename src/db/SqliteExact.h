@@ -50,6 +50,9 @@ enum class NumberRead {
     Head,   // a text (or blob) that is no plain number: its head, as the engine reckons it
 };
 NumberRead readWide(sqlite3_value *v, WideNumber &out);
+// A blob that stands for no number (a long whole number the file keeps past
+// 64 bits, FileWholeNumber.h, is the number).
+bool opaqueBlob(sqlite3_value *v);
 // The decimal a double stands for (Decimal::fromDouble), at any size.
 WideNumber wideOfDouble(double d);
 // The places a value shows: none for an integer, a REAL's decimal's, a

@@ -1,5 +1,6 @@
 #include "db/SqliteReckoning.h"
 
+#include "db/FileWholeNumber.h"
 #include "db/ReckonCheck.h"
 #include "db/ReckonEmit.h"
 #include "db/ReckonKinds.h"
@@ -30,7 +31,12 @@ namespace {
 class ConnectionCatalog : public Catalog {
 public:
     explicit ConnectionCatalog(sqlite3 *handle) : m_handle(handle) {}
-    ~ConnectionCatalog() override { sqlite3_finalize(m_columns); }
+    ~ConnectionCatalog() override
+    {
+        sqlite3_finalize(m_columns);
+        for (auto &[schema, s] : m_tableTexts)
+            sqlite3_finalize(s);
+    }
     ConnectionCatalog(const ConnectionCatalog &) = delete;
     ConnectionCatalog &operator=(const ConnectionCatalog &) = delete;
 
@@ -58,6 +64,9 @@ public:
     {
         m_tables.clear();
         m_schemas.clear();
+        for (auto &[schema, s] : m_tableTexts)
+            sqlite3_finalize(s);
+        m_tableTexts.clear();
     }
 
 private:
@@ -66,6 +75,8 @@ private:
     QStringList m_schemas;
     // the columns of one table, kept prepared for the connection's life
     sqlite3_stmt *m_columns = nullptr;
+    // a table's text in each schema, likewise
+    std::unordered_map<QString, sqlite3_stmt *> m_tableTexts;
 
     QStringList schemas() const
     {
@@ -92,16 +103,47 @@ private:
         sqlite3_bind_text(m_columns, 1, nameText.constData(), int(nameText.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_columns, 2, schemaText.constData(), int(schemaText.size()), SQLITE_STATIC);
         bool any = false;
+        std::vector<size_t> integers;
         while (sqlite3_step(m_columns) == SQLITE_ROW) {
             any = true;
             const auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_columns, i))); };
             out.columns.push_back(columnKind(text(0), text(1)));
+            if (text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                integers.push_back(out.columns.size() - 1);
         }
         sqlite3_reset(m_columns);
         sqlite3_clear_bindings(m_columns);
         out.name = name.toUpper();
         out.schema = schema.toUpper();
+        if (!integers.empty())
+            readLongWholes(schema, name, integers, out);
         return any;
+    }
+
+    // A long whole number's column (FileWholeNumber.h) is an INTEGER the
+    // table's text declares with its check.
+    void readLongWholes(const QString &schema, const QString &name, const std::vector<size_t> &integers, TableKinds &out)
+    {
+        sqlite3_stmt *&s = m_tableTexts[schema.toLower()];
+        if (!s) {
+            QString quoted = schema;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            const QByteArray sql = QStringLiteral("SELECT sql FROM \"%1\".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE").arg(quoted).toUtf8();
+            if (sqlite3_prepare_v2(m_handle, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(s);
+                s = nullptr;
+                return;
+            }
+        }
+        QString text;
+        const QByteArray nameText = name.toUtf8();
+        sqlite3_bind_text(s, 1, nameText.constData(), int(nameText.size()), SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        for (const size_t i : integers)
+            out.columns[i].longWhole = fileWholeDigitsOf(fileWholeDeclared(text, out.columns[i].name), out.columns[i].name);
     }
 };
 
@@ -170,7 +212,7 @@ bool sameColumn(const ColumnKind &a, const ColumnKind &b)
 {
     return a.name == b.name && a.declared == b.declared && a.type.kind == b.type.kind && a.type.scale == b.type.scale
            && a.type.places == b.type.places && a.type.digits == b.type.digits && a.real == b.real && a.places == b.places
-           && a.whole == b.whole;
+           && a.whole == b.whole && a.longWhole == b.longWhole;
 }
 
 bool sameTable(const TableKinds *a, const TableKinds *b)
