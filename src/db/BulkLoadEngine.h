@@ -210,11 +210,13 @@ public:
         for (const auto &c : columns)
             m_textWidths.push_back(widths.value(c.toUpper()));
         m_numbers.reserve(size_t(m_width));
+        const QHash<QString, NumberDigits> &digits = db.numberDigits(db.table(table));
         for (const auto &c : columns)
-            m_numbers.push_back(bulkload_detail::NumberLimit::of(declaredNumber(table, c)));
+            m_numbers.push_back(bulkload_detail::NumberLimit::of(digits.value(c.toUpper(), NumberDigits{-1, -1})));
         m_keepsDoubles = db.engine() == kovra::db::Engine::Sqlite;
-        // a table this process has no declaration of: its numbers may be kept as doubles
-        m_undeclared = m_keepsDoubles && !declaredColumns(table);
+        // a table whose file declares a number column without digits, or none: its numbers may be kept as doubles
+        m_undeclared = m_keepsDoubles
+                       && (digits.isEmpty() || std::any_of(digits.cbegin(), digits.cend(), [](const NumberDigits &d) { return d.whole < 0; }));
     }
 
     // Before a text value: a text no column keeps as given (a NUL in it, or

@@ -4,6 +4,8 @@
 #include "db/DataSource.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/SqliteReckoning.h"
+#include "db/TableDecl.h"
 
 #include <QHash>
 #include <QPair>
@@ -105,7 +107,7 @@ public:
         Prepared(Database &db, const QString &sql);
         Database &m_db;
         QString m_sql;
-        QList<bool> m_written; // the parameters written to number columns
+        std::shared_ptr<const ReckonedStatement> m_reckoned; // how the file runs it (SqliteReckoning.h)
         QSqlQuery m_q;
     };
     Prepared prepare(const QString &sql);
@@ -243,7 +245,13 @@ public:
     {
         m_textWidths.clear();
         m_storedTypes.clear();
+        m_numberDigits.clear();
     }
+    // The declared digits of a table's number columns (see
+    // Dialect::numberDigits), read and forgotten as the widths are; and of
+    // one column, nothing where it is no number column of declared digits.
+    const QHash<QString, NumberDigits> &numberDigits(const QString &table);
+    std::optional<NumberDigits> numberDigits(const QString &table, const QString &column);
     // The stored types of a table's columns (see Dialect::storedTypeIds),
     // read and forgotten as the widths are.
     const QHash<QString, int> &storedTypeIds(const QString &table);
@@ -378,7 +386,7 @@ private:
     QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
-    void bindAll(QSqlQuery &q, const QVariantList &binds, const QList<bool> &written = {});
+    void bindAll(QSqlQuery &q, const QVariantList &binds, const ReckonedStatement *reckoned = nullptr);
     // Throws where a number reached the company file around its write rule (watched in tests).
     void refuseWriteFault();
     void endPendingWrite(bool abandon = false);
@@ -400,6 +408,7 @@ private:
     QHash<QString, QString> m_staged;   // table (upper) -> work table
     QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     QHash<QString, QHash<QString, int>> m_storedTypes; // table as SQL names it -> column -> engine's type
+    QHash<QString, QHash<QString, NumberDigits>> m_numberDigits; // table as SQL names it -> column -> declared digits
     QStringList m_refused;
     // What became of a statement the engine failed as it opened a file it may not open.
     QString m_engineOutcome = QStringLiteral("nothing was read or written");

@@ -168,6 +168,12 @@ public:
     // names): the characters each holds, for the columns that have a limit.
     // `table` as SQL names it (qualified, or a work table of the session).
     virtual QHash<QString, int> textWidths(Database &db, const QString &table) const = 0;
+    // The declared digits of a stored table's number columns (upper-case
+    // names), as the engine's dictionary keeps them: the write rule of every
+    // session, from its opening, whatever it ran before. A company file's
+    // number column declared without digits (REAL alone) has whole and
+    // places -1: it keeps doubles, of no places to round to.
+    virtual QHash<QString, NumberDigits> numberDigits(Database &db, const QString &table) const = 0;
     // The engine's own type of each stored column (upper-case names), where
     // it has one a client may write in the engine's binary form; empty where
     // it has none (SQLite).

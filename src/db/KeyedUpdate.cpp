@@ -42,7 +42,7 @@ public:
         QStringList set;
         for (const QString &c : columns) {
             set << c + QStringLiteral(" = ?");
-            m_kept.push_back(declaredNumber(table, c));
+            m_kept.push_back(db.numberDigits(db.table(table), c));
             m_names << c.toUpper();
         }
         m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?")

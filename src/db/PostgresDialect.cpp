@@ -280,6 +280,19 @@ public:
         return out;
     }
 
+    // numeric (1700) keeps (precision << 16 | places) + 4 as its type modifier.
+    QHash<QString, NumberDigits> numberDigits(Database &db, const QString &table) const override
+    {
+        QHash<QString, NumberDigits> out;
+        Query q = db.query(QStringLiteral("SELECT upper(a.attname), ((a.atttypmod - 4) >> 16) & 65535, (a.atttypmod - 4) & 65535 "
+                                          "FROM pg_catalog.pg_attribute a WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 "
+                                          "AND NOT a.attisdropped AND a.atttypid = 1700 AND a.atttypmod > 4"),
+                           {table});
+        while (q.next())
+            out.insert(q.text(0), {int(q.integer(1) - q.integer(2)), int(q.integer(2))});
+        return out;
+    }
+
     QHash<QString, int> storedTypeIds(Database &db, const QString &table) const override
     {
         QHash<QString, int> out;

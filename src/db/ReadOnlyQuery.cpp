@@ -1,5 +1,7 @@
 #include "db/ReadOnlyQuery.h"
 
+#include "db/FileWholeNumber.h"
+
 #include "db/Database.h"
 #include "db/DriverHandle.h"
 #include "db/SqliteFileHolder.h"
@@ -106,10 +108,15 @@ ReadOnlyResult runOnSqlite(Database &db, const QString &statement, const std::fu
     // The company file's numbers as the program's own connection has them.
     addNumberFunctions(c);
     addExactSum(c);
+    addFileWholeFunctions(c);
+    // reckoned as the program's own statements are (SqliteReckoning.h), by
+    // what the file declares of its tables (read before the reads are watched)
+    const ReckonedStatement reckoned = Reckoner(c).reckon(statement);
+    if (!reckoned.refusal.isEmpty())
+        throw DbError(DbError::Kind::BadInput, reckoned.refusal, QString(), statement);
     SqliteReads reads;
     sqlite3_set_authorizer(c, authorize, &reads);
-    // reckoned as the program's own statements are (SqliteReckoning.h)
-    const QByteArray text = reckonStatement(statement).text.toUtf8();
+    const QByteArray text = reckoned.text.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(c, text.constData(), int(text.size()), &closer.s, &tail);
     if (reads.refused)

@@ -95,6 +95,8 @@ public:
     SqliteReader(Database &db, const QString &written, const QVariantList &binds)
     {
         const auto reckoned = db.dialect().reckoned(written);
+        if (reckoned && !reckoned->refusal.isEmpty())
+            throw DbError(DbError::Kind::BadInput, reckoned->refusal, QString(), written.left(400));
         m_sql = reckoned ? reckoned->text : written;
         const QString &statement = m_sql;
         m_handle = sqliteHandle(db);
@@ -104,10 +106,13 @@ public:
             m_stmt = nullptr;
             fail();
         }
-        if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
+        const bool arranged = reckoned && !reckoned->sources.isEmpty();
+        const qsizetype places = arranged ? reckoned->sources.size() : binds.size();
+        if (sqlite3_bind_parameter_count(m_stmt) != places || (arranged && !std::all_of(reckoned->sources.cbegin(), reckoned->sources.cend(),
+                                                                                          [&](int s) { return s < binds.size(); })))
             throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
-        for (int i = 0; i < binds.size(); ++i)
-            bind(i + 1, db.bindable(binds[i], reckoned && reckoned->writes.value(i)));
+        for (int i = 0; i < int(places); ++i)
+            bind(i + 1, db.bindable(binds[arranged ? reckoned->sources[i] : i], reckoned && reckoned->writes.value(i)));
         m_columns = sqlite3_column_count(m_stmt);
         m_scratch.resize(size_t(m_columns));
         m_values.assign(size_t(m_columns), nullptr);

@@ -31,7 +31,7 @@ void checkWorkedOut(Database &db, const QString &table, const QString &column, c
 
 Decimal keptInColumn(Database &db, const QString &table, const QString &column, const Decimal &v)
 {
-    const std::optional<NumberDigits> d = declaredNumber(table, column);
+    const std::optional<NumberDigits> d = db.numberDigits(db.table(table), column);
     const QString name = column.toUpper();
     if (db.engine() == Engine::Sqlite) {
         // (a whole number of a column that keeps no double, a key or a count, as it is)
@@ -72,7 +72,7 @@ qint64 insertSelected(Database &db, const QString &table, const QStringList &col
     }
     QList<int> numbers;
     for (int i = 0; i < columns.size(); ++i)
-        if (declaredNumber(table, columns.at(i)))
+        if (db.numberDigits(db.table(table), columns.at(i)))
             numbers << i;
     for (Query q = db.query(select, binds); q.next();)
         for (const int i : std::as_const(numbers)) {

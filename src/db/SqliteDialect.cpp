@@ -121,6 +121,19 @@ int sqliteTextLength(const QString &type)
     return type.trimmed().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 ? 0 : -1;
 }
 
+// A number column's declared digits as the file keeps them: "NUMERIC
+// REAL(18,4)" -> 18 and 4 (REAL: the engine keeps a double; NUMERIC: the
+// driver reads a number); nothing for "REAL" alone and for any other type.
+std::optional<std::pair<int, int>> realDigits(const QString &type)
+{
+    static const QRegularExpression real(QStringLiteral(R"(^\s*(?:NUMERIC\s+)?REAL\s*\(\s*(\d+)\s*,\s*(\d+)\s*\)\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = real.match(type);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
+}
+
 // A whole number of more than 18 digits (an exchange's trade or order
 // number, a phone number): an integer where 64 bits hold it, its digits past
 // them, as FileWholeNumber.h says; the column's check, which any SQLite
@@ -320,6 +333,41 @@ public:
         return out;
     }
 
+    // NUMERIC REAL(18,4): 14 whole digits and 4 places; REAL alone: -1 and -1. A
+    // long whole number's column by the digits its check names.
+    QHash<QString, NumberDigits> numberDigits(Database &db, const QString &table) const override
+    {
+        QHash<QString, NumberDigits> out;
+        const qsizetype dot = table.indexOf(QLatin1Char('.'));
+        const QString bare = dot < 0 ? table : table.mid(dot + 1);
+        Query q = dot < 0 ? db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?)"), {table})
+                          : db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?, ?)"), {bare, table.left(dot)});
+        QStringList integers;
+        while (q.next()) {
+            const QString type = q.text(1).trimmed();
+            if (const auto d = realDigits(type))
+                out.insert(q.text(0), {d->first - d->second, d->second});
+            else if (type.compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
+                out.insert(q.text(0), {-1, -1});
+            else if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && isIdentifier(q.text(0)))
+                integers << q.text(0);
+        }
+        if (integers.isEmpty())
+            return out;
+        // a long whole number's integer is told by its check (the table's own, a work table's first)
+        const QString sql = dot < 0 ? db.scalar(QStringLiteral("SELECT sql FROM temp.sqlite_master WHERE type = 'table' AND upper(name) = upper(?) "
+                                                              "UNION ALL SELECT sql FROM main.sqlite_master WHERE type = 'table' AND upper(name) = upper(?)"),
+                                                {bare, bare})
+                                           .toString()
+                                     : db.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = upper(?)").arg(table.left(dot)),
+                                                 {bare})
+                                           .toString();
+        for (const QString &c : integers)
+            if (const int whole = fileWholeDigitsOf(fileWholeDeclared(sql, c), c); whole > 0)
+                out.insert(c, NumberDigits{whole, 0});
+        return out;
+    }
+
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {
         requireIdentifier(schema);
@@ -390,9 +438,30 @@ public:
             writeRecord(db, {db.operatorName(), QString(), QString()});
     }
 
-    // Numbers are REAL here, without digits or places to widen; text keeps a
-    // declared width that the engine does not enforce, widened all the same
-    // so that the dictionary tells the truth.
+    // Numbers are REAL here, of the digits and places declared with them
+    // (NUMERIC REAL(18,4)), which the engine does not enforce and the write rule
+    // reads (SqliteReckoning.h): a number column of an earlier release,
+    // declared REAL alone, takes them; wider digits or places widen them.
+    // Text keeps a declared width that the engine does not enforce, widened
+    // all the same so that the dictionary tells the truth.
+    // The declared digits of a number column the file keeps as a double,
+    // widened to what `want` declares.
+    QString widerNumber(const StoredColumn &have, const Column &want) const
+    {
+        const int precision = want.length > 0 ? want.length : 18;
+        const auto had = realDigits(have.type);
+        if (!had)
+            return have.type.trimmed().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0 ? columnType(want) : QString();
+        const int places = std::max(want.scale, had->second);
+        const int whole = std::max(precision - want.scale, had->first - had->second);
+        if (places == had->second && whole + places == had->first)
+            return QString();
+        Column c = want;
+        c.length = whole + places;
+        c.scale = places;
+        return columnType(c);
+    }
+
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
         // A long whole number held as a double before, as its digits (in
@@ -401,6 +470,8 @@ public:
         // file's form from now on.
         if (longWholeNumber(want))
             return fileWholeDigitsOf(have.type, want.name) >= longWholeDigits(want) ? QString() : columnType(want);
+        if (want.type == ColumnType::Numeric)
+            return widerNumber(have, want);
         if (want.type != ColumnType::Text)
             return QString();
         const int length = sqliteTextLength(have.type);
@@ -528,7 +599,9 @@ public:
         switch (c.type) {
         case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::Numeric: return longWholeNumber(c) ? fileWholeColumnType(c.name, longWholeDigits(c)) : QStringLiteral("REAL");
+        case ColumnType::Numeric:
+            return longWholeNumber(c) ? fileWholeColumnType(c.name, longWholeDigits(c))
+                                      : QStringLiteral("NUMERIC REAL(%1,%2)").arg(c.length > 0 ? c.length : 18).arg(c.scale);
         case ColumnType::Date: return QStringLiteral("TEXT");
         case ColumnType::Timestamp: return QStringLiteral("TEXT");
         case ColumnType::Blob: return QStringLiteral("BLOB");
@@ -751,7 +824,10 @@ public:
         const auto kept = FileWhole::of(v);
         return kept ? kept->bindable() : QVariant(longWholeText(v));
     }
-    std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override { return reckonedStatement(sql); }
+    std::shared_ptr<const ReckonedStatement> reckoned(const QString &sql) const override
+    {
+        return m_reckoner ? m_reckoner->statement(sql) : nullptr;
+    }
     bool nullsSortFirst() const override { return true; }
     QString keptApart() const override { return QStringLiteral(" LIMIT -1 OFFSET 0"); }
 
@@ -855,6 +931,7 @@ public:
         }
         addNumberFunctions(handle);
         addExactSum(handle);
+        m_reckoner = std::make_unique<Reckoner>(handle);
         addWholeNumberCollation(handle);
         addFileWholeFunctions(handle);
         if (writeGuardWanted()) {
@@ -933,6 +1010,7 @@ public:
     void onClose(Database &) const override
     {
         m_record.withdraw();
+        m_reckoner.reset();
         // A statement left unfinalized would keep the connection from closing.
         if (m_nextval)
             m_nextval->finalize();
@@ -972,6 +1050,8 @@ public:
 
 private:
     mutable bool m_watched = false;
+    // The connection's statements as the file runs them (SqliteReckoning.h).
+    mutable std::unique_ptr<Reckoner> m_reckoner;
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
     // The connection's part of the record beside the file: the user's while
     // the connection works for one, the run's while its transaction lasts.

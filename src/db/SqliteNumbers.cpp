@@ -3,6 +3,7 @@
 #include "core/LineReader.h"
 #include "db/DbError.h"
 #include "db/FileWholeNumber.h"
+#include "db/SqliteExact.h"
 
 #include <sqlite3.h>
 
@@ -98,6 +99,10 @@ void sqliteNumberResult(sqlite3_context *ctx, __int128 units)
         sqlite3_result_double(ctx, d.toStoredDouble());
         return;
     }
+    if (const auto whole = d.scaled(0)) {
+        sqlite3_result_int64(ctx, *whole);
+        return;
+    }
     char text[Decimal::kFixedTextRoom];
     sqlite3_result_text(ctx, text, d.writeString(text), SQLITE_TRANSIENT);
 }
@@ -162,22 +167,17 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && places >= 0 && millionthsOf(argv[0], millionths)
         && millionthsResult(ctx, places >= 6 ? millionths : roundedMillionths(millionths, places, Truncate)))
         return;
-    Decimal d;
-    if (!sqliteDecimal(argv[0], d)) {
-        sqlite3_result_error(ctx, "invalid number", -1);
-        return;
-    }
-    Decimal r;
-    try {
-        r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
-    } catch (const std::exception &) {
+    WideNumber w, r;
+    readWide(argv[0], w);
+    if (!w.rounded(places, Truncate, r)) {
         sqlite3_result_error(ctx, kNumberBeyondRange, -1);
         return;
     }
-    if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
-        sqlite3_result_int64(ctx, r.toLongLong());
+    long long whole = 0;
+    if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER && r.toInt64(whole))
+        sqlite3_result_int64(ctx, whole);
     else
-        sqliteNumberResult(ctx, r.units());
+        resultWide(ctx, r);
 }
 
 // As PostgreSQL: nulls are ignored; all null gives null. Two texts compare
@@ -238,16 +238,15 @@ void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
             return;
         }
     }
-    Decimal d;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !sqliteDecimal(argv[0], d))
+    WideNumber w;
+    if (readWide(argv[0], w) != NumberRead::Number)
         sqlite3_result_null(ctx);
     else
-        sqlite3_result_int(ctx, d.sign());
+        sqlite3_result_int(ctx, w.sign());
 }
 
 void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    Decimal d;
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_INTEGER: {
@@ -260,10 +259,13 @@ void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     case SQLITE_FLOAT: sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0]))); return;
     default:
-        if (sqliteDecimal(argv[0], d))
-            sqliteNumberResult(ctx, d.abs().units());
-        else
+        // a text of a number keeps its places (a worked-out number's digits, shown to its places)
+        if (WideNumber w; readWide(argv[0], w) == NumberRead::Number && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+            char text[WideNumber::kTextRoom];
+            sqlite3_result_text(ctx, text, w.magnitude().write(text), SQLITE_TRANSIENT);
+        } else {
             sqlite3_result_double(ctx, 0.0); // as the engine takes text that is no number
+        }
     }
 }
 
@@ -347,6 +349,49 @@ bool shortProduct(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     return true;
 }
 
+// The exact sum or product of the numbers the values stand for, at any
+// size (a text that is no number by its head, as + and * take it): with
+// Decimals while they hold it, else wider.
+template <bool Times>
+void wideCombination(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Decimal out(Times ? 1 : 0);
+    int i = 0;
+    try {
+        for (; i < argc; ++i) {
+            const int type = sqlite3_value_type(argv[i]);
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                break;
+            Decimal d;
+            if (!sqliteDecimal(argv[i], d))
+                break;
+            if (Times)
+                out *= d;
+            else
+                out += d;
+        }
+    } catch (const std::exception &) {
+        i = 0;
+        out = Decimal(Times ? 1 : 0);
+    }
+    if (i == argc) {
+        sqliteNumberResult(ctx, out.units());
+        return;
+    }
+    WideNumber w = WideNumber::fromUnits(out.units(), Decimal::kPlaces);
+    w.normalize();
+    for (; i < argc; ++i) {
+        WideNumber v;
+        readWide(argv[i], v);
+        if (!(Times ? WideNumber::multiply(w, v, w) : WideNumber::add(w, v, w))) {
+            resultBeyondRange(ctx);
+            return;
+        }
+        w.normalize();
+    }
+    resultWide(ctx, w);
+}
+
 // The exact sum or product of the decimals its arguments stand for (null
 // where one is null, as + and *), and the negation of one: the company
 // file's +, * and - on amounts, where the engine's own work in doubles.
@@ -370,22 +415,7 @@ void fnCombine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (Times && shortProduct(ctx, argc, argv))
         return;
-    Decimal out(Times ? 1 : 0);
-    for (int i = 0; i < argc; ++i) {
-        Decimal d;
-        if (!sqliteDecimal(argv[i], d))
-            d = Decimal(); // text that is no number counts nothing, as + and * take it
-        try {
-            if (Times)
-                out *= d;
-            else
-                out += d;
-        } catch (const std::exception &) {
-            sqlite3_result_error(ctx, kNumberBeyondRange, -1);
-            return;
-        }
-    }
-    sqliteNumberResult(ctx, out.units());
+    wideCombination<Times>(ctx, argc, argv);
 }
 
 // a + b and a - b, for the most common case in one step: two doubles (or
@@ -407,72 +437,31 @@ void fnTwo(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (long long x = 0, y = 0; (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && millionthsOf(argv[0], x) && millionthsOf(argv[1], y)
                                 && millionthsResult(ctx, Minus ? x - y : x + y))
         return;
-    Decimal a, b;
-    if (!sqliteDecimal(argv[0], a))
-        a = Decimal();
-    if (!sqliteDecimal(argv[1], b))
-        b = Decimal();
-    try {
-        sqliteNumberResult(ctx, (Minus ? a - b : a + b).units());
-    } catch (const std::exception &) {
-        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
-    }
+    WideNumber a, b, r;
+    readWide(argv[0], a);
+    readWide(argv[1], b);
+    if (!(Minus ? WideNumber::subtract(a, b, r) : WideNumber::add(a, b, r)))
+        resultBeyondRange(ctx);
+    else
+        resultWide(ctx, r);
 }
 
-void fnDivided(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-        const sqlite3_int64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
-        if (y == 0)
-            sqlite3_result_null(ctx);
-        else if (!(y == -1 && x == std::numeric_limits<sqlite3_int64>::min()))
-            sqlite3_result_int64(ctx, x / y); // whole numbers divide as the engine's: toward zero
-        else
-            sqlite3_result_double(ctx, -double(x));
-        return;
-    }
-    Decimal a, b;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL || !sqliteDecimal(argv[1], b)
-        || b.isZero()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (!sqliteDecimal(argv[0], a))
-        a = Decimal();
-    try {
-        sqliteNumberResult(ctx, (a / b).units());
-    } catch (const std::exception &) {
-        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
-    }
-}
-
+// The negation of a number; the text of one keeps its places.
 void fnMinus(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    Decimal d;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+    WideNumber w;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
-    else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min())
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
         sqlite3_result_int64(ctx, -sqlite3_value_int64(argv[0]));
-    else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+    } else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
         sqlite3_result_double(ctx, -sqlite3_value_double(argv[0]));
-    else
-        sqliteNumberResult(ctx, sqliteDecimal(argv[0], d) ? (-d).units() : 0);
-}
-
-// A worked-out number where the engine compares, sorts or groups it: the
-// file's functions give a number of more digits than a double holds as its
-// exact digits, and here it is the double nearest them. Other values as
-// they are.
-void fnNum(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    // (a text of fewer digits, such as a code of digits, is no worked-out number)
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        if (const auto d = sqliteTextDecimal(argv[0]); d && !d->heldByDouble()) {
-            sqlite3_result_double(ctx, d->toStoredDouble());
-            return;
-        }
+    } else if (readWide(argv[0], w) == NumberRead::Number && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        char text[WideNumber::kTextRoom];
+        sqlite3_result_text(ctx, text, w.negated().write(text), SQLITE_TRANSIENT);
+    } else {
+        resultWide(ctx, w.negated());
     }
-    sqlite3_result_value(ctx, argv[0]);
 }
 
 // The write rule of a number column (value, places, whole digits, column):
@@ -496,16 +485,26 @@ void fnPut(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_double(ctx, double(static_cast<long double>(m) / 1e6L));
         return;
     }
-    Decimal d;
-    if (!sqliteDecimal(argv[0], d)) {
-        if (type == SQLITE_TEXT && !sqliteTextDecimal(argv[0]))
-            sqlite3_result_value(ctx, argv[0]); // text that is no number: as the column takes it
-        else
-            sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+    WideNumber w, r;
+    if (readWide(argv[0], w) != NumberRead::Number) {
+        sqlite3_result_value(ctx, argv[0]); // text that is no number: as the column takes it
         return;
     }
+    if (places >= 0 && places < w.scale() ? !w.rounded(places, false, r) : (r = w, false)) {
+        sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    Decimal d;
     try {
-        d = keptByFile(d, places, whole, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[3]))));
+        const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[3])));
+        __int128 units = 0;
+        if (!r.toUnits(units)) {
+            char text[WideNumber::kTextRoom];
+            const QString shown = QString::fromLatin1(text, r.write(text));
+            throw DbError(DbError::Kind::BadInput,
+                          whole >= 0 ? beyondColumnText(column, shown, whole, places) : DbError::beyondFileLimit(column, shown));
+        }
+        d = keptByFile(Decimal::fromUnits(units), places, whole, column);
     } catch (const DbError &e) {
         const QByteArray words = e.text().toUtf8();
         sqlite3_result_error(ctx, words.constData(), int(words.size()));
@@ -551,7 +550,6 @@ void addNumberFunctions(sqlite3 *handle)
         sqlite3_create_function_v2(handle, "trunc", n, flags, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(handle, "kovra_numtext", 1, flags, nullptr, fnNumText, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "kovra_num", 1, flags, nullptr, fnNum, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_put", 4, flags, nullptr, fnPut, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "sign", 1, flags, nullptr, fnSign, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_plus", -1, flags, nullptr, fnCombine<false>, nullptr, nullptr, nullptr);
@@ -559,10 +557,10 @@ void addNumberFunctions(sqlite3 *handle)
     sqlite3_create_function_v2(handle, "kovra_minus", 1, flags, nullptr, fnMinus, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_plus", 2, flags, nullptr, fnTwo<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "kovra_minus", 2, flags, nullptr, fnTwo<true>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "kovra_divided", 2, flags, nullptr, fnDivided, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "abs", 1, flags, nullptr, fnAbs, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "greatest", -1, flags, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "least", -1, flags, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+    addExactFunctions(handle);
 }
 
 } // namespace kovra::db

@@ -20,10 +20,12 @@ namespace kovra::db {
 // amount of it and reads back as it was, and as its exact digits (text,
 // never exponent form) where it has more digits than a double holds (a sum
 // past 10^13 rupees at two places), which the program reads exactly and
-// these functions take exactly. Such a text never reaches the engine's own
-// comparisons: every statement is reckoned (SqliteReckoning.h), and where it
-// compares, sorts or groups a worked-out number, kovra_num makes it the
-// double nearest it.
+// these functions take exactly; a whole number past a double's, within 64
+// bits, as an integer. Such a text never reaches the engine's own order of
+// numbers: every statement is reckoned (SqliteReckoning.h), and where it
+// compares, sorts or groups a worked-out number, it does so by the key of
+// its exact order (kovra_key, SqliteExact.h). A number past what a Decimal
+// holds (or of more places) is reckoned wider (WideNumber).
 
 // The error text of a sum or rounding beyond what a number holds.
 inline constexpr const char *kNumberBeyondRange = "number out of range";
@@ -65,7 +67,8 @@ Decimal keptByFile(const Decimal &v, int places, int whole, const QString &colum
 QString beyondColumnText(const QString &column, const QString &value, int whole, int places);
 
 // ROUND and TRUNC (one or two arguments), SIGN, ABS, GREATEST and LEAST,
-// and kovra_numtext on the connection, by the rule above.
+// and kovra_numtext on the connection, by the rule above, with the file's
+// exact functions (SqliteExact.h).
 void addNumberFunctions(sqlite3 *handle);
 
 } // namespace kovra::db

@@ -1,5 +1,7 @@
 #include "db/SqliteSum.h"
 
+#include "db/SqliteExact.h"
+#include "db/SqliteFixed.h"
 #include "db/SqliteNumbers.h"
 
 #include "core/Decimal.h"
@@ -25,18 +27,67 @@ namespace {
 // Whole numbers alone sum to a whole number, as the engine's own SUM gives
 // them.
 struct ExactSum {
-    __int128 units;
+    __int128 units;   // the sum in units of 10^-(18 + finer)
+    int finer;        // places past eighteen the sum has taken (a quotient's)
     long long values; // not null
     bool fraction;    // a value other than a whole number was added
-    bool overflow;    // the count passed 128 bits on the way
+    bool overflow;    // past what the wide sum holds
+    bool wide;        // the sum is `w`, past what `units` holds (or of more places)
+    WideNumber w;
 };
+
+// From now on the sum is wide.
+void widen(ExactSum &s)
+{
+    if (s.wide)
+        return;
+    s.wide = true;
+    s.w = WideNumber::fromUnits(s.units, Decimal::kPlaces + s.finer);
+}
+
+// A value of more than eighteen places into the sum, its places taken on;
+// false where the count no longer holds it.
+bool addFiner(ExactSum &s, const Fixed &f, int sign)
+{
+    const int places = fixedPlaces(f);
+    if (s.wide || places - Decimal::kPlaces > 20)
+        return false;
+    if (const int needed = places - Decimal::kPlaces; needed > s.finer) {
+        __int128 units = s.units;
+        if (!unitsTimesTen(units, needed - s.finer))
+            return false;
+        s.units = units;
+        s.finer = needed;
+    }
+    __int128 units = 0, out = 0;
+    if (!fixedUnits(f, Decimal::kPlaces + s.finer, units) || __builtin_add_overflow(s.units, sign > 0 ? units : -units, &out))
+        return false;
+    s.units = out;
+    return true;
+}
+
+void addWide(ExactSum &s, const WideNumber &v, int sign)
+{
+    widen(s);
+    if (!WideNumber::add(s.w, sign > 0 ? v : v.negated(), s.w))
+        s.overflow = true;
+    s.w.normalize();
+}
 
 constexpr __int128 kMillionth = 1000000000000LL; // 10^-6 in units of 10^-18
 
 void addUnits(ExactSum &s, __int128 units, int sign)
 {
-    if (__builtin_add_overflow(s.units, sign > 0 ? units : -units, &s.units))
-        s.overflow = true;
+    if (s.wide) {
+        addWide(s, WideNumber::fromUnits(units, Decimal::kPlaces), sign);
+        return;
+    }
+    __int128 finer = units, out = 0;
+    if ((s.finer == 0 || unitsTimesTen(finer, s.finer)) && !__builtin_add_overflow(s.units, sign > 0 ? finer : -finer, &out)) {
+        s.units = out;
+        return;
+    }
+    addWide(s, WideNumber::fromUnits(units, Decimal::kPlaces), sign);
 }
 
 void addDouble(ExactSum &s, double d, int sign)
@@ -46,11 +97,11 @@ void addDouble(ExactSum &s, double d, int sign)
         addUnits(s, __int128(millionths) * kMillionth, sign);
         return;
     }
-    try {
-        addUnits(s, Decimal::fromDouble(d).units(), sign);
-    } catch (const std::exception &) {
-        s.overflow = true;
-    }
+    const WideNumber w = wideOfDouble(d);
+    if (__int128 units = 0; w.toUnits(units))
+        addUnits(s, units, sign);
+    else
+        addWide(s, w, sign);
 }
 
 // Adds the value (sign -1: takes it away, for a window's row that leaves).
@@ -72,15 +123,22 @@ void addValue(ExactSum &s, sqlite3_value *v, int sign)
     // holds comes as its digits) are taken as they are; other text as the
     // engine reads it.
     s.values += sign;
-    if (const auto exact = sqliteTextDecimal(v)) {
-        s.fraction = s.fraction || exact->places() > 0;
-        addUnits(s, exact->units(), sign);
-        return;
+    if (Fixed f; fixedOf(v, f)) {
+        s.fraction = s.fraction || fixedPlaces(f) > 0;
+        if (__int128 units = 0; fixedUnits(f, units)) {
+            addUnits(s, units, sign);
+            return;
+        }
+        if (addFiner(s, f, sign))
+            return;
     }
-    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER)
-        addUnits(s, __int128(sqlite3_value_int64(v)) * 1000000000000000000LL, sign);
+    WideNumber w;
+    readWide(v, w);
+    s.fraction = s.fraction || w.places() > 0;
+    if (__int128 units = 0; w.toUnits(units))
+        addUnits(s, units, sign);
     else
-        addDouble(s, sqlite3_value_double(v), sign);
+        addWide(s, w, sign);
 }
 
 void result(sqlite3_context *ctx, const ExactSum *s)
@@ -91,6 +149,18 @@ void result(sqlite3_context *ctx, const ExactSum *s)
     }
     if (s->overflow) {
         sqlite3_result_error(ctx, kNumberBeyondRange, -1);
+        return;
+    }
+    if (s->wide) {
+        resultWide(ctx, s->w);
+        return;
+    }
+    if (s->finer > 0) {
+        Fixed f;
+        f.negative = s->units < 0;
+        f.digits = s->units < 0 ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(s->units) : static_cast<unsigned __int128>(s->units);
+        f.scale = Decimal::kPlaces + s->finer;
+        resultFixed(ctx, f);
         return;
     }
     if (!s->fraction) {

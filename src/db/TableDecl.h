@@ -218,10 +218,13 @@ struct NumberDigits {
 };
 
 // The numbers' digits of every table declared to this process (each table
-// that ensureSchema, ensureTable or Database::createWorkTable is given): the
-// bulk load checks its numbers against them on every engine, as the server
-// checks its NUMERIC columns and as SQLite, which keeps any number, would
-// not. A table declared again takes its latest declaration.
+// that ensureSchema, ensureTable or Database::createWorkTable is given). The
+// write rule never rests on them: every connection reads each table's
+// digits from the engine's dictionary (Database::numberDigits), a company
+// file's number columns declared with them (NUMERIC REAL(18,4)); only the
+// digits of a long whole number's column, which a company file keeps as an
+// integer by a check of its own, are told from here where declared, for a
+// refusal's words. A table declared again takes its latest declaration.
 void noteDeclaredNumbers(const TableDecl &table);
 // The declared digits of a number column (table and column in any case);
 // nothing for a column declared no number, or of a table not declared here.

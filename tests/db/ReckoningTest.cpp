@@ -1,11 +1,15 @@
+#include "PlainSqlite.h"
 #include "TestDb.h"
 #include "TestMain.h"
 
 #include "db/BulkLoad.h"
 #include "db/DriverHandle.h"
 #include "db/KeyedUpdate.h"
+#include "db/ReckonCheck.h"
+#include "db/ReadOnlyQuery.h"
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
+#include "db/WideNumber.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -61,7 +65,7 @@ void makeTable(Database &db)
     t.columns = {Column::integer(QStringLiteral("ID")), Column::integer(QStringLiteral("G")), Column::integer(QStringLiteral("P")),
                  Column::numeric(QStringLiteral("A"), 24, 9), Column::numeric(QStringLiteral("B"), 24, 9),
                  Column::numeric(QStringLiteral("C"), 24, 9), Column::numeric(QStringLiteral("TWO"), 16, 2),
-                 Column::text(QStringLiteral("NOTE"), 40)};
+                 Column::text(QStringLiteral("NOTE"), 40), Column::numeric(QStringLiteral("ORDERNO"), 20, 0)};
     ensureTable(db, t);
 }
 
@@ -148,6 +152,25 @@ QString refusalOf(const std::function<void()> &write)
         return QString::fromUtf8(e.what());
     }
     return QString();
+}
+
+// The child of aProcessThatDeclaredNothingWritesByTheRule: opens the
+// company and writes 1.005 by the bulk load and 2.005 by the keyed update.
+int writeUndeclared(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    Transaction tx(*db);
+    BulkLoad load(*db, QStringLiteral("RECKONED"), {QStringLiteral("ID"), QStringLiteral("TWO")}, BulkLoad::Mode::Direct);
+    load.beginRow(1);
+    load.integer(1);
+    load.number(Decimal::fromString(u"1.005"));
+    load.finish();
+    KeyedUpdate up(*db, QStringLiteral("RECKONED"), QStringLiteral("ID"), {QStringLiteral("TWO")}, QString());
+    up.beginRow(2);
+    up.number(Decimal::fromString(u"2.005"));
+    up.finish();
+    tx.commit();
+    return 0;
 }
 
 class ReckoningTest : public QObject {
@@ -280,6 +303,111 @@ private Q_SLOTS:
         });
     }
 
+    // Statements the file reckoned wrongly, refused or broke, each against
+    // the server's answer: rows written first (";" between), then the
+    // statement, {NUM} its numeric parameter and `binds` its values; the
+    // rows read, "|" between, a blank between their values.
+    void statementsAsTheServerAnswersThem_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<QString>("expected");
+        const QVariantList none;
+        const auto d = [](const char *v) { return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(v))); };
+        QTest::newRow("a cast parameter of a whole number divides as a number, not toward zero")
+            << "" << "SELECT 7 / {NUM}" << QVariantList{d("2")} << "3.5";
+        QTest::newRow("a whole sum times a cast rate a day's interest")
+            << "INSERT INTO RECKONED (ID, P) VALUES (1, 1), (2, 3)" << "SELECT ROUND(SUM(P) * 1000 * {NUM} / 100 / 365, 8) FROM RECKONED"
+            << QVariantList{d("18")} << "1.97260274";
+        QTest::newRow("a quotient by a NULLIF of a tiny number, its places from its divisor's")
+            << "" << "SELECT ROUND(100 / NULLIF(0.0000001234, 0), 2)" << none << "810372771.47";
+        QTest::newRow("NULLIF of a sum of sixteen digits keeps them")
+            << "INSERT INTO RECKONED (ID, A) VALUES (1, 19999999999999.9), (2, 0.08)" << "SELECT NULLIF(SUM(A), 0) FROM RECKONED" << none
+            << "19999999999999.98";
+        QTest::newRow("MAX of a sixteen-digit sum, a ten-thousandth added")
+            << "INSERT INTO RECKONED (ID, G, A) VALUES (1, 1, 123456789012.3), (2, 1, 0.0458), (3, 2, 5)"
+            << "SELECT MAX(s) + 0.0001 FROM (SELECT G, SUM(A) AS s FROM RECKONED GROUP BY G) x" << none << "123456789012.3459";
+        QTest::newRow("an average of its quotient's places times three million")
+            << "INSERT INTO RECKONED (ID, A) VALUES (1, 0.1), (2, 0.2), (3, 0.4)" << "SELECT ROUND(AVG(A) * 3000000, 4) FROM RECKONED" << none
+            << "700000";
+        QTest::newRow("ordered by a result that holds a parameter")
+            << "INSERT INTO RECKONED (ID, G, A) VALUES (1, 1, 5), (2, 2, 3), (3, 2, 4)"
+            << "SELECT G, SUM(A) * {NUM} AS s FROM RECKONED GROUP BY G ORDER BY s DESC" << QVariantList{d("2")} << "2 14 | 1 10";
+        QTest::newRow("a UNION ALL ordered by a worked-out column")
+            << "INSERT INTO RECKONED (ID, A) VALUES (1, 5), (2, 7)"
+            << "SELECT A * 2 AS v FROM RECKONED WHERE ID = 1 UNION ALL SELECT A + 1 FROM RECKONED WHERE ID = 2 ORDER BY v" << none
+            << "8 | 10";
+        QTest::newRow("columns named LAST, KEY and NO reckon as names")
+            << "" << "SELECT LAST + 1, KEY * 2, NO - 1 FROM (SELECT 1 AS LAST, 2 AS KEY, 3 AS NO) x" << none << "2 4 2";
+        QTest::newRow("a WITH's worked-out column of sixteen digits compared and ordered as a number")
+            << "INSERT INTO RECKONED (ID, G, A) VALUES (1, 1, 19999999999999.9), (2, 1, 0.08), (3, 2, -5)"
+            << "WITH w(g, tot) AS (SELECT G, SUM(A) FROM RECKONED GROUP BY G) SELECT g, tot FROM w WHERE tot < 30000000000000 ORDER BY tot"
+            << none << "2 -5 | 1 19999999999999.98";
+        QTest::newRow("an order number of nineteen digits found by its literal")
+            << "INSERT INTO RECKONED (ID, ORDERNO) VALUES (1, 1234567890123456789), (2, 1234567890123456788)"
+            << "SELECT ID FROM RECKONED WHERE ORDERNO = 1234567890123456789" << none << "1";
+        QTest::newRow("order numbers past 64 bits found, ranged and ordered by their literals")
+            << "INSERT INTO RECKONED (ID, ORDERNO) VALUES (1, 12345678901234567890), (2, 12345678901234567889), (3, 9223372036854775807), "
+               "(4, 99999999999999999999), (5, 9300000000000000000), (6, 9300000000000000001)"
+            << "SELECT ID, ORDERNO FROM RECKONED WHERE ORDERNO = 12345678901234567890 OR ORDERNO IN (99999999999999999999, 9300000000000000000, 5) "
+               "OR ORDERNO BETWEEN 9223372036854775806 AND 9300000000000000000 ORDER BY ORDERNO DESC"
+            << none << "4 99999999999999999999 | 1 12345678901234567890 | 5 9300000000000000000 | 3 9223372036854775807";
+        QTest::newRow("an order number past 64 bits compared with a bound whole number and ranged")
+            << "INSERT INTO RECKONED (ID, ORDERNO) VALUES (1, 12345678901234567890), (2, 7), (3, 12345678901234567891)"
+            << "SELECT ID, MAX(ORDERNO) FROM RECKONED WHERE ORDERNO > {NUM} OR ORDERNO = ? OR ORDERNO = 7 GROUP BY ID ORDER BY MAX(ORDERNO)"
+            << QVariantList{d("12345678901234567890"), d("12345678901234567890")} << "2 7 | 1 12345678901234567890 | 3 12345678901234567891";
+        QTest::newRow("sums past 5.5 x 10^11 a ten-thousandth apart are unequal")
+            << "INSERT INTO RECKONED (ID, G, A, B) SELECT n, 1, 50000000000.0001, CASE WHEN n = 12 THEN 50000000000.0002 ELSE "
+               "50000000000.0001 END FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 12) SELECT n FROM c) c"
+            << "SELECT G, SUM(B) - SUM(A) FROM RECKONED GROUP BY G HAVING SUM(A) <> SUM(B)" << none << "1 0.0001";
+        QTest::newRow("a sum of bound products crossing 1.7 x 10^20 on its way, divided")
+            << "INSERT INTO RECKONED (ID, A) VALUES (1, 99999999999999.9), (2, 99999999999999.9)"
+            << "SELECT ROUND(SUM(A * {NUM}) / 7, 2) FROM RECKONED" << QVariantList{d("1000000")} << "28571428571428542857.14";
+        QTest::newRow("a product of three thirteen-digit amounts worked out past 10^20")
+            << "INSERT INTO RECKONED (ID, A, B, C) VALUES (1, 1234567890123.45, 9876543210987.65, 1111111111111.11)"
+            << "SELECT ROUND(A * B * C / (B * C), 2), ROUND(A * B * C / 1000000000000000000000000, 0) FROM RECKONED" << none
+            << "1234567890123.45 13548070126336";
+    }
+    void statementsAsTheServerAnswersThem()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, select);
+        QFETCH(QVariantList, binds);
+        QFETCH(QString, expected);
+        onEveryEngine([&](test::TestDb &t, QStringList &problems) {
+            for (const QString &r : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                t->exec(r);
+            const QString sql = QString(select).replace(QLatin1String("{NUM}"), t->dialect().numericParam());
+            QStringList got;
+            try {
+                RowReader q(t.db(), sql, binds);
+                while (q.next()) {
+                    QStringList cells;
+                    for (int i = 0; i < q.columnCount(); ++i)
+                        cells << (q.isNull(i) ? QStringLiteral("null") : q.decimal(i)->toString());
+                    got << cells.join(QLatin1Char(' '));
+                }
+            } catch (const std::exception &e) {
+                got = QStringList{QStringLiteral("refused: ") + QString::fromUtf8(e.what())};
+            }
+            if (got.join(QStringLiteral(" | ")) != expected)
+                problems << QStringLiteral("%1, %2:\n  read     %3\n  expected %4").arg(engineName(t->engine()), sql, got.join(QStringLiteral(" | ")), expected);
+            // as an operator types it into the query builder, on a connection of its own
+            if (!binds.isEmpty())
+                return;
+            QStringList typed;
+            for (const QVariantList &row : runReadOnly(t.db(), sql, [](const QList<ReadSource> &) {}).rows) {
+                QStringList cells;
+                for (const QVariant &v : row)
+                    cells << (v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v).toString());
+                typed << cells.join(QLatin1Char(' '));
+            }
+            if (typed.join(QStringLiteral(" | ")) != expected)
+                problems << QStringLiteral("%1, typed, %2:\n  read     %3\n  expected %4").arg(engineName(t->engine()), sql, typed.join(QStringLiteral(" | ")), expected);
+        });
+    }
+
     // Every path that writes a number: a bound value (as a Decimal and as
     // its text), a value a statement works out (INSERT ... SELECT, UPDATE
     // SET), the bulk load in each of its modes and the keyed update. A
@@ -363,6 +491,180 @@ private Q_SLOTS:
         });
     }
 
+    // The write rule is the company file's own, in every connection from
+    // its opening: each table's places as the file declares them (a table
+    // no declaration of the program's made, a temporary table by its own
+    // before a file table of its name), the table's own order of columns,
+    // every way a statement writes (a SELECT *, a row of values), and by
+    // the table as it is now where the statement was written before (for a
+    // table since made again, for another file's table of the name).
+    void theWriteRuleIsTheFilesOwn_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a table made by the file's words alone")
+            << "CREATE TABLE HANDMADE (ID INTEGER, V NUMERIC REAL(14,2))" << "INSERT INTO HANDMADE VALUES (1, 1.005)"
+            << "SELECT V FROM HANDMADE" << "1.01";
+        QTest::newRow("a temporary table by its own places")
+            << "CREATE TEMP TABLE RECKONED (ID INTEGER, TWO NUMERIC REAL(16,4))" << "INSERT INTO RECKONED (ID, TWO) VALUES (1, 1.00005)"
+            << "SELECT TWO FROM RECKONED" << "1.0001";
+        QTest::newRow("the file's table beside a temporary one of its name")
+            << "CREATE TEMP TABLE RECKONED (ID INTEGER, TWO NUMERIC REAL(16,4))" << "INSERT INTO main.RECKONED (ID, TWO) VALUES (1, 1.00005)"
+            << "SELECT TWO FROM main.RECKONED" << "1";
+        QTest::newRow("a row without its columns in the table's own order")
+            << "CREATE TABLE TWOCOLS (B NUMERIC REAL(14,4), A NUMERIC REAL(14,2))" << "INSERT INTO TWOCOLS VALUES (1.00005, 1.005)"
+            << "SELECT B, A FROM TWOCOLS" << "1.0001 1.01";
+        QTest::newRow("INSERT ... SELECT *")
+            << "CREATE TABLE WIDE (V NUMERIC REAL(18,6)); INSERT INTO WIDE VALUES (1.123456); CREATE TABLE NARROW (V NUMERIC REAL(14,2))"
+            << "INSERT INTO NARROW SELECT * FROM WIDE" << "SELECT V FROM NARROW" << "1.12";
+        QTest::newRow("UPDATE ... SET (a, b) = (values)")
+            << "INSERT INTO RECKONED (ID) VALUES (1)" << "UPDATE RECKONED SET (TWO, A) = (1.005, 2.0000000005) WHERE ID = 1"
+            << "SELECT TWO, A FROM RECKONED" << "1.01 2.000000001";
+        QTest::newRow("UPDATE ... SET (a, b) = (SELECT ...)")
+            << "INSERT INTO RECKONED (ID) VALUES (1)" << "UPDATE RECKONED SET (TWO, A) = (SELECT 1.005, 2.0000000005) WHERE ID = 1"
+            << "SELECT TWO, A FROM RECKONED" << "1.01 2.000000001";
+        QTest::newRow("the same statement after its table is made again with other places")
+            << "CREATE TABLE REMADE (V NUMERIC REAL(14,4)); INSERT INTO REMADE VALUES (1.005); DROP TABLE REMADE; "
+               "CREATE TABLE REMADE (V NUMERIC REAL(14,2))"
+            << "INSERT INTO REMADE VALUES (1.005)" << "SELECT V FROM REMADE" << "1.01";
+        QTest::newRow("the same statement written first for another file, its table of other places")
+            << "elsewhere: CREATE TABLE TWOFILES (ID INTEGER, V NUMERIC REAL(14,4)) | CREATE TABLE TWOFILES (ID INTEGER, V NUMERIC REAL(14,2))"
+            << "INSERT INTO TWOFILES VALUES (1, 1.005)" << "SELECT V FROM TWOFILES" << "1.01";
+        QTest::newRow("a number column of an earlier release (REAL alone) keeps what a double holds")
+            << "CREATE TABLE BARE (V REAL)" << "INSERT INTO BARE VALUES (1.005)" << "SELECT V FROM BARE" << "1.005";
+    }
+    void theWriteRuleIsTheFilesOwn()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, write);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        // "elsewhere: <setup> | <setup>": the write runs first on another
+        // company's file, made by the first part
+        if (setup.startsWith(QLatin1String("elsewhere: "))) {
+            test::TestDb other(Engine::Sqlite);
+            const QStringList parts = setup.mid(11).split(QLatin1String(" | "));
+            other->exec(parts[0]);
+            other->exec(write);
+            setup = parts[1];
+        }
+        test::TestDb t(Engine::Sqlite);
+        makeTable(t.db());
+        for (const QString &s : setup.split(QLatin1Char(';')))
+            t->exec(s.trimmed());
+        t->exec(write);
+        QStringList got;
+        for (const Line &l : reckoningtest::read(t.db(), read))
+            for (const auto &c : l)
+                got << (c ? c->toString() : QStringLiteral("null"));
+        QCOMPARE(got.join(QLatin1Char(' ')), expected);
+        // past the column, or past what the file keeps: refused, whatever the table
+        if (write.contains(QLatin1String("1.005"))) {
+            const QString past = QString(write).replace(QLatin1String("1.005"), QLatin1String("123456789012345678.005"));
+            const QString refused = refusalOf([&] { t->exec(past); });
+            QVERIFY2(refused.contains(QLatin1String(DbError::kFileLimitReached)) || refused.contains(QLatin1String("too large a number")),
+                     qPrintable(past + QStringLiteral(": ") + refused));
+        }
+    }
+
+    // What is no decimal keeps the engine's own reckoning, as any client of
+    // the file reckons it: a text's head, a date's text, julianday's
+    // doubles, whole numbers; read on the program's connection and by the
+    // standard engine alone, the same.
+    void theEnginesOwnReckoningStays_data()
+    {
+        QTest::addColumn<QString>("select");
+        for (const char *s : {"SELECT '12abc' + 1", "SELECT '2025-06-16' + 1", "SELECT NOTE * 2 FROM RECKONED",
+                              "SELECT julianday('2025-06-16 10:30:01') - julianday('2025-01-01')",
+                              "SELECT (julianday('2025-06-16 10:30:01') - julianday('2025-01-01')) * 24",
+                              "SELECT CAST(julianday('2025-06-16 10:30:01') - julianday('2025-01-01') AS INTEGER)",
+                              "SELECT 7 / 2, 7 % 3, -7 / 2, 9223372036854775807 - 1", "SELECT '3' || 4, 5 || '6'", "SELECT length(NOTE) * 3 FROM RECKONED",
+                              "SELECT '{\"a\": 2}' ->> '$.a' * 3"})
+            QTest::newRow(s) << QString::fromLatin1(s);
+    }
+    void theEnginesOwnReckoningStays()
+    {
+        QFETCH(QString, select);
+        test::TestDb t(Engine::Sqlite);
+        makeTable(t.db());
+        t->exec(QStringLiteral("INSERT INTO RECKONED (ID, NOTE) VALUES (1, '12.5abc')"));
+        // a number as the engine writes it: fifteen significant digits
+        const auto number = [](QString text) {
+            WideNumber n;
+            const QByteArray b = text.toLatin1();
+            if (!WideNumber::parse(b.constData(), int(b.size()), n))
+                return text;
+            n.normalize();
+            char out[WideNumber::kTextRoom];
+            return QString::fromLatin1(out, n.write(out));
+        };
+        QStringList ours;
+        for (Query q = t->query(select); q.next();) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i)
+                cells << number(q.value(i).metaType().id() == QMetaType::Double ? QString::number(q.value(i).toDouble(), 'g', 15) : q.text(i));
+            ours << cells.join(QLatin1Char(' '));
+        }
+        QStringList plain;
+        for (const QString &row : test::plainSqlite(t.source().path, select)) {
+            QStringList cells;
+            for (const QString &c : row.split(QLatin1Char(' ')))
+                cells << number(c);
+            plain << cells.join(QLatin1Char(' '));
+        }
+        QCOMPARE(ours, plain);
+    }
+
+    // A process that declared nothing (it ran no schema check, made no
+    // table) writes by the file's rule all the same: its bulk load and its
+    // keyed update round to the places the file declares.
+    void aProcessThatDeclaredNothingWritesByTheRule()
+    {
+        test::TestDb t(Engine::Sqlite);
+        makeTable(t.db());
+        t->exec(QStringLiteral("INSERT INTO RECKONED (ID, TWO) VALUES (2, 0)"));
+        QString told;
+        QCOMPARE(test::runChild(QStringList{QStringLiteral("writeUndeclared")} + t.childArgs(), &told), 0);
+        QCOMPARE(shown(read(t.db(), QStringLiteral("SELECT ID, TWO FROM RECKONED ORDER BY ID"))), QStringLiteral("1 1.01 | 2 2.01"));
+    }
+
+    // Every statement the tests run is read back as the file runs it (the
+    // check the watch of the writes runs too): the words as written but for
+    // the file's functions, or the statement is refused. The check tells a
+    // cast dropped, an operator lost, a sum regrouped; it takes what the
+    // writing puts around a statement.
+    void theReadingBackTellsAStatementChanged_data()
+    {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("rewritten");
+        QTest::addColumn<bool>("faithful");
+        QTest::newRow("a cast kept") << "SELECT 7 / CAST(? AS REAL)" << "SELECT kovra_divided(7, kovra_real(?), 0, -1) AS \"7 / CAST(? AS REAL)\"" << true;
+        QTest::newRow("a cast dropped") << "SELECT 7 / CAST(? AS REAL)" << "SELECT kovra_divided(7, ?) AS \"7 / CAST(? AS REAL)\"" << false;
+        QTest::newRow("a name's operator lost") << "SELECT LAST + 1 FROM T" << "SELECT LAST 1 FROM T" << false;
+        QTest::newRow("a difference regrouped") << "SELECT A - B - C FROM T" << "SELECT kovra_minus(A, kovra_minus(B, C)) AS \"A - B - C\" FROM T" << false;
+        QTest::newRow("a difference of three terms") << "SELECT A - B - C FROM T" << "SELECT kovra_plus(A, kovra_minus(B), kovra_minus(C)) AS \"A - B - C\" FROM T" << true;
+        QTest::newRow("a result's name lost") << "SELECT SUM(A) FROM T" << "SELECT kovra_sum_r(A, 4) FROM T" << false;
+        QTest::newRow("a compound ordered by a key")
+            << "SELECT A AS v FROM T UNION ALL SELECT B FROM T ORDER BY v"
+            << "SELECT * FROM (SELECT kovra_value(A) AS v FROM T UNION ALL SELECT B FROM T) ORDER BY kovra_key(\"V\")" << true;
+        QTest::newRow("a compound ordered by another column")
+            << "SELECT A AS v, B AS w FROM T UNION ALL SELECT B, A FROM T ORDER BY v"
+            << "SELECT * FROM (SELECT A AS v, B AS w FROM T UNION ALL SELECT B, A FROM T) ORDER BY kovra_key(\"W\")" << false;
+        QTest::newRow("SELECT * written by its place")
+            << "INSERT INTO T SELECT * FROM U"
+            << "INSERT INTO T WITH kovra_rows(k1) AS (SELECT * FROM U) SELECT kovra_put(k1, 2, 12, 'V') FROM kovra_rows" << true;
+    }
+    void theReadingBackTellsAStatementChanged()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, rewritten);
+        QFETCH(bool, faithful);
+        const QString why = reckon::unfaithful(original, rewritten);
+        QVERIFY2(why.isEmpty() == faithful, qPrintable(why.isEmpty() ? QStringLiteral("taken as faithful") : why));
+    }
+
     // The watch every test runs under: a number that reaches the company
     // file around the write rule (here a text of sixteen digits written by
     // the engine's own interface) fails the next statement, and so the
@@ -383,5 +685,6 @@ private Q_SLOTS:
 } // namespace reckoningtest
 
 using reckoningtest::ReckoningTest;
+KOVRA_CHILD(writeUndeclared, reckoningtest::writeUndeclared)
 KOVRA_TEST(ReckoningTest)
 #include "ReckoningTest.moc"
