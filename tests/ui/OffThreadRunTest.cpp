@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -74,6 +77,41 @@ private Q_SLOTS:
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR} WHERE CLR = '&HFFFFFF'")).toInt(), 0);
         // and no statement of the window's after it is refused for the stop
         QCOMPARE(t.db().exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HFFFFFF', 'Y')")), 1);
+    }
+
+    // The window's thread went on using the connection while a run had it
+    // (a timer's read, a step's look-up): two threads on one connection.
+    // Only the thread that has it is answered; the window's statement is
+    // refused as a fault, and the run and the connection go on unharmed.
+    void theConnectionAnswersOnlyTheThreadThatHasIt()
+    {
+        TestDb t;
+        Window w;
+        QStringList refused;
+        const auto tried = std::make_shared<std::atomic<bool>>(false);
+        w.onTurn = [&] {
+            if (tried->load())
+                return;
+            try {
+                t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR}"));
+                refused << QStringLiteral("answered");
+            } catch (const std::logic_error &e) {
+                refused << QString::fromUtf8(e.what());
+            }
+            tried->store(true);
+        };
+        const int colours = ui::runOffThread<int>(t.db(), w, QStringLiteral("The test run was stopped."), [tried](db::Database &db, const ui::RunSteps &) {
+            // (at work until the window has tried)
+            while (!tried->load())
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR}"));
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR}")).toInt();
+        });
+        QVERIFY(colours >= 0);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(QStringLiteral("A statement was sent to the connection from a thread that has not got it")),
+                 qPrintable(refused.first()));
+        // back with the window's thread, it answers there
+        QVERIFY(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {COLOR}")).toInt() >= 0);
     }
 
     // A statement of the run that waits for another session tells the
