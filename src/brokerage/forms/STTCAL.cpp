@@ -12,7 +12,6 @@
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 namespace kovra::brokerage {

@@ -17,7 +17,6 @@
 #include "ui/FrmMG13.h"
 #include "ui/ReportForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
