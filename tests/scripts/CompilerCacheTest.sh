@@ -7,15 +7,22 @@ set -uo pipefail
 helper=$1 compiler=$2
 command -v ccache >/dev/null 2>&1 || { echo "no compiler cache installed"; exit 77; }
 umask 022
-work=$(mktemp -d)
+# Root may write a folder of mode 555: the cases run as another user then,
+# whose way to the fixture must be open. A TMPDIR of root's own (mode 700)
+# is not, so the fixture goes in the shared temporary folder instead.
+as=()
+[ "$(id -u)" -ne 0 ] || as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+base=${TMPDIR:-/tmp}
+[ ${#as[@]} -eq 0 ] || base=/tmp
+work=$(mktemp -d -p "$base")
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir "$work/out" "$work/open" "$work/shut" && chmod 777 "$work/out" "$work/open" && chmod 555 "$work/shut"
 touch "$work/file"
 printf 'int one() { return 1; }\n' >"$work/one.cpp"
-# Root may write a folder of mode 555: the cases run as another user then.
-as=()
-[ "$(id -u)" -ne 0 ] || as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if [ ${#as[@]} -ne 0 ] && ! "${as[@]}" test -r "$work/one.cpp"; then
+  echo "the user the cases run as cannot reach $work"; exit 77
+fi
 
 failed=0
 fail() { echo "FAIL: $case: $*"; failed=1; }
