@@ -463,7 +463,7 @@ int Database::exec(const QString &sql, const QVariantList &binds)
     return n;
 }
 
-Query Database::query(const QString &sql, const QVariantList &binds) { return Query(run(sql, binds)); }
+Query Database::query(const QString &sql, const QVariantList &binds) { return Query(run(sql, binds), this); }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "ui/OffThreadRun.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,14 @@ QString endless()
                                                  "SELECT COUNT(*) FROM c");
 }
 
+// Rows that come far longer than any test waits.
+QString endlessRows()
+{
+    return TestDb::onPostgres() ? QStringLiteral("SELECT x FROM generate_series(1, 100000000000) AS s(x)")
+                                : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
+                                                 "SELECT x FROM c");
+}
+
 } // namespace offthreadruntest
 using namespace offthreadruntest;
 
@@ -51,20 +60,39 @@ private Q_SLOTS:
     // the stop used to wait for the statement's end: the run's words, not
     // the engine's, what it had written undone, and the connection back
     // with the window's thread, answering.
+    void aStopEndsTheStatementAtWorkInTheRunsWords_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("a statement's one value") << 0;
+        // (the engine ends the read between two rows: the rows so far were taken)
+        QTest::newRow("a result read row by row") << 1;
+        QTest::newRow("rows read as they come") << 2;
+    }
     void aStopEndsTheStatementAtWorkInTheRunsWords()
     {
+        QFETCH(int, way);
         TestDb t;
         Window w;
         QElapsedTimer since;
         since.start();
         w.onTurn = [&] { w.stop = w.stop || (w.lines.contains(QStringLiteral("Working: the long step")) && since.elapsed() > 300); };
         try {
-            ui::runOffThread(t.db(), w, QStringLiteral("The test run was stopped."), [sql = endless()](db::Database &db, const ui::RunSteps &steps) {
+            ui::runOffThread(t.db(), w, QStringLiteral("The test run was stopped."), [way](db::Database &db, const ui::RunSteps &steps) {
                 db::Transaction tx(db);
                 db.exec(QStringLiteral("DELETE FROM {COLOR}"));
                 db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HFFFFFF', 'Y')"));
                 steps.say(QStringLiteral("the long step"));
-                db.scalar(sql);
+                if (way == 0) {
+                    db.scalar(endless());
+                } else if (way == 1) {
+                    db::Query q = db.query(endlessRows());
+                    while (q.next()) {
+                    }
+                } else {
+                    db::RowReader rows(db, endlessRows());
+                    while (rows.next()) {
+                    }
+                }
                 tx.commit();
             });
             QFAIL("the run was not stopped");
