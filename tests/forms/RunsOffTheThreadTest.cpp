@@ -8,6 +8,7 @@
 #include "ui/FormRegistry.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -61,6 +62,17 @@ struct RunCase {
 };
 
 const QString kDay = QStringLiteral("16-06-2025");
+
+// A comma-separated voucher file of two lines.
+QString voucherFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vouchers.csv"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("TYPE,CODE,NARR,CHQNO,AMT\nBRV,A001,receipt,501,1200\nBPV,A001,payment,502,300\n");
+    return path;
+}
 
 const QList<RunCase> &runCases()
 {
@@ -126,6 +138,16 @@ const QList<RunCase> &runCases()
         {"penalty review", "m_shortpenal", "Command4", "Command2", [](ui::FormKit &k) { k.setText(QStringLiteral("Text1"), kDay); },
          QStringLiteral("The penalties' read was stopped: nothing was shown.")},
         {"bill run", "poscar", "Command4", "Command2", {}, QStringLiteral("The run was stopped: nothing was posted.")},
+        {"voucher file import", "m_vouimp", "Command1", "Command3",
+         [](ui::FormKit &k) {
+             k.setText(QStringLiteral("Text2"), QStringLiteral("HDFC01"));
+             k.setText(QStringLiteral("Text4"), voucherFile());
+         },
+         QStringLiteral("The voucher import was stopped: nothing of the file was staged.")},
+        {"summary table made", "sum_cr", "Command3", "Command4", {},
+         QStringLiteral("The summary's making was stopped: the summary table is as it was.")},
+        {"summary table compared", "CUTRNMAST_SUMM_RECO", "Command1", "Command2", {},
+         QStringLiteral("The comparison was stopped: nothing was shown.")},
     };
     return cases;
 }
