@@ -395,6 +395,7 @@ public:
 private:
     friend class RowReader;
     friend class Query;
+    friend class BulkLoad;
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
     QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);

@@ -1,6 +1,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/RowReader.h"
 #include "ui/OffThreadRun.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
         // (the engine ends the read between two rows: the rows so far were taken)
         QTest::newRow("a result read row by row") << 1;
         QTest::newRow("rows read as they come") << 2;
+        // (between two batches, or in the middle of one)
+        QTest::newRow("rows loaded in batches") << 3;
     }
     void aStopEndsTheStatementAtWorkInTheRunsWords()
     {
@@ -88,9 +91,16 @@ private Q_SLOTS:
                     db::Query q = db.query(endlessRows());
                     while (q.next()) {
                     }
-                } else {
+                } else if (way == 2) {
                     db::RowReader rows(db, endlessRows());
                     while (rows.next()) {
+                    }
+                } else {
+                    db::BulkLoad load(db, QStringLiteral("COLOR"), {QStringLiteral("CLR"), QStringLiteral("FLAG")});
+                    for (qint64 row = 1;; ++row) {
+                        load.beginRow(row);
+                        load.text(QString::number(row));
+                        load.text(QStringLiteral("N"));
                     }
                 }
                 tx.commit();
