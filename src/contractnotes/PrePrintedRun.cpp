@@ -320,7 +320,7 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
     return int(heads.size());
 }
 
-int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r, QString *printed)
+int writePrePrintedFile(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r)
 {
     checkPrePrintedRequest(r);
     if (report::printBatchFile(kBatch).isEmpty())
@@ -353,11 +353,23 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
         refuse(QStringLiteral("There is no contract note on %1 from %2 to %3 for the clients chosen. Nothing was printed.")
                    .arg(r.exchange, noteDateText(r.from), noteDateText(r.to)));
     file.commit();
+    return count;
+}
+
+QString printPrePrintedFile()
+{
     const report::PrintOutcome sent = report::printThroughBatch(kBatch);
     if (!sent.sent)
         refuse(sent.text);
+    return sent.text;
+}
+
+int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &r, QString *printed)
+{
+    const int count = writePrePrintedFile(db, layout, r);
+    const QString sent = printPrePrintedFile();
     if (printed)
-        *printed = sent.text;
+        *printed = sent;
     return count;
 }
 

@@ -48,6 +48,11 @@ int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const
 // of notes.
 int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request,
                        QString *printed = nullptr);
+// Its two halves: report.txt written (the database read, no window
+// touched), and the batch run over it (the windows turning meanwhile),
+// which returns what the batch said once it sent the notes.
+int writePrePrintedFile(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request);
+QString printPrePrintedFile();
 
 // The message of a run that printed.
 inline constexpr const char *kPrePrintedDone = "Contract Notes  Genrated";

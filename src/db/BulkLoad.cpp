@@ -35,12 +35,17 @@ BulkLoadError::BulkLoadError(qint64 line, const QString &reason, const QString &
 template <typename Step>
 auto BulkLoad::named(Step step)
 {
+    // (the engine's word for a batch the stop interrupted is not the operator's)
     try {
         return step();
     } catch (const BulkLoadError &e) {
+        m_engine->database().refuseWhenStopped();
         if (!m_rowName || !e.row().isEmpty())
             throw;
         throw BulkLoadError(e.line(), e.reason(), m_rowName(e.line()));
+    } catch (const DbError &) {
+        m_engine->database().refuseWhenStopped();
+        throw;
     }
 }
 
@@ -75,6 +80,8 @@ BulkLoad::~BulkLoad()
 
 void BulkLoad::beginRow(qint64 sourceLine)
 {
+    // a stop asked between two batches ends the load at its next row
+    m_engine->database().refuseWhenStopped();
     named([&] { m_engine->beginRow(sourceLine); });
 }
 

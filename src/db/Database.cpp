@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace kovra::db {
 
@@ -322,15 +323,38 @@ QString Database::sql(const QString &text) const
     return out;
 }
 
+namespace window_handler {
+thread_local int t_depth = 0;
+}
+
+WindowHandler::WindowHandler() { ++window_handler::t_depth; }
+WindowHandler::~WindowHandler() { --window_handler::t_depth; }
+bool WindowHandler::here() { return window_handler::t_depth > 0; }
+
+void Database::refuseFromHere(const QString &sql) const
+{
+    if (const QSqlDriver *driver = m_db.driver(); driver && driver->thread() != QThread::currentThread())
+        throw std::logic_error(QStringLiteral("A statement was sent to the connection from a thread that has not got it (a window's, "
+                                              "while a run has it): %1")
+                                   .arg(sqlPreview(sql))
+                                   .toStdString());
+    if (m_refuseInHandlers && WindowHandler::here())
+        throw std::logic_error(QStringLiteral("A window's handler sent a statement on the window's thread: %1").arg(sqlPreview(sql)).toStdString());
+}
+
 void Database::count(const QString &sql)
 {
+    refuseFromHere(sql);
     if (m_upkeep > 0)
         return;
     ++m_statements;
     if (m_failAt > 0 && --m_failAt == 0)
         throw DbError(DbError::Kind::Injected, QStringLiteral("Injected failure"), QString(), sqlPreview(sql));
-    if (m_slowMs > 0)
+    if (m_slowMs > 0) {
         QThread::msleep(m_slowMs);
+        // (a stop meanwhile ends the statement, as it ends one at work)
+        refuseWhenStopped();
+    }
 }
 
 void Database::moveToThread(QThread *thread)
@@ -446,6 +470,7 @@ DbError Database::refused(DbError e)
 
 QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
 {
+    refuseFromHere(sql);
     refuseWhileTelling(sql);
     endPendingWrite();
     QSqlQuery q = runExpanded(sql, binds);
@@ -462,7 +487,7 @@ int Database::exec(const QString &sql, const QVariantList &binds)
     return n;
 }
 
-Query Database::query(const QString &sql, const QVariantList &binds) { return Query(run(sql, binds)); }
+Query Database::query(const QString &sql, const QVariantList &binds) { return Query(run(sql, binds), this); }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds)
 {

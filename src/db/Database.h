@@ -41,6 +41,21 @@ WaitWatch &threadWaitWatch();
 int lockWait();
 void setLockWait(int ms);
 
+// While it lives, this thread works a handler of a window (a button's, a
+// key's, a box left: ui::FormKit::guarded), whose reads and writes of a
+// day's rows belong off the window's thread (ui::runOffThread). A test may
+// have a connection refuse every statement sent meanwhile
+// (Database::refuseInWindowHandlers).
+class WindowHandler {
+public:
+    WindowHandler();
+    ~WindowHandler();
+    WindowHandler(const WindowHandler &) = delete;
+    WindowHandler &operator=(const WindowHandler &) = delete;
+    // This thread works a window's handler now.
+    static bool here();
+};
+
 // The one connection of a session, on SQLite or PostgreSQL.
 //
 // SQL is written once. Tables are written as {NAME} and expanded to the
@@ -209,6 +224,10 @@ public:
     // whichever thread runs it, as on a machine under a heavy load; 0 turns
     // it off.
     void slowStatements(int ms) { m_slowMs = ms; }
+    // Test switch: a statement of this connection sent by a window's handler
+    // on its own thread (WindowHandler) throws std::logic_error, naming it,
+    // so that a run whose work goes around ui::runOffThread is caught.
+    void refuseInWindowHandlers(bool on) { m_refuseInHandlers = on; }
     // Statements run on this connection so far.
     qint64 statementCount() const { return m_statements; }
     // Work sent to the engine past QSqlQuery (a batch of a bulk load) counts
@@ -349,7 +368,9 @@ public:
     // off the window's thread, ui/OffThreadRun.h): called on the thread that
     // has it, it hands the connection, and the one that looks at the
     // server's locks for it, to `thread`, which hands them back the same way
-    // before it ends. Only the thread that has the connection uses it.
+    // before it ends. Only the thread that has the connection uses it: a
+    // statement sent from another (the window's, while a run has the
+    // connection) throws std::logic_error.
     void moveToThread(QThread *thread);
 
     // A run the operator may stop from another thread (the window's, while
@@ -381,6 +402,8 @@ public:
 
 private:
     friend class RowReader;
+    friend class Query;
+    friend class BulkLoad;
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
     QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
@@ -416,6 +439,10 @@ private:
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;
     int m_slowMs = 0;
+    bool m_refuseInHandlers = false;
+    // Refuses a statement of a thread that has not the connection, or of a
+    // window's handler while the test switch says so.
+    void refuseFromHere(const QString &sql) const;
     std::shared_ptr<const std::atomic<bool>> m_stop;
     std::unique_ptr<RunStopped> m_stopped;
     qint64 m_statements = 0;

@@ -1,5 +1,6 @@
 #include "db/Query.h"
 
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/FileWholeNumber.h"
 
@@ -9,8 +10,12 @@ bool Query::next()
 {
     if (m_q.next())
         return true;
-    if (m_q.lastError().isValid())
+    if (m_q.lastError().isValid()) {
+        // the engine's word for a read the stop interrupted is not the operator's
+        if (m_db)
+            m_db->refuseWhenStopped();
         throw DbError::fromSql(m_q.lastError(), m_q.lastQuery().left(400));
+    }
     return false;
 }
 

@@ -16,11 +16,16 @@ namespace kovra::db {
 // A result being read, row by row. Columns are found by name without regard
 // to case (PostgreSQL hands names back in lower case) or by position; the
 // names are read from the result once, on the first look-up by name.
+class Database;
+
 class Query {
 public:
-    explicit Query(QSqlQuery q) : m_q(std::move(q)) {}
+    // `db`, when given, is the connection the result is read from: a run
+    // stopped while its rows are read throws the run's words (RunStopped).
+    explicit Query(QSqlQuery q, const Database *db = nullptr) : m_q(std::move(q)), m_db(db) {}
 
-    // Throws DbError when the engine fails part way (the rows so far were read).
+    // Throws DbError when the engine fails part way (the rows so far were
+    // read), RunStopped when a stop of the run ended it.
     bool next();
     // (a long whole number a company file keeps as its digits comes as their text, see FileWholeNumber.h)
     QVariant value(int i) const;
@@ -54,6 +59,7 @@ private:
     const QStringList &names() const;
 
     QSqlQuery m_q;
+    const Database *m_db = nullptr;
     mutable QStringList m_names;
     mutable bool m_named = false;
     // The names asked for, in the order first asked, with their positions:

@@ -856,27 +856,42 @@ private:
 
 } // namespace
 
-RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds, Meanwhile meanwhile)
+RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds, Meanwhile meanwhile) : m_db(&db)
 {
     if (db.engine() != kovra::db::Engine::Sqlite && db.engine() != kovra::db::Engine::Postgres) {
         m_engine = std::make_unique<QueryReader>(db, sql, binds);
         return;
     }
     // What every statement of the connection goes through first.
+    db.refuseWhenStopped();
     db.endPendingWrite();
     if (db.m_clockEpoch != Clock::epoch() && db.m_depth == 0)
         db.applyClock();
     const QString expanded = db.sql(sql);
     db.count(expanded);
-    if (db.engine() == kovra::db::Engine::Postgres)
-        m_engine = std::make_unique<PostgresReader>(db, expanded, binds, meanwhile);
-    else
-        m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
+    try {
+        if (db.engine() == kovra::db::Engine::Postgres)
+            m_engine = std::make_unique<PostgresReader>(db, expanded, binds, meanwhile);
+        else
+            m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
+    } catch (const DbError &) {
+        // the engine's word for a statement the stop interrupted is not the operator's
+        db.refuseWhenStopped();
+        throw;
+    }
 }
 
 RowReader::~RowReader() = default;
 
-bool RowReader::next() { return m_engine->next(); }
+bool RowReader::next()
+{
+    try {
+        return m_engine->next();
+    } catch (const DbError &) {
+        m_db->refuseWhenStopped();
+        throw;
+    }
+}
 int RowReader::columnCount() const { return m_engine->columnCount(); }
 QString RowReader::columnName(int i) const { return m_engine->name(i); }
 bool RowReader::isNull(int i) const { return m_engine->isNull(i); }

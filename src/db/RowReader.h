@@ -45,6 +45,8 @@ public:
     RowReader(const RowReader &) = delete;
     RowReader &operator=(const RowReader &) = delete;
 
+    // Throws DbError when the engine fails part way, RunStopped when a stop
+    // of the run ended it (Database::stopWhen).
     bool next();
     int columnCount() const;
     // A column's name as the engine gives it (PostgreSQL in lower case).
@@ -82,6 +84,7 @@ public:
     class Engine;
 
 private:
+    const Database *m_db;
     std::unique_ptr<Engine> m_engine;
 };
 

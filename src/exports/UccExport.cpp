@@ -413,15 +413,26 @@ int markUccClients(Database &db, const UccWritten &file)
 
 UccOutcome runUccExport(Database &db, const std::function<UccWritten()> &write, const UccConfirm &confirm)
 {
+    return runUccExport(stagesHere(db), [write](Database &) { return write(); }, confirm);
+}
+
+UccOutcome runUccExport(const RunStages &stages, const std::function<UccWritten(Database &)> &write, const UccConfirm &confirm)
+{
     UccOutcome out;
-    out.file = write();
+    out.file = inStage<UccWritten>(stages, [write](Database &db, const StageSay &say) {
+        say(QStringLiteral("writing the client file"));
+        return write(db);
+    });
     if (!out.file.marks)
         return out;
     out.confirmed = confirm(out.file);
     if (!out.confirmed)
         return out;
     try {
-        out.marked = markUccClients(db, out.file);
+        out.marked = inStage<int>(stages, [file = out.file](Database &db, const StageSay &say) {
+            say(QStringLiteral("marking the clients as sent"));
+            return markUccClients(db, file);
+        });
     } catch (const Refusal &) {
         throw;
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunStages.h"
 #include "exports/RecordLayout.h"
 
 #include "db/Database.h"
@@ -114,6 +115,9 @@ struct UccOutcome {
 };
 // The one run of every window: write, ask (no transaction open), mark.
 UccOutcome runUccExport(db::Database &db, const std::function<UccWritten()> &write, const UccConfirm &confirm);
+// The same in stages (a window's: the writing and the marking off its
+// thread, the question on it between them).
+UccOutcome runUccExport(const RunStages &stages, const std::function<UccWritten(db::Database &)> &write, const UccConfirm &confirm);
 // What the question says of a written file: where it is, how many clients
 // it holds, and whose values had a separator or line break blanked.
 QString uccFileDetails(const UccWritten &file);

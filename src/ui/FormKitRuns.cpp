@@ -107,6 +107,8 @@ bool FormKit::guarded(const std::function<void()> &handler)
         if (self && --m_running == 0)
             runEnded();
     });
+    // (what the handler sends on this thread is the window's own: see runOffThread)
+    const db::WindowHandler onWindowsThread;
     try {
         handler();
         return true;

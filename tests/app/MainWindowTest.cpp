@@ -1,4 +1,5 @@
 #include "SameDayRace.h"
+#include "RunWays.h"
 #include "ShellFixture.h"
 #include "TestMain.h"
 
@@ -567,25 +568,7 @@ private Q_SLOTS:
         const QPointer<RunStandIn> window(runStandIn);
         QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral("C0001"));
         const bool ownWay = way == QLatin1String("Esc") || way == QLatin1String("Exit") || way == QLatin1String("frame");
-        QString line, askedWhileWorking;
-        bool pressed = false, busy = false;
-        QTimer during;
-        during.setInterval(5);
-        connect(&during, &QTimer::timeout, &m, [&] {
-            if (!window || !window->kit.isWorking())
-                return;
-            if (pressed) {
-                // the answer given, the run goes on until it ends or is stopped
-                if (!ownWay || !yes)
-                    window->released->store(true);
-                return;
-            }
-            auto *label = window->findChild<QLabel *>(QStringLiteral("DayWait"));
-            if (!label || !label->isVisible())
-                return;
-            line = label->text();
-            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            pressed = true;
+        test::WayOutDuringRun during(&m, window->kit, rec, [&] {
             rec.answers = {yes};
             if (way == QLatin1String("Esc"))
                 QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Escape);
@@ -599,11 +582,15 @@ private Q_SLOTS:
                 m.menuAction(QStringLiteral("exit"))->trigger();
             else
                 m.close();
-            askedWhileWorking = rec.shown.isEmpty() || !window->kit.isWorking() ? QString() : rec.last();
+        }, [&] {
+            // the answer given, the run goes on until it ends or is stopped
+            if (!ownWay || !yes)
+                window->released->store(true);
         });
-        during.start();
         window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         during.stop();
+        const bool pressed = during.pressed, busy = during.busy;
+        const QString line = during.line, askedWhileWorking = during.askedWhileWorking;
         QVERIFY(pressed);
         QCOMPARE(line, QStringLiteral("Working: holding the day"));
         QVERIFY(busy);

@@ -295,8 +295,13 @@ TrialChk::TrialChk(Session &session, QWidget *parent)
 
 void TrialChk::showMissingCodes()
 {
-    const QStringList codes = codesMissing(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
-                                           m_fixes->isChecked() ? MissingIn::ClientFixes : MissingIn::ClientMaster);
+    const QStringList codes = m_kit.runOffThread<QStringList>(
+        m_session.db(), QStringLiteral("The codes' check was stopped: nothing was shown."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), in = m_fixes->isChecked() ? MissingIn::ClientFixes : MissingIn::ClientMaster](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("looking for the codes missing"));
+            return codesMissing(db, exchange, in);
+        });
     trialHeadings(m_grid, {QStringLiteral("Code ")});
     QList<QVariantList> rows;
     for (const QString &c : codes)
@@ -322,7 +327,12 @@ void TrialChk::listBills(const QList<SameSideBill> &bills)
 void TrialChk::swapSameSideBills()
 {
     db::Database &db = m_session.db();
-    const QList<SameSideBill> bills = planBillSwap(db, m_session.LoginUser);
+    const QString stopped = QStringLiteral("The swap was stopped: no bill changed sides.");
+    const QList<SameSideBill> bills = m_kit.runOffThread<QList<SameSideBill>>(db, stopped, [user = m_session.LoginUser](db::Database &on,
+                                                                                                                   const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("looking for the bills to swap"));
+        return planBillSwap(on, user);
+    });
     listBills(bills);
     if (bills.isEmpty()) {
         Messages::current().information(QStringLiteral("No daily MTM or expiry bill has its detail rows on the side of its "
@@ -334,7 +344,11 @@ void TrialChk::swapSameSideBills()
                                      .arg(bills.size()),
                                  QStringLiteral("Confirm?")))
         return;
-    const BillSwapResult r = swapBillSides(db, m_session.LoginUser, bills);
+    const BillSwapResult r = m_kit.runOffThread<BillSwapResult>(db, stopped, [user = m_session.LoginUser, bills](db::Database &on,
+                                                                                                             const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("swapping the bills' sides"));
+        return swapBillSides(on, user, bills);
+    });
     Messages::current().information(billSwapDone(r));
 }
 

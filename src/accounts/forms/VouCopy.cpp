@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "ui/Grid.h"
 
 namespace kovra::accounts {
@@ -84,18 +85,31 @@ VoucherContext VouCopy::context() const
 void VouCopy::proceed()
 {
     const VoucherContext ctx = context();
-    const CopyPlan plan = planCopy(m_session.db(),
-                                   ctx, {m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2")),
-                                         m_kit.text(QStringLiteral("Text4"))});
+    const QString stopped = QStringLiteral("The copying was stopped: nothing was copied.");
+    const CopyPlan plan = m_kit.runOffThread<CopyPlan>(
+        m_session.db(), stopped,
+        [ctx, request = CopyRequest{m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text4"))}](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the vouchers to copy"));
+            return planCopy(db, ctx, request);
+        });
     if (!Messages::current().ask(copyQuestion(), QStringLiteral("Confirm")))
         return;
-    const CopyResult r = applyCopy(m_session.db(), ctx, plan);
+    const CopyResult r = m_kit.runOffThread<CopyResult>(m_session.db(), stopped, [ctx, plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("copying the vouchers"));
+        return applyCopy(db, ctx, plan);
+    });
     Messages::current().show(copyDone(r), QStringLiteral("Messsage"), Messages::Icon::Information);
 }
 
 void VouCopy::showLines()
 {
-    m_lines = journalLinesToCopy(m_session.db(), context(), m_kit.text(QStringLiteral("Text3")));
+    m_lines = m_kit.runOffThread<QList<JournalLine>>(m_session.db(), QStringLiteral("The journal lines' read was stopped: nothing was shown."),
+                                                     [ctx = context(), dateText = m_kit.text(QStringLiteral("Text3"))](db::Database &db,
+                                                                                                                     const ui::RunSteps &steps) {
+                                                         steps.say(QStringLiteral("reading the journal lines"));
+                                                         return journalLinesToCopy(db, ctx, dateText);
+                                                     });
     QList<QVariantList> rows;
     for (const JournalLine &l : m_lines)
         rows << QVariantList{copyDateCell(l.date), l.client, l.voucherNo, l.narr, l.cheque, copyAmountCell(l.debit),
@@ -134,8 +148,11 @@ void VouCopy::copyLines()
     for (int r = 0; r < m_lines.size(); ++r)
         if (m_grid->cells()->value(r, CSelect - 1).toString() == QLatin1String("1"))
             ticked << m_lines[r];
-    const JournalCopyPlan plan = planJournalCopy(m_session.db(), ctx, m_kit.text(QStringLiteral("Text3")), ticked);
-    const qint64 n = applyJournalCopy(m_session.db(), ctx, plan);
+    const qint64 n = m_kit.runOffThread<qint64>(m_session.db(), QStringLiteral("The copying was stopped: nothing was copied."),
+                                                [ctx, dateText = m_kit.text(QStringLiteral("Text3")), ticked](db::Database &db, const ui::RunSteps &steps) {
+                                                    steps.say(QStringLiteral("copying the journal lines"));
+                                                    return applyJournalCopy(db, ctx, planJournalCopy(db, ctx, dateText, ticked));
+                                                });
     Messages::current().show(journalCopyDone(n), QStringLiteral("Messsage"), Messages::Icon::Information);
     showLines();
 }

@@ -91,34 +91,55 @@ Vou_Rel::Vou_Rel(Session &session, QWidget *parent)
     resize(1150, 650);
 }
 
-VoucherContext Vou_Rel::context() const
+VoucherContext Vou_Rel::sessionContext() const
 {
     VoucherContext c;
     c.loginUser = m_session.LoginUser.toUpper();
     c.machineIp = m_session.MachineIp;
     c.companyName = m_session.CompanyName;
     c.compPrefix = m_session.CompPrefix;
-    c.schemaUser = voucherSchemaOwner(m_session.db());
     c.finYrFrom = m_session.FinYrFrom;
     c.finYrTo = m_session.FinYrTo;
     return c;
 }
 
+VoucherContext Vou_Rel::context() const
+{
+    VoucherContext c = sessionContext();
+    c.schemaUser = voucherSchemaOwner(m_session.db());
+    return c;
+}
+
+namespace {
+
+// A run's context with the schema's owner, read on the run's connection.
+VoucherContext withOwner(db::Database &db, VoucherContext c)
+{
+    c.schemaUser = voucherSchemaOwner(db);
+    return c;
+}
+
+} // namespace
+
 void Vou_Rel::show_()
 {
-    db::Database &db = m_session.db();
     ReleaseFilter f;
     f.exchange = m_kit.text(QStringLiteral("Combo3"));
     f.date = m_kit.text(QStringLiteral("Text1"));
-    const QString type = m_kit.text(QStringLiteral("Combo2"));
-    f.typeCode = type.isEmpty() || type == QLatin1String("All") ? QString() : voucherTypeCode(db, type);
     f.user = m_kit.text(QStringLiteral("Combo6"));
     f.cheque = m_kit.text(QStringLiteral("Text10"));
     f.client = m_kit.text(QStringLiteral("Text8"));
-    f.branchCode = branchCodeByName(db, m_kit.text(QStringLiteral("Combo1")));
     f.orderBy = m_kit.text(QStringLiteral("Combo4"));
     f.descending = m_kit.text(QStringLiteral("Combo5")) == QLatin1String("Desc");
-    m_rows = unpostedVoucherLines(db, context(), f);
+    m_rows = m_kit.runOffThread<QList<ReleaseRow>>(
+        m_session.db(), QStringLiteral("The vouchers' read was stopped: nothing was shown."),
+        [ctx = sessionContext(), f, type = m_kit.text(QStringLiteral("Combo2")), branch = m_kit.text(QStringLiteral("Combo1"))](
+            db::Database &db, const ui::RunSteps &steps) mutable {
+            steps.say(QStringLiteral("reading the vouchers not yet released"));
+            f.typeCode = type.isEmpty() || type == QLatin1String("All") ? QString() : voucherTypeCode(db, type);
+            f.branchCode = branchCodeByName(db, branch);
+            return unpostedVoucherLines(db, withOwner(db, ctx), f);
+        });
     auto *cells = m_grid->cells();
     cells->setShape(0, cells->columnCount());
     if (!m_rows.isEmpty()) {
@@ -168,8 +189,13 @@ void Vou_Rel::release()
         return; // nothing selected since the last Show
     ReleaseSelection sel = m_sel;
     sel.releaseDate = m_kit.text(QStringLiteral("Text3"));
-    const QString number = releaseVoucher(m_session.db(), context(), m_kit.text(QStringLiteral("Combo3")), sel,
-                                          m_kit.checked(QStringLiteral("Check1")));
+    const QString number = m_kit.runOffThread<QString>(
+        m_session.db(), QStringLiteral("The voucher release was stopped: nothing was released."),
+        [ctx = sessionContext(), exchange = m_kit.text(QStringLiteral("Combo3")), sel, single = m_kit.checked(QStringLiteral("Check1"))](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("releasing the voucher"));
+            return releaseVoucher(db, withOwner(db, ctx), exchange, sel, single);
+        });
     m_sel = ReleaseSelection{};
     if (number.isEmpty())
         return;
@@ -191,9 +217,9 @@ void Vou_Rel::releaseAll()
         keys << r.key;
     const ReleaseAllResult res = m_kit.runOffThread<ReleaseAllResult>(
         m_session.db(), QStringLiteral("The voucher release was stopped: the vouchers released before it stand."),
-        [ctx = context(), exchange = m_kit.text(QStringLiteral("Combo3")), keys](db::Database &db, const ui::RunSteps &steps) {
+        [ctx = sessionContext(), exchange = m_kit.text(QStringLiteral("Combo3")), keys](db::Database &db, const ui::RunSteps &steps) {
             steps.say(QStringLiteral("releasing the vouchers"));
-            return releaseAllVouchers(db, ctx, exchange, keys);
+            return releaseAllVouchers(db, withOwner(db, ctx), exchange, keys);
         });
     if (!res.failure.isEmpty())
         Messages::current().error(QStringLiteral("%1 voucher(s) were released before this error stopped the release:\n%2")
@@ -212,7 +238,11 @@ void Vou_Rel::cancel()
 {
     ReleaseSelection sel = m_sel;
     sel.releaseDate = m_kit.text(QStringLiteral("Text3"));
-    cancelVoucher(m_session.db(), context(), m_kit.text(QStringLiteral("Combo3")), sel);
+    m_kit.runOffThread(m_session.db(), QStringLiteral("The cancelling was stopped: nothing was cancelled."),
+                       [ctx = sessionContext(), exchange = m_kit.text(QStringLiteral("Combo3")), sel](db::Database &db, const ui::RunSteps &steps) {
+                           steps.say(QStringLiteral("cancelling the voucher"));
+                           cancelVoucher(db, withOwner(db, ctx), exchange, sel);
+                       });
     m_sel = ReleaseSelection{};
     Messages::current().information(QStringLiteral("Voucher Successfully Cancelled"));
     show_();

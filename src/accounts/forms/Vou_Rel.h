@@ -32,6 +32,8 @@ public:
 
 private:
     VoucherContext context() const;
+    // The same without the schema's owner, which a run reads with its work (withOwner).
+    VoucherContext sessionContext() const;
     void showSelection();
 
     Session &m_session;

@@ -75,6 +75,19 @@ void discardWithWindow(ui::FormKit &kit, Session &session, ImportSource source, 
     });
 }
 
+// The rows a window staged before go as it imports again, off the window's
+// thread; stopped, the window keeps them.
+void discardEarlier(ui::FormKit &kit, Session &session, ImportSource source, qint64 &runId)
+{
+    if (runId == 0)
+        return;
+    kit.runOffThread(session.db(), kImportStopped, [source, earlier = runId](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("discarding the rows imported before"));
+        discardRun(db, source, earlier);
+    });
+    runId = 0;
+}
+
 } // namespace voucherimportforms
 using namespace voucherimportforms;
 
@@ -145,19 +158,23 @@ void Vou_BankIMP::fillProblems(ui::Grid *grid, const QList<QStringList> &rows)
 void Vou_BankIMP::import()
 {
     // the window's earlier staged rows go with the new import, whatever it finds
-    discardRun(m_session.db(), ImportSource::Sheet, m_runId);
-    m_runId = 0;
+    discardEarlier(m_kit, m_session, ImportSource::Sheet, m_runId);
     fillProblems(m_codes, {});
     fillProblems(m_banks, {});
     m_staged->setRows(1);
     SheetOptions o;
     o.layout = m_kit.checked(QStringLiteral("Check1")) ? SheetLayout::Journal : SheetLayout::Bank;
     o.withBranch = m_kit.checked(QStringLiteral("Check2"));
-    const SheetImport r = m_kit.runOffThread<SheetImport>(
+    // (the rows staged are read back for the grid in the same run)
+    using Imported = std::pair<SheetImport, QList<QVariantList>>;
+    const auto [r, staged] = m_kit.runOffThread<Imported>(
         m_session.db(), kImportStopped,
         [ctx = importContext(m_session), path = m_kit.text(QStringLiteral("Text2")), o](db::Database &db, const ui::RunSteps &steps) {
             steps.say(QStringLiteral("reading ") + path);
-            return importWorkbook(db, ctx, path, o);
+            Imported out{importWorkbook(db, ctx, path, o), {}};
+            if (!out.first.refused())
+                out.second = stagedSheetRows(db, out.first.runId);
+            return out;
         });
     m_kit.setNumber(QStringLiteral("Text1"), Decimal(r.records), 0);
     m_kit.setNumber(QStringLiteral("Text3"), r.firstTotal);
@@ -167,7 +184,7 @@ void Vou_BankIMP::import()
     if (r.refused())
         return; // the two lists say what to mend in the sheet
     m_runId = r.runId;
-    fillGrid(m_staged, stagedSheetRows(m_session.db(), m_runId));
+    fillGrid(m_staged, staged);
     Messages::current().show(QStringLiteral("Successfully Imported the File"), QStringLiteral("Import"), Messages::Icon::Information);
 }
 
@@ -238,8 +255,7 @@ vou_imp::vou_imp(Session &session, QWidget *parent)
 
 void vou_imp::import()
 {
-    discardRun(m_session.db(), ImportSource::TextFile, m_runId);
-    m_runId = 0;
+    discardEarlier(m_kit, m_session, ImportSource::TextFile, m_runId);
     m_grid->setRows(1);
     const TextImport r = m_kit.runOffThread<TextImport>(
         m_session.db(), kImportStopped,

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -104,7 +105,11 @@ void PLEDGE_TXN_COM::showCharges()
     r.company = m_session.CompPrefix;
     ChargeRun run;
     try {
-        run = ShowCharges(m_session.db(), r, m_runId);
+        run = m_kit.runOffThread<ChargeRun>(m_session.db(), QStringLiteral("The charges' working out was stopped: nothing was shown."),
+                                            [r, runId = m_runId](db::Database &db, const ui::RunSteps &steps) {
+                                                steps.say(QStringLiteral("working out the charges"));
+                                                return ShowCharges(db, r, runId);
+                                            });
     } catch (const DayRefusal &refusal) {
         // The codes the operator must give rates to.
         Messages::current().validation(refusal.text() + QStringLiteral(":\n") + refusal.codes().join(QLatin1Char('\n')));
@@ -141,7 +146,11 @@ void PLEDGE_TXN_COM::updateCharges()
         }
         rows.append(r);
     }
-    const int changed = UpdateCharges(m_session.db(), m_runId, rows);
+    const int changed = m_kit.runOffThread<int>(m_session.db(), QStringLiteral("The update was stopped: the charges are as they were."),
+                                                [runId = m_runId, rows](db::Database &db, const ui::RunSteps &steps) {
+                                                    steps.say(QStringLiteral("updating the charges"));
+                                                    return UpdateCharges(db, runId, rows);
+                                                });
     m_gridEdited = false;
     m_kit.markClean();
     Messages::current().information(QStringLiteral("Update Successfully\n%1 updated").arg(changed == 1 ? QStringLiteral("1 client")
@@ -171,7 +180,11 @@ void PLEDGE_TXN_COM::postCharges()
     p.machine = m_session.MachineIp;
     if (!p.deleteOnly && m_gridEdited)
         throw Refusal(QStringLiteral("The grid has changes not stored: press UPDATE first."), QStringLiteral("Command2"));
-    const ChargePostingOutcome out = PostCharges(m_session.db(), p);
+    const ChargePostingOutcome out = m_kit.runOffThread<ChargePostingOutcome>(
+        m_session.db(), QStringLiteral("The charges' posting was stopped: nothing was posted."), [p](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("posting the charges"));
+            return PostCharges(db, p);
+        });
     // The shown charges may be posted again over this posting.
     if (m_runType == p.typeText && m_runExchange == p.exchange && m_shownFor == p.postingDate)
         m_postingsAtShow = out.dayPostings;

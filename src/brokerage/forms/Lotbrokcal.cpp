@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "db/Database.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
@@ -65,17 +66,29 @@ void Lotbrokcal::calculateBrokerage()
 {
     const SchemeRequest r = request();
     m_kit.setText(QStringLiteral("Text4"), QStringLiteral("Running"));
-    SchemeResult result;
+    struct Outcome {
+        SchemeResult result;
+        CheckList notComputed;
+    };
+    Outcome out;
     try {
-        result = SchemeBrokerageRun(m_session.db(), r);
+        out = m_kit.runOffThread<Outcome>(m_session.db(), QStringLiteral("The brokerage calculation was stopped: the trades' brokerage is as it was."),
+                                          [r](db::Database &db, const ui::RunSteps &steps) {
+                                              steps.say(QStringLiteral("working out the scheme brokerage"));
+                                              Outcome o{SchemeBrokerageRun(db, r), {}};
+                                              steps.say(QStringLiteral("checking the trades left without brokerage"));
+                                              o.notComputed = BrokerageCheck(r.exchange, r.from, r.to).rows(db);
+                                              return o;
+                                          });
     } catch (...) {
         m_kit.setText(QStringLiteral("Text4"), QString());
         throw;
     }
     m_kit.setText(QStringLiteral("Text4"), QStringLiteral("Done"));
     // Told after the run is saved: what it did, then what it left alone.
+    const SchemeResult &result = out.result;
     Messages::current().show(result.summary(), QStringLiteral("Message"), Messages::Icon::Information);
-    const CheckList notComputed = BrokerageCheck(r.exchange, r.from, r.to).rows(m_session.db());
+    const CheckList &notComputed = out.notComputed;
     for (const CheckList *list : std::initializer_list<const CheckList *>{&result.billed, &result.noRate, &notComputed}) {
         if (list->isEmpty())
             continue;

@@ -7,11 +7,11 @@
 #include "core/Messages.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 namespace kovra::brokerage {
@@ -56,15 +56,11 @@ void STTCAL::Proceed()
     const SttCalcRequest rq{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("Text4")),
                             m_kit.numberOr(QStringLiteral("Text3"), Decimal()), m_kit.text(QStringLiteral("Text1")).toUpper(),
                             m_kit.text(QStringLiteral("Text2")).toUpper(), m_session.LoginUser};
-    SttCalcCount n;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        n = calculateStt(m_session.db(), rq);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const SttCalcCount n = m_kit.runOffThread<SttCalcCount>(
+        m_session.db(), QStringLiteral("The STT calculation was stopped: the trades' STT is as it was."), [rq](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the trades' STT"));
+            return calculateStt(db, rq);
+        });
     Messages::current().information(sttCalculatedText(rq, n), QStringLiteral("Message"));
 }
 

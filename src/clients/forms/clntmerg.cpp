@@ -7,7 +7,8 @@
 #include "masters/forms/conthelp.h"
 #include "ui/FormRegistry.h"
 
-#include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,24 +100,25 @@ void clntmerg::startMerge()
     MergeRequest r{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTP1")), m_kit.date(QStringLiteral("DTP2")),
                    m_kit.text(QStringLiteral("Text5")).toUpper(), m_kit.text(QStringLiteral("Text6")).toUpper(),
                    m_kit.text(QStringLiteral("Text9")), m_session.LoginUser};
-    checkMerge(m_session.db(), r); // a refusal before the question
+    const QString stopped = QStringLiteral("The merging was stopped: the clients are as they were.");
+    // a refusal before the question
+    m_kit.runOffThread(m_session.db(), stopped, [r](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("checking the merger"));
+        checkMerge(db, r);
+    });
     if (!Messages::current().ask(QStringLiteral("Are You Sure to do Client Account Merging!"), QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_working->show();
-    MergeResult result;
-    try {
-        result = mergeClients(m_session.db(), r, [this](const QString &step) {
-            m_working->setText(QStringLiteral("Working File : ") + step);
-            m_working->repaint();
+    const auto hidden = qScopeGuard([this] { m_working->hide(); });
+    const MergeResult result = m_kit.runOffThread<MergeResult>(
+        m_session.db(), stopped,
+        [r](db::Database &db, const ui::RunSteps &steps) {
+            return mergeClients(db, r, [&steps](const QString &step) { steps.say(QStringLiteral("merging ") + step); });
+        },
+        [working = QPointer<QLabel>(m_working)](const QString &step) {
+            if (working && step.startsWith(QLatin1String("merging ")))
+                working->setText(QStringLiteral("Working File : ") + step.mid(8));
         });
-    } catch (...) {
-        m_working->hide();
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    m_working->hide();
-    QApplication::restoreOverrideCursor();
     Messages::current().information(result.message(r));
 }
 

@@ -147,11 +147,25 @@ void Cust_CuContractNoteHtml::generateNotes()
     if (m_running)
         return;
     const CustodianRunRequest r = request();
-    CheckCustodianRun(m_session.db(), r);
     m_cancel = false;
     NoteRunShown progress(m_kit, m_bar, m_percent, m_generated, m_rejected, m_running, m_cancel);
-    m_last = RunCustodianNotes(m_session.db(), r, progress.callback());
-    m_last14->setText(LastCustodianNoteText(m_session.db(), m_exchange));
+    const auto count = std::make_shared<NoteRunCount>();
+    struct Run {
+        NoteRunResult result;
+        QString lastNote;
+    };
+    const Run run = m_kit.runOffThread<Run>(
+        m_session.db(), QStringLiteral("The custodian contract note generation was stopped: the notes written before it stand."),
+        [r, count, exchange = m_exchange](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking the dates"));
+            CheckCustodianRun(db, r);
+            Run out{{}, LastCustodianNoteText(db, exchange)};
+            out.result = RunCustodianNotes(db, r, noteRunProgress(count, steps));
+            return out;
+        },
+        [&progress, count](const QString &) { progress.show(*count); });
+    m_last = run.result;
+    m_last14->setText(run.lastNote);
     QString text = m_last.cancelled
                        ? QStringLiteral("Custodian Contract Note generation cancelled: %1 written.").arg(m_last.generated)
                        : QStringLiteral("Custodian Contract Note Generated.");
@@ -216,8 +230,13 @@ void Contfo_Cust::propose()
 
 void Contfo_Cust::showCharges()
 {
-    const QList<QVariantList> rows = CustodianChargesGrid(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
-                                                          m_kit.date(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text1")));
+    const auto rows = m_kit.runOffThread<QList<QVariantList>>(
+        m_session.db(), QStringLiteral("The charges' read was stopped: nothing was shown."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), date = m_kit.date(QStringLiteral("Text2")), client = m_kit.text(QStringLiteral("Text1"))](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the custodian charges"));
+            return CustodianChargesGrid(db, exchange, date, client);
+        });
     m_grid->setRows(1);
     m_grid->setRows(std::max<int>(11, int(rows.size()) + 2));
     for (int r = 0; r < rows.size(); ++r)
@@ -234,10 +253,22 @@ std::shared_ptr<report::Report> Contfo_Cust::numberAndReport(bool needClient)
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text2"));
     if (needClient && client.isEmpty())
         throw Refusal(QStringLiteral("Client Code is missing"), QStringLiteral("Text1"));
-    NumberCustodianNotes(m_session.db(), exchange, date, client);
-    propose();
-    return std::make_shared<report::Report>(CustodianChargesLayout(exchange, date),
-                                            CustodianChargesTable(m_session.db(), exchange, date, client));
+    struct Numbered {
+        std::shared_ptr<report::Report> report;
+        qint64 nextSerial = 0;
+    };
+    const Numbered n = m_kit.runOffThread<Numbered>(
+        m_session.db(), QStringLiteral("The custodian notes' numbering was stopped: no note was numbered."),
+        [exchange, date, client](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("numbering the custodian notes"));
+            NumberCustodianNotes(db, exchange, date, client);
+            steps.say(QStringLiteral("reading the custodian charges"));
+            return Numbered{std::make_shared<report::Report>(CustodianChargesLayout(exchange, date), CustodianChargesTable(db, exchange, date, client)),
+                            qint64(NextCustodianSerial(db, exchange, date))};
+        });
+    m_kit.setText(QStringLiteral("Text4"), CustodianCsvPath(m_session.exportFolder(), exchange, date));
+    m_kit.setText(QStringLiteral("Text3"), QString::number(n.nextSerial));
+    return n.report;
 }
 
 void Contfo_Cust::viewReport()
@@ -267,8 +298,13 @@ void Contfo_Cust::exportClientCharges()
         throw Refusal(QStringLiteral("Please Enter Client Code "), QStringLiteral("Text1"), QString(), Messages::Icon::None);
     if (!date.isValid())
         throw Refusal(QStringLiteral(" Please Enter Trade Date   "), QStringLiteral("Text2"), QString(), Messages::Icon::None);
-    const int lines = ExportCustodianChargesCsv(m_session.db(), m_kit.text(QStringLiteral("Combo1")), date, client,
-                                                m_kit.text(QStringLiteral("Text4")));
+    const int lines = m_kit.runOffThread<int>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), date, client, path = m_kit.text(QStringLiteral("Text4"))](db::Database &db,
+                                                                                                                const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the client's charges"));
+            return ExportCustodianChargesCsv(db, exchange, date, client, path);
+        });
     Messages::current().show(lines ? QStringLiteral(" File Successfully Exported ")
                                    : QStringLiteral("No charges of the client on the date: nothing exported"),
                              QString(), Messages::Icon::None);

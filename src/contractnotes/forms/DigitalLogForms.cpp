@@ -78,21 +78,21 @@ FrmDavContLog::FrmDavContLog(Session &session, QWidget *parent) : QDialog(parent
     m_kit.guarded([this] { startLogBoxes(m_kit, m_session); });
 }
 
-void FrmDavContLog::viewLog()
+std::shared_ptr<report::Report> FrmDavContLog::readLog()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     m_segment = SegmentText(q.exchange, m_segment);
-    auto report = std::make_shared<report::Report>(DigitalLogLayout(ui::installedPrinters()),
-                                                   DigitalLogRows(m_session.db(), q, m_segment));
-    ui::FrmMG13::showReport(report, QStringLiteral("Digital Log Report"));
+    return m_kit.runOffThread<std::shared_ptr<report::Report>>(
+        m_session.db(), QStringLiteral("The log's read was stopped: nothing was shown or printed."),
+        [q, segment = m_segment, layout = DigitalLogLayout(ui::installedPrinters())](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the log"));
+            return std::make_shared<report::Report>(layout, DigitalLogRows(db, q, segment));
+        });
 }
 
-void FrmDavContLog::printLog()
-{
-    const DigitalLogQuery q = queryOf(m_kit);
-    m_segment = SegmentText(q.exchange, m_segment);
-    report::Report(DigitalLogLayout(ui::installedPrinters()), DigitalLogRows(m_session.db(), q, m_segment)).printText(QStringLiteral("print"));
-}
+void FrmDavContLog::viewLog() { ui::FrmMG13::showReport(readLog(), QStringLiteral("Digital Log Report")); }
+
+void FrmDavContLog::printLog() { readLog()->printText(QStringLiteral("print")); }
 
 FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
@@ -114,7 +114,11 @@ void FrmDelDigitalLOg::deleteLog()
                       QStringLiteral("Validate"), Messages::Icon::Warning);
     if (!Messages::current().ask(QStringLiteral("Are Sure To Delete Log Report"), QStringLiteral("Check")))
         return;
-    DeleteDigitalLog(m_session.db(), q, m_session.LoginUser, m_session.MachineIp);
+    m_kit.runOffThread(m_session.db(), QStringLiteral("The deletion was stopped: nothing was deleted."),
+                       [q, user = m_session.LoginUser, machine = m_session.MachineIp](db::Database &db, const ui::RunSteps &steps) {
+                           steps.say(QStringLiteral("deleting the log"));
+                           DeleteDigitalLog(db, q, user, machine);
+                       });
     Messages::current().information(QStringLiteral("Log Successfully Deleted"));
 }
 

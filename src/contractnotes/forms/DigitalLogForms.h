@@ -4,8 +4,13 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace kovra {
 struct Session;
+}
+namespace kovra::report {
+class Report;
 }
 
 namespace kovra::contractnotes {
@@ -23,6 +28,8 @@ public:
     void printLog(); // "Print(F12)": the text print of the report
 
 private:
+    // The report of the boxes' choice, read off the window's thread.
+    std::shared_ptr<report::Report> readLog();
     Session &m_session;
     QString m_segment;
     ui::FormKit m_kit{this, QStringLiteral("Digital Mail Sending Log Report")};

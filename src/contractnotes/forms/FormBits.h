@@ -31,6 +31,8 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
 } // namespace kovra::contractnotes
 
 #include "common/Lookups.h"
+#include "contractnotes/ContractNoteRun.h"
+#include "db/Database.h"
 #include "ui/FilePickers.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
@@ -42,7 +44,9 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
 #include <QProgressBar>
 #include <QVariant>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace kovra::contractnotes {
 
@@ -82,6 +86,31 @@ inline NoteCriteria noteCriteria(ui::FormKit &kit, QWidget *owner, db::Database 
     return c;
 }
 
+// What a note run has done so far: counted on the run's thread, shown on the
+// window's (NoteRunShown::show).
+struct NoteRunCount {
+    std::atomic<int> done{0}, total{0}, generated{0}, rejected{0};
+};
+
+// The progress of a note run off the window's thread: the counts kept for
+// the window and the step said; once the operator has stopped the run (say
+// throws), it ends as a cancel does, the notes written so far kept and counted.
+inline NoteRunProgress noteRunProgress(std::shared_ptr<NoteRunCount> count, const ui::RunSteps &steps)
+{
+    return [count = std::move(count), &steps](const QDate &date, int done, int total, int generated, int rejected) {
+        count->total = total;
+        count->done = done;
+        count->generated = generated;
+        count->rejected = rejected;
+        try {
+            steps.say(QStringLiteral("writing the notes of %1: %2 of %3").arg(date.toString(QStringLiteral("dd-MM-yyyy"))).arg(done).arg(total));
+        } catch (const db::RunStopped &) {
+            return false;
+        }
+        return true;
+    };
+}
+
 // The look of a note form while its run lasts: the start button off and Cancel
 // on, the bar, the percentage and the generated and rejected counts. The
 // buttons and the bar are restored when the run ends, however it ends; the
@@ -110,22 +139,19 @@ public:
     NoteRunShown(const NoteRunShown &) = delete;
     NoteRunShown &operator=(const NoteRunShown &) = delete;
 
-    // The run's progress callback: shows each step and says whether to go on.
-    auto callback()
+    // What the run has done so far, shown (on the window's thread).
+    void show(const NoteRunCount &count)
     {
-        return [this, current = QDate()](const QDate &date, int done, int total, int generated, int rejected) mutable {
-            if (date != current) {
-                current = date;
-                m_bar->setVisible(true);
-                m_bar->setMaximum(total);
-            }
-            m_bar->setValue(done);
-            m_percent->setText(QString::number(std::nearbyint(double(done) * 100.0 / total)) + QStringLiteral(" %"));
-            m_generated->setText(QString::number(generated));
-            m_rejected->setText(QString::number(rejected));
-            QCoreApplication::processEvents();
-            return !m_cancel;
-        };
+        const int total = count.total.load();
+        if (total <= 0)
+            return;
+        const int done = count.done.load();
+        m_bar->setVisible(true);
+        m_bar->setMaximum(total);
+        m_bar->setValue(done);
+        m_percent->setText(QString::number(std::nearbyint(double(done) * 100.0 / total)) + QStringLiteral(" %"));
+        m_generated->setText(QString::number(count.generated.load()));
+        m_rejected->setText(QString::number(count.rejected.load()));
     }
 
 private:

@@ -192,11 +192,25 @@ void FrmCuContractNoteHtml::generateNotes()
     if (m_running)
         return;
     const NoteRunRequest r = request();
-    CheckNoteRun(m_session.db(), r);
     m_cancel = false;
     NoteRunShown progress(m_kit, m_bar, m_percent, m_generated, m_rejected, m_running, m_cancel);
-    m_last = RunHtmlNotes(m_session.db(), r, progress.callback());
-    m_last14->setText(LastContractNoteText(m_session.db(), m_exchange));
+    const auto count = std::make_shared<NoteRunCount>();
+    struct Run {
+        NoteRunResult result;
+        QString lastNote;
+    };
+    const Run run = m_kit.runOffThread<Run>(
+        m_session.db(), QStringLiteral("The contract note generation was stopped: the notes written before it stand."),
+        [r, count, exchange = m_exchange](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking the dates"));
+            CheckNoteRun(db, r);
+            Run out{{}, LastContractNoteText(db, exchange)};
+            out.result = RunHtmlNotes(db, r, noteRunProgress(count, steps));
+            return out;
+        },
+        [&progress, count](const QString &) { progress.show(*count); });
+    m_last = run.result;
+    m_last14->setText(run.lastNote);
     QString text = m_last.cancelled ? QStringLiteral("Contract Note generation cancelled: %1 written, %2 rejected.")
                                           .arg(m_last.generated)
                                           .arg(m_last.rejected)

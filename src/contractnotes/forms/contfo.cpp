@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "report/Report.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
@@ -51,8 +52,15 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
         view->setObjectName(QStringLiteral("contview"));
         connect(view, &QAction::triggered, this, [this] {
             m_kit.guarded([this] {
-                FrmContView form(m_session, m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text4")),
-                                 m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3")), this);
+                const report::ReportTable numbers = m_kit.runOffThread<report::ReportTable>(
+                    m_session.db(), QStringLiteral("The contract numbers' read was stopped: nothing was shown."),
+                    [from = m_kit.date(QStringLiteral("Text1")), to = m_kit.date(QStringLiteral("Text4")),
+                     clientFrom = m_kit.text(QStringLiteral("Text2")), clientTo = m_kit.text(QStringLiteral("Text3"))](db::Database &db,
+                                                                                                                    const ui::RunSteps &steps) {
+                        steps.say(QStringLiteral("reading the contract numbers"));
+                        return ContractNumberList(db, from, to, clientFrom, clientTo);
+                    });
+                FrmContView form(numbers, this);
                 ui::runModal(form);
             });
         });
@@ -98,10 +106,14 @@ std::shared_ptr<report::Report> contfo::prepareReport()
     if (!r.date.isValid())
         throw Refusal(QStringLiteral("Enter Trade Date"), QStringLiteral("Text1"), QStringLiteral("Contract Note"),
                       Messages::Icon::Critical);
-    auto &db = m_session.db();
-    if (m_kit.checked(QStringLiteral("Check1")))
-        return std::make_shared<report::Report>(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r));
-    return std::make_shared<report::Report>(StandardNoteLayout(r), StandardNoteRows(db, r));
+    return m_kit.runOffThread<std::shared_ptr<report::Report>>(
+        m_session.db(), QStringLiteral("The contract notes' read was stopped: nothing was shown or printed."),
+        [r, prePrinted = m_kit.checked(QStringLiteral("Check1"))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the contract notes"));
+            if (prePrinted)
+                return std::make_shared<report::Report>(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r));
+            return std::make_shared<report::Report>(StandardNoteLayout(r), StandardNoteRows(db, r));
+        });
 }
 
 PrePrintedRequest contfo::prePrintedRequest() const
@@ -126,8 +138,13 @@ void contfo::showNotes()
     // the dot-matrix printer; the boxes are left as the operator set them.
     const QString layout = companyNoteLayout(m_session.CompPrefix);
     if (!layout.isEmpty()) {
-        QString printed;
-        const int notes = runPrePrintedNotes(m_session.db(), *prePrintedLayout(layout), prePrintedRequest(), &printed);
+        const int notes = m_kit.runOffThread<int>(
+            m_session.db(), QStringLiteral("The contract notes' print was stopped: nothing was printed."),
+            [format = prePrintedLayout(layout), r = prePrintedRequest()](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("writing the contract notes"));
+                return writePrePrintedFile(db, *format, r);
+            });
+        const QString printed = printPrePrintedFile();
         Messages::current().information(QString::fromLatin1(kPrePrintedDone) + QStringLiteral("\n%1: %2").arg(counted(notes, QStringLiteral("contract note")), printed));
         return;
     }
@@ -147,7 +164,7 @@ void contfo::exportNotes()
     if (!r.date.isValid())
         throw Refusal(QStringLiteral("Enter Trade Date"), QStringLiteral("Text1"), QStringLiteral("Contract Note"),
                       Messages::Icon::Critical);
-    auto &db = m_session.db();
+    std::optional<ReportNumberingRequest> numbering;
     if (m_kit.checked(QStringLiteral("Check1"))) {
         ReportNumberingRequest n;
         n.exchange = r.exchange;
@@ -156,15 +173,21 @@ void contfo::exportNotes()
         n.branch = m_kit.text(QStringLiteral("Combo1"));
         n.group = m_kit.text(QStringLiteral("Combo2"));
         n.client = r.clientFrom;
-        NumberReportNotes(db, n);
+        numbering = n;
     }
-    report::Report(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r)).writeText(workFile(QStringLiteral("report.txt")));
+    m_kit.runOffThread(m_session.db(), QStringLiteral("The contract notes' export was stopped: nothing was exported."),
+                       [r, numbering, path = workFile(QStringLiteral("report.txt"))](db::Database &db, const ui::RunSteps &steps) {
+                           if (numbering) {
+                               steps.say(QStringLiteral("numbering the contract notes"));
+                               NumberReportNotes(db, *numbering);
+                           }
+                           steps.say(QStringLiteral("writing the contract notes"));
+                           report::Report(PrePrintedNoteLayout(db, r), PrePrintedNoteRows(db, r)).writeText(path);
+                       });
     Messages::current().show(QStringLiteral("CDS Contract Note Exported"), QString(), Messages::Icon::None);
 }
 
-FrmContView::FrmContView(Session &session, const QDate &from, const QDate &to, const QString &clientFrom,
-                         const QString &clientTo, QWidget *parent)
-    : QDialog(parent)
+FrmContView::FrmContView(const report::ReportTable &t, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmContView"));
     setWindowTitle(QStringLiteral("Contract Note View"));
@@ -172,7 +195,6 @@ FrmContView::FrmContView(Session &session, const QDate &from, const QDate &to, c
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     layout->addWidget(m_grid);
-    const report::ReportTable t = ContractNumberList(session.db(), from, to, clientFrom, clientTo);
     m_grid->setCols(int(t.fields.size()) + 1);
     m_grid->setRows(int(t.rows.size()) + 1);
     for (int c = 0; c < t.fields.size(); ++c)

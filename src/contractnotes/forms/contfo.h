@@ -42,12 +42,12 @@ private:
     ui::FormKit m_kit{this, QStringLiteral("Contract Note")};
 };
 
-// "Contract Note View": the contract numbers of the report form's dates and clients.
+// "Contract Note View": the contract numbers of the report form's dates and
+// clients (ContractNumberList), read before it opens.
 class FrmContView : public QDialog {
     Q_OBJECT
 public:
-    FrmContView(Session &session, const QDate &from, const QDate &to, const QString &clientFrom, const QString &clientTo,
-                QWidget *parent = nullptr);
+    explicit FrmContView(const report::ReportTable &numbers, QWidget *parent = nullptr);
     ui::Grid *grid() const { return m_grid; }
 
 private:

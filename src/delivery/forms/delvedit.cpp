@@ -66,7 +66,13 @@ void delvedit::showdata()
     if (!day.isValid())
         return;
     const bool received = m_kit.text(QStringLiteral("Option1")) == kReceivedList;
-    for (const SavedDelivery &d : savedDeliveries(m_session.db(), m_kit.text(QStringLiteral("Combo2")), day, day))
+    const auto saved = m_kit.runOffThread<QList<SavedDelivery>>(m_session.db(), QStringLiteral("The deliveries' read was stopped: nothing was shown."),
+                                                                [exchange = m_kit.text(QStringLiteral("Combo2")), day](db::Database &db,
+                                                                                                                     const ui::RunSteps &steps) {
+                                                                    steps.say(QStringLiteral("reading the deliveries"));
+                                                                    return savedDeliveries(db, exchange, day, day);
+                                                                });
+    for (const SavedDelivery &d : saved)
         if (!(received ? d.recvQty : d.delvQty).isZero())
             m_shown << d;
     fillGrid(received);
@@ -99,14 +105,25 @@ void delvedit::deleteMarked()
     if (m_marked.isEmpty())
         return;
     // Every marked delivery is checked before the question.
-    QList<SavedDelivery> plans;
-    for (qint64 control : std::as_const(m_marked))
-        plans << planRemoval(m_session.db(), control, m_session.LoginUser);
+    const QString stopped = QStringLiteral("The deletion was stopped: the deliveries deleted before it stay deleted.");
+    const auto plans = m_kit.runOffThread<QList<SavedDelivery>>(m_session.db(), stopped,
+                                                                [marked = m_marked, user = m_session.LoginUser](db::Database &db, const ui::RunSteps &steps) {
+                                                                    steps.say(QStringLiteral("checking the deliveries to delete"));
+                                                                    QList<SavedDelivery> out;
+                                                                    for (qint64 control : marked)
+                                                                        out << planRemoval(db, control, user);
+                                                                    return out;
+                                                                });
     if (!Messages::current().ask(QStringLiteral("Are You Sure To Save Transactions"), QStringLiteral("Message")))
         return;
-    int rows = 0;
-    for (const SavedDelivery &d : std::as_const(plans))
-        rows += removeDelivery(m_session.db(), d, m_session.LoginUser, m_session.MachineIp);
+    const int rows = m_kit.runOffThread<int>(m_session.db(), stopped,
+                                             [plans, user = m_session.LoginUser, machine = m_session.MachineIp](db::Database &db, const ui::RunSteps &steps) {
+                                                 steps.say(QStringLiteral("deleting the deliveries"));
+                                                 int n = 0;
+                                                 for (const SavedDelivery &d : plans)
+                                                     n += removeDelivery(db, d, user, machine);
+                                                 return n;
+                                             });
     m_marked.clear();
     Messages::current().information(removalDone(int(plans.size()), rows));
     showdata();

@@ -204,10 +204,17 @@ void delventry::pickContract()
 void delventry::saveEntry()
 {
     recompute();
-    const DeliveryPlan plan = planDelivery(m_session.db(), request());
+    const QString stopped = QStringLiteral("The delivery's save was stopped: nothing was saved.");
+    const DeliveryPlan plan = m_kit.runOffThread<DeliveryPlan>(m_session.db(), stopped, [r = request()](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("checking the delivery"));
+        return planDelivery(db, r);
+    });
     if (!Messages::current().ask(deliveryQuestion(plan), QStringLiteral("Message")))
         return;
-    const DeliverySaved saved = saveDelivery(m_session.db(), plan);
+    const DeliverySaved saved = m_kit.runOffThread<DeliverySaved>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("saving the delivery"));
+        return saveDelivery(db, plan);
+    });
     m_kit.setText(QStringLiteral("billno"), saved.billNo);
     m_kit.markClean();
     Messages::current().information(deliveryDone(saved));

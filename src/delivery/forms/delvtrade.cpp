@@ -139,8 +139,11 @@ void delvtrade::saveRows()
         lines << TradeDeliveryLine{m_grid->text(row, TdParty), m_grid->text(row, TdIsin),   m_grid->text(row, TdContract),
                                    m_grid->text(row, TdExpiry), m_grid->text(row, TdMultiplier), m_grid->text(row, TdQty),
                                    m_grid->text(row, TdAmount), m_grid->text(row, TdValidity), m_grid->text(row, TdType)};
-    const TradeDeliveryPlan plan = planTradeDeliveries(m_session.db(), lines, m_session.LoginUser, m_session.MachineIp);
-    const int rows = saveTradeDeliveries(m_session.db(), plan);
+    const int rows = m_kit.runOffThread<int>(m_session.db(), QStringLiteral("The deliveries' save was stopped: nothing was saved."),
+                                             [lines, user = m_session.LoginUser, machine = m_session.MachineIp](db::Database &db, const ui::RunSteps &steps) {
+                                                 steps.say(QStringLiteral("saving the deliveries"));
+                                                 return saveTradeDeliveries(db, planTradeDeliveries(db, lines, user, machine));
+                                             });
     m_grid->setRowCount(0);
     m_grid->appendRow();
     m_kit.markClean();

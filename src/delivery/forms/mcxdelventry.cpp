@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "ui/EditGrid.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
@@ -210,8 +211,13 @@ void mcxdelventry::showdata()
     // A client whose name is not shown lists nothing.
     if (!client.isEmpty() && m_kit.text(QStringLiteral("Text6")).isEmpty())
         return;
-    const QList<McxLine> lines =
-        mcxDeliveries(m_session.db(), m_kit.text(QStringLiteral("Combo1")), delivery, expiry, m_kit.text(QStringLiteral("Text4")), client);
+    const auto lines = m_kit.runOffThread<QList<McxLine>>(
+        m_session.db(), QStringLiteral("The deliveries' read was stopped: nothing was shown."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), delivery, expiry, contract = m_kit.text(QStringLiteral("Text4")), client](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the deliveries"));
+            return mcxDeliveries(db, exchange, delivery, expiry, contract, client);
+        });
     if (lines.isEmpty())
         return;
     m_filling = true;
@@ -269,10 +275,14 @@ void mcxdelventry::saveLines()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty() || m_kit.text(QStringLiteral("Text2")).isEmpty())
         return;
-    auto &db = m_session.db();
-    const McxPlan plan = planMcxDeliveries(db, request());
     const bool updating = m_kit.as<QPushButton>(QStringLiteral("Command2"))->text() == QLatin1String("&Update");
-    const McxSaved saved = updating ? updateMcxDeliveries(db, plan) : saveMcxDeliveries(db, plan);
+    const McxSaved saved = m_kit.runOffThread<McxSaved>(
+        m_session.db(), updating ? QStringLiteral("The update was stopped: the deliveries are as they were.") : QStringLiteral("The save was stopped: nothing was saved."),
+        [r = request(), updating](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("saving the deliveries"));
+            const McxPlan plan = planMcxDeliveries(db, r);
+            return updating ? updateMcxDeliveries(db, plan) : saveMcxDeliveries(db, plan);
+        });
     m_grid->setRowCount(0);
     m_grid->setEnabled(false);
     m_unsaved = false;
@@ -292,7 +302,13 @@ void mcxdelventry::deleteLine()
         throw Refusal(QStringLiteral("The line is not saved: nothing to delete."), QStringLiteral("Grid1"), QString());
     if (!Messages::current().ask(QStringLiteral("Are You sure to delete current record"), QStringLiteral("Message")))
         return;
-    const int rows = removeMcxDelivery(m_session.db(), m_kit.text(QStringLiteral("Combo1")), serial, m_session.LoginUser, m_session.MachineIp);
+    const int rows = m_kit.runOffThread<int>(
+        m_session.db(), QStringLiteral("The deletion was stopped: nothing was deleted."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), serial, user = m_session.LoginUser, machine = m_session.MachineIp](db::Database &db,
+                                                                                                                          const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("deleting the delivery"));
+            return removeMcxDelivery(db, exchange, serial, user, machine);
+        });
     showdata();
     Messages::current().information(rows > 0 ? QStringLiteral("The delivery of row %1 deleted: %2 rows removed.").arg(row).arg(rows)
                                              : QStringLiteral("The delivery of row %1 was no longer saved: nothing deleted.").arg(row),

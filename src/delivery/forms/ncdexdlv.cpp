@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -166,7 +167,13 @@ bool ncdexdlv::delivered() const { return m_kit.text(QStringLiteral("Option1")) 
 void ncdexdlv::showdata()
 {
     const bool delv = delivered();
-    m_shown = listObligations(m_session.db(), m_kit.date(QStringLiteral("Text1")), delv, m_kit.checked(QStringLiteral("Check2")));
+    m_shown = m_kit.runOffThread<QList<Obligation>>(
+        m_session.db(), QStringLiteral("The obligations' read was stopped: nothing was shown."),
+        [report = m_kit.date(QStringLiteral("Text1")), delv, withAllocated = m_kit.checked(QStringLiteral("Check2"))](db::Database &db,
+                                                                                                                     const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the obligations"));
+            return listObligations(db, report, delv, withAllocated);
+        });
     m_grid->setCellText(0, 8, delv ? QStringLiteral("DELV. QTY") : QStringLiteral("RECV. QTY"));
     m_grid->setRows(1);
     for (const Obligation &o : std::as_const(m_shown))
@@ -297,8 +304,19 @@ void ncdexdlv::saveAllocation()
     r.serviceTaxApplied = m_kit.checked(QStringLiteral("Check1"));
     r.loginUser = m_session.LoginUser;
     r.machine = m_session.MachineIp;
-    const AllocationPlan plan = planAllocation(m_session.db(), r);
-    const AllocationSaved saved = delivery::saveAllocation(m_session.db(), plan);
+    struct Saved {
+        AllocationPlan plan;
+        AllocationSaved saved;
+    };
+    const Saved done = m_kit.runOffThread<Saved>(m_session.db(), QStringLiteral("The allocation was stopped: nothing was saved."),
+                                                 [r](db::Database &db, const ui::RunSteps &steps) {
+                                                     steps.say(QStringLiteral("saving the allocation"));
+                                                     Saved out{planAllocation(db, r), {}};
+                                                     out.saved = delivery::saveAllocation(db, out.plan);
+                                                     return out;
+                                                 });
+    const AllocationPlan &plan = done.plan;
+    const AllocationSaved &saved = done.saved;
     m_picked.reset();
     showdata();
     DeliveryPanel::clear(m_kit, false);
@@ -386,7 +404,11 @@ ncdexdlvedit::ncdexdlvedit(Session &session, const Obligation &obligation, bool 
 void ncdexdlvedit::showdata()
 {
     m_picked.reset();
-    m_shown = allocationsOf(m_session.db(), m_obligation.id, m_delivered);
+    m_shown = m_kit.runOffThread<QList<Allocation>>(m_session.db(), QStringLiteral("The allocations' read was stopped: nothing was shown."),
+                                                    [id = m_obligation.id, delivered = m_delivered](db::Database &db, const ui::RunSteps &steps) {
+                                                        steps.say(QStringLiteral("reading the allocations"));
+                                                        return allocationsOf(db, id, delivered);
+                                                    });
     m_grid->setRows(1);
     m_kit.setText(QStringLiteral("Text1"), m_shown.isEmpty() ? QString() : DateText::format(m_shown.first().delivery));
     for (const Allocation &a : std::as_const(m_shown))
@@ -481,9 +503,20 @@ void ncdexdlvedit::updateAllocation()
 {
     if (!m_picked)
         throw Refusal(QStringLiteral("Pick the allocation to change in the list first."), QStringLiteral("Grid1"));
-    const AllocationPlan plan = planAllocationEdit(m_session.db(), change());
+    struct Saved {
+        AllocationPlan plan;
+        AllocationSaved saved;
+    };
+    const Saved done = m_kit.runOffThread<Saved>(m_session.db(), QStringLiteral("The change was stopped: the allocation is as it was."),
+                                                 [c = change()](db::Database &db, const ui::RunSteps &steps) {
+                                                     steps.say(QStringLiteral("saving the allocation"));
+                                                     Saved out{planAllocationEdit(db, c), {}};
+                                                     out.saved = editAllocation(db, out.plan);
+                                                     return out;
+                                                 });
+    const AllocationPlan &plan = done.plan;
+    const AllocationSaved &saved = done.saved;
     m_kit.setText(QStringLiteral("Text6"), plan.clientName);
-    const AllocationSaved saved = editAllocation(m_session.db(), plan);
     showdata();
     DeliveryPanel::clear(m_kit, true);
     m_kit.markClean();
@@ -498,8 +531,20 @@ void ncdexdlvedit::deleteAllocation()
         return;
     if (!m_picked)
         return;
-    const Allocation a = planAllocationRemoval(m_session.db(), m_picked->controlNo, m_session.LoginUser);
-    const int rows = removeAllocation(m_session.db(), a, m_session.LoginUser, m_session.MachineIp);
+    struct Removed {
+        Allocation a;
+        int rows = 0;
+    };
+    const Removed done = m_kit.runOffThread<Removed>(
+        m_session.db(), QStringLiteral("The deletion was stopped: nothing was deleted."),
+        [controlNo = m_picked->controlNo, user = m_session.LoginUser, machine = m_session.MachineIp](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("deleting the allocation"));
+            Removed out{planAllocationRemoval(db, controlNo, user), 0};
+            out.rows = removeAllocation(db, out.a, user, machine);
+            return out;
+        });
+    const Allocation &a = done.a;
+    const int rows = done.rows;
     showdata();
     DeliveryPanel::clear(m_kit, true);
     m_kit.markClean();

@@ -67,7 +67,12 @@ void frmodinexpCOM::exportClients()
     c.mcx = m_kit.checked(QStringLiteral("Check1"));
     c.ncdex = m_kit.checked(QStringLiteral("Check2"));
     c.company = m_session.CompPrefix;
-    const CommodityUploadFile out = exportCommodityClientUpload(m_session.db(), c, path);
+    const CommodityUploadFile out = m_kit.runOffThread<CommodityUploadFile>(
+        m_session.db(), QStringLiteral("The export was stopped: no client was marked sent."),
+        [c, path](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the clients"));
+            return exportCommodityClientUpload(db, c, path);
+        });
     m_kit.setText(QStringLiteral("status"), QString::number(out.lines));
     QString done = QStringLiteral("File Exportted At %1 Successfully").arg(QDir::toNativeSeparators(path))
                  + QStringLiteral("\n%1 MCX and %2 NCDEX records; %3 clients marked sent.").arg(out.mcx).arg(out.ncdex).arg(out.clients);

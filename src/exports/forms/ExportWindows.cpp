@@ -105,8 +105,13 @@ void expcf::chooseFile()
 void expcf::exportTrades()
 {
     m_kit.setText(QStringLiteral("Text5"), QString());
-    const CfExported out = exportCfTrades(m_session.db(), m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo1")),
-                                          m_kit.text(QStringLiteral("Text4")), scopeOf(m_session));
+    const CfExported out = m_kit.runOffThread<CfExported>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [day = m_kit.date(QStringLiteral("Text1")), exchange = m_kit.text(QStringLiteral("Combo1")), path = m_kit.text(QStringLiteral("Text4")),
+         scope = scopeOf(m_session)](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the carried-forward trades"));
+            return exportCfTrades(db, day, exchange, path, scope);
+        });
     m_kit.setText(QStringLiteral("Text5"), QString::number(out.lines));
     Messages::current().information(QStringLiteral("%1 trades exported to %2").arg(out.lines).arg(m_kit.text(QStringLiteral("Text4")))
                                      + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
@@ -116,8 +121,13 @@ void expcf::import_vantel()
 {
     m_kit.setText(QStringLiteral("Text5"), QString());
     m_kit.setText(QStringLiteral("Text6"), QString());
-    const CfImported in = importCfTrades(m_session.db(), m_kit.text(QStringLiteral("Text4")), m_kit.date(QStringLiteral("Text1")),
-                                         m_session.LoginUser);
+    const CfImported in = m_kit.runOffThread<CfImported>(
+        m_session.db(), QStringLiteral("The import was stopped: nothing of the file was imported."),
+        [path = m_kit.text(QStringLiteral("Text4")), day = m_kit.date(QStringLiteral("Text1")), user = m_session.LoginUser](db::Database &db,
+                                                                                                                      const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("importing the carried-forward trades"));
+            return importCfTrades(db, path, day, user);
+        });
     m_kit.setText(QStringLiteral("Text5"), QString::number(in.inserted));
     m_kit.setText(QStringLiteral("Text6"), QString::number(in.skipped));
     Messages::current().information(QStringLiteral("%1 trades imported, %2 already present and skipped").arg(in.inserted).arg(in.skipped));
@@ -209,7 +219,10 @@ void TradeExp::exportTrades()
     c.ftpLayout = m_kit.checked(QStringLiteral("Check1"));
     c.scope = scopeOf(m_session);
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text4")));
-    const TradeFile out = exportTradeFile(m_session.db(), c, path);
+    const TradeFile out = m_kit.runOffThread<TradeFile>(m_session.db(), QStringLiteral("The export was stopped: the file was not written."), [c, path](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("writing the trade file"));
+        return exportTradeFile(db, c, path);
+    });
     m_kit.setText(QStringLiteral("Text5"), QString::number(out.lines));
     Messages::current().information(QStringLiteral("%1 trades exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path))
                                      + listed(QStringLiteral("Not written:"), out.notWritten)
@@ -293,7 +306,12 @@ void PositionExp::exportPositions()
     c.ignore = codeList(m_kit.text(QStringLiteral("Text6")));
     c.scope = scopeOf(m_session);
     m_kit.setText(QStringLiteral("status"), QString());
-    const PositionFile out = exportPositionList(m_session.db(), c, QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
+    const PositionFile out = m_kit.runOffThread<PositionFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [c, path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the positions"));
+            return exportPositionList(db, c, path);
+        });
     m_kit.setText(QStringLiteral("status"), QString::number(out.lines));
     Messages::current().information(QStringLiteral("%1 positions exported at %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("Left out, their contract has no market lot:"), out.withoutLot)
@@ -380,7 +398,10 @@ void clupload::exportPositions()
     c.averageRate = m_kit.checked(QStringLiteral("Check3"));
     c.memberCode = Settings::value(QStringLiteral("DealerPositionMemberCode"), m_session.CompPrefix);
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text6")));
-    const PositionUploadFile out = exportPositionUpload(m_session.db(), c, path);
+    const PositionUploadFile out = m_kit.runOffThread<PositionUploadFile>(m_session.db(), QStringLiteral("The export was stopped: the file was not written."), [c, path](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("writing the positions"));
+        return exportPositionUpload(db, c, path);
+    });
     m_kit.setText(QStringLiteral("Text8"), QString::number(out.lines));
     Messages::current().information(QStringLiteral("%1 positions exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path))
                                      + listed(QStringLiteral("Left out, their contract has no market lot:"), out.withoutLot));
@@ -390,7 +411,11 @@ void clupload::exportDeposits()
 {
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text7")));
     const DepositLayout layout = depositLayoutFor(m_session.CompanyName, m_session.CompPrefix, m_kit.checked(QStringLiteral("Check3")));
-    const DepositFile out = exportDepositUpload(m_session.db(), m_kit.date(QStringLiteral("Text4")), layout, path);
+    const DepositFile out = m_kit.runOffThread<DepositFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."), [asOn = m_kit.date(QStringLiteral("Text4")), layout, path](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the deposits"));
+            return exportDepositUpload(db, asOn, layout, path);
+        });
     Messages::current().information(QStringLiteral("%1 deposits exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path)));
 }
 
@@ -405,8 +430,12 @@ void clupload::chooseFile(const QString &box)
 void clupload::exportClients()
 {
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")));
-    const ClientUploadFile out = exportClientUpload(m_session.db(), m_kit.date(QStringLiteral("Text1")),
-                                                    m_kit.date(QStringLiteral("Text2")), path);
+    const ClientUploadFile out = m_kit.runOffThread<ClientUploadFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [from = m_kit.date(QStringLiteral("Text1")), to = m_kit.date(QStringLiteral("Text2")), path](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the clients"));
+            return exportClientUpload(db, from, to, path);
+        });
     m_kit.setText(QStringLiteral("Text8"), QString::number(out.lines));
     Messages::current().information((out.lines == 0 ? QStringLiteral("No client in the range: the file %2 is empty")
                                                     : QStringLiteral("%1 clients uploaded to %2"))
@@ -440,7 +469,10 @@ frmomniexp::frmomniexp(Session &session, QWidget *parent)
 void frmomniexp::exportList()
 {
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text1")));
-    const int clients = exportClientEnableList(m_session.db(), path);
+    const int clients = m_kit.runOffThread<int>(m_session.db(), QStringLiteral("The export was stopped: the file was not written."), [path](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("writing the clients"));
+        return exportClientEnableList(db, path);
+    });
     Messages::current().information(QStringLiteral("%1 clients listed at %2").arg(clients).arg(QDir::toNativeSeparators(path)));
 }
 
@@ -488,7 +520,12 @@ void DepositExp::exportDeposits()
     c.segment1 = m_kit.text(QStringLiteral("Text4"));
     c.segment2 = m_kit.text(QStringLiteral("Text5"));
     m_kit.setText(QStringLiteral("status"), QString());
-    const DepositExportFile out = exportDepositFile(m_session.db(), c, QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
+    const DepositExportFile out = m_kit.runOffThread<DepositExportFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [c, path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the balances"));
+            return exportDepositFile(db, c, path);
+        });
     m_kit.setText(QStringLiteral("status"), QString::number(out.balances));
     Messages::current().information(QStringLiteral("%1 balances exported at %2").arg(out.balances).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("Left out, no short code on the exchange:"), out.withoutShortCode));
@@ -519,7 +556,11 @@ MasterExportWindow::MasterExportWindow(Kind kind, Session &session, QWidget *par
 void MasterExportWindow::exportFile()
 {
     const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")));
-    const MasterFile out = m_kind == Kind::UserIds ? exportUserIds(m_session.db(), path) : exportClientMaster(m_session.db(), path);
+    const MasterFile out = m_kit.runOffThread<MasterFile>(m_session.db(), QStringLiteral("The export was stopped: the file was not written."), [users = m_kind == Kind::UserIds, path](db::Database &db,
+                                                                                                                   const ui::RunSteps &steps) {
+        steps.say(users ? QStringLiteral("writing the user ids") : QStringLiteral("writing the clients"));
+        return users ? exportUserIds(db, path) : exportClientMaster(db, path);
+    });
     Messages::current().information(QStringLiteral("%1 records exported at %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
 }
@@ -562,8 +603,13 @@ void FinExport::proposePath()
 
 void FinExport::exportBalances()
 {
-    const MasterFile out = exportFinancialBalances(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTPicker1")),
-                                                   QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
+    const MasterFile out = m_kit.runOffThread<MasterFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), asOn = m_kit.date(QStringLiteral("DTPicker1")),
+         path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the balances"));
+            return exportFinancialBalances(db, exchange, asOn, path);
+        });
     Messages::current().show(QStringLiteral("Financial Successfully Exorted At ") + QDir::toNativeSeparators(out.path),
                              QStringLiteral("Message"), Messages::Icon::Information);
 }
@@ -597,8 +643,13 @@ clnt_export::clnt_export(Session &session, QWidget *parent)
 
 void clnt_export::exportParties()
 {
-    const MasterFile out = exportLinkedPartyMaster(m_session.db(), m_kit.text(QStringLiteral("Text1")),
-                                                   QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2"))));
+    const MasterFile out = m_kit.runOffThread<MasterFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [linked = m_kit.text(QStringLiteral("Text1")), path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2")))](db::Database &db,
+                                                                                                                          const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the parties"));
+            return exportLinkedPartyMaster(db, linked, path);
+        });
     m_kit.setText(QStringLiteral("Text3"), QString::number(out.lines));
     Messages::current().information(QStringLiteral("%1 parties exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("A line break inside a value was blanked in:"), out.cleaned));
@@ -625,8 +676,13 @@ CLNTEXP_EHAS::CLNTEXP_EHAS(Session &session, QWidget *parent)
 
 void CLNTEXP_EHAS::exportProfiles()
 {
-    const MasterFile out = exportEsignProfiles(m_session.db(), m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text3")),
-                                               QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2"))));
+    const MasterFile out = m_kit.runOffThread<MasterFile>(
+        m_session.db(), QStringLiteral("The export was stopped: the file was not written."),
+        [from = m_kit.date(QStringLiteral("Text1")), to = m_kit.date(QStringLiteral("Text3")),
+         path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2")))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the client profiles"));
+            return exportEsignProfiles(db, from, to, path);
+        });
     Messages::current().information(QStringLiteral("%1 client profiles exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("A tab or line break inside a value was blanked in:"), out.cleaned));
 }
@@ -696,7 +752,12 @@ void BatchExport_Client::runBatch()
     c.scope = scopeOf(m_session);
     if (!m_kit.checked(QStringLiteral("Check4")))
         throw Refusal(QStringLiteral("Tick \"Clientwise Net Position\" to export the statements."), QStringLiteral("Check4"));
-    const ClientBatchResult out = runClientBatch(m_session.db(), c);
+    const ClientBatchResult out = m_kit.runOffThread<ClientBatchResult>(
+        m_session.db(), QStringLiteral("The batch was stopped: the statements not yet written are not written."),
+        [c](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("writing the statements"));
+            return runClientBatch(db, c);
+        });
     m_kit.setText(QStringLiteral("Label17"), QStringLiteral("%1 statements written").arg(out.written.size()));
     QString text = out.written.isEmpty() && out.failures.isEmpty()
                        ? QStringLiteral("No client has an open position: no statement was written.")

@@ -122,7 +122,8 @@ void UCC_EXPORT::exportFile()
     const NseChoice c = choice();
     const QString path = m_kit.text(QStringLiteral("Text1"));
     m_kit.setText(QStringLiteral("Text2"), QString());
-    const UccOutcome o = runUccExport(db, [&] { return writeNseFile(db, c, path); }, [&](const UccWritten &w) {
+    const QString stopped = QStringLiteral("The UCC export was stopped: no client was marked as sent.");
+    const UccOutcome o = runUccExport(m_kit.stages(db, stopped), [c, path](db::Database &on) { return writeNseFile(on, c, path); }, [&](const UccWritten &w) {
         m_kit.setText(QStringLiteral("Text1"), w.path);
         m_kit.setText(QStringLiteral("Text2"), QString::number(w.written.size()));
         // The question says what Yes does: the clients marked are left out of the next incremental file.
@@ -138,7 +139,10 @@ void UCC_EXPORT::exportFile()
     else
         Messages::current().information(QStringLiteral("Data Exported to ") + o.file.path + QLatin1Char('\n') + uccSummary(o),
                                         QStringLiteral("Export"));
-    GETFILENAME();
+    // the next file's name, read as the run's last step
+    m_kit.setText(QStringLiteral("Text1"), m_kit.runOffThread<QString>(db, QStringLiteral("The next file's name was not read."), [folder = m_kit.text(QStringLiteral("Dir1"))](db::Database &on, const ui::RunSteps &) {
+        return nseProposedPath(on, folder);
+    }));
 }
 
 void UCC_EXPORT::exportTypeChanged()

@@ -47,8 +47,13 @@ UCC_Pending::UCC_Pending(Session &session, QWidget *parent)
 
 void UCC_Pending::showList()
 {
-    const QList<QStringList> rows = pendingUccClients(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
-                                                      m_kit.checked(QStringLiteral("Check1")), m_kit.checked(QStringLiteral("Check2")));
+    const auto rows = m_kit.runOffThread<QList<QStringList>>(
+        m_session.db(), QStringLiteral("The pending clients' read was stopped: nothing was shown."),
+        [exchange = m_kit.text(QStringLiteral("Combo1")), withoutPan = m_kit.checked(QStringLiteral("Check1")),
+         withoutAddress = m_kit.checked(QStringLiteral("Check2"))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the clients not yet sent"));
+            return pendingUccClients(db, exchange, withoutPan, withoutAddress);
+        });
     // The list, then one empty row below it.
     m_grid->setRows(1);
     m_grid->setRows(int(rows.size()) + 2);

@@ -114,7 +114,8 @@ void UccBatchWindow::exportFile()
     const UccChoice c = choice();
     const QString folder = m_kit.text(QStringLiteral("Text3"));
     m_kit.setText(QStringLiteral("Text5"), QString());
-    const UccOutcome o = runUccExport(db, [&] { return writeUccFile(db, c, folder); }, [&](const UccWritten &w) {
+    const QString stopped = QStringLiteral("The UCC export was stopped: no client was marked as sent.");
+    const UccOutcome o = runUccExport(m_kit.stages(db, stopped), [c, folder](db::Database &on) { return writeUccFile(on, c, folder); }, [&](const UccWritten &w) {
         m_kit.setText(QStringLiteral("Text4"), QFileInfo(w.path).fileName());
         m_kit.setText(QStringLiteral("Text5"), QString::number(w.written.size()));
         return Messages::current().ask(QStringLiteral("File Exported At : ") + QDir::toNativeSeparators(w.path) + QLatin1Char('\n')
@@ -122,9 +123,11 @@ void UccBatchWindow::exportFile()
                                        QStringLiteral("Message"));
     });
     Messages::current().information(uccSummary(o));
-    // The next batch of the day.
+    // The next batch of the day, read as the run's last step.
     if (m_window != UccWindow::Bse)
-        refreshFileName();
+        m_kit.setText(QStringLiteral("Text4"), m_kit.runOffThread<QString>(db, QStringLiteral("The next file's name was not read."), [window = m_window, exchange = c.exchange](db::Database &on, const ui::RunSteps &) {
+            return uccProposedFileName(on, window, exchange);
+        }));
 }
 
 void UccBatchWindow::exportTypeChanged()

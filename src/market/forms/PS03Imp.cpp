@@ -9,6 +9,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "core/Settings.h"
 #include "report/Report.h"
 #include "ui/FilePickers.h"
@@ -16,7 +17,6 @@
 #include "ui/FrmMG13.h"
 #include "ui/ReportForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -87,8 +87,6 @@ void PS03Imp::importPositions()
         const QDate d = m_kit.date(QStringLiteral("DTP1"));
         if (!d.isValid())
             throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
-        if (isDayLocked(m_session.db(), d, m_session.LoginUser, x))
-            throw Refusal(DataLockedMessage, QStringLiteral("DTP1"), QStringLiteral("Validate"), Messages::Icon::Critical);
         if (const auto f = positionFormatFor(x, m_kit.checked(QStringLiteral("Check3"))))
             run(*f);
     });
@@ -97,7 +95,6 @@ void PS03Imp::importPositions()
 void PS03Imp::run(PositionFormat format)
 {
     m_kit.guarded([&] {
-        auto &db = m_session.db();
         PositionRequest r;
         r.date = m_kit.date(QStringLiteral("DTP1"));
         r.path = m_file->text().trimmed();
@@ -106,10 +103,28 @@ void PS03Imp::run(PositionFormat format)
         r.user = m_session.LoginUser;
         const PositionScope scope = positionScope(format, r);
         const bool deleting = m_kit.checked(QStringLiteral("Check1"));
+        const QString stopped = deleting ? QStringLiteral("The deletion was stopped: the day's positions are as they were.")
+                                         : QStringLiteral("The position import was stopped: nothing of the file was imported.");
         // The file is read and checked before the question: its faults come first.
-        const PositionPlan plan = deleting ? PositionPlan() : planPositionImport(db, format, r);
-        const PositionsFound found = deleting ? positionsFound(db, scope) : plan.found;
-        if (found.imported
+        struct Found {
+            PositionPlan plan;
+            PositionsFound found;
+        };
+        const Found f = m_kit.runOffThread<Found>(
+            m_session.db(), stopped,
+            [format, r, scope, deleting, exchange = m_kit.text(QStringLiteral("Combo1"))](db::Database &db, const ui::RunSteps &steps) {
+                if (isDayLocked(db, r.date, r.user, exchange))
+                    throw Refusal(DataLockedMessage, QStringLiteral("DTP1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+                if (deleting) {
+                    steps.say(QStringLiteral("reading the day's positions"));
+                    return Found{PositionPlan(), positionsFound(db, scope)};
+                }
+                steps.say(QStringLiteral("reading the position file"));
+                PositionPlan plan = planPositionImport(db, format, r);
+                const PositionsFound found = plan.found;
+                return Found{std::move(plan), found};
+            });
+        if (f.found.imported
             && !Messages::current().ask(QStringLiteral("Position File Already Imported for this Date!\n")
                                             + (deleting ? QStringLiteral("Yes: the day's positions are deleted. No: they are kept.")
                                                         : QStringLiteral("Yes: the day's positions are replaced by the file's. "
@@ -117,19 +132,18 @@ void PS03Imp::run(PositionFormat format)
                                         QString()))
             return;
         if (deleting) {
-            deletePositions(db, scope, found, m_session.LoginUser);
+            m_kit.runOffThread(m_session.db(), stopped, [scope, found = f.found, user = r.user](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("deleting the day's positions"));
+                deletePositions(db, scope, found, user);
+            });
             Messages::current().information(QStringLiteral("Import Cancelled Successfully"));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
+        m_kit.runOffThread(m_session.db(), stopped, [plan = f.plan](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("importing the positions"));
             applyPositionImport(db, plan);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        m_kit.setText(QStringLiteral("Text2"), QString::number(plan.linesRead));
+        });
+        m_kit.setText(QStringLiteral("Text2"), QString::number(f.plan.linesRead));
         const bool quietable = format == PositionFormat::Nse || format == PositionFormat::Ncl;
         if (!(quietable && QuietMode))
             Messages::current().information(QStringLiteral("Position File Imported"));
@@ -152,7 +166,12 @@ void PS03Imp::viewPositions()
 void PS03Imp::printPositions()
 {
     m_kit.guarded([this] {
-        const auto report = report::Report::run(m_session.db(), showstaxL());
+        const auto report = m_kit.runOffThread<std::shared_ptr<report::Report>>(
+            m_session.db(), QStringLiteral("The positions' read was stopped: nothing was printed."),
+            [layout = showstaxL()](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading the positions"));
+                return report::Report::run(db, layout);
+            });
         ui::PrintReportText(this, *report, QStringLiteral("print"));
     });
 }

@@ -8,6 +8,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -162,7 +163,11 @@ void PS03Match::showMatch()
         r.basis = findChild<QRadioButton *>(QStringLiteral("Option2"))->isChecked() ? MatchBasis::Position : MatchBasis::Mtm;
         r.symbol = m_symbol->text().trimmed();
         r.client = m_client->text().trimmed();
-        const QList<MatchRow> rows = matchPositions(m_session.db(), r);
+        const auto rows = m_kit.runOffThread<QList<MatchRow>>(m_session.db(), QStringLiteral("The position match was stopped: nothing was shown."),
+                                                              [r](db::Database &db, const ui::RunSteps &steps) {
+                                                                  steps.say(QStringLiteral("matching the positions"));
+                                                                  return matchPositions(db, r);
+                                                              });
         const bool mtm = r.basis == MatchBasis::Mtm;
         const auto shown = [mtm](const Decimal &d) { return mtm ? d.toFixed(2) : d.toString(); };
         m_model->clear();
@@ -193,7 +198,12 @@ void PS03Match::listCarryForwardDates()
 {
     m_kit.guarded([this] {
         m_list->clear();
-        m_list->addItems(maxCarryForwardDates(m_session.db(), m_kit.date(QStringLiteral("AsOnDate"))));
+        m_list->addItems(m_kit.runOffThread<QStringList>(
+            m_session.db(), QStringLiteral("The carried-forward dates' read was stopped: nothing was shown."),
+            [asOn = m_kit.date(QStringLiteral("AsOnDate"))](db::Database &db, const ui::RunSteps &steps) {
+                steps.say(QStringLiteral("reading the carried-forward dates"));
+                return maxCarryForwardDates(db, asOn);
+            }));
     });
 }
 
@@ -208,11 +218,18 @@ void PS03Match::mergeExchanges()
         r.toContra = m_kit.text(QStringLiteral("TxtToExchContra"));
         r.userId = m_session.LoginUser;
         r.password = m_kit.as<QLineEdit>(QStringLiteral("Text10"))->text();
-        const MergePlan plan = checkMerge(m_session.db(), r, m_verifier);
+        const QString stopped = QStringLiteral("The position merging was stopped: nothing was merged.");
+        const MergePlan plan = m_kit.runOffThread<MergePlan>(m_session.db(), stopped, [r, verifier = m_verifier](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("checking the merger"));
+            return checkMerge(db, r, verifier);
+        });
         if (!Messages::current().ask(QStringLiteral("Are You Sure to do Position Merging! From %1 To %2").arg(r.from, r.to),
                                      QStringLiteral("Confirm")))
             return;
-        mergePositions(m_session.db(), plan, m_verifier);
+        m_kit.runOffThread(m_session.db(), stopped, [plan, verifier = m_verifier](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("merging the positions"));
+            mergePositions(db, plan, verifier);
+        });
         Messages::current().validation(QStringLiteral("Position Convertion Done!"));
     });
 }

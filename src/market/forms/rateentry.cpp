@@ -8,6 +8,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "core/Settings.h"
 #include "ui/FilePickers.h"
 #include "ui/FormRegistry.h"
@@ -185,9 +186,16 @@ void rateentry::showPrices()
                           priceSetFor(m_kit.checked(QStringLiteral("Check2")), m_kit.checked(QStringLiteral("Check3")))};
         if (!s.date.isValid())
             throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text2"));
-        if (m_kit.checked(QStringLiteral("Check1")))
-            removeEnteredPrices(m_session.db(), s);
-        fillPrices(listEnteredPrices(m_session.db(), s));
+        fillPrices(m_kit.runOffThread<QList<PriceEntryRow>>(
+            m_session.db(), QStringLiteral("The prices' read was stopped: nothing was shown or removed."),
+            [s, remove = m_kit.checked(QStringLiteral("Check1"))](db::Database &db, const ui::RunSteps &steps) {
+                if (remove) {
+                    steps.say(QStringLiteral("removing the closing prices"));
+                    removeEnteredPrices(db, s);
+                }
+                steps.say(QStringLiteral("reading the closing prices"));
+                return listEnteredPrices(db, s);
+            }));
         m_shown = s;
         m_kit.setChecked(QStringLiteral("Check1"), false);
     });
@@ -198,7 +206,11 @@ void rateentry::savePrices()
     m_kit.guarded([this] {
         if (!m_shown)
             throw Refusal(QStringLiteral("There are no prices to save: press Show(F8) first."), QStringLiteral("Grid1"));
-        saveEnteredPrices(m_session.db(), *m_shown, gridPrices(), m_session.LoginUser);
+        m_kit.runOffThread(m_session.db(), QStringLiteral("The save was stopped: the prices are as they were."),
+                           [s = *m_shown, rows = gridPrices(), user = m_session.LoginUser](db::Database &db, const ui::RunSteps &steps) {
+                               steps.say(QStringLiteral("saving the closing prices"));
+                               saveEnteredPrices(db, s, rows, user);
+                           });
         m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
@@ -210,7 +222,11 @@ void rateentry::showRefRates()
         const QDate d = m_kit.date(QStringLiteral("Text2"));
         if (!d.isValid())
             throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text2"));
-        const auto rows = listRefRates(m_session.db(), d);
+        const auto rows = m_kit.runOffThread<QList<RefRateRow>>(m_session.db(), QStringLiteral("The rates' read was stopped: nothing was shown."),
+                                                                [d](db::Database &db, const ui::RunSteps &steps) {
+                                                                    steps.say(QStringLiteral("reading the reference rates"));
+                                                                    return listRefRates(db, d);
+                                                                });
         m_rates->setRows(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             m_rates->setCellText(i + 1, 1, rows.at(i).symbol);
@@ -229,7 +245,12 @@ void rateentry::saveShownRefRates()
         for (int i = 1; i < m_rates->rows(); ++i)
             if (!m_rates->cellText(i, 1).trimmed().isEmpty())
                 rows << RefRateRow{m_rates->cellText(i, 1).trimmed(), cellNumber(m_rates, i, 2, QStringLiteral("rate"))};
-        saveRefRates(m_session.db(), *m_ratesShown, m_kit.text(QStringLiteral("Combo1")), m_session.LoginUser, rows);
+        m_kit.runOffThread(m_session.db(), QStringLiteral("The save was stopped: the rates are as they were."),
+                           [d = *m_ratesShown, exchange = m_kit.text(QStringLiteral("Combo1")), user = m_session.LoginUser, rows](
+                               db::Database &db, const ui::RunSteps &steps) {
+                               steps.say(QStringLiteral("saving the reference rates"));
+                               saveRefRates(db, d, exchange, user, rows);
+                           });
         m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
@@ -238,13 +259,21 @@ void rateentry::saveShownRefRates()
 void rateentry::importRefRateFile()
 {
     m_kit.guarded([this] {
-        const RefRatePlan plan = planRefRateImport(m_session.db(), m_rateFile->text().trimmed());
+        const QString stopped = QStringLiteral("The rates' import was stopped: nothing of the file was imported.");
+        const RefRatePlan plan = m_kit.runOffThread<RefRatePlan>(m_session.db(), stopped,
+                                                                 [path = m_rateFile->text().trimmed()](db::Database &db, const ui::RunSteps &steps) {
+                                                                     steps.say(QStringLiteral("reading the rate file"));
+                                                                     return planRefRateImport(db, path);
+                                                                 });
         if (plan.askReplace
             && !Messages::current().ask(QStringLiteral("RBI Rate  File Already Imported for this Date!\n"
                                                        "Yes: the stored rates are replaced by the file's. No: they are kept and nothing is imported."),
                                         QString()))
             return;
-        const int written = applyRefRateImport(m_session.db(), plan);
+        const int written = m_kit.runOffThread<int>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("importing the reference rates"));
+            return applyRefRateImport(db, plan);
+        });
         // the file's rates are kept: what was typed to import them is done with
         m_kit.markClean();
         if (!QuietMode)
@@ -286,9 +315,16 @@ void rateentryEXP::showRates()
         const QString x = m_kit.text(QStringLiteral("Combo1"));
         if (!d.isValid())
             throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text1"));
-        if (m_kit.checked(QStringLiteral("Check1")))
-            removeExpiryRates(m_session.db(), d, x);
-        const auto rows = listExpiryRates(m_session.db(), d, x);
+        const auto rows = m_kit.runOffThread<QList<ExpiryRateRow>>(
+            m_session.db(), QStringLiteral("The rates' read was stopped: nothing was shown or removed."),
+            [d, x, remove = m_kit.checked(QStringLiteral("Check1"))](db::Database &db, const ui::RunSteps &steps) {
+                if (remove) {
+                    steps.say(QStringLiteral("removing the closing rates"));
+                    removeExpiryRates(db, d, x);
+                }
+                steps.say(QStringLiteral("reading the closing rates"));
+                return listExpiryRates(db, d, x);
+            });
         m_grid->setRows(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             m_grid->setCellText(i + 1, 1, rows.at(i).symbol);
@@ -308,7 +344,11 @@ void rateentryEXP::saveRates()
         for (int i = 1; i < m_grid->rows(); ++i)
             if (!m_grid->cellText(i, 1).trimmed().isEmpty())
                 rows << ExpiryRateRow{m_grid->cellText(i, 1).trimmed(), cellNumber(m_grid, i, 2, QStringLiteral("rate"))};
-        saveExpiryRates(m_session.db(), m_shown->first, m_shown->second, m_session.LoginUser, rows);
+        m_kit.runOffThread(m_session.db(), QStringLiteral("The save was stopped: the rates are as they were."),
+                           [shown = *m_shown, user = m_session.LoginUser, rows](db::Database &db, const ui::RunSteps &steps) {
+                               steps.say(QStringLiteral("saving the closing rates"));
+                               saveExpiryRates(db, shown.first, shown.second, user, rows);
+                           });
         Messages::current().information(RatesSavedMessage);
     });
 }

@@ -8,7 +8,8 @@
 #include "ui/FormRegistry.h"
 #include "ui/WorkArea.h"
 
-#include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QLabel>
 
 namespace kovra::masters {
@@ -65,25 +66,28 @@ void expupdate::updateExpiry()
         throw Refusal(QStringLiteral("New Expiry Date is Missing"), QStringLiteral("Text2"));
     const ExpiryChange change{m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Combo2")),
                               m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text2"))};
-    checkExpiryChange(m_session.db(), change);
+    const QString stopped = QStringLiteral("The expiry change was stopped: the expiry dates are as they were.");
+    m_kit.runOffThread(m_session.db(), stopped, [change](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("checking the change"));
+        checkExpiryChange(db, change);
+    });
     if (!Messages::current().ask(QStringLiteral("Are You Sure to Change Expiry"), QStringLiteral("Confirm")))
         return;
     auto *progress = m_kit.as<QLabel>(QStringLiteral("Label5"));
     progress->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int changed = 0;
-    try {
-        changed = changeExpiry(m_session.db(), change, [progress](const QString &step) {
-            progress->setText(step);
-            progress->repaint();
+    const auto hidden = qScopeGuard([progress = QPointer<QLabel>(progress)] {
+        if (progress)
+            progress->hide();
+    });
+    const int changed = m_kit.runOffThread<int>(
+        m_session.db(), stopped,
+        [change](db::Database &db, const ui::RunSteps &steps) {
+            return changeExpiry(db, change, [&steps](const QString &step) { steps.say(step); });
+        },
+        [progress = QPointer<QLabel>(progress)](const QString &step) {
+            if (progress)
+                progress->setText(step);
         });
-    } catch (...) {
-        progress->hide();
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    progress->hide();
-    QApplication::restoreOverrideCursor();
     // The count matters only when it is a surprise: no contract of the index
     // carried the old date, so only other rows (if any) were moved.
     if (changed > 0)

@@ -167,12 +167,12 @@ void ShortPenal::postPenalties()
     }
     // A posting always takes back the provisional penalties of its trade
     // date: without the date to post that on, the client would carry both.
-    if (!r.deleteOnly) {
-        checkProvisionalReversal(m_session.db(), reversal);
+    if (!r.deleteOnly)
         r.reverseProvisional = [reversal](db::Database &db) { return qint64(reverseProvisionalPenalties(db, reversal).reversed); };
-    }
     const PenaltyFileOutcome out = m_kit.runOffThread<PenaltyFileOutcome>(
-        m_session.db(), QStringLiteral("The penalty posting was stopped: nothing was posted."), [r](db::Database &db, const ui::RunSteps &steps) {
+        m_session.db(), QStringLiteral("The penalty posting was stopped: nothing was posted."), [r, reversal](db::Database &db, const ui::RunSteps &steps) {
+            if (!r.deleteOnly)
+                checkProvisionalReversal(db, reversal);
             steps.say(QStringLiteral("posting the penalty file"));
             return PostPenaltyFile(db, r);
         });
@@ -185,7 +185,11 @@ void ShortPenal::showPenalties()
     const PenaltyScope s = scope();
     if (!s.tradeDate.isValid())
         throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    m_shown = ShowPenaltyLines(m_session.db(), s, m_kit.checked(QStringLiteral("Check3")));
+    m_shown = m_kit.runOffThread<QList<ReviewLine>>(m_session.db(), QStringLiteral("The penalties' read was stopped: nothing was shown."),
+                                                    [s, addExPrefix = m_kit.checked(QStringLiteral("Check3"))](db::Database &db, const ui::RunSteps &steps) {
+                                                        steps.say(QStringLiteral("reading the penalties"));
+                                                        return ShowPenaltyLines(db, s, addExPrefix);
+                                                    });
     m_grid->setRows(1);
     for (const ReviewLine &l : m_shown)
         m_grid->AddItem(QStringList{l.code, l.narr, l.billNo, l.debit.toFixed(2), l.credit.toFixed(2), QString::number(l.controlNo),
@@ -212,7 +216,12 @@ void ShortPenal::saveReview()
         if (!l.code.isEmpty() && l.controlNo)
             lines.append(l);
     }
-    const ReviewOutcome out = SavePenaltyCodes(m_session.db(), scope(), lines, m_session.LoginUser);
+    const ReviewOutcome out = m_kit.runOffThread<ReviewOutcome>(
+        m_session.db(), QStringLiteral("The save was stopped: the penalties' codes are as they were."),
+        [s = scope(), lines, user = m_session.LoginUser](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("saving the penalties' codes"));
+            return SavePenaltyCodes(db, s, lines, user);
+        });
     m_kit.markClean();
     Messages::current().information(out.message, QStringLiteral("Message"));
     if (out.bills)

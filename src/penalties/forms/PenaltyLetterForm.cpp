@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "mail/MailRun.h"
 #include "mail/Signing.h"
 #include "penalties/PenaltyLetter.h"
@@ -89,8 +90,12 @@ void Penality_Log::viewLetters()
     if (!day.isValid())
         throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"));
     const LetterChoice choice{m_kit.text(QStringLiteral("Combo1")), day, client};
-    auto report = std::make_shared<report::Report>(penaltyLetterLayout(programFolder(), m_session.CompanyName),
-                                                   penaltyLetterRows(m_session.db(), choice));
+    auto report = m_kit.runOffThread<std::shared_ptr<report::Report>>(
+        m_session.db(), QStringLiteral("The letters' read was stopped: nothing was shown."),
+        [choice, layout = penaltyLetterLayout(programFolder(), m_session.CompanyName)](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the penalty letters"));
+            return std::make_shared<report::Report>(layout, penaltyLetterRows(db, choice));
+        });
     m_viewer = ui::FrmMG13::showReport(report, QStringLiteral("Letter"));
 }
 
@@ -121,8 +126,13 @@ void Penality_Log::mailLetters()
                       Messages::Icon::Warning);
     if (!r.choice.tradeDate.isValid())
         throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
-    const MailSettings smtp = mail::smtpForRun(m_session.db(), m_session.CompPrefix);
-    const LetterMailResult out = mailPenaltyLetters(m_session.db(), r, store, smtp);
+    const LetterMailResult out = m_kit.runOffThread<LetterMailResult>(
+        m_session.db(), QStringLiteral("The mailing was stopped: the letters not yet sent are not sent."),
+        [r, store = std::make_shared<const mail::CertificateStore>(std::move(store)), company = m_session.CompPrefix](db::Database &db,
+                                                                                                                       const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("mailing the penalty letters"));
+            return mailPenaltyLetters(db, r, *store, mail::smtpForRun(db, company));
+        });
     m_kit.setText(QStringLiteral("TxtFileName"), out.lastFile);
     Messages::current().information(out.message(), QStringLiteral("Alert"));
 }

@@ -4,6 +4,7 @@
 
 #include "common/Session.h"
 #include "core/DateText.h"
+#include "db/Database.h"
 #include "masters/forms/clienthelp.h"
 #include "report/Report.h"
 #include "ui/FormRegistry.h"
@@ -63,7 +64,12 @@ void SPAN::showMargins()
     const QDate day = m_kit.date(QStringLiteral("Text1"));
     if (client.isEmpty() || !day.isValid())
         return;
-    const QList<ScenarioLine> lines = commodityScenarioLines(m_session.db(), client, QString(), day);
+    const auto lines = m_kit.runOffThread<QList<ScenarioLine>>(
+        m_session.db(), QStringLiteral("The SPAN margins' read was stopped: nothing was shown."),
+        [client, day](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the client's SPAN margins"));
+            return commodityScenarioLines(db, client, QString(), day);
+        });
     m_grid->setRows(int(lines.size()) + 1);
     for (int i = 0; i < lines.size(); ++i) {
         const ScenarioLine &l = lines.at(i);
@@ -121,7 +127,12 @@ void SPAN_PER_old::fillExpiries()
 void SPAN_PER_old::showMargins()
 {
     const QDate expiry = QLocale::c().toDate(m_kit.text(QStringLiteral("Combo1")), QStringLiteral("dd-MMM-yyyy"));
-    m_rows = lotMarginRows(m_session.db(), m_kit.text(QStringLiteral("Combo2")), expiry);
+    m_rows = m_kit.runOffThread<QList<LotMarginRow>>(
+        m_session.db(), QStringLiteral("The margins' read was stopped: nothing was shown."),
+        [exchange = m_kit.text(QStringLiteral("Combo2")), expiry](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the margins per lot"));
+            return lotMarginRows(db, exchange, expiry);
+        });
     m_grid->setRows(1);
     m_grid->setRows(int(m_rows.size()) + 1);
     for (int i = 0; i < m_rows.size(); ++i) {

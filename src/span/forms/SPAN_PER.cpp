@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "db/Database.h"
 #include "report/Report.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
@@ -49,9 +50,19 @@ SPAN_PER::SPAN_PER(Session &session, QWidget *parent)
     resize(1200, 600);
 }
 
+QList<PerLotRow> SPAN_PER::readRows(const QString &exchange)
+{
+    return m_kit.runOffThread<QList<PerLotRow>>(
+        m_session.db(), QStringLiteral("The margins' read was stopped: nothing was shown."),
+        [exchange, symbol = m_kit.text(QStringLiteral("Combo1"))](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the margins per lot"));
+            return marginPerLotRows(db, exchange, symbol, QDate());
+        });
+}
+
 void SPAN_PER::showMargins()
 {
-    m_rows = marginPerLotRows(m_session.db(), m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1")), QDate());
+    m_rows = readRows(m_kit.text(QStringLiteral("Combo2")));
     const report::ReportTable table = perLotTable(m_rows);
     m_grid->setRows(1);
     m_grid->setRows(int(table.rows.size()) + 1);
@@ -66,7 +77,7 @@ void SPAN_PER::showMargins()
 std::shared_ptr<report::Report> SPAN_PER::spanMrgCalc()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo2"));
-    m_rows = marginPerLotRows(m_session.db(), exchange, m_kit.text(QStringLiteral("Combo1")), QDate());
+    m_rows = readRows(exchange);
     report::ReportLayout layout = perLotLayout(exchange);
     ui::selectDotMatrixPrinter(layout);
     return std::make_shared<report::Report>(layout, perLotTable(m_rows));

@@ -36,6 +36,8 @@ public:
     ui::Grid *grid() const { return m_grid; }
 
 private:
+    // The rows of the exchange and the chosen symbol, read off the window's thread.
+    QList<PerLotRow> readRows(const QString &exchange);
     Session &m_session;
     ui::FormKit m_kit;
     ui::Grid *m_grid = nullptr;

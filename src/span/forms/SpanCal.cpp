@@ -123,8 +123,13 @@ void SpanCal::showPositions()
     const QDate upto = m_kit.date(QStringLiteral("Text3"));
     if (!upto.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text3"));
-    const auto rows = clientNetPositions(m_session.db(), client, m_kit.text(QStringLiteral("Combo2")), upto,
-                                         m_kit.text(QStringLiteral("Combo1")));
+    const auto rows = m_kit.runOffThread<QList<CalculatorRow>>(
+        m_session.db(), QStringLiteral("The positions' read was stopped: nothing was shown."),
+        [client, exchange = m_kit.text(QStringLiteral("Combo2")), upto, symbol = m_kit.text(QStringLiteral("Combo1"))](
+            db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("reading the client's net positions"));
+            return clientNetPositions(db, client, exchange, upto, symbol);
+        });
     m_grid->setRowCount(0);
     m_grid->setRowCount(std::max<int>(10, int(rows.size()) + 1));
     for (int r = 0; r < rows.size(); ++r) {
@@ -148,7 +153,11 @@ void SpanCal::calculateMargin()
 {
     CalculatorRequest r{m_kit.text(QStringLiteral("Combo2")), m_kit.date(QStringLiteral("Text3")),
                         m_kit.text(QStringLiteral("Text4")), gridRows()};
-    const CalculatorResult result = calculateMargins(m_session.db(), r);
+    const CalculatorResult result = m_kit.runOffThread<CalculatorResult>(
+        m_session.db(), QStringLiteral("The margin calculation was stopped: nothing was shown."), [r](db::Database &db, const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("working out the margins"));
+            return calculateMargins(db, r);
+        });
     m_kit.setText(QStringLiteral("Text5"), result.span.format(u"0.00"));
     m_kit.setText(QStringLiteral("Text6"), result.exposure.format(u"0.00"));
 }

@@ -80,8 +80,13 @@ dlytask::dlytask(Session &session, QWidget *parent)
 
 void dlytask::showTasks()
 {
-    showCheckRows(*m_grid, dayTasks(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTP1")),
-                                     m_kit.date(QStringLiteral("DTP2"))));
+    showCheckRows(*m_grid, m_kit.runOffThread<CheckRows>(
+                               m_session.db(), QStringLiteral("The check was stopped: nothing was shown."),
+                               [exchange = m_kit.text(QStringLiteral("Combo1")), from = m_kit.date(QStringLiteral("DTP1")),
+                                to = m_kit.date(QStringLiteral("DTP2"))](db::Database &db, const ui::RunSteps &steps) {
+                                   steps.say(QStringLiteral("checking the days' tasks"));
+                                   return dayTasks(db, exchange, from, to);
+                               }));
     m_grid->setColumnWidth(0, 110);
 }
 
@@ -204,16 +209,24 @@ void TrdRecon::build()
 
 void TrdRecon::ShowTrades()
 {
-    db::Database &db = m_session.db();
-    switch (m_level) {
-    case Level::Days:
-        showCheckRows(*m_grid, unbalancedDays(db, m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTP1")),
-                                              m_kit.date(QStringLiteral("DTP2"))));
-        break;
-    case Level::Symbols: showCheckRows(*m_grid, unbalancedSymbols(db, m_key.exchange, m_key.date)); break;
-    case Level::TradeNumbers: showCheckRows(*m_grid, unbalancedTradeNumbers(db, m_key.exchange, m_key.date, m_key.symbol)); break;
-    case Level::Trades: showCheckRows(*m_grid, tradesOf(db, m_key.exchange, m_key.date, m_key.symbol, m_key.tradeNo)); break;
+    Key key = m_key;
+    if (m_level == Level::Days) {
+        key.exchange = m_kit.text(QStringLiteral("Combo1"));
+        key.date = m_kit.date(QStringLiteral("DTP1"));
     }
+    showCheckRows(*m_grid, m_kit.runOffThread<CheckRows>(
+                               m_session.db(), QStringLiteral("The check was stopped: nothing was shown."),
+                               [level = m_level, key, to = m_level == Level::Days ? m_kit.date(QStringLiteral("DTP2")) : QDate()](
+                                   db::Database &db, const ui::RunSteps &steps) {
+                                   steps.say(QStringLiteral("looking for the trades that do not balance"));
+                                   switch (level) {
+                                   case Level::Days: return unbalancedDays(db, key.exchange, key.date, to);
+                                   case Level::Symbols: return unbalancedSymbols(db, key.exchange, key.date);
+                                   case Level::TradeNumbers: return unbalancedTradeNumbers(db, key.exchange, key.date, key.symbol);
+                                   case Level::Trades: break;
+                                   }
+                                   return tradesOf(db, key.exchange, key.date, key.symbol, key.tradeNo);
+                               }));
     m_grid->setColumnWidth(0, 24);
 }
 

@@ -69,8 +69,13 @@ void Dup_Check::choose(DuplicateKind kind)
 void Dup_Check::showDuplicates()
 {
     const auto kind = DuplicateKind(m_kinds->checkedId());
-    const DuplicateList list = duplicates(m_session.db(), kind, m_kit.text(QStringLiteral("Combo1")).toUpper(),
-                                          m_kit.date(QStringLiteral("Text1")));
+    const DuplicateList list = m_kit.runOffThread<DuplicateList>(
+        m_session.db(), QStringLiteral("The check was stopped: nothing was shown."),
+        [kind, exchange = m_kit.text(QStringLiteral("Combo1")).toUpper(), date = m_kit.date(QStringLiteral("Text1"))](db::Database &db,
+                                                                                                                   const ui::RunSteps &steps) {
+            steps.say(QStringLiteral("looking for duplicates"));
+            return duplicates(db, kind, exchange, date);
+        });
     m_grid->setRows(1);
     m_grid->setCols(int(list.headings.size()) + 1);
     for (int c = 0; c < list.headings.size(); ++c)

@@ -95,8 +95,11 @@ void Dealupd::updateDeals()
     r.dealNo = m_kit.text(QStringLiteral("Text2"));
     r.replaceAll = m_kit.checked(QStringLiteral("Check1"));
     r.loginUser = m_session.LoginUser;
-    const DealPlan plan = planDealUpdate(m_session.db(), r);
-    const qint64 n = applyDealUpdate(m_session.db(), plan);
+    const qint64 n = m_kit.runOffThread<qint64>(m_session.db(), QStringLiteral("The deal update was stopped: the trades are as they were."),
+                                                [r](db::Database &db, const ui::RunSteps &steps) {
+                                                    steps.say(QStringLiteral("updating the deal's trades"));
+                                                    return applyDealUpdate(db, planDealUpdate(db, r));
+                                                });
     Messages::current().show(dealDone(n), QString(), Messages::Icon::None);
 }
 

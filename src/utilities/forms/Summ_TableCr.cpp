@@ -7,7 +7,6 @@
 #include "ui/Grid.h"
 #include "utilities/TradeSummary.h"
 
-#include <QApplication>
 #include <QLabel>
 
 namespace kovra::utilities {
@@ -40,18 +39,18 @@ Summ_TableCr::Summ_TableCr(Session &session, QWidget *parent)
 
 void Summ_TableCr::generateSummary()
 {
-    const SummaryPlan plan = planSummaryRebuild(m_session.db());
+    const QString stopped = QStringLiteral("The summary's making was stopped: the summary table is as it was.");
+    const SummaryPlan plan = m_kit.runOffThread<SummaryPlan>(m_session.db(), stopped, [](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("counting the trades to summarise"));
+        return planSummaryRebuild(db);
+    });
     if (!Messages::current().ask(summaryQuestion(plan), QStringLiteral("Confirm")))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SummaryResult done;
-    try {
-        done = rebuildSummary(m_session.db(), plan, m_session.LoginUser);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const SummaryResult done = m_kit.runOffThread<SummaryResult>(m_session.db(), stopped,
+                                                                 [plan, user = m_session.LoginUser](db::Database &db, const ui::RunSteps &steps) {
+                                                                     steps.say(QStringLiteral("making the summary table again"));
+                                                                     return rebuildSummary(db, plan, user);
+                                                                 });
     Messages::current().information(summaryDone(done), QStringLiteral("Information"));
 }
 
@@ -80,14 +79,11 @@ CUTRNMAST_SUMM_RECO::CUTRNMAST_SUMM_RECO(Session &session, QWidget *parent)
 
 void CUTRNMAST_SUMM_RECO::listMissingKeys()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QList<MissingSummaryKey> keys;
-    try {
-        keys = missingSummaryKeys(m_session.db());
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
+    const auto keys = m_kit.runOffThread<QList<MissingSummaryKey>>(m_session.db(), QStringLiteral("The comparison was stopped: nothing was shown."),
+                                                                   [](db::Database &db, const ui::RunSteps &steps) {
+                                                                       steps.say(QStringLiteral("comparing the trades with their summary"));
+                                                                       return missingSummaryKeys(db);
+                                                                   });
     m_grid->setRows(1);
     m_grid->setRows(qMax(kRecoRows, int(keys.size()) + 1) + 1);
     for (int r = 0; r < keys.size(); ++r) {
@@ -99,7 +95,6 @@ void CUTRNMAST_SUMM_RECO::listMissingKeys()
     }
     for (int c = 1; c <= 8; ++c)
         m_grid->autoFit(c);
-    QApplication::restoreOverrideCursor();
 }
 
 KOVRA_REGISTER_FORM("sum_cr", [](Session &s, QWidget *parent) -> QWidget * { return new Summ_TableCr(s, parent); });

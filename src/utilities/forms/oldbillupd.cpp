@@ -5,7 +5,6 @@
 #include "ui/FormRegistry.h"
 #include "utilities/OldDataRepairs.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -14,26 +13,6 @@ namespace kovra::utilities {
 
 using ui::Button;
 using ui::Field;
-
-namespace oldbillupd_detail {
-
-// Runs a repair's write with the busy pointer.
-template <class F>
-auto busy(F &&f)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        auto r = f();
-        QApplication::restoreOverrideCursor();
-        return r;
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-}
-
-} // namespace oldbillupd_detail
-using namespace oldbillupd_detail;
 
 oldbillupd::oldbillupd(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Data Update"))
 {
@@ -89,30 +68,51 @@ void oldbillupd::updateBills()
     r.exchange = m_kit.text(QStringLiteral("Combo1"));
     r.fromText = m_kit.text(QStringLiteral("DTP1"));
     r.toText = m_kit.text(QStringLiteral("DTP2"));
-    const BillChargePlan plan = planBillCharges(m_session.db(), r);
+    const QString stopped = QStringLiteral("The update was stopped: the bills are as they were.");
+    const BillChargePlan plan = m_kit.runOffThread<BillChargePlan>(m_session.db(), stopped, [r](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the bills to update"));
+        return planBillCharges(db, r);
+    });
     if (!Messages::current().ask(billChargeQuestion(plan), QStringLiteral("Confirm")))
         return;
-    const qint64 updated = busy([&] { return applyBillCharges(m_session.db(), plan); });
+    const qint64 updated = m_kit.runOffThread<qint64>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("updating the bills"));
+        return applyBillCharges(db, plan);
+    });
     m_kit.setText(QStringLiteral("Label4"), QStringLiteral("%1 bills updated").arg(updated));
     Messages::current().information(billChargeDone(plan, updated));
 }
 
 void oldbillupd::widenCodes()
 {
-    const WideningPlan plan = planCodeWidening(m_session.db());
+    const QString stopped = QStringLiteral("The widening was stopped: the columns are as they were.");
+    const WideningPlan plan = m_kit.runOffThread<WideningPlan>(m_session.db(), stopped, [](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the columns to widen"));
+        return planCodeWidening(db);
+    });
     if (!Messages::current().ask(wideningQuestion(plan), QStringLiteral("Confirm")))
         return;
-    const qint64 widened = busy([&] { return applyCodeWidening(m_session.db(), plan); });
+    const qint64 widened = m_kit.runOffThread<qint64>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("widening the columns"));
+        return applyCodeWidening(db, plan);
+    });
     m_kit.setText(QStringLiteral("Label4"), QStringLiteral("%1 columns widened").arg(widened));
     Messages::current().information(wideningDone(widened));
 }
 
 void oldbillupd::convertBrokerage()
 {
-    const BrokeragePlan plan = planBrokerageConversion(m_session.db());
+    const QString stopped = QStringLiteral("The conversion was stopped: the brokerage is as it was.");
+    const BrokeragePlan plan = m_kit.runOffThread<BrokeragePlan>(m_session.db(), stopped, [](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("reading the brokerage to convert"));
+        return planBrokerageConversion(db);
+    });
     if (!Messages::current().ask(brokerageQuestion(plan), QStringLiteral("Confirm")))
         return;
-    const BrokeragePlan done = busy([&] { return applyBrokerageConversion(m_session.db(), plan); });
+    const BrokeragePlan done = m_kit.runOffThread<BrokeragePlan>(m_session.db(), stopped, [plan](db::Database &db, const ui::RunSteps &steps) {
+        steps.say(QStringLiteral("converting the brokerage"));
+        return applyBrokerageConversion(db, plan);
+    });
     Messages::current().information(brokerageDone(done));
 }
 
