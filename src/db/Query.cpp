@@ -8,6 +8,10 @@ namespace kovra::db {
 
 bool Query::next()
 {
+    // A result the server handed over whole is read here with no statement
+    // at work to interrupt: a stop of the run is looked for as its rows go.
+    if (m_db && (++m_read % 1024) == 0)
+        m_db->refuseWhenStopped();
     if (m_q.next())
         return true;
     if (m_q.lastError().isValid()) {

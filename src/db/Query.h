@@ -60,6 +60,7 @@ private:
 
     QSqlQuery m_q;
     const Database *m_db = nullptr;
+    quint64 m_read = 0;
     mutable QStringList m_names;
     mutable bool m_named = false;
     // The names asked for, in the order first asked, with their positions:
