@@ -288,6 +288,9 @@ QString makeCompany(db::Database &db, CompanySpec &spec, const db::DataSource &s
         db.exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
         db.exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
     }
+    // The day's masters bring parameters of their own: made now, the company
+    // is of this version on every exchange (its opening tells of no upgrade).
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET FOVERSION = ? WHERE FOVERSION IS NULL"), {ProgVersionNo});
     if (!db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
         db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
     if (spec.demoClients) {

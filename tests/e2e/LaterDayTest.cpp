@@ -1,6 +1,7 @@
 #include "DayRun.h"
 #include "TestMain.h"
 
+#include "app/CompanySelection.h"
 #include "app/DemoCompany.h"
 #include "core/Refusal.h"
 #include "db/DataSource.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
         auto source = db::DataSource::parse(spec.source, home.path());
         QVERIFY(source);
         auto db = db::Database::open(*source, {}, spec.owner, false);
+        // (made by this program: no exchange's parameters of an earlier version, which its opening would tell of)
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE COALESCE(FOVERSION, 0) <> ?"), {app::ProgVersionNo}).toInt(), 0);
         const QDir day(home.filePath(QStringLiteral("day-16062025")));
         const QString later = home.filePath(QStringLiteral("import"));
         QVERIFY(QDir().mkpath(later));
