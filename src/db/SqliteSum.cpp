@@ -165,12 +165,12 @@ void result(sqlite3_context *ctx, const ExactSum *s)
     }
     if (!s->fraction) {
         const __int128 whole = s->units / 1000000000000000000LL;
-        if (whole > std::numeric_limits<long long>::max() || whole < std::numeric_limits<long long>::min()) {
-            sqlite3_result_error(ctx, "integer overflow", -1);
+        if (whole <= std::numeric_limits<long long>::max() && whole >= std::numeric_limits<long long>::min()) {
+            sqlite3_result_int64(ctx, static_cast<long long>(whole));
             return;
         }
-        sqlite3_result_int64(ctx, static_cast<long long>(whole));
-        return;
+        // past a 64-bit integer a sum of whole numbers is the number it is,
+        // as the server's sum (a numeric) gives it
     }
     sqliteNumberResult(ctx, s->units);
 }

@@ -699,6 +699,8 @@ QStringList rowsOf(Database &db, const QString &sql, const QVariantList &binds)
 }
 
 bool longRun() { return qEnvironmentVariableIsSet("KOVRA_LONG_TESTS"); }
+// KOVRA_TEST_SEED starts the seeds elsewhere, for another long run's statements.
+quint32 seedBase() { return qEnvironmentVariableIsSet("KOVRA_TEST_SEED") ? quint32(qEnvironmentVariableIntValue("KOVRA_TEST_SEED")) : 1009u; }
 
 class ReckoningAgainstServerTest : public QObject {
     Q_OBJECT
@@ -717,7 +719,7 @@ private Q_SLOTS:
         int statements = 0;
         QStringList problems;
         for (int s = 0; s < seeds && problems.size() < 10; ++s) {
-            const quint32 seed = 1009u + quint32(s) * 7919u;
+            const quint32 seed = seedBase() + quint32(s) * 7919u;
             const QList<Row> rows = makeRows(seed, cols);
             for (auto &t : dbs) {
                 t->db().exec(QStringLiteral("DELETE FROM {DIFF}"));
