@@ -319,7 +319,16 @@ private:
         const int e = node(term).kids[0];
         const int k = a.ordered[size_t(term)];
         if (arm >= 0 && k >= 0) {
-            const int result = t.core(arm).results[size_t(k)];
+            // the ordered index counts a *'s columns one by one: past a * the
+            // core's results no longer stand at it, and a table's column
+            // orders as written
+            const std::vector<int> &results = t.core(arm).results;
+            const bool starred = std::any_of(results.begin(), results.end(), [&](int r) { return (node(r).flags & StarResult) != 0; });
+            if (starred || size_t(k) >= results.size()) {
+                copy(t.begin(term), t.end(term));
+                return;
+            }
+            const int result = results[size_t(k)];
             const int item = node(result).kids.empty() ? -1 : node(result).kids[0];
             if (item >= 0 && typeOf(item).number() && keyed(item)) {
                 // the result's own expression, through the key of its exact order

@@ -6,6 +6,7 @@
 
 #include "core/Decimal.h"
 
+#include <cstdint>
 #include <QByteArray>
 
 #include <sqlite3.h>
@@ -491,9 +492,15 @@ struct ExactTotal {
     }
 };
 
+// SQLite's aggregate memory is aligned for 8 bytes, the total's 128-bit
+// counts need 16: the state lies at the first such address within it.
 ExactTotal *totalOf(sqlite3_context *ctx, bool make)
 {
-    return static_cast<ExactTotal *>(sqlite3_aggregate_context(ctx, make ? int(sizeof(ExactTotal)) : 0));
+    constexpr std::uintptr_t align = alignof(ExactTotal);
+    void *raw = sqlite3_aggregate_context(ctx, make ? int(sizeof(ExactTotal) + align) : 0);
+    if (!raw)
+        return nullptr;
+    return reinterpret_cast<ExactTotal *>((reinterpret_cast<std::uintptr_t>(raw) + align - 1) & ~(align - 1));
 }
 
 void totalAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv, int sign)
